@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr DWORD kPaperSize = 8; // dmPaperSize
+constexpr DWORD kPaperSize = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kSource = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kOutPaperSize = 46; // zdmOutPaperSize
+constexpr DWORD kOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kOutputTray = ItemId(SettingItem::zdmOutputTrayID);
 constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
 constexpr DWORD kPrintArea = ItemId(SettingItem::zdmExtPrintArea);

@@ -25,6 +25,7 @@
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
 #include "settings/predicates_model.h"
+#include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/settings_block.h"
 #include "settings/settings_build.h"
@@ -239,14 +240,6 @@ template <typename Road> INT WithSessionPrinter(DWORD handle, Road road) {
     return road(ctx);
 }
 
-std::size_t CallerBytes(const void* devmode) {
-    if (devmode == nullptr) {
-        return 0;
-    }
-    const auto* public_ = static_cast<const DEVMODEW*>(devmode);
-    return std::size_t{public_->dmSize} + public_->dmDriverExtra;
-}
-
 } // namespace
 
 // --- Roads ------------------------------------------------------------------------------
@@ -312,7 +305,7 @@ INT ApiGetDevmodeEx(DWORD handle, DWORD flags, void* out, const void* in) {
             SetLastError(ctx, 1);
             return -1;
         }
-        return ApiBuildMergedDevmode(ctx, in, CallerBytes(in), out);
+        return ApiBuildMergedDevmode(ctx, in, StgClaimedDevmodeBytes(in), out);
     });
 }
 

@@ -30,8 +30,9 @@
 namespace {
 
 constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
-constexpr DWORD kScaleH = 89, kScaleV = 90;
-constexpr DWORD kMarginOdd = 98, kMarginEven = 99;
+constexpr DWORD kScaleH = ItemId(SettingItem::zdmScaleH), kScaleV = ItemId(SettingItem::zdmScaleV);
+constexpr DWORD kMarginOdd = ItemId(SettingItem::zdmMarginOdd),
+                kMarginEven = ItemId(SettingItem::zdmMarginEven);
 constexpr DWORD kShiftX = 96, kShiftY = 97;
 constexpr DWORD kCreepInside = 691, kCreepOutside = 692;
 constexpr INT kPresetPathChars = 259;

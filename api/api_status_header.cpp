@@ -53,11 +53,11 @@ constexpr DWORD kFontSetting = ItemId(SettingItem::zdmHFFontName);
 constexpr DWORD kPointSetting = ItemId(SettingItem::zdmHFFontPoint);
 constexpr DWORD kOrderSetting = ItemId(SettingItem::zdmHFFuncSelectOrder);
 
-constexpr DWORD kChapterCount = 996; // wdmChapterNum
+constexpr DWORD kChapterCount = ItemId(SettingItem::wdmChapterNum);
 constexpr DWORD kChapterPage = PageId(UiPage::ZPD_IDD_PRESET);
-constexpr DWORD kChapterKind = 1002;
-constexpr DWORD kChapterTray = 1003;
-constexpr DWORD kChapterPrint = 1004;
+constexpr DWORD kChapterKind = ItemId(SettingItem::wdmChapterKind);
+constexpr DWORD kChapterTray = ItemId(SettingItem::wdmChapterTray);
+constexpr DWORD kChapterPrint = ItemId(SettingItem::wdmChapterPrint);
 constexpr DWORD kLastChapterPage = 30000;
 constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
 constexpr INT kRangeVersion = 15;

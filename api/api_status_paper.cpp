@@ -22,23 +22,23 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr DWORD kPaperSize = 8;
-constexpr DWORD kPaperLength = 9;
-constexpr DWORD kPaperWidth = 10;
-constexpr DWORD kOutPaperSize = 46;
+constexpr DWORD kPaperSize = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kPaperLength = ItemId(SettingItem::dmPaperLength);
+constexpr DWORD kPaperWidth = ItemId(SettingItem::dmPaperWidth);
+constexpr DWORD kOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kOversize = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
-constexpr DWORD kRotation = 194;
+constexpr DWORD kRotation = ItemId(SettingItem::zdmExtOutputPaperRotation);
 constexpr DWORD kFreeWidth = 340;
 constexpr DWORD kFreeLength = 341;
 constexpr DWORD kFreeOrient = 343;
 constexpr DWORD kPrintFreeWidth = 344;
 constexpr DWORD kPrintFreeLength = 345;
 constexpr DWORD kPrintFreeOrient = 347;
-constexpr DWORD kRotationMode = 602;
-constexpr DWORD kNupLayout = 679;
-constexpr DWORD kBookLayout = 680;
+constexpr DWORD kRotationMode = ItemId(SettingItem::zdmRotationMode);
+constexpr DWORD kNupLayout = ItemId(SettingItem::zdmNupLayout);
+constexpr DWORD kBookLayout = ItemId(SettingItem::zdmBookLayout);
 constexpr DWORD kSlotWidth = ItemId(SettingItem::wdmFreeSizeWidth);
-constexpr DWORD kSlotLength = 917; // wdmFreeSizeLength
+constexpr DWORD kSlotLength = ItemId(SettingItem::wdmFreeSizeLength);
 constexpr DWORD kSlotOrient = ItemId(SettingItem::wdmFreeSizeOrient);
 constexpr DWORD kSrcSlotOrient = 924;
 

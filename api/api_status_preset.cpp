@@ -57,14 +57,15 @@ constexpr DWORD kUserCodeMask = 1; // job-control value of the user code
 constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT); // the printer-configuration dialog
 constexpr DWORD kUserCodeButton = 2570;                          // its user-code button
-constexpr DWORD kWorkStack = 704;                                // zdmWorkStack
+constexpr DWORD kWorkStack = ItemId(SettingItem::ZPD_zdmWorkStack);
 constexpr DWORD kTrackId = ItemId(SettingItem::zdmTrackID);
 constexpr DWORD kTrackIdChars = 20;
 constexpr DWORD kPunchSwitch = ItemId(SettingItem::zdmFuncSelectPunch);
 constexpr DWORD kPunchHoles = 723;   // the punch-hole kind
 constexpr DWORD kStampListCaps = 32; // CapsWatermarkIds
 constexpr DWORD kStampSlot = 256;    // the session's own stamp
-constexpr DWORD kWmChar = 929, kWmImage = 930;
+constexpr DWORD kWmChar = ItemId(SettingItem::wdmWmChar),
+                kWmImage = ItemId(SettingItem::wdmWmImage);
 // The core-version marker of the build; the version is between "=" and
 // the next "*".
 constexpr char kCoreVersionMarker[] = "********CoreVersion=6.636********";

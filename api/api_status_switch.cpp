@@ -24,28 +24,28 @@ namespace {
 
 // --- Settings ----------------------------------------------------------------------------
 constexpr DWORD kMarginSwitch = 67;
-constexpr DWORD kScaleType = 87;
-constexpr DWORD kScaleCentering = 88;
-constexpr DWORD kScaleH = 89;
-constexpr DWORD kScaleV = 90;
+constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kScaleCentering = ItemId(SettingItem::zdmScaleCentering);
+constexpr DWORD kScaleH = ItemId(SettingItem::zdmScaleH);
+constexpr DWORD kScaleV = ItemId(SettingItem::zdmScaleV);
 constexpr DWORD kNupKind = 91;
-constexpr DWORD kNupType = 92;
-constexpr DWORD kNupLine = 93;
-constexpr DWORD kDuplexType = 94;
-constexpr DWORD kShiftDir = 95;
+constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
+constexpr DWORD kNupLine = ItemId(SettingItem::zdmNUPLine);
+constexpr DWORD kDuplexType = ItemId(SettingItem::zdmDuplexType);
+constexpr DWORD kShiftDir = ItemId(SettingItem::zdmShiftDir);
 constexpr DWORD kShiftX = 96;
 constexpr DWORD kShiftY = 97;
-constexpr DWORD kMarginOdd = 98;
-constexpr DWORD kMarginEven = 99;
+constexpr DWORD kMarginOdd = ItemId(SettingItem::zdmMarginOdd);
+constexpr DWORD kMarginEven = ItemId(SettingItem::zdmMarginEven);
 constexpr DWORD kWatermarkId = 118;
-constexpr DWORD kSortType = 119;
-constexpr DWORD kPunchType = 120;
-constexpr DWORD kStapleType = 121;
+constexpr DWORD kSortType = ItemId(SettingItem::zdmSortType);
+constexpr DWORD kPunchType = ItemId(SettingItem::zdmPunchType);
+constexpr DWORD kStapleType = ItemId(SettingItem::zdmStapleType);
 constexpr DWORD kMarkType = 122;
 constexpr DWORD kMarkTray = 123;
-constexpr DWORD kCoverType = 124;
+constexpr DWORD kCoverType = ItemId(SettingItem::zdmCoverType);
 constexpr DWORD kCoverTray = 125;
-constexpr DWORD kSeparationSheet = 388;
+constexpr DWORD kSeparationSheet = ItemId(SettingItem::zdmExtOutput2SeparationSheet);
 constexpr DWORD kSeparationCycle = 411;
 
 constexpr DWORD kCustomWatermark = 256;

@@ -707,10 +707,15 @@ INT ExcDiffCommandBlocks(TextBuffer* buffer, const char* base, const char* curre
     const Line update = ParseFirst(line);
     ForEachLine(current, [&](const Line& now) {
         const std::string was = ValueIn(base, now.key);
+        const bool named = update.valid && std::strcmp(update.key, now.key) == 0;
         if (was.empty()) {
+            // The update's own key answers with what it holds when the value
+            // asked was not taken, whether or not the base names it.
+            if (named && std::strcmp(update.value, now.value) != 0) {
+                ExcAppendSetLine(buffer, now.key, now.value);
+            }
             return;
         }
-        const bool named = update.valid && std::strcmp(update.key, now.key) == 0;
         if (was != now.value) {
             if (!(named && std::strcmp(update.value, now.value) == 0)) {
                 ExcAppendSetLine(buffer, now.key, now.value);
@@ -903,19 +908,21 @@ INT ExcApplyUpdateLine(ExcSession* session, const char* line, INT* changeLength)
     if (used == 0) {
         return 0;
     }
+    // A key no command knows, a command the base does not name and a value
+    // text the command does not know are refused: nothing is written and the
+    // answer is an error, never "taken".  A number beyond its setting's range
+    // is taken at the nearest limit; a value the setting refuses keeps the
+    // present one.  The last two come back as change lines, so nothing the
+    // settings refuse reaches the session or the base.
     const CommandRecord* command = ExcFindCommand(session, parsed.key, kExcAccessCommand);
     if (command == nullptr || !ExcIsCommandEnabled(session, command)) {
-        return 0;
+        return -1;
     }
-    // A value text nothing knows is ignored; a number beyond its setting's
-    // range is taken at the nearest limit; a value the setting refuses keeps
-    // the present one.  The last two come back as change lines, so nothing
-    // the settings refuse reaches the session or the base.
     char corrected[kExcTokenSize] = {};
     INT kind = 0;
     switch (ExcJudgeUpdateValue(session, command, parsed.key, parsed.value, corrected)) {
     case ExcUpdateVerdict::kIgnore:
-        return 0;
+        return -1;
     case ExcUpdateVerdict::kKeep:
         break;
     case ExcUpdateVerdict::kCorrect:

@@ -12,7 +12,10 @@
 // 1 change list made, 0 nothing changed, -1 error, -2 no text or a required
 // command missing.  changeLength (may be null) := the change list's length.
 INT ExcApplyCommandBase(ExcSession* session, const char* text, INT* changeLength);
-// 1, 0 (nothing changed, an unknown or disabled command, a null line), -1.
+// 1 (change lines: the value was corrected, kept out or changed others), 0
+// (taken as asked and nothing else changed, or a null line), -1 (a line
+// that does not parse, a key no command knows, a command the base does not
+// name, a value the command does not know: nothing is written).
 INT ExcApplyUpdateLine(ExcSession* session, const char* line, INT* changeLength);
 
 // --- Option slots ----------------------------------------------------------------
@@ -33,7 +36,7 @@ INT ExcIsCommandEnabled(ExcSession* session, const CommandRecord* command);
 // What an update line's value does: taken as given; corrected (a number
 // beyond its setting's range, at the nearest limit, whose text is written
 // into corrected, kExcTokenSize bytes); kept out (a value the setting
-// refuses: the present value stays); or ignored (a text that names no value
+// refuses: the present value stays); or refused (a text that names no value
 // and no number).
 enum class ExcUpdateVerdict { kTake, kCorrect, kKeep, kIgnore };
 ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* command,

@@ -13,6 +13,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 #include "settings/text_convert.h"
@@ -29,10 +30,15 @@ constexpr const WCHAR* kBidiExFlag = u"BidiExFlag";
 // Read in place of a missing key: no stored text holds it.
 constexpr const WCHAR* kMissing = u"\x01";
 
-constexpr DWORD kCoverInputTray = 125, kBackCoverInputTray = 127, kMPInputTray = 123,
-                kReverseCoverInputTray = 408, kChapterTray = 1003;
-constexpr DWORD kCoverDefTray = 10276, kMPDefTray = 10277, kReverseCoverDefTray = 10288,
-                kChapterDefTray1 = 10278;
+constexpr DWORD kCoverInputTray = ItemId(SettingItem::zdmCoverInputTray),
+                kBackCoverInputTray = ItemId(SettingItem::zdmBackCoverInputTray),
+                kMPInputTray = ItemId(SettingItem::zdmMPInputTray),
+                kReverseCoverInputTray = ItemId(SettingItem::zdmReverseCoverInputTray),
+                kChapterTray = ItemId(SettingItem::wdmChapterTray);
+constexpr DWORD kCoverDefTray = ItemId(SettingItem::zdmCoverDefTray),
+                kMPDefTray = ItemId(SettingItem::zdmMPDefTray),
+                kReverseCoverDefTray = ItemId(SettingItem::zdmReverseCoverDefTray),
+                kChapterDefTray1 = ItemId(SettingItem::zdmChapterDefTray1);
 
 // A key of the printer's cache section: false when the file, the section
 // or the key is missing; *number the decimal value, or -1 when the text is

@@ -608,7 +608,7 @@ DWORD CfgSyncJobControlOnSetup(SettingContext* ctx) {
         CfgClearUserCodeSourceFlags(ctx);
         if (CfgLoadUserCodeSource(ctx) && StgGetItem(ctx, kItemLogCodeUse) != 0) {
             ItemRecord* code = StgFindItem(ctx, kItemLogCode);
-            ItemRecord* userCode = StgFindItem(ctx, 203);
+            ItemRecord* userCode = StgFindItem(ctx, ItemId(SettingItem::zdmUserCode));
             WCHAR text[16] = {};
             if (code != nullptr && userCode != nullptr) {
                 StgGetItemText(ctx, code, text);

@@ -9,6 +9,9 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
@@ -254,6 +257,42 @@ BOOL CfgLoadPresetCompanionFile(SettingContext* ctx, INT n) {
     return TRUE;
 }
 
+namespace {
+
+// A preset a user who is no administrator saves is that user's alone: its
+// file is made (empty) and given to the user before any setting is written
+// into it, and the rights stay with it through every rewrite.  made: the
+// file was made here.  False when the file could not be made the user's.
+bool KeepToItsUser(const WCHAR* path, bool* made) {
+    *made = false;
+    if (CfgIsUserAdministrator()) {
+        return true; // an administrator's presets are for every user
+    }
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        CloseHandle(file);
+        *made = true;
+    } else if (!CfgUserMayChangeFile(path)) {
+        return true; // another's file: its own rights refuse the write
+    }
+    if (CfgKeepFileToOwner(path)) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    if (*made) {
+        DeleteFileW(path);
+        *made = false;
+    }
+    SetLastError(error);
+    return false;
+}
+
+} // namespace
+
 BOOL CfgSavePreset(SettingContext* ctx, INT n) {
     WCHAR key[kCfgListNameChars];
     return CfgSavePresetByKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath));
@@ -272,10 +311,16 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
     WCHAR path[kCfgPathCapacity] = {};
     ReadEntry(ctx, key, path, kCfgPathCapacity);
     BOOL ok = FALSE;
-    if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite)) {
+    bool made = false;
+    if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite) && KeepToItsUser(path, &made)) {
         ok = CfgSaveSettingsFile(ctx->printer, path, kCfgSfPresetFile, ctx);
     }
+    const DWORD error = GetLastError();
+    if (!ok && made) {
+        DeleteFileW(path); // the empty file made for the save
+    }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    SetLastError(error);
     return ok;
 }
 
@@ -285,6 +330,8 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     }
     CfgGlobalMutexScope lock(ctx);
     BOOL ok = CfgWritePresetFileByKey(ctx, key);
+    // Why the file was not written is what the caller is told.
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     WCHAR text[kTextBufferChars] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
@@ -296,6 +343,9 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx), KeyWith(key, u"Comment").c_str(), text,
                             ini) &&
          ok;
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+    }
     return ok;
 }
 
@@ -466,7 +516,10 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem),
                    comment != nullptr ? comment : u"");
     if (!CfgSavePreset(ctx, n)) {
+        // The caller is told why the save failed, not how the undo went.
+        const DWORD error = GetLastError();
         CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, nullptr, ini);
+        SetLastError(error);
         return -1;
     }
     CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kCountKey, n + 1, ini);

@@ -96,6 +96,22 @@ BOOL CopyToOutput(SettingContext* ctx, const PropertySheetState& sheet) {
                                  sheet.output, sheet.outputHeld) == 1;
 }
 
+// The stored items of areas 3 and 1 as a document sheet leaves them.  The
+// print type picked in a document sheet is the document's: its device mode
+// carries it, and the one the printer keeps in the driver ini for every
+// user's next documents stays as it was.
+BOOL SaveDocumentItems(SettingContext* ctx) {
+    ItemRecord* printType = StgFindItem(ctx, kItemPrnMethod);
+    if (printType == nullptr) {
+        return CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
+    }
+    const LONG_PTR picked = StgReadRaw(ctx, printType);
+    CfgReadItemFromIni(ctx, printType, CfgGetDriverIniPath(ctx), nullptr, nullptr);
+    const BOOL stored = CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
+    StgWriteRaw(ctx, printType, picked);
+    return stored;
+}
+
 // The device sheets' part: the network key, the authentication mode, the
 // batch presets and the device items.
 BOOL CommitDeviceSheet(SettingContext* ctx) {
@@ -124,17 +140,7 @@ BOOL CommitDocumentSheet(SettingContext* ctx) {
     CfgCloseJobControl(ctx);
     StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedDocument);
     CfgUpdateOutputDevmode(ctx);
-    // The print type picked here is the document's: its device mode carries
-    // it, and the one the printer keeps for the next documents stays.
-    ItemRecord* printType = StgFindItem(ctx, kItemPrnMethod);
-    if (printType == nullptr) {
-        return CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
-    }
-    const LONG_PTR picked = StgReadRaw(ctx, printType);
-    CfgReadItemFromIni(ctx, printType, CfgGetDriverIniPath(ctx), nullptr, nullptr);
-    const BOOL stored = CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
-    StgWriteRaw(ctx, printType, picked);
-    return stored;
+    return SaveDocumentItems(ctx);
 }
 
 bool CanCommit(SettingContext* ctx) {
@@ -180,7 +186,20 @@ BOOL CfgCommitSettingsCore(SettingContext* ctx) {
 }
 
 BOOL CfgCommitPrinterDefaults(SettingContext* ctx) {
-    return CfgRefreshAndSaveSettings(ctx, kDerivedCommit);
+    if (!CanCommit(ctx)) {
+        return FALSE;
+    }
+    StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedCommit);
+    CfgUpdateOutputDevmode(ctx);
+    return SaveDocumentItems(ctx);
+}
+
+BOOL CfgStorePrintersPrintType(SettingContext* ctx) {
+    if (!CanCommit(ctx)) {
+        return FALSE;
+    }
+    return CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kItemPrnMethod),
+                        CfgGetDriverIniPath(ctx));
 }
 
 BOOL CfgCommitDeviceItems(SettingContext* ctx) {

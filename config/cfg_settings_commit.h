@@ -20,9 +20,14 @@ constexpr DWORD kCfgJobItemsMask = 14495;
 BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx);
 // The part that depends on the sheet kind.
 BOOL CfgCommitSettingsCore(SettingContext* ctx);
-// Derived settings in mode 3, the output device mode, the stored items of
-// areas 3 and 1.
+// A document sheet's end: derived settings in mode 3, the output device
+// mode, the stored items of areas 3 and 1 but the print type, which stays
+// the printer's.
 BOOL CfgCommitPrinterDefaults(SettingContext* ctx);
+// The print type of the settings becomes the printer's, the one every
+// user's documents start from (where the printer's default device mode is
+// stored); 0 when the driver ini refused it.
+BOOL CfgStorePrintersPrintType(SettingContext* ctx);
 // Derived settings in mode 3, the device items (area 2) and the font lists.
 BOOL CfgCommitDeviceItems(SettingContext* ctx);
 // Derived settings in the mode, then CfgOutputAndSaveSettings.

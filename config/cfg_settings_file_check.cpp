@@ -37,6 +37,43 @@ const char* SectionEnd(const char* body) {
     return line;
 }
 
+// The CRC-32 and length of the bytes from `from` as they were written with
+// CRLF line ends: a bare LF counts as CR LF.  Reads up to `to`, or until
+// `limit` bytes are counted; `stop` is where it stopped.
+struct Expanded {
+    std::uint32_t crc = 0;
+    unsigned long bytes = 0;
+    const char* stop = nullptr;
+};
+Expanded ExpandLineEnds(std::uint32_t crc, const char* from, const char* to, unsigned long limit) {
+    static const char kCr = '\r';
+    Expanded e{crc, 0, from};
+    const char* p = from;
+    for (; p < to && e.bytes < limit; ++p) {
+        if (*p == '\n' && (p == from || p[-1] != '\r')) {
+            if (limit - e.bytes < 2) {
+                break;
+            }
+            e.crc = Crc32(e.crc, &kCr, 1);
+            ++e.bytes;
+        }
+        e.crc = Crc32(e.crc, p, 1);
+        ++e.bytes;
+    }
+    e.stop = p;
+    return e;
+}
+
+// True when a line of the text ends in a bare LF.
+bool HasBareLineFeed(const char* from, const char* to) {
+    for (const char* p = from; p < to; ++p) {
+        if (*p == '\n' && (p == from || p[-1] != '\r')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Reads "<bytes>,<8 hex digits>" up to the line's end.
 bool ParseCheck(const char* value, unsigned long* bytes, std::uint32_t* crc) {
     char* end = nullptr;
@@ -67,6 +104,12 @@ bool ParseCheck(const char* value, unsigned long* bytes, std::uint32_t* crc) {
 
 const char* CfgSectionCheckText(CfgSectionCheck c) {
     switch (c) {
+    case CfgSectionCheck::kLineEnds:
+        return "had its line ends changed from CRLF to LF since it was written (its text is "
+               "whole)";
+    case CfgSectionCheck::kChangedLineEnds:
+        return "was changed since it was written (its check does not match; its line ends "
+               "were changed from CRLF to LF too)";
     case CfgSectionCheck::kCut:
         return "is cut short (it holds less than was written)";
     case CfgSectionCheck::kChanged:
@@ -100,6 +143,18 @@ CfgSectionCheck CfgCheckSectionText(const char* body) {
         const auto before = static_cast<unsigned long>(line - body);
         if (after == line || (*after == 0 && after[-1] != '\n') || bytes < before) {
             return bytes < before ? CfgSectionCheck::kChanged : CfgSectionCheck::kCut;
+        }
+        if (HasBareLineFeed(body, end)) {
+            // Counted as written, with CRLF line ends.
+            const Expanded head = ExpandLineEnds(0, body, line, bytes);
+            if (head.stop != line) {
+                return CfgSectionCheck::kChangedLineEnds;
+            }
+            const Expanded tail = ExpandLineEnds(head.crc, after, end, bytes - head.bytes);
+            if (head.bytes + tail.bytes < bytes) {
+                return tail.stop < end ? CfgSectionCheck::kChangedLineEnds : CfgSectionCheck::kCut;
+            }
+            return tail.crc == crc ? CfgSectionCheck::kLineEnds : CfgSectionCheck::kChangedLineEnds;
         }
         const unsigned long rest = bytes - before;
         if (static_cast<unsigned long>(end - after) < rest) {

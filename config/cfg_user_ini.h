@@ -13,7 +13,7 @@ inline constexpr const WCHAR* kCfgUserIniName = u"KVUSERCD.ini";
 constexpr INT kCfgUserIniMissing = 0x7FFF;
 
 // Setting items the user defaults go to.
-constexpr DWORD kItemPaperSize = 8;
+constexpr DWORD kItemPaperSize = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kItemFormName = ItemId(SettingItem::dmFormName);
 constexpr DWORD kItemLanguageId = ItemId(SettingItem::zdmLanguageID);
 constexpr DWORD kItemDisplayLanguageId = ItemId(SettingItem::zdmDspLanguageID);

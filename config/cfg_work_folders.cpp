@@ -172,6 +172,64 @@ BOOL CfgUserMayChangeFile(const WCHAR* path) {
     return mine;
 }
 
+BOOL CfgUserMayReadFile(const WCHAR* path) {
+    if (path == nullptr || path[0] == 0) {
+        return TRUE;
+    }
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_ACCESS_DENIED ? FALSE : TRUE;
+    }
+    CloseHandle(file);
+    return TRUE;
+}
+
+BOOL CfgKeepFileToOwner(const WCHAR* path) {
+    if (path == nullptr || path[0] == 0) {
+        return FALSE;
+    }
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return FALSE;
+    }
+    DWORD need = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &need);
+    void* user = need != 0 ? LocalAlloc(LPTR, need) : nullptr;
+    const bool known = user != nullptr && GetTokenInformation(token, TokenUser, user, need, &need);
+    CloseHandle(token);
+    // One local block: descriptor, ACL, then the system's and the
+    // administrators' SIDs; the user's SID stays in the token's block.
+    constexpr DWORD kSids = 3;
+    const DWORD aclOffset = SECURITY_DESCRIPTOR_MIN_LENGTH;
+    const DWORD aclSize = sizeof(ACL) + kSids * (8 + SECURITY_MAX_SID_SIZE);
+    const DWORD sidOffset = aclOffset + aclSize;
+    auto* block = known
+                      ? static_cast<BYTE*>(LocalAlloc(LPTR, sidOffset + 2 * SECURITY_MAX_SID_SIZE))
+                      : nullptr;
+    BOOL done = FALSE;
+    if (block != nullptr) {
+        BYTE* system = block + sidOffset;
+        BYTE* admins = system + SECURITY_MAX_SID_SIZE;
+        auto* acl = reinterpret_cast<PACL>(block + aclOffset);
+        PSID own = static_cast<TOKEN_USER*>(user)->User.Sid;
+        done = PutSid(WinLocalSystemSid, system) && PutSid(WinBuiltinAdministratorsSid, admins) &&
+               InitializeAcl(acl, aclSize, ACL_REVISION) &&
+               AddAccessAllowedAceEx(acl, ACL_REVISION, 0, FILE_ALL_ACCESS, system) &&
+               AddAccessAllowedAceEx(acl, ACL_REVISION, 0, FILE_ALL_ACCESS, admins) &&
+               AddAccessAllowedAceEx(acl, ACL_REVISION, 0, FILE_ALL_ACCESS, own) &&
+               InitializeSecurityDescriptor(block, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorDacl(block, TRUE, acl, FALSE);
+        // Nothing of the folder's rights flows into the file any more.
+        reinterpret_cast<SECURITY_DESCRIPTOR*>(block)->Control |= SE_DACL_PROTECTED;
+        done = done && !zelp::platform::IsLinkW(path) &&
+               SetFileSecurityW(path, DACL_SECURITY_INFORMATION, block);
+        LocalFree(block);
+    }
+    LocalFree(user);
+    return done;
+}
+
 namespace {
 
 // Whether the access list of FOLDER names CREATOR OWNER.

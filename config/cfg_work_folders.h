@@ -49,6 +49,14 @@ BOOL CfgUserMayChangeFile(const WCHAR* path);
 // whose access list names CREATOR OWNER, as the shared work folder does);
 // elsewhere the file's own rights decide (TRUE here).
 BOOL CfgUserMayReplaceFile(const WCHAR* path);
+// Whether the calling user may read PATH under its rights (FALSE only when
+// the read is refused; a missing file is no refusal).
+BOOL CfgUserMayReadFile(const WCHAR* path);
+// Gives PATH, a file the calling user owns, to that user alone: the user,
+// the administrators and the system keep every right, nobody else any; the
+// rights stay with the file when it is rewritten.  FALSE when they could
+// not be set.
+BOOL CfgKeepFileToOwner(const WCHAR* path);
 
 // What the calling user may do with PATH when a save would replace it or a
 // delete remove it: any file outside the printer's shared work folder (its

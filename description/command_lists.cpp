@@ -10,6 +10,9 @@
 
 namespace {
 
+// The characters of a GroupType's name a note shows.
+constexpr int kGroupNameNoteChars = 120;
+
 const DescWordTable kSequencePoints[] = {
     {"JobStart", kDscSeqJobStart}, {"JobEnd", kDscSeqJobEnd},     {"PageStart", kDscSeqPageStart},
     {"PageEnd", kDscSeqPageEnd},   {"DocReset", kDscSeqDocReset}, {nullptr, 0},
@@ -302,7 +305,12 @@ CommandNode* DscParseTypeCommand(DescParseState* s, DscCursor& c) {
         DscSymbolInfo symbol{};
         const char* nameText = name.text == nullptr ? "" : name.text;
         if (!DscLookupSymbol(s, name.view(), &symbol)) {
-            DscNoteName(s, "unknown item in GroupType", nameText, name.length);
+            const int shown = name.length > kGroupNameNoteChars ? kGroupNameNoteChars
+                                                                : static_cast<int>(name.length);
+            std::snprintf(s->noteText, sizeof(s->noteText),
+                          "unknown item in GroupType '%.*s': no job carries its line", shown,
+                          nameText);
+            DscNote(s, s->noteText);
             SkipEntryLine(c, name);
             return nullptr;
         }

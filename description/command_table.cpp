@@ -12,6 +12,7 @@
 #include "settings/public_devmode.h"
 #include "settings/settings_block.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -268,8 +269,13 @@ INT DscQueryAllowedValues(SettingContext* ctx, DWORD item, DWORD capacity, INT* 
             if (skipOff && (v.flags & kCommandValueOff) != 0) {
                 continue;
             }
-            if (DscIsValueEntryAllowed(ctx, record, &v)) {
-                scratch[found++] = static_cast<INT>(static_cast<DWORD>(v.value));
+            if (!DscIsValueEntryAllowed(ctx, record, &v)) {
+                continue;
+            }
+            // A value two keywords name (OUTBIN's AUTO and MANUAL) is listed once.
+            const auto value = static_cast<INT>(static_cast<DWORD>(v.value));
+            if (std::find(scratch, scratch + found, value) == scratch + found) {
+                scratch[found++] = value;
             }
         }
     }

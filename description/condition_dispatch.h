@@ -15,9 +15,8 @@ constexpr bool DscIsConditionItem(DWORD id) {
 }
 
 // Conditions with more to them than a predicate.
-constexpr DWORD kCondPrintPaperOrient = 819;    // ZPD_PrintPaperOrient
-constexpr DWORD kCondResolutionOverCheck = 835; // ZPD_ResolutionOverCheck
-
+constexpr DWORD kCondPrintPaperOrient = ItemId(SettingItem::ZPD_PrintPaperOrient);
+constexpr DWORD kCondResolutionOverCheck = ItemId(SettingItem::ZPD_ResolutionOverCheck);
 // The value (0 or 1) of a built-in condition for the current settings of
 // ctx; 0 for an id outside 723 to 914 and for the ids without a predicate.
 //

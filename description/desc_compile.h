@@ -95,6 +95,11 @@ struct DescParseState {
     DscCompileListing* listing;
     const StatementText* statement; // the statement being handled
     DWORD entryLine; // line of the row of a braced list being read; 0 = the statement's
+    // The line of the statement's value counted up to lineMarkPos, kept as
+    // the reader moves through the value: a later position counts on from
+    // here, so the rows of a long list cost one pass over the value.
+    DWORD lineMarkPos;
+    DWORD lineMarkLine;
     DscChain<DscItemEntry> itemEntries; // the GroupType entries read so far
     char noteText[200];
 };
@@ -141,7 +146,7 @@ void DscNote(DescParseState* state, const char* reason);
 void DscNoteName(DescParseState* state, const char* reason, const char* name, std::size_t length);
 // The description's line where a cursor over the statement's value stands
 // (an entry of a braced list is on a line of its own).
-DWORD DscLineAt(const DescParseState* state, const DscCursor& cursor);
+DWORD DscLineAt(DescParseState* state, const DscCursor& cursor);
 // Refuses one entry of the statement being handled, at the given line; the
 // rest of the statement stands.
 void DscRefuseLine(DescParseState* state, DWORD line, const char* reason);

@@ -144,6 +144,8 @@ DescParseState* CompileFromReader(DescReader* reader, const DscVocabulary* vocab
             if (listing != nullptr)
                 ++listing->statements;
             s->statement = text;
+            s->lineMarkPos = 0;
+            s->lineMarkLine = text->line;
             code = DscDispatchStatement(s, text);
             if (code == kDscStatementDropped)
                 Report(listing, text->line, text->keyword.text,
@@ -224,15 +226,22 @@ void DscNoteName(DescParseState* s, const char* reason, const char* name, std::s
     DscNote(s, s->noteText);
 }
 
-DWORD DscLineAt(const DescParseState* s, const DscCursor& c) {
+DWORD DscLineAt(DescParseState* s, const DscCursor& c) {
     const StatementText* t = s->statement;
     if (t == nullptr)
         return 0;
-    DWORD line = t->line;
-    if (c.text == t->value.text) {
-        for (DWORD i = 0; i < c.pos && i < t->value.length; ++i)
-            line += c.text[i] == '\n' ? 1 : 0;
+    if (c.text != t->value.text)
+        return t->line;
+    const DWORD to = c.pos < t->value.length ? c.pos : t->value.length;
+    if (to < s->lineMarkPos) { // a position before the mark counts from the start
+        s->lineMarkPos = 0;
+        s->lineMarkLine = t->line;
     }
+    DWORD line = s->lineMarkLine;
+    for (DWORD i = s->lineMarkPos; i < to; ++i)
+        line += c.text[i] == '\n' ? 1 : 0;
+    s->lineMarkPos = to;
+    s->lineMarkLine = line;
     return line;
 }
 

@@ -358,11 +358,12 @@ DWORD DscEvalCoreHook(SettingContext* ctx, DWORD itemId) {
     if (itemId != kPreviewPrintHook) {
         return 0;
     }
-    const bool frontPreview = (StgGetItem(ctx, 348) & 0xFFFF & 0x100) != 0;
-    const bool apiUse = StgGetItem(ctx, 243) != 0;
-    const bool workStack = (StgGetItem(ctx, 704) & 1) != 0;
-    const bool preview = (StgGetItem(ctx, 601) & 0xFF) != 0;
-    const bool installed = (StgGetItem(ctx, 705) & 0xFF) != 0;
+    const bool frontPreview =
+        (StgGetItem(ctx, ItemId(SettingItem::zdmFrontFunc)) & 0xFFFF & 0x100) != 0;
+    const bool apiUse = StgGetItem(ctx, ItemId(SettingItem::zdmAPIUseFlag)) != 0;
+    const bool workStack = (StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmWorkStack)) & 1) != 0;
+    const bool preview = (StgGetItem(ctx, ItemId(SettingItem::zdmPreviewPrint)) & 0xFF) != 0;
+    const bool installed = (StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmMGInstalled)) & 0xFF) != 0;
     return frontPreview && !apiUse && !workStack && preview && installed ? 1 : 0;
 }
 
@@ -496,6 +497,21 @@ DWORD DscRunNodeTransacts(const ItemNode* node, SettingContext* ctx) {
     }
     return DscRunTransactList(
         reinterpret_cast<const TransactRecord*>(ExclusiveOf(record).transacts().at), ctx);
+}
+
+WORD DscNodeTransactPage(const ItemNode* node) {
+    const ExclusiveRecord* record = DscGetNodeExclusive(node);
+    if (record == nullptr) {
+        return 0;
+    }
+    for (DscTransactView t = ExclusiveOf(record).transacts(); t; t = t.next()) {
+        for (DscActionView a = t.actions(); a; a = a.next()) {
+            if (a.targetKind() == 1) {
+                return a.target();
+            }
+        }
+    }
+    return 0;
 }
 
 DWORD DscRunTransactsBySeq(WORD symbol, DWORD, SettingContext* ctx) {

@@ -63,6 +63,9 @@ const AlertRecord* DscGetNodeAlerts(const ItemNode* node);
 DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx);
 // The node's (first) Transact list; 0 without ExclusiveRecord.
 DWORD DscRunNodeTransacts(const ItemNode* node, SettingContext* ctx);
+// The first page any entry of the node's Transact list opens, whatever its
+// Judge, without running anything; 0 when none does.
+WORD DscNodeTransactPage(const ItemNode* node);
 // The Transact list of the ExclusiveRecord of a SymbolNumber; 0 when none.
 DWORD DscRunTransactsBySeq(WORD symbol, DWORD unused, SettingContext* ctx);
 // The AlertAction entry of the button (a SymbolNumber 1 to 9, equal to the

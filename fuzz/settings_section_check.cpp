@@ -1,7 +1,8 @@
 // Fuzz target: the check line of a settings section.  Input: a section's
 // text after its header line (any bytes, any length).  The check of the
 // text never reads past it, and a text sealed by the writer always checks
-// whole, while the same text cut anywhere before its end never does.
+// whole (with LF line ends, whole but for them), while the same text cut
+// anywhere before its end never does.
 #include "config/cfg_ini_image.h"
 #include "config/cfg_settings_file_check.h"
 
@@ -63,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a small section is sealed");
     std::string sealed(buffer.data() + bodyStart, length - bodyStart);
     Check(CfgCheckSectionText(sealed.c_str()) == CfgSectionCheck::kWhole, "sealed text is whole");
+    // The same text after an editor changed its line ends to LF.
+    std::string lf;
+    for (const char c : sealed) {
+        if (c != '\r')
+            lf.push_back(c);
+    }
+    Check(CfgCheckSectionText(lf.c_str()) == CfgSectionCheck::kLineEnds,
+          "a sealed text with LF line ends is whole but for them");
     const std::size_t cut = data[0] % sealed.size();
     const std::string shorter = sealed.substr(0, cut);
     // The check line is the one after the first line: a key may hold the

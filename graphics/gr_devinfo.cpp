@@ -13,6 +13,8 @@ namespace {
 constexpr ULONG kGdiInfoCopyMax = 320;
 constexpr ULONG kTextCaps = 0x581F;
 constexpr ULONG kAllColors = 0xFFFFFF;
+// Style elements of a cosmetic styled line in an inch.
+constexpr ULONG kStyleElementsPerInch = 25;
 
 // Code page -> character set.
 constexpr GrCharsetPair kCharsets[] = {
@@ -66,6 +68,10 @@ LOGFONTW DefaultFont(const Pdev* pdev) {
 }
 
 } // namespace
+
+LONG GrCosmeticStyleUnit(ULONG resolution) {
+    return static_cast<LONG>(resolution / kStyleElementsPerInch);
+}
 
 ULONG GrSelectHalftonePattern(ULONG xResolution, ULONG yResolution, BOOL smaller) {
     const ULONG r = std::min(xResolution, yResolution);
@@ -144,7 +150,7 @@ void GrFillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out) {
     gi.ulAspectX = gi.ulAspectY = r;
     gi.ulAspectXY = r * 1414 / 1000;
     gi.xStyleStep = gi.yStyleStep = 1;
-    gi.denStyleStep = static_cast<LONG>(r / 25);
+    gi.denStyleStep = GrCosmeticStyleUnit(r);
     gi.ptlPhysOffset = {pdev->offsetX, pdev->offsetY};
     gi.szlPhysSize = {pdev->physWidth, pdev->physHeight};
     gi.ciDevice = kColorInfo;

@@ -143,6 +143,10 @@ void GrFreeColorTransforms(Pdev* pdev);
 void GrFillGdiInfo(Pdev* pdev, ULONG size, GDIINFO* out);
 BOOL GrFillDevInfo(Pdev* pdev, ULONG size, DEVINFO* out, ULONG patternIndex);
 ULONG GrSelectHalftonePattern(ULONG xResolution, ULONG yResolution, BOOL smaller);
+// Pixels of one style element of a cosmetic styled line at a resolution:
+// the style step the device gives GDI, and the unit its pen records use, so
+// that a dashed line prints alike whether the device or the engine draws it.
+LONG GrCosmeticStyleUnit(ULONG resolution);
 // {character set, code page} of a code page of the table; 1 when listed.
 struct GrCharsetPair {
     ULONG charset;

@@ -56,7 +56,7 @@ BOOL RealizeStyle(Pdev* pdev, const LINEATTRS* line, bool geometric, LONG scale,
         return TRUE;
     }
     const FLOAT_LONG* style = line->pstyle;
-    const LONG unit = pdev->resolution / 50;
+    const LONG unit = GrCosmeticStyleUnit(pdev->resolution);
     // A length below 0 draws nothing: it counts as 0.
     auto element = [&](ULONG i) -> std::int64_t {
         const LONG v = geometric ? Truncate(style[i].e) : style[i].l;

@@ -3,13 +3,14 @@
 // driving a command-interface session with a command base and updates.
 #include "api/api_devmode.h"
 #include "api/api_session.h"
+#include "api/exc_command_line.h"
+#include "api/exc_command_table.h"
 #include "api/exc_command_values.h"
 #include "api/exc_engine.h"
 #include "api/exc_session_calls.h"
 #include "host/host.h"
 #include "settings/settings_block.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,12 +57,12 @@ int ApiDevmodeRun(const HostArgs& args) {
     }
     std::vector<BYTE> in;
     if (args.Has("--merge")) {
-        std::string text, why;
-        if (!ReadWholeFile(args.Value("--merge"), text, why)) {
-            return Fail(why);
+        // The program hands the interface a pointer alone: the device mode's
+        // own sizes must lie within what it read.
+        int refused = kExitOk;
+        if (!ReadDevmodeFile(args.Value("--merge"), in, &refused)) {
+            return refused;
         }
-        in.assign(text.begin(), text.end());
-        in.resize(std::max<std::size_t>(in.size(), StgDevmodeSize));
         flags = kApiDevmodeMergeInput;
     }
     int exitCode = kExitOk;
@@ -189,6 +190,45 @@ void ShowValues(const char* title, const std::string& key,
     std::printf("%s %s: %s\n", title, key.c_str(), row.c_str());
 }
 
+// The values of a command as the interface lists them, joined by ", ".
+std::string ValueList(ExcSession* session, const char* key) {
+    INT needed = 0;
+    std::string text;
+    if (ExcReadCommandValue(session, key, 0, 0, nullptr, &needed) == 1 && needed > 0) {
+        text.assign(static_cast<std::size_t>(needed), '\0');
+        if (ExcReadCommandValue(session, key, 0, needed, text.data(), &needed) != 0) {
+            text.clear();
+        }
+    }
+    std::string list;
+    for (std::size_t at = 0; at < text.size() && text[at] != 0;) {
+        const std::size_t end = text.find('\0', at);
+        list += (list.empty() ? "" : ", ") + text.substr(at, end - at);
+        at = end + 1;
+    }
+    return list;
+}
+
+// Why the interface refused an update line (answer -1).
+std::string UpdateRefusal(ExcSession* session, const std::string& line) {
+    char key[kExcTokenSize] = {};
+    char value[kExcTokenSize] = {};
+    if (ExcParseCommandLine(line.c_str(), key, value) <= 0) {
+        return "it is no \"@PJL SET KEY = VALUE\" line";
+    }
+    const CommandRecord* command = ExcFindCommand(session, key, kExcAccessCommand);
+    if (command == nullptr) {
+        return std::string(key) + " is no command of this printer";
+    }
+    if (ExcIsCommandEnabled(session, command) == 0) {
+        return std::string("the base does not name ") + key +
+               ": an update changes only what the base names";
+    }
+    const std::string values = ValueList(session, key);
+    return std::string(key) + " takes no value \"" + value + "\"" +
+           (values.empty() ? std::string() : "; its values are " + values);
+}
+
 int ExcBaseRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     std::string base, why;
@@ -204,14 +244,20 @@ int ExcBaseRun(const HostArgs& args) {
         return Fail("cannot open a command session on printer \"" + name + "\"");
     }
     INT length = 0;
+    bool refused = false;
     const INT r = ExcApplyCommandBase(session, base.c_str(), &length);
     std::printf("base answer %d\n", r);
     if (r >= 0) {
         ShowLines("changes", ReadText(session, ExcTakeCommandChange));
         for (const std::string& update : args.Values("--update")) {
             const std::string line = update + "\r\n";
-            std::printf("update \"%s\" answer %d\n", update.c_str(),
-                        ExcApplyUpdateLine(session, line.c_str(), &length));
+            const INT answer = ExcApplyUpdateLine(session, line.c_str(), &length);
+            std::printf("update \"%s\" answer %d\n", update.c_str(), answer);
+            if (answer < 0) {
+                std::printf("  refused, nothing changed: %s\n",
+                            UpdateRefusal(session, line).c_str());
+                refused = true;
+            }
             ShowLines("changes", ReadText(session, ExcTakeCommandChange));
         }
         ShowLines("base", ReadText(session, ExcReadCommandBase));
@@ -231,7 +277,7 @@ int ExcBaseRun(const HostArgs& args) {
         }
     }
     ExcCloseExclusive(session);
-    return r < 0 ? kExitFailure : kExitOk;
+    return r < 0 || refused ? kExitFailure : kExitOk;
 }
 
 const HostOption kExcBaseOptions[] = {
@@ -264,8 +310,10 @@ const HostVerb kApiDevmodeVerb = {
     "get a session's device mode from the settings interface",
     "Plays a program that opens a settings-interface session on printer NAME\n"
     "and asks for its device mode by the road --flags chooses, or merges the\n"
-    "device mode of --merge FILE into the session first.  Prints the answer\n"
-    "(1236 or -1), the main public fields and, from version 9, the last error.",
+    "device mode of --merge FILE into the session first (a file whose dmSize\n"
+    "and dmDriverExtra claim more than it holds is refused before the call, as\n"
+    "by every command that takes a device mode).  Prints the answer (1236 or\n"
+    "-1), the main public fields and, from version 9, the last error.",
     ApiDevmodeRun};
 
 const HostVerb kExcDevmodeVerb = {
@@ -302,7 +350,10 @@ const HostVerb kExcBaseVerb = {
     "hands it the \"@PJL SET \" lines of FILE as its command base, then each\n"
     "--update line in turn, and prints every answer with the lines the\n"
     "constraint engine changed, and finally the base as the session keeps it,\n"
-    "the values of each --values command and each --printer-value.",
+    "the values of each --values command and each --printer-value.  An update\n"
+    "the interface refuses (answer -1: a key no command knows, a command the\n"
+    "base does not name, a value the command does not know) is shown with its\n"
+    "reason, and the run ends with exit status 1.",
     ExcBaseRun};
 
 } // namespace zelp::host

@@ -22,17 +22,8 @@ int DescriptionCheckRun(const HostArgs& args) {
     std::string why;
     if (!CheckDescription(file, check, why))
         return Fail(why);
-    for (const DescriptionCheck::Diagnostic& d : check.shown) {
-        std::printf("%s:%u: %s *%s: %s\n", file.c_str(), static_cast<unsigned>(d.line),
-                    d.warning ? "note" : "refused", d.keyword.c_str(), d.reason.c_str());
-    }
-    if (check.hidden != 0) {
-        std::printf("%s: %zu more diagnostic%s not shown\n", file.c_str(), check.hidden,
-                    check.hidden == 1 ? "" : "s");
-    }
+    std::fputs(DiagnosticLines(check, file).c_str(), stdout);
     const std::string unclosed = UnclosedText(check);
-    if (!unclosed.empty())
-        std::printf("%s\n", unclosed.c_str());
     const DescParseState* state = check.state;
     const DescImageHeader* h = state->header;
     unsigned groups = 0;

@@ -151,6 +151,22 @@ std::string UnclosedText(const DescriptionCheck& check) {
            std::to_string(l.unclosedStatementLine) + " is lost";
 }
 
+std::string DiagnosticLines(const DescriptionCheck& check, const std::string& file) {
+    std::string text;
+    for (const DescriptionCheck::Diagnostic& d : check.shown) {
+        text += file + ":" + std::to_string(d.line) + ": " + (d.warning ? "note" : "refused") +
+                " *" + d.keyword + ": " + d.reason + "\n";
+    }
+    if (check.hidden != 0) {
+        text += file + ": " + std::to_string(check.hidden) + " more diagnostic" +
+                (check.hidden == 1 ? "" : "s") + " not shown\n";
+    }
+    const std::string unclosed = UnclosedText(check);
+    if (!unclosed.empty())
+        text += unclosed + "\n";
+    return text;
+}
+
 } // namespace zelp::host
 
 namespace zelp::host {

@@ -48,6 +48,11 @@ bool CheckDescription(const std::string& path, DescriptionCheck& check, std::str
 // end; empty when nothing was left open.
 std::string UnclosedText(const DescriptionCheck& check);
 
+// The check's diagnostics a line each ("FILE:LINE: refused *KEYWORD: reason"
+// or "... note ..."), with the count of those not shown and the text left
+// open at the end.
+std::string DiagnosticLines(const DescriptionCheck& check, const std::string& file);
+
 } // namespace zelp::host
 
 namespace zelp::host {

@@ -16,6 +16,7 @@
 #include "host/sheet_settings.h"
 
 #include "config/cfg_locks.h"
+#include "config/cfg_settings_commit.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -266,8 +267,6 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
 // --merge FILE: a caller's device mode merged as an application's document
 // properties call hands it in.
 
-constexpr std::size_t kLargestDevmodeFile = 1 << 20;
-
 // The roads a device mode can be merged by, with the flag word of each.
 struct MergeRoad {
     const char* name;
@@ -288,38 +287,6 @@ const MergeRoad* FindRoad(const std::string& name) {
         }
     }
     return nullptr;
-}
-
-// Reads the file whole, or says why it cannot be a device mode.
-bool ReadMergeDevmode(const std::string& path, std::vector<BYTE>* bytes, std::string* why) {
-    std::string text;
-    if (!ReadWholeFile(path, text, *why))
-        return false;
-    if (text.size() > kLargestDevmodeFile) {
-        *why = path + " holds " + std::to_string(text.size()) +
-               " bytes, more than any device mode (at most 131070)";
-        return false;
-    }
-    bytes->assign(text.begin(), text.end());
-    if (bytes->size() < kDevmodeHeaderEnd) {
-        *why = path + " holds " + std::to_string(bytes->size()) +
-               " bytes; a device mode needs at least the 72 bytes up to dmFields";
-        return false;
-    }
-    const DWORD publicSize = StgReadU16(bytes->data() + kDevmodeSizeOffset);
-    const DWORD extra = StgReadU16(bytes->data() + kDevmodeDriverExtraOffset);
-    if (publicSize < kDevmodeHeaderEnd) {
-        *why = path + ": dmSize is " + std::to_string(publicSize) +
-               ", too small for a device mode (at least 72)";
-        return false;
-    }
-    if (StgDevmodeBytes(bytes->data(), bytes->size()) == 0) {
-        *why = path + " holds " + std::to_string(bytes->size()) + " bytes, but its dmSize " +
-               std::to_string(publicSize) + " and dmDriverExtra " + std::to_string(extra) +
-               " claim " + std::to_string(publicSize + extra);
-        return false;
-    }
-    return true;
 }
 
 const char* StepReason(StgMergeStep step, bool converted) {
@@ -565,7 +532,7 @@ int DevmodeRun(const HostArgs& args) {
     std::vector<BYTE> input;
     if (merge) {
         std::string why;
-        if (!ReadMergeDevmode(args.Value("--merge"), &input, &why)) {
+        if (!ReadDevmodeBytes(args.Value("--merge"), input, why)) {
             return Fail(why + "; nothing merged");
         }
     }
@@ -655,6 +622,11 @@ int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode) {
             reinterpret_cast<DEVMODEW*>(copy.data());
         if (!SetPrinterW(admin, 2, info.data(), 0)) {
             rc = Fail("cannot store the device mode: " + ErrorText(GetLastError()));
+        } else if (!CfgStorePrintersPrintType(ctx)) {
+            // The printer's print type is kept in the driver ini, where
+            // every user's documents start from it.
+            rc =
+                Fail("cannot store the print type in the driver ini: " + ErrorText(GetLastError()));
         }
     }
     ClosePrinter(admin);

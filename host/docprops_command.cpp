@@ -7,6 +7,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler_driver.h"
+#include "settings/private_devmode.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,31 +20,56 @@
 namespace zelp::host {
 namespace {
 
-// The largest device mode a file may hold (both size words at their top).
-constexpr std::size_t kMaxDevmodeBytes = 0xFFFF * 2;
 constexpr std::size_t kHeaderBytes = offsetof(DEVMODEW, dmFields);
+
+// Why the bytes of a file are not a whole device mode, after its quoted name.
+std::string SizeFault(const std::vector<BYTE>& bytes) {
+    const std::string held = "it holds " + std::to_string(bytes.size()) + " bytes";
+    if (bytes.size() > kLargestDevmodeBytes) {
+        return held + ", more than any device mode (at most " +
+               std::to_string(kLargestDevmodeBytes) + ")";
+    }
+    const DevmodeSizeCheck check = StgCheckDevmodeSizes(bytes.data(), bytes.size());
+    switch (check.fault) {
+    case DevmodeSizeFault::None:
+        return {};
+    case DevmodeSizeFault::HeaderCut:
+        return held + "; a device mode needs at least the " + std::to_string(kDevmodeHeaderEnd) +
+               " bytes up to dmFields";
+    case DevmodeSizeFault::PublicTooSmall:
+        return "its dmSize is " + std::to_string(check.publicSize) +
+               ", too small for a device mode (at least " + std::to_string(kDevmodeHeaderEnd) + ")";
+    case DevmodeSizeFault::ClaimsMore:
+        return held + ", but its dmSize " + std::to_string(check.publicSize) +
+               " and dmDriverExtra " + std::to_string(check.driverExtra) + " claim " +
+               std::to_string(check.claimed);
+    }
+    return {};
+}
 
 } // namespace
 
-bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode) {
-    std::string text, why;
+bool ReadDevmodeBytes(const std::string& file, std::vector<BYTE>& bytes, std::string& why) {
+    std::string text;
     if (!ReadWholeFile(file, text, why)) {
-        *exitCode = Fail(why);
         return false;
     }
     bytes.assign(text.begin(), text.end());
-    DEVMODEW head{};
-    if (bytes.size() >= kHeaderBytes)
-        std::memcpy(&head, bytes.data(), kHeaderBytes);
-    const std::size_t claimed = std::size_t{head.dmSize} + head.dmDriverExtra;
-    if (bytes.size() < kHeaderBytes || head.dmSize < kHeaderBytes || claimed > bytes.size() ||
-        bytes.size() > kMaxDevmodeBytes) {
-        *exitCode =
-            Fail("\"" + file + "\" holds no whole device mode (" + std::to_string(bytes.size()) +
-                 " bytes, its header claims " + std::to_string(claimed) + ")");
+    const std::string fault = SizeFault(bytes);
+    if (!fault.empty()) {
+        why = "\"" + file + "\" holds no whole device mode: " + fault;
         return false;
     }
-    bytes.resize(claimed);
+    bytes.resize(StgDevmodeBytes(bytes.data(), bytes.size()));
+    return true;
+}
+
+bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode) {
+    std::string why;
+    if (!ReadDevmodeBytes(file, bytes, why)) {
+        *exitCode = Fail(why);
+        return false;
+    }
     return true;
 }
 
@@ -252,7 +278,7 @@ int ConvertRun(const HostArgs& args) {
         // The output carries the driver's own sizes: the printer's device
         // mode as the driver gives it.
         size = DocumentPropertiesW(nullptr, h, printer.data(), nullptr, nullptr, 0);
-        if (size > 0 && static_cast<std::size_t>(size) <= kMaxDevmodeBytes) {
+        if (size > 0 && static_cast<std::size_t>(size) <= kLargestDevmodeBytes) {
             output.assign(static_cast<std::size_t>(size), 0);
             if (DocumentPropertiesW(nullptr, h, printer.data(),
                                     reinterpret_cast<DEVMODEW*>(output.data()), nullptr,

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
     if (ctx == nullptr || ctx->settings == nullptr) {
         StgFreeContext(ctx, kCloseFreeNow);
         return "cannot open the printer's settings: " + PrinterDescriptionTrouble(printer);
+    }
+    if (devmode.size() == StgDevmodeSize) {
+        // The device mode the pairs change (a preset's settings).
+        std::memcpy(ctx->settings->bytes, devmode.data(), StgDevmodeSize);
     }
     std::string why;
     std::vector<ItemRecord*> written;

@@ -140,6 +140,9 @@ int UsageError(const HostVerb& verb, const std::string& message);
 // A platform error code in words ("access denied (administrator rights
 // needed)", "the machine's registry database is damaged").
 std::string ErrorText(DWORD code);
+// ": the disk is full ..." when the last error says the disk is full (a
+// save that failed for it), else "".
+std::string DiskFullText();
 // errno in words.
 std::string SystemErrorText(int error);
 
@@ -257,22 +260,32 @@ std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
 
+// The preset PRESET names among the presets of the context's printer this
+// user may see: its slot number as preset list shows it, its name, or its
+// name in other letter case when only one preset has it so.  The slot, or
+// -1 with why not in *why (a near name offered).
+INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why);
+
 // GDI's side of a printer's graphics driver (gdi and print): the printer's
-// device mode with ITEM=VALUE pairs set and checked ("" when built, else
-// why not), the graphics library's path, and a hook of the enabled driver.
+// device mode (starting from the one given, else the printer's own) with
+// ITEM=VALUE pairs set and checked ("" when built, else why not), the
+// graphics library's path, and a hook of the enabled driver.
 std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
                          std::vector<BYTE>& devmode);
 std::string DriverPath(HANDLE printer);
 PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
-// Opens printer NAME, builds its device mode with the pairs (none: empty)
-// and loads its graphics library: kExitOk, or the exit code after the
-// message (nothing is left open then).
+// Opens printer NAME, builds its device mode with the pairs (none: as
+// given, empty for the application's default) and loads its graphics library: kExitOk, or the exit
+// code after the message (nothing is left open then).
 int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
                       HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);
 
-// Device-mode files of the document-properties commands: a whole device
-// mode (its header's sizes within the file) read, or written; false with
-// the failure printed and exitCode set.
+// Device-mode files of every command that takes one: a whole device mode
+// read (its header's sizes within the file, checked as the driver checks a
+// device mode; bytes after what it claims are not kept), or written.
+// ReadDevmodeBytes says why a file is refused; ReadDevmodeFile prints it
+// and sets exitCode.
+bool ReadDevmodeBytes(const std::string& file, std::vector<BYTE>& bytes, std::string& why);
 bool ReadDevmodeFile(const std::string& file, std::vector<BYTE>& bytes, int* exitCode);
 bool WriteDevmodeFile(const std::string& file, const BYTE* bytes, std::size_t size, int* exitCode);
 // What changed between two device modes: the public fields that differ and

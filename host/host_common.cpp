@@ -37,6 +37,12 @@ int Fail(const std::string& message) {
     return kExitFailure;
 }
 
+std::string DiskFullText() {
+    const DWORD error = GetLastError();
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ": " + ErrorText(error)
+                                                                       : std::string();
+}
+
 std::string ErrorText(DWORD code) {
     switch (code) {
     case ERROR_ACCESS_DENIED:

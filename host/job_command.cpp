@@ -4,6 +4,7 @@
 #include "host/host_shell.h"
 
 #include "graphics/jobdecode/job_decode.h"
+#include "platform/kernel/errors.h"
 #include "platform/spooler/spooler.h"
 
 #include <cerrno>
@@ -35,9 +36,14 @@ bool ReadJobFile(const std::string& operand, std::vector<std::uint8_t>* bytes, i
         id ? U(platform::JobSpoolFile(static_cast<DWORD>(std::stoul(operand)))) : operand;
     std::string text, why;
     if (!ReadWholeFile(file, text, why)) {
-        *exitCode = Fail(id ? "no job " + operand + " (its spool file " + file +
-                                  " is not there); 'zelphost job list' shows the jobs"
-                            : why);
+        const bool refused = GetLastError() == ERROR_ACCESS_DENIED;
+        *exitCode = Fail(!id       ? why
+                         : refused ? "job " + operand +
+                                         " is not yours to read: only the user who printed it "
+                                         "or an administrator may read its spool file " +
+                                         file + " (access denied)"
+                                   : "no job " + operand + " (its spool file " + file +
+                                         " is not there); 'zelphost job list' shows the jobs");
         return false;
     }
     if (text.empty()) {
@@ -65,8 +71,12 @@ int JobDecodeRun(const HostArgs& args) {
         jobdecode::JobDecodeStream(bytes.data(), bytes.size(), [&](const jobdecode::JobItem& item) {
             std::printf("%s\n", jobdecode::JobFormatItem(item, options).c_str());
         });
+    // Where and why a stream is malformed is an error, told as errors are.
+    if (!listing.ok) {
+        return Fail(file + ": " + jobdecode::JobFormatSummary(listing));
+    }
     std::printf("%s: %s\n", file.c_str(), jobdecode::JobFormatSummary(listing).c_str());
-    return listing.ok ? kExitOk : kExitFailure;
+    return kExitOk;
 }
 
 const HostOption kDecodeOptions[] = {

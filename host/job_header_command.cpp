@@ -8,6 +8,7 @@
 #include "host/host_shell.h"
 
 #include "graphics/gr_stream.h"
+#include "graphics/jobdecode/job_command_runs.h"
 #include "graphics/jobdecode/job_decode.h"
 
 #include "description/node_queries.h"
@@ -76,48 +77,19 @@ int JobFileHeaderRun(const std::string& file) {
     if (!ReadJobFile(file, &bytes, &exitCode)) {
         return exitCode;
     }
-    const jobdecode::JobListing listing = jobdecode::JobDecodeStream(bytes.data(), bytes.size());
-    struct Run {
-        const char* label;
-        std::string text;
-        int first, last;
-    };
-    std::vector<Run> runs;
-    int page = 0;
-    for (const jobdecode::JobItem& item : listing.items) {
-        if (item.kind != jobdecode::JobItemKind::Packet) {
-            continue;
-        }
-        const char* label = item.code == kPacketJobHeader     ? "job header"
-                            : item.code == kPacketPageHeader  ? "page header"
-                            : item.code == kPacketPageTrailer ? "page trailer"
-                                                              : nullptr;
-        if (label == nullptr) {
-            continue;
-        }
-        page += item.code == kPacketPageHeader ? 1 : 0;
-        const int at = item.code == kPacketJobHeader ? 0 : page;
-        Run* same = nullptr;
-        for (Run& run : runs) {
-            if (run.label == label && run.last + 1 == at && run.text == item.command) {
-                same = &run;
-            }
-        }
-        if (same != nullptr && at > 0) {
-            same->last = at;
-        } else {
-            runs.push_back({label, item.command, at, at});
-        }
-    }
-    for (const Run& run : runs) {
+    jobdecode::JobCommandRuns texts;
+    const jobdecode::JobListing listing = jobdecode::JobDecodeStream(
+        bytes.data(), bytes.size(), [&](const jobdecode::JobItem& item) { texts.Add(item); });
+    const auto& runs = texts.runs();
+    for (const jobdecode::JobCommandRun& run : runs) {
         std::string pages;
         if (run.first > 0) {
             pages = run.first == run.last
                         ? " of page " + std::to_string(run.first)
                         : " of pages " + std::to_string(run.first) + "-" + std::to_string(run.last);
         }
-        std::printf("%s%s (%zu bytes)\n    %s\n", run.label, pages.c_str(), run.text.size(),
-                    Trimmed(run.text).c_str());
+        std::printf("%s%s (%zu bytes)\n    %s\n", jobdecode::JobCommandKindName(run.kind),
+                    pages.c_str(), run.text.size(), Trimmed(run.text).c_str());
     }
     if (!listing.ok) {
         return Fail(file + ": " + jobdecode::JobFormatSummary(listing));

@@ -134,21 +134,9 @@ int JobListRun(const HostArgs& args) {
     return kExitOk;
 }
 
-int JobCancelRun(const HostArgs& args) {
-    const std::string& text = args.operands[0];
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long id = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || text[0] < '0' || text[0] > '9' || *end != 0 || errno != 0 || id == 0 ||
-        id > 0xFFFFFFFFul) {
-        return UsageError(*args.verb,
-                          "ID is a job number as job list shows it, not '" + text + "'");
-    }
-    const DWORD jobId = static_cast<DWORD>(id);
+// Cancels job jobId (shown as text); its exit status.
+int CancelJob(DWORD jobId, const std::string& text) {
     int rc = kExitOk;
-    if (!NeedMachineRoot(&rc)) {
-        return rc;
-    }
     // Job numbers are the machine's: the printer is the one that has it.
     for (const std::string& name : PrinterNames()) {
         HANDLE h = nullptr;
@@ -178,6 +166,33 @@ int JobCancelRun(const HostArgs& args) {
     return Fail("no job " + text + " on this machine (zelphost job list shows the jobs there are)");
 }
 
+int JobCancelRun(const HostArgs& args) {
+    // Every number is checked before any job is cancelled.
+    std::vector<DWORD> ids;
+    for (const std::string& text : args.operands) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long id = std::strtoul(text.c_str(), &end, 10);
+        if (text.empty() || text[0] < '0' || text[0] > '9' || *end != 0 || errno != 0 || id == 0 ||
+            id > 0xFFFFFFFFul) {
+            return UsageError(*args.verb,
+                              "ID is a job number as job list shows it, not '" + text + "'");
+        }
+        ids.push_back(static_cast<DWORD>(id));
+    }
+    int rc = kExitOk;
+    if (!NeedMachineRoot(&rc)) {
+        return rc;
+    }
+    // Each job on its own, as cancel does: one that cannot go stops no other.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (CancelJob(ids[i], args.operands[i]) != kExitOk) {
+            rc = kExitFailure;
+        }
+    }
+    return rc;
+}
+
 } // namespace
 
 const HostVerb kJobListVerb = {
@@ -197,15 +212,16 @@ const HostVerb kJobListVerb = {
 
 const HostVerb kJobCancelVerb = {
     "job cancel",
-    "ID",
+    "ID...",
     1,
-    1,
+    -1,
     {},
-    "cancel a job: its record and spool file go",
-    "Cancels job ID (its number as job list shows it), as cancel does: the\n"
-    "spooler's record of the job and its spool file are removed.  Only the\n"
-    "user who printed the job or an administrator may cancel it; a job that\n"
-    "is still being written is refused.",
+    "cancel jobs: their records and spool files go",
+    "Cancels job ID (its number as job list shows it), or each of several, as\n"
+    "cancel does: the spooler's record of the job and its spool file are\n"
+    "removed.  Only the user who printed the job or an administrator may\n"
+    "cancel it; a job that is still being written is refused.  A job that\n"
+    "cannot be cancelled stops no other; the exit status is then 1.",
     JobCancelRun};
 
 } // namespace zelp::host

@@ -56,6 +56,16 @@ constexpr OtherWord kOtherWords[] = {
     {"job", "ls", "list"},
 };
 
+// The commands of the CUPS shell tools, and what does their work here.
+struct ShellTool {
+    const char* tool;
+    const char* command;
+};
+constexpr ShellTool kShellTools[] = {
+    {"cancel", "job cancel"}, {"lprm", "job cancel"}, {"lpstat", "job list"},
+    {"lp", "print"},          {"lpr", "print"},       {"lpoptions", "options"},
+};
+
 bool IsHelp(const std::string& a) {
     return a == "--help" || a == "-h" || a == "help";
 }
@@ -126,6 +136,9 @@ int Main(const std::vector<std::string>& args) {
         std::string hint = DidYouMean(asked, known);
         if (hint.empty())
             hint = DidYouMean(words[0], known);
+        for (const ShellTool& tool : kShellTools)
+            if (words[0] == tool.tool)
+                hint = std::string(" (did you mean '") + tool.command + "'?)";
         std::fprintf(stderr, "zelphost: unknown command '%s'%s\nTry 'zelphost --help'.\n",
                      words[0].c_str(), hint.c_str());
         return kExitUsage;

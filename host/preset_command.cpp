@@ -19,11 +19,17 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/item_record.h"
+#include "settings/settings_block.h"
 #include "settings/text_convert.h"
 #include "uicommon/ui_strings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -39,13 +45,30 @@ std::string Entry(SettingContext* ctx, INT n, INT kind) {
     return U(text);
 }
 
+// Whether preset n is one this user may see: the default preset's file and
+// every file the user may read (another user's presets are theirs alone).
+bool Visible(SettingContext* ctx, INT n) {
+    const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
+    return path.empty() || CfgUserMayReadFile(W(path).c_str());
+}
+
 int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
-    *slot = CfgFindPreset(ctx, W(preset).c_str());
-    if (*slot < 0) {
-        return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has no preset \"" + preset +
-                    "\"");
+    std::string why;
+    *slot = FindShownPreset(ctx, preset, &why);
+    return *slot < 0 ? Fail(why) : kExitOk;
+}
+
+// The first preset other than slot but whose name is NAME in any letter
+// case, or -1.
+INT SameNameSlot(SettingContext* ctx, const std::string& name, INT but) {
+    const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
+    for (INT n = 0; n < count; ++n) {
+        if (n != but &&
+            lstrcmpiW(W(Entry(ctx, n, kCfgPresetKeyName)).c_str(), W(name).c_str()) == 0) {
+            return n;
+        }
     }
-    return kExitOk;
+    return -1;
 }
 
 // Why preset n may not be changed by this user.
@@ -59,6 +82,20 @@ std::string NotEditable(SettingContext* ctx, INT n, const std::string& preset) {
     return "preset \"" + preset + "\" is read-only";
 }
 
+// Whether the spooler lets this user change the context's printer (store
+// its default device mode).
+bool MayChangePrinter(SettingContext* ctx) {
+    std::u16string name = CfgGetPrinterName(ctx);
+    PRINTER_DEFAULTSW access{};
+    access.DesiredAccess = PRINTER_ALL_ACCESS;
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, &access)) {
+        return false;
+    }
+    ClosePrinter(printer);
+    return true;
+}
+
 bool NameFits(const std::string& name) {
     char ansi[kMaxPresetName + 2] = {};
     StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
@@ -67,9 +104,14 @@ bool NameFits(const std::string& name) {
 
 int ListRun(const HostArgs& args) {
     return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
-        const INT count = CfgGetPresetCount(ctx);
-        std::printf("%d preset%s\n", count, count == 1 ? "" : "s");
-        for (INT n = 0; n < count && n < kCfgPresetSlots; ++n) {
+        std::vector<INT> shown;
+        for (INT n = 0; n < CfgGetPresetCount(ctx) && n < kCfgPresetSlots; ++n) {
+            if (Visible(ctx, n)) {
+                shown.push_back(n);
+            }
+        }
+        std::printf("%zu preset%s\n", shown.size(), shown.size() == 1 ? "" : "s");
+        for (const INT n : shown) {
             const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
             std::printf("%2d  %-36s  %s%s\n", n,
                         ("\"" + Entry(ctx, n, kCfgPresetKeyName) + "\"").c_str(),
@@ -115,16 +157,20 @@ int SaveRun(const HostArgs& args) {
     CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         CfgCreateWorkFolderForContext(ctx);
-        const std::u16string name = W(preset);
         const std::u16string comment = W(args.Value("--comment"));
-        INT n = CfgFindPreset(ctx, name.c_str());
+        // A preset of that name in any letter case is the one saved over,
+        // and keeps its name as it stands.
+        INT n = SameNameSlot(ctx, preset, -1);
+        const std::u16string name = W(n < 0 ? preset : Entry(ctx, n, kCfgPresetKeyName));
         if (n < 0) {
             n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
             if (n < 0) {
-                return Fail(CfgGetPresetCount(ctx) >= kCfgPresetSlots
-                                ? "the preset list is full (16 presets)"
-                                : "cannot save preset \"" + preset +
-                                      "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
+                const DWORD error = GetLastError();
+                const bool full = CfgGetPresetCount(ctx) >= kCfgPresetSlots;
+                SetLastError(error);
+                return Fail(full ? "the preset list is full (16 presets)"
+                                 : "cannot save preset \"" + preset +
+                                       "\": nothing written: " + UnsavedWhy(ctx, args.operands[0]));
             }
         } else if (n == 0) {
             // The default preset's name: its file is never written.
@@ -142,13 +188,62 @@ int SaveRun(const HostArgs& args) {
                                W(Entry(ctx, n, kCfgPresetKeyComment)).c_str());
             }
             if (!CfgAssignPresetFileName(ctx, n) || !CfgSavePreset(ctx, n)) {
-                return Fail("cannot save preset \"" + preset + "\"");
+                return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
         std::printf("saved preset \"%s\" as slot %d: %s\n", preset.c_str(), n,
                     Entry(ctx, n, kCfgPresetKeyPath).c_str());
         return kExitOk;
     });
+}
+
+// The document's own settings, which an application sets for each
+// document: a preset that holds them does not bring them back.
+constexpr SettingItem kDocumentItems[] = {SettingItem::dmOrientation, SettingItem::dmPaperSize,
+                                          SettingItem::dmScale, SettingItem::dmCopies};
+
+bool HoldsNumber(const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    return StgIsBitType(type) || StgIsIntegerType(type);
+}
+
+// What a preset load did: each setting it changed from what the printer
+// had, and the document's settings it leaves as they were.
+void ReportLoaded(SettingContext* ctx, const SettingsBlock& before) {
+    SettingsBlock* loaded = ctx->settings;
+    SettingsBlock was = before;
+    int changed = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        if (!HoldsNumber(record) || (record->flags & kItemGroupPreset) == 0) {
+            continue; // the preset's own settings only
+        }
+        ctx->settings = &was;
+        const std::string from = ItemValueText(ctx, record);
+        ctx->settings = loaded;
+        const std::string to = ItemValueText(ctx, record);
+        if (from != to) {
+            const std::string words = ItemValueWords(ctx, record);
+            std::printf("changed  %-28s %s -> %s%s%s\n", ItemTableName(record).c_str(),
+                        from.c_str(), to.c_str(), words.empty() ? "" : " = ", words.c_str());
+            ++changed;
+        }
+    }
+    if (changed == 0) {
+        std::printf("the printer had the preset's settings already: nothing changed\n");
+    }
+    std::string kept;
+    for (const SettingItem item : kDocumentItems) {
+        const ItemRecord* record = StgFindItem(ctx, ItemId(item));
+        if (record != nullptr && (record->flags & kItemGroupPreset) == 0) {
+            kept += (kept.empty() ? "" : ", ") + ItemTableName(record);
+        }
+    }
+    if (!kept.empty()) {
+        std::printf("kept     %s: the document's own settings, which a preset does not "
+                    "bring\n",
+                    kept.c_str());
+    }
 }
 
 int LoadRun(const HostArgs& args) {
@@ -160,6 +255,15 @@ int LoadRun(const HostArgs& args) {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
+        }
+        if (!MayChangePrinter(ctx)) {
+            const std::string printer = U(CfgGetPrinterName(ctx));
+            return Fail("cannot load preset \"" + preset +
+                        "\": loading stores it as the default device mode of printer \"" + printer +
+                        "\", which only an administrator may change; nothing changed.  "
+                        "'zelphost print \"" +
+                        printer + "\" --preset \"" + preset +
+                        "\"' prints with it and leaves the printer as it is");
         }
         const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
         if (!path.empty() && !CfgIsPresetFileLoadable(ctx, W(path).c_str())) {
@@ -179,11 +283,13 @@ int LoadRun(const HostArgs& args) {
                         (chars > 0 ? U(std::u16string(text, chars)) + " " : "") + "(warning " +
                         std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
         }
+        const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
         CfgLoadPreset(ctx, n);
         const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));
         if (rc == kExitOk) {
             std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",
                         preset.c_str(), n);
+            ReportLoaded(ctx, *before);
         }
         return rc;
     });
@@ -203,7 +309,7 @@ int RenameRun(const HostArgs& args) {
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
         }
-        if (CfgFindPreset(ctx, W(renamed).c_str()) >= 0) {
+        if (SameNameSlot(ctx, renamed, n) >= 0) {
             return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + renamed +
                         "\" already");
         }
@@ -248,6 +354,54 @@ const HostOption kSaveOptions[] = {
 
 } // namespace
 
+INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why) {
+    const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
+    std::vector<INT> shown;
+    for (INT n = 0; n < count; ++n) {
+        if (Visible(ctx, n)) {
+            shown.push_back(n);
+        }
+    }
+    // The name as stored, then in any letter case (as printer names are
+    // matched), then a slot number as the list shows it.
+    for (const INT n : shown) {
+        if (Entry(ctx, n, kCfgPresetKeyName) == preset) {
+            return n;
+        }
+    }
+    INT found = -1;
+    bool twice = false;
+    std::vector<std::string> names;
+    for (const INT n : shown) {
+        const std::string name = Entry(ctx, n, kCfgPresetKeyName);
+        names.push_back(name);
+        if (lstrcmpiW(W(name).c_str(), W(preset).c_str()) == 0) {
+            twice = found >= 0;
+            found = n;
+        }
+    }
+    const std::string printer = U(CfgGetPrinterName(ctx));
+    if (twice) {
+        *why = "printer \"" + printer + "\" has several presets named \"" + preset +
+               "\" in other letter cases: give the name as preset list shows it";
+        return -1;
+    }
+    if (found >= 0) {
+        return found;
+    }
+    if (!preset.empty() && preset.size() <= 2 &&
+        preset.find_first_not_of("0123456789") == std::string::npos) {
+        const INT n = std::stoi(preset);
+        if (std::find(shown.begin(), shown.end(), n) != shown.end()) {
+            return n;
+        }
+    }
+    *why = "printer \"" + printer + "\" has no preset \"" + preset + "\"" +
+           DidYouMean(preset, names) + "; 'zelphost preset list \"" + printer +
+           "\"' shows its presets";
+    return -1;
+}
+
 const HostVerb kPresetListVerb = {
     "preset list",
     "NAME",
@@ -255,8 +409,10 @@ const HostVerb kPresetListVerb = {
     1,
     {},
     "list a printer's presets",
-    "Lists the presets of printer NAME: slot, name, the settings file that\n"
-    "holds it (and whether it is read-only), and its comment.",
+    "Lists the presets of printer NAME this user may see: slot, name, the\n"
+    "settings file that holds it (and whether it is read-only), and its\n"
+    "comment.  The presets another user who is no administrator saved are\n"
+    "that user's and are left out.",
     ListRun};
 
 const HostVerb kPresetSaveVerb = {
@@ -281,9 +437,14 @@ const HostVerb kPresetLoadVerb = {
     {},
     "make a preset the printer's default settings",
     "Loads the preset PRESET of printer NAME and stores the result as the\n"
-    "printer's default device mode.  When the preset's file cannot be read\n"
-    "the default preset's settings are taken, with a warning; the preset\n"
-    "stays in the list.",
+    "printer's default device mode (an administrator only; print --preset\n"
+    "prints with a preset and leaves the printer as it is).  PRESET is a\n"
+    "preset's name in any letter case or its slot number, as preset list\n"
+    "shows them (so in rename and delete).  Says each setting the load\n"
+    "changed, and the document's own settings (orientation, paper size,\n"
+    "scale, copies) that a preset never brings.  When the preset's file cannot be\n"
+    "read nothing is stored, with the driver's warning; the preset stays in\n"
+    "the list.",
     LoadRun};
 
 const HostVerb kPresetRenameVerb = {

@@ -13,6 +13,12 @@
 #include "host/print_document.h"
 #include "host/set_replacements.h"
 
+#include "config/cfg_files.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
+#include "config/cfg_printer_info.h"
+#include "config/cfg_settings_file_check.h"
+#include "config/cfg_stored_lists.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_host.h"
 #include "platform/kernel/errors.h"
@@ -186,9 +192,10 @@ struct PrintRequest {
     std::vector<std::string> pairs;
     int pages = 1;
     std::unique_ptr<PrintDocument> document;
-    std::vector<BYTE> given; // the application's device mode, as it hands it to CreateDC
-    bool quiet = false;      // nothing but errors
-    bool verbose = false;    // every page and document event
+    std::vector<BYTE> given;  // the application's device mode, as it hands it to CreateDC
+    std::vector<BYTE> preset; // a preset's settings the --set pairs change (none: empty)
+    bool quiet = false;       // nothing but errors
+    bool verbose = false;     // every page and document event
 };
 
 // Reads and checks the command line: kExitOk, or the exit code of the
@@ -223,6 +230,37 @@ int ReadPrintRequest(const HostArgs& args, PrintRequest& request) {
         return UsageError(*args.verb, "--devmode and --set cannot be given together (set the "
                                       "values in the device mode first: devmode --merge FILE, "
                                       "docprops or sheet document)");
+    }
+    if (args.Has("--devmode") && args.Has("--preset")) {
+        return UsageError(*args.verb, "--devmode and --preset cannot be given together (a "
+                                      "device mode holds the settings a preset would bring)");
+    }
+    if (args.Has("--preset")) {
+        // The preset's settings as preset load brings them, for this job
+        // only: the printer stays as it is.
+        const std::string preset = args.Value("--preset");
+        const int rc = WithPrinterSettings(request.name, [&](SettingContext* ctx, HANDLE) -> int {
+            std::string why;
+            const INT n = FindShownPreset(ctx, preset, &why);
+            if (n < 0) {
+                return Fail(why);
+            }
+            WCHAR key[kCfgListNameChars];
+            WCHAR path[kTextBufferChars] = {};
+            CfgReadIniString(CfgGetPrinterName(ctx), CfgFormatPresetKey(key, n, kCfgPresetKeyPath),
+                             u"", path, kTextBufferChars, CfgGetDriverIniPath(ctx));
+            if (path[0] != 0 && !CfgIsPresetFileLoadable(ctx, path)) {
+                return Fail("cannot print with preset \"" + preset + "\": its file " + U(path) +
+                            " cannot be read or is damaged ('zelphost preset load' "
+                            "says why); nothing printed");
+            }
+            CfgLoadPreset(ctx, n);
+            request.preset.assign(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+            return kExitOk;
+        });
+        if (rc != kExitOk) {
+            return rc;
+        }
     }
     int readCode = kExitOk;
     if (args.Has("--devmode") &&
@@ -284,6 +322,7 @@ struct EnabledDevice {
 int EnableDevice(PrintRequest& request, EnabledDevice& device) {
     HANDLE printer = nullptr;
     HMODULE library = nullptr;
+    device.devmode = request.preset;
     const int opened =
         OpenPrinterDriver(request.name, request.pairs, &printer, device.devmode, &library);
     if (opened != kExitOk) {
@@ -543,6 +582,9 @@ const HostOption kPrintOptions[] = {
      false, true},
     {"--devmode", "FILE",
      "print with the device mode in FILE, as an application hands it to CreateDC"},
+    {"--preset", "PRESET",
+     "print with a preset's settings (its name or slot, as preset list shows it), the printer "
+     "left as it is"},
     {"--verbose", nullptr,
      "a line a page, every document event and the interface library's answers"},
     {"--quiet", nullptr, "nothing but errors"},
@@ -580,8 +622,10 @@ const HostVerb kPrintVerb = {
     "the device mode an application hands to CreateDC (the file sheet\n"
     "document --out, docprops --out and devmode --out write):\n"
     "the driver merges it into the printer's settings as it enables the\n"
-    "device, as it does for every application.  A job that fails leaves no\n"
-    "spool file.",
+    "device, as it does for every application.  With --preset PRESET the job\n"
+    "is printed with the settings preset load would bring (the --set values\n"
+    "change them further), and the printer's own settings stay as they are.\n"
+    "A job that fails leaves no spool file.",
     PrintRun};
 
 } // namespace zelp::host

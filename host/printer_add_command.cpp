@@ -541,17 +541,30 @@ bool PlanCompanions(const AddRequest& request, AddPlan& plan, std::string& why) 
                                           "spooler driver folder", plan, why);
 }
 
-// Checks the printer description the driver folder brings (a warning for
-// a text left open).
+// Checks the printer description the driver folder brings as description
+// check does, and shows its diagnostics: a description the check refuses
+// (a statement refused, a text left open) is not installed, since the
+// driver would refuse every job of it; notes are shown and the install goes
+// on.
 bool CheckPlannedDescription(const AddRequest& request, const AddPlan& plan, std::string& why) {
     Progress("checking the description " + plan.m.data);
     DescriptionCheck check;
-    if (!CheckDescription((fs::path(request.driverDir) / plan.m.data).string(), check, why))
+    const std::string file = (fs::path(request.driverDir) / plan.m.data).string();
+    if (!CheckDescription(file, check, why))
         return false;
-    const std::string unclosed = UnclosedText(check);
-    if (!unclosed.empty())
-        std::fprintf(stderr, "zelphost: warning: %s\n", unclosed.c_str());
-    return true;
+    std::fputs(DiagnosticLines(check, file).c_str(), stderr);
+    const auto refused = static_cast<unsigned>(check.listing.refused);
+    const bool open = !UnclosedText(check).empty();
+    if (refused == 0 && !open)
+        return true;
+    why = "its description " + file + " fails its check (" +
+          (refused != 0 ? std::to_string(refused) + (refused == 1 ? " statement" : " statements") +
+                              " refused"
+                        : std::string()) +
+          (refused != 0 && open ? ", " : "") + (open ? "a text left open at the end" : "") +
+          ", as \"zelphost description check\" shows); the driver would refuse every job of "
+          "it, so nothing was installed";
+    return false;
 }
 
 // True when the machine has no printer of that name; anything but "no such

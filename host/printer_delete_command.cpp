@@ -225,7 +225,19 @@ Removed RemovePrinterData(const std::u16string& folder, const std::u16string& pr
             }
         }
     }
-    RemoveSections(folder, {printer, printer + kInstDefaultSectionSuffix}, removed);
+    // Sections go by their whole name.  The printer's default section is
+    // named after it with a suffix; a printer of that very name (another
+    // printer, which the name does not make this one's) keeps its sections.
+    std::vector<std::u16string> owned{printer};
+    const std::u16string defaultSection = printer + kInstDefaultSectionSuffix;
+    bool otherOfThatName = false;
+    for (const std::u16string& other : others) {
+        otherOfThatName = otherOfThatName || SameName(other, defaultSection);
+    }
+    if (!otherOfThatName) {
+        owned.push_back(defaultSection);
+    }
+    RemoveSections(folder, owned, removed);
     RemoveUserPresets(folder, printer, others, stillListed, removed);
     RemoveDeviceSection(printer, removed);
     if (!folderInUse) {

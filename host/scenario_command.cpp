@@ -14,6 +14,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
@@ -24,6 +25,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -239,7 +241,14 @@ int DefaultSectionRun(const HostArgs& args) {
             // The driver ini lives in the work folder the set-up creates.
             CfgCreateWorkFolderForContext(ctx);
             if (!InstSaveDefaultSection(ctx)) {
-                return Fail("cannot write [" + U(section) + "] of " + U(ini));
+                const std::string diskFull = DiskFullText();
+                for (const std::string& other : PrinterNames()) {
+                    if (platform::EqualNoCase(W(other), section)) {
+                        return Fail("cannot write [" + U(section) + "] of " + U(ini) +
+                                    ": it is the section of printer \"" + other + "\"");
+                    }
+                }
+                return Fail("cannot write [" + U(section) + "] of " + U(ini) + diskFull);
             }
             std::printf("saved the printer's settings as [%s] of %s\n", U(section).c_str(),
                         U(ini).c_str());
@@ -247,15 +256,25 @@ int DefaultSectionRun(const HostArgs& args) {
         }
         if (action == "load") {
             if (!InstLoadDefaultSection(ctx)) {
+                if (CfgSectionDamaged(CfgLastSectionCheck())) {
+                    return Fail("refused: [" + U(section) + "] of " + U(ini) + " " +
+                                CfgSectionCheckText(CfgLastSectionCheck()) + "; nothing applied");
+                }
                 return Fail("no default section: [" + U(section) + "] of " + U(ini) +
                             " has no value of zdmMachineID");
+            }
+            const CfgSectionCheck check = CfgLastSectionCheck();
+            if (check == CfgSectionCheck::kUnsealed || check == CfgSectionCheck::kLineEnds) {
+                std::printf("note: [%s] of %s %s; read as it is\n", U(section).c_str(),
+                            U(ini).c_str(), CfgSectionCheckText(check));
             }
             std::printf("loaded [%s] of %s\n", U(section).c_str(), U(ini).c_str());
             return StoreDefaultDevmode(ctx, ctx->settings->bytes);
         }
         const std::vector<std::u16string> lines = SectionLines(section, ini);
         WCHAR machine[MAX_PATH + 1] = {};
-        CfgReadIniString(section.c_str(), StgGetItemName(ctx, 35), u"", machine, MAX_PATH, ini);
+        CfgReadIniString(section.c_str(), StgGetItemName(ctx, ItemId(SettingItem::zdmMachineID)),
+                         u"", machine, MAX_PATH, ini);
         std::printf("[%s] of %s: %s, %zu keys\n", U(section).c_str(), U(ini).c_str(),
                     machine[0] != 0 ? "present" : "absent (no zdmMachineID)", lines.size());
         for (const std::u16string& line : lines) {

@@ -269,9 +269,10 @@ int LoadRun(const HostArgs& args) {
         ClosePrinter(h);
         return rc;
     }
-    if (CfgLastSectionCheck() == CfgSectionCheck::kUnsealed) {
+    if (CfgLastSectionCheck() == CfgSectionCheck::kUnsealed ||
+        CfgLastSectionCheck() == CfgSectionCheck::kLineEnds) {
         std::printf("note: \"%s\" %s; read as it is\n", U(path).c_str(),
-                    CfgSectionCheckText(CfgSectionCheck::kUnsealed));
+                    CfgSectionCheckText(CfgLastSectionCheck()));
     }
     std::printf("loaded from section [%s]\n", ShownText(log.section).c_str());
     int changed = 0;

@@ -7,6 +7,7 @@
 #include "host/ui_page_script.h"
 #include "host/ui_sheet.h"
 
+#include "description/rule_evaluator.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
@@ -19,11 +20,13 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
+#include "ui/ui_control_change.h"
 #include "ui/ui_property_pages.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -50,6 +53,12 @@ struct SheetRun {
     int rc = kExitOk;
     // The dialogs a step opened from a page, played by the steps after it.
     std::vector<std::unique_ptr<PageSession>> dialogs;
+    // --every-dialog: every button pressed in turn, and the dialogs it opened.
+    bool everyDialog = false;
+    bool walked = false;
+    int depth = 0;              // dialogs open above the sheet
+    std::string pressing;       // "page P button B" of the press under way
+    std::set<WORD> dialogsSeen; // the dialogs pictured
 };
 SheetRun* gRun = nullptr;
 
@@ -126,7 +135,8 @@ void ListPages(SheetRun& run, SettingContext* ctx) {
 }
 
 void Picture(SheetRun& run, PageRecord* page) {
-    if (run.pngDir.empty() || page == nullptr || run.pictured.count(page->pageId) != 0)
+    if (run.pngDir.empty() || page == nullptr || run.pictured.count(page->pageId) != 0 ||
+        run.everyDialog)
         return;
     run.pictured.insert(page->pageId);
     const std::string path = run.pngDir + "/page-" + std::to_string(page->pageId) + ".png";
@@ -196,6 +206,126 @@ void PlayInDialog(SheetRun& run, HWND dialog) {
         PlayStep(run, *session, step, answers);
         if (session->closed())
             break;
+    }
+}
+
+// Messages dispatched after a click before the next one.
+constexpr int kSettleMessages = 200;
+// Levels of dialogs the walk presses the buttons of (a dialog's button may
+// open another: the margins' Units...).
+constexpr int kDialogLevels = 2;
+// A dialog's own buttons (OK, Cancel, Yes, No, Close, Help): never pressed.
+const std::set<WORD> kOwnButtons = {IDOK, IDCANCEL, IDYES, IDNO, 8, 9};
+
+void Settle() {
+    MSG msg{};
+    for (int k = 0; k < kSettleMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++k)
+        DispatchMessageW(&msg);
+}
+
+void ClickAt(HWND window, LONG x, LONG y) {
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void PressEveryButton(SheetRun& run, SettingContext* ctx, PageRecord* page,
+                      const std::function<bool()>& again);
+
+// --every-dialog: on the sheet, shows each page and presses its buttons; a
+// dialog a press opens is pictured once (dialog-PAGE.png), its own buttons
+// are pressed in turn, and it closes with its cancel answer.  A button the
+// rules grey or hide opens the dialog its description names all the same.
+void PressEveryDialog(SheetRun& run, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (run.depth == 0 && tab != nullptr) {
+        if (run.walked)
+            return;
+        run.walked = true;
+        run.sheet = window;
+        const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < tabs; ++i) {
+            auto show = [&]() {
+                SendMessageW(window, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+                Settle();
+            };
+            show();
+            SettingContext* ctx = nullptr;
+            PageRecord* page = nullptr;
+            if (CurrentPage(window, &ctx, &page) == nullptr)
+                continue;
+            const WORD pageId = page->pageId;
+            // (a dialog may have left another page in sight)
+            PressEveryButton(run, ctx, page, [&]() {
+                SettingContext* c = nullptr;
+                PageRecord* p = nullptr;
+                if (CurrentPage(window, &c, &p) == nullptr || p->pageId != pageId)
+                    show();
+                return CurrentPage(window, &c, &p) != nullptr && p->pageId == pageId;
+            });
+        }
+        return;
+    }
+    auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(window, DWLP_USER));
+    PageRecord* page = nullptr;
+    for (WORD i = 0; ctx != nullptr && ctx->pages.first != nullptr && i < ctx->pages.count; ++i)
+        if (ctx->pages.first[i].hwnd == window)
+            page = &ctx->pages.first[i];
+    if (page == nullptr || tab != nullptr)
+        return; // a message box, or a sheet of its own: it closes as it is
+    Settle();
+    if (!run.dialogsSeen.insert(page->pageId).second)
+        return;
+    std::printf("dialog %u %s opened by %s\n", page->pageId,
+                page->name != nullptr ? page->name : "?", run.pressing.c_str());
+    if (!run.pngDir.empty()) {
+        const std::string path = run.pngDir + "/dialog-" + std::to_string(page->pageId) + ".png";
+        std::string why;
+        if (!WriteWindowPng(window, path, why)) {
+            std::fprintf(stderr, "zelphost: no picture of dialog %u: %s\n", page->pageId,
+                         why.c_str());
+            run.rc = kExitFailure;
+        }
+    }
+    if (run.depth < kDialogLevels)
+        PressEveryButton(run, ctx, page, [] { return true; });
+}
+
+// Presses each push button of the page but the dialog's own; `ready`
+// brings the page back in sight before each press.
+void PressEveryButton(SheetRun& run, SettingContext* ctx, PageRecord* page,
+                      const std::function<bool()>& ready) {
+    const WORD pageId = page->pageId;
+    std::vector<WORD> buttons;
+    for (std::int16_t k = 0; k < page->controlCount; ++k) {
+        const ControlRecord& c = page->controls[k];
+        if ((c.kind == 21 || c.kind == 24) && !kOwnButtons.contains(c.controlId))
+            buttons.push_back(c.controlId);
+    }
+    for (WORD id : buttons) {
+        if (!ready())
+            return;
+        HWND button = GetDlgItem(page->hwnd, id);
+        ControlRecord* record = nullptr;
+        for (std::int16_t k = 0; k < page->controlCount; ++k)
+            if (page->controls[k].controlId == id)
+                record = &page->controls[k];
+        const std::string before = run.pressing;
+        run.pressing = "page " + std::to_string(pageId) + " button " + std::to_string(id);
+        ++run.depth;
+        if (button != nullptr && IsWindowVisible(button) != 0 && IsWindowEnabled(button) != 0) {
+            RECT r{};
+            GetClientRect(button, &r);
+            ClickAt(button, r.right / 2, r.bottom / 2);
+        } else if (const WORD dialogPage = record != nullptr && record->ruleNode != nullptr
+                                               ? DscNodeTransactPage(record->ruleNode)
+                                               : 0;
+                   dialogPage != 0) {
+            run.pressing += " (its dialog opened though the button is off)";
+            UiOpenSubDialogPage(ctx, dialogPage, page->hwnd);
+        }
+        Settle();
+        --run.depth;
+        run.pressing = before;
     }
 }
 
@@ -360,6 +490,7 @@ int SheetDocumentRun(const HostArgs& args) {
         return failed;
     if (int failed = ReadSteps(args, run); failed != kExitOk)
         return failed;
+    run.everyDialog = args.Has("--every-dialog");
     int exitCode = kExitOk;
     std::vector<BYTE> input;
     if (args.Has("--in") && !ReadDevmodeFile(args.Value("--in"), input, &exitCode))
@@ -383,7 +514,12 @@ int SheetDocumentRun(const HostArgs& args) {
     const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
     run.owner = MakeOwner();
     gRun = &run;
-    platform::SetWindowStallHook([&run](HWND dialog) { PlayInDialog(run, dialog); });
+    platform::SetWindowStallHook([&run](HWND dialog) {
+        if (run.everyDialog)
+            PressEveryDialog(run, dialog);
+        else
+            PlayInDialog(run, dialog);
+    });
     platform::ClearWindowLog();
     SetLastError(ERROR_SUCCESS);
     const LONG answer = DocumentPropertiesW(
@@ -430,6 +566,7 @@ int SheetDeviceRun(const HostArgs& args) {
         return failed;
     if (int failed = ReadSteps(args, run); failed != kExitOk)
         return failed;
+    run.everyDialog = args.Has("--every-dialog");
     int exitCode = kExitOk;
     HANDLE h = nullptr;
     // The printer folder opens the printer with every right the user has,
@@ -471,7 +608,12 @@ int SheetDeviceRun(const HostArgs& args) {
     header.pszPrinterName = wide.data();
     run.owner = MakeOwner();
     gRun = &run;
-    platform::SetWindowStallHook([&run](HWND dialog) { PlayInDialog(run, dialog); });
+    platform::SetWindowStallHook([&run](HWND dialog) {
+        if (run.everyDialog)
+            PressEveryDialog(run, dialog);
+        else
+            PlayInDialog(run, dialog);
+    });
     platform::ClearWindowLog();
     DWORD result = 1;
     const LONG shown = common(run.owner, sheet, reinterpret_cast<LPARAM>(&header), &result);
@@ -499,10 +641,14 @@ const HostOption kSheetDocumentOptions[] = {
     {"--out", "FILE", "where to write the output device mode after OK"},
     {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
     {"--png", "DIR", "write a picture of each page visited into DIR"},
+    {"--every-dialog", nullptr,
+     "press every button of every page and of the dialogs they open, and picture each dialog"},
 };
 const HostOption kSheetDeviceOptions[] = {
     {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
     {"--png", "DIR", "write a picture of each page visited into DIR"},
+    {"--every-dialog", nullptr,
+     "press every button of every page and of the dialogs they open, and picture each dialog"},
 };
 
 } // namespace
@@ -528,7 +674,12 @@ const HostVerb kSheetDocumentVerb = {
     "hands in (DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER; the file docprops\n"
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"
     "writes the device mode OK hands back, which print --devmode FILE prints\n"
-    "with.",
+    "with.\n"
+    "With --every-dialog (in place of a script) every push button of every\n"
+    "page is pressed in turn, and those of the dialogs they open; each dialog\n"
+    "that opens is named with the button that opened it, pictured once as\n"
+    "dialog-PAGE.png in the --png folder, and cancelled.  A button the rules\n"
+    "grey or hide opens the dialog its description names all the same.",
     SheetDocumentRun};
 
 const HostVerb kSheetDeviceVerb = {
@@ -542,7 +693,8 @@ const HostVerb kSheetDeviceVerb = {
     "driver's DrvDevicePropertySheets runs through the common property-sheet\n"
     "host with the printer's name (\"NAME Properties\" is its title), read-only\n"
     "when the user may not change the printer.  The script plays the user as\n"
-    "for 'sheet document', and the result is shown.",
+    "for 'sheet document', and the result is shown; --every-dialog presses\n"
+    "every button as there.",
     SheetDeviceRun};
 
 } // namespace zelp::host

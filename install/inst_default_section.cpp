@@ -7,8 +7,10 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_settings_file_check.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -65,15 +67,33 @@ BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
     WCHAR saved[kPrinterNameChars];
     std::memcpy(saved, ctx->work->printerName, sizeof saved);
     lstrcpyW(ctx->work->printerName, section.c_str());
+    CfgNoteSectionCheck(CfgSectionCheck::kNotLooked);
     const BOOL moved =
         CfgTransferSettingsFile(ctx->printer, ini, load ? kCfgSfRead : kCfgSfWrite, ctx);
     std::memcpy(ctx->work->printerName, saved, sizeof saved);
+    // A section cut short or changed since it was written is not read at
+    // all: the printer's defaults come from its printer data instead.
+    if (load && CfgSectionDamaged(CfgLastSectionCheck())) {
+        return FALSE;
+    }
     const DWORD mode = load ? kRangeRead : kRangeWrite;
     CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kItemSecondRunFirstId,
                          kLastDeviceItem);
     CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kFirstTrayNameItem,
                          kLastTrayNameItem);
     return load ? TRUE : moved;
+}
+
+// True when a printer is named as the section: its own section of the
+// driver ini has that name, and a default section must not replace it.
+bool SectionIsAPrinters(const std::u16string& section) {
+    std::u16string name = section;
+    HANDLE other = nullptr;
+    if (!OpenPrinterW(name.data(), &other, nullptr)) {
+        return false;
+    }
+    ClosePrinter(other);
+    return true;
 }
 
 } // namespace
@@ -83,6 +103,9 @@ BOOL InstLoadDefaultSection(SettingContext* ctx) {
 }
 
 BOOL InstSaveDefaultSection(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->work == nullptr || SectionIsAPrinters(SectionName(ctx))) {
+        return FALSE;
+    }
     // The section and the device items' keys land in the shared driver ini
     // in one rewrite, under the lock of every writer of that file.
     CfgGlobalMutexScope lock(ctx);

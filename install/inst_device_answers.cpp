@@ -24,10 +24,16 @@
 
 namespace {
 
-constexpr DWORD kPrinterMemory = 10012, kMemoryType = 10013, kSystemVersion = 10271,
-                kEmulationVersion = 10272, kOther = 10274, kMediaType = 54;
-constexpr DWORD kCoverDefTray = 10276, kMarkDefTray = 10277, kReverseCoverDefTray = 10288;
-constexpr DWORD kChapterSep1 = 10285;
+constexpr DWORD kPrinterMemory = ItemId(SettingItem::zdmPrinterMemory),
+                kMemoryType = ItemId(SettingItem::zdmMemoryType),
+                kSystemVersion = ItemId(SettingItem::zdmSystemVersion),
+                kEmulationVersion = ItemId(SettingItem::zdmEmulationVersion),
+                kOther = ItemId(SettingItem::zdmOther),
+                kMediaType = ItemId(SettingItem::zdmMediaType);
+constexpr DWORD kCoverDefTray = ItemId(SettingItem::zdmCoverDefTray),
+                kMarkDefTray = ItemId(SettingItem::zdmMPDefTray),
+                kReverseCoverDefTray = ItemId(SettingItem::zdmReverseCoverDefTray);
+constexpr DWORD kChapterSep1 = ItemId(SettingItem::zdmTrayChapterSep1);
 constexpr DWORD kFirstLockItem = ItemId(SettingItem::zdmTrayLock0);
 // The device tells its memory in KiB; the memory item holds megabytes.
 constexpr DWORD kKibPerMibShift = 10;

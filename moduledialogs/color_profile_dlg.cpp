@@ -485,7 +485,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                 CfgLoadQuality(ctx, static_cast<INT>(SelectedSlot(list)));
             }
         } else {
-            const LONG_PTR radio = StgGetItemOption(ctx, 177);
+            const LONG_PTR radio = StgGetItemOption(ctx, ItemId(SettingItem::zdmPrintMacro));
             for (WORD id : kQualityRadios) {
                 if (radio == id) {
                     if (ControlRecord* r = FindControl(ctx, kFmQualityPage, id)) {

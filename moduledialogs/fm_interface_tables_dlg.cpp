@@ -23,16 +23,22 @@ constexpr ControlImageRecord kControlImages[] = {
 
 struct ButtonLabelRecord {
     WORD controlId;
-    WORD stringId; // 0xFFFF: no text
+    WORD stringId;
 };
 
-constexpr WORD kNoText = 0xFFFF;
+// The captions of the preset buttons, drawn beside their pictures.
+constexpr WORD kManagePresets = 13197;
+constexpr WORD kManage = 13198;
+constexpr WORD kSavePreset = 13199;
+constexpr WORD kPresets = 13200;
 constexpr ButtonLabelRecord kButtonLabels[] = {
-    {2037, kNoText}, {2038, kNoText}, {2079, kNoText}, {2080, kNoText}, {2096, kNoText},
-    {2097, kNoText}, {2114, kNoText}, {2115, kNoText}, {2714, kNoText}, {2715, kNoText},
-    {2003, 13187},   {2002, kNoText}, {2140, 13191},   {2143, 13189},   {2144, 13190},
-    {2502, 13192},   {2503, 13193},   {2792, 13194},   {2802, 13195},   {2803, 13196},
-    {2922, kNoText}, {2923, kNoText}, {3114, kNoText}, {3115, kNoText}, {0, 0},
+    {2037, kManage},  {2038, kSavePreset}, {2079, kManage},  {2080, kSavePreset},
+    {2096, kManage},  {2097, kSavePreset}, {2114, kManage},  {2115, kSavePreset},
+    {2714, kManage},  {2715, kSavePreset}, {2003, 13187},    {2002, kManagePresets},
+    {2140, 13191},    {2143, 13189},       {2144, 13190},    {2502, 13192},
+    {2503, 13193},    {2792, 13194},       {2802, 13195},    {2803, 13196},
+    {2922, kPresets}, {2923, kSavePreset}, {3114, kPresets}, {3115, kSavePreset},
+    {0, 0},
 };
 
 constexpr std::uint16_t kGreyedBits = 0x000C;

@@ -24,7 +24,7 @@ namespace {
 // Items.
 constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
 constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kDspUnit = 171;
+constexpr DWORD kDspUnit = ItemId(SettingItem::zdmDspUnit);
 constexpr DWORD kSlotWidthItem = ItemId(SettingItem::wdmFreeSizeWidth),
                 kSlotLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
 constexpr DWORD kPrintWidthItem = ItemId(SettingItem::zdmPrintFreeSizeWidth),

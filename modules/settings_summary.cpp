@@ -8,6 +8,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_check_table.h"
 #include "settings/predicates_model.h"
@@ -25,9 +26,17 @@ constexpr WCHAR kCutMark[] = u"\u30FB\u30FB\u30FB\u30FB\u30FBetc";
 // Settings the rules read.
 constexpr DWORD kPaper = 8, kOutPaper = 46, kFuncNup = 56, kFuncWaterMark = 60;
 constexpr DWORD kFuncMark = 64, kFuncCover = 65, kFuncBack = 66, kFuncMargin = 67;
-constexpr DWORD kFuncReverseCover = 70, kFuncCopyProtect = 79, kScaleType = 87;
-constexpr DWORD kShiftDir = 95, kHFDate = 100, kHFPage = 101, kHFString = 102;
-constexpr DWORD kWmKind = 117, kPrnMethod = 209, kOSKind = 707, kImageFormJob = 1159;
+constexpr DWORD kFuncReverseCover = ItemId(SettingItem::zdmFuncSelectReverseCover),
+                kFuncCopyProtect = ItemId(SettingItem::zdmFuncSelectCopyProtect),
+                kScaleType = ItemId(SettingItem::zdmScaleType);
+constexpr DWORD kShiftDir = ItemId(SettingItem::zdmShiftDir),
+                kHFDate = ItemId(SettingItem::zdmHFFuncSelectDate),
+                kHFPage = ItemId(SettingItem::zdmHFFuncSelectPage),
+                kHFString = ItemId(SettingItem::zdmHFFuncSelectString);
+constexpr DWORD kWmKind = ItemId(SettingItem::zdmWmKind),
+                kPrnMethod = ItemId(SettingItem::zdmPrnMethod),
+                kOSKind = ItemId(SettingItem::ZPD_zdmOSKind),
+                kImageFormJob = ItemId(SettingItem::wdmImageFormJob);
 
 // Rule 1: the label's entry is written only when the setting has the value.
 struct EqualsRow {

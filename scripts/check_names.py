@@ -14,9 +14,17 @@ declares one of these numbers again:
 - a kind: the number is a control kind (control_kinds.tsv) and the constant,
   of type WORD, has `Kind` in its name.
 
-A count, size, length or index (`...Count`, `...Size`, `...Length`,
-`...Index`, `...Digits`) is not a number of the tables.  Prints each
-declaration refused as file:line: reason and exits 1 when there is one.
+The number decides, not the name's ending: a constant whose name or comment
+names the very item of its number (`kItemPaperSize = 8` and item 8 is
+`dmPaperSize`; `kSlotLength = 917; // wdmFreeSizeLength`) is refused whatever
+its name ends in.  Only a number that is not the item its name or comment
+names may be a count, size, length or index (`kItemValueListCount = 259`).
+
+Calls too: an item function (`StgGetItem`, `StgSetItem`, `StgFindItem`, ...)
+whose item argument is a bare number of the item table, and a page id compared
+with a bare number of the page table (`pageId == 1020`), are refused.
+Prints each declaration or call refused as file:line: reason and exits 1 when
+there is one.
 
 Usage: check_names.py [SOURCE_DIR]
        check_names.py --self-test SOURCE_DIR  (the rule on a table of lines)
@@ -73,13 +81,39 @@ def table(path: pathlib.Path, columns: int) -> list[list[str]]:
 
 def load(source: pathlib.Path):
     data = source / "settings" / "data"
-    items, item_names = set(), set()
+    items, item_names = {}, set()
     for row in table(data / "items.tsv", 3):
-        items.add(int(row[0]))
-        item_names.update(n for n in row[1:3] if n != "-")
+        names = {n for n in row[1:3] if n != "-"}
+        items[int(row[0])] = names
+        item_names.update(names)
     pages = {int(r[0]): r[1] for r in table(data / "pages.tsv", 2)}
     kinds = {int(r[0]) for r in table(data / "control_kinds.tsv", 1)}
     return items, item_names, pages, kinds
+
+
+# Functions whose second argument is a setting item's id.
+ITEM_CALL = re.compile(
+    r"\b(?P<function>Stg(?:Get|Set|Find|SetCommon|GetBaseline|SetBaseline|ClampOrReset|Validate)Item"
+    r"(?:Option|Name|Value)?|StgCheckItemValue|StgIsItemValueAllowed)"
+    r"\(\s*[^,()]+,\s*(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*[,)]")
+# A page id compared with a number: "pageId == 1020", "page->pageId != 1003".
+PAGE_COMPARE = re.compile(r"\b\w*[pP]age(?:Id)?\s*[!=]=\s*(?P<value>\d+)\b")
+
+
+def core(name: str) -> str:
+    """A name without its prefixes: ZPD_, k, dm, zdm, wdm and Item."""
+    name = re.sub(r"^ZPD_", "", name)
+    name = re.sub(r"^(?:k|zdm|wdm|dm)(?=[A-Z])", "", name)
+    return name.replace("Item", "").lower()
+
+
+def names_item(name: str, words: set, item: set) -> bool:
+    """Whether a constant's name or comment names the item of its number."""
+    if words & item:
+        return True
+    own = core(name)
+    return any(own == core(n) or len(core(n)) >= 6 and (own.endswith(core(n)) or core(n).endswith(own))
+               for n in item)
 
 
 def refusals(text: str, items, item_names, pages, kinds):
@@ -89,14 +123,27 @@ def refusals(text: str, items, item_names, pages, kinds):
         words = {named.group(1)} if named else set()
         for m in DECLARATION.finditer(code):
             name, value = m.group("name"), int(m.group("value"), 0)
-            if NOT_A_NUMBER.search(name) or name in OTHER_NUMBERS:
+            if name in OTHER_NUMBERS:
                 continue
-            if value in items and (ITEM_NAME.search(name) or words & item_names):
+            counted = NOT_A_NUMBER.search(name) is not None
+            if value in items and (names_item(name, words, items[value]) or
+                                   not counted and (ITEM_NAME.search(name) or words & item_names)):
                 yield number, "%s = %d declares a setting item; write ItemId(SettingItem::...)" % (name, value)
+            elif counted:
+                continue
             elif value in pages and (PAGE_NAME.search(name) or any(w.startswith("IDD_") for w in words)):
                 yield number, "%s = %d declares a page; write PageId(UiPage::...)" % (name, value)
             elif value in kinds and "Kind" in name and m.group("type") == "WORD":
                 yield number, "%s = %d declares a control kind; write KindId(ControlKind::...)" % (name, value)
+        for m in ITEM_CALL.finditer(code):
+            value = int(m.group("value"), 0)
+            if value in items:
+                yield number, "%s names item %d by its number; write ItemId(SettingItem::...)" % (
+                    m.group("function"), value)
+        for m in PAGE_COMPARE.finditer(code):
+            value = int(m.group("value"))
+            if value in pages:
+                yield number, "page %d compared by its number; write PageId(UiPage::%s)" % (value, pages[value])
 
 
 # Lines the rule refuses (True) or lets pass (False).
@@ -112,6 +159,23 @@ RULE_CASES = [
     ("constexpr WORD kSavePage = 4009;", True),
     ("constexpr WORD kKindSpin = 23;", True),
     ("constexpr WORD kNumericEditKind = 63;", True),
+    ("constexpr DWORD kItemPaperSize = 8;", True),
+    ("constexpr DWORD kItemPaperSize = 8;     // dmPaperSize", True),
+    ("    kItemOutPaperSize = 46,", True),
+    ("constexpr DWORD kPaperSize = 8; // dmPaperSize", True),
+    ("constexpr DWORD kSlotLength = 917; // wdmFreeSizeLength", True),
+    ("constexpr DWORD kChapterCount = 996; // wdmChapterNum", True),
+    ("    kItemPreviewFlag = 561,", True),
+    ("    const bool apiUse = StgGetItem(ctx, 243) != 0;", True),
+    ("    StgSetItem(ctx, 14, value);", True),
+    ("    ItemRecord* userCode = StgFindItem(ctx, 203);", True),
+    ("    return pageId != 1020 && pageId != 1025 ? TRUE : FALSE;", True),
+    ("    if (page->pageId == 1003) {", True),
+    ("    StgSetItem(ctx, ItemId(SettingItem::dmPrintQuality), value);", False),
+    ("    DWORD low = StgItemToDisplay(ctx, 0, minDots);", False),
+    ("    if (page->pageId == PageId(UiPage::ZPD_IDD_EDIT)) {", False),
+    ("constexpr DWORD kItemValueListCount = 259;", False),
+    ("constexpr std::size_t kStoredItemReadBufferSize = 1044;", False),
     ("constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);", False),
     ("constexpr WORD kKindSpin = KindId(ControlKind::Spin);", False),
     ("constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes", False),

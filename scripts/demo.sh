@@ -38,7 +38,6 @@ echo "== a picture of every page of both samples' sheets and of the dialogs thei
 pictures() {
     local machine=$1 dir=$2 printer tag page
     { for page in $(seq 1 12); do echo "select 0x3020 $page"; done; echo cancel; } > "$dir.walk"
-    printf '# the dialog as it opens\n' > "$dir.look"
     for printer in "ZELP Sample 186" "ZELP Sample 186 C"; do
         tag=mono
         [ "$printer" = "ZELP Sample 186 C" ] && tag=colour
@@ -49,18 +48,15 @@ pictures() {
                 --png "$dir/$tag-$sheet" > "$dir.log" 2>&1 || true
             echo "$tag $sheet sheet: $(grep -c "picture of page" "$dir.log") pages"
         done
-        # margins, copy protection, covers, back and reverse covers,
-        # chapters, mark sheets, preset maintenance and saving, the stamps;
-        # print type, version, status, the Setup page's dialogs, the image
-        # overlay, and the device sheet's user code, fonts and limitations
-        for page in 1024 4017 1030 1043 4014 1044 1031 1007 1032 1022 1023 \
-            1019 1025 1020 1027 4022 4028 1040 1014 1015 4013 4018 1016 4025 \
-            1026 1009 4031; do
-            ZELP_MACHINE=$machine "$host" ui page "$printer" "$page" --script "$dir.look" \
-                --png "$dir/$tag-dialogs/page-$page.png" > /dev/null
+        # every button of both sheets pressed in turn (and those of the
+        # dialogs they open): a picture of each dialog that opens
+        for sheet in document device; do
+            ZELP_MACHINE=$machine "$host" sheet "$sheet" "$printer" --every-dialog \
+                --png "$dir/$tag-dialogs" > "$dir.log" 2>&1 || true
+            echo "$tag $sheet sheet: $(grep -c "^dialog " "$dir.log") dialogs"
         done
     done
-    rm -f "$dir.walk" "$dir.look" "$dir.log"
+    rm -f "$dir.walk" "$dir.log"
 }
 pictures "$ZELP_MACHINE" "$ZELP_MACHINE/sheet-pages"
 echo "the English pictures are in $ZELP_MACHINE/sheet-pages"

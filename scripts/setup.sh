@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libben
           libfreetype-dev libfontconfig-dev libpng-dev liblcms2-dev libjpeg-dev fonts-dejavu-core fonts-ipafont-gothic
           fonts-ipafont-mincho fonts-liberation2 fonts-liberation)
 packages+=(libssl-dev ccache lld)
+# libcups: the peer of the description compile's benchmark (bench/description_vs_ppd.cpp).
+packages+=(libcups2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -32,15 +32,15 @@
 namespace {
 
 enum : DWORD {
-    kItemPaperSize = 8,
-    kItemOutPaperSize = 46,
+    kItemPaperSize = ItemId(SettingItem::dmPaperSize),
+    kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize),
     kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
     kItemScaleOn = ItemId(SettingItem::zdmFuncSelectScale),
     kItemQualityTextBitmap = ItemId(SettingItem::zdmQualityFuncTextBitmapSupport),
     kItemEmfSpool = ItemId(SettingItem::zdmExtOutputEMFSpool),
     kItemA4Fit = ItemId(SettingItem::zdmExtOutput2A4Fit),
     kItemHidden2Func7 = ItemId(SettingItem::zdmHidden2Func7),
-    kItemPreviewFlag = 561,
+    kItemPreviewFlag = ItemId(SettingItem::zdmFunc2SelectPreviewFlag),
     kItemUiStart = ItemId(SettingItem::wdmUIStart),
     kItemCtrlWorkPrompt = ItemId(SettingItem::wdmCtrlWorkPrompt),
     kItemImageFormJob = ItemId(SettingItem::wdmImageFormJob),

@@ -8,29 +8,29 @@ namespace {
 constexpr WORD kOptionListItem = ItemId(SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION);
 
 // Items of the installable options.
-constexpr WORD kMemory = 10012;
+constexpr WORD kMemory = ItemId(SettingItem::zdmPrinterMemory);
 constexpr WORD kDuplexUnit = 10014;
 constexpr WORD kLct = 10018;
-constexpr WORD kOutside = 10047;
-constexpr WORD kFin1000 = 10049;
-constexpr WORD kFinBf = 10059;
+constexpr WORD kOutside = ItemId(SettingItem::zdmOutputOptionTypeOutside);
+constexpr WORD kFin1000 = ItemId(SettingItem::zdmOutputOptionTypeFin1000);
+constexpr WORD kFinBf = ItemId(SettingItem::zdmOutputOptionTypeFinBF);
 constexpr WORD kPunchUnit = 10072;
-constexpr WORD kFin50 = 10083;
-constexpr WORD kFin100 = 10084;
+constexpr WORD kFin50 = ItemId(SettingItem::zdmOutputOption2TypeFin50);
+constexpr WORD kFin100 = ItemId(SettingItem::zdmOutputOption2TypeFin100);
 constexpr WORD kFin3000 = 10078;
 constexpr WORD kCoverFeeder = 10085;
-constexpr WORD kFin2Na = 10090;
-constexpr WORD kFin2Eu = 10091;
-constexpr WORD kFin2Ne = 10092;
-constexpr WORD kFin2NoPunch = 10093;
-constexpr WORD kFin3Na = 10094;
-constexpr WORD kFin3Eu = 10095;
-constexpr WORD kFin3Ne = 10096;
-constexpr WORD kFin3NoPunch = 10097;
+constexpr WORD kFin2Na = ItemId(SettingItem::zdmOutputOption2TypeFIN2NA);
+constexpr WORD kFin2Eu = ItemId(SettingItem::zdmOutputOption2TypeFIN2EU);
+constexpr WORD kFin2Ne = ItemId(SettingItem::zdmOutputOption2TypeFIN2NE);
+constexpr WORD kFin2NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN2NoPunch);
+constexpr WORD kFin3Na = ItemId(SettingItem::zdmOutputOption2TypeFIN3NA);
+constexpr WORD kFin3Eu = ItemId(SettingItem::zdmOutputOption2TypeFIN3EU);
+constexpr WORD kFin3Ne = ItemId(SettingItem::zdmOutputOption2TypeFIN3NE);
+constexpr WORD kFin3NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN3NoPunch);
 constexpr WORD kFin4Na = 10098;
-constexpr WORD kFin4Eu = 10099;
-constexpr WORD kFin4Ne = 10100;
-constexpr WORD kFin4NoPunch = 10101;
+constexpr WORD kFin4Eu = ItemId(SettingItem::zdmOutputOption2TypeFIN4EU);
+constexpr WORD kFin4Ne = ItemId(SettingItem::zdmOutputOption2TypeFIN4NE);
+constexpr WORD kFin4NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN4NoPunch);
 constexpr WORD kFinMultiFold = 10102;
 constexpr WORD kFolding = 10290;
 

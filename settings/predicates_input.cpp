@@ -4,6 +4,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ const ItemControlMapRecord* StgFindItemControl(DWORD item) {
 }
 
 BOOL StgPageNotifiesParent(DWORD pageId) {
-    return pageId != 1020 && pageId != 1025 ? TRUE : FALSE;
+    return pageId != PageId(UiPage::ZPD_IDD_DIALOG_STATUS) &&
+                   pageId != PageId(UiPage::ZPD_IDD_DIALOG_VERSION)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL StgIsTextCharAllowed(DWORD character, DWORD kind) {

@@ -60,17 +60,37 @@ void StgStampAreaOffsets(void* devmode) {
     StgWriteU16(dm + kArea3OffsetWord, kArea3Start);
 }
 
-DWORD StgDevmodeBytes(const void* devmode, std::size_t held) {
+DevmodeSizeCheck StgCheckDevmodeSizes(const void* devmode, std::size_t held) {
+    DevmodeSizeCheck check;
     if (devmode == nullptr || held < kDevmodeHeaderEnd) {
+        return check;
+    }
+    const BYTE* dm = Bytes(devmode);
+    check.publicSize = StgReadU16(dm + kDevmodeSizeOffset);
+    check.driverExtra = StgReadU16(dm + kDevmodeDriverExtraOffset);
+    check.claimed = check.publicSize + check.driverExtra;
+    if (check.publicSize < kDevmodeHeaderEnd) {
+        check.fault = DevmodeSizeFault::PublicTooSmall;
+    } else if (check.claimed > held) {
+        check.fault = DevmodeSizeFault::ClaimsMore;
+    } else {
+        check.fault = DevmodeSizeFault::None;
+    }
+    return check;
+}
+
+DWORD StgDevmodeBytes(const void* devmode, std::size_t held) {
+    const DevmodeSizeCheck check = StgCheckDevmodeSizes(devmode, held);
+    return check.fault == DevmodeSizeFault::None ? check.claimed : 0;
+}
+
+std::size_t StgClaimedDevmodeBytes(const void* devmode) {
+    if (devmode == nullptr) {
         return 0;
     }
     const BYTE* dm = Bytes(devmode);
-    const DWORD publicSize = StgReadU16(dm + kDevmodeSizeOffset);
-    const DWORD total = publicSize + StgReadU16(dm + kDevmodeDriverExtraOffset);
-    if (publicSize < kDevmodeHeaderEnd || total > held) {
-        return 0;
-    }
-    return total;
+    return std::size_t{StgReadU16(dm + kDevmodeSizeOffset)} +
+           StgReadU16(dm + kDevmodeDriverExtraOffset);
 }
 
 namespace {

@@ -112,9 +112,30 @@ void StgStampAreaOffsets(void* devmode);
 // public part does not even cover its header words (dmSize under 72) or
 // whose sizes claim more than is held cannot be what it claims and is
 // treated like a missing one.
+// The one check of a device mode's sizes against the bytes held of it, for
+// every road that takes one (the interface entry points, the settings
+// interface, the merge, and the host reading a device mode from a file).
+enum class DevmodeSizeFault : BYTE {
+    None,           // dmSize + dmDriverExtra bytes, all held
+    HeaderCut,      // fewer bytes held than the four header words need (72)
+    PublicTooSmall, // dmSize under 72: the public part misses its own header
+    ClaimsMore,     // dmSize + dmDriverExtra more than the bytes held
+};
+struct DevmodeSizeCheck {
+    DevmodeSizeFault fault = DevmodeSizeFault::HeaderCut;
+    DWORD publicSize = 0;  // dmSize, when the header words are held
+    DWORD driverExtra = 0; // dmDriverExtra, likewise
+    DWORD claimed = 0;     // dmSize + dmDriverExtra
+};
+DevmodeSizeCheck StgCheckDevmodeSizes(const void* devmode, std::size_t held);
 // dmSize + dmDriverExtra of a device mode that is what it claims within the
 // bytes held, else 0.
 DWORD StgDevmodeBytes(const void* devmode, std::size_t held);
+// The bytes a caller's device mode claims by its own header words, 0 for a
+// missing one: what an entry point taking a pointer alone may read of it.
+std::size_t StgClaimedDevmodeBytes(const void* devmode);
+// The most bytes a device mode can claim (both size words at their top).
+constexpr std::size_t kLargestDevmodeBytes = 0xFFFF * 2;
 
 // 1 when the area offset words of a driver device mode are 0, 1236 and
 // 6500: only such a block may be used for item addressing.  0 for a device

@@ -2,6 +2,7 @@
 #include "settings/private_fields.h"
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 namespace {
 
@@ -354,25 +355,25 @@ DWORD StgGetSupportFunc2Of(const void* devmode) {
 }
 
 LONG_PTR StgGetPrintQuality(SettingContext* ctx) {
-    return StgGetItem(ctx, 14);
+    return StgGetItem(ctx, ItemId(SettingItem::dmPrintQuality));
 }
 LONG_PTR StgGetDstResolutionW(SettingContext* ctx) {
-    return StgGetItem(ctx, 38);
+    return StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionW));
 }
 LONG_PTR StgGetDstResolutionH(SettingContext* ctx) {
-    return StgGetItem(ctx, 39);
+    return StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionH));
 }
 void StgSetPrintQuality(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, 14, value);
+    StgSetItem(ctx, ItemId(SettingItem::dmPrintQuality), value);
 }
 void StgSetYResolution(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, 17, value);
+    StgSetItem(ctx, ItemId(SettingItem::dmYResolution), value);
 }
 void StgSetDstResolutionW(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, 38, value);
+    StgSetItem(ctx, ItemId(SettingItem::zdmDstResolutionW), value);
 }
 void StgSetDstResolutionH(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, 39, value);
+    StgSetItem(ctx, ItemId(SettingItem::zdmDstResolutionH), value);
 }
 LONG_PTR StgGetForcedResolution(SettingContext*) {
     return 0;

@@ -7,6 +7,7 @@
 
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet_host.h"
+#include "settings/private_devmode.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -14,7 +15,7 @@
 // The bytes a caller's device mode holds: what its own header words claim
 // (the caller's side of the interface: it hands in that much).
 inline std::size_t UiCallerBytes(const DEVMODEW* devmode) {
-    return devmode != nullptr ? std::size_t{devmode->dmSize} + devmode->dmDriverExtra : 0;
+    return StgClaimedDevmodeBytes(devmode);
 }
 
 // --- Library entry ----------------------------------------------------------------------

@@ -7,9 +7,11 @@
 
 #include "config/cfg_preset_list.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
+#include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 
@@ -59,14 +61,15 @@ LRESULT UiBuiltinPageHook(SettingContext* ctx, PageRecord* page, ControlRecord* 
     if (ctx == nullptr || page == nullptr || control != nullptr || message != WM_INITDIALOG) {
         return 0;
     }
-    if (page->pageId == 1003) {
+    if (page->pageId == PageId(UiPage::ZPD_IDD_EDIT)) {
         const ControlRecord* mode = OnPage(ctx, page, 2407);
         if (mode != nullptr && StgComputeControlHide(ctx, mode->ruleNode, mode->controlId) == 0) {
             SetCaption(ctx, page, 2088, 563);
         }
         SetCaption(ctx, page, 2082, 13500);
-    } else if (page->pageId == 1011) {
-        const bool feed = StgGetItem(ctx, 235) != 0; // zdmMachineTypeFeed
+    } else if (page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_OPTION)) {
+        const bool feed =
+            StgGetItem(ctx, ItemId(SettingItem::zdmMachineTypeFeed)) != 0; // zdmMachineTypeFeed
         if (OnPage(ctx, page, 2173) != nullptr) {
             SetCaption(ctx, page, 2173, feed ? 13724 : 13725);
         }

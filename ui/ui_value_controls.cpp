@@ -5,6 +5,7 @@
 #include <array>
 
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/paper_rules.h"
@@ -15,9 +16,8 @@
 
 namespace {
 
-constexpr DWORD kItemPaperSize = 8;     // dmPaperSize
-constexpr DWORD kItemOutPaperSize = 46; // zdmOutPaperSize
-
+constexpr DWORD kItemPaperSize = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
 // The option a value label names: the print size "same as the paper" is
 // named by the paper it is the same as.
 LONG_PTR LabelOption(SettingContext* ctx, const ControlRecord* control) {

@@ -150,9 +150,8 @@ void BindAll(SettingContext* ctx) {
 
 namespace {
 
-constexpr DWORD kItemPaperSize = 8;     // dmPaperSize
-constexpr DWORD kItemOutPaperSize = 46; // zdmOutPaperSize
-
+constexpr DWORD kItemPaperSize = ItemId(SettingItem::dmPaperSize);
+constexpr DWORD kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
 // The labels of the layout page that tell the paper size and the print
 // size chosen on the basic page.
 struct ValueLabel {
@@ -161,8 +160,8 @@ struct ValueLabel {
     DWORD item;
 };
 constexpr ValueLabel kValueLabels[] = {
-    {1003, 2425, kItemPaperSize},
-    {1003, 2428, kItemOutPaperSize},
+    {PageId(UiPage::ZPD_IDD_EDIT), 2425, kItemPaperSize},
+    {PageId(UiPage::ZPD_IDD_EDIT), 2428, kItemOutPaperSize},
 };
 
 } // namespace

@@ -232,8 +232,9 @@ void FixAliases(SettingContext* ctx) {
 
 void UiFixUpLoadedModel(SettingContext* ctx) {
     // The preset value map of item 37 marks a context already fixed up.
-    const ItemRecord* preset =
-        ctx != nullptr && ctx->items.first != nullptr ? StgFindItem(ctx, 37) : nullptr;
+    const ItemRecord* preset = ctx != nullptr && ctx->items.first != nullptr
+                                   ? StgFindItem(ctx, ItemId(SettingItem::zdmPresetNo))
+                                   : nullptr;
     if (ctx == nullptr || ctx->work == nullptr ||
         (preset != nullptr && preset->side != nullptr &&
          preset->side->valueMap == kPresetValueMap)) {
@@ -245,7 +246,7 @@ void UiFixUpLoadedModel(SettingContext* ctx) {
     if (ctx->pages.first != nullptr) {
         FixControlFlags(ctx);
     }
-    SetValueMap(StgFindItem(ctx, 37));
+    SetValueMap(StgFindItem(ctx, ItemId(SettingItem::zdmPresetNo)));
     if (const ControlRecord* list = Find(ctx, 1007, 2139);
         list != nullptr && ctx->pages.first != nullptr) {
         SetValueMap(StgFindItemBySymbol(ctx, list->symbol));

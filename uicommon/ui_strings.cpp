@@ -8,6 +8,7 @@
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
+#include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
@@ -66,12 +67,17 @@ constexpr DWORD kFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
 constexpr DWORD kPaperFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
 
 // Item ids the decorations read.
-constexpr DWORD kPaperFreeSizeWidth = 340, kPaperFreeSizeLength = 341;
-constexpr DWORD kPaperFreeSizeTray = 342, kPaperFreeSizeOrient = 343;
-constexpr DWORD kPrintFreeSizeWidth = 344, kPrintFreeSizeLength = 345;
-constexpr DWORD kPrintFreeSizeTray = 346, kPrintFreeSizeOrient = 347;
-constexpr DWORD kFreeSizeTray = 918, kFreeSizeOrient = 919;
-constexpr DWORD kInputFreeSizeType = 1019;
+constexpr DWORD kPaperFreeSizeWidth = ItemId(SettingItem::zdmPaperFreeSizeWidth),
+                kPaperFreeSizeLength = ItemId(SettingItem::zdmPaperFreeSizeLength);
+constexpr DWORD kPaperFreeSizeTray = ItemId(SettingItem::zdmPaperFreeSizeTray),
+                kPaperFreeSizeOrient = ItemId(SettingItem::zdmPaperFreeSizeOrient);
+constexpr DWORD kPrintFreeSizeWidth = ItemId(SettingItem::zdmPrintFreeSizeWidth),
+                kPrintFreeSizeLength = ItemId(SettingItem::zdmPrintFreeSizeLength);
+constexpr DWORD kPrintFreeSizeTray = ItemId(SettingItem::zdmPrintFreeSizeTray),
+                kPrintFreeSizeOrient = ItemId(SettingItem::zdmPrintFreeSizeOrient);
+constexpr DWORD kFreeSizeTray = ItemId(SettingItem::wdmFreeSizeTray),
+                kFreeSizeOrient = ItemId(SettingItem::wdmFreeSizeOrient);
+constexpr DWORD kInputFreeSizeType = ItemId(SettingItem::wdmInputFreeSizeType);
 
 UiFreeSizeRangeHook gFreeSizeRange = nullptr;
 

@@ -190,7 +190,7 @@ TEST(ExcCommandTable, CodesTurnBackIntoTheirFirstText) {
     } cases[] = {
         {"PUNCH", 18, "RIGHT"},   {"PUNCH", 51, "LEFT"},
         {"PAPER", 390, "CUSTOM"}, {"NUP", 3, "2IN1P1"},
-        {"NUP", 130, "DOUBLE"},   {"OUTBIN", 0, "MANUAL"},
+        {"NUP", 130, "DOUBLE"},   {"OUTBIN", 0, "AUTO"},
         {"TRAY", 256, "TRAY4"},   {"MEDIATYPE", 279, "USERCOLOR2"},
     };
     for (const Case& c : cases) {

@@ -95,9 +95,9 @@ TEST_F(ExcValueListTest, EveryValueACommandKnowsOnThePrinter) {
         {"APLPAGELAYOUT", {"PORTRAIT", "LANDSCAPE"}},
         {"TRAY", {"ALL", "TRAY1", "TRAY2", "TRAY3", "TRAY4", "MANUAL"}}, // no LCT installed
         // The printer as shipped has no finisher: no stapling value but OFF,
-        // no finisher bin (MANUAL hidden).
+        // no finisher bin, only the printer's own choice (MANUAL hidden).
         {"STAPLE", {"OFF"}},
-        {"OUTBIN", {}},
+        {"OUTBIN", {"AUTO"}},
         {"FORCEFEED", {"SEF", "LEF", "ALL"}},
         {"USERCODE", {}},   // a printer value only
         {"TRAYPAPER1", {}}, // a printer value only
@@ -131,7 +131,9 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
     constexpr DWORD kShiftUnit = 10066;     // the shifting output unit
     const Values allStaples = {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2",     "LEFT2", "RIGHT2",
                                "BOOKLET",      "LEFTTOP",       "RIGHTTOP", "OFF"};
-    Values mailboxBins;
+    // The printer's own choice of tray comes first whatever is installed.
+    const Values ownBins = {"AUTO"};
+    Values mailboxBins = ownBins;
     for (int n = 2; n <= 10; ++n)
         mailboxBins.push_back("OPTIONALOUTPUTBIN" + std::to_string(n));
     const struct {
@@ -139,23 +141,23 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
         std::vector<DWORD> installed;
         Values outbin, staple, punch, collate;
     } cases[] = {
-        {"nothing", {}, {}, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
+        {"nothing", {}, ownBins, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
         {"multi-folding finisher",
          {kFinMFEuropean},
-         {"FINISHERPROOF", "FINISHERSHIFT", "FINISHERBOOKLET"},
+         {"AUTO", "FINISHERPROOF", "FINISHERSHIFT", "FINISHERBOOKLET"},
          allStaples,
          {"TOP", "RIGHT", "LEFT", "OFF"},
          {"SORT", "ROTATEALL", "OFF"}},
         {"finisher with the US kit",
          {kFinTwoNA},
-         {},
+         ownBins,
          {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2", "LEFT2", "RIGHT2", "LEFTTOP", "RIGHTTOP", "OFF"},
          {"TOP", "RIGHT", "LEFT", "OFF"},
          {"SORT", "ROTATEALL", "OFF"}},
         {"mailbox", {kMailbox}, mailboxBins, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
         {"shifting unit",
          {kShiftUnit},
-         {},
+         ownBins,
          {"OFF"},
          {"OFF"},
          {"SORT", "ROTATEALL", "SHIFT", "OFF"}},

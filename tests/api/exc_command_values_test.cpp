@@ -25,7 +25,7 @@ TEST(ExcValueAllowed, SelectableShownRecordsWhoseConditionHolds) {
         {"COLLATE", 0, 0, 1},                             // a switch-off record
         {"TRAY", 11, 0, 0},                               // LCT without the unit
         {"TRAY", 11, 10018, 1},                           // LCT with it
-        {"OUTBIN", 0, 0, 0},                              // hidden without a condition
+        {"OUTBIN", 0, 0, 1},                              // the printer's own choice
         {"OUTBIN", 42, 0, 0},                             // hidden, its finisher missing
         {"OUTBIN", 42, 10090, 1},                         // hidden, its finisher there
         {"PUNCH", 18, 10090, 0},                          // never selectable

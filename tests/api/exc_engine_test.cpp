@@ -74,13 +74,17 @@ TEST_F(ExcEngineTest, BaseIsKeptInNormalFormWithoutUnknownKeys) {
     EXPECT_LT(base.find("PAPER ="), base.find("TRAY ="));
 }
 
-TEST_F(ExcEngineTest, UpdatesOfCommandsTheBaseDoesNotNameDoNothing) {
+// An update the session cannot take is refused as an error, and changes
+// nothing: a command the base does not name, a key no command knows.
+TEST_F(ExcEngineTest, UpdatesOfCommandsTheBaseDoesNotNameAreRefused) {
     INT length = 0;
     ASSERT_GE(ExcApplyCommandBase(session, kRequired.c_str(), &length), 0);
     Change();
-    EXPECT_EQ(ExcApplyUpdateLine(session, "@PJL SET DUPLEX = ON \r\n", &length), 0);
+    const std::string before = Base();
+    EXPECT_EQ(ExcApplyUpdateLine(session, "@PJL SET DUPLEX = ON \r\n", &length), -1);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(ExcApplyUpdateLine(session, "@PJL SET NOSUCHKEY = ON \r\n", &length), 0);
+    EXPECT_EQ(ExcApplyUpdateLine(session, "@PJL SET NOSUCHKEY = ON \r\n", &length), -1);
+    EXPECT_EQ(Base(), before);
     EXPECT_EQ(ExcApplyUpdateLine(session, "garbage", &length), -1);
     length = 7;
     EXPECT_EQ(ExcApplyUpdateLine(session, nullptr, &length), 0);

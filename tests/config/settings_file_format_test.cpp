@@ -175,6 +175,15 @@ TEST_F(SettingsFileFormatTest, TheCheckLineGivesTheSizeAndTheCrcOfTheSection) {
          CfgSectionCheck::kChanged},
         {"the check cut", "ZstVersion=322\r\nZstCheck=21,2636", CfgSectionCheck::kChanged},
         {"no check line (an older file)", "ZstVersion=322\r\nA=1\r\n", CfgSectionCheck::kUnsealed},
+        // An editor that writes LF line ends: the text checked as written.
+        {"its line ends changed to LF", "ZstVersion=322\nZstCheck=21,26366DDC\nA=1\n",
+         CfgSectionCheck::kLineEnds},
+        {"LF line ends and a value changed", "ZstVersion=322\nZstCheck=21,26366DDC\nA=2\n",
+         CfgSectionCheck::kChangedLineEnds},
+        {"LF line ends and its last line cut", "ZstVersion=322\nZstCheck=21,26366DDC\n",
+         CfgSectionCheck::kCut},
+        {"LF line ends and a line added inside", "ZstVersion=322\nZstCheck=21,26366DDC\nB=1\nA=1\n",
+         CfgSectionCheck::kChangedLineEnds},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CfgCheckSectionText(c.text.c_str()), c.check) << c.name;

@@ -274,6 +274,29 @@ using zelp::test::Compiled;
 
 // A job command naming a node that has no setting item could never be
 // written: the entry is refused at its own line, the rest of the list stays.
+// The line of each refused entry counts on from the entry before it, and
+// starts again at the next statement: entries of two lists, the second list
+// longer than the first, each at its own line.
+TEST(CommandGroupEntries, EachListsRefusedEntriesAreAtTheirOwnLines) {
+    Compiled c("*CommandString 1: \"@PJL JOB<0D0A>\"\n"
+               "*CommandGroup: JobStart {\n"
+               "  Type: StringType 1\n"
+               "  Type: GroupType IDOKBUTTON\n"
+               "\n"
+               "  Type: GroupType IDOKBUTTON }\n"
+               "*CommandGroup: PageStart {\n"
+               "  Type: GroupType IDOKBUTTON\n"
+               "  Type: StringType 1\n"
+               "  Type: StringType 1\n"
+               "  Type: StringType 1\n"
+               "  Type: GroupType IDOKBUTTON }\n");
+    ASSERT_NE(c.state, nullptr);
+    std::vector<DWORD> lines;
+    for (const auto& entry : c.log.entries)
+        lines.push_back(entry.line);
+    EXPECT_EQ(lines, (std::vector<DWORD>{4, 6, 8, 12}));
+}
+
 TEST(CommandGroupEntries, AGroupTypeWithoutASettingItemIsRefusedAtItsLine) {
     Compiled c("*CommandString 1: \"@PJL JOB<0D0A>\"\n"
                "*CommandGroup: JobStart {\n"

@@ -44,10 +44,10 @@ TEST_F(JobCommandTest, ListsPacketsAndRecords) {
     const HostResult cut =
         RunHost({"job", "decode", Write(std::vector<BYTE>(stream.begin(), stream.end() - 2))});
     EXPECT_EQ(cut.status, 1);
-    EXPECT_NE(cut.out.find(": malformed at byte 0x00000000 (after 0 packets, 0 records): packet "
+    EXPECT_NE(cut.err.find(": malformed at byte 0x00000000 (after 0 packets, 0 records): packet "
                            "245 (records) announces 12 bytes, only 10 follow\n"),
               std::string::npos)
-        << cut.out;
+        << cut.both();
 
     std::filesystem::remove(path);
     const HostResult missing = RunHost({"job", "decode", path});

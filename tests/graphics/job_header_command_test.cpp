@@ -29,12 +29,18 @@ TEST_F(JobHeaderCommandTest, ShowsTheTextsOfTheCurrentSettings) {
     // The copies line in the command interface's own form; collated by
     // default; the monochrome sample's grey rendering.
     for (const char* line :
-         {"job header (535 bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
+         {"job header (", " bytes)\n    <1B>%-12345X@PJL<0D><0A>\n",
           "    @PJL SET COPIES = 1 <0D><0A>\n", "    @PJL SET QTY=ON<0D><0A>\n",
           "    @PJL SET DUPLEX=OFF<0D><0A>\n", "    @PJL SET RENDERMODE=GRAYSCALE<0D><0A>\n",
-          "page header (99 bytes)\n    @PJL SET PAPER=LETTER<0D><0A>\n",
+          " bytes)\n    @PJL SET PAPER=LETTER<0D><0A>\n",
           "page trailer (16 bytes)\n    @ZELP PAGE END<0D><0A>\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    // Each text's count is the bytes of the lines it shows.
+    for (const char* label : {"job header", "page header", "page trailer"}) {
+        const zelp::test::ShownText shown = zelp::test::ShownTextOf(r.out, label);
+        EXPECT_GT(shown.bytes, 0) << label << "\n" << r.out;
+        EXPECT_EQ(shown.bytes, shown.shown) << label << "\n" << r.out;
     }
     const HostResult set = RunHost({"devmode", kPrinter, "--set", "dmCopies=3"});
     ASSERT_EQ(set.status, 0) << set.both();

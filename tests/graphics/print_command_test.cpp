@@ -258,8 +258,8 @@ TEST_F(PrintCommandTest, JobDecodeAndHeaderShowTheJobAsItWasPrinted) {
     const HostResult decoded = RunHost({"job", "decode", job});
     ASSERT_EQ(decoded.status, 0) << decoded.both();
     for (const char* line :
-         {"packet 243 job header, 535 bytes:\n    \\x1b%-12345X@PJL\n",
-          "\n    @PJL SET COPIES = 4 \n", "\n    @PJL SET DUPLEX=OFF\n",
+         {" job header, ", " bytes:\n    \\x1b%-12345X@PJL\n", "\n    @PJL SET COPIES = 4 \n",
+          "\n    @PJL SET DUPLEX=OFF\n",
           "\n    @PJL SET DEVFONTID = \"1+Courier/2+Letter Gothic/3+Prestige "
           "Elite/4+Helvetica/5+Helvetica Narrow/6+Times/7+Symbol/8+ZELP "
           "Gothic\" \n    @PJL ENTER LANGUAGE=ZELP\n",
@@ -275,13 +275,19 @@ TEST_F(PrintCommandTest, JobDecodeAndHeaderShowTheJobAsItWasPrinted) {
 
     const HostResult header = RunHost({"job", "header", job});
     ASSERT_EQ(header.status, 0) << header.both();
-    EXPECT_NE(header.out.find("job header (535 bytes)\n"), std::string::npos) << header.out;
     EXPECT_NE(header.out.find("\n    @PJL SET COPIES = 4 <0D><0A>\n"), std::string::npos)
         << header.out;
-    EXPECT_NE(header.out.find("page header of page 1 (99 bytes)\n"), std::string::npos)
-        << header.out;
-    EXPECT_NE(header.out.find("page trailer of page 1 (16 bytes)\n"), std::string::npos)
-        << header.out;
+    // Each text of the job, its count the bytes of its lines; the job
+    // header's the size of the packet the decoder read.
+    for (const char* label : {"job header", "page header of page 1", "page trailer of page 1"}) {
+        const zelp::test::ShownText shown = zelp::test::ShownTextOf(header.out, label);
+        EXPECT_GT(shown.bytes, 0) << label << "\n" << header.out;
+        EXPECT_EQ(shown.bytes, shown.shown) << label << "\n" << header.out;
+    }
+    const std::string packet =
+        "packet 243 job header, " +
+        std::to_string(zelp::test::ShownTextOf(header.out, "job header").bytes) + " bytes:\n";
+    EXPECT_NE(decoded.out.find(packet), std::string::npos) << packet << decoded.out;
     const HostResult now = RunHost({"job", "header", kPrinter, "--settings"});
     ASSERT_EQ(now.status, 0) << now.both();
     EXPECT_NE(now.out.find("@PJL SET COPIES = 1 <0D><0A>"), std::string::npos) << now.out;

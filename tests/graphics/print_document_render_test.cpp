@@ -336,13 +336,9 @@ TEST_F(PrintDocumentRenderTest, VectorPageMatchesTheEngine) {
     ASSERT_EQ(page.width, printed.width);
     ASSERT_EQ(page.height, printed.height);
     ExpectTheDocumentsDrawings(page, printed.dpi, "vector");
-    // The printer draws the dashes of cosmetic lines in the unit of the pen
-    // records (resolution / 50 pixels a style element), half the style step
-    // the device gives GDI; the engine draws them in that unit here.
-    Printed asRecorded = printed;
-    asRecorded.gi.xStyleStep = asRecorded.gi.yStyleStep = 1;
-    asRecorded.gi.denStyleStep = static_cast<LONG>(printed.dpi / 50);
-    ExpectAlike(Compare(Blur(page), EngineDrawing(asRecorded), printed.dpi));
+    // (the dashes of cosmetic lines too: the pen records' unit is the style
+    // step the device gives GDI, which the engine draws by)
+    ExpectAlike(Compare(Blur(page), EngineDrawing(printed), printed.dpi));
 }
 
 TEST_F(PrintDocumentRenderTest, ImagePrintPageCarriesEveryBandAndMatchesTheEngine) {

@@ -1,6 +1,8 @@
 // The record buffer and the raw output: where a reservation lands, when the
 // buffer is flushed, how the output sees the bytes, and what a failed write
 // leaves behind.
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "tests/graphics/stream_fixture.h"
 
 namespace stream_test {

@@ -1,5 +1,6 @@
 // zelphost api devmode, exc devmode, exc ini and exc base play a program on
 // the device-mode calls and the command interface of the sample printer.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
@@ -71,6 +72,75 @@ TEST_F(ApiDevmodeCommandTest, IniPathAndACommandBase) {
     EXPECT_TRUE(Has(base, "allowed DUPLEX: \n")) << base.out;     // not in the base
     EXPECT_TRUE(Has(base, "printer value TRAY: \n")) << base.out; // a command, no printer value
     EXPECT_EQ(RunHost({"exc", "base", kPrinter, "/no/such/file"}).status, 1);
+}
+
+// An update the interface cannot take is an error with its reason, never a
+// silent 0: a value the command does not know, a command the base does not
+// name; a value the printer refuses comes back as a change line.  The
+// printer's own choice of output tray is named as its jobs name it (AUTO),
+// so a base copied from a job keeps its OUTBIN line and an update of it is
+// taken.
+TEST_F(ApiDevmodeCommandTest, AnUpdateNotTakenIsAnErrorOrAChangeLine) {
+    const std::string colour = "ZELP Sample 186 C";
+    const HostResult added =
+        RunHost({"printer", "add", colour, "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color",
+                 "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(added.status, 0) << added.both();
+    const std::string file = machine.root() + "/exc_outbin.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n"
+               "@PJL SET PAPER = A4 \r\n@PJL SET TRAY = TRAY1 \r\n"
+               "@PJL SET OUTBIN = AUTO \r\n@PJL SET STAPLE = OFF \r\n";
+    }
+    const struct {
+        const std::string* printer;
+        const char* line;
+        const char* answer;   // what follows "answer " (the change lines too)
+        const char* baseLine; // the OUTBIN or STAPLE line of the base afterwards
+    } cases[] = {
+        {&kPrinter, "@PJL SET STAPLE = BOGUS",
+         "-1\n  refused, nothing changed: STAPLE takes no value \"BOGUS\"; its values are OFF\n",
+         "  @PJL SET STAPLE = OFF \n"},
+        {&colour, "@PJL SET STAPLE = BOGUS",
+         "-1\n  refused, nothing changed: STAPLE takes no value \"BOGUS\"; its values are "
+         "LEFTTOPSLANT, RIGHTTOPSLANT, TOP2, LEFT2, RIGHT2, BOOKLET, LEFTTOP, RIGHTTOP, OFF\n",
+         "  @PJL SET STAPLE = OFF \n"},
+        {&kPrinter, "@PJL SET DUPLEX = ON",
+         "-1\n  refused, nothing changed: the base does not name DUPLEX: an update changes "
+         "only what the base names\n",
+         "  @PJL SET OUTBIN = AUTO \n"},
+        {&kPrinter, "@PJL SET NOSUCHKEY = ON",
+         "-1\n  refused, nothing changed: NOSUCHKEY is no command of this printer\n",
+         "  @PJL SET OUTBIN = AUTO \n"},
+        // The face-down tray has no keyword of the interface.
+        {&colour, "@PJL SET OUTBIN = FACEDOWN",
+         "-1\n  refused, nothing changed: OUTBIN takes no value \"FACEDOWN\"; its values are "
+         "AUTO, FINISHERPROOF, FINISHERSHIFT, FINISHERBOOKLET\n",
+         "  @PJL SET OUTBIN = AUTO \n"},
+        {&colour, "@PJL SET OUTBIN = FINISHERPROOF",
+         "0\nchanges:\nbase:", "  @PJL SET OUTBIN = FINISHERPROOF \n"},
+        // Without a finisher its tray is refused by the printer.
+        {&kPrinter, "@PJL SET OUTBIN = FINISHERPROOF", "1\nchanges:\n  @PJL SET OUTBIN = AUTO \n",
+         "  @PJL SET OUTBIN = AUTO \n"},
+    };
+    for (const auto& c : cases) {
+        const HostResult r = RunHost({"exc", "base", *c.printer, file, "--update", c.line});
+        const bool refused = std::string(c.answer).rfind("-1", 0) == 0;
+        EXPECT_EQ(r.status, refused ? 1 : 0) << *c.printer << ": " << c.line << "\n" << r.both();
+        EXPECT_TRUE(Has(r, "update \"" + std::string(c.line) + "\" answer " + c.answer))
+            << *c.printer << ": " << c.line << "\n"
+            << r.out;
+        const std::size_t base = r.out.find("base:\n");
+        ASSERT_NE(base, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.baseLine, base), std::string::npos)
+            << *c.printer << ": " << c.line << "\n"
+            << r.out;
+    }
+    const HostResult lists = RunHost({"exc", "base", colour, file, "--values", "OUTBIN"});
+    std::filesystem::remove(file);
+    ASSERT_EQ(lists.status, 0) << lists.both();
+    EXPECT_TRUE(Has(lists, "allowed OUTBIN: AUTO FINISHERPROOF FINISHERSHIFT\n")) << lists.out;
 }
 
 // Once the device sheet installs the multi-folding finisher and its punch

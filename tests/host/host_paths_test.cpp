@@ -72,7 +72,7 @@ TEST_F(HostPathsTest, AStreamDecodeCallsMalformedIsNotDrawn) {
     zelp::test::WriteHostFile(cut, job + std::string("\xF0\x00\x00", 3)); // half a packet header
     const HostResult decoded = RunHost({"job", "decode", cut});
     EXPECT_EQ(decoded.status, 1) << decoded.both();
-    EXPECT_NE(decoded.out.find("malformed at byte"), std::string::npos) << decoded.out;
+    EXPECT_NE(decoded.err.find("malformed at byte"), std::string::npos) << decoded.both();
     const std::string png = machine.root() + "/cut.png";
     const HostResult rendered = RunHost({"job", "render", cut, "--out", png});
     EXPECT_EQ(rendered.status, 1) << rendered.both();

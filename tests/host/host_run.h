@@ -3,6 +3,7 @@
 #pragma once
 
 #include "build_paths.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,37 @@ inline HostResult RunHost(const std::vector<std::string>& args,
 inline HostResult AddSamplePrinter() {
     return RunHost({"printer", "add", "ZELP Sample 186", "--driver-dir",
                     ZELP_SOURCE_DIR "/data/sample", "--libs", ZELP_BINARY_DIR "/lib"});
+}
+
+// One text that `zelphost job header` shows: "LABEL (N bytes)" and its
+// lines, each indented by four spaces, a byte outside plain text shown as
+// "<XX>".  bytes is N, shown the number of bytes the lines hold; both -1
+// when the output has no such label.  A test compares the two rather than
+// pinning a header's length, so that a line added to a job moves no count.
+struct ShownText {
+    long bytes = -1;
+    long shown = -1;
+};
+
+inline ShownText ShownTextOf(const std::string& out, const std::string& label) {
+    ShownText t;
+    const std::string head = label + " (";
+    std::size_t at = out.rfind("\n" + head);
+    at = at == std::string::npos ? (out.rfind(head, 0) == 0 ? 0 : std::string::npos) : at + 1;
+    if (at == std::string::npos)
+        return t;
+    t.bytes = std::strtol(out.c_str() + at + head.size(), nullptr, 10);
+    t.shown = 0;
+    std::size_t line = out.find('\n', at);
+    while (line != std::string::npos && out.compare(line + 1, 4, "    ") == 0) {
+        const std::size_t end = std::min(out.find('\n', line + 1), out.size());
+        for (std::size_t i = line + 5; i < end; ++i, ++t.shown) {
+            if (out[i] == '<' && i + 3 < end && out[i + 3] == '>')
+                i += 3; // "<XX>" is one byte
+        }
+        line = end < out.size() ? end : std::string::npos;
+    }
+    return t;
 }
 
 } // namespace zelp::test

@@ -5,8 +5,10 @@
 #include "tests/support/test_machine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +132,30 @@ TEST_F(JobQueueTest, ListShowsEveryJobAndCancelRemovesOne) {
         EXPECT_EQ(r.status, c.status) << c.id;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.id << ": " << r.err;
     }
+}
+
+// Several jobs are cancelled in one command, as cancel takes them: each
+// number is checked before any job goes, and a job that cannot go stops no
+// other.  The CUPS tool's name leads to the command.
+TEST_F(JobQueueTest, CancelTakesSeveralJobs) {
+    Print(kPrinter, "1");
+    Print(kSpare, "1");
+    Print(kPrinter, "1");
+    const HostResult typo = RunHost({"job", "cancel", "1", "x"});
+    EXPECT_EQ(typo.status, 2) << typo.both();
+    EXPECT_TRUE(fs::exists(Spool(1)));
+    const HostResult some = RunHost({"job", "cancel", "1", "9", "3"});
+    EXPECT_EQ(some.status, 1) << some.both();
+    EXPECT_NE(some.out.find("job 1 of printer"), std::string::npos) << some.out;
+    EXPECT_NE(some.out.find("job 3 of printer"), std::string::npos) << some.out;
+    EXPECT_NE(some.err.find("no job 9 on this machine"), std::string::npos) << some.err;
+    EXPECT_FALSE(fs::exists(Spool(1)));
+    EXPECT_TRUE(fs::exists(Spool(2)));
+    EXPECT_FALSE(fs::exists(Spool(3)));
+    const HostResult tool = RunHost({"cancel", "2"});
+    EXPECT_EQ(tool.status, 2) << tool.both();
+    EXPECT_NE(tool.err.find("(did you mean 'job cancel'?)"), std::string::npos) << tool.err;
+    EXPECT_TRUE(fs::exists(Spool(2)));
 }
 
 TEST_F(JobQueueTest, PrinterDeleteTakesItsJobsAndDataAndLeavesTheOthers) {
@@ -273,5 +299,85 @@ TEST_F(JobQueueTest, PrinterDeleteTakesEverythingOfThePrinterAndOnlyThat) {
     EXPECT_FALSE(fs::exists(folder + "/zelp")) << last.out;
     EXPECT_EQ(PresetFiles(folder), 0u) << last.out;
 }
+
+namespace {
+
+// Printers whose names lie next to each other: one is another's name with
+// a digit, one its default section's name, one the same words in other
+// case with a word more.
+const std::string kNeighbours[] = {"A P", "A P2", "A P.DefaultSection", "a p x"};
+
+class PrinterDeleteNeighbours : public MachineTest,
+                                public ::testing::WithParamInterface<std::string> {
+  protected:
+    std::string WorkFolder() const { return machine.Host(u"C:\\_zelp"); }
+    // Each section header of the work folder's ini and list files, with the
+    // file: "[A P] of ZLSETTNG.ini".
+    std::vector<std::string> SectionsOf(const std::string& printer) const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(WorkFolder())) {
+            const std::string leaf = e.path().filename().string();
+            const std::string ext = e.path().extension().string();
+            if (ext != ".ini" && ext != ".zsr") {
+                continue;
+            }
+            for (const std::string& section : Sections(ReadHostFile(e.path().string()))) {
+                if (section == "[" + printer + "]") {
+                    found.push_back(section + " of " + leaf);
+                }
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+} // namespace
+
+// Each delete takes the sections of its own printer (and its default
+// section) and no section of a neighbour, whose presets stay.
+TEST_P(PrinterDeleteNeighbours, EachDeleteTakesItsOwnSectionsOnly) {
+    for (const std::string& name : kNeighbours) {
+        const HostResult add =
+            RunHost({"printer", "add", name, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                     "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(add.status, 0) << name << "\n" << add.both();
+    }
+    // "A P" keeps a default section; the printer named as it keeps its own
+    // section, which that default section may not replace.
+    const HostResult save = RunHost({"default-section", "A P", "save"});
+    EXPECT_EQ(save.status, 1) << save.both();
+    EXPECT_NE(save.err.find("it is the section of printer \"A P.DefaultSection\""),
+              std::string::npos)
+        << save.both();
+    std::map<std::string, std::vector<std::string>> before;
+    for (const std::string& name : kNeighbours) {
+        before[name] = SectionsOf(name);
+        ASSERT_EQ(before[name].size(), 7u) << name;
+    }
+    const std::string gone = GetParam();
+    const HostResult del = RunHost({"printer", "delete", gone});
+    ASSERT_EQ(del.status, 0) << del.both();
+    EXPECT_EQ(SectionsOf(gone), std::vector<std::string>{}) << del.out;
+    for (const std::string& name : kNeighbours) {
+        if (name == gone) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SectionsOf(name), before[name]) << del.out;
+        const HostResult presets = RunHost({"preset", "list", name});
+        EXPECT_EQ(presets.status, 0) << presets.both();
+        EXPECT_NE(presets.out.find("4 in 1"), std::string::npos) << presets.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PrinterDeleteNeighbours, ::testing::ValuesIn(kNeighbours),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
 
 } // namespace job_queue_command_test

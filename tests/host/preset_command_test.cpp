@@ -1,8 +1,11 @@
 // zelphost preset, stamp list and custom-size list: the stored lists of a
 // printer edited and shown as a user does it.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -67,6 +70,151 @@ TEST_F(PresetCommandTest, StampAndCustomSizeListsShowWhatIsStored) {
     EXPECT_NE(sizes.out.find("   9   393"), std::string::npos) << sizes.out;
     const HostResult missing = RunHost({"stamp", "list", "No Such Printer"});
     EXPECT_EQ(missing.status, 1) << missing.both();
+}
+
+// A preset is named as the list shows it: by its slot number or its name in
+// any letter case (as printer names are), and a name near one is offered.
+TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Draft", "--comment", "fast"}).status, 0);
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    } steps[] = {
+        {{"preset", "load", kPrinter, "draft"}, 0, "loaded preset \"draft\" (slot 3)"},
+        {{"preset", "load", kPrinter, "3"}, 0, "(slot 3)"},
+        {{"preset", "load", kPrinter, "Dratf"}, 1, "no preset \"Dratf\" (did you mean 'Draft'?)"},
+        {{"preset", "load", kPrinter, "9"}, 1, "no preset \"9\""},
+        {{"preset", "save", kPrinter, "DRAFT"}, 0, "saved preset \"DRAFT\" as slot 3"},
+        {{"preset", "list", kPrinter}, 0, " 3  \"Draft\""},
+        {{"preset", "rename", kPrinter, "Standard", "draft"}, 1, "has a preset \"draft\""},
+        {{"preset", "rename", kPrinter, "draft", "Quick"}, 0, "renamed preset"},
+        {{"preset", "delete", kPrinter, "QUICK"}, 0, "deleted preset \"QUICK\""},
+        {{"preset", "list", kPrinter}, 0, "3 presets\n"},
+    };
+    for (const Step& s : steps) {
+        const HostResult r = RunHost(s.args);
+        EXPECT_EQ(r.status, s.status) << s.args[1] << " " << s.args[3] << "\n" << r.both();
+        EXPECT_NE(r.both().find(s.output), std::string::npos) << s.output << "\n" << r.both();
+    }
+}
+
+// A user who is no administrator prints with a preset of their own: the
+// job has its settings and the printer keeps its own; loading it as the
+// printer's default is refused with the way that works.
+TEST_F(PresetCommandTest, AUserPrintsWithTheirOwnPresetAndThePrinterStays) {
+    ASSERT_EQ(
+        RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP4"})
+            .status,
+        0);
+    const auto become = [&](std::vector<std::string> user) {
+        std::vector<std::string> args = {"machine", "init", machine.root()};
+        args.insert(args.end(), user.begin(), user.end());
+        const HostResult r = RunHost(args);
+        ASSERT_EQ(r.status, 0) << r.both();
+    };
+    become({"--user", "Bob", "--no-admin"});
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Four up"}).status, 0);
+    become({"--user", "User"});
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=off"}).status, 0);
+    become({"--user", "Bob", "--no-admin"});
+    const HostResult load = RunHost({"preset", "load", kPrinter, "four up"});
+    EXPECT_EQ(load.status, 1) << load.both();
+    EXPECT_NE(load.err.find("only an administrator may change; nothing changed"), std::string::npos)
+        << load.err;
+    EXPECT_NE(load.err.find("--preset \"four up\"' prints with it"), std::string::npos) << load.err;
+    struct Print {
+        std::vector<std::string> args;
+        std::vector<std::string> sent; // lines the job carries
+        std::string notSent;           // a line it must not
+    } prints[] = {
+        {{"print", kPrinter, "--preset", "four up"}, {"NUP=4"}, ""},
+        {{"print", kPrinter, "--preset", "3", "--set", "dmCopies=2"}, {"NUP=4", "COPIES = 2"}, ""},
+        // The printer's own settings stay as they were.
+        {{"print", kPrinter}, {}, "NUP=4"},
+    };
+    for (const Print& p : prints) {
+        const HostResult printed = RunHost(p.args);
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const std::size_t at = printed.out.find("job ");
+        const std::string id = printed.out.substr(at + 4, printed.out.find(' ', at + 4) - at - 4);
+        const std::string header = RunHost({"job", "header", id}).out;
+        for (const std::string& line : p.sent) {
+            EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+        }
+        if (!p.notSent.empty()) {
+            EXPECT_EQ(header.find(p.notSent), std::string::npos) << header;
+        }
+    }
+    const HostResult both =
+        RunHost({"print", kPrinter, "--preset", "3", "--devmode", "C:\\Users\\Bob\\app.dm"});
+    EXPECT_EQ(both.status, 2) << both.both();
+}
+
+// A load says what it brought: the preset's settings it changed, and the
+// document's own settings the preset's file holds but a preset never brings.
+TEST_F(PresetCommandTest, ALoadSaysWhichSettingsItBrought) {
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=on", "--set",
+                       "zdmNUPType=UP4", "--set", "dmCopies=3", "--set", "dmOrientation=landscape"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Four"}).status, 0);
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=off", "--set", "dmCopies=1",
+                       "--set", "dmOrientation=portrait"})
+                  .status,
+              0);
+    const struct {
+        const char* line;
+        bool said;
+    } first[] = {
+        {"changed  zdmFuncSelectNup             0 -> 1\n", true},
+        {"changed  dmCopies", false},
+        {"changed  dmOrientation", false},
+        {"kept     dmOrientation, dmPaperSize, dmScale, dmCopies: the document's own settings",
+         true},
+    };
+    const HostResult loaded = RunHost({"preset", "load", kPrinter, "Four"});
+    ASSERT_EQ(loaded.status, 0) << loaded.both();
+    for (const auto& c : first) {
+        EXPECT_EQ(loaded.out.find(c.line) != std::string::npos, c.said) << c.line << "\n"
+                                                                        << loaded.out;
+    }
+    const HostResult again = RunHost({"preset", "load", kPrinter, "Four"});
+    EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+    // What the load said is what the printer now prints with.
+    const HostResult printed = RunHost({"print", kPrinter});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    const std::string header = RunHost({"job", "header", "1"}).out;
+    EXPECT_NE(header.find("NUP=4"), std::string::npos) << header;
+    EXPECT_EQ(header.find("COPIES = 3"), std::string::npos) << header;
+}
+
+// A save onto a full disk says the disk is full, for a new preset, one
+// saved over and the printer's default section, and keeps what was there.
+TEST_F(PresetCommandTest, ASaveOnAFullDiskSaysTheDiskIsFull) {
+    if (ZELP_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Draft"}).status, 0);
+    // Settings that differ from what the preset holds, to be written.
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=4"}).status, 0);
+    const std::string folder = std::filesystem::canonical(machine.Host(u"C:\\_zelp")).string();
+    const std::string ini = zelp::test::ReadHostFile(machine.Host(u"C:\\_zelp\\ZLSETTNG.ini"));
+    const std::vector<std::vector<std::string>> saves = {
+        {"preset", "save", kPrinter, "Fresh"},
+        {"preset", "save", kPrinter, "Draft"},
+        {"default-section", kPrinter, "save"},
+    };
+    for (const std::vector<std::string>& save : saves) {
+        const HostResult r = RunHost(save, {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB,
+                                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0",
+                                            "ZELP_DISK_FULL_IN=" + folder});
+        EXPECT_EQ(r.status, 1) << save[0] << " " << save.back() << "\n" << r.both();
+        EXPECT_NE(r.err.find("the disk is full"), std::string::npos)
+            << save[0] << " " << save.back() << "\n"
+            << r.both();
+        EXPECT_EQ(zelp::test::ReadHostFile(machine.Host(u"C:\\_zelp\\ZLSETTNG.ini")), ini)
+            << save[0] << " " << save.back();
+    }
 }
 
 } // namespace

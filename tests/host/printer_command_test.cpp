@@ -181,6 +181,73 @@ TEST_F(MachineTest, PrinterAddRefusesAPackageWithoutOneOfItsHelpFiles) {
         << add.err;
 }
 
+// A driver folder whose description "description check" refuses is not
+// installed (every print of it would fail), and the check's lines are shown;
+// a description with notes only is installed, its notes shown.  The printer
+// installed before from a good folder of the same driver keeps its files.
+TEST_F(MachineTest, PrinterAddRefusesWhatTheDescriptionCheckRefuses) {
+    const HostResult good = RunHost(AddSample());
+    ASSERT_EQ(good.status, 0) << good.both();
+    const std::string installed =
+        machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLP186.ZPD");
+    const std::string before = ReadHostFile(installed);
+    const std::string sample = ReadHostFile(kSample + "/ZLP186.ZPD");
+    const std::string groupLine = "    Type: GroupType ZPD_IDC_PRESET_CHOICE_OUTPUT\n";
+    const std::string row =
+        "    {ZPD_IDC_PRESET_CHOICE_OUTPUT NULL NULL OutputTrayRules NULL NULL NULL NULL}";
+    ASSERT_NE(sample.find(groupLine), std::string::npos);
+    ASSERT_NE(sample.find(row), std::string::npos);
+    const auto withGroupEntry = [&](const std::string& name) {
+        std::string d = sample;
+        d.insert(d.find(groupLine) + groupLine.size(), "    Type: GroupType " + name + "\n");
+        return d;
+    };
+    std::string narrowRow = sample;
+    narrowRow.replace(
+        narrowRow.find(row), row.size(),
+        "    {ZPD_IDC_PRESET_CHOICE_OUTPUT NULL NULL OutputTrayRules NULL NULL NULL}");
+    const struct {
+        const char* name;
+        std::string description;
+        bool installs;
+        const char* shown; // a line of the check shown on the install's error output
+    } cases[] = {
+        {"a command group naming a node without an item",
+         withGroupEntry("ZPD_IDC_PRESET_BUTTON_PRINTTYPE"), false,
+         ": refused *CommandGroup: GroupType names a node without a setting item "
+         "'ZPD_IDC_PRESET_BUTTON_PRINTTYPE'"},
+        {"a row of the wrong width", narrowRow, false,
+         ": refused *Exclusive: a row of 7 values, where the statement's rows have 8"},
+        {"an unknown item in a command group", withGroupEntry("ZPD_IDC_NO_SUCH_NODE"), true,
+         ": note *CommandGroup: unknown item in GroupType 'ZPD_IDC_NO_SUCH_NODE': no job carries "
+         "its line"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = machine.root() + "/driver-folder-" + std::to_string(n);
+        const std::string printer = "Checked " + std::to_string(n++);
+        std::filesystem::create_directories(folder);
+        for (const auto& e : std::filesystem::directory_iterator(kSample))
+            std::filesystem::copy_file(e.path(), folder + "/" + e.path().filename().string());
+        WriteHostFile(folder + "/ZLP186.ZPD", c.description);
+        const HostResult check = RunHost({"description", "check", folder + "/ZLP186.ZPD"});
+        EXPECT_EQ(check.status, c.installs ? 0 : 1) << check.both();
+        EXPECT_NE(check.out.find(c.shown), std::string::npos) << check.out;
+        const HostResult add =
+            RunHost({"printer", "add", printer, "--driver-dir", folder, "--libs", kLibs});
+        EXPECT_EQ(add.status, c.installs ? 0 : 1) << add.both();
+        EXPECT_NE(add.err.find(c.shown), std::string::npos) << add.err;
+        const HostResult show = RunHost({"printer", "show", printer});
+        EXPECT_EQ(show.status, c.installs ? 0 : 1) << show.both();
+        if (!c.installs) {
+            EXPECT_NE(add.err.find("fails its check"), std::string::npos) << add.err;
+            EXPECT_EQ(ReadHostFile(installed), before);
+        }
+    }
+    EXPECT_EQ(RunHost({"print", "ZELP Sample 186"}).status, 0);
+}
+
 TEST_F(MachineTest, PrinterAddConnectsToAServersPrinter) {
     HostResult add = RunHost(AddSample({"--server", "\\\\PRINTSRV"}));
     ASSERT_EQ(add.status, 0) << add.both();

@@ -89,6 +89,59 @@ TEST_F(ScenarioCommandTest, DefaultSectionSaveShowLoad) {
     EXPECT_EQ(RunHost({"default-section", kPrinter, "bad"}).status, 2);
 }
 
+// A default section edited by hand after it was saved: refused with its
+// name and the reason, the printer's copies as they were; one whose line
+// ends alone an editor changed is read, with a note that says so.
+TEST_F(ScenarioCommandTest, DefaultSectionEditedByHandIsRefusedWithTheReason) {
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=3"}).status, 0);
+    ASSERT_EQ(RunHost({"default-section", kPrinter, "save"}).status, 0);
+    const std::string ini = machine.Host(u"C:\\_zelp\\ZLSETTNG.ini");
+    const std::string saved = zelp::test::ReadHostFile(ini);
+    const std::string section = "[" + kPrinter + ".DefaultSection]";
+    const std::size_t copies = saved.find("\r\ndmCopies=3\r\n", saved.find(section));
+    ASSERT_NE(copies, std::string::npos);
+    std::string edited = saved;
+    edited.replace(copies, 14, "\r\ndmCopies=5\r\n");
+    auto lf = [](std::string text) {
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
+            text.erase(at, 1);
+        }
+        return text;
+    };
+    const std::string named = "[" + kPrinter + ".DefaultSection] of C:\\_zelp\\ZLSETTNG.ini ";
+    const struct {
+        const char* what;
+        std::string file;
+        int status;
+        std::string says;
+        const char* copiesAfter;
+    } cases[] = {
+        {"dmCopies changed by hand", edited, 1,
+         "refused: " + named +
+             "was changed since it was written (its check does not match); nothing applied",
+         "1"},
+        {"dmCopies changed and the line ends made LF", lf(edited), 1,
+         "refused: " + named +
+             "was changed since it was written (its check does not match; its line ends were "
+             "changed from CRLF to LF too); nothing applied",
+         "1"},
+        {"only the line ends made LF", lf(saved), 0,
+         "note: " + named + "had its line ends changed from CRLF to LF since it was written", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=1"}).status, 0);
+        zelp::test::WriteHostFile(ini, c.file);
+        const HostResult r = RunHost({"default-section", kPrinter, "load"});
+        EXPECT_EQ(r.status, c.status) << r.both();
+        EXPECT_TRUE(Has(r, c.says)) << r.both();
+        EXPECT_EQ(Has(r, "loaded ["), c.status == 0) << r.both();
+        const HostResult shown = RunHost({"settings", kPrinter, "dmCopies"});
+        EXPECT_TRUE(Has(shown, std::string("dmCopies                         ") + c.copiesAfter))
+            << shown.out;
+    }
+}
+
 TEST_F(ScenarioCommandTest, DefaultSectionSaveRewritesTheDriverIniOnce) {
     if (ZELP_ADDRESS_SANITIZER)
         GTEST_SKIP() << "the call counter is preloaded into plain builds only";

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 
 using zelp::test::AddSamplePrinter;
@@ -58,6 +60,30 @@ TEST_F(SheetCommandTest, DocumentSheetOkGivesTheChangedDevmode) {
     EXPECT_TRUE(std::filesystem::exists(png + "/page-1001.png"));
     EXPECT_TRUE(std::filesystem::exists(png + "/page-1002.png"));
     EXPECT_EQ(std::filesystem::file_size(out), 1236u);
+}
+
+// Every button of every page pressed in turn opens its dialog, pictured
+// once under its page id; those the pages' code opens (custom sizes, the
+// overlay, the settings files) as well as those the description names.
+TEST_F(SheetCommandTest, EveryDialogPicturesEachDialogAButtonOpens) {
+    const std::string png = machine.root() + "/dialogs";
+    const HostResult r = RunHost({"sheet", "document", kPrinter, "--every-dialog", "--png", png});
+    ASSERT_EQ(r.status, 0) << r.both();
+    std::set<std::string> dialogs;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("dialog "))
+            continue;
+        const std::string id = line.substr(7, line.find(' ', 7) - 7);
+        EXPECT_TRUE(dialogs.insert(id).second) << "dialog " << id << " twice";
+        EXPECT_NE(line.find(" opened by page "), std::string::npos) << line;
+        EXPECT_TRUE(std::filesystem::exists(png + "/dialog-" + id + ".png")) << line;
+    }
+    for (const char* id : {"1017", "1037", "4002", "1024", "1025", "1040"})
+        EXPECT_TRUE(dialogs.contains(id)) << "dialog " << id << "\n" << r.out;
+    // the pages themselves are the sheet's pictures, not this walk's
+    EXPECT_FALSE(std::filesystem::exists(png + "/page-1001.png"));
+    EXPECT_NE(r.out.find("result 2 (Cancel)"), std::string::npos) << r.out;
 }
 
 TEST_F(SheetCommandTest, OkWithoutAChangeSaysNoItemChanged) {

@@ -275,6 +275,52 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
     EXPECT_EQ(RunHost({"preset", "delete", kPrinter, "Shared"}).status, 1);
 }
 
+// A preset a user who is no administrator saves is theirs alone: another
+// such user neither sees its name and comment nor reads its file, while the
+// administrator's presets stay for everyone and the administrator sees all.
+TEST_F(UserRightsTest, AUsersPresetsAreTheirsAlone) {
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Office", "--comment", "for all"}).status, 0);
+    BecomeBob();
+    const HostResult saved = RunHost({"preset", "save", kPrinter, "Bobs", "--comment", "payroll"});
+    ASSERT_EQ(saved.status, 0) << saved.both();
+    const std::size_t at = saved.out.find("C:\\");
+    ASSERT_NE(at, std::string::npos) << saved.out;
+    const std::string file = saved.out.substr(at, saved.out.find('\n', at) - at);
+    // Saved again, the file keeps its rights.
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Bobs", "--comment", "payroll 2"}).status, 0);
+    const HostResult carol =
+        RunHost({"machine", "init", machine.root(), "--user", "Carol", "--no-admin"});
+    ASSERT_EQ(carol.status, 0) << carol.both();
+    const HostResult listed = RunHost({"preset", "list", kPrinter});
+    EXPECT_EQ(listed.status, 0) << listed.both();
+    EXPECT_NE(listed.out.find("\"Office\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("for all"), std::string::npos) << listed.out;
+    const std::vector<std::vector<std::string>> reads = {
+        {"preset", "list", kPrinter},
+        {"preset", "load", kPrinter, "Bobs"},
+        {"settings-file", "show", file},
+        {"settings-file", "load", kPrinter, file},
+    };
+    for (const std::vector<std::string>& args : reads) {
+        const HostResult r = RunHost(args);
+        // Neither the comment nor the name (other than as typed) shows.
+        EXPECT_EQ(r.both().find("payroll"), std::string::npos) << args[1] << "\n" << r.both();
+        EXPECT_EQ(r.both().find("Bobs", args.back() == "Bobs" ? r.both().find("Bobs") + 1 : 0),
+                  std::string::npos)
+            << args[1] << "\n"
+            << r.both();
+    }
+    EXPECT_NE(RunHost({"settings-file", "show", file}).err.find("access denied"),
+              std::string::npos);
+    // Bob reads his own; the administrator reads every user's.
+    BecomeBob();
+    EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
+    EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
+    EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
+}
+
 // The job file a print names ("job file: C:\...").
 std::string JobFileOf(const std::string& printed) {
     const std::size_t at = printed.find("job file: ");
@@ -335,6 +381,19 @@ TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
             << r.both();
         EXPECT_EQ(r.both().find("8642"), std::string::npos) << args[0] << " " << args[1];
         EXPECT_EQ(r.both().find("HOLDKEY"), std::string::npos) << args[0] << " " << args[1];
+    }
+    // By its number, as job list shows it to Bob: not his to read, and said so.
+    const std::string id = std::to_string(std::stoi(job.substr(job.rfind('\\') + 1)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"job", "header", id},
+          {"job", "decode", id},
+          {"job", "render", id, "--out", "C:\\Users\\Bob\\page.png"}}) {
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 1) << args[1] << "\n" << r.both();
+        EXPECT_NE(r.err.find("job " + id + " is not yours to read"), std::string::npos)
+            << args[1] << "\n"
+            << r.both();
+        EXPECT_EQ(r.both().find("is not there"), std::string::npos) << args[1] << "\n" << r.both();
     }
     EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\Bob\\page.png")));
     // Bob's own job is his to read; the administrator reads every job.
@@ -411,6 +470,51 @@ TEST_F(UserRightsTest, AnOlderHeldPasswordPrintsAndIsSealedAgainForItsUser) {
         EXPECT_EQ(now.substr(zelp::test::kSealedFlagsOffset, 4), std::string("\0\0\0\x80", 4))
             << print;
     }
+}
+
+// The print type picked in one user's document sheet is that document's:
+// the printer's print type in the driver ini stays, so neither another user's
+// plain print nor the same user's next one is held.  It changes where the
+// printer's default device mode is stored.
+TEST_F(UserRightsTest, APrintTypePickedInASheetStaysWithItsDocument) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const std::u16string ini = u"C:\\_zelp\\ZLSETTNG.ini";
+    const auto printType = [&] {
+        const std::string text = Bytes(ini);
+        const std::size_t at = text.find("\nPrnMethod=");
+        return at == std::string::npos
+                   ? std::string("(none)")
+                   : text.substr(at + 11, text.find_first_of("\r\n", at + 1) - at - 11);
+    };
+    const auto plainHeader = [&] {
+        const HostResult printed = RunHost({"print", kPrinter});
+        EXPECT_EQ(printed.status, 0) << printed.both();
+        return RunHost({"job", "header", JobFileOf(printed.out)}).out;
+    };
+    ASSERT_EQ(printType(), "0");
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
+    const std::string devmode = "C:\\Users\\User\\locked.dm";
+    const HostResult sheet = RunHost({"sheet", "document", kPrinter, "--script",
+                                      "C:\\Users\\User\\locked.txt", "--out", devmode});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    EXPECT_EQ(printType(), "0");
+    const HostResult locked = RunHost({"print", kPrinter, "--devmode", devmode});
+    ASSERT_EQ(locked.status, 0) << locked.both();
+    EXPECT_NE(RunHost({"job", "header", JobFileOf(locked.out)}).out.find("HOLD=ON"),
+              std::string::npos);
+    EXPECT_EQ(plainHeader().find("HOLD"), std::string::npos);
+    BecomeBob();
+    EXPECT_EQ(plainHeader().find("HOLD"), std::string::npos);
+
+    // The printer's default device mode, stored by an administrator, carries
+    // the printer's print type to every user's documents.
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    const HostResult stored = RunHost({"devmode", kPrinter, "--set", "zdmPrnMethod=PROOF"});
+    ASSERT_EQ(stored.status, 0) << stored.both();
+    EXPECT_EQ(printType(), "2");
+    BecomeBob();
+    EXPECT_NE(plainHeader().find("HOLD=PROOF"), std::string::npos);
 }
 
 // What an administrator locked holds for another user on every road a job

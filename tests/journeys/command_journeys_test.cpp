@@ -54,10 +54,10 @@ class CommandJourney : public JourneyTest {
 };
 
 // What the settings refuse never reaches the base: a number beyond its
-// range is taken at the nearest limit and reported as a change line, a
-// value no record knows is ignored (nothing written, no error), and only a
-// line that does not parse is an error.
-TEST_F(CommandJourney, UpdatesAreCorrectedOrIgnoredNeverRefusedWhole) {
+// range is taken at the nearest limit and reported as a change line, and a
+// value no record knows, like a line that does not parse, is an error with
+// nothing written.
+TEST_F(CommandJourney, UpdatesAreCorrectedOrRefusedAsErrors) {
     int32_t length = 0;
     ASSERT_GE(lib.setCommandBase(session, kBase.c_str(), &length), 0);
     Change();
@@ -73,10 +73,10 @@ TEST_F(CommandJourney, UpdatesAreCorrectedOrIgnoredNeverRefusedWhole) {
     const Case cases[] = {
         {"@PJL SET COPIES = 5000 \r\n", 1, "@PJL SET COPIES = 999 \r\n", "999"},
         {"@PJL SET COPIES = 0 \r\n", 1, "@PJL SET COPIES = 1 \r\n", "1"},
-        {"@PJL SET COPIES = 5x \r\n", 0, nullptr, "1"},
-        {"@PJL SET PAPER = NOSUCHSIZE \r\n", 0, nullptr, "1"},
-        {"@PJL SET COPIES = \"5 \r\n", 0, nullptr, "1"}, // a quote is a token byte
-        {"@PJL SET COPIES = 5\n", -1, nullptr, "1"},     // no CR LF: no line
+        {"@PJL SET COPIES = 5x \r\n", -1, nullptr, "1"},
+        {"@PJL SET PAPER = NOSUCHSIZE \r\n", -1, nullptr, "1"},
+        {"@PJL SET COPIES = \"5 \r\n", -1, nullptr, "1"}, // a quote is a token byte
+        {"@PJL SET COPIES = 5\n", -1, nullptr, "1"},      // no CR LF: no line
         {"@PJL SET COPIES = 5 \r\n", 0, nullptr, "5"},
     };
     for (const Case& c : cases) {

@@ -460,17 +460,21 @@ const Journey kJourneys[] = {
     // Locked print chosen on the preset page: Details... opens the print
     // type's dialog (closed here with Cancel), the user id typed on the setup page leaves in the
     // output device mode (no job-control component keeps it here), and the
-    // job the printer gets is held.
+    // job printed with that device mode is held.
     {"LockedPrintKeepsTheUserAndHoldsTheJob",
      {{DocumentSheet(),
        "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
        {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
         "zdmUserID: \"\" -> \"alice\""},
        {}},
-      {{"job", "header", kPrinter, "--settings"},
+      {{"print", kPrinter, "--devmode", "{out}"}, "", {}, {}},
+      {{"job", "header", kPrinter},
        "",
-       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
-       {}}}},
+       {"    @PJL SET HOLD=ON<0D><0A>\n", "    @PJL SET HOLDTYPE=PRIVATE<0D><0A>\n"},
+       {}},
+      // The printer's own settings keep their print type: the next job of
+      // another document is not held.
+      {{"job", "header", kPrinter, "--settings"}, "", {"@PJL SET COPIES"}, {"HOLD=ON"}}}},
     {"ColourLockedPrintKeepsTheUserAndHoldsTheJob",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
@@ -478,10 +482,14 @@ const Journey kJourneys[] = {
        {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
         "zdmUserID: \"\" -> \"alice\""},
        {}},
-      {{"job", "header", kColourPrinter, "--settings"},
+      {{"print", kColourPrinter, "--devmode", "{out}"}, "", {}, {}},
+      {{"job", "header", kColourPrinter},
        "",
-       {"@PJL SET HOLD=ON<0D><0A>\n    @PJL SET HOLDTYPE=PRIVATE<0D><0A>"},
-       {}}}},
+       {"    @PJL SET HOLD=ON<0D><0A>\n", "    @PJL SET HOLDTYPE=PRIVATE<0D><0A>\n"},
+       {}},
+      // The printer's own settings keep their print type: the next job of
+      // another document is not held.
+      {{"job", "header", kColourPrinter, "--settings"}, "", {"@PJL SET COPIES"}, {"HOLD=ON"}}}},
     // The Scale dialog's arrows step its zooms by one within the zoom's own
     // range, from 100 up as well as down.
     {"ScaleDialogArrowsStepTheZoom",

@@ -32,10 +32,13 @@ inline const char* PrinterName(Sample sample) {
     return sample == Sample::kMono ? "ZELP Sample 186" : "ZELP Sample 186 C";
 }
 
-// One change of an expected job's command lines.  key names a "@PJL SET
-// KEY=..." line (or a line by its whole text): line replaces it, an empty
-// line removes it; "+KEY" inserts line after the line of KEY.  An edit whose
-// line is not in the job fails the row, so that the table stays exact.
+// One change of an expected job's command lines, by the line's key (the
+// word before its "=": "DUPLEX" for "@PJL SET DUPLEX=OFF"; a line with no
+// "=" is its own key): line replaces the line of that key (a page end's
+// line may become another), or is added when the job has none; an empty line removes it, and fails
+// the row when the job has no line of that key, so that the table stays exact.  A job is compared
+// line by line by key, not by position: a line added to the sample job moves no other row's
+// expectation.
 struct LineEdit {
     std::string key;
     std::string line;
@@ -117,34 +120,52 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-inline bool LineHasKey(const std::string& line, const std::string& key) {
-    if (line == key)
-        return true;
-    const std::string set = "@PJL SET " + key;
-    return line.rfind(set, 0) == 0 && line.size() > set.size() &&
-           (line[set.size()] == '=' || line[set.size()] == ' ');
+// The key of a command line: for "@PJL SET NAME=value" or "@PJL SET NAME =
+// value" the NAME; for another line with an "=" the text before it; else the
+// whole line.
+inline std::string LineKey(const std::string& line) {
+    const std::string set = "@PJL SET ";
+    if (line.rfind(set, 0) == 0) {
+        const std::size_t end = line.find_first_of("= ", set.size());
+        return line.substr(set.size(), end == std::string::npos ? end : end - set.size());
+    }
+    const std::size_t equals = line.find('=');
+    return equals == std::string::npos ? line : line.substr(0, equals);
 }
 
 // The base lines with the edits made; a failure names an edit that found
-// no line.
+// no line to remove.
 inline std::vector<std::string> Edited(std::vector<std::string> lines,
                                        const std::vector<LineEdit>& edits) {
     for (const LineEdit& e : edits) {
-        const bool insert = !e.key.empty() && e.key[0] == '+';
-        const std::string key = insert ? e.key.substr(1) : e.key;
-        auto at = lines.begin();
-        while (at != lines.end() && !LineHasKey(*at, key))
-            ++at;
-        if (at == lines.end()) {
-            ADD_FAILURE() << "the expected job has no line " << key << " to edit";
-            continue;
-        }
-        if (insert)
-            lines.insert(at + 1, e.line);
+        auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return LineKey(line) == e.key; });
+        if (at == lines.end() && e.line.empty())
+            ADD_FAILURE() << "the expected job has no line " << e.key << " to remove";
+        else if (at == lines.end())
+            lines.push_back(e.line);
         else if (e.line.empty())
             lines.erase(at);
         else
             *at = e.line;
+    }
+    return lines;
+}
+
+// A job's command lines as compared: each packet (from its "--- packet N"
+// line to the next) with its lines in the order of their keys, lines of one
+// key in the order sent.  Two jobs are the same when these are equal.
+inline std::vector<std::string> ByKey(std::vector<std::string> lines) {
+    auto from = lines.begin();
+    while (from != lines.end()) {
+        auto to = std::find_if(from + 1, lines.end(), [](const std::string& line) {
+            return line.rfind("--- packet ", 0) == 0;
+        });
+        auto body = from->rfind("--- packet ", 0) == 0 ? from + 1 : from;
+        std::stable_sort(body, to, [](const std::string& a, const std::string& b) {
+            return LineKey(a) < LineKey(b);
+        });
+        from = to;
     }
     return lines;
 }

@@ -17,6 +17,7 @@ namespace {
 
 using zelp::road_test::ExpectedJob;
 using zelp::road_test::Language;
+using zelp::road_test::LineKey;
 using zelp::road_test::RoadTask;
 using zelp::road_test::Sample;
 
@@ -34,8 +35,8 @@ constexpr const char* kQualityPage = "select 0x3020 6\n";
 const ExpectedJob kCustom200x250 = {
     .job = {},
     .page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
-             {"+PAPER", "@PJL SET PAPERWIDTH=5668"},
-             {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
+             {"PAPERWIDTH", "@PJL SET PAPERWIDTH=5668"},
+             {"PAPERLENGTH", "@PJL SET PAPERLENGTH=7086"}},
     .pageEnd = {},
     .pageStart = "record 96 page start, 4526x5707 pixels, 600x600 dpi [16 bytes]"};
 
@@ -48,9 +49,9 @@ std::string Script(std::initializer_list<const char*> lines) {
 
 // A zoom of 70 % as every page's header tells it.
 const std::vector<zelp::road_test::LineEdit> kZoom70 = {
-    {"+PAPER", "@PJL SET SCALETYPE=PAPERSCALE"},
-    {"+SCALETYPE", "@PJL SET PAPERSCALEW = 70 "},
-    {"+PAPERSCALEW", "@PJL SET PAPERSCALEH = 70 "}};
+    {"SCALETYPE", "@PJL SET SCALETYPE=PAPERSCALE"},
+    {"PAPERSCALEW", "@PJL SET PAPERSCALEW = 70 "},
+    {"PAPERSCALEH", "@PJL SET PAPERSCALEH = 70 "}};
 // A zoom of 70 % typed on the basic page before the zoom type is chosen:
 // once the page shows the settings again, both axes' boxes show it before
 // OK, as the device mode hands it out.
@@ -59,7 +60,7 @@ const std::string kZoom70Typed =
             kBasicPage, "expect 2421 text \"70\"\n", "expect 2419 text \"70\"\n", "ok\n"});
 // The pages printed on A5, fitted to it.
 const std::vector<zelp::road_test::LineEdit> kOnA5 = {
-    {"PAPER", "@PJL SET PAPER=A5"}, {"+PAPER", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
+    {"PAPER", "@PJL SET PAPER=A5"}, {"SCALETYPE", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
 // The A4 page the application draws on.
 // The finisher's notice, answered with its OK.
 constexpr const char* kNoticeAnswered = "answer \"#10018\" OK\n";
@@ -68,10 +69,10 @@ constexpr const char* kA4PageStart =
 
 // Binding margins of 0.5 in on odd pages and 0.25 in on even pages, in
 // dots of 600 dpi, after the margin shift the switch also sends.
-const ExpectedJob kMarginsOddAndEven = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 0 "},
-                                                {"+SHIFTX", "@PJL SET SHIFTY = 0 "},
-                                                {"+SHIFTY", "@PJL SET MARGINODD = 300 "},
-                                                {"+MARGINODD", "@PJL SET MARGINEVEN = 150 "}},
+const ExpectedJob kMarginsOddAndEven = {.job = {{"SHIFTX", "@PJL SET SHIFTX = 0 "},
+                                                {"SHIFTY", "@PJL SET SHIFTY = 0 "},
+                                                {"MARGINODD", "@PJL SET MARGINODD = 300 "},
+                                                {"MARGINEVEN", "@PJL SET MARGINEVEN = 150 "}},
                                         .page = {},
                                         .pageEnd = {},
                                         .pageStart = {}};
@@ -152,7 +153,7 @@ const std::string kDuplexUnitInstalled = Script({"select 2164 13606\n", "ok\n"})
 
 // A two-sided job: duplex switched on, then the binding.
 std::vector<zelp::road_test::LineEdit> TwoSided(const std::string& binding) {
-    return {{"DUPLEX", "@PJL SET DUPLEX=ON"}, {"+DUPLEX", "@PJL SET BINDING=" + binding}};
+    return {{"DUPLEX", "@PJL SET DUPLEX=ON"}, {"BINDING", "@PJL SET BINDING=" + binding}};
 }
 
 // Two-sided bound at the sheet's long or short edge, upright or turned.
@@ -177,15 +178,15 @@ const ExpectedJob kLandscapeShortEdge = {
     .pageStart = kLetterLandscapePageStart};
 
 // A job locked for alice with her PIN, and a proof of it held for her.
-const ExpectedJob kLockedForAlice = {.job = {{"+DUPLEX", "@PJL SET HOLD=ON"},
-                                             {"+HOLD", "@PJL SET HOLDTYPE=PRIVATE"},
-                                             {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
-                                             {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}},
+const ExpectedJob kLockedForAlice = {.job = {{"HOLD", "@PJL SET HOLD=ON"},
+                                             {"HOLDTYPE", "@PJL SET HOLDTYPE=PRIVATE"},
+                                             {"USERNAME", "@PJL SET USERNAME = \"alice\" "},
+                                             {"HOLDKEY", "@PJL SET HOLDKEY = \"8642\" "}},
                                      .page = {},
                                      .pageEnd = {},
                                      .pageStart = {}};
 const ExpectedJob kProofForAlice = {
-    .job = {{"+DUPLEX", "@PJL SET HOLD=PROOF"}, {"+HOLD", "@PJL SET USERNAME = \"alice\" "}},
+    .job = {{"HOLD", "@PJL SET HOLD=PROOF"}, {"USERNAME", "@PJL SET USERNAME = \"alice\" "}},
     .page = {},
     .pageEnd = {},
     .pageStart = {}};
@@ -228,27 +229,27 @@ const RoadTask kTasks[] = {
     {.name = "TwoPagesPerSheet",
      .sheet = Script({kLayoutPage, "click 2082\n", "ok\n"}),
      .pages = 2,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=2"}}}},
     // Four pages on a sheet: the pages list of the layout page.
     {.name = "FourPagesPerSheet",
      .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}}},
     // Four pages on a sheet of the colour sample.
     {.name = "FourPagesPerSheetColour",
      .sample = Sample::kColour,
      .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}}},
     // Nine pages on a sheet, then back to two: the layout follows the list.
     {.name = "NinePagesPerSheet",
      .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 3\n", "ok\n"}),
      .pages = 9,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=9"}}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=9"}}}},
     {.name = "FourPagesThenTwoPerSheet",
      .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "set 2083 1\n", "ok\n"}),
      .pages = 2,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=2"}}}},
     // Tray 2 as the paper source on the basic page.
     {.name = "TrayTwoAsTheSource",
      .sheet = Script({kBasicPage, "set 2007 3\n", "ok\n"}),
@@ -381,8 +382,8 @@ const RoadTask kTasks[] = {
          Script({"unit inch\n", kBasicPage, "set 2017 256\n", "type 2689 \"7.87\"\n",
                  "focus 2682\n", "type 2682 \"9.84\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
      .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
-                           {"+PAPER", "@PJL SET PAPERWIDTH=5666"},
-                           {"+PAPERWIDTH", "@PJL SET PAPERLENGTH=7086"}},
+                           {"PAPERWIDTH", "@PJL SET PAPERWIDTH=5666"},
+                           {"PAPERLENGTH", "@PJL SET PAPERLENGTH=7086"}},
                   .pageStart = "record 96 page start, 4524x5707 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 1999}}},
     // The administrator installs the large-capacity tray in the device sheet
@@ -499,7 +500,7 @@ const RoadTask kTasks[] = {
                             "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
      .pages = 2,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=2"}},
                   .page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmCopies", 1}, {"dmDefaultSource", 3}}},
     {.name = "PresetSavedAndPickedAgainColour",
@@ -510,7 +511,7 @@ const RoadTask kTasks[] = {
                             "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
      .pages = 2,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=2"}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=2"}},
                   .page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmCopies", 1}, {"dmDefaultSource", 3}}},
     // The shipped "4 in 1" preset picked in the presets list: four pages on
@@ -518,13 +519,13 @@ const RoadTask kTasks[] = {
     {.name = "ShippedFourInOnePreset",
      .sheet = Script({"select 2001 121\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
     {.name = "ShippedFourInOnePresetColour",
      .sample = Sample::kColour,
      .sheet = Script({"select 2001 121\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
     // A4 from tray 2 chosen on the presets page, saved to a settings file
     // with the output page's Save/Restore... button, printed; then read
@@ -561,8 +562,8 @@ const RoadTask kTasks[] = {
      .setUpScript = Script({kTrayOneTurned, "ok\n"}),
      .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "click 2099\n",
                       "set 2100 67\n", "click 2101\n", "set 2102 3\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=LEFTDOUBLE"},
-                          {"+STAPLE", "@PJL SET PUNCH=LEFT2"}},
+     .expected = {.job = {{"STAPLE", "@PJL SET STAPLE=LEFTDOUBLE"},
+                          {"PUNCH", "@PJL SET PUNCH=LEFT2"}},
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
                   .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 9}}},
@@ -626,8 +627,8 @@ const RoadTask kTasks[] = {
      .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "expect 2099 visible 1\n",
                       "expect 2101 visible 1\n", "click 2099\n", "set 2100 67\n", "click 2101\n",
                       "set 2102 3\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=LEFTDOUBLE"},
-                          {"+STAPLE", "@PJL SET PUNCH=LEFT2"}},
+     .expected = {.job = {{"STAPLE", "@PJL SET STAPLE=LEFTDOUBLE"},
+                          {"PUNCH", "@PJL SET PUNCH=LEFT2"}},
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
                   .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 9}}},
@@ -652,10 +653,10 @@ const RoadTask kTasks[] = {
      .sheet =
          Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
                  "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET HOLD=ON"},
-                          {"+HOLD", "@PJL SET HOLDTYPE=PRIVATE"},
-                          {"+HOLDTYPE", "@PJL SET USERNAME = \"alice\" "},
-                          {"+USERNAME", "@PJL SET HOLDKEY = \"8642\" "}}},
+     .expected = {.job = {{"HOLD", "@PJL SET HOLD=ON"},
+                          {"HOLDTYPE", "@PJL SET HOLDTYPE=PRIVATE"},
+                          {"USERNAME", "@PJL SET USERNAME = \"alice\" "},
+                          {"HOLDKEY", "@PJL SET HOLDKEY = \"8642\" "}}},
      .secret = "8642"},
     // The print types picked by the names the list shows, in an English and
     // in a Japanese sheet: "Secure print" asks for the PIN and locks the
@@ -734,35 +735,35 @@ const RoadTask kTasks[] = {
     {.name = "FrontAndBackCovers",
      .sheet = Script({kCoversPage, "click 2071\n", "click 2814\n", "click 1\n", "click 2724\n",
                       "click 2725\n", "click 1\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET COVER=BLANK"},
-                          {"+COVER", "@PJL SET COVERTRAY=BYPASS"},
-                          {"+COVERTRAY", "@PJL SET COVERMEDIATYPE=THICK"},
-                          {"+COVERMEDIATYPE", "@PJL SET BACKCOVER=BLANK"},
-                          {"+BACKCOVER", "@PJL SET BACKCOVERTRAY=BYPASS"},
-                          {"+BACKCOVERTRAY", "@PJL SET BACKCOVERMEDIATYPE=THICK"}}}},
+     .expected = {.job = {{"COVER", "@PJL SET COVER=BLANK"},
+                          {"COVERTRAY", "@PJL SET COVERTRAY=BYPASS"},
+                          {"COVERMEDIATYPE", "@PJL SET COVERMEDIATYPE=THICK"},
+                          {"BACKCOVER", "@PJL SET BACKCOVER=BLANK"},
+                          {"BACKCOVERTRAY", "@PJL SET BACKCOVERTRAY=BYPASS"},
+                          {"BACKCOVERMEDIATYPE", "@PJL SET BACKCOVERMEDIATYPE=THICK"}}}},
     // Chapters beginning on page 3, added in the chapter dialog.
     {.name = "ChaptersFromPageThree",
      .sheet = Script({kCoversPage, "click 2726\n", "click 2727\n", "type 2776 \"3\"\n",
                       "click 2792\n", "click 1\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET CHAPTER=ON"},
-                          {"+CHAPTER", "@PJL SET CHAPTERPRINTTRAY1 = BYPASS "},
-                          {"+CHAPTERPRINTTRAY1", "@PJL SET CHAPTERPRINTDUPLEX1 = OFF "},
-                          {"+CHAPTERPRINTDUPLEX1", "@PJL SET CHAPTERPAGENUMBER1 = 3 "},
-                          {"+CHAPTERPAGENUMBER1", "@PJL SET CHAPTERPAGE1 = BLANK "},
-                          {"+CHAPTERPAGE1", "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 "}}}},
+     .expected = {.job = {{"CHAPTER", "@PJL SET CHAPTER=ON"},
+                          {"CHAPTERPRINTTRAY1", "@PJL SET CHAPTERPRINTTRAY1 = BYPASS "},
+                          {"CHAPTERPRINTDUPLEX1", "@PJL SET CHAPTERPRINTDUPLEX1 = OFF "},
+                          {"CHAPTERPAGENUMBER1", "@PJL SET CHAPTERPAGENUMBER1 = 3 "},
+                          {"CHAPTERPAGE1", "@PJL SET CHAPTERPAGE1 = BLANK "},
+                          {"CHAPTERPAGETRAY1", "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 "}}}},
     // Toner saving ticked on the quality page.
     {.name = "TonerSaving",
      .sheet = Script({kQualityPage, "click 2405\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET ECONOMODE=ON"}}}},
+     .expected = {.job = {{"ECONOMODE", "@PJL SET ECONOMODE=ON"}}}},
     // A binding margin of half an inch typed on the layout page.
     {.name = "BindingMarginHalfInch",
      .sheet = Script({kLayoutPage, "unit inch\n", "click 2103\n", "type 2470 \"0.5\"\n",
                       "focus 2082\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET SHIFTX = 300 "},
-                          {"+SHIFTX", "@PJL SET SHIFTY = 0 "},
-                          {"+SHIFTY", "@PJL SET MARGINODD = 0 "},
-                          {"+MARGINODD", "@PJL SET MARGINEVEN = 0 "}}}},
+     .expected = {.job = {{"SHIFTX", "@PJL SET SHIFTX = 300 "},
+                          {"SHIFTY", "@PJL SET SHIFTY = 0 "},
+                          {"MARGINODD", "@PJL SET MARGINODD = 0 "},
+                          {"MARGINEVEN", "@PJL SET MARGINEVEN = 0 "}}}},
     // Binding margins of half an inch on odd pages and a quarter inch on
     // even pages, typed on the layout page: the printer gets them in dots.
     {.name = "BindingMarginsOddAndEven",
@@ -779,17 +780,17 @@ const RoadTask kTasks[] = {
     // The copy-protection pattern ticked on the layout page.
     {.name = "CopyProtectionPattern",
      .sheet = Script({kLayoutPage, "click 2928\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET COPYGUARD=ON"},
-                          {"+COPYGUARD", "@PJL SET COPYGUARDDENSITY = 3 "},
-                          {"+COPYGUARDDENSITY", "@PJL SET COPYGUARDPOSITION=CENTER"},
-                          {"+COPYGUARDPOSITION", "@PJL SET COPYGUARDSTYLE=REGULAR"},
-                          {"+COPYGUARDSTYLE", "@PJL SET COPYGUARDSIZE = 36 "},
-                          {"+COPYGUARDSIZE", "@PJL SET COPYGUARDANGLE = 45 "},
-                          {"+COPYGUARDANGLE", "@PJL SET COPYGUARDSPACING = 10 "}}}},
+     .expected = {.job = {{"COPYGUARD", "@PJL SET COPYGUARD=ON"},
+                          {"COPYGUARDDENSITY", "@PJL SET COPYGUARDDENSITY = 3 "},
+                          {"COPYGUARDPOSITION", "@PJL SET COPYGUARDPOSITION=CENTER"},
+                          {"COPYGUARDSTYLE", "@PJL SET COPYGUARDSTYLE=REGULAR"},
+                          {"COPYGUARDSIZE", "@PJL SET COPYGUARDSIZE = 36 "},
+                          {"COPYGUARDANGLE", "@PJL SET COPYGUARDANGLE = 45 "},
+                          {"COPYGUARDSPACING", "@PJL SET COPYGUARDSPACING = 10 "}}}},
     // Photo chosen as the print quality.
     {.name = "PhotoQuality",
      .sheet = Script({kQualityPage, "click 2126\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=PHOTO"}}}},
+     .expected = {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=PHOTO"}}}},
     // A user who reads the sheet in Japanese picks the shipped "4 in 1"
     // preset of a printer set up in English (on the Japanese machine the
     // printer was set up in Japanese already): four pages on each sheet.
@@ -797,14 +798,14 @@ const RoadTask kTasks[] = {
      .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
      .sheet = Script({kJapanesePaperLabel, "select 2001 121\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
     {.name = "ShippedFourInOnePresetInAJapaneseSheetColour",
      .sample = Sample::kColour,
      .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
      .sheet = Script({kJapanesePaperLabel, "select 2001 121\n", "ok\n"}),
      .pages = 4,
-     .expected = {.job = {{"+DUPLEX", "@PJL SET NUP=4"}}},
+     .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}},
      .devmode = {{"dmPaperSize", 1}, {"dmOrientation", 1}}},
 };
 #pragma GCC diagnostic pop
@@ -821,7 +822,7 @@ TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
         const zelp::test::TempMachine machine(zelp::road_test::FactsOf(language));
         const zelp::road_test::RoadRun run = zelp::road_test::PlayTask(task, machine, language);
         const std::vector<std::string> expected = zelp::road_test::ExpectedCommands(task);
-        EXPECT_EQ(run.job.commands, expected)
+        EXPECT_EQ(zelp::road_test::ByKey(run.job.commands), zelp::road_test::ByKey(expected))
             << zelp::road_test::LineDifference(run.job.commands, expected);
         const std::string start = task.expected.pageStart.empty()
                                       ? zelp::road_test::kLetterPageStart
@@ -986,7 +987,7 @@ std::vector<RoadTask> DialogTasks() {
             } else {
                 task.sheet = std::string(kSetupPage) + c.sheet + "ok\n";
             }
-            task.expected.job = {{"+DUPLEX", c.line}};
+            task.expected.job = {{LineKey(c.line), c.line}};
             tasks.push_back(task);
         }
     }
@@ -1014,36 +1015,36 @@ const SampleCase kSampleCases[] = {
     // page first.
     {"ReversePageOrder",
      Script({kOutputPage, "click 2111\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET OUTPUTORDER=REVERSE"}}},
+     {.job = {{"OUTPUTORDER", "@PJL SET OUTPUTORDER=REVERSE"}}},
      2},
     // The output page's "Face down".
     {"FaceDown",
      Script({kOutputPage, "click 3196\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET OUTPUTFACE=DOWN"}}},
+     {.job = {{"OUTPUTFACE", "@PJL SET OUTPUTFACE=DOWN"}}},
      1},
     // A separation sheet after every third set, on the finishing page.
     {"SeparationSheetEveryThirdSet",
      Script({kFinishingPage, "click 2871\n", "type 2873 \"3\"\n", "focus 2106\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET SEPARATIONSHEET=ON"},
-              {"+SEPARATIONSHEET", "@PJL SET SEPARATIONCYCLE = 3 "}}},
+     {.job = {{"SEPARATIONSHEET", "@PJL SET SEPARATIONSHEET=ON"},
+              {"SEPARATIONCYCLE", "@PJL SET SEPARATIONCYCLE = 3 "}}},
      1},
     // Both reversed and face down.
     {"ReversedFaceDown",
      Script({kOutputPage, "click 2111\n", "click 3196\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET OUTPUTORDER=REVERSE"},
-              {"+OUTPUTORDER", "@PJL SET OUTPUTFACE=DOWN"}}},
+     {.job = {{"OUTPUTORDER", "@PJL SET OUTPUTORDER=REVERSE"},
+              {"OUTPUTFACE", "@PJL SET OUTPUTFACE=DOWN"}}},
      1},
     // Cardstock covers, front and back, each picked in its dialog's paper
     // type list.
     {"CardstockCovers",
      Script({kCoversPage, "click 2071\n", "click 2814\n", "set 2861 269\n", "click 1\n",
              "click 2724\n", "click 2725\n", "set 2865 269\n", "click 1\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET COVER=BLANK"},
-              {"+COVER", "@PJL SET COVERTRAY=BYPASS"},
-              {"+COVERTRAY", "@PJL SET COVERMEDIATYPE=CARDSTOCK"},
-              {"+COVERMEDIATYPE", "@PJL SET BACKCOVER=BLANK"},
-              {"+BACKCOVER", "@PJL SET BACKCOVERTRAY=BYPASS"},
-              {"+BACKCOVERTRAY", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
+     {.job = {{"COVER", "@PJL SET COVER=BLANK"},
+              {"COVERTRAY", "@PJL SET COVERTRAY=BYPASS"},
+              {"COVERMEDIATYPE", "@PJL SET COVERMEDIATYPE=CARDSTOCK"},
+              {"BACKCOVER", "@PJL SET BACKCOVER=BLANK"},
+              {"BACKCOVERTRAY", "@PJL SET BACKCOVERTRAY=BYPASS"},
+              {"BACKCOVERMEDIATYPE", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
      1},
     // The quality page offers every print mode it pictures, and no print
     // balance, which no setting of these printers keeps.
@@ -1053,34 +1054,34 @@ const SampleCase kSampleCases[] = {
              "expect 2481 visible 1\n", "expect 2565 visible 1\n", "expect 2883 visible 1\n",
              "expect 3165 visible 0\n", "expect 3169 visible 0\n", "expect 3170 visible 0\n",
              "expect 3171 visible 0\n", "click 2127\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=DTP"}}},
+     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=DTP"}}},
      1},
     // Each print mode tells the printer its own quality; the toner saver
     // also switches toner saving on.
     {"FineQuality",
      Script({kQualityPage, "click 2977\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=FINE"}}},
+     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=FINE"}}},
      1},
     {"TonerSaverQuality",
      Script({kQualityPage, "click 2481\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=TONERSAVER"},
-              {"+PRINTMACRO", "@PJL SET ECONOMODE=ON"}}},
+     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=TONERSAVER"},
+              {"ECONOMODE", "@PJL SET ECONOMODE=ON"}}},
      1},
     {"SpeedQuality",
      Script({kQualityPage, "click 2565\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=SPEED"}}},
+     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=SPEED"}}},
      1},
     {"PresentationQuality",
      Script({kQualityPage, "click 2883\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET PRINTMACRO=PRESENTATION"}}},
+     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=PRESENTATION"}}},
      1},
     // Toner saving with strong saving and the lighter density: the printer
     // is told both.
     {"TonerSavingStrongAndLighter",
      Script({kQualityPage, "click 2405\n", "set 2135 2\n", "set 3027 2\n", "ok\n"}),
-     {.job = {{"+DUPLEX", "@PJL SET ECONOMODE=ON"},
-              {"+ECONOMODE", "@PJL SET ECONOMODELEVEL=STRONG"},
-              {"+ECONOMODELEVEL", "@PJL SET ECONODENSITY=LIGHTER"}}},
+     {.job = {{"ECONOMODE", "@PJL SET ECONOMODE=ON"},
+              {"ECONOMODELEVEL", "@PJL SET ECONOMODELEVEL=STRONG"},
+              {"ECONODENSITY", "@PJL SET ECONODENSITY=LIGHTER"}}},
      1},
 };
 
@@ -1089,10 +1090,10 @@ const SampleCase kSampleCases[] = {
 const std::string kStoredPrintNamed =
     Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
             "type 2533 \"5927\"\n", "click 1\n", "type 2527 \"5927\"\n", "click 1\n", "ok\n"});
-const ExpectedJob kStoredAsReport = {.job = {{"+DUPLEX", "@PJL SET HOLD=STORE"},
-                                             {"+HOLD", "@PJL SET USERNAME = \"alice\" "},
-                                             {"+USERNAME", "@PJL SET HOLDKEY = \"5927\" "},
-                                             {"+HOLDKEY", "@PJL SET FILENAME = \"report\" "}}};
+const ExpectedJob kStoredAsReport = {.job = {{"HOLD", "@PJL SET HOLD=STORE"},
+                                             {"USERNAME", "@PJL SET USERNAME = \"alice\" "},
+                                             {"HOLDKEY", "@PJL SET HOLDKEY = \"5927\" "},
+                                             {"FILENAME", "@PJL SET FILENAME = \"report\" "}}};
 // The same with "Share the print data" ticked: the printer keeps the job
 // for every user.
 const std::string kStoredPrintShared =
@@ -1122,7 +1123,7 @@ std::vector<RoadTask> SampleTasks() {
                         .sheet = kStoredPrintShared,
                         .expected = kStoredAsReport,
                         .secret = "5927"};
-        shared.expected.job.push_back({"+FILENAME", "@PJL SET HOLDTYPE=PUBLIC"});
+        shared.expected.job.push_back({"HOLDTYPE", "@PJL SET HOLDTYPE=PUBLIC"});
         tasks.push_back(shared);
         RoadTask postcard{.name = "Postcard" + colour,
                           .sample = sample,
@@ -1185,7 +1186,7 @@ std::vector<RoadTask> FinishingPositionTasks() {
         task.sheet = std::string(kBasicPage) + "select 2017 41\n" + kFinishingPage + "set " +
                      p.list + " " + std::to_string(p.value) + "\nclick " + p.toggle + "\nexpect " +
                      p.toggle + " checked 1\nok\n";
-        task.expected.job = {{"+DUPLEX", p.line}};
+        task.expected.job = {{LineKey(p.line), p.line}};
         task.expected.page = {{"PAPER", "@PJL SET PAPER=A4"}};
         task.expected.pageStart = kA4PageStart;
         task.devmode = {{"dmPaperSize", 9}};
@@ -1250,7 +1251,7 @@ std::vector<RoadTask> FeedRefusalTasks() {
         fed.setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}};
         fed.setUpScript = Script({kTrayOneTurned, "ok\n"});
         fed.sheet = pick + "expect " + p->toggle + " checked 1\nok\n";
-        fed.expected.job = {{"+DUPLEX", p->line}};
+        fed.expected.job = {{LineKey(p->line), p->line}};
         tasks.push_back(refused);
         tasks.push_back(fed);
     }

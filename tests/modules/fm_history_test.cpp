@@ -126,7 +126,7 @@ TEST_F(FmLabelTest, ButtonLabelsAndTheirSlot) {
     struct Case {
         WORD control;
         WORD label;
-    } cases[] = {{2003, 13187}, {2037, 0xFFFF}, {2803, 13196}, {3115, 0xFFFF}, {2001, 0}};
+    } cases[] = {{2003, 13187}, {2037, 13198}, {2803, 13196}, {3115, 13199}, {2001, 0}};
     for (const Case& c : cases) {
         ControlRecord button{};
         button.controlId = c.control;

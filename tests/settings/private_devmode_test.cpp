@@ -572,6 +572,46 @@ DevmodeBuffer HostileDevmode(const HostileCase& c) {
     return d;
 }
 
+// The one size check every road applies names what is wrong with the sizes,
+// and what they claim.
+TEST(PrivateDevmodeSizes, TheCheckSaysWhatTheSizesClaim) {
+    const struct {
+        const char* what;
+        std::size_t held;
+        int publicSize; // -1 keeps the driver's 220
+        DevmodeSizeFault fault;
+        DWORD claimed;
+    } cases[] = {
+        {"whole", 1236, -1, DevmodeSizeFault::None, 1236},
+        {"more held than claimed", 1300, -1, DevmodeSizeFault::None, 1236},
+        {"cut in the header words", 71, -1, DevmodeSizeFault::HeaderCut, 0},
+        {"dmSize under its header", 1236, 40, DevmodeSizeFault::PublicTooSmall, 1056},
+        {"dmSize 221", 1236, 221, DevmodeSizeFault::ClaimsMore, 1237},
+        {"dmSize 400", 1236, 400, DevmodeSizeFault::ClaimsMore, 1416},
+        {"dmSize 0xFFFF", 1236, 0xFFFF, DevmodeSizeFault::ClaimsMore, 66551},
+        {"dmSize 221, all held", 1237, 221, DevmodeSizeFault::None, 1237},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DevmodeBuffer full = DriverDevmode();
+        DevmodeBuffer d(c.held);
+        std::memcpy(d.data(), full.data(), std::min(c.held, full.size));
+        if (c.publicSize >= 0) {
+            StgWriteU16(d.data() + kDevmodeSizeOffset, static_cast<WORD>(c.publicSize));
+        }
+        const DevmodeSizeCheck check = StgCheckDevmodeSizes(d.data(), d.size);
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.claimed, c.claimed);
+        EXPECT_EQ(StgDevmodeBytes(d.data(), d.size),
+                  c.fault == DevmodeSizeFault::None ? c.claimed : 0);
+        if (c.held >= kDevmodeHeaderEnd) {
+            EXPECT_EQ(StgClaimedDevmodeBytes(d.data()), c.claimed);
+        }
+    }
+    EXPECT_EQ(StgCheckDevmodeSizes(nullptr, 1236).fault, DevmodeSizeFault::HeaderCut);
+    EXPECT_EQ(StgClaimedDevmodeBytes(nullptr), 0u);
+}
+
 TEST(PrivateDevmodeHostile, EveryEntryPointStaysInsideWhatIsHeld) {
     std::vector<HostileCase> cases;
     // Too short to hold the header words: nothing is read.

@@ -27,6 +27,7 @@
 #include "ui/ui_tray_labels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -48,10 +49,6 @@ const std::set<WORD> kPresetChoices = {2036, 2078, 2095, 2109, 2713, 2921, 3112}
 const std::set<BYTE> kCaptionKinds = {1, 4, 21, 22, 41};
 const std::set<BYTE> kTextLists = {42, 43, 48};
 const std::set<BYTE> kLists = {42, 43, 47, 48};
-// Push buttons that the feature modules' button-label table marks as
-// picture buttons: their caption is drawn empty on purpose.
-const std::set<WORD> kPictureButtons = {2002, 2037, 2038, 2079, 2080, 2096,
-                                        2097, 2114, 2115, 2714, 2715};
 // Lists bound to a setting that a description cannot give options (none:
 // every list of a setting must list options on both samples).
 const std::set<std::pair<WORD, WORD>> kUndescribedLists = {};
@@ -170,6 +167,9 @@ constexpr std::size_t kUnitChars = 3;
 // static texts, check boxes and radio buttons.
 const std::set<std::uint16_t> kLabelledKinds = {42, 43, 47, 48, 61, 62, 63};
 const std::set<std::uint16_t> kLabellerKinds = {1, 22, 41};
+// Inputs of one row: drop-downs, edits and sliders (horizontal scroll bars
+// beside or under their label and edit).
+const std::set<std::uint16_t> kRowInputKinds = {42, 43, 48, 61, 62, 63, 82, 84, 85};
 // The controls a unit ("pt", "MB") may follow: lists, edits, spins and
 // sliders.
 const std::set<std::uint16_t> kUnitOfKinds = {23, 42, 43, 47, 48, 61, 62, 63, 81, 82, 84, 85};
@@ -193,6 +193,8 @@ const std::set<WORD> kFontLists = {2647, 2948, 2314, 2384, 2385};
 const std::set<WORD> kFileNameLists = {1088, 1120, 1121};
 // The chapter lists: they paint their cells, their strings are not shown.
 const std::set<WORD> kChapterLists = {2800, 2813};
+// The font dialogs' table of substitutions.
+constexpr WORD kFontSubstitutions = 2385;
 
 // The id of a text that a page's template holds with no control record.
 constexpr WORD kTemplateTextId = 0xFFFF;
@@ -362,6 +364,8 @@ constexpr LONG kColumnFillPart = 3;
 // Pixels at each edge of a picture area that the check leaves out (a frame
 // or the ground around an icon's picture).
 constexpr LONG kPictureEdge = 2;
+// A caption drawn reaches at least half its measured width.
+constexpr LONG kDrawnCaptionPart = 2;
 
 // What stands in sight on a page, with its kind, place and state.
 struct InSight {
@@ -502,6 +506,120 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
     CheckRadioRows(page, shown, fault);
 }
 
+// Handles at least that a slider's track holds (a track no wider than its
+// handle cannot show where between its ends the value stands).
+constexpr LONG kSliderTrackHandles = 4;
+
+// A slider in sight (a horizontal scroll bar) has a track between its
+// arrows several handles wide; its arrows and handle are as wide as the
+// bar is high.
+template <typename Fault> void CheckSliders(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        char16_t cls[32] = {};
+        GetClassNameW(c.record->hwnd, cls, 31);
+        std::u16string name(cls);
+        for (char16_t& ch : name)
+            ch = ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+        if (name != u"scrollbar" || (GetWindowLongW(c.record->hwnd, GWL_STYLE) & SBS_VERT) != 0)
+            continue;
+        const LONG width = c.place.right - c.place.left;
+        const LONG handle = std::min(c.place.bottom - c.place.top, width / 2);
+        const LONG track = width - 2 * handle;
+        if (track < kSliderTrackHandles * handle)
+            fault(c.record->controlId, "a slider whose track of " + std::to_string(track) +
+                                           " px holds less than " +
+                                           std::to_string(kSliderTrackHandles) + " handles of " +
+                                           std::to_string(handle) + " px");
+    }
+}
+
+// The setting a control's name names: the words after its kind word
+// ("..._STATIC_DENSITY", "..._SCROLLBAR_DENSITY": "DENSITY").
+std::string SettingWord(SettingContext* ctx, std::uint16_t symbol) {
+    static const std::set<std::string> kKindWords = {
+        "STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "SCROLLBAR", "BUTTON", "BMP", "GROUP"};
+    const char* name = nullptr;
+    for (WORD i = 0; i < ctx->symbols.count && name == nullptr; ++i)
+        if (ctx->symbols.first[i].number == symbol)
+            name = ctx->symbols.first[i].name;
+    if (name == nullptr)
+        return {};
+    std::vector<std::string> words;
+    std::istringstream parts(name);
+    for (std::string w; std::getline(parts, w, '_');)
+        words.push_back(w);
+    // (the last kind word: "ZPD_IDC_EDIT_STATIC_NUP" is the layout page's
+    // "EDIT" then the kind)
+    for (std::size_t i = words.size(); i-- > 0;) {
+        if (!kKindWords.contains(words[i]))
+            continue;
+        std::string out;
+        for (std::size_t k = i + 1; k < words.size(); ++k)
+            out += (out.empty() ? "" : "_") + words[k];
+        return out;
+    }
+    return {};
+}
+
+// Pixels between two rectangles (0 when they touch or overlap).
+double Distance(const RECT& a, const RECT& b) {
+    const LONG dx = std::max<LONG>({0, a.left - b.right, b.left - a.right});
+    const LONG dy = std::max<LONG>({0, a.top - b.bottom, b.top - a.bottom});
+    return std::hypot(static_cast<double>(dx), static_cast<double>(dy));
+}
+
+// Rows of a label at most between it and an input that stands nearer to
+// another label (a list under a heading and its label's row).
+constexpr LONG kLabelRowsApart = 4;
+
+// An input of one row in sight (a drop-down, an edit, a slider) stands near the label that
+// names its setting, or nearer to it than to any other label: a slider
+// under another row's label reads as that row's.
+template <typename Fault>
+void CheckNearestLabels(SettingContext* ctx, PageRecord* page, Fault fault) {
+    struct Named {
+        const InSight* control;
+        std::string word;
+    };
+    const std::vector<InSight> shown = ControlsInSight(page);
+    std::vector<Named> labels, inputs;
+    for (const InSight& c : shown) {
+        const std::string word = SettingWord(ctx, c.record->symbol);
+        if (word.empty())
+            continue;
+        // (a tray label paints a text of its own)
+        if (c.record->kind == 1 && EndsAsLabel(c.text) && UiTrayLabelTray(c.record->controlId) < 0)
+            labels.push_back({&c, word});
+        else if (kRowInputKinds.contains(c.record->kind))
+            inputs.push_back({&c, word});
+    }
+    for (const Named& input : inputs) {
+        const Named* own = nullptr;
+        const Named* nearest = nullptr;
+        for (const Named& label : labels) {
+            if (label.word == input.word)
+                own = &label;
+            if (nearest == nullptr || Distance(label.control->place, input.control->place) <
+                                          Distance(nearest->control->place, input.control->place))
+                nearest = &label;
+        }
+        if (own == nullptr || nearest == own)
+            continue;
+        const double apart = Distance(own->control->place, input.control->place);
+        const LONG row = own->control->place.bottom - own->control->place.top;
+        // (a label right above an input heads it, whatever its name)
+        const RECT& n = nearest->control->place;
+        const RECT& i = input.control->place;
+        const bool heads = n.bottom <= i.top + kTouch && i.top - n.bottom <= 2 * row &&
+                           n.left < i.right && n.right > i.left;
+        if (apart > kLabelRowsApart * row && !heads &&
+            Distance(nearest->control->place, input.control->place) < apart)
+            fault(input.control->record->controlId,
+                  "stands nearer to \"" + Narrow(nearest->control->text) +
+                      "\" than to its label \"" + Narrow(own->control->text) + "\"");
+    }
+}
+
 // A dialog's first column reaches down a fair part of the tallest (a first
 // column of a row or two above an empty space is a hole).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
@@ -530,6 +648,8 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
 // enough to scroll a text to its end.
 constexpr LONG kEditChrome = 4;
 constexpr LPARAM kFarLines = 1000;
+// Pixels a list keeps free before its entries' text.
+constexpr LONG kListTextInset = 2;
 // Rows at least that a list of text rows shows.
 constexpr LRESULT kListRows = 3;
 
@@ -549,6 +669,49 @@ template <typename Fault> void CheckListRows(PageRecord* page, Fault fault) {
             fault(c.record->controlId, "a list of " + std::to_string(height) +
                                            " px that shows less than " + std::to_string(kListRows) +
                                            " rows");
+    }
+}
+
+// A list box in sight, of texts or of pictures, that scrolls is tall
+// enough for its scroll bar's two arrows and holds whole rows (a row cut at
+// its foot with the next one peeking out is a list shorter than its rows);
+// its entries fit between its border and its scroll bar.
+template <typename Fault> void CheckListHeights(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        const LONG style = GetWindowLongW(w, GWL_STYLE);
+        if (std::u16string(cls) != u"ListBox")
+            continue;
+        const auto row = static_cast<LONG>(SendMessageW(w, LB_GETITEMHEIGHT, 0, 0));
+        const auto count = static_cast<LONG>(SendMessageW(w, LB_GETCOUNT, 0, 0));
+        RECT client{};
+        GetClientRect(w, &client);
+        const LONG height = client.bottom - client.top;
+        const LONG arrow = GetSystemMetrics(SM_CXVSCROLL);
+        if (row > 0 && count * row > height && (style & WS_VSCROLL) != 0 && height < 2 * arrow)
+            fault(c.record->controlId, "a list of " + std::to_string(height) +
+                                           " px, shorter than its scroll bar's arrows, that "
+                                           "shows a row of " +
+                                           std::to_string(row) + " px and a part of the next");
+        // (the chapter lists and the font substitutions paint their
+        // strings in columns, checked apart)
+        if ((style & LBS_HASSTRINGS) == 0 || kChapterLists.contains(c.record->controlId) ||
+            c.record->controlId == kFontSubstitutions)
+            continue;
+        const LONG room =
+            client.right - client.left - ((style & WS_VSCROLL) != 0 ? arrow : 0) - kListTextInset;
+        for (LONG e = 0; e < count; ++e) {
+            char16_t entry[256] = {};
+            if (SendMessageW(w, LB_GETTEXTLEN, static_cast<WPARAM>(e), 0) >= 255)
+                continue;
+            SendMessageW(w, LB_GETTEXT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(entry));
+            if (Extent(w, entry) > room)
+                fault(c.record->controlId, "the entry \"" + Narrow(entry) + "\" needs " +
+                                               std::to_string(Extent(w, entry)) +
+                                               " px, the list has " + std::to_string(room));
+        }
     }
 }
 
@@ -585,32 +748,91 @@ template <typename Fault> void CheckTextLines(PageRecord* page, Fault fault) {
     }
 }
 
+// The picture of the window a page stands in, read at points of the screen.
+struct PagePicture {
+    zelp::platform::WindowPicture picture;
+    POINT origin{}; // where the picture's top left corner stands on the screen
+    bool taken = false;
+    explicit PagePicture(PageRecord* page) {
+        HWND top = GetAncestor(page->hwnd, GA_ROOT);
+        if (top == nullptr || !zelp::platform::PictureOfWindow(top, picture))
+            return;
+        // The picture holds the window's frame and caption around its surface.
+        RECT frame{};
+        GetWindowRect(top, &frame);
+        const LONG border = (picture.width - (frame.right - frame.left)) / 2;
+        origin = {frame.left - border,
+                  frame.top - (picture.height - (frame.bottom - frame.top) - border)};
+        taken = true;
+    }
+    bool At(LONG x, LONG y, DWORD* colour) const {
+        x -= origin.x;
+        y -= origin.y;
+        if (!taken || x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+            return false;
+        *colour = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+        return true;
+    }
+};
+
 // A picture area in sight, a preview or an icon beside a row, draws
 // something: not one colour throughout.
-template <typename Fault> void CheckPictures(PageRecord* page, Fault fault) {
-    HWND top = GetAncestor(page->hwnd, GA_ROOT);
-    zelp::platform::WindowPicture picture;
-    if (top == nullptr || !zelp::platform::PictureOfWindow(top, picture))
-        return;
-    // The picture holds the window's frame and caption around its surface:
-    // where the surface's top left corner stands in it.
-    RECT frame{};
-    GetWindowRect(top, &frame);
-    const LONG border = (picture.width - (frame.right - frame.left)) / 2;
-    frame.left -= border;
-    frame.top -= picture.height - (frame.bottom - frame.top) - border;
+template <typename Fault>
+void CheckPictures(PageRecord* page, const PagePicture& picture, Fault fault) {
     for (const InSight& c : ControlsInSight(page)) {
         if (c.record->kind != 2)
             continue;
         std::set<DWORD> colours;
-        for (LONG y = c.place.top - frame.top + kPictureEdge;
-             y < c.place.bottom - frame.top - kPictureEdge; ++y)
-            for (LONG x = c.place.left - frame.left + kPictureEdge;
-                 x < c.place.right - frame.left - kPictureEdge; ++x)
-                if (x >= 0 && y >= 0 && x < picture.width && y < picture.height)
-                    colours.insert(picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
-        if (colours.size() < 2)
+        DWORD colour = 0;
+        for (LONG y = c.place.top + kPictureEdge; y < c.place.bottom - kPictureEdge; ++y)
+            for (LONG x = c.place.left + kPictureEdge; x < c.place.right - kPictureEdge; ++x)
+                if (picture.At(x, y, &colour))
+                    colours.insert(colour);
+        if (picture.taken && colours.size() < 2)
             fault(c.record->controlId, "a picture area that draws nothing");
+    }
+}
+
+// The colour of a button's text, as the picture holds it (0x00RRGGBB).
+DWORD ButtonTextColour() {
+    const COLORREF c = GetSysColor(COLOR_BTNTEXT);
+    return (static_cast<DWORD>(GetRValue(c)) << 16) | (static_cast<DWORD>(GetGValue(c)) << 8) |
+           GetBValue(c);
+}
+
+// An owner-drawn push button in sight draws its caption: the columns of
+// the button's picture in the text's colour reach across most of the
+// caption's width (a picture beside it is no wider than the button is high).
+template <typename Fault>
+void CheckDrawnCaptions(PageRecord* page, const PagePicture& picture, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        const LONG type = GetWindowLongW(c.record->hwnd, GWL_STYLE) & BS_TYPEMASK;
+        char16_t cls[32] = {};
+        GetClassNameW(c.record->hwnd, cls, 31);
+        if (std::u16string(cls) != u"Button" || type != BS_OWNERDRAW ||
+            IsWindowEnabled(c.record->hwnd) == 0 || !picture.taken)
+            continue;
+        if (c.text.empty()) {
+            fault(c.record->controlId, "an owner-drawn button with no caption");
+            continue;
+        }
+        const LONG need = Extent(c.record->hwnd, c.text);
+        if (need <= c.place.bottom - c.place.top)
+            continue; // a caption of a sign or two ("<", ">")
+        LONG first = c.place.right, last = c.place.left - 1;
+        DWORD colour = 0;
+        for (LONG x = c.place.left + kPictureEdge; x < c.place.right - kPictureEdge; ++x)
+            for (LONG y = c.place.top + kPictureEdge; y < c.place.bottom - kPictureEdge; ++y)
+                if (picture.At(x, y, &colour) && colour == ButtonTextColour()) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                    break;
+                }
+        const LONG drawn = last - first + 1;
+        if (drawn * kDrawnCaptionPart < need)
+            fault(c.record->controlId, "the caption \"" + Narrow(c.text) + "\" of " +
+                                           std::to_string(need) + " px is drawn over " +
+                                           std::to_string(std::max<LONG>(drawn, 0)) + " px");
     }
 }
 
@@ -836,7 +1058,6 @@ void CheckPresetNames(SettingContext* ctx, PageRecord* page, const ControlRecord
 
 // The font substitution list's rows show their face and their device font
 // whole, each in its column, in the page's font.
-constexpr WORD kFontSubstitutions = 2385;
 template <typename Fault>
 void CheckFontRows(PageRecord* page, const ControlRecord& list, Fault fault) {
     HDC dc = GetDC(list.hwnd);
@@ -898,6 +1119,11 @@ constexpr KnownFault kKnownFaults[] = {
     // custom size's tray list is empty
     {4025, 3053, "a radio group"},
     {1017, 2217, "lists no option"},
+    // the walk's printer is set up on an English machine: the Japanese
+    // names of its stored custom sizes are read in the English code page and
+    // show garbled, three characters for one, too wide for the list (the
+    // demo's Japanese machine reads them whole)
+    {1017, 2364, "the entry"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
@@ -994,13 +1220,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         GetClientRect(c.hwnd, &r);
         if (kCaptionKinds.contains(c.kind)) {
             // Tray labels paint their own text; the others show their caption.
-            // (owner-drawn picture buttons show pictures, not texts)
-            // (a picture button tells what it does in its tooltip)
-            const bool picture = kPictureButtons.contains(c.controlId);
-            if (text.empty() && c.kind != 1 && !picture)
+            if (text.empty() && c.kind != 1)
                 fault(c.controlId, "shows no text");
-            if (text.empty() && picture && IsWindowEnabled(c.hwnd) != 0 && c.tooltipId == 0)
-                fault(c.controlId, "a picture button with neither text nor tooltip");
             LONG room = r.right - r.left;
             if (c.kind == 22 || c.kind == 41)
                 room -= kBoxRoom;
@@ -1061,8 +1282,13 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     }
     CheckLabels(page, fault);
     CheckPlaces(page, fault);
-    CheckPictures(page, fault);
+    const PagePicture picture(page);
+    CheckPictures(page, picture, fault);
+    CheckDrawnCaptions(page, picture, fault);
     CheckListRows(page, fault);
+    CheckListHeights(page, fault);
+    CheckSliders(page, fault);
+    CheckNearestLabels(ctx, page, fault);
     CheckTextLines(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
@@ -1200,7 +1426,7 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2570, 1027},    // the set-up page's User Code...
     {1010, 0, 3009, 4022},    // Authentication...
     {1010, 0, 2153, 4028},    // Rotation...
-    {1010, 0, 2154, 1040},    // Printer Commands...
+    {1010, 0, 2154, 1040},    // Job Sharing...
     {1010, 0, 2155, 1014},    // Sort...
     {1010, 0, 2156, 1015},    // Output Trays...
     {1010, 0, 2835, 4013},    // Bypass Tray Orientation...
@@ -1227,12 +1453,39 @@ constexpr WORD kMarginPosition = 2349;
 struct DialogWalk {
     std::span<const DialogButton> rows = kDialogButtons;
     bool played = false;
-    int pressing = -1;           // the row whose button is being pressed
-    std::map<int, WORD> opened;  // row -> page of the dialog its button opened
-    std::map<int, bool> okShown; // row -> its dialog shows its own OK, enabled
-    Walk checks;                 // the dialogs' controls, as a page's
-    int positions = -1;          // entries of the margin dialog's position list
+    int pressing = -1;                      // the row whose button is being pressed
+    std::map<int, WORD> opened;             // row -> page of the dialog its button opened
+    std::map<int, bool> okShown;            // row -> its dialog shows its own OK, enabled
+    std::map<int, std::u16string> titles;   // row -> the title of the dialog it opened
+    std::map<int, std::u16string> captions; // row -> the caption of its button
+    Walk checks;                            // the dialogs' controls, as a page's
+    int positions = -1;                     // entries of the margin dialog's position list
 };
+
+// Dialogs whose choices share a word, which the dialog's title and the
+// caption of its button say as well (in English and in Japanese): the job
+// sharing's "Share the copies", "Share the pages".
+struct DialogWord {
+    WORD button;
+    const char16_t* english;
+    const char16_t* japanese;
+};
+constexpr DialogWord kDialogWords[] = {{2154, u"Shar", u"\u5206\u6563"}};
+
+// The title of each dialog of the table, and its button, say its word.
+void ExpectDialogWords(DialogWalk& walk) {
+    for (int r = 0; r < static_cast<int>(walk.rows.size()); ++r) {
+        for (const DialogWord& w : kDialogWords) {
+            if (walk.rows[static_cast<std::size_t>(r)].button != w.button)
+                continue;
+            const std::u16string word = walk.checks.japanese ? w.japanese : w.english;
+            EXPECT_NE(walk.titles[r].find(word), std::u16string::npos)
+                << "the title \"" << Narrow(walk.titles[r]) << "\" of button " << w.button;
+            EXPECT_NE(walk.captions[r].find(word), std::u16string::npos)
+                << "the caption \"" << Narrow(walk.captions[r]) << "\" of button " << w.button;
+        }
+    }
+}
 
 // Each row's button opened its dialog, which shows its own OK.
 void ExpectDialogsOpened(DialogWalk& walk) {
@@ -1279,6 +1532,7 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         PageRecord* page = walk.pressing >= 0 ? DialogPage(window, &ctx) : nullptr;
         if (page != nullptr) {
             walk.opened[walk.pressing] = page->pageId;
+            walk.titles[walk.pressing] = TextOf(window);
             Settle();
             // A dialog of its own, though a sheet owns it: it closes with
             // its own OK.
@@ -1333,6 +1587,7 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         RECT area{};
         GetClientRect(button, &area);
         walk.pressing = r;
+        walk.captions[r] = TextOf(button);
         ClickAt(button, area.right / 2, area.bottom / 2);
         walk.pressing = -1;
         Settle();
@@ -1704,6 +1959,7 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
             walk.checks.japanese = std::u16string(language) == u"jp";
             PlayDocumentSheet([&](HWND w) { PressDialogButtons(walk, w); });
             ExpectDialogsOpened(walk);
+            ExpectDialogWords(walk);
             EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
             known.insert(walk.checks.known.begin(), walk.checks.known.end());
             pages.insert(walk.checks.pagesSeen.begin(), walk.checks.pagesSeen.end());

@@ -125,9 +125,9 @@ OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY, 2248: SUMMARY})
 # The font dialogs' face chosen in the table of substitutions: shown, not
 # typed.
 OWN_CLASSES.update({c: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL|ES_READONLY") for c in (2383, 2291)})
-# The preset buttons beside the preset lists show a picture and no caption
-# (the feature modules' button-label table gives them no text): the page
-# draws them.
+# The preset buttons beside the preset lists show a picture left of their
+# caption (the feature modules' button-label table names the caption): the
+# page draws them.  Their picture is as wide as the button is high.
 PICTURE_BUTTONS = (2002, 2037, 2038, 2079, 2080, 2096, 2097, 2114, 2115, 2714, 2715, 2922, 2923,
                    3114, 3115)
 OWN_CLASSES.update({c: ("BUTTON", CHILD + "|WS_TABSTOP|BS_OWNERDRAW") for c in PICTURE_BUTTONS})
@@ -151,6 +151,7 @@ BLOCKS = {
     2248: (COLUMN_CX, 80),  # the quality page's status
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
     2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
+    2364: (COLUMN_CX, 48),  # the stored custom sizes
 }
 # Lists under a row of column headers.
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
@@ -204,7 +205,11 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          3204: 2160,
          # the second row of a dialog's tray label (without the paper type)
          # in the place of the first: one of the two shows
-         2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
+         2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772,
+         # the custom size's length and width in inches and in the other
+         # unit, in the place of those in millimetres (one of each shows)
+         2392: 2220, 2393: 2221, 2400: 2220, 2401: 2221,
+         2394: 2224, 2395: 2225, 2398: 2224, 2399: 2225}
 # Inputs the control table gives no label of their own, and the caption of
 # another page's label that names the same thing: the presets dialog's
 # comment of the chosen preset is the save dialog's "Comment:".  The label
@@ -294,6 +299,8 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 # A tray label stands under the tray choice it tells about: label -> the
 # controls it may follow (the first on the page is taken).
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
+           # the custom sizes' ranges under the length and the width
+           2222: [2220], 2226: [2224],
            2462: [2439, 2444, 2755, 2851, 2773],
            # the font dialogs: under the table of substitutions, "TrueType
            # font:" and the face chosen in it, then "Printer font:" and the
@@ -303,10 +310,19 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
+# Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"): each
+# takes the rows below its label, as wide as the column.
+NAMED_SIZE_LISTS = {2364}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
-TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP"}
+TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP",
+              "SCROLLBAR"}
+# Sliders (horizontal scroll bars): a slider takes the row below its label
+# and its edit, indented as far as a list under its label, so that its
+# track is far wider than its handle.
+SLIDER_KINDS = {82, 84, 85}
+SLIDER_INDENT = 12
 
 
 def text_px(text, language):
@@ -504,7 +520,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             picture = math.ceil(measures.get(c, (0, 0))[0] / PX_PER_DU_X) + 2
             needs[c] = max(text_du(t[lang], language) for t in options[of]) + picture + COMBO_ARROW
     # a face list needs more than any row beside its label has
-    wide = {c: SHEET_CX for c in FACE_LISTS if c in kinds}
+    wide = {c: SHEET_CX for c in FACE_LISTS | NAMED_SIZE_LISTS if c in kinds}
     # a list under headers and its headers join no row by their names
     # the lists whose headers the page shows
     shown_ids = {c for c, _, _ in rows}
@@ -533,6 +549,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         t = caption.get(c, "")
         if k in (22, 41):
             return text_du(t, language) + BOX_CX
+        if k in (21, 24) and c in PICTURE_BUTTONS:
+            # the picture stands left of the centred caption: room for it on
+            # either side
+            return text_du(t, language) + BUTTON_PAD + 2 * math.ceil(BUTTON_CY * PX_PER_DU_Y / PX_PER_DU_X)
         if k in (21, 24):
             return max(40, text_du(t, language) + BUTTON_PAD)
         return text_du(t, language)
@@ -541,11 +561,19 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         raise DataError(f"captions.tsv: the {language} caption {caption.get(c)!r} of control {c} on page "
                         f"{page} needs {need} dialog units, its place has {have}")
 
-    def place_row(members, indent, width):
-        """One row of a label, its inputs, spin, buttons and icons."""
+    def place_row(members, indent, width, slider_below=False):
+        """One row of a label, its inputs, spin, buttons and icons (and a
+        slider in the row below it, which stays in the same column)."""
         label = [c for c in members if kinds[c] in (1,) and keys[c][1] in ("STATIC", "STATUS", "")]
         checks = [c for c in members if kinds[c] in (22, 41)]
-        # sliders are as wide as an input, spins narrow
+        # a slider after its label or edit takes the row below
+        sliders = [c for c in members if kinds[c] in SLIDER_KINDS]
+        if sliders and len(sliders) < len(members):
+            members = [c for c in members if c not in sliders]
+            place_row(members, indent, width, slider_below=True)
+            place_row(sliders, indent + SLIDER_INDENT, width - SLIDER_INDENT)
+            return
+        # sliders alone are as wide as their row, spins narrow
         inputs = [c for c in members if kinds[c] in (42, 43, 47, 48, 61, 62, 63, 49, 105, 82, 84, 85)]
         spins = [c for c in members if kinds[c] in (23, 81)]
         buttons = [c for c in members if kinds[c] in (21, 24)]
@@ -554,7 +582,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         blocks = [c for c in members if c in BLOCKS]
         extra_cy = max([BLOCKS[c][1] + 2 for c in blocks], default=0)
         if indent == 0:
-            form.room(ROW_PITCH + extra_cy, limit)
+            form.room(ROW_PITCH * (2 if slider_below else 1) + extra_cy, limit)
         x = form.x0() + indent
         y = form.y
         cursor = x
@@ -687,7 +715,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         # long texts after them
         inner = COLUMN_CX - 2 * 6
         need = FRAME_PAD + ROW_PITCH * max(1, sum(1 for m in members if kinds[m] in (22, 41, 1, 21)
-                                                   or kinds[m] in (61, 63, 48)))
+                                                   or kinds[m] in (61, 63, 48) or kinds[m] in SLIDER_KINDS))
         form.room(need + 4, limit)
         x, y = form.x0(), form.y
         w = width_of(frame) + FRAME_PAD
