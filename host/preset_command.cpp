@@ -15,6 +15,7 @@
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
