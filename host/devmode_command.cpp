@@ -178,6 +178,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     }
     SettingsBlock* block = ctx->settings;
     const auto saved = std::make_unique<SettingsBlock>(*block);
+    WriteAskedValuesTogether(ctx, AskedValues(pairs));
     for (const Assignment& a : assignments) {
         const std::string name = ItemTableName(a.record);
         LONG_PTR value = 0;

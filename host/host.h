@@ -265,6 +265,8 @@ bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw);
 // What a number item takes, in the words every command uses: "one of A3,
 // A4, ...", "a number from 1 to 999", "0 or 1 (off or on)", "a number".
 std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record);
+// The same, of a list only the values the rules allow now.
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record);
 
 // Opens the printer's settings fully loaded, runs fn on them and closes them
 // again; fn's exit code, or the failure printed.

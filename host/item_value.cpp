@@ -245,7 +245,11 @@ bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw) {
     return node != nullptr && StgCheckItemValue(record, id, raw, ctx, node) == kCheckExcluded;
 }
 
-std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+namespace {
+
+// What a number item takes; of a list the values allowed now only, when
+// nowOnly is set.
+std::string AllowedText(SettingContext* ctx, const ItemRecord* record, bool nowOnly) {
     const ItemNode* node = NodeOf(ctx, record);
     if (node != nullptr) {
         const WORD type = DscGetNodeBaseType(node);
@@ -257,7 +261,11 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
             DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum);
             return "a number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
         }
-        const std::vector<NamedOption> options = OptionsOf(ctx, record);
+        std::vector<NamedOption> options = OptionsOf(ctx, record);
+        if (nowOnly)
+            std::erase_if(options, [&](const NamedOption& o) {
+                return !IsOptionAllowedNow(ctx, record, o.raw);
+            });
         if (!options.empty()) {
             std::string list;
             for (std::size_t i = 0; i < options.size() && i < kListedOptions; ++i) {
@@ -272,6 +280,16 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
         }
     }
     return "a number";
+}
+
+} // namespace
+
+std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, false);
+}
+
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, true);
 }
 
 namespace {
