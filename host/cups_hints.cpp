@@ -260,4 +260,24 @@ std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std
     return {};
 }
 
+std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    std::string words;
+    std::string hints;
+    for (const std::string& pair : pairs) {
+        const std::size_t eq = pair.find('=');
+        const std::string name = pair.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        if (FindSettingItem(ctx, name) != nullptr)
+            continue;
+        const std::string hint = CupsWordHint(ctx, name, ShownBytes(value));
+        if (hint.empty())
+            continue;
+        words += (words.empty() ? "\"" : ", \"") + name + "\"";
+        hints += (hints.empty() ? "" : "; ") + hint;
+    }
+    return hints.empty() ? ""
+                         : "no setting item " + words + ": " + hints +
+                               " ('zelphost options' lists the settings)";
+}
+
 } // namespace zelp::host

@@ -157,6 +157,9 @@ int WriteDevmodeBytes(const std::string& path, const BYTE* bytes, std::size_t si
 
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
               const std::string& outPath) {
+    // lp's words are answered all at once, with this printer's settings.
+    if (const std::string hint = CupsWordsHint(ctx, pairs); !hint.empty())
+        return Fail(hint);
     std::vector<Assignment> assignments;
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('='); // the form was checked before the printer was opened
@@ -175,6 +178,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     }
     SettingsBlock* block = ctx->settings;
     const auto saved = std::make_unique<SettingsBlock>(*block);
+    WriteAskedValuesTogether(ctx, AskedValues(pairs));
     for (const Assignment& a : assignments) {
         const std::string name = ItemTableName(a.record);
         LONG_PTR value = 0;

@@ -59,9 +59,12 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         // The device mode the pairs change (a preset's settings).
         std::memcpy(ctx->settings->bytes, devmode.data(), StgDevmodeSize);
     }
-    std::string why;
+    // lp's words are answered all at once, with this printer's settings.
+    std::string why = CupsWordsHint(ctx, pairs);
     std::vector<ItemRecord*> written;
-    for (const std::string& pair : pairs) {
+    if (why.empty())
+        WriteAskedValuesTogether(ctx, AskedValues(pairs));
+    for (const std::string& pair : why.empty() ? pairs : std::vector<std::string>{}) {
         const size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq), text = pair.substr(eq + 1);
         ItemRecord* record = FindSettingItem(ctx, name);
@@ -87,7 +90,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
              !IsExcludedNow(ctx, record, value))) {
             why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
                   " is not allowed for this printer; " + ShownBytes(name) + " takes " +
-                  ItemAllowedText(ctx, record);
+                  ItemAllowedNowText(ctx, record);
             break;
         }
         why = PublicFieldRangeRefusal(ctx, record, value);

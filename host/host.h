@@ -232,6 +232,10 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
 // is here --set dmPaperSize=A3", naming choices the rules keep now; "" for
 // any other word.
 std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std::string& value);
+// The same for every --set pair of lp's words at once: "no setting item
+// \"media\", \"sides\": what lp -o media=A3 sets is here ...; what lp -o
+// sides=... sets is here ..."; "" when no pair names one.
+std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs);
 // The item's name, else its symbol; "" when it has neither.
 std::string SettingItemName(const ItemRecord* record);
 
@@ -261,6 +265,8 @@ bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw);
 // What a number item takes, in the words every command uses: "one of A3,
 // A4, ...", "a number from 1 to 999", "0 or 1 (off or on)", "a number".
 std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record);
+// The same, of a list only the values the rules allow now.
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record);
 
 // Opens the printer's settings fully loaded, runs fn on them and closes them
 // again; fn's exit code, or the failure printed.

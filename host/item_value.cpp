@@ -4,6 +4,7 @@
 #include "host/host_shell.h"
 #include "host/item_range.h"
 #include "host/refusal_reasons.h"
+#include "host/sheet_settings.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -27,7 +28,10 @@ namespace {
 
 constexpr int kOptionTextChars = 256;
 constexpr std::size_t kListedOptions = 24; // more are summed up as "..."
-constexpr std::size_t kLongestItemId = 5;  // ids run to 10434
+// A word this long that a setting's name holds names that setting.
+constexpr std::size_t kShortestPart = 4;
+constexpr std::size_t kListedHolders = 4;
+constexpr std::size_t kLongestItemId = 5; // ids run to 10434
 constexpr char kCommandPrefix[] = "@PJL SET ";
 constexpr char kStringIdPrefix[] = "ID"; // IDS_, IDC_: a string id, or a control's
 
@@ -207,7 +211,27 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
         if (SymbolNameOf(known) != nullptr)
             names.push_back(SymbolNameOf(known));
     }
-    return "no setting item \"" + ShownBytes(word) + "\"" + DidYouMean(word, names) +
+    std::string near = DidYouMean(word, names);
+    // A word a setting's name holds ("staple"): the sheets' settings named so.
+    if (near.empty() && word.size() >= kShortestPart) {
+        std::string lower = word;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<std::string> holding;
+        for (const SheetSetting& s : DocumentSheetSettings(ctx)) {
+            std::string name = SettingItemName(s.record);
+            std::string folded = name;
+            for (char& c : folded)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (folded.find(lower) != std::string::npos && holding.size() < kListedHolders)
+                holding.push_back(name);
+        }
+        for (const std::string& name : holding)
+            near += (near.empty() ? " (the settings of it: " : ", ") + name;
+        if (!near.empty())
+            near += ")";
+    }
+    return "no setting item \"" + ShownBytes(word) + "\"" + near +
            " (give an item id, an item name such as dmCopies or its ZPD_ symbol)";
 }
 
@@ -221,7 +245,11 @@ bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw) {
     return node != nullptr && StgCheckItemValue(record, id, raw, ctx, node) == kCheckExcluded;
 }
 
-std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+namespace {
+
+// What a number item takes; of a list the values allowed now only, when
+// nowOnly is set.
+std::string AllowedText(SettingContext* ctx, const ItemRecord* record, bool nowOnly) {
     const ItemNode* node = NodeOf(ctx, record);
     if (node != nullptr) {
         const WORD type = DscGetNodeBaseType(node);
@@ -233,7 +261,11 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
             DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum);
             return "a number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
         }
-        const std::vector<NamedOption> options = OptionsOf(ctx, record);
+        std::vector<NamedOption> options = OptionsOf(ctx, record);
+        if (nowOnly)
+            std::erase_if(options, [&](const NamedOption& o) {
+                return !IsOptionAllowedNow(ctx, record, o.raw);
+            });
         if (!options.empty()) {
             std::string list;
             for (std::size_t i = 0; i < options.size() && i < kListedOptions; ++i) {
@@ -248,6 +280,16 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
         }
     }
     return "a number";
+}
+
+} // namespace
+
+std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, false);
+}
+
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, true);
 }
 
 namespace {

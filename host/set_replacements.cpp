@@ -10,6 +10,7 @@
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/item_record.h"
 #include "settings/item_validate.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_block.h"
@@ -49,6 +50,23 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
     if (duplex) {
         for (const DWORD item : kDuplexSettings) {
             RunTransacts(ctx, item);
+        }
+    }
+}
+
+void WriteAskedValuesTogether(SettingContext* ctx, const std::vector<AskedValue>& asked) {
+    for (const AskedValue& a : asked) {
+        ItemRecord* record = FindSettingItem(ctx, a.name);
+        if (record == nullptr) {
+            continue;
+        }
+        const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+        LONG_PTR value = 0;
+        std::string why;
+        if ((StgIsBitType(type) || StgIsIntegerType(type)) &&
+            NotInDevmodeText(ctx, record, a.name).empty() &&
+            ParseItemValue(ctx, record, a.name, a.text, &value, &why)) {
+            StgWriteRaw(ctx, record, value);
         }
     }
 }

@@ -24,6 +24,13 @@ struct AskedValue {
 // The pairs split at their first '=' (the form was checked before).
 std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs);
 
+// Settings given together are applied together, then checked: before the
+// values are written and checked one by one, each that can be read is
+// written once, so that a value whose storage or rules follow another one
+// given with it (the binding follows the orientation) finds that one in
+// place whatever the order of the --set options.
+void WriteAskedValuesTogether(SettingContext* ctx, const std::vector<AskedValue>& asked);
+
 // What the values written for --set bring along, as a device mode handed in
 // with them would: a print quality its resolution items, a dmDuplex the
 // duplex switch and binding; then the rules of each setting written, and

@@ -92,6 +92,42 @@ TEST_F(CupsHintsTest, AHintFollowedIsTakenAndKept) {
     }
 }
 
+// Several of lp's words in one command are all answered at once, and the
+// pairs the answer names are taken together.
+TEST_F(CupsHintsTest, SeveralWordsAreAnsweredAtOnce) {
+    ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
+    const HostResult asked =
+        RunHost({"print", kPrinter, "--set", "copies=3", "--set", "media=A3", "--set",
+                 "sides=two-sided-long-edge", "--set", "number-up=2"});
+    EXPECT_EQ(asked.status, 1) << asked.both();
+    EXPECT_NE(asked.err.find("no setting item \"copies\", \"media\", \"sides\", \"number-up\": "),
+              std::string::npos)
+        << asked.err;
+    Args follow = {"print", kPrinter};
+    for (const std::string& pair : HintedPairs(asked.err)) {
+        follow.push_back("--set");
+        follow.push_back(pair);
+    }
+    ASSERT_EQ(follow.size(), 2u + 2 * 6) << asked.err;
+    const HostResult printed = RunHost(follow);
+    EXPECT_EQ(printed.status, 0) << printed.both();
+    EXPECT_EQ(printed.err, "");
+    const HostResult header = RunHost({"job", "header", "1"});
+    for (const char* line : {"@PJL SET COPIES = 3 ", "@PJL SET PAPER=A3", "@PJL SET NUP=2",
+                             "@PJL SET BINDING=LONGEDGE"})
+        EXPECT_NE(header.out.find(line), std::string::npos) << line << "\n" << header.out;
+}
+
+// A word a setting's name holds is answered with the sheets' settings named
+// so.
+TEST_F(CupsHintsTest, AWordOfASettingsNameNamesIt) {
+    const HostResult r = RunHost({"print", kPrinter, "--set", "staple=on"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("(the settings of it: zdmFuncSelectStaple, zdmStapleType)"),
+              std::string::npos)
+        << r.err;
+}
+
 // A value near a word several choices send is answered with those of them
 // the rules keep now, each of which is taken.
 TEST_F(CupsHintsTest, ANearJobWordNamesTheChoicesKeptNow) {

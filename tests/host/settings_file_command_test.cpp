@@ -107,6 +107,14 @@ TEST_F(SettingsFileCommandTest, ForeignAndLockedFilesAreRefusedWhole) {
     EXPECT_TRUE(Has(r, "ZstLanguage 4; this driver reads ZstVersion 300 to 399, ZstMachine 186, "
                        "ZstLanguage 1); nothing applied"))
         << r.both();
+    // Another model's file: the section this driver reads is missing, and
+    // the refusal names the section the file has and its header.
+    r = RunHost({"settings-file", "load", kPrinter, kFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "(it has no section [ZELP Sample 186] of this driver, but [ZELP Sample 186 "
+                       "C] (ZstVersion 322, ZstMachine 186, ZstLanguage 4), written by another "
+                       "driver; this driver reads"))
+        << r.both();
 
     Replace("ZstLanguage=4\r\n", "ZstLanguage=1\r\n");
     Replace("dmColor=2\r\n", "dmColor=1\r\n");
