@@ -20,6 +20,8 @@ constexpr DWORD kOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kOutputTray = ItemId(SettingItem::zdmOutputTrayID);
 constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
 constexpr DWORD kPrintArea = ItemId(SettingItem::zdmExtPrintArea);
+constexpr LONGLONG kTenthsMmPerInch = 254;
+constexpr LONGLONG kHundredthsInchPerInch = 100;
 
 // Flags: 1 when the setting has a description node.
 constexpr ApiCapsFlag kPaperNodeFlags[] = {{42, 183}, {44, 187}, {48, 194}, {69, 383}, {280, 196}};
@@ -46,11 +48,32 @@ INT CustomLimit(SettingContext* ctx, DWORD slot, DWORD minSlot, DWORD maxSlot) {
     return static_cast<INT>(value > 0x7FFFFFFFu ? 0x7FFFFFFFu : value);
 }
 
+// A limit in tenths of a millimetre in the session's display unit, the unit
+// of the paper records' width and length: on a machine showing inches, in
+// hundredths of an inch rounded inward (a largest size down, a smallest up),
+// so that every size within the limits is one the records take.
+INT InDisplayUnit(SettingContext* ctx, INT tenths, bool largest) {
+    if (StgIsMetricDisplay(ctx) || tenths <= 0) {
+        return tenths;
+    }
+    const LONGLONG scaled = static_cast<LONGLONG>(tenths) * kHundredthsInchPerInch;
+    return static_cast<INT>(largest ? scaled / kTenthsMmPerInch
+                                    : (scaled + kTenthsMmPerInch - 1) / kTenthsMmPerInch);
+}
+
+// The largest or smallest custom size, computed in tenths of a millimetre
+// within the custom-size range and answered in the session's display unit.
 void CustomSize(SettingContext* ctx, bool largest, INT* width, INT* length) {
-    *width = CustomLimit(ctx, largest ? kModelSlotCustomWidthMax : kModelSlotCustomWidthMin,
-                         kModelSlotCustomWidthMin, kModelSlotCustomWidthMax);
-    *length = CustomLimit(ctx, largest ? kModelSlotCustomLengthMax : kModelSlotCustomLengthMin,
-                          kModelSlotCustomLengthMin, kModelSlotCustomLengthMax);
+    *width = InDisplayUnit(
+        ctx,
+        CustomLimit(ctx, largest ? kModelSlotCustomWidthMax : kModelSlotCustomWidthMin,
+                    kModelSlotCustomWidthMin, kModelSlotCustomWidthMax),
+        largest);
+    *length = InDisplayUnit(
+        ctx,
+        CustomLimit(ctx, largest ? kModelSlotCustomLengthMax : kModelSlotCustomLengthMin,
+                    kModelSlotCustomLengthMin, kModelSlotCustomLengthMax),
+        largest);
 }
 
 } // namespace

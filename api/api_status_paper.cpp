@@ -197,12 +197,8 @@ BOOL ApiIsCustomSizeInRange(SettingContext* ctx, INT width, INT length) {
                !ReadLimit(ctx, kCapsSmallestPair, &minW, &minL)) {
         return FALSE;
     }
-    // The limits are in tenths of a millimetre, the record's size in the
-    // session's display unit (hundredths of an inch on a machine showing
-    // inches).
-    const LONG w = ApiDisplayToTenthMm(ctx, static_cast<DWORD>(width));
-    const LONG l = ApiDisplayToTenthMm(ctx, static_cast<DWORD>(length));
-    return minW <= w && w <= maxW && minL <= l && l <= maxL ? TRUE : FALSE;
+    // The limits are in the session's display unit, as the record's size.
+    return minW <= width && width <= maxW && minL <= length && length <= maxL ? TRUE : FALSE;
 }
 
 // --- Paper size (7) --------------------------------------------------------------------------

@@ -23,21 +23,6 @@
 namespace zelp::host {
 namespace {
 
-// on or off as an installed option takes it.
-bool ParseInstalled(const std::string& text, bool* on) {
-    for (const char* yes : {"on", "true", "yes", "installed", "1"})
-        if (text == yes) {
-            *on = true;
-            return true;
-        }
-    for (const char* no : {"off", "false", "no", "none", "0"})
-        if (text == no) {
-            *on = false;
-            return true;
-        }
-    return false;
-}
-
 std::string OptionNames(const std::vector<InstalledOption>& options) {
     std::string names;
     for (const InstalledOption& o : options)
@@ -70,8 +55,9 @@ std::string Apply(SettingContext* ctx, const std::vector<InstalledOption>& optio
                    : word + "=" + text + " is refused by the printer's rules";
     }
     bool on = false;
-    if (!ParseInstalled(text, &on))
-        return option->name + " takes on or off (installed or not), not \"" + text + "\"";
+    if (!ParseTruthWord(text, &on))
+        return option->name + " takes on or off (installed or not: " + kTruthWords + "), not \"" +
+               ShownBytes(text) + "\"";
     if (IsRowInstalled(ctx, option->row) == on)
         return "";
     if (FmIsOptionRowLocked(ctx, option->row))

@@ -142,7 +142,7 @@ std::string RefusalRule(SettingContext* ctx, ItemRecord* record, LONG_PTR value)
     case kCheckRefused:
         return where + ": it takes " + ItemAllowedText(ctx, record);
     case kCheckExcluded:
-        return where + ": excluded by a constraint under the current settings";
+        return ""; // the rules replace it, and the replacement is told with why
     default:
         return "";
     }
@@ -157,13 +157,16 @@ int WriteDevmodeBytes(const std::string& path, const BYTE* bytes, std::size_t si
 
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
               const std::string& outPath) {
+    // lp's words are answered all at once, with this printer's settings.
+    if (const std::string hint = CupsWordsHint(ctx, pairs); !hint.empty())
+        return Fail(hint);
     std::vector<Assignment> assignments;
     for (const std::string& pair : pairs) {
         const size_t eq = pair.find('='); // the form was checked before the printer was opened
         const std::string name = pair.substr(0, eq);
         ItemRecord* record = FindSettingItem(ctx, name);
         if (record == nullptr) {
-            return Fail(NoSettingItemText(ctx, name));
+            return Fail(NoSettingItemText(ctx, name, pair.substr(eq + 1)));
         }
         if (!IsNumberItem(record)) {
             return Fail("item " + name + " holds a text; only number items can be set here");
@@ -175,6 +178,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     }
     SettingsBlock* block = ctx->settings;
     const auto saved = std::make_unique<SettingsBlock>(*block);
+    WriteAskedValuesTogether(ctx, AskedValues(pairs));
     for (const Assignment& a : assignments) {
         const std::string name = ItemTableName(a.record);
         LONG_PTR value = 0;
@@ -213,6 +217,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     }
     FollowAskedValues(ctx, written);
     StgValidateAllItems(block, ctx, kPassKeep);
+    DropExcludedValues(ctx, written);
     StgRefreshDerivedSettings(block, ctx, 1);
     // What was asked; a value the rules replaced is told on stderr.
     ctx->settings = asSet.get();

@@ -59,15 +59,18 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         // The device mode the pairs change (a preset's settings).
         std::memcpy(ctx->settings->bytes, devmode.data(), StgDevmodeSize);
     }
-    std::string why;
+    // lp's words are answered all at once, with this printer's settings.
+    std::string why = CupsWordsHint(ctx, pairs);
     std::vector<ItemRecord*> written;
-    for (const std::string& pair : pairs) {
+    if (why.empty())
+        WriteAskedValuesTogether(ctx, AskedValues(pairs));
+    for (const std::string& pair : why.empty() ? pairs : std::vector<std::string>{}) {
         const size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq), text = pair.substr(eq + 1);
         ItemRecord* record = FindSettingItem(ctx, name);
         const DWORD type = record != nullptr ? StgDescriptorType(StgItemDescriptor(record)) : 0;
         if (record == nullptr) {
-            why = NoSettingItemText(ctx, name);
+            why = NoSettingItemText(ctx, name, text);
             break;
         }
         if (!(StgIsBitType(type) || StgIsIntegerType(type))) {
@@ -80,11 +83,14 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         if (!ParseItemValue(ctx, record, name, text, &value, &why))
             break;
         StgWriteRaw(ctx, record, value);
+        // A value the rules exclude now (a unit not installed, a paper in
+        // the way) is left to them: the print tells what replaced it and why.
         if (StgReadRaw(ctx, record) != value ||
-            StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0) {
+            (StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0 &&
+             !IsExcludedNow(ctx, record, value))) {
             why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
                   " is not allowed for this printer; " + ShownBytes(name) + " takes " +
-                  ItemAllowedText(ctx, record);
+                  ItemAllowedNowText(ctx, record);
             break;
         }
         why = PublicFieldRangeRefusal(ctx, record, value);
@@ -97,6 +103,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
     if (why.empty()) {
         FollowAskedValues(ctx, written);
         StgValidateAllItems(ctx->settings, ctx, kPassKeep);
+        DropExcludedValues(ctx, written);
         StgRefreshDerivedSettings(ctx->settings, ctx, 1);
         devmode.assign(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     }

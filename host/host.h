@@ -119,9 +119,17 @@ std::string ShownText(std::u16string_view text);
 // cannot drive the terminal.
 std::string ShownMessage(std::string_view message);
 
+// The words every command takes for a switch, in any case: on, true, yes
+// or 1 for on; off, false, no or 0 for off.  False for any other word.
+bool ParseTruthWord(const std::string& text, bool* on);
+// "on, true, yes or 1 / off, false, no or 0", for messages.
+extern const char kTruthWords[];
+
 // " (did you mean 'x'?)" when one of the candidates is a near miss of word
 // (a letter or two wrong, missing, extra or swapped), else "".
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates);
+// The candidate DidYouMean names, or "".
+std::string NearestWord(const std::string& word, const std::vector<std::string>& candidates);
 
 // "zelphost: step..." on standard error when it is a terminal, so that a
 // person waiting sees what slow work is doing; nothing otherwise.
@@ -216,8 +224,18 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
 // ("dmDefaultSource") or its symbol ("ZPD_IDC_PRESET_CHOICE_SOURCETRAY", or
 // without "ZPD_"), in any case; null when none is.
 ItemRecord* FindSettingItem(SettingContext* ctx, const std::string& word);
-// "no setting item \"X\" (did you mean ...?) (give an item id, ...)".
-std::string NoSettingItemText(SettingContext* ctx, const std::string& word);
+// "no setting item \"X\" (did you mean ...?) (give an item id, ...)"; for
+// a word of lp -o, this printer's settings for it, with the value typed.
+std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
+                              const std::string& value = "");
+// For a word of lp -o (media, sides, copies, ...): "what lp -o media=A3 sets
+// is here --set dmPaperSize=A3", naming choices the rules keep now; "" for
+// any other word.
+std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std::string& value);
+// The same for every --set pair of lp's words at once: "no setting item
+// \"media\", \"sides\": what lp -o media=A3 sets is here ...; what lp -o
+// sides=... sets is here ..."; "" when no pair names one.
+std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs);
 // The item's name, else its symbol; "" when it has neither.
 std::string SettingItemName(const ItemRecord* record);
 
@@ -239,10 +257,16 @@ std::string OptionWords(const NamedOption& option);
 std::string ItemValueWords(SettingContext* ctx, const ItemRecord* record);
 // Whether the rules allow the stored value raw for the item now.
 bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
+// Whether the value is one the item takes that a rule of the description
+// excludes under the current settings (a unit not installed, a paper in the
+// way), as opposed to a value the item never takes.
+bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw);
 
 // What a number item takes, in the words every command uses: "one of A3,
 // A4, ...", "a number from 1 to 999", "0 or 1 (off or on)", "a number".
 std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record);
+// The same, of a list only the values the rules allow now.
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record);
 
 // Opens the printer's settings fully loaded, runs fn on them and closes them
 // again; fn's exit code, or the failure printed.

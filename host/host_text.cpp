@@ -10,6 +10,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <vector>
 
 namespace zelp::host {
@@ -142,7 +143,25 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+const char kTruthWords[] = "on, true, yes or 1 / off, false, no or 0";
+
+bool ParseTruthWord(const std::string& text, bool* on) {
+    static constexpr const char* kOn[] = {"on", "true", "yes", "1"};
+    static constexpr const char* kOff[] = {"off", "false", "no", "0"};
+    for (const char* word : kOn)
+        if (strcasecmp(text.c_str(), word) == 0) {
+            *on = true;
+            return true;
+        }
+    for (const char* word : kOff)
+        if (strcasecmp(text.c_str(), word) == 0) {
+            *on = false;
+            return true;
+        }
+    return false;
+}
+
+std::string NearestWord(const std::string& word, const std::vector<std::string>& candidates) {
     // Short words are near only one letter off, longer ones two.
     const std::size_t allowed = word.size() <= kShortWord ? 1 : 2;
     std::size_t best = allowed + 1;
@@ -158,7 +177,12 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
             nearest = c;
         }
     }
-    return nearest.empty() || tied ? std::string() : " (did you mean '" + nearest + "'?)";
+    return tied ? std::string() : nearest;
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+    const std::string nearest = NearestWord(word, candidates);
+    return nearest.empty() ? std::string() : " (did you mean '" + nearest + "'?)";
 }
 
 } // namespace zelp::host

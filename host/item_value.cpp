@@ -3,6 +3,8 @@
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "host/item_range.h"
+#include "host/refusal_reasons.h"
+#include "host/sheet_settings.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -26,7 +28,10 @@ namespace {
 
 constexpr int kOptionTextChars = 256;
 constexpr std::size_t kListedOptions = 24; // more are summed up as "..."
-constexpr std::size_t kLongestItemId = 5;  // ids run to 10434
+// A word this long that a setting's name holds names that setting.
+constexpr std::size_t kShortestPart = 4;
+constexpr std::size_t kListedHolders = 4;
+constexpr std::size_t kLongestItemId = 5; // ids run to 10434
 constexpr char kCommandPrefix[] = "@PJL SET ";
 constexpr char kStringIdPrefix[] = "ID"; // IDS_, IDC_: a string id, or a control's
 
@@ -194,47 +199,11 @@ ItemRecord* FindSettingItem(SettingContext* ctx, const std::string& word) {
     return nullptr;
 }
 
-namespace {
-
-// The words of lp -o and of PostScript printer descriptions a user brings
-// along, with this printer's settings for the same thing.  They are told,
-// not taken: the settings keep one name each.
-struct CupsWord {
-    const char* word;
-    const char* here;
-};
-constexpr CupsWord kCupsWords[] = {
-    {"sides",
-     "zdmFuncSelectDuplex=on with zdmDuplexType=LEFT (the long edge) or TOP (the short edge)"},
-    {"Duplex",
-     "zdmFuncSelectDuplex=on with zdmDuplexType=LEFT (the long edge) or TOP (the short edge)"},
-    {"media", "dmPaperSize=A4 (the paper), dmMediaType=PLAIN (its type), "
-              "dmDefaultSource=TRAY1 (its tray)"},
-    {"PageSize", "dmPaperSize=A4"},
-    {"media-type", "dmMediaType=PLAIN"},
-    {"MediaType", "dmMediaType=PLAIN"},
-    {"media-source", "dmDefaultSource=TRAY1"},
-    {"InputSlot", "dmDefaultSource=TRAY1"},
-    {"number-up", "zdmFuncSelectNup=on with zdmNUPType=UP2, UP4 or UP9"},
-    {"copies", "dmCopies=3"},
-    {"orientation-requested", "dmOrientation=PORTRAIT or LANDSCAPE"},
-    {"landscape", "dmOrientation=LANDSCAPE"},
-    {"print-color-mode", "dmColor"},
-    {"ColorModel", "dmColor"},
-    {"collate", "dmCollate=on"},
-    {"output-bin", "zdmOutputTrayID"},
-    {"OutputBin", "zdmOutputTrayID"},
-    {"Resolution", "zdmDstResolutionW"},
-    {"fit-to-page", "zdmFuncSelectScale=on with zdmScaleType=FIT"},
-};
-
-} // namespace
-
-std::string NoSettingItemText(SettingContext* ctx, const std::string& word) {
-    for (const CupsWord& cups : kCupsWords)
-        if (Same(word, cups.word))
-            return "no setting item \"" + word + "\": what lp -o " + cups.word +
-                   " sets is here --set " + cups.here + " ('zelphost options' lists the settings)";
+std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
+                              const std::string& value) {
+    if (const std::string hint = CupsWordHint(ctx, word, ShownBytes(value)); !hint.empty())
+        return "no setting item \"" + word + "\": " + hint +
+               " ('zelphost options' lists the settings)";
     std::vector<std::string> names;
     for (WORD n = 0; n < ctx->items.count; ++n) {
         const ItemRecord* known = &ctx->items.first[n];
@@ -242,7 +211,27 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word) {
         if (SymbolNameOf(known) != nullptr)
             names.push_back(SymbolNameOf(known));
     }
-    return "no setting item \"" + ShownBytes(word) + "\"" + DidYouMean(word, names) +
+    std::string near = DidYouMean(word, names);
+    // A word a setting's name holds ("staple"): the sheets' settings named so.
+    if (near.empty() && word.size() >= kShortestPart) {
+        std::string lower = word;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<std::string> holding;
+        for (const SheetSetting& s : DocumentSheetSettings(ctx)) {
+            std::string name = SettingItemName(s.record);
+            std::string folded = name;
+            for (char& c : folded)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (folded.find(lower) != std::string::npos && holding.size() < kListedHolders)
+                holding.push_back(name);
+        }
+        for (const std::string& name : holding)
+            near += (near.empty() ? " (the settings of it: " : ", ") + name;
+        if (!near.empty())
+            near += ")";
+    }
+    return "no setting item \"" + ShownBytes(word) + "\"" + near +
            " (give an item id, an item name such as dmCopies or its ZPD_ symbol)";
 }
 
@@ -250,7 +239,17 @@ bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR 
     return StgIsItemValueAllowed(static_cast<DWORD>(record->id), raw, ctx) != 0;
 }
 
-std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw) {
+    const auto id = static_cast<DWORD>(record->id);
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, id);
+    return node != nullptr && StgCheckItemValue(record, id, raw, ctx, node) == kCheckExcluded;
+}
+
+namespace {
+
+// What a number item takes; of a list the values allowed now only, when
+// nowOnly is set.
+std::string AllowedText(SettingContext* ctx, const ItemRecord* record, bool nowOnly) {
     const ItemNode* node = NodeOf(ctx, record);
     if (node != nullptr) {
         const WORD type = DscGetNodeBaseType(node);
@@ -262,7 +261,11 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
             DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum);
             return "a number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
         }
-        const std::vector<NamedOption> options = OptionsOf(ctx, record);
+        std::vector<NamedOption> options = OptionsOf(ctx, record);
+        if (nowOnly)
+            std::erase_if(options, [&](const NamedOption& o) {
+                return !IsOptionAllowedNow(ctx, record, o.raw);
+            });
         if (!options.empty()) {
             std::string list;
             for (std::size_t i = 0; i < options.size() && i < kListedOptions; ++i) {
@@ -277,6 +280,16 @@ std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
         }
     }
     return "a number";
+}
+
+} // namespace
+
+std::string ItemAllowedText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, false);
+}
+
+std::string ItemAllowedNowText(SettingContext* ctx, const ItemRecord* record) {
+    return AllowedText(ctx, record, true);
 }
 
 namespace {
@@ -295,18 +308,31 @@ std::vector<const WordedOption*> NamedByWord(const std::vector<WordedOption>& op
     return named;
 }
 
+// The options' words, "A or B" (quoted when asked: "'A' or 'B'"): those the
+// rules keep now when any is.
+std::string KeptWords(SettingContext* ctx, const ItemRecord* record,
+                      const std::vector<const WordedOption*>& options, bool quoted) {
+    std::vector<const WordedOption*> kept;
+    for (const WordedOption* o : options)
+        if (o->raw == StgReadRaw(ctx, record) ||
+            RulesKeep(ctx, const_cast<ItemRecord*>(record), o->raw))
+            kept.push_back(o);
+    if (kept.empty())
+        kept = options;
+    const std::string mark = quoted ? "'" : "";
+    std::string words;
+    for (const WordedOption* o : kept)
+        words += (words.empty() ? "" : " or ") + mark +
+                 (!o->keyword.empty() ? o->keyword : o->symbol) + mark;
+    return words;
+}
+
 bool ParseBoolean(const std::string& text, LONG_PTR* value) {
-    for (const char* on : {"on", "true", "yes"})
-        if (Same(text, on)) {
-            *value = 1;
-            return true;
-        }
-    for (const char* off : {"off", "false", "no"})
-        if (Same(text, off)) {
-            *value = 0;
-            return true;
-        }
-    return false;
+    bool on = false;
+    if (!ParseTruthWord(text, &on))
+        return false;
+    *value = on ? 1 : 0;
+    return true;
 }
 
 bool ParseNumber(const std::string& text, LONG_PTR* value) {
@@ -332,9 +358,7 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
     const std::vector<WordedOption> options = WordedOptionsOf(ctx, record);
     const std::vector<const WordedOption*> named = NamedByWord(options, text);
     if (named.size() > 1) {
-        std::string words;
-        for (const WordedOption* o : named)
-            words += (words.empty() ? "" : " or ") + (!o->keyword.empty() ? o->keyword : o->symbol);
+        const std::string words = KeptWords(ctx, record, named, false);
         *why = "\"" + text + "\" is the job's word of more than one value of " + name + ": give " +
                words;
         return false;
@@ -362,9 +386,21 @@ bool ParseItemValue(SettingContext* ctx, const ItemRecord* record, const std::st
         for (const std::string* name : {&o.keyword, &o.jobWord, &o.symbol, &o.text})
             if (!name->empty())
                 names.push_back(*name);
+    // A near word is answered with the value's own word: the job's word of
+    // several values with those of them the rules keep now.
+    const std::string nearest = NearestWord(text, names);
+    std::string mean;
+    if (!nearest.empty()) {
+        const std::vector<const WordedOption*> meant = NamedByWord(options, nearest);
+        if (!meant.empty())
+            mean = KeptWords(ctx, record, meant, true);
+        for (const WordedOption& o : options)
+            if (mean.empty() && (Same(nearest, o.text) || Same(nearest, o.symbol)))
+                mean = "'" + (!o.keyword.empty() ? o.keyword : o.symbol) + "'";
+    }
     *why = "\"" + ShownBytes(text) + "\" is not a value of " + ShownBytes(name) +
-           DidYouMean(text, names) + "; " + ShownBytes(name) + " takes " +
-           ItemAllowedText(ctx, record);
+           (mean.empty() ? "" : " (did you mean " + mean + "?)") + "; " + ShownBytes(name) +
+           " takes " + ItemAllowedText(ctx, record);
     return false;
 }
 

@@ -6,6 +6,7 @@
 // <XX> notation, and a new line follows every line feed.
 #include "host/host.h"
 #include "host/host_shell.h"
+#include "host/set_replacements.h"
 
 #include "graphics/gr_stream.h"
 #include "graphics/jobdecode/job_command_runs.h"
@@ -16,6 +17,8 @@
 #include "graphics/gr_job_text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
+#include "settings/devmode_merge.h"
+#include "settings/settings_block.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +131,12 @@ int SettingsHeaderRun(const std::string& name) {
     if (ctx == nullptr) {
         return exitCode;
     }
+    // The texts a job carries: the stored settings as the job's merge
+    // leaves them, and what it replaces told.
+    const std::vector<BYTE> stored(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+    ReportReplacedStoredValues("job header", printer, stored);
+    StgMergeDevmode(ctx, stored.data(), stored.size(), kMergeGraphics);
+    StgMergeDevmode(ctx, stored.data(), stored.size(), kJobStartMerge);
     static const struct {
         const char* label;
         Builder builder;

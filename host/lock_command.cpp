@@ -138,8 +138,10 @@ int LockRun(const HostArgs& args) {
     const std::string& printer = args.operands[0];
     const std::string& item = args.operands[1];
     const std::string& state = args.operands[2];
-    if (state != "on" && state != "off") {
-        return UsageError(*args.verb, "the last operand is on or off, not '" + state + "'");
+    bool on = false;
+    if (!ParseTruthWord(state, &on)) {
+        return UsageError(*args.verb, "the last operand is on or off (" + std::string(kTruthWords) +
+                                          "), not '" + ShownBytes(state) + "'");
     }
     int exitCode = kExitOk;
     if (!NeedMachineRoot(&exitCode)) {
@@ -176,7 +178,6 @@ int LockRun(const HostArgs& args) {
                   "\" (locks: default, tray, media, print type, colour, N-up kind, duplex, "
                   "resolution)");
     } else {
-        const bool on = state == "on";
         StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
         bool stored = true;
         if (on && lock->lockItem == kResolutionLockItem) {

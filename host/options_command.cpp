@@ -5,6 +5,7 @@
 // rules would replace now marked with what makes them possible; then the
 // device sheet's installed options under their own heading.
 #include "host/host.h"
+#include "host/refusal_reasons.h"
 #include "host/sheet_settings.h"
 
 #include "description/desc_records.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,7 @@ struct Setting {
     std::string label;
     std::string symbol;
     std::string group = "document"; // or "installed"
+    std::string page;               // the page or dialog that shows it, or ""
     LONG_PTR value = 0;
     bool numeric = false;
     INT minimum = 0, maximum = 0;
@@ -61,28 +65,10 @@ bool IsNumberItem(const ItemRecord* record) {
     return StgIsBitType(type) || StgIsIntegerType(type);
 }
 
-// Whether the printer's rules keep the value once it is set, as a --set of
-// it runs them: the value checked, the setting's rules run, every setting
-// validated.  The settings are left as they were.
-bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
-    SettingsBlock* own = ctx->settings;
-    const auto trial = std::make_unique<SettingsBlock>(*own);
-    ctx->settings = trial.get();
-    StgWriteRaw(ctx, record, value);
-    bool kept = StgReadRaw(ctx, record) == value && IsOptionAllowedNow(ctx, record, value);
-    if (kept) {
-        DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
-        StgValidateAllItems(trial.get(), ctx, kPassKeep);
-        kept = StgReadRaw(ctx, record) == value;
-    }
-    ctx->settings = own;
-    return kept;
-}
-
 // One change that may make a choice possible: an installed option, or a
 // paper.
 struct Enabler {
-    std::string words; // "Duplex installed", "paper A3"
+    std::string words; // "the Duplex Unit", "dmPaperSize=A3"
     std::vector<std::pair<ItemRecord*, LONG_PTR>> writes;
     bool paper = false; // another paper, not an installed option
 };
@@ -91,7 +77,7 @@ std::vector<Enabler> EnablersOf(SettingContext* ctx) {
     std::vector<Enabler> enablers;
     for (const InstalledOption& o : InstalledOptions(ctx)) {
         if (o.row != nullptr && !IsRowInstalled(ctx, o.row)) {
-            Enabler e{o.name + " installed", {}};
+            Enabler e{"the " + o.label, {}};
             for (const auto& [item, value] :
                  {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
                 if (ItemRecord* r = item != 0 ? StgFindItem(ctx, item) : nullptr)
@@ -102,14 +88,17 @@ std::vector<Enabler> EnablersOf(SettingContext* ctx) {
     if (ItemRecord* paper = StgFindItem(ctx, kPaperSizeItem)) {
         for (const NamedOption& o : OptionsOf(ctx, paper))
             if (o.raw != StgReadRaw(ctx, paper) && !o.keyword.empty())
-                enablers.push_back({"paper " + o.keyword, {{paper, o.raw}}, true});
+                enablers.push_back({"dmPaperSize=" + o.keyword, {{paper, o.raw}}, true});
     }
     return enablers;
 }
 
-// What makes the value possible: the enablers under which the rules keep it.
+// What makes the value possible: what its rules say it needs, else the
+// enablers under which the rules keep it.
 std::string NeedsOf(SettingContext* ctx, ItemRecord* record, LONG_PTR value,
                     const std::vector<Enabler>& enablers) {
+    if (std::string why = WhyNotKept(ctx, record, value); !why.empty())
+        return why;
     std::vector<std::string> found;
     for (const Enabler& e : enablers) {
         SettingsBlock* own = ctx->settings;
@@ -124,10 +113,10 @@ std::string NeedsOf(SettingContext* ctx, ItemRecord* record, LONG_PTR value,
     }
     std::string words;
     for (std::size_t i = 0; i < found.size() && i < kNamedEnablers; ++i)
-        words += (i == 0 ? "" : ", ") + found[i];
+        words += (i == 0 ? "" : " or ") + found[i];
     if (found.size() > kNamedEnablers)
-        words += ", ...";
-    return words.empty() ? "" : "possible with " + words;
+        words += " or ...";
+    return words.empty() ? "" : "needs " + words;
 }
 
 // Whether a control of the setting shows: now, with every installed option
@@ -228,7 +217,7 @@ std::string ChoiceWord(const Choice& c) {
 std::string Mark(const Choice& c) {
     return c.allowed
                ? ""
-               : "(" + std::string(kForbiddenMark) + (c.needs.empty() ? "" : "; ") + c.needs + ")";
+               : "(" + std::string(kForbiddenMark) + (c.needs.empty() ? "" : ": ") + c.needs + ")";
 }
 
 // "Name/Label: choice *current ...", then a line for each choice that has
@@ -281,11 +270,11 @@ void PrintJson(const std::vector<Setting>& settings) {
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const Setting& s = settings[i];
         std::printf("%s\n  {\"id\": %llu, \"name\": %s, \"label\": %s, \"group\": %s, "
-                    "\"symbol\": %s, \"value\": %lld",
+                    "\"page\": %s, \"symbol\": %s, \"value\": %lld",
                     i ? "," : "",
                     static_cast<unsigned long long>(s.record != nullptr ? s.record->id : 0),
                     Json(s.name).c_str(), Json(s.label).c_str(), Json(s.group).c_str(),
-                    Json(s.symbol).c_str(), static_cast<long long>(s.value));
+                    Json(s.page).c_str(), Json(s.symbol).c_str(), static_cast<long long>(s.value));
         if (s.numeric) {
             std::printf(", \"minimum\": %d, \"maximum\": %d}", s.minimum, s.maximum);
             continue;
@@ -304,6 +293,22 @@ void PrintJson(const std::vector<Setting>& settings) {
     std::printf("\n]\n");
 }
 
+// A label several settings share is told apart by the page or dialog that
+// shows each ("Paper type (Front Cover)"); the label alone when the pages
+// do not tell them apart either.
+void NameTheirPages(std::vector<Setting>& settings) {
+    std::map<std::string, int> uses;
+    std::map<std::string, std::set<std::string>> pages;
+    for (const Setting& s : settings)
+        if (!s.label.empty()) {
+            ++uses[s.label];
+            pages[s.label].insert(s.page);
+        }
+    for (Setting& s : settings)
+        if (!s.label.empty() && !s.page.empty() && uses[s.label] > 1 && pages[s.label].size() > 1)
+            s.label += " (" + s.page + ")";
+}
+
 // What the sheets offer: the document sheet's settings, then the installed
 // options; with all, every setting that offers choices.
 std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Enabler>& enablers) {
@@ -312,10 +317,12 @@ std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Ena
     if (all) {
         std::vector<SheetSetting> every;
         for (WORD i = 0; i < ctx->items.count; ++i) {
-            SheetSetting s{&ctx->items.first[i], 0, 0, "", {}};
+            SheetSetting s{&ctx->items.first[i], 0, 0, "", "", {}};
             for (const SheetSetting& shown : sheet)
-                if (shown.record == s.record)
+                if (shown.record == s.record) {
                     s.label = shown.label;
+                    s.pageTitle = shown.pageTitle;
+                }
             every.push_back(s);
         }
         sheet = every;
@@ -323,6 +330,7 @@ std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Ena
     for (const SheetSetting& shown : sheet) {
         Setting s;
         s.label = shown.label;
+        s.page = shown.pageTitle;
         if (!all && !Offered(ctx, shown, enablers))
             continue;
         if (Describe(ctx, shown.record, &s, enablers))
@@ -338,6 +346,7 @@ std::vector<Setting> Listed(SettingContext* ctx, bool all, const std::vector<Ena
         s.group = "installed";
         settings.push_back(s);
     }
+    NameTheirPages(settings);
     return settings;
 }
 
@@ -370,8 +379,10 @@ int OptionsRun(const HostArgs& args) {
         const InstalledOption* option = FindInstalledOption(installed, word);
         Setting s;
         for (const SheetSetting& shown : sheet)
-            if (shown.record == record)
+            if (shown.record == record) {
                 s.label = shown.label;
+                s.page = shown.pageTitle;
+            }
         if (record == nullptr && option != nullptr)
             settings.push_back(DescribeRow(ctx, *option));
         else if (record == nullptr)
@@ -415,16 +426,18 @@ const HostVerb kOptionsVerb = {
     "for it and its choices by their words, the current one starred; under it\n"
     "a line for each choice whose text in the sheet differs from its word,\n"
     "and for each choice the printer's rules would replace now, marked \"(not\n"
-    "allowed now)\" with what makes it possible (an installed option, a\n"
-    "paper).  A number setting shows its value and range; a setting the\n"
-    "sheets never show on the printer, whatever is installed or chosen, is\n"
-    "left out.  The device sheet's installed options follow under their own\n"
-    "heading; 'zelphost device set' sets them.  Given ITEMs (an id, an item\n"
-    "name such as dmOrientation, a ZPD_ symbol or an installed option), lists\n"
-    "only those; --all lists every setting that offers choices, internal ones\n"
-    "too.  --json writes the same\n"
-    "as a JSON array of {id, name, label, group, symbol, value, choices:\n"
-    "[{value, keyword, symbol, text, current, allowed, needs}]} (minimum and\n"
+    "allowed now: ...)\" with what its rules say it needs or what is in its\n"
+    "way (\"needs the Punch Unit\", \"dmMediaType=LABELS is in the way\").  A\n"
+    "label several pages give is followed by the page (\"Paper type (Covers)\").\n"
+    "A number setting shows its value and range; a setting the sheets never\n"
+    "show on the printer, whatever is installed or chosen, is left out.  The\n"
+    "device sheet's installed options follow under their own heading;\n"
+    "'zelphost device set' sets them.  Given ITEMs (an id, an item name such\n"
+    "as dmOrientation, a ZPD_ symbol or an installed option), lists only\n"
+    "those; --all lists every setting that offers choices, internal ones too.\n"
+    "--json writes the same as a JSON array of {id, name, label, group, page,\n"
+    "symbol, value, choices: [{value, keyword, symbol, text, current, allowed,\n"
+    "needs}]} (minimum and\n"
     "maximum for a number setting).",
     OptionsRun};
 

@@ -15,15 +15,20 @@
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
+#include "settings/item_record.h"
+#include "settings/settings_block.h"
 #include "settings/text_convert.h"
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,10 +97,25 @@ bool MayChangePrinter(SettingContext* ctx) {
     return true;
 }
 
-bool NameFits(const std::string& name) {
+// Why a preset's name or comment cannot be kept as given, or empty.
+std::string ControlCharFault(const std::string& what, const std::string& text) {
+    for (char16_t c : W(text)) {
+        if (c < 0x20 || c == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return "a preset " + what + " cannot hold control characters (" + code + ")";
+        }
+    }
+    return {};
+}
+
+std::string NameFault(const std::string& name) {
     char ansi[kMaxPresetName + 2] = {};
     StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
-    return !name.empty() && std::char_traits<char>::length(ansi) <= kMaxPresetName;
+    if (name.empty() || std::char_traits<char>::length(ansi) > kMaxPresetName) {
+        return "a preset name has 1 to 36 characters";
+    }
+    return ControlCharFault("name", name);
 }
 
 int ListRun(const HostArgs& args) {
@@ -145,8 +165,12 @@ std::string UnsavedWhy(SettingContext* ctx, const std::string& printer) {
 
 int SaveRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
-    if (!NameFits(preset)) {
-        return UsageError(*args.verb, "a preset name has 1 to 36 characters");
+    if (const std::string fault = NameFault(preset); !fault.empty()) {
+        return UsageError(*args.verb, fault);
+    }
+    if (const std::string fault = ControlCharFault("comment", args.Value("--comment"));
+        !fault.empty()) {
+        return UsageError(*args.verb, fault);
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
@@ -193,6 +217,55 @@ int SaveRun(const HostArgs& args) {
     });
 }
 
+// The document's own settings, which an application sets for each
+// document: a preset that holds them does not bring them back.
+constexpr SettingItem kDocumentItems[] = {SettingItem::dmOrientation, SettingItem::dmPaperSize,
+                                          SettingItem::dmScale, SettingItem::dmCopies};
+
+bool HoldsNumber(const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    return StgIsBitType(type) || StgIsIntegerType(type);
+}
+
+// What a preset load did: each setting it changed from what the printer
+// had, and the document's settings it leaves as they were.
+void ReportLoaded(SettingContext* ctx, const SettingsBlock& before) {
+    SettingsBlock* loaded = ctx->settings;
+    SettingsBlock was = before;
+    int changed = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        ItemRecord* record = &ctx->items.first[i];
+        if (!HoldsNumber(record) || (record->flags & kItemGroupPreset) == 0) {
+            continue; // the preset's own settings only
+        }
+        ctx->settings = &was;
+        const std::string from = ItemValueText(ctx, record);
+        ctx->settings = loaded;
+        const std::string to = ItemValueText(ctx, record);
+        if (from != to) {
+            const std::string words = ItemValueWords(ctx, record);
+            std::printf("changed  %-28s %s -> %s%s%s\n", ItemTableName(record).c_str(),
+                        from.c_str(), to.c_str(), words.empty() ? "" : " = ", words.c_str());
+            ++changed;
+        }
+    }
+    if (changed == 0) {
+        std::printf("the printer had the preset's settings already: nothing changed\n");
+    }
+    std::string kept;
+    for (const SettingItem item : kDocumentItems) {
+        const ItemRecord* record = StgFindItem(ctx, ItemId(item));
+        if (record != nullptr && (record->flags & kItemGroupPreset) == 0) {
+            kept += (kept.empty() ? "" : ", ") + ItemTableName(record);
+        }
+    }
+    if (!kept.empty()) {
+        std::printf("kept     %s: the document's own settings, which a preset does not "
+                    "bring\n",
+                    kept.c_str());
+    }
+}
+
 int LoadRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     // Read, changed and written back under the settings mutex every process
@@ -230,11 +303,13 @@ int LoadRun(const HostArgs& args) {
                         (chars > 0 ? U(std::u16string(text, chars)) + " " : "") + "(warning " +
                         std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
         }
+        const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
         CfgLoadPreset(ctx, n);
         const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));
         if (rc == kExitOk) {
             std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",
                         preset.c_str(), n);
+            ReportLoaded(ctx, *before);
         }
         return rc;
     });
@@ -243,8 +318,8 @@ int LoadRun(const HostArgs& args) {
 int RenameRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     const std::string renamed = args.operands[2];
-    if (!NameFits(renamed)) {
-        return UsageError(*args.verb, "a preset name has 1 to 36 characters");
+    if (const std::string fault = NameFault(renamed); !fault.empty()) {
+        return UsageError(*args.verb, fault);
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
@@ -385,7 +460,9 @@ const HostVerb kPresetLoadVerb = {
     "printer's default device mode (an administrator only; print --preset\n"
     "prints with a preset and leaves the printer as it is).  PRESET is a\n"
     "preset's name in any letter case or its slot number, as preset list\n"
-    "shows them (so in rename and delete).  When the preset's file cannot be\n"
+    "shows them (so in rename and delete).  Says each setting the load\n"
+    "changed, and the document's own settings (orientation, paper size,\n"
+    "scale, copies) that a preset never brings.  When the preset's file cannot be\n"
     "read nothing is stored, with the driver's warning; the preset stays in\n"
     "the list.",
     LoadRun};

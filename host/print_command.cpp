@@ -28,6 +28,7 @@
 #include "platform/spooler/spooler_driver.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -435,6 +436,32 @@ void ShowPageSent(int n, int pages, bool banding, int bands, const PageDrawing& 
                 events.c_str());
 }
 
+// An image-print page goes into the spool file as its pixels, uncompressed:
+// a person at a terminal is told what a job of many pages will take before
+// it is written ("about 3.9 GB in the spool folder, 98.3 MB a page").
+constexpr double kBytesPerMegabyte = 1e6;
+constexpr double kMegabytesPerGigabyte = 1e3;
+constexpr double kToldJobMegabytes = 100; // smaller jobs go unmentioned
+
+void TellJobSize(const GDIINFO& gi, int pages) {
+    const double page = static_cast<double>(gi.ulHorzRes) * gi.ulVertRes * gi.cBitsPixel *
+                        gi.cPlanes / CHAR_BIT / kBytesPerMegabyte;
+    const double job = page * pages;
+    if (job < kToldJobMegabytes) {
+        return;
+    }
+    char total[32];
+    if (job >= kMegabytesPerGigabyte) {
+        std::snprintf(total, sizeof total, "%.1f GB", job / kMegabytesPerGigabyte);
+    } else {
+        std::snprintf(total, sizeof total, "%.0f MB", job);
+    }
+    std::fprintf(stderr,
+                 "zelphost: this image-print job takes about %s in the spool folder (%.1f MB a "
+                 "page of %u x %u pixels, %u bits each, uncompressed)\n",
+                 total, page, gi.ulHorzRes, gi.ulVertRes, gi.cBitsPixel * gi.cPlanes);
+}
+
 // Draws and sends the request's pages in the started document and ends the
 // document (aborted when a page failed or Ctrl-C came): kExitOk, or the exit
 // code of what stopped it.
@@ -453,6 +480,9 @@ int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
     }
     if (device.banding && request.verbose) {
         std::printf("image print: pages drawn in bands of %d rows\n", so->sizlBitmap.cy);
+    }
+    if (progress && device.banding) {
+        TellJobSize(device.gi, pages);
     }
     const DrawFunctions draw = SurfaceDrawFunctions(device.ded, so);
     const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(device.gi.ulHorzRes),
@@ -614,18 +644,21 @@ const HostVerb kPrintVerb = {
     "keeps it as the job's spool file.  Prints one line a job, as lp does:\n"
     "its number, pages and size, the printer and where its job file is; read\n"
     "it back with \"zelphost job decode JOB\" (on a terminal a progress line\n"
-    "shows the pages while they are sent).  With --verbose also each page as\n"
+    "shows the pages while they are sent, and an image-print job of more\n"
+    "than 100 MB says first what it will take).  With --verbose also each\n"
+    "page as\n"
     "it is sent, with the drawings the driver refused, and every document\n"
     "event with the interface library's answer; with --quiet nothing but\n"
     "errors.  With --set (one ITEM=VALUE each, repeatable) the job is\n"
-    "printed with those values.  With --devmode FILE the job is printed with\n"
-    "the device mode an application hands to CreateDC (the file sheet\n"
-    "document --out, docprops --out and devmode --out write):\n"
-    "the driver merges it into the printer's settings as it enables the\n"
-    "device, as it does for every application.  With --preset PRESET the job\n"
-    "is printed with the settings preset load would bring (the --set values\n"
-    "change them further), and the printer's own settings stay as they are.\n"
-    "A job that fails leaves no spool file.",
+    "printed with those values; a value the printer's rules replace (a unit\n"
+    "not installed) is told on stderr with what it needs.  With --devmode\n"
+    "FILE the job is printed with the device mode an application hands to\n"
+    "CreateDC (the file sheet document --out, docprops --out and devmode\n"
+    "--out write): the driver merges it into the printer's settings as it\n"
+    "enables the device, as it does for every application.  With --preset\n"
+    "PRESET the job is printed with the settings preset load would bring\n"
+    "(the --set values change them further), and the printer's own settings\n"
+    "stay as they are.  A job that fails leaves no spool file.",
     PrintRun};
 
 } // namespace zelp::host

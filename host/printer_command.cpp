@@ -5,6 +5,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,13 @@ template <typename Call> std::unique_ptr<BYTE[]> Query(Call call) {
     return buffer;
 }
 
+// Whether the printer prints in colour, as an application asks its driver
+// (DC_COLORDEVICE): "colour", "mono", or "?" when the driver cannot say.
+std::string ColourWord(LPWSTR printer) {
+    const int colour = DeviceCapabilitiesW(printer, nullptr, DC_COLORDEVICE, nullptr, nullptr);
+    return colour < 0 ? "?" : colour != 0 ? "colour" : "mono";
+}
+
 int PrinterList(const HostArgs&) {
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc)) {
@@ -158,9 +166,9 @@ int PrinterList(const HostArgs&) {
     std::vector<std::vector<std::string>> rows;
     for (DWORD i = 0; i < count; ++i) {
         rows.push_back({U(list[i].pPrinterName), U(list[i].pDriverName), U(list[i].pPortName),
-                        AttributeWords(list[i].Attributes)});
+                        ColourWord(list[i].pPrinterName), AttributeWords(list[i].Attributes)});
     }
-    PrintTable({"PRINTER", "DRIVER", "PORT", "ATTRIBUTES"}, rows);
+    PrintTable({"PRINTER", "DRIVER", "PORT", "COLOUR", "ATTRIBUTES"}, rows);
     return 0;
 }
 

@@ -115,9 +115,10 @@ int ServerConfigRun(const HostArgs& args) {
     if (!NeedMachineRoot(&exitCode))
         return exitCode;
     const std::string& mode = args.operands[0];
-    if (mode != "on" && mode != "off")
-        return UsageError(*args.verb, "expected on or off, not \"" + mode + "\"");
-    const bool on = mode == "on";
+    bool on = false;
+    if (!ParseTruthWord(mode, &on))
+        return UsageError(*args.verb, "expected on or off (" + std::string(kTruthWords) +
+                                          "), not \"" + ShownBytes(mode) + "\"");
     std::u16string library = u"C:\\Windows\\System32\\";
     library += kServerLibraryName;
     std::string target;

@@ -102,6 +102,16 @@ int ExportRun(const HostArgs& args) {
         if (const std::string refused = SharedFileRefusal(ctx, chosen); !refused.empty()) {
             return Fail("cannot export to " + refused + "; nothing written");
         }
+        // The work folder's text export is written with the file; a refused
+        // save puts it back as it was (kept meanwhile beside it).
+        WCHAR exportFile[MAX_PATH] = {};
+        CfgMakeWorkFolderPath(exportFile, MAX_PATH, kCfgSettingsExportFile, ctx);
+        const std::u16string exportKept = std::u16string(exportFile) + u".was";
+        WCHAR scenarios[MAX_PATH] = {};
+        CfgMakeWorkFolderPath(scenarios, MAX_PATH, u"zelp", ctx);
+        const bool scenariosWere = GetFileAttributesW(scenarios) != INVALID_FILE_ATTRIBUTES;
+        const bool exportWas =
+            CfgFileExists(exportFile) && CfgCopyFile(exportFile, exportKept.c_str(), FALSE);
         WCHAR main[MAX_PATH + 1] = {};
         Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
@@ -126,12 +136,23 @@ int ExportRun(const HostArgs& args) {
             platform::ProfileEndDeferredWrites() ? ERROR_SUCCESS : GetLastError();
         const bool whole = folders && exported && flushError == ERROR_SUCCESS;
         chosenSaved = chosenSaved && flushError == ERROR_SUCCESS;
+        if (!chosenSaved && exportWas) {
+            MoveFileExW(exportKept.c_str(), exportFile, MOVEFILE_REPLACE_EXISTING);
+        } else if (!chosenSaved) {
+            CfgDeleteFile(exportFile);
+        }
+        if (exportWas) {
+            CfgDeleteFile(exportKept.c_str());
+        }
         bool removed = false;
         if (folders && !whole) {
             RemoveScenario(chosen, main, ctx);
             std::u16string folder = main;
             folder.erase(folder.rfind(u'\\'));
             removed = GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+            if (!scenariosWere) {
+                RemoveDirectoryW(scenarios); // the folder of scenarios this one made
+            }
         }
         if (!folders) {
             std::printf("no scenario: its folders could not be created in the work folder\n");

@@ -1,24 +1,30 @@
 // What became of the values asked for with --set (see set_replacements.h).
 #include "host/set_replacements.h"
 
+#include "host/refusal_reasons.h"
+#include "host/sheet_settings.h"
+
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/item_record.h"
+#include "settings/item_validate.h"
 #include "settings/public_devmode.h"
+#include "settings/settings_block.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace zelp::host {
 
 namespace {
 
-// The merge of a document's device mode when the job starts.
-constexpr DWORD kStartDocMerge = 0x20008;
 constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
+constexpr LONG_PTR kSimplex = 1; // dmDuplex's one-sided value
 constexpr DWORD kDuplexSettings[] = {ItemId(SettingItem::zdmFuncSelectDuplex),
                                      ItemId(SettingItem::zdmDuplexType)};
 
@@ -46,6 +52,41 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
             RunTransacts(ctx, item);
         }
     }
+}
+
+void WriteAskedValuesTogether(SettingContext* ctx, const std::vector<AskedValue>& asked) {
+    for (const AskedValue& a : asked) {
+        ItemRecord* record = FindSettingItem(ctx, a.name);
+        if (record == nullptr) {
+            continue;
+        }
+        const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+        LONG_PTR value = 0;
+        std::string why;
+        if ((StgIsBitType(type) || StgIsIntegerType(type)) &&
+            NotInDevmodeText(ctx, record, a.name).empty() &&
+            ParseItemValue(ctx, record, a.name, a.text, &value, &why)) {
+            StgWriteRaw(ctx, record, value);
+        }
+    }
+}
+
+// The value as a --set takes it: its word, else its number.
+std::string TypedValueText(SettingContext* ctx, ItemRecord* record) {
+    const LONG_PTR now = StgReadRaw(ctx, record);
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id));
+    if (node != nullptr && DscGetNodeBaseType(node) == kDscTypeBoolean && (now == 0 || now == 1))
+        return now != 0 ? "on" : "off";
+    for (const NamedOption& o : OptionsOf(ctx, record))
+        if (o.raw == now && !o.keyword.empty())
+            return o.keyword;
+    return ItemValueText(ctx, record);
+}
+
+void DropExcludedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written) {
+    for (ItemRecord* record : written)
+        if (IsExcludedNow(ctx, record, StgReadRaw(ctx, record)))
+            StgResetItemToDefault(ctx, record);
 }
 
 std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs) {
@@ -77,13 +118,55 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
             continue;
         }
         const std::string words = ItemValueWords(ctx, record);
-        std::fprintf(stderr,
-                     "zelphost: %s: %s=%s was replaced by %s%s%s: the printer's rules do "
-                     "not keep it\n",
-                     verb.c_str(), ShownBytes(a.name).c_str(), ShownBytes(a.text).c_str(),
-                     ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str());
+        // dmDuplex is the public face of the two-sided switch.
+        ItemRecord* duplexOn =
+            record->id == kDuplexItem ? StgFindItem(ctx, kDuplexSettings[0]) : nullptr;
+        std::string reason = duplexOn != nullptr && value != kSimplex
+                                 ? WhyNotKept(ctx, duplexOn, 1)
+                                 : WhyNotKept(ctx, record, value);
+        if (reason.empty())
+            reason = "the printer's rules do not keep it";
+        std::fprintf(stderr, "zelphost: %s: %s=%s was replaced by %s%s%s: %s\n", verb.c_str(),
+                     ShownBytes(a.name).c_str(), ShownBytes(a.text).c_str(),
+                     ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str(),
+                     reason.c_str());
         ++replaced;
     }
+    return replaced;
+}
+
+int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
+                               const std::vector<BYTE>& devmode) {
+    SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
+    if (ctx == nullptr)
+        return 0;
+    int replaced = 0;
+    if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kMergeGraphics)) {
+        const auto stored = std::make_unique<SettingsBlock>(*ctx->settings);
+        if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kJobStartMerge)) {
+            for (const SheetSetting& shown : DocumentSheetSettings(ctx)) {
+                ItemRecord* record = shown.record;
+                const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+                if (!StgIsBitType(type) && !StgIsIntegerType(type))
+                    continue; // a text
+                SettingsBlock* merged = ctx->settings;
+                ctx->settings = stored.get();
+                const LONG_PTR was = StgReadRaw(ctx, record);
+                const std::string wasText = TypedValueText(ctx, record);
+                ctx->settings = merged;
+                if (StgReadRaw(ctx, record) == was)
+                    continue;
+                std::string reason = WhyNotKept(ctx, record, was);
+                if (reason.empty())
+                    reason = "the printer's rules do not keep it";
+                std::fprintf(stderr, "zelphost: %s: %s=%s is replaced by %s in a job: %s\n",
+                             verb.c_str(), SettingItemName(record).c_str(), wasText.c_str(),
+                             TypedValueText(ctx, record).c_str(), reason.c_str());
+                ++replaced;
+            }
+        }
+    }
+    StgFreeContext(ctx, kCloseFreeNow);
     return replaced;
 }
 
@@ -99,7 +182,7 @@ int ReportReplacedPrintValues(const std::string& verb, HANDLE printer,
     }
     int replaced = 0;
     if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kMergeGraphics) &&
-        StgMergeDevmode(ctx, devmode.data(), devmode.size(), kStartDocMerge)) {
+        StgMergeDevmode(ctx, devmode.data(), devmode.size(), kJobStartMerge)) {
         replaced = ReportReplacedValues(verb, ctx, AskedValues(pairs));
     }
     StgFreeContext(ctx, kCloseFreeNow);

@@ -12,6 +12,9 @@
 
 namespace zelp::host {
 
+// The merge of a document's device mode when the job starts.
+inline constexpr DWORD kJobStartMerge = 0x20008;
+
 // One --set ITEM=VALUE as the user typed it.
 struct AskedValue {
     std::string name;
@@ -21,17 +24,39 @@ struct AskedValue {
 // The pairs split at their first '=' (the form was checked before).
 std::vector<AskedValue> AskedValues(const std::vector<std::string>& pairs);
 
+// Settings given together are applied together, then checked: before the
+// values are written and checked one by one, each that can be read is
+// written once, so that a value whose storage or rules follow another one
+// given with it (the binding follows the orientation) finds that one in
+// place whatever the order of the --set options.
+void WriteAskedValuesTogether(SettingContext* ctx, const std::vector<AskedValue>& asked);
+
 // What the values written for --set bring along, as a device mode handed in
 // with them would: a print quality its resolution items, a dmDuplex the
 // duplex switch and binding; then the rules of each setting written, and
 // of the duplex settings when dmDuplex was one.
 void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written);
 
+// After the rules and validation ran: each value written that a rule of
+// the description still excludes (validation leaves the first public
+// fields alone) is reset to its default, as the job's merge would.
+void DropExcludedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written);
+
 // "dmDuplex=2 was replaced by 1 (Simplex)" for each asked value that ctx
 // no longer holds; one line each on stderr, prefixed by the verb.  Answers
 // the number of replaced values.
 int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
                          const std::vector<AskedValue>& asked);
+
+// The value as a --set takes it: its word, else its number.
+std::string TypedValueText(SettingContext* ctx, ItemRecord* record);
+
+// What a job would replace of a stored device mode (a setting kept from
+// before a unit was removed): "NAME=VALUE is replaced by OTHER in a job:
+// REASON" on stderr for each setting of the document sheet the job's merge
+// changes.  Answers how many.
+int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
+                               const std::vector<BYTE>& devmode);
 
 // The same for a print: the device mode is merged as the graphics library
 // merges it when the document starts, and the values it prints with are

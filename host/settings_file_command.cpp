@@ -27,6 +27,7 @@
 #include "settings/private_devmode.h"
 #include "settings/vocab_tables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -74,8 +75,8 @@ std::vector<std::u16string> ProfileList(const WCHAR* section, const std::u16stri
 }
 
 bool IsHeaderKey(const std::u16string& key) {
-    for (const WCHAR* k :
-         {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey, kCfgZstOsKindKey}) {
+    for (const WCHAR* k : {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey,
+                           kCfgZstOsKindKey, kCfgZstCheckKey}) {
         if (platform::EqualNoCase(key, k)) {
             return true;
         }
@@ -126,6 +127,9 @@ struct LoadLog {
     }
 };
 
+// Room for the section names of a settings file.
+constexpr DWORD kSectionNamesChars = 4096;
+
 std::string HeaderWords(const std::u16string& path, const std::u16string& section) {
     std::string out;
     for (const WCHAR* key : {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey}) {
@@ -134,6 +138,31 @@ std::string HeaderWords(const std::u16string& path, const std::u16string& sectio
         out += (out.empty() ? "" : ", ") + U(key) + " " + ShownText(value);
     }
     return out;
+}
+
+// What a file refused by its header holds where this driver looks: the
+// header of the driver's section, or, when the file has no such section,
+// the sections it has with their headers (a file of another model's driver).
+std::string HeaderMismatchWords(const std::u16string& path, const std::u16string& section) {
+    std::vector<WCHAR> names(kSectionNamesChars, 0);
+    const DWORD got =
+        GetPrivateProfileSectionNamesW(names.data(), kSectionNamesChars, path.c_str());
+    std::vector<std::u16string> sections;
+    for (DWORD at = 0; at < got && names[at] != 0;) {
+        const std::u16string name(names.data() + at);
+        sections.push_back(name);
+        at += static_cast<DWORD>(name.size()) + 1;
+    }
+    const bool present = std::find(sections.begin(), sections.end(), section) != sections.end();
+    if (present || sections.empty()) {
+        return HeaderWords(path, section);
+    }
+    std::string out = "it has no section [" + U(section) + "] of this driver, but ";
+    for (std::size_t n = 0; n < sections.size(); ++n) {
+        out += (n == 0 ? "" : n + 1 == sections.size() ? " and " : ", ");
+        out += "[" + U(sections[n]) + "] (" + HeaderWords(path, sections[n]) + ")";
+    }
+    return out + ", written by " + (sections.size() == 1 ? "another driver" : "other drivers");
 }
 
 // Keys of the section that no loaded item took, with the reason.
@@ -237,13 +266,14 @@ int LoadRun(const HostArgs& args) {
         break;
     case CfgLoadResult::kHeaderRefused: {
         const DWORD series = ModelNumber(ctx, kModelSlotSettingsFileVersion) / 100 * 100;
-        rc = Fail("refused: \"" + U(path) +
-                  "\" was not written by this driver for this model and language (" +
-                  HeaderWords(path, log.section.empty() ? CfgGetDriverName(ctx) : log.section) +
-                  "; this driver reads ZstVersion " + std::to_string(series) + " to " +
-                  std::to_string(series + 99) + ", ZstMachine " +
-                  std::to_string(ModelNumber(ctx, kModelSlotModelCode)) + ", ZstLanguage " +
-                  std::to_string(StgGetItem(ctx, kLanguageItem)) + "); nothing applied");
+        rc = Fail(
+            "refused: \"" + U(path) +
+            "\" was not written by this driver for this model and language (" +
+            HeaderMismatchWords(path, log.section.empty() ? CfgGetDriverName(ctx) : log.section) +
+            "; this driver reads ZstVersion " + std::to_string(series) + " to " +
+            std::to_string(series + 99) + ", ZstMachine " +
+            std::to_string(ModelNumber(ctx, kModelSlotModelCode)) + ", ZstLanguage " +
+            std::to_string(StgGetItem(ctx, kLanguageItem)) + "); nothing applied");
         break;
     }
     case CfgLoadResult::kUnreadable:

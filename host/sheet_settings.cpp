@@ -124,7 +124,8 @@ template <typename Visit> void ForEachBound(SettingContext* ctx, WORD pageKinds,
             const ControlRecord& control = page.controls[c];
             ItemRecord* record = IsValueControl(control.kind) ? BoundItem(ctx, control) : nullptr;
             if (record != nullptr)
-                visit(page, control, record, read ? LabelOf(ctx, page, spec, control) : "");
+                visit(page, control, record, read ? LabelOf(ctx, page, spec, control) : "",
+                      read ? LabelText(spec.title) : "");
         }
     }
 }
@@ -154,13 +155,13 @@ std::vector<SheetSetting> DocumentSheetSettings(SettingContext* ctx) {
     ForEachBound(
         ctx, kDocumentPages,
         [&](PageRecord& page, const ControlRecord& control, ItemRecord* record,
-            const std::string& label) {
+            const std::string& label, const std::string& title) {
             if ((page.flags & kPageDevice) != 0 || AreaOf(record) != kDevmodeArea ||
                 IsInternalItem(record) || DscFindEffectiveItemNode(ctx, record->id) == nullptr)
                 return;
             const auto [at, fresh] = seen.emplace(static_cast<DWORD>(record->id), settings.size());
             if (fresh)
-                settings.push_back({record, page.pageId, control.controlId, label, {}});
+                settings.push_back({record, page.pageId, control.controlId, label, title, {}});
             else if (settings.back().record == record && settings.back().label.empty())
                 settings.back().label = label;
             settings[at->second].controls.emplace_back(&page, &control);
@@ -183,13 +184,13 @@ std::vector<InstalledOption> InstalledOptions(SettingContext* ctx) {
         }
     }
     std::set<DWORD> seen;
-    ForEachBound(
-        ctx, kPageDevice,
-        [&](const PageRecord&, const ControlRecord&, ItemRecord* record, const std::string& label) {
-            if (AreaOf(record) == kDeviceArea && !OptionsOf(ctx, record).empty() &&
-                seen.insert(static_cast<DWORD>(record->id)).second)
-                options.push_back({SettingItemName(record), label, nullptr, record});
-        });
+    ForEachBound(ctx, kPageDevice,
+                 [&](const PageRecord&, const ControlRecord&, ItemRecord* record,
+                     const std::string& label, const std::string&) {
+                     if (AreaOf(record) == kDeviceArea && !OptionsOf(ctx, record).empty() &&
+                         seen.insert(static_cast<DWORD>(record->id)).second)
+                         options.push_back({SettingItemName(record), label, nullptr, record});
+                 });
     return options;
 }
 

@@ -18,7 +18,8 @@ struct SheetSetting {
     ItemRecord* record = nullptr;
     WORD page = 0;
     WORD control = 0;
-    std::string label; // "Paper Size", "Two-sided": the page's text for it, or ""
+    std::string label;     // "Paper Size", "Two-sided": the page's text for it, or ""
+    std::string pageTitle; // the title of the page or dialog that shows it first, or ""
     // every control of the document sheet's pages that sets it, with its page
     std::vector<std::pair<PageRecord*, const ControlRecord*>> controls;
 };

@@ -7,7 +7,7 @@
 //
 // The window-free parts (the entry list, the check, the conditions, the
 // events and the entry actions) run in every library; the window parts
-// (modules/color_profile_dlg.cpp) exist only in the interface library,
+// (moduledialogs/color_profile_dlg.cpp) exist only in the interface library,
 // which installs them with FmSetColorProfileWindowPart when it is loaded.
 #pragma once
 

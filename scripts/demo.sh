@@ -77,7 +77,7 @@ cat <<EXPLORE
     $host --help
     $host printer show "ZELP Sample 186"
     $host settings "ZELP Sample 186" dmCopies ZPD_zdmTSE
-    $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=IDS_PAPERSIZE_43
+    $host devmode "ZELP Sample 186" --set dmCopies=5 --set dmPaperSize=A4
     $host description dump "ZELP Sample 186" | less
     $host printer add "Second Sample" --driver-dir data/sample
     $host print "ZELP Sample 186 C" --pages 1

@@ -380,5 +380,11 @@ void StgNotifySettingsChanged(SettingContext* ctx) {
 }
 
 void StgNotifySettingsLoaded(SettingContext* ctx) {
+    // Settings loaded (a preset, a settings file) bring the duplex switch
+    // and binding they hold: the public field follows them, so that the
+    // device mode made from them prints as every view of them says.
+    if (ctx != nullptr && ctx->settings != nullptr) {
+        StgSyncPublicDuplex(ctx->settings, ctx);
+    }
     FmRaiseModuleEvent(ctx, kEventSettingsLoaded, nullptr);
 }

@@ -47,7 +47,7 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode);
 // --- Interface framework ---------------------------------------------------
 // Empties the buffer, then loads the string of the id from the language
 // resource DLL (at most capacity characters, terminator included); built in
-// ui/ui_strings.cpp, which every driver library links.
+// uicommon/ui_strings.cpp, which every driver library links.
 void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
 void UiFreeResourceDlls(SettingContext* ctx);
 // Built-in function codes raised by the rules: 2 raises the pending change
@@ -62,7 +62,7 @@ INT UiRunSubDialog(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
 using UiSubDialogRunner = INT (*)(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
 // The interface library installs its runner here when it is loaded.
 void UiSetSubDialogRunner(UiSubDialogRunner runner);
-// Control binding: ui/ui_control_binding.h.
+// Control binding: uicommon/ui_control_binding.h.
 // Set while the interface converts a device mode, adds a connection or
 // initialises a printer.
 extern INT setupInProgress;

@@ -6,8 +6,8 @@
 
 // Notify masks, control flags, the preset value map, controls that share
 // one setting, the colour-balance and watermark kind data, the build's step
-// and list data (ui/ui_kind_data.h) and the item aliases.  Runs once per context; later calls do
-// nothing.
+// and list data (uicommon/ui_kind_data.h) and the item aliases.  Runs once per context; later calls
+// do nothing.
 void UiFixUpLoadedModel(SettingContext* ctx);
 
 // The process-wide kind-data records the fix-up points controls at.

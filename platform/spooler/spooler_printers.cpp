@@ -543,7 +543,7 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
     }
     KeyId user = 0, connections = 0;
     if ((Flags & PRINTER_ENUM_CONNECTIONS) &&
-        s.Root(regstore::UserRoot(Facts().userName), true, user) == ERROR_SUCCESS &&
+        s.Root(regstore::UserRoot(Facts().userName), false, user) == ERROR_SUCCESS &&
         s.Find(user, kConnectionsPath, connections) == ERROR_SUCCESS) {
         for (const auto& entry : SubKeyNames(s, connections)) {
             // ",,SERVER,Name"

@@ -510,7 +510,10 @@ TEST_F(ApiCapsSessionTest, SourcesHaveOneNameEach) {
     }
 }
 
-TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTenthsOfAMillimetre) {
+// The custom-size limits answer in the unit of the paper records' width and
+// length: tenths of a millimetre, or on a session showing inches hundredths
+// of an inch rounded inward; the packed pairs agree with the wide ones.
+TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTheUnitOfThePaperRecords) {
     ApiSession* session = ApiFindSession(handle);
     ASSERT_NE(session, nullptr);
     SettingContext* own = session->ctx;
@@ -518,21 +521,34 @@ TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTenthsOfAMillimetre) {
         return static_cast<INT>(
             StgDotsToDisplay(kUnitTenthMm, StgCapsModelNumber(own, slot), 1200));
     };
-    INT pair[2] = {};
-    ASSERT_EQ(ApiGetCaps(handle, 124, pair), 1);
-    EXPECT_NEAR(pair[0], mm(kModelSlotCustomWidthMax), 1);
-    EXPECT_NEAR(pair[1], mm(kModelSlotCustomLengthMax), 1);
-    const INT largest = ApiGetCaps(handle, 13, nullptr);
-    EXPECT_EQ(largest, pair[1] << 16 | pair[0]);
-    ASSERT_EQ(ApiGetCaps(handle, 125, pair), 1);
-    EXPECT_NEAR(pair[0], mm(kModelSlotCustomWidthMin), 1);
-    EXPECT_EQ(ApiGetCaps(handle, 14, nullptr), pair[1] << 16 | pair[0]);
-    // The inch display unit changes nothing: the limits stay in 0.1 mm.
-    StgSetItem(own, 171, 1);
-    INT again[2] = {};
-    ASSERT_EQ(ApiGetCaps(handle, 125, again), 1);
-    EXPECT_EQ(again[0], pair[0]);
-    EXPECT_EQ(again[1], pair[1]);
+    constexpr DWORD kDisplayUnit = 171; // zdmDspUnit: 0 millimetres, else inches
+    for (const LONG_PTR unit : {0, 1}) {
+        SCOPED_TRACE(unit == 0 ? "millimetres" : "inches");
+        StgSetItem(own, kDisplayUnit, unit);
+        // A largest limit in inches is rounded down, a smallest one up.
+        const auto shown = [&](DWORD slot, bool largest) {
+            const INT tenths = mm(slot);
+            return unit == 0 ? tenths : largest ? tenths * 100 / 254 : (tenths * 100 + 253) / 254;
+        };
+        INT pair[2] = {};
+        ASSERT_EQ(ApiGetCaps(handle, 124, pair), 1);
+        EXPECT_NEAR(pair[0], shown(kModelSlotCustomWidthMax, true), 1);
+        EXPECT_NEAR(pair[1], shown(kModelSlotCustomLengthMax, true), 1);
+        EXPECT_EQ(ApiGetCaps(handle, 13, nullptr), pair[1] << 16 | pair[0]);
+        ASSERT_EQ(ApiGetCaps(handle, 125, pair), 1);
+        EXPECT_NEAR(pair[0], shown(kModelSlotCustomWidthMin, false), 1);
+        EXPECT_NEAR(pair[1], shown(kModelSlotCustomLengthMin, false), 1);
+        EXPECT_EQ(ApiGetCaps(handle, 14, nullptr), pair[1] << 16 | pair[0]);
+    }
+    // The sample's 305 x 600 mm and 100 x 139.7 mm in hundredths of an inch.
+    INT largest[2] = {};
+    INT smallest[2] = {};
+    ASSERT_EQ(ApiGetCaps(handle, 124, largest), 1);
+    ASSERT_EQ(ApiGetCaps(handle, 125, smallest), 1);
+    EXPECT_EQ(largest[0], 1200);
+    EXPECT_EQ(largest[1], 2362);
+    EXPECT_EQ(smallest[0], 394);
+    EXPECT_EQ(smallest[1], 550);
 }
 
 TEST_F(ApiCapsSessionTest, PresetNamesFitTheirSlots) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace api_status_test {
@@ -433,6 +434,60 @@ TEST_F(ApiStatusTest, CustomPaperWithinTheSampleRange) {
     ASSERT_EQ(Set(7, custom), 0) << LastError();
     EXPECT_EQ(Item(8), 256);
     EXPECT_TRUE(ApiIsCustomSizeInRange(session, 2000, 2500));
+}
+
+// A program builds its custom size from the limits the driver gave it, in
+// either unit and by the wide or the older packed limits: the limits
+// themselves and a size between them are taken and read back as they were
+// set; one step past a limit is refused.
+TEST_F(ApiStatusTest, CustomSizesWithinTheLimitsGivenAreTaken) {
+    for (const LONG_PTR unit : {0, 1}) {
+        for (const INT version : {16, 15}) {
+            Init(version);
+            StgSetItem(session, kDspUnitItem, unit);
+            INT largest[2] = {};
+            INT smallest[2] = {};
+            if (version >= 16) {
+                ASSERT_EQ(ApiGetCaps(handle, 124, largest), 1);
+                ASSERT_EQ(ApiGetCaps(handle, 125, smallest), 1);
+            } else {
+                const INT packedLargest = ApiGetCaps(handle, 13, nullptr);
+                const INT packedSmallest = ApiGetCaps(handle, 14, nullptr);
+                largest[0] = packedLargest & 0xFFFF;
+                largest[1] = packedLargest >> 16;
+                smallest[0] = packedSmallest & 0xFFFF;
+                smallest[1] = packedSmallest >> 16;
+            }
+            const std::string label =
+                std::string(unit == 0 ? "0.1 mm" : "0.01 in") + ", version " +
+                std::to_string(version) + ": limits " + std::to_string(smallest[0]) + " x " +
+                std::to_string(smallest[1]) + " to " + std::to_string(largest[0]) + " x " +
+                std::to_string(largest[1]);
+            const struct {
+                INT width, length;
+                bool taken;
+            } rows[] = {
+                {largest[0], largest[1], true},
+                {smallest[0], smallest[1], true},
+                {(largest[0] + smallest[0]) / 2, (largest[1] + smallest[1]) / 2, true},
+                {largest[0] + 1, largest[1], false},
+                {smallest[0], smallest[1] - 1, false},
+            };
+            for (const auto& row : rows) {
+                Record size{2, 256, static_cast<DWORD>(row.width), static_cast<DWORD>(row.length),
+                            2};
+                EXPECT_EQ(Set(7, size) == 0, row.taken)
+                    << label << ": " << row.width << " x " << row.length << " (last error "
+                    << LastError() << ")";
+                if (!row.taken)
+                    continue;
+                Record read{};
+                ASSERT_EQ(Get(7, read, 2), 32);
+                EXPECT_EQ(read[2], static_cast<DWORD>(row.width)) << label;
+                EXPECT_EQ(read[3], static_cast<DWORD>(row.length)) << label;
+            }
+        }
+    }
 }
 
 TEST_F(ApiStatusTest, CustomPaperOnAMachineShowingInches) {

@@ -200,12 +200,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // engine; the copy protection's samples on the page picture; the job
     // lines of the watermark by its kind (the overlay stamp's among them),
     // the edge marks and crop marks; the print type dialog's fields of each
-    // print type; the finisher's output trays offered while it is installed).
-    EXPECT_EQ(Count(c.state->judges.head), 106);
+    // print type; the finisher's output trays offered while it is installed;
+    // the finisher's notice turning off the refused position alone, the
+    // short-edge papers fed long edge first refused, punch not offered on a
+    // paper the finisher does not punch).
+    EXPECT_EQ(Count(c.state->judges.head), 109);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 48);
-    EXPECT_EQ(Count(c.state->transactLists.head), 44);
-    EXPECT_EQ(Count(c.state->alertActionLists.head), 3);
+    EXPECT_EQ(Count(c.state->transactLists.head), 46);
+    EXPECT_EQ(Count(c.state->alertActionLists.head), 5);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 199);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)

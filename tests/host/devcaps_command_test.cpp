@@ -44,9 +44,11 @@ TEST_F(DevcapsCommandTest, AnswersEachCapability) {
         {"extents",
          {"  minimum   1000 x 1397  (0x057503E8)", "  maximum   3050 x 6000  (0x17700BEA)"}},
         // A fresh printer has the trays the bins list installed: the papers
-        // they hold are ready (tray 1, 3 and the bypass tray A4, tray 2 A3).
+        // they hold are ready (tray 1 and the bypass tray A4, tray 2 A3,
+        // tray 3 Letter).
         {"DC_MEDIAREADY",
-         {"DC_MEDIAREADY (29): 2", "  \"A4 (210 x 297 mm)\"", "  \"A3 (297 x 420 mm)\""}},
+         {"DC_MEDIAREADY (29): 3", "  \"A4 (210 x 297 mm)\"", "  \"A3 (297 x 420 mm)\"",
+          "  \"Letter (8.5 x 11 in)\""}},
     };
     for (const Case& c : cases) {
         const HostResult r = RunHost({"devcaps", kPrinter, c.cap});

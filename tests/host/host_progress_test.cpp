@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <pty.h>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +49,68 @@ std::string OnTerminal(const std::vector<std::string>& args, int* status) {
     close(terminal);
     waitpid(pid, status, 0);
     return shown;
+}
+
+// The same, interrupted (as Ctrl-C does) once the terminal showed the text
+// (or the second page of a print, the text not shown before it).
+constexpr char kSecondPage[] = "page 2 of";
+std::string OnTerminalUntil(const std::vector<std::string>& args, const std::string& text,
+                            int* status) {
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    bool stopped = false;
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+        // Stopped once the text is shown, or once pages are written without it.
+        const bool told = shown.find(text) != std::string::npos &&
+                          shown.find('\n', shown.find(text)) != std::string::npos;
+        if (!stopped && (told || shown.find(kSecondPage) != std::string::npos)) {
+            kill(pid, SIGINT);
+            stopped = true;
+        }
+    }
+    close(terminal);
+    waitpid(pid, status, 0);
+    return shown;
+}
+
+// A long image-print job says what it will take of the disk before it is
+// written (its pages are uncompressed pixels): 40 colour pages, told and
+// stopped before they fill the disk.
+TEST_F(MachineTest, ALongImagePrintJobTellsItsSizeFirst) {
+    const HostResult add =
+        RunHost({"printer", "add", "ZELP Sample 186 C", "--driver-dir",
+                 ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    int status = -1;
+    const std::string told = "zelphost: this image-print job takes about ";
+    const std::string shown =
+        OnTerminalUntil({"print", "ZELP Sample 186 C", "--pages", "40", "--set", "zdmImagePrint=1",
+                         "--set", "dmColor=COLOR"},
+                        told, &status);
+    const std::size_t at = shown.find(told);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_LT(at, shown.find("page 1 of 40")) << shown;
+    EXPECT_TRUE(std::regex_search(shown.substr(at),
+                                  std::regex("about [0-9.]+ GB in the spool folder \\([0-9.]+ MB a "
+                                             "page of [0-9]+ x [0-9]+ pixels, 24 bits each")))
+        << shown;
 }
 
 TEST_F(MachineTest, SlowWorkShowsItsStepsOnATerminalOnly) {

@@ -101,7 +101,10 @@ TEST_F(LockCommandTest, LockedSettingIsRefusedToOtherUsers) {
         {true, {"printer", "show", kPrinter}, 0, {"LockDefaultData\tREG_BINARY\t10076 bytes"}},
         {true, {"lock", kPrinter, "nosuch", "on"}, 1, {"no lock holds \"nosuch\""}},
         // Wrong usage does nothing, for anybody.
-        {true, {"lock", kPrinter, "dmColor", "maybe"}, 2, {"on or off, not 'maybe'"}},
+        {true,
+         {"lock", kPrinter, "dmColor", "maybe"},
+         2,
+         {"on or off (on, true, yes or 1 / off, false, no or 0), not 'maybe'"}},
         {false, {"lock", kPrinter, "dmColor"}, 2, {"zelphost lock: missing on|off"}},
         {true, {"lock", "No Such Printer", "dmColor", "on"}, 1, {"cannot open printer"}},
     };

@@ -89,20 +89,35 @@ TEST_F(OptionsCommandTest, ListsWhatTheSheetsLetAUserSet) {
     EXPECT_NE(near.err.find("(did you mean 'dmOrientation'?)"), std::string::npos) << near.err;
 }
 
-// A choice the rules would replace now is marked with what makes it
-// possible: an installed option, or a paper.
+// A choice the rules would replace now is marked with what its rules say
+// it needs: an installed option, or a paper.
 TEST_F(OptionsCommandTest, MarksTheChoicesTheRulesReplaceWithWhatMakesThemPossible) {
     const HostResult duplex = RunHost({"options", kPrinter, "zdmFuncSelectDuplex", "--json"});
     ASSERT_EQ(duplex.status, 0) << duplex.both();
     EXPECT_NE(duplex.out.find("\"keyword\": \"on\", \"symbol\": \"\", \"text\": \"\", "
-                              "\"current\": false, \"allowed\": false, \"needs\": \"possible "
-                              "with Duplex installed\"}"),
+                              "\"current\": false, \"allowed\": false, \"needs\": \"needs "
+                              "the Duplex Unit\"}"),
               std::string::npos)
         << duplex.out;
     for (const char* item : {"zdmFuncSelectStaple", "zdmFuncSelectPunch"}) {
         const HostResult r = RunHost({"options", kPrinter, item});
         EXPECT_NE(r.out.find("    on (not allowed now"), std::string::npos) << item << r.out;
     }
+}
+
+// A label several pages give their own settings ("Paper type" of the paper,
+// the covers, the chapters) is told apart by the page that shows each.
+TEST_F(OptionsCommandTest, ALabelOfSeveralPagesNamesItsPage) {
+    const HostResult r = RunHost({"options", kPrinter});
+    ASSERT_EQ(r.status, 0) << r.both();
+    for (const char* line :
+         {"zdmMediaType/Paper type (Presets): ", "\nzdmCoverMediaType/Paper type (Covers): ",
+          "\nzdmChapterMediaType/Paper type (Chapters): ",
+          "\nzdmCopyProtectDensity/Density (Copy Protection): "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("/Paper type: "), std::string::npos) << r.out;
+    const HostResult json = RunHost({"options", kPrinter, "zdmCoverMediaType", "--json"});
+    EXPECT_NE(json.out.find("\"page\": \"Covers\""), std::string::npos) << json.out;
 }
 
 // A value of a plain kind (the watermark kind's 1 to 3) names no text:

@@ -99,6 +99,33 @@ TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
     }
 }
 
+// A name or comment the list file cannot keep as given (a line end, a tab,
+// any control character) is refused before anything is written, as a
+// printer name is; the list is as it was.
+TEST_F(PresetCommandTest, ANameWithAControlCharacterIsRefused) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"preset", "save", kPrinter, "Zz\nzz"},
+         "a preset name cannot hold control characters (U+000A)"},
+        {{"preset", "save", kPrinter, "Zz\r\nzz"}, "(U+000D)"},
+        {{"preset", "save", kPrinter, "Zz\tzz"}, "(U+0009)"},
+        {{"preset", "save", kPrinter, "Zz\x7Fzz"}, "(U+007F)"},
+        {{"preset", "save", kPrinter, "Zz", "--comment", "two\nlines"},
+         "a preset comment cannot hold control characters (U+000A)"},
+        {{"preset", "rename", kPrinter, "2 in 1", "Zz\nzz"}, "(U+000A)"},
+    };
+    const std::string before = RunHost({"preset", "list", kPrinter}).out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[3]);
+        const HostResult r = RunHost(c.args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.both();
+        EXPECT_EQ(RunHost({"preset", "list", kPrinter}).out, before);
+    }
+}
+
 // A user who is no administrator prints with a preset of their own: the
 // job has its settings and the printer keeps its own; loading it as the
 // printer's default is refused with the way that works.
@@ -149,6 +176,44 @@ TEST_F(PresetCommandTest, AUserPrintsWithTheirOwnPresetAndThePrinterStays) {
     const HostResult both =
         RunHost({"print", kPrinter, "--preset", "3", "--devmode", "C:\\Users\\Bob\\app.dm"});
     EXPECT_EQ(both.status, 2) << both.both();
+}
+
+// A load says what it brought: the preset's settings it changed, and the
+// document's own settings the preset's file holds but a preset never brings.
+TEST_F(PresetCommandTest, ALoadSaysWhichSettingsItBrought) {
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=on", "--set",
+                       "zdmNUPType=UP4", "--set", "dmCopies=3", "--set", "dmOrientation=landscape"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Four"}).status, 0);
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=off", "--set", "dmCopies=1",
+                       "--set", "dmOrientation=portrait"})
+                  .status,
+              0);
+    const struct {
+        const char* line;
+        bool said;
+    } first[] = {
+        {"changed  zdmFuncSelectNup             0 -> 1\n", true},
+        {"changed  dmCopies", false},
+        {"changed  dmOrientation", false},
+        {"kept     dmOrientation, dmPaperSize, dmScale, dmCopies: the document's own settings",
+         true},
+    };
+    const HostResult loaded = RunHost({"preset", "load", kPrinter, "Four"});
+    ASSERT_EQ(loaded.status, 0) << loaded.both();
+    for (const auto& c : first) {
+        EXPECT_EQ(loaded.out.find(c.line) != std::string::npos, c.said) << c.line << "\n"
+                                                                        << loaded.out;
+    }
+    const HostResult again = RunHost({"preset", "load", kPrinter, "Four"});
+    EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+    // What the load said is what the printer now prints with.
+    const HostResult printed = RunHost({"print", kPrinter});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    const std::string header = RunHost({"job", "header", "1"}).out;
+    EXPECT_NE(header.find("NUP=4"), std::string::npos) << header;
+    EXPECT_EQ(header.find("COPIES = 3"), std::string::npos) << header;
 }
 
 // A save onto a full disk says the disk is full, for a new preset, one

@@ -5,6 +5,8 @@
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <string>
 
 using zelp::test::HostResult;
@@ -53,6 +55,14 @@ TEST_F(SettingsFileCommandTest, SaveShowAndLoadBack) {
     ASSERT_EQ(r.status, 0) << r.both();
     EXPECT_TRUE(Has(r, "ZstVersion                     322  (header)")) << r.out;
     EXPECT_TRUE(Has(r, "dmCopies                       1  (item 12)")) << r.out;
+    // The driver's own check line is part of the header, not a setting.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("ZstCheck +[0-9]+,[0-9A-F]{8}  \\(header\\)")))
+        << r.out;
+    EXPECT_FALSE(Has(r, "(no such setting)")) << r.out;
+    const HostResult untouched = RunHost({"settings-file", "load", kPrinter, kFile});
+    ASSERT_EQ(untouched.status, 0) << untouched.both();
+    EXPECT_FALSE(Has(untouched, "ZstCheck")) << untouched.out;
+    EXPECT_FALSE(Has(untouched, "no such setting")) << untouched.out;
 
     Replace("dmCopies=1\r\n", "dmCopies=4\r\n");
     Replace("dmPaperSize=1\r\n", "dmPaperSize=4444\r\n");
@@ -96,6 +106,14 @@ TEST_F(SettingsFileCommandTest, ForeignAndLockedFilesAreRefusedWhole) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r, "ZstLanguage 4; this driver reads ZstVersion 300 to 399, ZstMachine 186, "
                        "ZstLanguage 1); nothing applied"))
+        << r.both();
+    // Another model's file: the section this driver reads is missing, and
+    // the refusal names the section the file has and its header.
+    r = RunHost({"settings-file", "load", kPrinter, kFile});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r, "(it has no section [ZELP Sample 186] of this driver, but [ZELP Sample 186 "
+                       "C] (ZstVersion 322, ZstMachine 186, ZstLanguage 4), written by another "
+                       "driver; this driver reads"))
         << r.both();
 
     Replace("ZstLanguage=4\r\n", "ZstLanguage=1\r\n");

@@ -3,11 +3,14 @@
 // a print says one line, an installed option is set from the shell, and a
 // job of three copies, two-sided, A3, two pages a sheet is printed by the
 // settings' words alone.
+#include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,9 +44,10 @@ TEST_F(ShellUserTest, CupsWordsAreAnsweredWithTheSettingsThatDoTheSame) {
     };
     const Case cases[] = {
         {{"devmode", kPrinter, "--set", "sides=two-sided-long-edge"}, "zdmFuncSelectDuplex=on"},
-        {{"print", kPrinter, "--set", "media=A3"}, "dmPaperSize=A4"},
+        {{"print", kPrinter, "--set", "media=A3"}, "dmPaperSize=A3"},
         {{"devmode", kPrinter, "--set", "number-up=2"}, "zdmNUPType=UP2"},
-        {{"options", kPrinter, "sides"}, "zdmDuplexType=LEFT"},
+        {{"options", kPrinter, "sides"},
+         "zdmFuncSelectDuplex=on (not allowed now: needs the Duplex Unit)"},
         {{"printer", "remove", kPrinter}, "(did you mean 'printer delete'?)"},
         {{"printer", "rm", kPrinter}, "(did you mean 'printer delete'?)"},
         {{"printer", "del", kPrinter}, "(did you mean 'printer delete'?)"},
@@ -110,8 +114,7 @@ TEST_F(ShellUserTest, InstalledOptionsAreSetFromTheShell) {
     EXPECT_EQ(apart.out.find("stored"), std::string::npos) << apart.out;
 
     const HostResult before = RunHost({"options", kPrinter, "zdmFuncSelectDuplex"});
-    EXPECT_NE(before.out.find("    on (not allowed now; possible with Duplex installed"),
-              std::string::npos)
+    EXPECT_NE(before.out.find("    on (not allowed now: needs the Duplex Unit)"), std::string::npos)
         << before.out;
     const HostResult set = RunHost({"device", "set", kPrinter, "Duplex=on"});
     ASSERT_EQ(set.status, 0) << set.both();
@@ -148,7 +151,15 @@ TEST_F(ShellUserTest, PrinterNamesAsAShellGivesThem) {
         RunHost({"printer", "add", "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color", "--libs",
                  ZELP_BINARY_DIR "/lib"});
     ASSERT_EQ(add.status, 0) << add.both();
-    EXPECT_NE(RunHost({"printer", "list"}).out.find("ZELP Sample 186 C"), std::string::npos);
+    // The list says which printer prints in colour, as its driver answers.
+    const HostResult list = RunHost({"printer", "list"});
+    EXPECT_TRUE(
+        std::regex_search(list.out, std::regex("\nZELP Sample 186 C +[^\n]*FILE: +colour ")))
+        << list.out;
+    EXPECT_TRUE(
+        std::regex_search(list.out, std::regex("\nZELP Sample 186 +ZELP[^\n]*FILE: +mono ")))
+        << list.out;
+    EXPECT_NE(list.out.find(" COLOUR "), std::string::npos) << list.out;
     for (const char* verb : {"print", "options", "settings", "devmode"}) {
         const HostResult r = RunHost({verb, "ZELP", "Sample", "186"});
         EXPECT_EQ(r.status, 2) << verb << "\n" << r.both();
@@ -165,6 +176,27 @@ TEST_F(ShellUserTest, SettingsShowNoNumbersOfMemory) {
                 r.out.find("(none)") != std::string::npos)
         << r.out;
     EXPECT_FALSE(std::regex_search(r.out, std::regex("zdmFontTable +[0-9]{4,}"))) << r.out;
+}
+
+// The commands make demo leaves a person to go on with set values by the
+// words a user types (A4, not its string id), and each is taken as given.
+TEST_F(ShellUserTest, TheDemoHintsSetValuesByTheirWords) {
+    std::ifstream demo(ZELP_SOURCE_DIR "/scripts/demo.sh");
+    ASSERT_TRUE(demo.good());
+    const std::string text((std::istreambuf_iterator<char>(demo)),
+                           std::istreambuf_iterator<char>());
+    const std::regex pair("--set ([A-Za-z0-9]+)=([^ \n]+)");
+    int pairs = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), pair), end; it != end; ++it) {
+        const std::string value = (*it)[2];
+        EXPECT_FALSE(std::regex_match(value, std::regex("ID[A-Z]*_.*"))) << (*it)[0];
+        const HostResult r = RunHost({"devmode", kPrinter, "--set", (*it)[1].str() + "=" + value,
+                                      "--out", machine.root() + "/demo.dm"});
+        EXPECT_EQ(r.status, 0) << (*it)[0] << "\n" << r.both();
+        EXPECT_EQ(r.err, "") << (*it)[0];
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 0);
 }
 
 // A user named anew is an administrator unless --no-admin says not; --admin

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,35 @@ TEST_F(UserRightsTest, OutputFilesAreWrittenUnderTheUsersRights) {
         EXPECT_NE(Bytes(u"C:\\Users\\Bob\\out.bin"), "(none)") << verb.shown;
         fs::remove(machine.Host(u"C:\\Users\\Bob\\out.bin"));
     }
+}
+
+// A scenario export refused for the file Bob may not write leaves every
+// file of the work folder as it was, the text export too; one he may write
+// is saved.
+TEST_F(UserRightsTest, ARefusedScenarioExportLeavesNothing) {
+    BecomeBob();
+    auto folder = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(machine.Host(u"C:\\_zelp"))) {
+            files[e.path().string()] = e.is_regular_file() ? ReadHostFile(e.path().string()) : "";
+        }
+        return files;
+    };
+    for (const char* refused : {"C:\\Windows\\made.zst", kTheirs}) {
+        SCOPED_TRACE(refused);
+        const std::map<std::string, std::string> before = folder();
+        const HostResult r = RunHost({"scenario", "export", kPrinter, refused});
+        EXPECT_EQ(r.status, 1) << r.both();
+        EXPECT_NE(r.err.find("access denied"), std::string::npos) << r.both();
+        const std::map<std::string, std::string> after = folder();
+        for (const auto& [file, bytes] : after) {
+            EXPECT_TRUE(before.count(file) != 0 && before.at(file) == bytes) << file;
+        }
+        EXPECT_EQ(after.size(), before.size());
+    }
+    const HostResult own = RunHost({"scenario", "export", kPrinter, "C:\\Users\\Bob\\ok.zst"});
+    EXPECT_EQ(own.status, 0) << own.both();
+    EXPECT_NE(Bytes(u"C:\\_zelp\\KVSETEXP.txt"), "(none)");
 }
 
 TEST_F(UserRightsTest, ScenarioDeleteRemovesOnlyAScenariosOwnFiles) {

@@ -66,7 +66,7 @@ const Road kRoads[] = {
     {"finisher_notice_names_paper_feed_and_where_to_set_it",
      {{{"ui", "message", kPrinter, "10018"},
        0,
-       {"Staple and punch have been turned off: ", "\"Left, two\"",
+       {"Staple or punch has been turned off: ", "\"Left, two\"",
         "an upright sheet needs \"Feed Direction: Long Edge\"", "A4 and Letter", "short edge first",
         "Options page", "\"Paper source:\""}},
       {{"devmode", kPrinter, "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}, 0, {}},

@@ -416,21 +416,47 @@ const Journey kJourneys[] = {
        {"cannot be used", "failed"}},
       {{"preset", "list", kPrinter}, "", {"5 presets"}, {}}}},
     // A staple position the installed finisher cannot staple at with the
-    // paper as it is fed is answered with the notice that staple and punch
-    // are off, and they are: neither reaches the output device mode.  The
-    // position it can staple at keeps both on, without a word.
-    {"FinisherNoticeTurnsStapleAndPunchOff",
+    // paper as it is fed is answered with the notice, and staple is off: it
+    // does not reach the output device mode, while the punch accepted before
+    // stays.  The position it can staple at keeps both on, without a word.
+    {"FinisherNoticeTurnsTheRefusedPositionOff",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
        "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nselect 2100 6361\n"
-       "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 0\nok\n",
-       {"\"Staple and punch have been turned off: ", "wrote zdmFuncSelectStaple = 0 (was 1)",
-        "wrote zdmFuncSelectPunch = 0 (was 1)", "result 1 (OK)"},
-       {"zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1", "failed"}},
+       "answer \"turned off\" OK\nexpect 2099 checked 0\nexpect 2101 checked 1\nok\n",
+       {"\"Staple or punch has been turned off: ", "wrote zdmFuncSelectStaple = 0 (was 1)",
+        "result 1 (OK)", "zdmFuncSelectPunch: 0 -> 1"},
+       {"zdmFuncSelectStaple: 0 -> 1", "failed"}},
       {ColourDocumentSheet(),
        "select 2017 41\nselect 0x3020 3\nclick 2099\nclick 2101\nok\n",
        {"result 1 (OK)", "zdmFuncSelectStaple: 0 -> 1", "zdmFuncSelectPunch: 0 -> 1"},
        {"turned off", "failed"}}}},
+    // The device sheet names a tray's feed as the finisher and its notice
+    // read it: the trays as shipped feed short edge first (the top positions
+    // of an upright sheet), the other button long edge first; each button's
+    // tooltip says the same.
+    {"DeviceSheetNamesTheFeedTheFinisherReads",
+     {AddColourPrinter(),
+      {{"sheet", "device", kColourPrinter, "--script", "{script}"},
+       "expect 2173 text \"Feed Direction: Short Edge\"\nexpect 2173 checked 1\n"
+       "expect 2175 text \"Feed Direction: Long Edge\"\nhover 2173\nhover 2175\nok\n",
+       {"tooltip \"The paper is fed short edge first.\" shown",
+        "tooltip \"The paper is fed long edge first.\" shown", "result 1"},
+       {"failed"}}}},
+    // On an English machine a document takes Letter, and the printer has a
+    // tray that holds it: Staple ticked as the Finishing page opens ("Top
+    // left", which either feed takes) stays ticked, and the job staples.
+    {"EnglishMachinesLetterIsStapled",
+     {AddColourPrinter(),
+      {ColourDocumentSheet(),
+       "select 0x3020 3\nclick 2099\nexpect 2099 checked 1\nok\n",
+       {"result 1 (OK)", "zdmFuncSelectStaple: 0 -> 1"},
+       {"turned off", "failed"}},
+      {{"print", kColourPrinter, "--devmode", "{out}"}, "", {"job 1 spooled"}, {}},
+      {{"job", "header", kColourPrinter},
+       "",
+       {"@PJL SET STAPLE=TOPLEFT<0D><0A>", "@PJL SET PAPER=LETTER<0D><0A>"},
+       {}}}},
     // Locked print chosen on the preset page: Details... opens the print
     // type's dialog (closed here with Cancel), the user id typed on the setup page leaves in the
     // output device mode (no job-control component keeps it here), and the

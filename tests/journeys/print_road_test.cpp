@@ -62,6 +62,8 @@ const std::string kZoom70Typed =
 const std::vector<zelp::road_test::LineEdit> kOnA5 = {
     {"PAPER", "@PJL SET PAPER=A5"}, {"SCALETYPE", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
 // The A4 page the application draws on.
+// The finisher's notice, answered with its OK.
+constexpr const char* kNoticeAnswered = "answer \"#10018\" OK\n";
 constexpr const char* kA4PageStart =
     "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]";
 
@@ -91,11 +93,19 @@ const ExpectedJob kA4FromTrayTwo = {
     .pageEnd = {},
     .pageStart = kA4PageStart};
 
-// Staple and punch ticked on the finishing page, each answered with the
-// notice that staple and punch are off, and both stay off.
-const std::string kFinishingOnLetter =
-    Script({kFinishingPage, "click 2099\n", "expect 2099 checked 0\n", "click 2101\n",
-            "expect 2101 checked 0\n", "ok\n"});
+// Legal picked, then staple and punch ticked on the finishing page, each
+// answered with the notice that staple and punch are off, and both stay off.
+const std::string kFinishingOnLegal =
+    Script({kBasicPage, "select 2017 49\n", kFinishingPage, "click 2099\n",
+            "expect 2099 checked 0\n", "click 2101\n", "expect 2101 checked 0\n", "ok\n"});
+
+// A4 picked on the basic page, from tray 1, and the job's page lines.
+constexpr const char* kA4FromTrayOne = "select 0x3020 1\nselect 2017 41\nselect 2007 2\n";
+const ExpectedJob kA4FromTrayOneJob = {
+    .job = {},
+    .page = {{"PAPER", "@PJL SET PAPER=A4"}, {"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY1"}},
+    .pageEnd = {},
+    .pageStart = kA4PageStart};
 
 // The finishing page of a printer without a finisher: the staple and punch
 // switches, their position lists and labels are not in sight.
@@ -576,16 +586,57 @@ const RoadTask kTasks[] = {
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
                   .pageStart = "record 96 page start, 4763x6818 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 9}}},
-    // Staple and punch ticked on Letter, which no tray of the colour sample
-    // holds (its trays hold A4 and A3): the finisher cannot take the paper,
-    // so each is turned off with the notice that says so, as choosing a
-    // staple position there does, and the job asks for neither.
-    {.name = "StapleAndPunchOnLetterTurnedOff",
+    // Staple and punch ticked on Legal, which no tray of the colour sample
+    // holds (its trays hold A4, A3 and Letter): the
+    // finisher cannot take the paper, so each is turned off with the notice
+    // that says so, as choosing a staple position there does, and the job
+    // asks for neither.
+    {.name = "StapleAndPunchOnLegalTurnedOff",
      .sample = Sample::kColour,
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = "ok\n",
-     .sheet = kFinishingOnLetter,
-     .devmode = {{"dmPaperSize", 1}}},
+     .sheet = kFinishingOnLegal,
+     .expected = {.page = {{"PAPER", "@PJL SET PAPER=LEGAL"}},
+                  .pageStart = "record 96 page start, 4902x8202 pixels, 600x600 dpi [16 bytes]"},
+     .devmode = {{"dmPaperSize", 5}}},
+    // A4 from tray 1, which feeds it short edge first as shipped: the
+    // finisher makes the top positions of the upright sheet and refuses the
+    // side ones, with the notice, which turns the refused one off alone.
+    {.name = "TwoStaplesOnTheLeftRefusedFromATrayFedShortEdge",
+     .sample = Sample::kColour,
+     .sheet = Script({kA4FromTrayOne, kFinishingPage, "click 2099\n", "select 2100 6361\n",
+                      kNoticeAnswered, "expect 2099 checked 0\n", "ok\n"}),
+     .expected = kA4FromTrayOneJob,
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
+    {.name = "TwoStaplesOnTheTopFromATrayFedShortEdge",
+     .sample = Sample::kColour,
+     .sheet = Script({kA4FromTrayOne, kFinishingPage, "click 2099\n", "select 2100 6362\n",
+                      "expect 2099 checked 1\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=TOPDOUBLE"}},
+                  .page = kA4FromTrayOneJob.page,
+                  .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
+    {.name = "RefusedPunchPositionKeepsTheStaple",
+     .sample = Sample::kColour,
+     .sheet = Script({kA4FromTrayOne, kFinishingPage, "click 2099\n", "click 2101\n",
+                      "expect 2101 checked 1\n", "select 2102 6395\n", kNoticeAnswered,
+                      "expect 2101 checked 0\n", "expect 2099 checked 1\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=TOPLEFT"}},
+                  .page = kA4FromTrayOneJob.page,
+                  .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
+    // Tray 1 set to feed long edge first: "2 holes, left", which that feed
+    // makes on the upright sheet, picked and Punch ticked, prints.
+    {.name = "TwoHolesLeftFromATrayFedLongEdge",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
+     .setUpScript = Script({kTrayOneTurned, "ok\n"}),
+     .sheet = Script({kA4FromTrayOne, kFinishingPage, "select 2102 6395\n", "click 2101\n",
+                      "expect 2101 checked 1\n", "ok\n"}),
+     .expected = {.job = {{"+DUPLEX", "@PJL SET PUNCH=LEFT2"}},
+                  .page = kA4FromTrayOneJob.page,
+                  .pageStart = kA4PageStart},
+     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
     // The monochrome sample once its finisher and punch unit are ticked in
     // the device sheet's options list: the finishing page offers staple and
     // punch, and the job staples and punches the A4 pages.
@@ -1186,7 +1237,6 @@ const FeedRefusal kFeedRefusals[] = {
 constexpr const char* kLandscape = "click 2027\n";
 constexpr const char* kA4LandscapePageStart =
     "record 96 page start, 6818x4763 pixels, 600x600 dpi [16 bytes]";
-constexpr const char* kNoticeAnswered = "answer \"#10018\" OK\n";
 
 // The landscape twin of a position list or its switch.
 std::string TurnedList(const std::string& list) {
@@ -1202,9 +1252,11 @@ std::vector<RoadTask> FeedRefusalTasks() {
         if (p == nullptr)
             continue;
         const std::string list = r.turned ? TurnedList(p->list) : p->list;
-        const std::string pick = std::string(kBasicPage) + "select 2017 41\n" +
-                                 (r.turned ? kLandscape : "") + kFinishingPage + "set " + list +
-                                 " " + std::to_string(p->value) + "\nclick " + p->toggle + "\n";
+        const std::string page = std::string(kBasicPage) + "select 2017 41\n" +
+                                 (r.turned ? kLandscape : "") + kFinishingPage;
+        const std::string position = "set " + list + " " + std::to_string(p->value) + "\n";
+        const std::string toggle = std::string("click ") + p->toggle + "\n";
+        const std::string pick = page + position + toggle;
         RoadTask refused;
         refused.name = std::string(p->name) + (r.turned ? "Turned" : "") + "Refused";
         refused.sample = Sample::kColour;

@@ -27,6 +27,7 @@
 #include "ui/ui_tray_labels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -193,6 +194,8 @@ const std::set<WORD> kFontLists = {2647, 2948, 2314, 2384, 2385};
 const std::set<WORD> kFileNameLists = {1088, 1120, 1121};
 // The chapter lists: they paint their cells, their strings are not shown.
 const std::set<WORD> kChapterLists = {2800, 2813};
+// The font dialogs' table of substitutions.
+constexpr WORD kFontSubstitutions = 2385;
 
 // The id of a text that a page's template holds with no control record.
 constexpr WORD kTemplateTextId = 0xFFFF;
@@ -618,6 +621,62 @@ void CheckNearestLabels(SettingContext* ctx, PageRecord* page, Fault fault) {
     }
 }
 
+// A range in brackets ("(5.50 to 23.63 in)") stands beside the box whose
+// range it tells or right under it, not a column away.
+template <typename Fault> void CheckRanges(PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (const InSight& range : shown) {
+        const std::u16string& t = range.text;
+        if (range.record->kind != 1 || t.size() < 2 || (t[0] != u'(' && t[0] != u'\uFF08') ||
+            std::none_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        const LONG row = range.place.bottom - range.place.top;
+        const bool served = std::any_of(shown.begin(), shown.end(), [&](const InSight& o) {
+            if (!kLabelledKinds.contains(o.record->kind))
+                return false;
+            const bool beside = o.place.top < range.place.bottom &&
+                                o.place.bottom > range.place.top &&
+                                std::abs(o.place.right - range.place.left) <= kLabelReach;
+            const bool under = range.place.top >= o.place.bottom - kTouch &&
+                               range.place.top <= o.place.bottom + row &&
+                               o.place.left < range.place.right && o.place.right > range.place.left;
+            return beside || under;
+        });
+        if (!served)
+            fault(range.record->controlId,
+                  "the range \"" + Narrow(t) + "\" stands by no box in sight");
+    }
+}
+
+// Rows at least of the empty band under a dialog's controls, above its
+// buttons, that makes it far larger than what it holds (when the band is
+// also taller than the controls above it).
+constexpr LONG kEmptyBandRows = 4;
+
+// A dialog is not far larger than what it holds: no empty band taller
+// than its controls stands between them and its row of buttons.
+template <typename Fault> void CheckDialogSize(PageRecord* page, Fault fault) {
+    LONG lowest = 0;        // the foot of the lowest control but the buttons
+    LONG buttons = INT_MAX; // the top of the row of buttons
+    LONG row = 0;
+    for (const InSight& c : ControlsInSight(page)) {
+        RECT r = c.place;
+        MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&r), 2);
+        if (c.record->kind == 21 || c.record->kind == 24) {
+            buttons = std::min(buttons, r.top);
+            row = std::max(row, r.bottom - r.top);
+            continue;
+        }
+        lowest = std::max(lowest, r.bottom);
+    }
+    if (buttons == INT_MAX || lowest == 0 || buttons < lowest)
+        return;
+    const LONG band = buttons - lowest;
+    if (band > kEmptyBandRows * row && band > lowest)
+        fault(0, "an empty band of " + std::to_string(band) + " px under controls that reach " +
+                     std::to_string(lowest) + " px, above its buttons");
+}
+
 // A dialog's first column reaches down a fair part of the tallest (a first
 // column of a row or two above an empty space is a hole).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
@@ -646,6 +705,10 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
 // enough to scroll a text to its end.
 constexpr LONG kEditChrome = 4;
 constexpr LPARAM kFarLines = 1000;
+// Characters of a setting's text the walk reads (more than any item holds).
+constexpr std::size_t kSettingTextChars = 1025;
+// Pixels a list keeps free before its entries' text.
+constexpr LONG kListTextInset = 2;
 // Rows at least that a list of text rows shows.
 constexpr LRESULT kListRows = 3;
 
@@ -665,6 +728,49 @@ template <typename Fault> void CheckListRows(PageRecord* page, Fault fault) {
             fault(c.record->controlId, "a list of " + std::to_string(height) +
                                            " px that shows less than " + std::to_string(kListRows) +
                                            " rows");
+    }
+}
+
+// A list box in sight, of texts or of pictures, that scrolls is tall
+// enough for its scroll bar's two arrows and holds whole rows (a row cut at
+// its foot with the next one peeking out is a list shorter than its rows);
+// its entries fit between its border and its scroll bar.
+template <typename Fault> void CheckListHeights(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        const LONG style = GetWindowLongW(w, GWL_STYLE);
+        if (std::u16string(cls) != u"ListBox")
+            continue;
+        const auto row = static_cast<LONG>(SendMessageW(w, LB_GETITEMHEIGHT, 0, 0));
+        const auto count = static_cast<LONG>(SendMessageW(w, LB_GETCOUNT, 0, 0));
+        RECT client{};
+        GetClientRect(w, &client);
+        const LONG height = client.bottom - client.top;
+        const LONG arrow = GetSystemMetrics(SM_CXVSCROLL);
+        if (row > 0 && count * row > height && (style & WS_VSCROLL) != 0 && height < 2 * arrow)
+            fault(c.record->controlId, "a list of " + std::to_string(height) +
+                                           " px, shorter than its scroll bar's arrows, that "
+                                           "shows a row of " +
+                                           std::to_string(row) + " px and a part of the next");
+        // (the chapter lists and the font substitutions paint their
+        // strings in columns, checked apart)
+        if ((style & LBS_HASSTRINGS) == 0 || kChapterLists.contains(c.record->controlId) ||
+            c.record->controlId == kFontSubstitutions)
+            continue;
+        const LONG room =
+            client.right - client.left - ((style & WS_VSCROLL) != 0 ? arrow : 0) - kListTextInset;
+        for (LONG e = 0; e < count; ++e) {
+            char16_t entry[256] = {};
+            if (SendMessageW(w, LB_GETTEXTLEN, static_cast<WPARAM>(e), 0) >= 255)
+                continue;
+            SendMessageW(w, LB_GETTEXT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(entry));
+            if (Extent(w, entry) > room)
+                fault(c.record->controlId, "the entry \"" + Narrow(entry) + "\" needs " +
+                                               std::to_string(Extent(w, entry)) +
+                                               " px, the list has " + std::to_string(room));
+        }
     }
 }
 
@@ -1011,7 +1117,6 @@ void CheckPresetNames(SettingContext* ctx, PageRecord* page, const ControlRecord
 
 // The font substitution list's rows show their face and their device font
 // whole, each in its column, in the page's font.
-constexpr WORD kFontSubstitutions = 2385;
 template <typename Fault>
 void CheckFontRows(PageRecord* page, const ControlRecord& list, Fault fault) {
     HDC dc = GetDC(list.hwnd);
@@ -1073,6 +1178,14 @@ constexpr KnownFault kKnownFaults[] = {
     // custom size's tray list is empty
     {4025, 3053, "a radio group"},
     {1017, 2217, "lists no option"},
+    // the walk's printer is set up on an English machine: the Japanese
+    // names of its stored custom sizes are read in the English code page and
+    // show garbled, three characters for one, too wide for the list (the
+    // demo's Japanese machine reads them whole)
+    {1017, 2364, "the entry"},
+    // the print type dialog keeps the size its largest print type needs:
+    // around a user id alone it stands mostly empty
+    {1019, 0, "an empty band"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
@@ -1183,6 +1296,17 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         if (kLabelledKinds.contains(c.kind) && c.kind >= kFirstEditKind && c.item != nullptr &&
             c.ruleNode != nullptr && StgIsIntegerType(UiItemType(c.item)) && text.empty())
             fault(c.controlId, "an edit of a number that shows none");
+        // An edit or a text of a setting that holds a text shows it (a
+        // secret may show as dots, never as nothing).
+        if ((c.kind == 1 || (kLabelledKinds.contains(c.kind) && c.kind >= kFirstEditKind)) &&
+            c.item != nullptr && text.empty() &&
+            (StgIsAnsiType(UiItemType(c.item)) || StgIsWideType(UiItemType(c.item)))) {
+            std::u16string value(kSettingTextChars, u'\0');
+            StgGetItemText(ctx, c.item, value.data());
+            value.resize(std::u16string(value.c_str()).size());
+            if (!value.empty())
+                fault(c.controlId, "opens empty where its setting holds \"" + Narrow(value) + "\"");
+        }
         if (kNonZeroEdits.contains(c.controlId) &&
             (text.empty() || text.find_first_not_of(u"0") == std::u16string::npos))
             fault(c.controlId, "shows a size or density of \"" + Narrow(text) + "\"");
@@ -1235,11 +1359,14 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckPictures(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListRows(page, fault);
+    CheckListHeights(page, fault);
+    CheckRanges(page, fault);
     CheckSliders(page, fault);
     CheckNearestLabels(ctx, page, fault);
     CheckTextLines(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
+        CheckDialogSize(page, fault);
         // a dialog says what it is in its caption
         if ((GetWindowLongW(page->hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
             fault(0, "a dialog without a caption");

@@ -151,6 +151,7 @@ BLOCKS = {
     2248: (COLUMN_CX, 80),  # the quality page's status
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
     2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
+    2364: (COLUMN_CX, 48),  # the stored custom sizes
 }
 # Lists under a row of column headers.
 HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
@@ -204,7 +205,11 @@ TWINS = {2388: 2036, 2389: 2078, 2390: 2095,
          3204: 2160,
          # the second row of a dialog's tray label (without the paper type)
          # in the place of the first: one of the two shows
-         2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772}
+         2459: 2458, 2463: 2462, 2519: 2518, 2760: 2754, 2848: 2847, 2782: 2772,
+         # the custom size's length and width in inches and in the other
+         # unit, in the place of those in millimetres (one of each shows)
+         2392: 2220, 2393: 2221, 2400: 2220, 2401: 2221,
+         2394: 2224, 2395: 2225, 2398: 2224, 2399: 2225}
 # Inputs the control table gives no label of their own, and the caption of
 # another page's label that names the same thing: the presets dialog's
 # comment of the chosen preset is the save dialog's "Comment:".  The label
@@ -294,6 +299,8 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 # A tray label stands under the tray choice it tells about: label -> the
 # controls it may follow (the first on the page is taken).
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
+           # the custom sizes' ranges under the length and the width
+           2222: [2220], 2226: [2224],
            2462: [2439, 2444, 2755, 2851, 2773],
            # the font dialogs: under the table of substitutions, "TrueType
            # font:" and the face chosen in it, then "Printer font:" and the
@@ -303,6 +310,9 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
+# Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"): each
+# takes the rows below its label, as wide as the column.
+NAMED_SIZE_LISTS = {2364}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
@@ -510,7 +520,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             picture = math.ceil(measures.get(c, (0, 0))[0] / PX_PER_DU_X) + 2
             needs[c] = max(text_du(t[lang], language) for t in options[of]) + picture + COMBO_ARROW
     # a face list needs more than any row beside its label has
-    wide = {c: SHEET_CX for c in FACE_LISTS if c in kinds}
+    wide = {c: SHEET_CX for c in FACE_LISTS | NAMED_SIZE_LISTS if c in kinds}
     # a list under headers and its headers join no row by their names
     # the lists whose headers the page shows
     shown_ids = {c for c, _, _ in rows}

@@ -1,0 +1,221 @@
+// Every finishing position of the colour sample crossed with the feed of the
+// tray that holds the paper, the paper and the way the sheet lies, on an
+// English and on a Japanese machine, played as a person plays them: the feed
+// and the paper picked for tray 2 in the device sheet, the paper, tray 2, the
+// orientation and 2 pages a sheet picked in the document sheet, the position
+// picked in its list and its switch ticked.  The job carries the position
+// exactly where the finisher's notice says the feed and the paper allow it,
+// and the notice shows exactly where the sheet turns the position off.  One
+// machine root serves the cases of a language and paper.
+#include "tests/journeys/print_road.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace finishing_feed_crossing_test {
+
+namespace {
+
+using zelp::road_test::Language;
+using zelp::test::HostResult;
+
+constexpr const char* kPrinter = "ZELP Sample 186 C";
+
+// The positions as the notice groups them.
+enum class Edge {
+    kCorner,    // "Top left", "Top right": either feed
+    kTop,       // "Top, two", "2 holes, top": upright short edge, turned long edge
+    kSide,      // "Left, two", "2 holes, left", "2 holes, right": the other way round
+    kFourHoles, // "4 holes, left": upright long edge, turned only A3 short edge
+    kFold,      // the fold, of which the notice says nothing
+};
+
+struct Position {
+    const char* name;
+    const char* toggle;     // the switch that sends it
+    const char* list;       // its list on an upright page
+    const char* turnedList; // on a landscape page
+    int data;               // the list entry's item data
+    Edge edge;
+    const char* line; // the job's line
+};
+
+const Position kPositions[] = {
+    {"StapleTopLeft", "2099", "2100", "2476", 6901, Edge::kCorner, "@PJL SET STAPLE=TOPLEFT"},
+    {"StapleTopRight", "2099", "2100", "2476", 6903, Edge::kCorner, "@PJL SET STAPLE=TOPRIGHT"},
+    {"StapleTwiceOnTheTop", "2099", "2100", "2476", 6362, Edge::kTop, "@PJL SET STAPLE=TOPDOUBLE"},
+    {"StapleTwiceOnTheLeft", "2099", "2100", "2476", 6361, Edge::kSide,
+     "@PJL SET STAPLE=LEFTDOUBLE"},
+    {"PunchTwoHolesTop", "2101", "2102", "2477", 6396, Edge::kTop, "@PJL SET PUNCH=TOP2"},
+    {"PunchTwoHolesLeft", "2101", "2102", "2477", 6395, Edge::kSide, "@PJL SET PUNCH=LEFT2"},
+    {"PunchTwoHolesRight", "2101", "2102", "2477", 6397, Edge::kSide, "@PJL SET PUNCH=RIGHT2"},
+    {"PunchFourHolesLeft", "2101", "2102", "2477", 6943, Edge::kFourHoles, "@PJL SET PUNCH=LEFT4"},
+    {"ZFold", "2894", "2895", "2895", 7332, Edge::kFold, "@PJL SET FOLD=ZFOLD"},
+    {"HalfFold", "2894", "2895", "2895", 7333, Edge::kFold, "@PJL SET FOLD=HALF"},
+    {"LetterFold", "2894", "2895", "2895", 7334, Edge::kFold, "@PJL SET FOLD=LETTER"},
+};
+
+enum class Feed { kShortEdge, kLongEdge };
+
+struct Paper {
+    const char* name;
+    int data;        // the entry's item data in the paper lists
+    bool finished;   // the finisher takes it
+    bool eitherFeed; // "A4 and Letter can be fed either way"
+    bool a3;
+};
+
+const Paper kPapers[] = {
+    {"Letter", 48, true, true, false},
+    {"A4", 41, true, true, false},
+    {"A3", 40, true, false, true},
+    // "Postcards cannot be stapled or punched"; they come from the bypass.
+    {"Postcard", 13481, false, false, false},
+};
+
+enum class Sheet { kUpright, kLandscape, kTwoUp };
+
+// Whether the notice's words let the position be made: the paper fed as it
+// is, the sheet as it lies.
+bool NoticeAllows(const Position& p, const Paper& paper, Feed feed, Sheet sheet) {
+    if (p.edge == Edge::kFold)
+        return true;
+    if (!paper.finished || (!paper.eitherFeed && feed == Feed::kLongEdge))
+        return false;
+    const bool turned = sheet != Sheet::kUpright;
+    switch (p.edge) {
+    case Edge::kCorner:
+        return true;
+    case Edge::kTop:
+        return feed == (turned ? Feed::kLongEdge : Feed::kShortEdge);
+    case Edge::kSide:
+        return feed == (turned ? Feed::kShortEdge : Feed::kLongEdge);
+    case Edge::kFourHoles:
+        return turned ? paper.a3 && feed == Feed::kShortEdge : feed == Feed::kLongEdge;
+    case Edge::kFold:
+        break;
+    }
+    return true;
+}
+
+// The device sheet's tray 2 loaded with the paper and fed as given.
+std::string DeviceScript(const Paper& paper, Feed feed) {
+    std::string script = "select 2166 3\n";
+    if (paper.finished)
+        script += "select 2168 " + std::to_string(paper.data) + "\n";
+    return script + (feed == Feed::kShortEdge ? "click 2173\n" : "click 2175\n") + "ok\n";
+}
+
+// The document sheet: the paper from tray 2 (a postcard from the bypass
+// tray, where the sheet puts it), the sheet's orientation or 2 pages a
+// sheet, the position picked and the switch ticked, the notice answered
+// where the position is refused.
+std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, bool allowed) {
+    std::string script = "select 0x3020 1\nselect 2017 " + std::to_string(paper.data) + "\n";
+    if (paper.finished)
+        script += "select 2007 3\n";
+    if (sheet == Sheet::kLandscape)
+        script += "click 2027\n";
+    if (sheet == Sheet::kTwoUp)
+        script += "select 0x3020 2\nclick 2082\nexpect 2082 checked 1\n";
+    script += "select 0x3020 3\n";
+    const std::string toggle = p.toggle;
+    if (p.edge != Edge::kFold && !paper.finished)
+        return script + "expect " + toggle + " visible 0\nok\n";
+    const std::string list = sheet == Sheet::kLandscape ? p.turnedList : p.list;
+    // The position picked, then its switch ticked (a switch ticked while its
+    // list shows a position the feed does not make is refused).
+    script += "select " + list + " " + std::to_string(p.data) + "\nclick " + toggle + "\n";
+    if (!allowed)
+        script += "answer \"#10018\" OK\n";
+    return script + "expect " + toggle + " checked " + (allowed ? "1" : "0") + "\nok\n";
+}
+
+// The command lines of the job a print spooled, read from its job file
+// (print names it: "job file: C:\\...").
+std::vector<std::string> JobLines(const zelp::test::TempMachine& machine, const std::string& out) {
+    const std::string mark = "job file: ";
+    const std::size_t at = out.find(mark);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no job file in: " << out;
+        return {};
+    }
+    std::string file = out.substr(at + mark.size());
+    file = file.substr(0, file.find_first_of("\r\n"));
+    const std::u16string winPath(file.begin(), file.end());
+    return zelp::road_test::ReadJob(machine.Host(winPath)).commands;
+}
+
+struct Crossing {
+    Language language;
+    const Paper* paper;
+};
+
+void PrintTo(const Crossing& c, std::ostream* os) {
+    *os << (c.language == Language::kEnglish ? "English " : "Japanese ") << c.paper->name;
+}
+
+class FinishingFeedCrossing : public ::testing::TestWithParam<Crossing> {};
+
+TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
+    const Crossing& c = GetParam();
+    const zelp::test::TempMachine machine(zelp::road_test::FactsOf(c.language));
+    const zelp::road_test::Road road(machine, zelp::road_test::Sample::kColour);
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    HostResult r =
+        road.Run({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color",
+                  "--libs", ZELP_BINARY_DIR "/lib"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    for (const Feed feed : {Feed::kShortEdge, Feed::kLongEdge}) {
+        zelp::test::WriteHostFile(road.Path("step.txt"), DeviceScript(*c.paper, feed));
+        r = road.Run({"sheet", "device", kPrinter, "--script", "{script}"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        for (const Sheet sheet : {Sheet::kUpright, Sheet::kLandscape, Sheet::kTwoUp}) {
+            for (const Position& p : kPositions) {
+                const bool allowed = NoticeAllows(p, *c.paper, feed, sheet);
+                SCOPED_TRACE(std::string(p.name) +
+                             (feed == Feed::kShortEdge ? " short edge" : " long edge") +
+                             (sheet == Sheet::kUpright     ? " upright"
+                              : sheet == Sheet::kLandscape ? " landscape"
+                                                           : " 2-up") +
+                             (allowed ? " (allowed)" : " (refused)"));
+                const std::string script = DocumentScript(p, *c.paper, sheet, allowed);
+                zelp::test::WriteHostFile(road.Path("step.txt"), script);
+                r = road.Run(
+                    {"sheet", "document", kPrinter, "--script", "{script}", "--out", "{out}"});
+                EXPECT_EQ(r.status, 0) << script << r.both();
+                EXPECT_EQ(r.both().find("failed"), std::string::npos) << script << r.both();
+                r = road.Run({"print", kPrinter, "--devmode", "{out}"});
+                ASSERT_EQ(r.status, 0) << r.both();
+                const std::vector<std::string> lines = JobLines(machine, r.out);
+                EXPECT_EQ(std::find(lines.begin(), lines.end(), p.line) != lines.end(), allowed)
+                    << ::testing::PrintToString(lines);
+            }
+        }
+    }
+}
+
+std::vector<Crossing> Crossings() {
+    std::vector<Crossing> all;
+    for (const Language language : {Language::kEnglish, Language::kJapanese})
+        for (const Paper& paper : kPapers)
+            all.push_back({language, &paper});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPaper, FinishingFeedCrossing, ::testing::ValuesIn(Crossings()),
+                         [](const ::testing::TestParamInfo<Crossing>& info) {
+                             return std::string(info.param.language == Language::kEnglish
+                                                    ? "English"
+                                                    : "Japanese") +
+                                    info.param.paper->name;
+                         });
+
+} // namespace
+
+} // namespace finishing_feed_crossing_test
