@@ -493,8 +493,23 @@ INT CfgFindPreset(SettingContext* ctx, const WCHAR* name) {
     return -1;
 }
 
+BOOL CfgHasControlChar(const WCHAR* text) {
+    constexpr WCHAR kFirstPrintable = 0x20;
+    constexpr WCHAR kDelete = 0x7F;
+    for (; text != nullptr && *text != 0; ++text) {
+        if (*text < kFirstPrintable || *text == kDelete) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     if (!CfgHasListWork(ctx) || name == nullptr) {
+        return -1;
+    }
+    if (CfgHasControlChar(name) || CfgHasControlChar(comment)) {
+        SetLastError(ERROR_INVALID_NAME);
         return -1;
     }
     // One hold of the mutex from the count to the new count: two processes
@@ -528,6 +543,10 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
 
 BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
     if (!CfgHasListWork(ctx) || name == nullptr) {
+        return FALSE;
+    }
+    if (CfgHasControlChar(name)) {
+        SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);

@@ -97,10 +97,25 @@ bool MayChangePrinter(SettingContext* ctx) {
     return true;
 }
 
-bool NameFits(const std::string& name) {
+// Why a preset's name or comment cannot be kept as given, or empty.
+std::string ControlCharFault(const std::string& what, const std::string& text) {
+    for (char16_t c : W(text)) {
+        if (c < 0x20 || c == 0x7F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            return "a preset " + what + " cannot hold control characters (" + code + ")";
+        }
+    }
+    return {};
+}
+
+std::string NameFault(const std::string& name) {
     char ansi[kMaxPresetName + 2] = {};
     StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
-    return !name.empty() && std::char_traits<char>::length(ansi) <= kMaxPresetName;
+    if (name.empty() || std::char_traits<char>::length(ansi) > kMaxPresetName) {
+        return "a preset name has 1 to 36 characters";
+    }
+    return ControlCharFault("name", name);
 }
 
 int ListRun(const HostArgs& args) {
@@ -150,8 +165,12 @@ std::string UnsavedWhy(SettingContext* ctx, const std::string& printer) {
 
 int SaveRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
-    if (!NameFits(preset)) {
-        return UsageError(*args.verb, "a preset name has 1 to 36 characters");
+    if (const std::string fault = NameFault(preset); !fault.empty()) {
+        return UsageError(*args.verb, fault);
+    }
+    if (const std::string fault = ControlCharFault("comment", args.Value("--comment"));
+        !fault.empty()) {
+        return UsageError(*args.verb, fault);
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
@@ -299,8 +318,8 @@ int LoadRun(const HostArgs& args) {
 int RenameRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     const std::string renamed = args.operands[2];
-    if (!NameFits(renamed)) {
-        return UsageError(*args.verb, "a preset name has 1 to 36 characters");
+    if (const std::string fault = NameFault(renamed); !fault.empty()) {
+        return UsageError(*args.verb, fault);
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.

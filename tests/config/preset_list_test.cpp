@@ -46,6 +46,22 @@ TEST_F(PresetListTest, AddedPresetsTakeTheNextSlotAndAFileOfTheirOwn) {
     EXPECT_EQ(CfgFindPreset(ctx, u"None"), -1);
 }
 
+// A name or comment with a control character is refused whole: the list
+// file keeps a value a line, so such a name would be stored cut.
+TEST_F(PresetListTest, ANameOrCommentWithAControlCharacterIsRefused) {
+    ASSERT_EQ(AddWithMargin(u"Default", 10), 0);
+    ASSERT_EQ(AddWithMargin(u"Wide", 20), 1);
+    for (const char16_t* name : {u"Zz\nzz", u"Zz\rzz", u"Zz\tzz", u"Zz\x7Fzz"}) {
+        SetLastError(0);
+        EXPECT_EQ(CfgAddPreset(ctx, name, u"note"), -1);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+        EXPECT_FALSE(CfgRenamePreset(ctx, 1, name));
+    }
+    EXPECT_EQ(CfgAddPreset(ctx, u"Zz", u"two\nlines"), -1);
+    EXPECT_EQ(CfgGetPresetCount(ctx), 2);
+    EXPECT_EQ(Key(1, kCfgPresetKeyName), u"Wide");
+}
+
 TEST_F(PresetListTest, ASecondLoadComesFromTheCache) {
     AddWithMargin(u"Default", 10);
     AddWithMargin(u"Three", 30);

@@ -99,6 +99,33 @@ TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
     }
 }
 
+// A name or comment the list file cannot keep as given (a line end, a tab,
+// any control character) is refused before anything is written, as a
+// printer name is; the list is as it was.
+TEST_F(PresetCommandTest, ANameWithAControlCharacterIsRefused) {
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"preset", "save", kPrinter, "Zz\nzz"},
+         "a preset name cannot hold control characters (U+000A)"},
+        {{"preset", "save", kPrinter, "Zz\r\nzz"}, "(U+000D)"},
+        {{"preset", "save", kPrinter, "Zz\tzz"}, "(U+0009)"},
+        {{"preset", "save", kPrinter, "Zz\x7Fzz"}, "(U+007F)"},
+        {{"preset", "save", kPrinter, "Zz", "--comment", "two\nlines"},
+         "a preset comment cannot hold control characters (U+000A)"},
+        {{"preset", "rename", kPrinter, "2 in 1", "Zz\nzz"}, "(U+000A)"},
+    };
+    const std::string before = RunHost({"preset", "list", kPrinter}).out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[3]);
+        const HostResult r = RunHost(c.args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.both();
+        EXPECT_EQ(RunHost({"preset", "list", kPrinter}).out, before);
+    }
+}
+
 // A user who is no administrator prints with a preset of their own: the
 // job has its settings and the printer keeps its own; loading it as the
 // printer's default is refused with the way that works.
