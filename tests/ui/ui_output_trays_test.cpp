@@ -36,6 +36,7 @@ struct Words {
 // What a person reads for each keyword of the output-tray values.
 std::map<std::string, Words> KeywordMeanings() {
     std::map<std::string, Words> meanings = {
+        {"AUTO", {"Printer Default", "プリンターの設定"}},
         {"FINISHERPROOF", {"Finisher Proof Tray", "フィニッシャープルーフトレイ"}},
         {"FINISHERSHIFT", {"Finisher Shift Tray", "フィニッシャーシフトトレイ"}},
         {"FINISHERBOOKLET", {"Finisher Booklet Tray", "フィニッシャー中とじトレイ"}},
@@ -48,15 +49,14 @@ std::map<std::string, Words> KeywordMeanings() {
     return meanings;
 }
 
-// The samples' trays that have no keyword of their own: the printer's choice
-// and the body's face-down tray.
+// The samples' trays that have no keyword of their own: the body's face-down
+// tray.
 struct OwnTray {
     INT stored;
     const char* sent;
     Words words;
 };
 const OwnTray kOwnTrays[] = {
-    {0, "@PJL SET OUTBIN=AUTO<0D0A>", {"Printer Default", "プリンターの設定"}},
     {4, "@PJL SET OUTBIN=FACEDOWN<0D0A>", {"Face-down Tray", "フェイスダウントレイ"}},
 };
 
@@ -131,8 +131,12 @@ TEST_F(OutputTraysTest, EveryTrayOfTheSamplesSendsTheKeywordItsWordsMean) {
             const CommandValueRecord* value = FindCommandValue(kOutputCommand, stored);
             if (value != nullptr && !NeverOffered(*value)) {
                 EXPECT_EQ(m[3].str(), "@PJL SET OUTBIN=" + std::string(value->keyword) + "<0D0A>");
-                EXPECT_TRUE(NamesItem(value->condition, kSampleFinisherItem))
-                    << "a tray the samples' finisher does not have";
+                // A unit's tray is offered only with the samples' finisher;
+                // the printer's own choice needs no unit.
+                if (value->condition != nullptr) {
+                    EXPECT_TRUE(NamesItem(value->condition, kSampleFinisherItem))
+                        << "a tray the samples' finisher does not have";
+                }
                 words = meanings.at(value->keyword);
             } else {
                 const OwnTray* own = nullptr;
