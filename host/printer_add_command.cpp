@@ -8,6 +8,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/system_info.h"
+#include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/language.h"
@@ -735,6 +736,32 @@ void ShowAdded(const AddRequest& request, const AddPlan& plan) {
                     files.back().unchanged ? "(unchanged)" : "installed");
 }
 
+// The driver's ini files keep a printer's settings in a section of its name,
+// in the machine's code page: a name that code page cannot hold would be
+// stored as question marks, and its settings lost.  Why, or "".
+std::string CodePageLoss(const std::u16string& name) {
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(name.c_str()),
+                        static_cast<int>(name.size()), nullptr, 0, nullptr, &lost);
+    if (!lost)
+        return {};
+    std::string shown;
+    for (char16_t c : name) {
+        BOOL one = FALSE;
+        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&c), 1, nullptr, 0, nullptr, &one);
+        if (one) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            shown = code;
+            break;
+        }
+    }
+    return "the name holds characters (" + shown + ") that this machine's code page (" +
+           std::to_string(GetACP()) +
+           ") cannot hold, and the driver keeps a printer's settings in files of that code "
+           "page: choose a name of its characters";
+}
+
 int PrinterAddRun(const HostArgs& args) {
     AddRequest request;
     if (const int rc = ReadAddRequest(args, request); rc != kExitOk)
@@ -748,6 +775,8 @@ int PrinterAddRun(const HostArgs& args) {
     const std::string cannot = "cannot add printer \"" + request.shown + "\": ";
     if (!platform::Facts().administrator)
         return Fail(cannot + ErrorText(ERROR_ACCESS_DENIED));
+    if (const std::string lost = CodePageLoss(W(request.shown)); !lost.empty())
+        return Fail(cannot + lost);
     AddPlan plan;
     std::string why;
     if (!PlanDriverFiles(args, request, plan, why) || !PlanCompanions(request, plan, why) ||

@@ -258,6 +258,39 @@ TEST_F(MachineTest, PrinterAddConnectsToAServersPrinter) {
     EXPECT_NE(list.both().find("\\\\PRINTSRV\\ZELP Sample 186"), std::string::npos) << list.both();
 }
 
+// A printer's settings live in ini sections of its name, in the machine's
+// code page: a name that code page cannot hold is refused at set-up with
+// the character, and leaves no section of question marks; on a machine
+// whose code page holds it the same name is set up and keeps its presets.
+TEST_F(MachineTest, PrinterAddRefusesANameTheCodePageCannotHold) {
+    const struct {
+        const char* locale;
+        std::string name;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"en-US", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3", 1,
+         "the name holds characters (U+FF21) that this machine's code page (1252) cannot hold"},
+        {"en-US", "Caf\xC3\xA9", 0, "printer added"},
+        {"ja-JP", "\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3", 0, "printer added"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.name);
+        ASSERT_EQ(RunHost({"machine", "init", machine.root(), "--locale", c.locale}).status, 0);
+        HostResult r =
+            RunHost({"printer", "add", c.name, "--driver-dir", kSample, "--libs", kLibs});
+        EXPECT_EQ(r.status, c.status) << r.both();
+        EXPECT_NE(r.both().find(c.says), std::string::npos) << r.both();
+        const std::string ini = ReadHostFile(machine.Host(u"C:\\_zelp\\ZLSETTNG.ini"));
+        EXPECT_EQ(ini.find("[?"), std::string::npos);
+        if (c.status == 0) {
+            r = RunHost({"preset", "save", c.name, "Mine"});
+            EXPECT_EQ(r.status, 0) << r.both();
+            EXPECT_EQ(RunHost({"printer", "delete", c.name}).status, 0);
+        }
+    }
+}
+
 TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
     std::string folder = machine.root() + "/driver-folder";
     std::filesystem::create_directories(folder);

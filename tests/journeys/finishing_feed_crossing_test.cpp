@@ -102,9 +102,14 @@ bool NoticeAllows(const Position& p, const Paper& paper, Feed feed, Sheet sheet)
     return true;
 }
 
-// The device sheet's tray 2 loaded with the paper and fed as given.
-std::string DeviceScript(const Paper& paper, Feed feed) {
-    std::string script = "select 2166 3\n";
+// The device sheet's tray 2 loaded with the paper and fed as given, by the
+// button whose caption names the feed in the notice's words.
+std::string DeviceScript(const Paper& paper, Feed feed, Language language) {
+    const bool english = language == Language::kEnglish;
+    const std::string shortEdge = english ? "Feed Direction: Short Edge" : "給紙方向: 短辺";
+    const std::string longEdge = english ? "Feed Direction: Long Edge" : "給紙方向: 長辺";
+    std::string script = "expect 2173 text \"" + shortEdge + "\"\nexpect 2175 text \"" + longEdge +
+                         "\"\nselect 2166 3\n";
     if (paper.finished)
         script += "select 2168 " + std::to_string(paper.data) + "\n";
     return script + (feed == Feed::kShortEdge ? "click 2173\n" : "click 2175\n") + "ok\n";
@@ -172,7 +177,7 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
                   "--libs", ZELP_BINARY_DIR "/lib"});
     ASSERT_EQ(r.status, 0) << r.both();
     for (const Feed feed : {Feed::kShortEdge, Feed::kLongEdge}) {
-        zelp::test::WriteHostFile(road.Path("step.txt"), DeviceScript(*c.paper, feed));
+        zelp::test::WriteHostFile(road.Path("step.txt"), DeviceScript(*c.paper, feed, c.language));
         r = road.Run({"sheet", "device", kPrinter, "--script", "{script}"});
         ASSERT_EQ(r.status, 0) << r.both();
         for (const Sheet sheet : {Sheet::kUpright, Sheet::kLandscape, Sheet::kTwoUp}) {
