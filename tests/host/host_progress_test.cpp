@@ -22,37 +22,10 @@ namespace host_progress_test {
 
 namespace {
 
-// Runs zelphost with its standard error on a terminal; what the terminal
-// showed, or "" when it could not run.
-std::string OnTerminal(const std::vector<std::string>& args, int* status) {
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        const std::string program = std::string(ZELP_BINARY_DIR) + "/bin/zelphost";
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(terminal, buffer, sizeof buffer);
-        if (n <= 0)
-            break; // the program ended: its terminal closed
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(terminal);
-    waitpid(pid, status, 0);
-    return shown;
-}
-
-// The same, interrupted (as Ctrl-C does) once the terminal showed the text
-// (or the second page of a print, the text not shown before it).
+// Runs zelphost with its standard error on a terminal and returns what the
+// terminal showed ("" when it could not run).  With a text, the run is
+// interrupted (as Ctrl-C does) once the terminal showed that text, or the
+// second page of a print, the text not shown before it.
 constexpr char kSecondPage[] = "page 2 of";
 std::string OnTerminalUntil(const std::vector<std::string>& args, const std::string& text,
                             int* status) {
@@ -71,11 +44,11 @@ std::string OnTerminalUntil(const std::vector<std::string>& args, const std::str
     }
     std::string shown;
     char buffer[4096];
-    bool stopped = false;
+    bool stopped = text.empty();
     for (;;) {
         const ssize_t n = read(terminal, buffer, sizeof buffer);
         if (n <= 0)
-            break;
+            break; // the program ended: its terminal closed
         shown.append(buffer, static_cast<std::size_t>(n));
         // Stopped once the text is shown, or once pages are written without it.
         const bool told = shown.find(text) != std::string::npos &&
@@ -88,6 +61,11 @@ std::string OnTerminalUntil(const std::vector<std::string>& args, const std::str
     close(terminal);
     waitpid(pid, status, 0);
     return shown;
+}
+
+// The same, run to its end.
+std::string OnTerminal(const std::vector<std::string>& args, int* status) {
+    return OnTerminalUntil(args, "", status);
 }
 
 // A long image-print job says what it will take of the disk before it is
