@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+using zelp::test::AddColourSamplePrinter;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
@@ -72,9 +73,7 @@ std::string OnTerminal(const std::vector<std::string>& args, int* status) {
 // written (its pages are uncompressed pixels): 40 colour pages, told and
 // stopped before they fill the disk.
 TEST_F(MachineTest, ALongImagePrintJobTellsItsSizeFirst) {
-    const HostResult add =
-        RunHost({"printer", "add", "ZELP Sample 186 C", "--driver-dir",
-                 ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+    const HostResult add = AddColourSamplePrinter();
     ASSERT_EQ(add.status, 0) << add.both();
     int status = -1;
     const std::string told = "zelphost: this image-print job takes about ";

@@ -117,6 +117,13 @@ inline HostResult AddSamplePrinter() {
                     ZELP_SOURCE_DIR "/data/sample", "--libs", ZELP_BINARY_DIR "/lib"});
 }
 
+// Installs the colour sample printer under the name given (the name the
+// colour tests use by default) on the test's machine root.
+inline HostResult AddColourSamplePrinter(const std::string& name = "ZELP Sample 186 C") {
+    return RunHost({"printer", "add", name, "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color",
+                    "--libs", ZELP_BINARY_DIR "/lib"});
+}
+
 // One text that `zelphost job header` shows: "LABEL (N bytes)" and its
 // lines, each indented by four spaces, a byte outside plain text shown as
 // "<XX>".  bytes is N, shown the number of bytes the lines hold; both -1

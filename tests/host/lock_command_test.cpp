@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using zelp::test::AddColourSamplePrinter;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
@@ -23,9 +24,7 @@ const std::string kPrinter = "ZELP Sample 186 C";
 class LockCommandTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir",
-                     ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+        const HostResult add = AddColourSamplePrinter(kPrinter);
         ASSERT_EQ(add.status, 0) << add.both();
     }
     void Administrator(bool on) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+using zelp::test::AddColourSamplePrinter;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
@@ -25,9 +26,7 @@ constexpr const char* kOneSided = "@PJL SET DUPLEX=OFF<0D><0A>";
 class PresetDuplexTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir",
-                     ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+        const HostResult add = AddColourSamplePrinter(kPrinter);
         ASSERT_EQ(add.status, 0) << add.both();
         ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using zelp::test::AddColourSamplePrinter;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
@@ -38,9 +39,7 @@ const Together kTogether[] = {
 class SetTogetherTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir",
-                     ZELP_SOURCE_DIR "/data/sample-color", "--libs", ZELP_BINARY_DIR "/lib"});
+        const HostResult add = AddColourSamplePrinter(kPrinter);
         ASSERT_EQ(add.status, 0) << add.both();
         ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
     }
