@@ -203,12 +203,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // print type; the finisher's output trays offered while it is installed;
     // the finisher's notice turning off the refused position alone, the
     // short-edge papers fed long edge first refused, punch not offered on a
-    // paper the finisher does not punch).
-    EXPECT_EQ(Count(c.state->judges.head), 109);
+    // paper the finisher does not punch; an N-up order picked while N-up is
+    // off turning it on, with its notice).
+    EXPECT_EQ(Count(c.state->judges.head), 110);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 48);
-    EXPECT_EQ(Count(c.state->transactLists.head), 46);
-    EXPECT_EQ(Count(c.state->alertActionLists.head), 5);
+    EXPECT_EQ(Count(c.state->actionLists.head), 49);
+    EXPECT_EQ(Count(c.state->transactLists.head), 47);
+    EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 199);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)

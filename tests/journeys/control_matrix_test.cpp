@@ -82,8 +82,9 @@ constexpr const char* kSettingLine = "@PJL SET ";
 constexpr const char* kJobNameLine = "@PJL SET JOBNAME";
 // The settings of the printer's installed device, which "device set" sets.
 constexpr const char* kInstalledGroup = "installed";
-// What print says of a value its rules replaced.
-constexpr const char* kNotKept = "the printer's rules do not keep it";
+// What print says of a value its rules replaced: "NAME=VALUE was replaced
+// by ...", with what the rules say it needs.
+constexpr const char* kNotKept = " was replaced by ";
 // The reason of the rows whose choice prints only while another setting is on.
 constexpr const char* kToldElsewhere = "told by another setting";
 // What the sheet says of the steps left when it closed on OK.
@@ -1064,7 +1065,7 @@ TEST_P(OptionsAgreeWithPrint, AnAllowedChoiceIsKeptAndNoOther) {
             const std::string pair = s.name + "=" + ch.keyword;
             r = session.Run({"print", printer, "--set", pair});
             ++asked;
-            const bool kept = r.status == 0 && r.out.find(kNotKept) == std::string::npos;
+            const bool kept = r.status == 0 && r.both().find(pair + kNotKept) == std::string::npos;
             const auto row = known.find(pair);
             if (row != known.end() && kept == ch.allowed)
                 faults.push_back("stale row (line " + std::to_string(row->second) +
