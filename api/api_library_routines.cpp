@@ -33,8 +33,10 @@ constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
 constexpr DWORD kScaleH = ItemId(SettingItem::zdmScaleH), kScaleV = ItemId(SettingItem::zdmScaleV);
 constexpr DWORD kMarginOdd = ItemId(SettingItem::zdmMarginOdd),
                 kMarginEven = ItemId(SettingItem::zdmMarginEven);
-constexpr DWORD kShiftX = 96, kShiftY = 97;
-constexpr DWORD kCreepInside = 691, kCreepOutside = 692;
+constexpr DWORD kShiftX = ItemId(SettingItem::zdmShiftMarginX),
+                kShiftY = ItemId(SettingItem::zdmShiftMarginY);
+constexpr DWORD kCreepInside = ItemId(SettingItem::zdmCreepMarginInside),
+                kCreepOutside = ItemId(SettingItem::zdmCreepMarginOutside);
 constexpr INT kPresetPathChars = 259;
 constexpr ULONGLONG kValueListFlags = 3;
 

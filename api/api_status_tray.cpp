@@ -27,7 +27,11 @@ constexpr DWORD kManualFeed = 4;
 constexpr DWORD kManualSlot = 27;
 constexpr DWORD kDefaultSource = ItemId(SettingItem::dmDefaultSource);
 constexpr WORD kManualOption = 8;
-constexpr DWORD kTrayPaper = 10175, kTrayOrientation = 10143, kTrayMedia = 10207, kTrayLock = 10239;
+// The first of each per-tray run of items.
+constexpr DWORD kTrayPaper = ItemId(SettingItem::zdmTray1Paper),
+                kTrayOrientation = ItemId(SettingItem::zdmTrayOrient0),
+                kTrayMedia = ItemId(SettingItem::zdmTray1Media),
+                kTrayLock = ItemId(SettingItem::zdmTrayLock0);
 constexpr SHORT kPlatformNt = 2, kPlatformBoth = 3;
 
 bool SourceListed(SettingContext* ctx, DWORD tray) {

@@ -24,8 +24,14 @@ constexpr INT kRoomForLine = 256;
 constexpr WCHAR kCutMark[] = u"\u30FB\u30FB\u30FB\u30FB\u30FBetc";
 
 // Settings the rules read.
-constexpr DWORD kPaper = 8, kOutPaper = 46, kFuncNup = 56, kFuncWaterMark = 60;
-constexpr DWORD kFuncMark = 64, kFuncCover = 65, kFuncBack = 66, kFuncMargin = 67;
+constexpr DWORD kPaper = ItemId(SettingItem::dmPaperSize),
+                kOutPaper = ItemId(SettingItem::zdmOutPaperSize),
+                kFuncNup = ItemId(SettingItem::zdmFuncSelectNup),
+                kFuncWaterMark = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr DWORD kFuncMark = ItemId(SettingItem::zdmFuncSelectMark),
+                kFuncCover = ItemId(SettingItem::zdmFuncSelectCover),
+                kFuncBack = ItemId(SettingItem::zdmFuncSelectBack),
+                kFuncMargin = ItemId(SettingItem::zdmFuncSelectMargin);
 constexpr DWORD kFuncReverseCover = ItemId(SettingItem::zdmFuncSelectReverseCover),
                 kFuncCopyProtect = ItemId(SettingItem::zdmFuncSelectCopyProtect),
                 kScaleType = ItemId(SettingItem::zdmScaleType);
