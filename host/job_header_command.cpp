@@ -14,6 +14,7 @@
 
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "graphics/gr_job_identity.h"
 #include "graphics/gr_job_text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
@@ -29,6 +30,9 @@ namespace zelp::host {
 namespace {
 
 using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*);
+
+// The job number before a job is started: the user is the one asking.
+constexpr DWORD kNoJobYet = 0;
 
 std::string Visible(const std::string& text) {
     std::string out;
@@ -122,8 +126,9 @@ bool IsJobFile(const std::string& operand) {
 }
 
 // The texts printer NAME's current settings make, as its next job would
-// carry them.
-int SettingsHeaderRun(const std::string& name) {
+// carry them; with a device mode (not empty), those of a job printed with
+// it (print --devmode).
+int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
     HANDLE printer = nullptr;
     int exitCode = kExitOk;
     DscSetHostLibrary(kDscHostGraphics);
@@ -131,12 +136,18 @@ int SettingsHeaderRun(const std::string& name) {
     if (ctx == nullptr) {
         return exitCode;
     }
-    // The texts a job carries: the stored settings as the job's merge
-    // leaves them, and what it replaces told.
-    const std::vector<BYTE> stored(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+    // The texts a job carries: the device mode (the stored settings when
+    // none is given) as the job's merge leaves it, and what it replaces told.
+    const std::vector<BYTE> stored =
+        !given.empty()
+            ? given
+            : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     ReportReplacedStoredValues("job header", printer, stored);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kMergeGraphics);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kJobStartMerge);
+    // A held job that names no user is kept under the user who prints it,
+    // as the job's start does: the user asking.
+    GrSettleHeldJobUser(ctx, printer, kNoJobYet);
     static const struct {
         const char* label;
         Builder builder;
@@ -182,8 +193,39 @@ int LatestJobHeaderRun(const std::string& name) {
 
 int JobHeaderRun(const HostArgs& args) {
     const std::string& operand = args.operands[0];
+    const std::vector<std::string> devmodes = args.Values("--devmode");
+    if (!devmodes.empty() && !args.Has("--settings")) {
+        return UsageError(*args.verb, "--devmode goes with --settings (the texts a job printed "
+                                      "with that device mode would carry)");
+    }
+    if (args.Has("--settings") && devmodes.size() <= 1) {
+        std::vector<BYTE> given;
+        int exitCode = kExitOk;
+        if (!devmodes.empty() && !ReadDevmodeFile(devmodes[0], given, &exitCode)) {
+            return exitCode;
+        }
+        return SettingsHeaderRun(operand, given);
+    }
     if (args.Has("--settings")) {
-        return SettingsHeaderRun(operand);
+        // One answer for each device mode, each after a line "device mode N
+        // of M: FILE".
+        int rc = kExitOk;
+        for (std::size_t i = 0; i < devmodes.size(); ++i) {
+            std::printf("device mode %zu of %zu: %s\n", i + 1, devmodes.size(),
+                        devmodes[i].c_str());
+            std::fflush(stdout);
+            std::vector<BYTE> given;
+            int one = kExitOk;
+            if (ReadDevmodeFile(devmodes[i], given, &one)) {
+                one = SettingsHeaderRun(operand, given);
+            }
+            std::fflush(stdout);
+            std::fflush(stderr);
+            if (one != kExitOk) {
+                rc = one;
+            }
+        }
+        return rc;
     }
     return IsJobFile(operand) ? JobFileHeaderRun(operand) : LatestJobHeaderRun(operand);
 }
@@ -191,6 +233,8 @@ int JobHeaderRun(const HostArgs& args) {
 const HostOption kJobHeaderOptions[] = {
     {"--settings", nullptr,
      "the texts printer NAME's current settings make, as its next job would carry them"},
+    {"--devmode", "FILE",
+     "with --settings: the texts a job printed with the device mode in FILE carries", false, true},
 };
 
 } // namespace
@@ -209,7 +253,10 @@ const HostVerb kJobHeaderVerb = {
     "last for NAME).  With --settings, formats the job-start, page-start and\n"
     "page-end command lists of printer NAME's description for its current\n"
     "settings instead, as the graphics driver writes them into its next job,\n"
-    "and shows each text with its length.  Bytes that are not printable are\n"
+    "and shows each text with its length; with --devmode FILE as well, those\n"
+    "of a job printed with that device mode (print --devmode FILE: a\n"
+    "document sheet's --out), one answer for each FILE after a line \"device\n"
+    "mode N of M: FILE\" when several are given.  Bytes that are not printable are\n"
     "shown as <XX> (hexadecimal), and a new line follows every line feed.  A\n"
     "list that cannot be formatted is reported and the command fails.",
     JobHeaderRun};

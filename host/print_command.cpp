@@ -201,7 +201,7 @@ struct PrintRequest {
 
 // Reads and checks the command line: kExitOk, or the exit code of the
 // usage error or of the device-mode file that cannot be read.
-int ReadPrintRequest(const HostArgs& args, PrintRequest& request) {
+int ReadPrintRequest(const HostArgs& args, const std::string& devmodeFile, PrintRequest& request) {
     request.name = args.operands[0];
     request.pairs = args.Values("--set");
     for (const std::string& pair : request.pairs) {
@@ -264,8 +264,7 @@ int ReadPrintRequest(const HostArgs& args, PrintRequest& request) {
         }
     }
     int readCode = kExitOk;
-    if (args.Has("--devmode") &&
-        !ReadDevmodeFile(args.Value("--devmode"), request.given, &readCode)) {
+    if (!devmodeFile.empty() && !ReadDevmodeFile(devmodeFile, request.given, &readCode)) {
         return readCode;
     }
     request.quiet = args.Has("--quiet");
@@ -568,9 +567,10 @@ void ShowSpooledJob(HANDLE printer, const std::string& name, DWORD jobId, bool v
     }
 }
 
-int PrintRun(const HostArgs& args) {
+// One job, printed with the device mode in devmodeFile (none: "").
+int PrintOne(const HostArgs& args, const std::string& devmodeFile) {
     PrintRequest request;
-    if (const int rc = ReadPrintRequest(args, request); rc != kExitOk) {
+    if (const int rc = ReadPrintRequest(args, devmodeFile, request); rc != kExitOk) {
         return rc;
     }
     ShowDocumentEvents(request.verbose);
@@ -602,6 +602,29 @@ int PrintRun(const HostArgs& args) {
     return rc;
 }
 
+int PrintRun(const HostArgs& args) {
+    const std::vector<std::string> devmodes = args.Values("--devmode");
+    if (devmodes.size() <= 1) {
+        return PrintOne(args, devmodes.empty() ? std::string() : devmodes[0]);
+    }
+    // One job for each device mode, one after the other, as an application
+    // prints several documents.
+    int rc = kExitOk;
+    for (std::size_t i = 0; i < devmodes.size(); ++i) {
+        std::printf("device mode %zu of %zu: %s\n", i + 1, devmodes.size(), devmodes[i].c_str());
+        std::fflush(stdout);
+        const int one = PrintOne(args, devmodes[i]);
+        std::fflush(stderr);
+        if (one != kExitOk) {
+            rc = one;
+        }
+        if (one == kExitInterrupted || one == kExitUsage) {
+            break;
+        }
+    }
+    return rc;
+}
+
 const HostOption kPrintOptions[] = {
     {"--pages", "N", "print N pages (1 to 9999; 1 when not given)", false, false},
     {"--document", "NAME",
@@ -611,7 +634,7 @@ const HostOption kPrintOptions[] = {
      "text",
      false, true},
     {"--devmode", "FILE",
-     "print with the device mode in FILE, as an application hands it to CreateDC"},
+     "print with the device mode in FILE, as an application hands it to CreateDC", false, true},
     {"--preset", "PRESET",
      "print with a preset's settings (its name or slot, as preset list shows it), the printer "
      "left as it is"},
@@ -655,7 +678,9 @@ const HostVerb kPrintVerb = {
     "FILE the job is printed with the device mode an application hands to\n"
     "CreateDC (the file sheet document --out, docprops --out and devmode\n"
     "--out write): the driver merges it into the printer's settings as it\n"
-    "enables the device, as it does for every application.  With --preset\n"
+    "enables the device, as it does for every application; several --devmode\n"
+    "print one job for each, one after the other, each after a line \"device\n"
+    "mode N of M: FILE\".  With --preset\n"
     "PRESET the job is printed with the settings preset load would bring\n"
     "(the --set values change them further), and the printer's own settings\n"
     "stay as they are.  A job that fails leaves no spool file.",

@@ -453,15 +453,17 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
     ClosePrinter(h);
 }
 
-int ReadSteps(const HostArgs& args, SheetRun& run) {
-    if (!args.Has("--script"))
-        return kExitOk;
+int ReadSteps(const std::string& script, SheetRun& run) {
     std::string text, why;
-    if (!ReadWholeFile(args.Value("--script"), text, why))
+    if (!ReadWholeFile(script, text, why))
         return Fail(why);
     if (!ParsePageScript(text, run.steps, &why))
-        return Fail(args.Value("--script") + ": " + why);
+        return Fail(script + ": " + why);
     return kExitOk;
+}
+
+int ReadSteps(const HostArgs& args, SheetRun& run) {
+    return args.Has("--script") ? ReadSteps(args.Value("--script"), run) : kExitOk;
 }
 
 // The folder of --png made before any work starts (with the folders above
@@ -482,28 +484,15 @@ int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
     return kExitOk;
 }
 
-int SheetDocumentRun(const HostArgs& args) {
-    const std::string& name = args.operands[0];
-    SheetRun run;
-    run.mask = kUiSheetDocument;
-    if (int failed = PreparePictureFolder(args, run); failed != kExitOk)
-        return failed;
-    if (int failed = ReadSteps(args, run); failed != kExitOk)
-        return failed;
-    run.everyDialog = args.Has("--every-dialog");
-    int exitCode = kExitOk;
-    std::vector<BYTE> input;
-    if (args.Has("--in") && !ReadDevmodeFile(args.Value("--in"), input, &exitCode))
-        return exitCode;
-    HANDLE h = nullptr;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
-        return exitCode;
+// One opening of the document sheet, from the input device mode (none:
+// the printer's), played by the run's steps; OK's device mode is written to
+// out when one is named.
+int PlayDocumentSheet(const std::string& name, HANDLE h, SheetRun& run,
+                      const std::vector<BYTE>& input, const std::string& out) {
     std::u16string device = W(name);
     const LONG size = DocumentPropertiesW(nullptr, h, device.data(), nullptr, nullptr, 0);
-    if (size <= 0) {
-        ClosePrinter(h);
+    if (size <= 0)
         return Fail("the driver of printer \"" + name + "\" answers no device-mode size");
-    }
     std::vector<BYTE> output(static_cast<std::size_t>(size), 0);
     std::vector<BYTE> before = input;
     if (before.empty()) {
@@ -511,6 +500,9 @@ int SheetDocumentRun(const HostArgs& args) {
         DocumentPropertiesW(nullptr, h, device.data(), reinterpret_cast<DEVMODEW*>(before.data()),
                             nullptr, DM_OUT_BUFFER);
     }
+    // (the driver may write into the device mode handed in: each opening
+    // gets its own copy)
+    std::vector<BYTE> handedIn = input;
     const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
     run.owner = MakeOwner();
     gRun = &run;
@@ -524,7 +516,7 @@ int SheetDocumentRun(const HostArgs& args) {
     SetLastError(ERROR_SUCCESS);
     const LONG answer = DocumentPropertiesW(
         run.owner, h, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
-        input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
+        handedIn.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(handedIn.data()), mode);
     const DWORD error = GetLastError();
     platform::SetWindowStallHook({});
     run.dialogs.clear();
@@ -532,7 +524,6 @@ int SheetDocumentRun(const HostArgs& args) {
     gRun = nullptr;
     platform::StopWindowScript();
     DestroyWindow(run.owner);
-    ClosePrinter(h);
     ReportUnplayed(run);
     std::printf("result %d (%s)\n", answer,
                 answer == IDOK       ? "OK"
@@ -551,11 +542,58 @@ int SheetDocumentRun(const HostArgs& args) {
         std::printf("output device mode:\n");
         PrintDevmodeChanges(before.data(), before.size(), output.data(), written);
         PrintItemChanges(name, before, output);
-        if (args.Has("--out") &&
-            !WriteDevmodeFile(args.Value("--out"), output.data(), written, &exitCode))
+        int exitCode = kExitOk;
+        if (!out.empty() && !WriteDevmodeFile(out, output.data(), written, &exitCode))
             return exitCode;
     }
     return run.rc;
+}
+
+int SheetDocumentRun(const HostArgs& args) {
+    const std::string& name = args.operands[0];
+    const std::vector<std::string> scripts = args.Values("--script");
+    const std::vector<std::string> outs = args.Values("--out");
+    if (scripts.size() > 1 && outs.size() > 1 && outs.size() != scripts.size())
+        return UsageError(*args.verb, "give one --out for each --script (" +
+                                          std::to_string(scripts.size()) + " scripts, " +
+                                          std::to_string(outs.size()) + " outs)");
+    if (scripts.size() > 1 && outs.size() == 1)
+        return UsageError(*args.verb, "with several --script, give one --out for each");
+    if (scripts.size() > 1 && args.Has("--every-dialog"))
+        return UsageError(*args.verb, "--every-dialog plays no script");
+    // Every script read before the first sheet opens, so that a wrong one
+    // is said at once.
+    std::vector<SheetRun> runs(std::max<std::size_t>(scripts.size(), 1));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        runs[i].mask = kUiSheetDocument;
+        runs[i].everyDialog = args.Has("--every-dialog");
+        if (int failed = PreparePictureFolder(args, runs[i]); failed != kExitOk)
+            return failed;
+        if (i < scripts.size())
+            if (int failed = ReadSteps(scripts[i], runs[i]); failed != kExitOk)
+                return failed;
+    }
+    int exitCode = kExitOk;
+    std::vector<BYTE> input;
+    if (args.Has("--in") && !ReadDevmodeFile(args.Value("--in"), input, &exitCode))
+        return exitCode;
+    HANDLE h = nullptr;
+    if (!OpenNamedPrinter(name, &h, &exitCode))
+        return exitCode;
+    int rc = kExitOk;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs.size() > 1)
+            std::printf("sheet %zu of %zu: %s\n", i + 1, runs.size(), scripts[i].c_str());
+        const int one = PlayDocumentSheet(name, h, runs[i], input, i < outs.size() ? outs[i] : "");
+        if (one != kExitOk)
+            rc = one;
+        if (runs.size() > 1) {
+            std::printf("sheet %zu exit %d\n", i + 1, one);
+            std::fflush(stdout);
+        }
+    }
+    ClosePrinter(h);
+    return rc;
 }
 
 int SheetDeviceRun(const HostArgs& args) {
@@ -638,8 +676,9 @@ int SheetDeviceRun(const HostArgs& args) {
 
 const HostOption kSheetDocumentOptions[] = {
     {"--in", "FILE", "start the sheet from the application's device mode in FILE (DM_IN_BUFFER)"},
-    {"--out", "FILE", "where to write the output device mode after OK"},
-    {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
+    {"--out", "FILE", "where to write the output device mode after OK (one for each --script)",
+     false, true},
+    {"--script", "FILE", "the user's actions (the page script of 'ui page')", false, true},
     {"--png", "DIR", "write a picture of each page visited into DIR"},
     {"--every-dialog", nullptr,
      "press every button of every page and of the dialogs they open, and picture each dialog"},
@@ -675,6 +714,11 @@ const HostVerb kSheetDocumentVerb = {
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"
     "writes the device mode OK hands back, which print --devmode FILE prints\n"
     "with.\n"
+    "Several --script FILE open the sheet once for each in this one program,\n"
+    "as an application that shows its dialog again, each from the same --in\n"
+    "device mode; the Nth OK writes the Nth --out.  Each opening's output\n"
+    "starts with \"sheet N of M: FILE\" and ends with \"sheet N exit CODE\", and\n"
+    "the command fails when one of them did.\n"
     "With --every-dialog (in place of a script) every push button of every\n"
     "page is pressed in turn, and those of the dialogs they open; each dialog\n"
     "that opens is named with the button that opened it, pictured once as\n"
