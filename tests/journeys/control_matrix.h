@@ -148,15 +148,18 @@ inline DescriptionRules ReadRules(const std::string& path) {
 }
 
 // A setting a condition needs, and the value (a number or an option's
-// name) it needs there.
+// name) it needs there; a value after kOther: any value but that one.
 struct Need {
     std::string node, value;
 };
+inline const std::string kOther = "!";
 
 // What a condition needs to hold, as settings given a value: "(A == 1)"
-// needs A at 1, "(X && Y)" both, "(X || Y)" the first that can be met, a
-// named condition what its text needs.  False when it asks anything else
-// (a negation, an order, a setting against another).
+// needs A at 1, "(A != 1)" A at another value ("!1"), "(X && Y)" both,
+// "(X || Y)" the first that can be met, a named condition what its text
+// needs, the negation of one setting's value the other way round.  False
+// when it asks anything else (a negation of more than one setting, an
+// order, a setting against another).
 class ConditionNeeds {
   public:
     ConditionNeeds(const DescriptionRules& rules, const std::string& condition) : rules_(rules) {
@@ -207,13 +210,13 @@ class ConditionNeeds {
             if (next_ >= tokens_.size())
                 return false;
             const std::string op = tokens_[next_++];
-            if (op == "==") {
+            if (op == "==" || op == "!=") {
                 if (left.size() != 1 || !left[0].value.empty() || next_ >= tokens_.size())
                     return false;
                 const std::string value = tokens_[next_++];
                 if (next_ >= tokens_.size() || tokens_[next_++] != ")")
                     return false;
-                needs.push_back({left[0].node, value});
+                needs.push_back({left[0].node, (op == "!=" ? kOther : "") + value});
                 return leftMet;
             }
             std::vector<Need> right;
@@ -235,8 +238,17 @@ class ConditionNeeds {
             }
             return false;
         }
-        if (token == "!")
-            return false;
+        if (token == "!") {
+            // The negation of one setting's value: the setting at another
+            // value, or at that value when the negated one asks another.
+            std::vector<Need> negated;
+            if (!Expression(negated, depth + 1) || negated.size() != 1 || negated[0].value.empty())
+                return false;
+            std::string& value = negated[0].value;
+            value = value.rfind(kOther, 0) == 0 ? value.substr(1) : kOther + value;
+            needs.push_back(negated[0]);
+            return true;
+        }
         const auto named = rules_.judges.find(token);
         if (named != rules_.judges.end()) {
             ConditionNeeds inner(rules_, named->second);
@@ -363,7 +375,11 @@ struct SilentRow {
     int line = 0;
 };
 
-inline constexpr const char* kReasons[] = {"preview only", "told by another setting", "no command",
+inline constexpr const char* kReasons[] = {"preview only",
+                                           "told by another setting",
+                                           "no state lets it print",
+                                           "told by the device's state",
+                                           "no command",
                                            "known fault"};
 
 inline std::string MatrixDataPath() {
@@ -394,7 +410,7 @@ inline std::vector<SilentRow> ReadSilentRows(std::vector<std::string>* faults) {
             known = known || cells[4] == r;
         if (!known || cells[5].empty()) {
             faults->push_back("line " + std::to_string(number) + ": reason \"" + cells[4] +
-                              "\" is none of the four, or the note is empty");
+                              "\" is none of the known ones, or the note is empty");
             continue;
         }
         rows.push_back({cells[0] + "\t" + cells[1] + "\t" + cells[2] + "\t" + cells[3], cells[4],
@@ -490,6 +506,84 @@ class HostSession {
     pid_t pid_ = -1;
     int toHost_ = -1, fromHost_ = -1;
 };
+
+// The parts of one command's output that served several files (sheet
+// document with several --script, print and job header --settings with
+// several --devmode): each starts at a line "MARK N of M: FILE".  A command
+// given one file writes no such line: its whole output is the one part.
+inline std::vector<std::string> Sections(const std::string& out, const std::string& mark,
+                                         std::size_t count) {
+    if (count == 1)
+        return {out};
+    std::vector<std::string> parts(count);
+    std::size_t at = 0;
+    int current = -1;
+    while (at < out.size()) {
+        std::size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        const std::string line = out.substr(at, end - at);
+        const std::string head = mark + " ";
+        const std::string of = " of " + std::to_string(count) + ": ";
+        if (line.rfind(head, 0) == 0 && line.find(of) != std::string::npos)
+            current = std::atoi(line.c_str() + head.size()) - 1;
+        else if (current >= 0 && current < static_cast<int>(count))
+            parts[static_cast<std::size_t>(current)] += line;
+        at = end;
+    }
+    return parts;
+}
+
+// The line of control id in a sheet's window dump ("dump" of a script)
+// that is in sight: neither it nor a window around it hidden ("" when no
+// such line).
+inline std::string ShownControlLine(const std::string& out, int id) {
+    const std::size_t dump = out.find("\n> dump\n");
+    if (dump == std::string::npos)
+        return "";
+    std::istringstream in(out.substr(dump + 9));
+    std::vector<std::pair<std::size_t, bool>> around; // indent, hidden
+    const std::regex control(R"re(^\s*\S+ (-?\d+) )re");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("> ", 0) == 0)
+            break;
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos)
+            continue;
+        while (!around.empty() && around.back().first >= indent)
+            around.pop_back();
+        const std::size_t caption = line.rfind('"');
+        const bool hidden =
+            line.find(" hidden", caption == std::string::npos ? 0 : caption) != std::string::npos ||
+            std::any_of(around.begin(), around.end(), [](const auto& a) { return a.second; });
+        around.emplace_back(indent, hidden);
+        std::smatch m;
+        if (!hidden && std::regex_search(line, m, control) && std::stoi(m[1].str()) == id)
+            return line.substr(indent);
+    }
+    return "";
+}
+
+// A number a dump line gives a property ("cursel=2"), or fallback.
+inline long DumpProperty(const std::string& line, const std::string& name, long fallback) {
+    const std::size_t at = line.find(" " + name + "=");
+    return at == std::string::npos ? fallback : std::atol(line.c_str() + at + name.size() + 2);
+}
+
+// The data of the entry a list's dump line shows selected (fallback when
+// none is).
+inline long DumpSelectedData(const std::string& line, long fallback) {
+    const long cursel = DumpProperty(line, "cursel", -1);
+    const std::size_t at = line.find(" data=");
+    if (cursel < 0 || at == std::string::npos)
+        return fallback;
+    std::istringstream cells(line.substr(at + 6));
+    long index = 0;
+    for (std::string cell; std::getline(cells, cell, ',');) {
+        if (index++ == cursel)
+            return std::atol(cell.c_str());
+    }
+    return fallback;
+}
 
 // The machine's files as they were after set-up, put back before each
 // case, so that every case starts from the same printer: files the cases

@@ -8,6 +8,17 @@
 // tests/journeys/data/unprinted_choices.tsv with its reason; a row whose
 // choice does reach the job fails as stale.  A few cases of each page run
 // again on a Japanese machine and must print the same bytes.
+//
+// Each case is seen three ways, which must agree: the sheet as the user sees
+// it after the change (its window dump: the list's selected entry, the box's
+// check), what "job header --settings" tells of the device mode the sheet
+// handed out, and the job printed with it.  A list's entry after the one it
+// shows first is reached with the down arrow key, the others clicked.
+//
+// One machine root serves a sheet and language: it is put back as it was
+// after set-up before each batch of cases, and the document sheet's cases
+// are played as an application shows its sheet again and again (many in
+// one sheet command, their jobs printed by one print command).
 #include "tests/journeys/control_matrix.h"
 
 #include "platform/user/propsheet_host.h"
@@ -87,12 +98,19 @@ constexpr const char* kInstalledGroup = "installed";
 constexpr const char* kNotKept = " was replaced by ";
 // The reason of the rows whose choice prints only while another setting is on.
 constexpr const char* kToldElsewhere = "told by another setting";
+// The reason of the rows that print nothing even with the settings they need on.
+constexpr const char* kNoState = "no state lets it print";
 // What the sheet says of the steps left when it closed on OK.
 constexpr const char* kLeftOver = "the sheet closed before this step was played";
 // Cases of each page that run again on a Japanese machine: every
 // kJapaneseEvery-th case whose job changed, at most kJapaneseCases a page.
 constexpr std::size_t kJapaneseCases = 3;
 constexpr std::size_t kJapaneseEvery = 5;
+// Document-sheet cases played in one sheet command (and printed in one
+// print command): an application that shows its sheet again and again.
+constexpr std::size_t kBatchCases = 24;
+// A list entry data no entry has.
+constexpr long kNoEntry = -1;
 
 // A sheet of a sample: its pages and the dialogs their buttons open.
 struct Shard {
@@ -131,6 +149,18 @@ struct Case {
     std::string node;               // its setting's node in the description
     std::string before;             // steps on other pages first (what the choice needs on)
     std::string enable;             // steps in its own page or dialog first (the same)
+    long shownEntry = kNoEntry;     // the list entry the sheet shows after the change
+    int shownChecked = -1;          // a box's or radio button's check after it (-1: none)
+    std::string picked;             // an entry reached by keys: the click on it instead
+};
+
+// What a case came to: its job (empty when none was printed, with the
+// reason), what the sheet said, and its control as the sheet showed it
+// after the change (its line of the window dump).
+struct Outcome {
+    JobSeen job;
+    std::string why;
+    std::string shown;
 };
 
 // How many times text stands in bytes.
@@ -263,7 +293,7 @@ class Matrix {
         for (const char* overlay : kOverlayFiles)
             zelp::test::WriteHostFile(Path(overlay), "overlay");
         if (shard_.device) {
-            base_ = Print(Path("app.dm"));
+            base_ = Print("");
         } else {
             zelp::test::WriteHostFile(Path("step.txt"), "ok\n");
             r = Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
@@ -302,7 +332,7 @@ class Matrix {
             const int page = offered_[index];
             const std::vector<Control> controls = PageControls(page);
             pageControls_.push_back(controls);
-            AddCases(controls, Survey(index, "").entries, std::to_string(page), "", index, cases);
+            AddCases(controls, Survey(index, ""), std::to_string(page), "", index, cases);
             if (shard_.device)
                 continue;
             for (const Control& c : controls) {
@@ -318,7 +348,7 @@ class Matrix {
                 const std::string opener =
                     setUp == nullptr ? ButtonStep(c.id) : setUp->before + ButtonStep(c.id);
                 dialogControls_[opener] = PageControls(seen.dialog);
-                AddCases(dialogControls_[opener], seen.entries,
+                AddCases(dialogControls_[opener], seen,
                          std::to_string(page) + "/" + std::to_string(seen.dialog), opener, index,
                          cases);
                 for (std::size_t k = first; setUp != nullptr && k < cases.size(); ++k) {
@@ -331,56 +361,127 @@ class Matrix {
         return cases;
     }
 
-    // Plays a case from the set-up machine; the job it printed, or empty
-    // with the reason.
-    JobSeen Play(const Case& c, std::string* why) {
-        snapshot_.Restore();
+    // The script of a case: its steps on its page (and in its dialog), the
+    // window tree dumped (the sheet as the user sees it after the change),
+    // then OK.
+    static std::string Script(const Case& c) {
         const std::string select = "select 0x3020 " + std::to_string(c.page) + "\n";
         // A dialog's OK may open a confirmation that takes one more OK; an
         // OK left over when the sheet closed is no fault of the choice.
-        std::string script = c.before + select + c.opener + c.inside + c.enable + c.steps +
-                             (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
-        zelp::test::WriteHostFile(Path("step.txt"), script);
+        return c.before + select + c.opener + c.inside + c.enable + c.steps + "dump\n" +
+               (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
+    }
+
+    // Plays a case from the set-up machine: the job it printed (empty, with
+    // the reason, when none), and what "job header --settings" said of it.
+    Outcome Play(const Case& c) {
+        Outcome o;
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("step.txt"), Script(c));
         if (shard_.device) {
-            zelp::test::HostResult r =
+            const zelp::test::HostResult r =
                 Run({"sheet", "device", printer_, "--script", Path("step.txt")});
             if ((r.status != 0 && r.out.find(kLeftOver) == std::string::npos) ||
                 r.out.find("result 1") == std::string::npos) {
-                *why = "the device sheet did not close with OK: " + Tail(r.both());
-                return {};
+                o.why = "the device sheet did not close with OK: " + Tail(r.both());
+                return o;
             }
-            r = Run({"docprops", printer_, "--out", Path("case.dm")});
-            if (r.status != 0) {
-                *why = "no default device mode: " + r.both();
-                return {};
-            }
-            JobSeen job = Print(Path("case.dm"));
-            const std::string unlike = HeaderUnlikeJob(job);
-            if (!unlike.empty())
-                disagreements.push_back(c.key + ": " + unlike);
-            return job;
+            o.shown = ShownControlLine(r.out, c.control);
+            // Printed as an application that hands no device mode prints:
+            // with the printer's defaults the sheet stored.
+            o.job = Print("");
+            Disagree(c, Unlike(Told(Run({"job", "header", printer_, "--settings"})), o.job));
+            return o;
         }
         const zelp::test::HostResult r =
             Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
                  Path("step.txt"), "--out", Path("case.dm")});
-        if ((r.status != 0 && r.out.find(kLeftOver) == std::string::npos) ||
-            r.out.find("result 1 (OK)") == std::string::npos) {
-            *why = "the sheet did not close with OK: " + Tail(r.both());
-            return {};
+        if (!ClosedWithOk(r.status, r.out)) {
+            o.why = "the sheet did not close with OK: " + Tail(r.both());
+            return o;
         }
-        *why = Said(r.out);
-        return PrintOnce(Path("case.dm"), {Path("step.txt"), Path("case.dm")});
+        o.why = Said(r.out);
+        o.shown = ShownControlLine(r.out, c.control);
+        const std::set<std::string> own = {Path("step.txt"), Path("case.dm")};
+        const bool untouched = !snapshot_.Touched(own);
+        o.job = PrintMany({Path("case.dm")}, untouched)[0];
+        Disagree(c, Unlike(HeadersMany({Path("case.dm")}, untouched)[0], o.job));
+        return o;
     }
 
-    // What "job header NAME --settings" says the printer's settings will
-    // send, against the job they printed: "" when every line of its job and
-    // page headers is in the job, and every setting line of the job in them.
-    std::string HeaderUnlikeJob(const JobSeen& job) const {
-        const zelp::test::HostResult r = Run({"job", "header", printer_, "--settings"});
+    // Plays cases of the document sheet as one application would open its
+    // sheet again and again: up to kBatchCases sheets in one sheet command
+    // from the set-up machine, their device modes printed in one print
+    // command and told in one job header command.  When a sheet of a batch
+    // changed the machine (the next sheet would not start from the set-up
+    // machine), the batch's cases are played again one by one.  The device
+    // sheet's cases, each of which changes the printer, are played one by
+    // one.
+    std::vector<Outcome> PlayMany(const std::vector<Case>& cases) {
+        std::vector<Outcome> outcomes(cases.size());
+        for (std::size_t first = 0; first < cases.size(); first += kBatchCases) {
+            const std::size_t count = std::min(kBatchCases, cases.size() - first);
+            if (shard_.device || count == 1) {
+                for (std::size_t k = 0; k < count; ++k)
+                    outcomes[first + k] = Play(cases[first + k]);
+                continue;
+            }
+            snapshot_.Restore();
+            std::vector<std::string> args = {"sheet", "document", printer_, "--in", Path("app.dm")};
+            std::set<std::string> own;
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::string script = Path("step-" + std::to_string(k) + ".txt");
+                const std::string out = Path("case-" + std::to_string(k) + ".dm");
+                zelp::test::WriteHostFile(script, Script(cases[first + k]));
+                args.insert(args.end(), {"--script", script, "--out", out});
+                own.insert(script);
+                own.insert(out);
+            }
+            const zelp::test::HostResult r = Run(args);
+            if (snapshot_.Touched(own)) {
+                ++replayedAlone;
+                for (std::size_t k = 0; k < count; ++k)
+                    outcomes[first + k] = Play(cases[first + k]);
+                continue;
+            }
+            const std::vector<std::string> sheets = Sections(r.out, "sheet", count);
+            std::vector<std::size_t> closed;
+            std::vector<std::string> devmodes;
+            for (std::size_t k = 0; k < count; ++k) {
+                Outcome& o = outcomes[first + k];
+                const std::string& out = sheets[k];
+                std::smatch m;
+                static const std::regex exit(R"re(\nsheet \d+ exit (\d+)\n)re");
+                const int status = std::regex_search(out, m, exit) ? std::stoi(m[1].str()) : -1;
+                if (!ClosedWithOk(status, out)) {
+                    o.why = "the sheet did not close with OK: " + Tail(out);
+                    continue;
+                }
+                o.why = Said(out);
+                o.shown = ShownControlLine(out, cases[first + k].control);
+                closed.push_back(k);
+                devmodes.push_back(Path("case-" + std::to_string(k) + ".dm"));
+            }
+            const std::vector<JobSeen> jobs = PrintMany(devmodes, true);
+            const std::vector<std::set<std::string>> told = HeadersMany(devmodes, true);
+            for (std::size_t i = 0; i < closed.size(); ++i) {
+                outcomes[first + closed[i]].job = jobs[i];
+                Disagree(cases[first + closed[i]], Unlike(told[i], jobs[i]));
+            }
+        }
+        return outcomes;
+    }
+
+    // The lines "job header NAME --settings" says a job carries (its job
+    // and page headers), from its output.
+    static std::set<std::string> Told(const zelp::test::HostResult& r) {
         if (r.status != 0)
-            return "job header --settings failed: " + r.both();
+            return {"job header --settings failed: " + r.both()};
+        return Told(r.out);
+    }
+    static std::set<std::string> Told(const std::string& out) {
         std::set<std::string> told;
-        std::istringstream in(r.out);
+        std::istringstream in(out);
         for (std::string line; std::getline(in, line);) {
             constexpr std::string_view kIndent = "    ";
             constexpr std::string_view kLineEnd = "<0D><0A>";
@@ -391,6 +492,15 @@ class Matrix {
                 line.erase(line.size() - kLineEnd.size());
             told.insert(line.rfind("<1B>", 0) == 0 ? "\x1B" + line.substr(4) : line);
         }
+        return told;
+    }
+
+    // What "job header --settings" told against the job printed: "" when
+    // every line it told is in the job, and every setting line of the job
+    // was told.
+    static std::string Unlike(const std::set<std::string>& told, const JobSeen& job) {
+        if (job.bytes.empty())
+            return "";
         std::string unlike;
         const std::set<std::string> printed(job.commands.begin(), job.commands.end());
         for (const std::string& line : told)
@@ -403,6 +513,11 @@ class Matrix {
         return unlike;
     }
 
+    void Disagree(const Case& c, const std::string& unlike) {
+        if (!unlike.empty())
+            disagreements.push_back(c.key + ": " + unlike);
+    }
+
     // The job a case is compared with: the untouched sample's, or for a
     // dialog opened with a set-up, the job of that dialog left unchanged.
     const JobSeen& BaseOf(const Case& c) {
@@ -413,10 +528,9 @@ class Matrix {
             Case plain = c;
             plain.steps.clear();
             plain.inside = SetUpOf(c.dialog)->inside;
-            std::string why;
-            JobSeen job = Play(plain, &why);
-            EXPECT_FALSE(job.bytes.empty()) << c.key << ": " << why;
-            at = dialogBases_.emplace(c.opener, std::move(job)).first;
+            Outcome o = Play(plain);
+            EXPECT_FALSE(o.job.bytes.empty()) << c.key << ": " << o.why;
+            at = dialogBases_.emplace(c.opener, std::move(o.job)).first;
         }
         return at->second;
     }
@@ -433,19 +547,37 @@ class Matrix {
             return false;
         std::vector<Need> needs;
         for (const std::string& guard : guards->second) {
-            const auto judge = rules_.judges.find(guard);
-            if (judge == rules_.judges.end() || !ConditionNeeds(rules_, judge->second).Into(needs))
+            // (an Else branch's guard: "!Name", the named condition not met)
+            const bool negated = guard.rfind(kOther, 0) == 0;
+            const auto judge = rules_.judges.find(negated ? guard.substr(1) : guard);
+            if (judge == rules_.judges.end() ||
+                !ConditionNeeds(rules_, (negated ? kOther : "") + judge->second).Into(needs))
                 return false;
         }
         enabled = c;
+        if (!c.picked.empty())
+            enabled.steps = c.picked; // (the needs may change what the list shows first)
         const auto inDialog = dialogControls_.find(c.opener);
         for (const Need& need : needs) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
                 return false;
             long value = 0;
-            if (!ValueOf(*s, need.value, value))
+            const bool other = need.value.rfind(kOther, 0) == 0;
+            if (!ValueOf(*s, other ? need.value.substr(1) : need.value, value))
                 return false;
+            if (other) {
+                // Any shown value but that one: none needed when the setting
+                // has another already, else the first other choice allowed.
+                if (s->value != value)
+                    continue;
+                const auto another =
+                    std::find_if(s->choices.begin(), s->choices.end(),
+                                 [&](const Choice& ch) { return ch.allowed && ch.value != value; });
+                if (another == s->choices.end())
+                    return false;
+                value = another->value;
+            }
             if (s->value == value)
                 continue;
             std::string step;
@@ -468,20 +600,92 @@ class Matrix {
 
     // The job of an enabled case's needs alone, which its choice is
     // compared with.
+    static std::string EnablingKey(const Case& c) {
+        return c.before + "\n" + c.opener + c.inside + c.enable;
+    }
     const JobSeen& EnabledBase(const Case& c) {
-        const std::string key = c.before + "\n" + c.opener + c.inside + c.enable;
+        const std::string key = EnablingKey(c);
         auto at = enabledBases_.find(key);
         if (at == enabledBases_.end()) {
             Case plain = c;
             plain.steps.clear();
             if (c.dialog != 0)
                 plain.inside = SetUpOf(c.dialog)->inside;
-            std::string why;
-            JobSeen job = Play(plain, &why);
-            EXPECT_FALSE(job.bytes.empty()) << c.key << ": " << why;
-            at = enabledBases_.emplace(key, std::move(job)).first;
+            Outcome o = Play(plain);
+            EXPECT_FALSE(o.job.bytes.empty()) << c.key << ": " << o.why;
+            at = enabledBases_.emplace(key, std::move(o.job)).first;
         }
         return at->second;
+    }
+
+    // The job of each dialog opened with a set-up and left unchanged, which
+    // its cases are compared with, played before them.
+    void PrepareBases(const std::vector<Case>& cases) {
+        std::vector<Case> plain;
+        std::set<std::string> openers;
+        for (const Case& c : cases) {
+            if (c.dialog == 0 || dialogBases_.contains(c.opener) ||
+                !openers.insert(c.opener).second)
+                continue;
+            Case p = c;
+            p.steps.clear();
+            p.inside = SetUpOf(c.dialog)->inside;
+            plain.push_back(p);
+        }
+        const std::vector<Outcome> outcomes = PlayMany(plain);
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_FALSE(outcomes[i].job.bytes.empty()) << plain[i].key << ": " << outcomes[i].why;
+            dialogBases_.emplace(plain[i].opener, outcomes[i].job);
+        }
+    }
+
+    // The jobs of enabled cases' needs alone, played before them.
+    void PrepareEnabledBases(const std::vector<Case>& cases) {
+        std::vector<Case> plain;
+        std::vector<std::string> keys;
+        for (const Case& c : cases) {
+            const std::string key = EnablingKey(c);
+            if (enabledBases_.contains(key) ||
+                std::find(keys.begin(), keys.end(), key) != keys.end())
+                continue;
+            Case p = c;
+            p.steps.clear();
+            if (c.dialog != 0)
+                p.inside = SetUpOf(c.dialog)->inside;
+            plain.push_back(p);
+            keys.push_back(key);
+        }
+        // (a case whose needs cannot be played prints no job either: its
+        // base is not compared)
+        const std::vector<Outcome> outcomes = PlayMany(plain);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            enabledBases_.emplace(keys[i], outcomes[i].job);
+    }
+
+    // The sheet's view of a choice against the job's: when the job carries
+    // the choice's command lines (and the job it is compared with does not),
+    // the sheet showed that choice after the change.  "" when they agree,
+    // or when the choice has no lines or its control no state to read.
+    std::string ShownUnlikeJob(const Case& c, const Outcome& o, const JobSeen& base) const {
+        if (o.job.bytes.empty() || c.lines.empty() ||
+            (c.shownEntry == kNoEntry && c.shownChecked < 0))
+            return "";
+        auto carries = [&](const JobSeen& job) {
+            return std::all_of(c.lines.begin(), c.lines.end(), [&](const std::string& l) {
+                return std::find(job.commands.begin(), job.commands.end(), l) != job.commands.end();
+            });
+        };
+        if (!carries(o.job) || carries(base))
+            return "";
+        if (o.shown.empty())
+            return "the job carries the choice, and the sheet shows no control " +
+                   std::to_string(c.control) + " after the change";
+        const bool shows = c.shownEntry != kNoEntry
+                               ? DumpSelectedData(o.shown, kNoEntry) == c.shownEntry
+                               : DumpProperty(o.shown, "checked", -1) == c.shownChecked;
+        if (shows)
+            return "";
+        return "the job carries \"" + c.lines[0] + "\" while the sheet shows: " + o.shown;
     }
 
     // Whether the job carries what the case's choice must send.
@@ -512,6 +716,7 @@ class Matrix {
     const JobSeen& Base() const { return base_; }
     const std::vector<int>& Dialogs() const { return dialogs_; }
     int controlCount = 0;
+    std::size_t replayedAlone = 0;           // batches a sheet of which changed the machine
     std::vector<std::string> unknownEntries; // shown entries that stand for no option
     std::vector<std::string> disagreements;  // cases whose job header and job differ
 
@@ -537,30 +742,101 @@ class Matrix {
         return text.size() > 600 ? text.substr(text.size() - 600) : text;
     }
 
-    // The job of a device mode: printed, or the job an equal device mode
-    // printed when the machine is as the snapshot left it (a job follows
-    // from the device mode and the machine alone).
-    JobSeen PrintOnce(const std::string& devmode, const std::set<std::string>& own) {
-        const std::string bytes = zelp::test::ReadHostFile(devmode);
-        const bool untouched = !snapshot_.Touched(own);
-        if (untouched && printed_.contains(bytes))
-            return printed_.at(bytes);
-        JobSeen job = Print(devmode);
-        if (untouched)
-            printed_[bytes] = job;
-        return job;
+    // Whether a sheet's output says it closed with OK (an OK left over
+    // when it closed is no fault).
+    static bool ClosedWithOk(int status, const std::string& out) {
+        return (status == 0 || out.find(kLeftOver) != std::string::npos) &&
+               out.find("result 1 (OK)") != std::string::npos;
     }
 
-    JobSeen Print(const std::string& devmode) const {
-        const zelp::test::HostResult r = Run({"print", printer_, "--devmode", devmode});
-        EXPECT_EQ(r.status, 0) << r.both();
+    // The jobs of device mode files, printed in one command: each printed,
+    // or the job an equal device mode printed when the machine is as the
+    // snapshot left it (untouched; a job follows from the device mode and
+    // the machine alone).
+    std::vector<JobSeen> PrintMany(const std::vector<std::string>& devmodes, bool untouched) {
+        std::vector<std::string> bytes, printing;
+        std::set<std::string> asked;
+        for (const std::string& file : devmodes) {
+            bytes.push_back(zelp::test::ReadHostFile(file));
+            if ((!untouched || !printed_.contains(bytes.back())) &&
+                asked.insert(bytes.back()).second)
+                printing.push_back(file);
+        }
+        std::map<std::string, JobSeen> fresh;
+        if (!printing.empty()) {
+            std::vector<std::string> args = {"print", printer_};
+            for (const std::string& file : printing)
+                args.insert(args.end(), {"--devmode", file});
+            const zelp::test::HostResult r = Run(args);
+            EXPECT_EQ(r.status, 0) << Tail(r.both());
+            const std::vector<std::string> parts = Sections(r.out, "device mode", printing.size());
+            for (std::size_t i = 0; i < printing.size(); ++i)
+                fresh[zelp::test::ReadHostFile(printing[i])] = JobOf(parts[i]);
+        }
+        std::vector<JobSeen> jobs;
+        for (const std::string& b : bytes) {
+            const auto made = fresh.find(b);
+            jobs.push_back(made != fresh.end() ? made->second : printed_.at(b));
+            if (untouched && made != fresh.end())
+                printed_[b] = made->second;
+        }
+        return jobs;
+    }
+
+    // What "job header --settings --devmode FILE" tells of device mode
+    // files, asked in one command (each device mode asked once while the
+    // machine is untouched).
+    std::vector<std::set<std::string>> HeadersMany(const std::vector<std::string>& devmodes,
+                                                   bool untouched) {
+        std::vector<std::string> bytes, asking;
+        std::set<std::string> asked;
+        for (const std::string& file : devmodes) {
+            bytes.push_back(zelp::test::ReadHostFile(file));
+            if ((!untouched || !told_.contains(bytes.back())) && asked.insert(bytes.back()).second)
+                asking.push_back(file);
+        }
+        std::map<std::string, std::set<std::string>> fresh;
+        if (!asking.empty()) {
+            std::vector<std::string> args = {"job", "header", printer_, "--settings"};
+            for (const std::string& file : asking)
+                args.insert(args.end(), {"--devmode", file});
+            const zelp::test::HostResult r = Run(args);
+            const std::vector<std::string> parts = Sections(r.out, "device mode", asking.size());
+            for (std::size_t i = 0; i < asking.size(); ++i)
+                fresh[zelp::test::ReadHostFile(asking[i])] =
+                    r.status == 0
+                        ? Told(parts[i])
+                        : std::set<std::string>{"job header --settings failed: " + Tail(r.both())};
+        }
+        std::vector<std::set<std::string>> told;
+        for (const std::string& b : bytes) {
+            const auto made = fresh.find(b);
+            told.push_back(made != fresh.end() ? made->second : told_.at(b));
+            if (untouched && made != fresh.end())
+                told_[b] = made->second;
+        }
+        return told;
+    }
+
+    // The job a print's output names ("job file: ..."), read back.
+    JobSeen JobOf(const std::string& out) const {
         constexpr std::string_view kJobFile = "job file: ";
-        const std::size_t at = r.out.find(kJobFile);
-        if (r.status != 0 || at == std::string::npos)
+        const std::size_t at = out.find(kJobFile);
+        if (at == std::string::npos)
             return {};
         const std::size_t from = at + kJobFile.size();
-        const std::string path = r.out.substr(from, r.out.find('\n', from) - from);
+        const std::string path = out.substr(from, out.find('\n', from) - from);
         return ReadJob(machine_.Host(std::u16string(path.begin(), path.end())));
+    }
+
+    // The job of a device mode file (none: the printer's defaults).
+    JobSeen Print(const std::string& devmode) const {
+        std::vector<std::string> args = {"print", printer_};
+        if (!devmode.empty())
+            args.insert(args.end(), {"--devmode", devmode});
+        const zelp::test::HostResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.both();
+        return r.status == 0 ? JobOf(r.out) : JobSeen{};
     }
 
     std::vector<Control> PageControls(int page) const {
@@ -587,6 +863,7 @@ class Matrix {
     struct Surveyed {
         int dialog = 0;
         std::map<int, std::vector<long>> entries;
+        std::map<int, long> selected; // a list's selected entry, by its index (none: -1)
     };
     Surveyed Survey(int index, const std::string& opener) {
         snapshot_.Restore();
@@ -610,6 +887,7 @@ class Matrix {
         for (std::string line; std::getline(in, line);) {
             if (!std::regex_search(line, m, list))
                 continue;
+            seen.selected[std::stoi(m[1].str())] = DumpProperty(line, "cursel", -1);
             std::vector<long>& data = seen.entries[std::stoi(m[1].str())];
             std::istringstream cells(m[2].str());
             for (std::string cell; std::getline(cells, cell, ',');)
@@ -703,9 +981,9 @@ class Matrix {
         return option != optionOf_.end() ? option->second : value;
     }
 
-    void AddCases(const std::vector<Control>& controls,
-                  const std::map<int, std::vector<long>>& entries, const std::string& where,
-                  const std::string& opener, int page, std::vector<Case>& cases) {
+    void AddCases(const std::vector<Control>& controls, const Surveyed& seen,
+                  const std::string& where, const std::string& opener, int page,
+                  std::vector<Case>& cases) {
         for (const Control& c : controls) {
             if (c.hidden || c.disabled || c.item < 0)
                 continue;
@@ -729,6 +1007,7 @@ class Matrix {
                     k.key = key + (on ? "on" : "off");
                     k.current = checked == on;
                     k.steps = k.current ? "" : "click " + std::to_string(c.id) + "\n";
+                    k.shownChecked = on ? 1 : 0;
                     if (s != nullptr)
                         k.lines = OptionLines(s->node, on ? "True" : "False");
                     add(k);
@@ -737,6 +1016,7 @@ class Matrix {
                 Case k;
                 k.key = key + "on";
                 k.steps = "click " + std::to_string(c.id) + "\n";
+                k.shownChecked = 1;
                 if (s != nullptr && radios_.contains(c.id)) {
                     const long value = radios_.at(c.id).second;
                     k.current = s->value == value;
@@ -760,15 +1040,24 @@ class Matrix {
                     add(k);
                 }
             } else if (kListKinds.contains(c.kind) && s != nullptr) {
-                // Each entry the list shows, clicked as the user clicks it.
-                const auto shown = entries.find(c.id);
-                for (const long data :
-                     shown != entries.end() ? shown->second : std::vector<long>{}) {
+                // Each entry the list shows, clicked as the user clicks it;
+                // the one after the entry shown first reached with the
+                // down arrow key, as the user also moves in a list.
+                const auto shown = seen.entries.find(c.id);
+                const std::vector<long> shownData =
+                    shown != seen.entries.end() ? shown->second : std::vector<long>{};
+                const auto selected = seen.selected.find(c.id);
+                const long keyed = selected != seen.selected.end() && selected->second >= 0 &&
+                                           selected->second + 1 < long(shownData.size())
+                                       ? shownData[std::size_t(selected->second) + 1]
+                                       : kNoEntry;
+                for (const long data : shownData) {
                     if (s->choices.empty()) {
                         // A list of a number (the stamps): its entries by their data.
                         Case k;
                         k.key = key + std::to_string(data);
                         k.current = data == s->value;
+                        k.shownEntry = data;
                         k.steps = k.current ? ""
                                             : "select " + std::to_string(c.id) + " " +
                                                   std::to_string(data) + "\n";
@@ -789,9 +1078,14 @@ class Matrix {
                     k.key = key + std::to_string(ch->value);
                     k.word = ch->keyword;
                     k.current = ch->current;
+                    k.shownEntry = data;
                     k.steps = k.current ? ""
                                         : "select " + std::to_string(c.id) + " " +
                                               std::to_string(data) + "\n";
+                    if (!k.current && data == keyed) {
+                        k.picked = k.steps;
+                        k.steps = "focus " + std::to_string(c.id) + "\nkey DOWN\n";
+                    }
                     k.lines = OptionLines(s->node, ch->symbol.empty() ? ch->keyword : ch->symbol);
                     add(k);
                 }
@@ -881,6 +1175,7 @@ class Matrix {
     std::map<std::string, JobSeen> dialogBases_; // a dialog's opener -> its unchanged job
     MachineSnapshot snapshot_;
     std::map<std::string, JobSeen> printed_; // device mode -> its job, on the untouched machine
+    std::map<std::string, std::set<std::string>> told_; // device mode -> its job header's lines
 };
 
 class ControlMatrix : public ::testing::TestWithParam<Shard> {};
@@ -896,7 +1191,7 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::map<std::string, int> silentBy;
     std::map<int, std::size_t> changedOnPage, sampledOnPage;
     std::set<std::string> met;
-    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0;
+    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0;
     int controls = 0;
     {
         const zelp::test::TempMachine machine;
@@ -913,35 +1208,72 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         for (const std::string& entry : matrix.unknownEntries)
             faults.push_back("a list shows an entry that stands for no option: " + entry);
         EXPECT_FALSE(cases.empty());
+        // Every choice played (in batches), then those that reached no job
+        // played again with what they need turned on.
+        std::vector<Case> playing;
+        for (const Case& c : cases)
+            if (!c.current)
+                playing.push_back(c);
+        played = playing.size();
+        keyed = static_cast<std::size_t>(std::count_if(
+            playing.begin(), playing.end(), [](const Case& c) { return !c.picked.empty(); }));
+        matrix.PrepareBases(playing);
+        const std::vector<Outcome> outcomes = matrix.PlayMany(playing);
+        std::map<std::string, const Outcome*> outcomeOf;
+        for (std::size_t i = 0; i < playing.size(); ++i)
+            outcomeOf[playing[i].key] = &outcomes[i];
+        std::vector<Case> enabling;
+        std::map<std::string, std::string> howOf;
         for (const Case& c : cases) {
-            met.insert(c.key);
-            std::string why;
-            JobSeen job;
-            if (!c.current) {
-                job = matrix.Play(c, &why);
-                ++played;
-            } else {
-                job = matrix.BaseOf(c);
-            }
+            const auto o = outcomeOf.find(c.key);
+            const JobSeen& job = o != outcomeOf.end() ? o->second->job : matrix.BaseOf(c);
             const bool reached = !job.bytes.empty() && matrix.Reached(c, job, matrix.BaseOf(c));
             const auto row = listed.find(c.key);
             // A choice that reaches no job alone is played again with what
             // it needs turned on, unless its row gives another reason.
             std::string how;
-            bool reachedOn = false;
-            if (!reached && (row == listed.end() || row->second->reason == kToldElsewhere)) {
-                Case enabled;
-                if (matrix.Enable(c, enabled, &how)) {
-                    ++replayed;
-                    std::string whyNot;
-                    const JobSeen again = matrix.Play(enabled, &whyNot);
-                    reachedOn = !again.bytes.empty() &&
-                                matrix.Reached(enabled, again, matrix.EnabledBase(enabled));
-                    if (!reachedOn && !whyNot.empty())
-                        why += " with " + how + ": " + whyNot;
-                } else {
-                    how.clear();
-                }
+            Case enabled;
+            if (!reached &&
+                (row == listed.end() || row->second->reason == kToldElsewhere ||
+                 row->second->reason == kNoState) &&
+                matrix.Enable(c, enabled, &how)) {
+                enabling.push_back(enabled);
+                howOf[c.key] = how;
+            }
+        }
+        replayed = enabling.size();
+        matrix.PrepareEnabledBases(enabling);
+        const std::vector<Outcome> again = matrix.PlayMany(enabling);
+        std::map<std::string, std::size_t> againOf;
+        for (std::size_t i = 0; i < enabling.size(); ++i)
+            againOf[enabling[i].key] = i;
+        for (const Case& c : cases) {
+            met.insert(c.key);
+            const auto o = outcomeOf.find(c.key);
+            const JobSeen& job = o != outcomeOf.end() ? o->second->job : matrix.BaseOf(c);
+            std::string why = o != outcomeOf.end() ? o->second->why : "";
+            const bool reached = !job.bytes.empty() && matrix.Reached(c, job, matrix.BaseOf(c));
+            const auto row = listed.find(c.key);
+            bool reachedOn = false, printedOn = false;
+            const auto a = againOf.find(c.key);
+            const std::string how = a != againOf.end() ? howOf[c.key] : "";
+            if (a != againOf.end()) {
+                const Outcome& on = again[a->second];
+                printedOn = !on.job.bytes.empty();
+                reachedOn = !on.job.bytes.empty() &&
+                            matrix.Reached(enabling[a->second], on.job,
+                                           matrix.EnabledBase(enabling[a->second]));
+                if (!reachedOn && !on.why.empty())
+                    why += " with " + how + ": " + on.why;
+                const std::string unlike = matrix.ShownUnlikeJob(
+                    enabling[a->second], on, matrix.EnabledBase(enabling[a->second]));
+                if (!unlike.empty())
+                    faults.push_back(c.key + " (with " + how + "): " + unlike);
+            }
+            if (o != outcomeOf.end()) {
+                const std::string unlike = matrix.ShownUnlikeJob(c, *o->second, matrix.BaseOf(c));
+                if (!unlike.empty())
+                    faults.push_back(c.key + ": " + unlike);
             }
             if ((reached || reachedOn) && row != listed.end()) {
                 faults.push_back("stale row (line " + std::to_string(row->second->line) +
@@ -960,6 +1292,19 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 ++printedWith;
             } else if (!reached) {
                 ++silentBy[row->second->reason];
+                // A row told by another setting is played again with that
+                // setting on; when even then its job lacks the choice, no
+                // state lets it print.  A row that says so was tried that
+                // way.
+                if (row->second->reason == kToldElsewhere && printedOn)
+                    faults.push_back("row of line " + std::to_string(row->second->line) +
+                                     " prints nothing with " + how +
+                                     " on as well: its reason is \"" + kNoState + "\": " + c.key);
+                if (row->second->reason == kNoState && !printedOn)
+                    faults.push_back("row of line " + std::to_string(row->second->line) +
+                                     " says no state lets it print, and it was not printed with "
+                                     "what it needs on" +
+                                     (why.empty() ? "" : " [" + why + "]") + ": " + c.key);
             }
             // Every few changed jobs of each page run again in Japanese; of
             // the device sheet, whose choices seldom change the job, every
@@ -970,6 +1315,7 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 sampledOnPage[c.page]++ < kJapaneseCases)
                 sampled.emplace_back(c, job.bytes);
         }
+        batchesAlone = matrix.replayedAlone;
         for (const std::string& entry : matrix.disagreements)
             faults.push_back("job header --settings and the job differ: " + entry);
     }
@@ -992,21 +1338,25 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         const zelp::test::TempMachine machine(zelp::road_test::FactsOf(Language::kJapanese));
         Matrix matrix(shard, machine);
         ASSERT_TRUE(matrix.SetUp(Language::kJapanese));
-        for (const auto& [c, bytes] : sampled) {
-            std::string why;
-            const JobSeen job = matrix.Play(c, &why);
-            EXPECT_TRUE(job.bytes == bytes)
-                << "the Japanese sheet's job differs from the English one's: " << c.key << " "
-                << why;
-        }
+        std::vector<Case> japanese;
+        for (const auto& [c, bytes] : sampled)
+            japanese.push_back(c);
+        const std::vector<Outcome> outcomes = matrix.PlayMany(japanese);
+        for (std::size_t i = 0; i < sampled.size(); ++i)
+            EXPECT_TRUE(outcomes[i].job.bytes == sampled[i].second)
+                << "the Japanese sheet's job differs from the English one's: "
+                << sampled[i].first.key << " " << outcomes[i].why;
+        for (const std::string& entry : matrix.disagreements)
+            faults.push_back("job header --settings and the job differ (Japanese): " + entry);
     }
     std::string silent;
     for (const auto& [reason, n] : silentBy)
         silent += ", " + std::to_string(n) + " " + reason;
-    std::printf("matrix %s: %d controls, %zu choices, %zu played, %zu played again with what "
-                "they need on (%zu then printed), %zu in Japanese%s\n",
-                ShardName(shard).c_str(), controls, total, played, replayed, printedWith,
-                sampled.size(), silent.c_str());
+    std::printf("matrix %s: %d controls, %zu choices, %zu played (%zu by keys), %zu played again "
+                "with what they need on (%zu then printed), %zu in Japanese, %zu batches played "
+                "again one by one%s\n",
+                ShardName(shard).c_str(), controls, total, played, keyed, replayed, printedWith,
+                sampled.size(), batchesAlone, silent.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";

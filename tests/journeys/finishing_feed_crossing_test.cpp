@@ -1,12 +1,15 @@
-// Every finishing position of the colour sample crossed with the feed of the
-// tray that holds the paper, the paper and the way the sheet lies, on an
-// English and on a Japanese machine, played as a person plays them: the feed
+// Every finishing position of both samples (the monochrome one with its
+// finisher and punch unit marked installed in the device sheet) crossed with
+// the feed of the tray that holds the paper, the paper and the way the sheet
+// lies, on an English and on a Japanese machine, played as a person plays
+// them: the feed
 // and the paper picked for tray 2 in the device sheet, the paper, tray 2, the
 // orientation and 2 pages a sheet picked in the document sheet, the position
 // picked in its list and its switch ticked.  The job carries the position
 // exactly where the finisher's notice says the feed and the paper allow it,
 // and the notice shows exactly where the sheet turns the position off.  One
-// machine root serves the cases of a language and paper.
+// machine root serves the cases of a sample, language and paper.
+#include "tests/journeys/control_matrix.h"
 #include "tests/journeys/print_road.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +26,15 @@ namespace {
 using zelp::road_test::Language;
 using zelp::test::HostResult;
 
-constexpr const char* kPrinter = "ZELP Sample 186 C";
+using zelp::road_test::Sample;
+
+// The device sheet's installed-options list, its entries for the
+// multi-folding finisher and the punch unit, and the radio button that
+// marks the entry picked installed.
+constexpr const char* kInstalledOptions = "2164";
+constexpr const char* kFinisherEntry = "13607";
+constexpr const char* kPunchUnitEntry = "13608";
+constexpr const char* kInstalled = "2173";
 
 // The positions as the notice groups them.
 enum class Edge {
@@ -103,13 +114,24 @@ bool NoticeAllows(const Position& p, const Paper& paper, Feed feed, Sheet sheet)
 }
 
 // The device sheet's tray 2 loaded with the paper and fed as given, by the
-// button whose caption names the feed in the notice's words.
-std::string DeviceScript(const Paper& paper, Feed feed, Language language) {
+// button whose caption names the feed in the notice's words.  The
+// monochrome sample, shipped without its finisher, first gets the finisher
+// and its punch unit marked installed (install), once: the list of
+// installed options is left alone after that, as picking a unit in it on a
+// later opening marks the unit not installed.
+std::string DeviceScript(Sample sample, const Paper& paper, Feed feed, Language language,
+                         bool install) {
     const bool english = language == Language::kEnglish;
+    std::string units;
+    if (sample == Sample::kMono && install) {
+        for (const char* entry : {kFinisherEntry, kPunchUnitEntry})
+            units += std::string("select ") + kInstalledOptions + " " + entry + "\nclick " +
+                     kInstalled + "\n";
+    }
     const std::string shortEdge = english ? "Feed Direction: Short Edge" : "給紙方向: 短辺";
     const std::string longEdge = english ? "Feed Direction: Long Edge" : "給紙方向: 長辺";
-    std::string script = "expect 2173 text \"" + shortEdge + "\"\nexpect 2175 text \"" + longEdge +
-                         "\"\nselect 2166 3\n";
+    std::string script = units + "expect 2173 text \"" + shortEdge + "\"\nexpect 2175 text \"" +
+                         longEdge + "\"\nselect 2166 3\n";
     if (paper.finished)
         script += "select 2168 " + std::to_string(paper.data) + "\n";
     return script + (feed == Feed::kShortEdge ? "click 2173\n" : "click 2175\n") + "ok\n";
@@ -156,12 +178,14 @@ std::vector<std::string> JobLines(const zelp::test::TempMachine& machine, const 
 }
 
 struct Crossing {
+    Sample sample;
     Language language;
     const Paper* paper;
 };
 
 void PrintTo(const Crossing& c, std::ostream* os) {
-    *os << (c.language == Language::kEnglish ? "English " : "Japanese ") << c.paper->name;
+    *os << (c.sample == Sample::kMono ? "mono " : "colour ")
+        << (c.language == Language::kEnglish ? "English " : "Japanese ") << c.paper->name;
 }
 
 class FinishingFeedCrossing : public ::testing::TestWithParam<Crossing> {};
@@ -169,35 +193,69 @@ class FinishingFeedCrossing : public ::testing::TestWithParam<Crossing> {};
 TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
     const Crossing& c = GetParam();
     const zelp::test::TempMachine machine(zelp::road_test::FactsOf(c.language));
-    const zelp::road_test::Road road(machine, zelp::road_test::Sample::kColour);
+    const zelp::road_test::Road road(machine, c.sample);
+    const std::string printer = zelp::road_test::PrinterName(c.sample);
+    // One program plays every command, and the document sheet of every
+    // position of a feed and a way the sheet lies is shown again and again
+    // by one command, as an application shows it; their jobs are printed by
+    // one command.
+    zelp::matrix_test::HostSession session;
     std::string why;
     ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
-    HostResult r =
-        road.Run({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample-color",
-                  "--libs", ZELP_BINARY_DIR "/lib"});
+    HostResult r = session.Run(
+        {"printer", "add", printer, "--driver-dir",
+         ZELP_SOURCE_DIR +
+             std::string(c.sample == Sample::kMono ? "/data/sample" : "/data/sample-color"),
+         "--libs", ZELP_BINARY_DIR "/lib"});
     ASSERT_EQ(r.status, 0) << r.both();
+    constexpr std::size_t kCount = std::size(kPositions);
     for (const Feed feed : {Feed::kShortEdge, Feed::kLongEdge}) {
-        zelp::test::WriteHostFile(road.Path("step.txt"), DeviceScript(*c.paper, feed, c.language));
-        r = road.Run({"sheet", "device", kPrinter, "--script", "{script}"});
+        zelp::test::WriteHostFile(
+            road.Path("step.txt"),
+            DeviceScript(c.sample, *c.paper, feed, c.language, feed == Feed::kShortEdge));
+        r = session.Run({"sheet", "device", printer, "--script", road.Path("step.txt")});
+        ASSERT_EQ(r.status, 0) << r.both();
+        // The application's device mode, which it hands to each sheet: a
+        // sheet shown again at once without one would start from the last
+        // one's settings (the driver keeps a closed sheet's settings for
+        // its next opening for a moment).
+        r = session.Run({"docprops", printer, "--out", road.Path("app.dm")});
         ASSERT_EQ(r.status, 0) << r.both();
         for (const Sheet sheet : {Sheet::kUpright, Sheet::kLandscape, Sheet::kTwoUp}) {
-            for (const Position& p : kPositions) {
+            const std::string way =
+                std::string(feed == Feed::kShortEdge ? " short edge" : " long edge") +
+                (sheet == Sheet::kUpright     ? " upright"
+                 : sheet == Sheet::kLandscape ? " landscape"
+                                              : " 2-up");
+            std::vector<std::string> shown = {"sheet", "document", printer, "--in",
+                                              road.Path("app.dm")};
+            std::vector<std::string> print = {"print", printer};
+            std::vector<std::string> scripts;
+            for (std::size_t k = 0; k < kCount; ++k) {
+                const Position& p = kPositions[k];
+                scripts.push_back(
+                    DocumentScript(p, *c.paper, sheet, NoticeAllows(p, *c.paper, feed, sheet)));
+                const std::string script = road.Path("step-" + std::to_string(k) + ".txt");
+                const std::string out = road.Path("out-" + std::to_string(k) + ".dm");
+                zelp::test::WriteHostFile(script, scripts.back());
+                shown.insert(shown.end(), {"--script", script, "--out", out});
+                print.insert(print.end(), {"--devmode", out});
+            }
+            r = session.Run(shown);
+            EXPECT_EQ(r.status, 0) << way << r.both();
+            const std::vector<std::string> sheets =
+                zelp::matrix_test::Sections(r.out, "sheet", kCount);
+            const HostResult jobs = session.Run(print);
+            ASSERT_EQ(jobs.status, 0) << way << jobs.both();
+            const std::vector<std::string> printed =
+                zelp::matrix_test::Sections(jobs.out, "device mode", kCount);
+            for (std::size_t k = 0; k < kCount; ++k) {
+                const Position& p = kPositions[k];
                 const bool allowed = NoticeAllows(p, *c.paper, feed, sheet);
-                SCOPED_TRACE(std::string(p.name) +
-                             (feed == Feed::kShortEdge ? " short edge" : " long edge") +
-                             (sheet == Sheet::kUpright     ? " upright"
-                              : sheet == Sheet::kLandscape ? " landscape"
-                                                           : " 2-up") +
-                             (allowed ? " (allowed)" : " (refused)"));
-                const std::string script = DocumentScript(p, *c.paper, sheet, allowed);
-                zelp::test::WriteHostFile(road.Path("step.txt"), script);
-                r = road.Run(
-                    {"sheet", "document", kPrinter, "--script", "{script}", "--out", "{out}"});
-                EXPECT_EQ(r.status, 0) << script << r.both();
-                EXPECT_EQ(r.both().find("failed"), std::string::npos) << script << r.both();
-                r = road.Run({"print", kPrinter, "--devmode", "{out}"});
-                ASSERT_EQ(r.status, 0) << r.both();
-                const std::vector<std::string> lines = JobLines(machine, r.out);
+                SCOPED_TRACE(std::string(p.name) + way + (allowed ? " (allowed)" : " (refused)"));
+                EXPECT_NE(sheets[k].find("exit 0\n"), std::string::npos) << scripts[k] << sheets[k];
+                EXPECT_EQ(sheets[k].find("failed"), std::string::npos) << scripts[k] << sheets[k];
+                const std::vector<std::string> lines = JobLines(machine, printed[k]);
                 EXPECT_EQ(std::find(lines.begin(), lines.end(), p.line) != lines.end(), allowed)
                     << ::testing::PrintToString(lines);
             }
@@ -207,15 +265,17 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
 
 std::vector<Crossing> Crossings() {
     std::vector<Crossing> all;
-    for (const Language language : {Language::kEnglish, Language::kJapanese})
-        for (const Paper& paper : kPapers)
-            all.push_back({language, &paper});
+    for (const Sample sample : {Sample::kColour, Sample::kMono})
+        for (const Language language : {Language::kEnglish, Language::kJapanese})
+            for (const Paper& paper : kPapers)
+                all.push_back({sample, language, &paper});
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPaper, FinishingFeedCrossing, ::testing::ValuesIn(Crossings()),
                          [](const ::testing::TestParamInfo<Crossing>& info) {
-                             return std::string(info.param.language == Language::kEnglish
+                             return std::string(info.param.sample == Sample::kMono ? "Mono" : "") +
+                                    std::string(info.param.language == Language::kEnglish
                                                     ? "English"
                                                     : "Japanese") +
                                     info.param.paper->name;
