@@ -190,7 +190,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic and presets pages' scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
-    // display-unit dialog of the Units... buttons, the
+    // display-unit dialog of the Units... buttons, the scale boxes that
+    // apply to the scaling chosen, the
     // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
@@ -208,13 +209,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // short-edge papers fed long edge first refused, punch not offered on a
     // paper the finisher does not punch; an N-up order picked while N-up is
     // off turning it on, with its notice).
-    EXPECT_EQ(Count(c.state->judges.head), 110);
+    EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 50);
     EXPECT_EQ(Count(c.state->transactLists.head), 48);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 202);
+    EXPECT_EQ(Count(c.state->exclusives), 206);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);
