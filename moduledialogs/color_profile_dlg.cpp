@@ -8,6 +8,7 @@
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_window_workaround.h"
 #include "description/rule_evaluator.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"

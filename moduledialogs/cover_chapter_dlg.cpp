@@ -4,6 +4,7 @@
 // dialog, the chapter tray drop-down and the chapter switch's warning.
 #include "modules/cover_chapter.h"
 
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/fm_table.h"
 #include "modules/option_list.h"

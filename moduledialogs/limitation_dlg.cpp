@@ -4,6 +4,7 @@
 // status window (page 4032) that shows the settings summary.
 #include "modules/limitation.h"
 
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/preset.h"
 #include "modules/settings_summary.h"

@@ -13,6 +13,7 @@
 #include "description/desc_memory.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_device_query.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/settings_summary.h"
 #include "platform/user/menu.h"

@@ -2,6 +2,7 @@
 // dialog with its password confirmation and merge-file check, the user
 // code confirmation, the authentication dialog, the network key of the
 // advanced device page, and the hidden-function and disk-limit dialogs.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/print_type.h"
 #include "settings/page_ids.h"

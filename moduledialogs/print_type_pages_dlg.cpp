@@ -3,6 +3,7 @@
 // button, the initial-settings dialog (device query, version, user code,
 // print area, tray labels), the post-print tray names and the version
 // dialogs with their substitute driver version.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/print_type.h"
 #include "modules/settings_summary.h"

@@ -7,6 +7,7 @@
 
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_ui_font.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/font_subst.h"
 #include "platform/gdi/gdi_user.h"

@@ -2,7 +2,6 @@
 // graphics library both call.
 #pragma once
 
-#include "modules/fm_interface_tables.h"
 #include "settings/setting_context.h"
 #include "settings/settings_history.h"
 

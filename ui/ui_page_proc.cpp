@@ -5,6 +5,7 @@
 // presets from the extra sheet buttons and keeps the page refreshed.
 
 #include "ui/ui_page_proc.h"
+#include "moduledialogs/module_dialogs.h"
 #include "settings/fm_events.h"
 
 #include <algorithm>

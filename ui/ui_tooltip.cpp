@@ -11,6 +11,7 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_window_workaround.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
