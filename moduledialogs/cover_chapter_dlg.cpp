@@ -13,11 +13,11 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_message_box.h"
 
 #include <cstdio>
 #include <cstring>

@@ -20,13 +20,13 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_input.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_message_box.h"
 
 #include <span>
 #include <string_view>

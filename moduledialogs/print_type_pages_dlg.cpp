@@ -18,12 +18,12 @@
 #include "settings/page_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_message_box.h"
 
 namespace {
 

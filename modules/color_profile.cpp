@@ -11,7 +11,6 @@
 #include "config/cfg_quality_list.h"
 #include "platform/gdi/icm.h"
 #include "platform/kernel/file.h"
-#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "platform/user/window.h"
-#include "settings/fm_services.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
+#include "settings/settings_history.h"
 
 // Pages and the preset-list controls of the module.
 constexpr WORD kFmPresetPage = PageId(UiPage::ZPD_IDD_PRESET);
@@ -93,3 +93,10 @@ void FmInitSavePresetDialog(SettingContext* ctx);
 
 // Module callbacks.
 INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);
+// Index of the stored preset with that name (the current index when it
+// matches too), -1 when none.
+INT FmFindPresetByName(SettingContext* ctx, const WCHAR* name, INT currentIndex);
+BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
+                    const WCHAR* comment);
+// "Count" := 0 in the printer's section of the driver ini.
+BOOL FmClearPresetList(SettingContext* ctx);

@@ -18,7 +18,6 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window_paint.h"
 #include "settings/fm_events.h"
-#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"

@@ -1,4 +1,5 @@
-// Snapshots of a context's item records.
+// Snapshots of a context's item records, which the settings history and
+// the modules take and put back.
 #include "description/desc_memory.h"
 #include "settings/context_open.h"
 #include "settings/settings_history.h"
