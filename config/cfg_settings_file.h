@@ -15,6 +15,7 @@
 // authentication password and key items), whatever the mode.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // --- Mode word of a transfer ---------------------------------------------------
@@ -197,6 +198,11 @@ BOOL CfgHasZstVersion(const WCHAR* path, SettingContext* ctx);
 // settings are as before.
 void CfgImportRuleSettingsFile(const WCHAR* target, const WCHAR* source, DWORD mode,
                                SettingContext* ctx);
+
+// The tray and media names a device-settings text and a default section
+// carry after their device items.
+inline constexpr WORD kCfgFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
+inline constexpr WORD kCfgLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 
 // --- Device-settings text and range transfer ----------------------------------------
 // Items first to last of one section of an ini file, directly by profile

@@ -695,5 +695,9 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
             StgWriteRaw(ctx, record, kept);
         }
     }
+    // The section's check comes to cover these keys too.
+    if (result && !CfgSealWholeSection(ctx, path, section)) {
+        result = FALSE;
+    }
     return result;
 }

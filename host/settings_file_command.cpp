@@ -299,8 +299,7 @@ int LoadRun(const HostArgs& args) {
         ClosePrinter(h);
         return rc;
     }
-    if (CfgLastSectionCheck() == CfgSectionCheck::kUnsealed ||
-        CfgLastSectionCheck() == CfgSectionCheck::kLineEnds) {
+    if (CfgSectionReadWithNote(CfgLastSectionCheck())) {
         std::printf("note: \"%s\" %s; read as it is\n", U(path).c_str(),
                     CfgSectionCheckText(CfgLastSectionCheck()));
     }
