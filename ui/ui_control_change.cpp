@@ -2,6 +2,7 @@
 // back, run the transactions, follow a preset the rules chose.
 
 #include "ui/ui_control_change.h"
+#include "modules/fm_item_snapshot.h"
 #include "settings/fm_events.h"
 
 #include "config/cfg_preset_list.h"
