@@ -326,10 +326,9 @@ TEST_F(UserRightsTest, AUsersPresetsAreTheirsAlone) {
     EXPECT_NE(listed.out.find("\"Office\""), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("for all"), std::string::npos) << listed.out;
     const std::vector<std::vector<std::string>> reads = {
-        {"preset", "list", kPrinter},
-        {"preset", "load", kPrinter, "Bobs"},
-        {"settings-file", "show", file},
-        {"settings-file", "load", kPrinter, file},
+        {"preset", "list", kPrinter},    {"preset", "load", kPrinter, "Bobs"},
+        {"settings-file", "show", file}, {"settings-file", "load", kPrinter, file},
+        {"api", "caps", kPrinter, "86"}, // the preset names of the settings interface
     };
     for (const std::vector<std::string>& args : reads) {
         const HostResult r = RunHost(args);
@@ -345,6 +344,8 @@ TEST_F(UserRightsTest, AUsersPresetsAreTheirsAlone) {
     // Bob reads his own; the administrator reads every user's.
     BecomeBob();
     EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
+    EXPECT_NE(RunHost({"api", "caps", kPrinter, "86"}).out.find("name \"Bobs\""),
+              std::string::npos);
     EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
     machine.SetFacts(zelp::platform::MachineFacts{});
     EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
