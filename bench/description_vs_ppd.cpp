@@ -4,22 +4,23 @@
 // same 300 items x 8 options as OpenUI blocks, then UIConstraints lines up to
 // the description's size).  BM_PerByteRatio times both in alternation and
 // reports `ratio`: the compile's bytes per second over the PPD parse's (the
-// goal is at least 2).  Run it on an idle core for figures to compare:
-//   taskset -c 7 build/bin/bench_description_vs_ppd --benchmark_repetitions=3  Without libcups
-//   (Debian: libcups2-dev) only the
-// compile runs and the ratio is skipped.
+// goal is at least 2), both in the thread's processor time.  Run it on one
+// core for figures to compare:
+//   taskset -c 7 build/bin/bench_description_vs_ppd --benchmark_repetitions=3
+// Without libcups (Debian: libcups2-dev) only the compile runs and the ratio
+// is skipped.
 #include "description/desc_compile.h"
 
 #include "bench/desc_generator.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #if ZELP_BENCH_HAVE_CUPS
 #include <cups/ppd.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -149,31 +150,38 @@ void BM_PpdParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PpdParse)->Unit(benchmark::kMillisecond);
 
+// The processor time of the calling thread, in seconds: on a shared machine
+// neither side is charged for the time another program held the core.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Both in alternation, a few runs of each a round (so that neither is timed
-// only on the caches the other left), each timed on its own: `ratio` is the
-// compile's bytes per second over the PPD parse's.
+// only on the caches the other left), each timed on its own in processor
+// time: `ratio` is the compile's bytes per second over the PPD parse's.
 constexpr int kRunsARound = 4;
 void BM_PerByteRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string& text = DescriptionText();
     const PpdInMemory& ppd = Ppd();
     double compileSeconds = 0;
     double parseSeconds = 0;
     for (auto _ : state) {
         bool done = true;
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < kRunsARound; ++i)
             done = CompileOnce(text) && done;
-        const auto middle = Clock::now();
+        const double middle = ThreadSeconds();
         for (int i = 0; i < kRunsARound; ++i)
             done = ppd.ParseOnce() && done;
-        const auto end = Clock::now();
+        const double end = ThreadSeconds();
         if (!done) {
             state.SkipWithError("a text was refused");
             return;
         }
-        compileSeconds += std::chrono::duration<double>(middle - start).count();
-        parseSeconds += std::chrono::duration<double>(end - middle).count();
+        compileSeconds += middle - start;
+        parseSeconds += end - middle;
     }
     const double rounds = static_cast<double>(state.iterations()) * kRunsARound;
     const double compileRate = rounds * static_cast<double>(text.size()) / compileSeconds;

@@ -369,6 +369,26 @@ const char* CfgLocateSectionText(const char* name, const char* text, DWORD textL
     return nullptr;
 }
 
+BOOL CfgReadIniSectionText(const WCHAR* path, const WCHAR* section, std::string* text) {
+    if (!path || !section || !text) {
+        return FALSE;
+    }
+    char name[kAnsiNameBytes];
+    std::string whole;
+    if (!ToAnsi(section, name, sizeof name) || !zelp::platform::ProfileReadFileText(path, whole) ||
+        whole.size() > 0x7FFFFFFFu) {
+        return FALSE;
+    }
+    DWORD sectionLength = 0;
+    const char* at =
+        CfgLocateSectionText(name, whole.data(), static_cast<DWORD>(whole.size()), &sectionLength);
+    if (at == nullptr) {
+        return FALSE;
+    }
+    text->assign(at, BodyLengthWithoutBlankTail(at, sectionLength));
+    return TRUE;
+}
+
 BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
                           const char* text, DWORD textLength) {
     if (!path || !section || !text) {

@@ -5,6 +5,8 @@
 
 #include "settings/setting_context.h"
 
+#include <string>
+
 // Size of the section text buffer the settings-file engine allocates.
 inline constexpr DWORD kCfgIniWriteBufferSize = 32768;
 
@@ -38,6 +40,11 @@ BOOL CfgIniBufferAddKey(DWORD* length, const WCHAR* key, const WCHAR* value, cha
 // given) the bytes from there to the next header line or the end of text.
 const char* CfgLocateSectionText(const char* name, const char* text, DWORD textLength,
                                  DWORD* length);
+
+// The text of a section of a file, from its header line to the end of its
+// last line that is not blank, as this thread's held writes leave it; FALSE
+// when the file or the section cannot be read.
+BOOL CfgReadIniSectionText(const WCHAR* path, const WCHAR* section, std::string* text);
 
 // Writes the section text in place of the old section, where it stands (the
 // blank lines that ended the old one stay after it); a section new to the

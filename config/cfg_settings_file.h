@@ -15,7 +15,11 @@
 // authentication password and key items), whatever the mode.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
+
+#include <string>
+#include <vector>
 
 // --- Mode word of a transfer ---------------------------------------------------
 constexpr DWORD kCfgSfRead = 0x1;
@@ -63,7 +67,9 @@ inline constexpr const WCHAR* kCfgPrnSection = u"ZELPPrnSection";
 inline constexpr const WCHAR* kCfgSettingsExportFile = u"KVSETEXP.txt";
 
 // Warnings shown by the interface library (strings of the resource DLL).
-constexpr DWORD kCfgWarnForeignHeader = 10023;
+// A settings file refused by its header: the message names the section and
+// header the file holds (%s) and those this printer reads (%s).
+constexpr DWORD kCfgWarnForeignHeader = 10086;
 constexpr DWORD kCfgWarnLockedText = 12041;
 
 // --- Load and save (under the global settings mutex) ---------------------------
@@ -122,6 +128,22 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
 BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext* ctx,
                                 const WCHAR* section, DWORD* bufferLength, BOOL versionOnly);
 BOOL CfgIsSameVersionSeries(WORD first, WORD second);
+
+// A section of a settings file and its header as the file holds it:
+// "ZstVersion 322, ZstMachine 186, ZstLanguage 1" ("(none)" for a key the
+// section lacks).
+struct CfgSectionStamp {
+    std::u16string section;
+    std::u16string header;
+};
+// What a file holds where this driver looks for its section: that section
+// when the file has it (*own true); else each section that carries a
+// header key (another driver's), or every section when none does.
+std::vector<CfgSectionStamp> CfgSettingsFileStamps(const WCHAR* path, const WCHAR* section,
+                                                   bool* own);
+// The header this driver reads: "ZstVersion 300-399, ZstMachine 186,
+// ZstLanguage 1" (one version only where the series is not enough).
+std::u16string CfgWantedStamp(SettingContext* ctx, BOOL sameSeries);
 // 1 allowed, 0 refused (a locked item differs or is missing in the file).
 BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* section, DWORD mode);
 BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
@@ -197,6 +219,11 @@ BOOL CfgHasZstVersion(const WCHAR* path, SettingContext* ctx);
 // settings are as before.
 void CfgImportRuleSettingsFile(const WCHAR* target, const WCHAR* source, DWORD mode,
                                SettingContext* ctx);
+
+// The tray and media names a device-settings text and a default section
+// carry after their device items.
+inline constexpr WORD kCfgFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
+inline constexpr WORD kCfgLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 
 // --- Device-settings text and range transfer ----------------------------------------
 // Items first to last of one section of an ini file, directly by profile

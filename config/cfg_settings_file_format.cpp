@@ -428,6 +428,74 @@ BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext*
     return result;
 }
 
+namespace {
+
+// Room for the section names of a settings file, and for a header value.
+constexpr DWORD kSectionNamesChars = 4096;
+constexpr DWORD kHeaderValueChars = 64;
+constexpr DWORD kVersionsInSeries = 100;
+constexpr const WCHAR* kHeaderKeys[] = {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey};
+
+std::u16string SectionHeader(const WCHAR* path, const WCHAR* section, bool* any) {
+    std::u16string out;
+    for (const WCHAR* key : kHeaderKeys) {
+        WCHAR value[kHeaderValueChars] = {};
+        const DWORD got = CfgReadIniString(section, key, u"", value, kHeaderValueChars, path);
+        *any = *any || got != 0;
+        out += (out.empty() ? u"" : u", ") + std::u16string(key) + u" " +
+               (got != 0 ? std::u16string(value) : u"(none)");
+    }
+    return out;
+}
+
+// "[A] header; [B] header", as a message shows the stamps.
+std::u16string StampsText(const std::vector<CfgSectionStamp>& stamps) {
+    std::u16string out;
+    for (const CfgSectionStamp& s : stamps)
+        out += (out.empty() ? u"[" : u"; [") + s.section + u"] " + s.header;
+    return out;
+}
+
+} // namespace
+
+std::vector<CfgSectionStamp> CfgSettingsFileStamps(const WCHAR* path, const WCHAR* section,
+                                                   bool* own) {
+    std::vector<WCHAR> names(kSectionNamesChars, 0);
+    const DWORD got = GetPrivateProfileSectionNamesW(names.data(), kSectionNamesChars, path);
+    std::vector<std::u16string> sections;
+    for (DWORD at = 0; at < got && names[at] != 0;) {
+        sections.emplace_back(names.data() + at);
+        at += static_cast<DWORD>(sections.back().size()) + 1;
+    }
+    const std::u16string wanted = section != nullptr ? section : u"";
+    *own =
+        sections.empty() || std::find(sections.begin(), sections.end(), wanted) != sections.end();
+    bool any = false;
+    if (*own)
+        return {{wanted, SectionHeader(path, wanted.c_str(), &any)}};
+    std::vector<CfgSectionStamp> all;
+    std::vector<CfgSectionStamp> stamped;
+    for (const std::u16string& name : sections) {
+        bool stampedHere = false;
+        all.push_back({name, SectionHeader(path, name.c_str(), &stampedHere)});
+        if (stampedHere)
+            stamped.push_back(all.back());
+    }
+    return stamped.empty() ? all : stamped;
+}
+
+std::u16string CfgWantedStamp(SettingContext* ctx, BOOL sameSeries) {
+    const DWORD version = ModelNumber(ctx, kModelSlotSettingsFileVersion);
+    const DWORD series = version / kVersionsInSeries * kVersionsInSeries;
+    return std::u16string(kCfgZstVersionKey) + u" " +
+           (sameSeries
+                ? StgDecimalText(series) + u"-" + StgDecimalText(series + kVersionsInSeries - 1)
+                : StgDecimalText(version)) +
+           u", " + kCfgZstMachineKey + u" " +
+           StgDecimalText(ModelNumber(ctx, kModelSlotModelCode)) + u", " + kCfgZstLanguageKey +
+           u" " + StgDecimalText(static_cast<WORD>(StgGetItem(ctx, kLanguageItem)));
+}
+
 BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD mode, BOOL warn,
                                 SettingContext* ctx, const char* body, char* buffer,
                                 DWORD* bufferLength, BOOL sameSeries) {
@@ -489,7 +557,15 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
                           languageOk && versionOk;
     if (!accepted) {
         if (warn && (mode & kCfgSfQuality) == 0) {
-            UiShowWarningWithText(ctx, nullptr, kCfgWarnForeignHeader, path);
+            // What the file holds against what this printer reads, so that
+            // the user sees which driver, model or language wrote it.
+            bool own = false;
+            const std::u16string held = StampsText(CfgSettingsFileStamps(path, section, &own));
+            const std::u16string wanted =
+                StampsText({{section != nullptr ? section : u"", CfgWantedStamp(ctx, sameSeries)}});
+            const WCHAR* texts[] = {held.c_str(), wanted.c_str()};
+            UiShowWarningWithTexts(ctx, nullptr, kCfgWarnForeignHeader, texts,
+                                   static_cast<WORD>(std::size(texts)));
         }
         return FALSE;
     }
@@ -694,6 +770,10 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
         if (id == kLockSummaryItem) {
             StgWriteRaw(ctx, record, kept);
         }
+    }
+    // The section's check comes to cover these keys too.
+    if (result && !CfgSealWholeSection(ctx, path, section)) {
+        result = FALSE;
     }
     return result;
 }

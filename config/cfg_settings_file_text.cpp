@@ -28,8 +28,6 @@ constexpr DWORD kFirstFontItem = ItemId(SettingItem::zdmFontTableNum);
 constexpr DWORD kLastFontItem = ItemId(SettingItem::zdmOptionFont);
 constexpr DWORD kFontItemCount = kLastFontItem - kFirstFontItem + 1;
 constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
-constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
-constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 
 // The stored bytes of the font-table items, kept across a range transfer
 // (the reference items hold handles of heap blocks, which a file never
@@ -164,20 +162,21 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
         if (fits) {
             TransferRange(path, mode, ctx, section, key, kItemSecondRunFirstId, kItemLastId, buffer,
                           &length, &fits);
-            TransferRange(path, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem,
-                          buffer, &length, &fits);
+            TransferRange(path, mode, ctx, section, key, kCfgFirstTrayNameItem,
+                          kCfgLastTrayNameItem, buffer, &length, &fits);
         }
         const bool written = fits && CfgRewriteIniSection(ctx, path, section, buffer, length);
         GlobalFree(buffer);
         if (!written) {
             CfgTransferItemRange(path, mode, ctx, section, key, kItemSecondRunFirstId, kItemLastId);
-            CfgTransferItemRange(path, mode, ctx, section, key, kFirstTrayNameItem,
-                                 kLastTrayNameItem);
+            CfgTransferItemRange(path, mode, ctx, section, key, kCfgFirstTrayNameItem,
+                                 kCfgLastTrayNameItem);
         }
         return zelp::platform::ProfileEndDeferredWrites();
     }
     CfgTransferItemRange(path, mode, ctx, section, key, kItemSecondRunFirstId, kItemLastId);
-    CfgTransferItemRange(path, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem);
+    CfgTransferItemRange(path, mode, ctx, section, key, kCfgFirstTrayNameItem,
+                         kCfgLastTrayNameItem);
     return TRUE;
 }
 
@@ -217,7 +216,8 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     CfgWriteSettingsFileHeader(file, nullptr, ctx, section, nullptr, FALSE);
     const DWORD mode = kCfgSfWrite | kCfgSfDefaults;
     CfgTransferItemRange(file, mode, ctx, section, key, kFirstFontItem, kItemLastId);
-    CfgTransferItemRange(file, mode, ctx, section, key, kFirstTrayNameItem, kLastTrayNameItem);
+    CfgTransferItemRange(file, mode, ctx, section, key, kCfgFirstTrayNameItem,
+                         kCfgLastTrayNameItem);
     return zelp::platform::ProfileEndDeferredWrites();
 }
 

@@ -479,32 +479,42 @@ namespace {
 
 // A name as its NUL-terminated copy would read.
 std::string_view UpToNul(std::string_view name) {
+    if (name.empty())
+        return name;
     const void* nul = std::memchr(name.data(), '\0', name.size());
     return nul != nullptr ? name.substr(0, static_cast<const char*>(nul) - name.data()) : name;
 }
 
 } // namespace
 
-bool DscLookupSymbol(DescParseState* s, std::string_view name, DscSymbolInfo* out) {
-    if (name.empty() || name.size() > kDscNameMax)
+bool DscLookupSymbolWord(DescParseState* s, std::string_view word, DscSymbolInfo* out) {
+    if (word.empty() || word.size() > kDscNameMax)
         return false;
     if (s->vocabulary == DscSystemVocabulary())
-        return DscFindSystemSymbol(UpToNul(name), out);
+        return DscFindSystemSymbol(word, out);
     char buffer[kDscNameMax + 1];
-    if (!DscNameCopy(name, buffer))
+    if (!DscNameCopy(word, buffer))
         return false;
     return s->vocabulary->findSymbol(s->vocabulary->user, buffer, out);
 }
 
-bool DscLookupConstant(DescParseState* s, std::string_view name, INT* value) {
-    if (name.empty() || name.size() > kDscNameMax)
+bool DscLookupConstantWord(DescParseState* s, std::string_view word, INT* value) {
+    if (word.empty() || word.size() > kDscNameMax)
         return false;
     if (s->vocabulary == DscSystemVocabulary())
-        return DscFindSystemConstant(UpToNul(name), value);
+        return DscFindSystemConstant(word, value);
     char buffer[kDscNameMax + 1];
-    if (!DscNameCopy(name, buffer))
+    if (!DscNameCopy(word, buffer))
         return false;
     return s->vocabulary->findConstant(s->vocabulary->user, buffer, value);
+}
+
+bool DscLookupSymbol(DescParseState* s, std::string_view name, DscSymbolInfo* out) {
+    return DscLookupSymbolWord(s, UpToNul(name), out);
+}
+
+bool DscLookupConstant(DescParseState* s, std::string_view name, INT* value) {
+    return DscLookupConstantWord(s, UpToNul(name), value);
 }
 
 void DscFreeNodeOptions(ItemNode* node) {

@@ -28,9 +28,12 @@ std::size_t DscOptionRecordSize(WORD type);
 // in the node list for ids without a slot).
 INT DscGetNodeDefaultValue(DWORD itemId, DescImageHeader* header);
 
-// Vocabulary lookups of a word.
+// Vocabulary lookups of a name, as its NUL-terminated copy reads.
 bool DscLookupSymbol(DescParseState* state, std::string_view name, DscSymbolInfo* out);
 bool DscLookupConstant(DescParseState* state, std::string_view name, INT* value);
+// The same for a word that holds no NUL (a token of name characters).
+bool DscLookupSymbolWord(DescParseState* state, std::string_view word, DscSymbolInfo* out);
+bool DscLookupConstantWord(DescParseState* state, std::string_view word, INT* value);
 
 // Value cursor of a statement.
 inline DscCursor DscValueCursor(StatementText* text) {

@@ -5,7 +5,11 @@
 #include "platform/kernel/text.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -145,12 +149,50 @@ void SkipBlanks(DescReader* r) {
         Advance(r);
 }
 
-// Reads the longest run of bytes of one class (name or option characters,
-// never a line end); false without memory.
-bool ReadRun(DescReader* r, DscTextBuffer& b, BYTE cls) {
-    DWORD run = 0;
-    while (run < r->left && DscIsClass(static_cast<char>(r->pos[run]), cls))
-        ++run;
+#if defined(__SSE2__)
+constexpr DWORD kGroup = 16; // bytes compared at once
+
+// The bytes of 16 at text, as bits, that lie in the range first..last
+// (both below 0x80).
+inline unsigned InRange(__m128i v, char first, char last) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(first - 1))),
+                      _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))))));
+}
+
+// Option characters of 16 bytes as bits: 0x21 to 0x7E but "/" and ":".
+inline unsigned OptionBytes(const BYTE* text) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const unsigned barred = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))));
+    return InRange(v, 0x21, 0x7E) & ~barred;
+}
+#endif
+
+// The number of option characters at the start of the n bytes at text.
+DWORD OptionRun(const BYTE* text, DWORD n) {
+    DWORD i = 0;
+#if defined(__SSE2__)
+    for (; i + kGroup <= n; i += kGroup) {
+        const unsigned stop = ~OptionBytes(text + i) & 0xFFFFu;
+        if (stop != 0)
+            return i + static_cast<DWORD>(std::countr_zero(stop));
+    }
+#endif
+    while (i < n && DscIsClass(static_cast<char>(text[i]), kDscOptionChar))
+        ++i;
+    return i;
+}
+
+DWORD NameRun(const BYTE* text, DWORD n) {
+    bool allDigits = false;
+    return DscNameRun(reinterpret_cast<const char*>(text), n, &allDigits);
+}
+
+// Reads the longest run of name or option characters (never a line end),
+// as runLength measures it; false without memory.
+bool ReadRun(DescReader* r, DscTextBuffer& b, DWORD (*runLength)(const BYTE*, DWORD)) {
+    const DWORD run = runLength(r->pos, r->left);
     if (run != 0 && !AppendRun(b, r->pos, run))
         return false;
     r->pos += run;
@@ -171,6 +213,26 @@ int LostAtEnd(DescReader* r, int state) {
     return kDscEndOfFile;
 }
 
+#if defined(__SSE2__)
+// The bytes of 16 that the value reader must look at, as bits: quotes,
+// brackets, "%", line ends and every byte from 0x80 (a lead byte perhaps;
+// the reader's own table tells).  Every other byte is plain.
+inline unsigned SpecialValueBytes(const BYTE* text) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128()); // 0x80 and up
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i parens =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+    const __m128i braces =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('%')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(high, quote), _mm_or_si128(_mm_or_si128(parens, braces), other))));
+}
+#endif
+
 int ReadValue(StatementText* t, DescReader* r) {
     SkipBlanks(r);
     bool quoted = false;
@@ -185,6 +247,16 @@ int ReadValue(StatementText* t, DescReader* r) {
         // it holds no line end, so the line count stays.
         DWORD run = 0;
         while (run < r->left) {
+#if defined(__SSE2__)
+            if (r->left - run >= kGroup) {
+                const unsigned stop = SpecialValueBytes(r->pos + run);
+                if (stop == 0) {
+                    run += kGroup;
+                    continue;
+                }
+                run += static_cast<DWORD>(std::countr_zero(stop));
+            }
+#endif
             const BYTE b = r->pos[run];
             if (r->plainValue[b]) {
                 ++run;
@@ -300,6 +372,34 @@ const BYTE DescCharClassTable[256] = {
     ROW(192), ROW(200), ROW(208), ROW(216), ROW(224), ROW(232), ROW(240), ROW(248),
 #undef ROW
 };
+
+DWORD DscNameRun(const char* text, DWORD n, bool* allDigits) {
+    DWORD i = 0;
+    bool digits = true;
+#if defined(__SSE2__)
+    // Name characters are "/" and the digits (0x2F to 0x39) and 0x40 to 0x7A.
+    for (; i + kGroup <= n; i += kGroup) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const unsigned digit = InRange(v, '0', '9');
+        const unsigned name = InRange(v, '/', '9') | InRange(v, '@', 'z');
+        const unsigned stop = ~name & 0xFFFFu;
+        const unsigned taken = stop == 0 ? 0xFFFFu : (1u << std::countr_zero(stop)) - 1;
+        digits = digits && (digit & taken) == taken;
+        if (stop != 0) {
+            *allDigits = digits;
+            return i + static_cast<DWORD>(std::countr_zero(stop));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const BYTE cls = kClassTable[static_cast<BYTE>(text[i])];
+        if ((cls & kDscNameChar) == 0)
+            break;
+        digits = digits && (cls & kDscDigit) != 0;
+    }
+    *allDigits = digits;
+    return i;
+}
 
 int DscHexDigitValue(char digit) {
     if (digit >= '0' && digit <= '9')
@@ -437,7 +537,7 @@ int DscReadStatement(StatementText* t, DescReader* r) {
     }
 
     // 1. Keyword.
-    if (!ReadRun(r, t->keyword, kDscNameChar))
+    if (!ReadRun(r, t->keyword, NameRun))
         return kDscNoMemory;
     if (t->keyword.length == 0)
         return Malformed(r, "no keyword after '*'");
@@ -453,7 +553,7 @@ int DscReadStatement(StatementText* t, DescReader* r) {
     if (!Peek(r, &c))
         return LostAtEnd(r, kDscReadLostAtEnd);
     if (c != ':') {
-        if (!ReadRun(r, t->option, kDscOptionChar))
+        if (!ReadRun(r, t->option, OptionRun))
             return kDscNoMemory;
         if (t->option.length == 0)
             return Malformed(r, "bad character after the keyword");
@@ -462,7 +562,7 @@ int DscReadStatement(StatementText* t, DescReader* r) {
             return LostAtEnd(r, kDscReadLostAtEnd);
         // 4. Translation word.
         if (c != ':') {
-            if (!ReadRun(r, t->translation, kDscOptionChar))
+            if (!ReadRun(r, t->translation, OptionRun))
                 return kDscNoMemory;
             if (t->translation.length == 0)
                 return Malformed(r, "bad character after the option word");

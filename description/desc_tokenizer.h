@@ -26,6 +26,10 @@ inline bool DscIsClass(char c, BYTE cls) {
 // Value of a hexadecimal digit; any other byte is taken as an upper-case letter.
 int DscHexDigitValue(char digit);
 
+// The number of name characters (kDscNameChar) at the start of the n bytes
+// at text; *allDigits tells whether all of them are digits as well.
+DWORD DscNameRun(const char* text, DWORD n, bool* allDigits);
+
 // One growable NUL-terminated ANSI text.
 struct DscTextBuffer {
     DWORD capacity;

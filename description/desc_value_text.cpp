@@ -13,11 +13,6 @@ DscCursor DscMakeCursor(char* text, DWORD length) {
     return {text, 0, end};
 }
 
-void DscSkipSpace(DscCursor& c) {
-    while (c.pos < c.end && DscIsClass(c.text[c.pos], kDscBlank | kDscLineEnd))
-        ++c.pos;
-}
-
 DscWord DscNextWord(DscCursor& c) {
     DscSkipSpace(c);
     if (c.pos >= c.end)

@@ -2,6 +2,7 @@
 // the end of its text; a NUL byte in the text ends it too.
 #pragma once
 
+#include "description/desc_tokenizer.h"
 #include "platform/kernel/types.h"
 
 #include <cstddef>
@@ -25,6 +26,12 @@ inline char DscPeekChar(const DscCursor& c) {
     return c.pos < c.end ? c.text[c.pos] : '\0';
 }
 
+// Skips Blank and LineEnd characters.
+inline void DscSkipSpace(DscCursor& c) {
+    while (c.pos < c.end && DscIsClass(c.text[c.pos], kDscBlank | kDscLineEnd))
+        ++c.pos;
+}
+
 // A word of the value text: the bytes up to the first WordEnd character,
 // with that character (NUL at the end of the text).  The cursor stands
 // after the ending character; DscUnreadEnd steps back onto it.
@@ -38,7 +45,6 @@ struct DscWord {
     bool is(std::string_view s) const { return view() == s; }
 };
 
-void DscSkipSpace(DscCursor& c); // Blank and LineEnd characters
 DscWord DscNextWord(DscCursor& c);
 void DscUnreadEnd(DscCursor& c, const DscWord& w);
 

@@ -99,13 +99,30 @@ bool IsOperatorChar(char ch) {
     return ch == '=' || ch == '!' || ch == '&' || ch == '|' || ch == '>' || ch == '<';
 }
 
-// Growable rule code.
-struct Code {
-    RuleWord* words = nullptr;
+} // namespace
+
+// Growable rule code: the words of a usual expression in place, a longer
+// one on the heap.
+struct DscRuleCode {
+    static constexpr DWORD kInPlace = 64;
+    RuleWord inPlace[kInPlace];
+    RuleWord* words = inPlace;
     DWORD count = 0;
-    DWORD capacity = 0;
+    DWORD capacity = kInPlace;
     bool tooLong = false;
+
+    DscRuleCode() = default;
+    DscRuleCode(const DscRuleCode&) = delete;
+    DscRuleCode& operator=(const DscRuleCode&) = delete;
+    ~DscRuleCode() {
+        if (words != inPlace)
+            DscFreeMemory(words);
+    }
 };
+
+namespace {
+
+using Code = DscRuleCode;
 
 bool Emit(DescParseState* s, Code& code, WORD kind, WORD operand) {
     if (code.count >= kDscMaxCodeWords) {
@@ -113,13 +130,13 @@ bool Emit(DescParseState* s, Code& code, WORD kind, WORD operand) {
         return false;
     }
     if (code.count == code.capacity) {
-        DWORD capacity = code.capacity == 0 ? 16 : code.capacity * 2;
+        DWORD capacity = code.capacity * 2;
         auto* words = static_cast<RuleWord*>(DscNew(s, capacity * sizeof(RuleWord)));
         if (words == nullptr)
             return false;
-        if (code.count != 0)
-            std::memcpy(words, code.words, code.count * sizeof(RuleWord));
-        DscFreeMemory(code.words);
+        std::memcpy(words, code.words, code.count * sizeof(RuleWord));
+        if (code.words != code.inPlace)
+            DscFreeMemory(code.words);
         code.words = words;
         code.capacity = capacity;
     }
@@ -143,10 +160,10 @@ bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* 
         case kDscTokenName: {
             DscSymbolInfo symbol{};
             INT value = 0;
-            if (DscLookupSymbol(s, tok.text, &symbol)) {
+            if (DscLookupSymbolWord(s, tok.text, &symbol)) {
                 if (!Emit(s, code, kRuleWordItem, symbol.itemId))
                     return false;
-            } else if (DscLookupConstant(s, tok.text, &value)) {
+            } else if (DscLookupConstantWord(s, tok.text, &value)) {
                 if (!Emit(s, code, kRuleWordConstant, static_cast<WORD>(value)))
                     return false;
             } else {
@@ -603,16 +620,9 @@ DscRuleToken DscNextRuleToken(DscCursor& c) {
     DWORD begin = c.pos;
     int kind;
     if (DscIsClass(ch, kDscNameChar)) {
-        // One class lookup per byte: every byte of the run is a name byte,
-        // and a digit as well while the run is a number.
-        BYTE all = kDscDigit;
-        BYTE cls = 0;
-        while (c.pos < c.end &&
-               ((cls = DescCharClassTable[static_cast<BYTE>(c.text[c.pos])]) & kDscNameChar) != 0) {
-            all &= cls;
-            ++c.pos;
-        }
-        kind = (all & kDscDigit) != 0 ? kDscTokenNumber : kDscTokenName;
+        bool allDigits = false;
+        c.pos += DscNameRun(start, c.end - c.pos, &allDigits);
+        kind = allDigits ? kDscTokenNumber : kDscTokenName;
     } else if (ch == '(' || ch == ')' || ch == '{' || ch == '}') {
         ++c.pos;
         kind = kDscTokenBracket;
@@ -630,18 +640,14 @@ DscRuleToken DscNextRuleToken(DscCursor& c) {
     return {kind, {start, length}, false};
 }
 
-RuleWord* DscCompileExpression(DescParseState* s, DscCursor& c, DWORD* words) {
-    Code code;
+bool DscCompileExpression(DescParseState* s, DscCursor& c, DscRuleCode& code) {
     bool closed = false;
-    *words = 0;
     if (!CompileLevel(s, c, code, 0, &closed)) {
         if (code.tooLong)
             DscNote(s, "rule code too long");
-        DscFreeMemory(code.words);
-        return nullptr;
+        return false;
     }
-    *words = code.count;
-    return code.words;
+    return true;
 }
 
 namespace {
@@ -983,22 +989,20 @@ int DscOnJudge(DescParseState* s, StatementText* t) {
     if (eq != std::string_view::npos)
         DscAddRuleName(s, option.substr(eq + 1), number, kDscRuleJudge);
     DscCursor c = DscValueCursor(t);
-    DWORD words = 0;
-    RuleWord* code = DscCompileExpression(s, c, &words);
-    if (code == nullptr)
+    DscRuleCode code;
+    if (!DscCompileExpression(s, c, code))
         return DscReject(s, s->outOfMemory ? "no memory" : "the expression does not compile");
-    if (DscCheckCode(code, words) != 1) {
-        DscFreeMemory(code);
+    if (DscCheckCode(code.words, code.count) != 1)
         return DscReject(s, "the expression does not leave exactly one value");
-    }
-    auto* judge = static_cast<JudgeRecord*>(DscNew(s, sizeof(JudgeRecord)));
-    if (judge == nullptr) {
-        DscFreeMemory(code);
+    // The record and its code in one block: the code right after the record.
+    const DWORD codeSize = DscCodeSize(code.words, code.count);
+    auto* judge = static_cast<JudgeRecord*>(DscNew(s, sizeof(JudgeRecord) + codeSize));
+    if (judge == nullptr)
         return DscReject(s, "no memory");
-    }
     judge->number = number;
-    judge->code = code;
-    judge->codeSize = DscCodeSize(code, words);
+    judge->code = reinterpret_cast<RuleWord*>(judge + 1);
+    judge->codeSize = codeSize;
+    std::memcpy(judge->code, code.words, codeSize);
     if (DscRuleIndex* index = RuleIndex(s)) {
         try {
             index->AddJudge(number, judge); // keeps the first of a number
@@ -1056,8 +1060,7 @@ void DscFreeRuleLists(DescParseState* s) {
     JudgeRecord* j = s->judges.head;
     while (j != nullptr) {
         JudgeRecord* next = j->next;
-        DscFreeMemory(j->code);
-        DscFreeMemory(j);
+        DscFreeMemory(j); // with its code
         j = next;
     }
     s->judges.head = s->judges.tail = nullptr;

@@ -54,9 +54,11 @@ struct DscRuleToken {
 
 DscRuleToken DscNextRuleToken(DscCursor& c);
 
-// Compiles an expression from the cursor: heap code (freed with
-// DscFreeMemory) whose length in words goes to *words, or null.
-RuleWord* DscCompileExpression(DescParseState* state, DscCursor& c, DWORD* words);
+// Compiled rule code as it grows (defined in rule_compiler.cpp).
+struct DscRuleCode;
+// Compiles an expression from the cursor into code; false when it does not
+// compile (or no memory).
+bool DscCompileExpression(DescParseState* state, DscCursor& c, DscRuleCode& code);
 // 1 when the code leaves exactly one value at its end word.
 int DscCheckCode(const RuleWord* code, DWORD words);
 // The words up to and with the first end word when, read up to there, the

@@ -2,7 +2,7 @@
 // text after its header line (any bytes, any length).  The check of the
 // text never reads past it, and a text sealed by the writer always checks
 // whole (with LF line ends, whole but for them), while the same text cut
-// anywhere before its end never does.
+// anywhere before its end, or with a key added after it, never does.
 #include "config/cfg_ini_image.h"
 #include "config/cfg_settings_file_check.h"
 
@@ -72,6 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(CfgCheckSectionText(lf.c_str()) == CfgSectionCheck::kLineEnds,
           "a sealed text with LF line ends is whole but for them");
+    // A key added after the sealed text (other than a preset's read-only
+    // mark) never reads as whole.
+    Check(CfgCheckSectionText((sealed + "xAdded=1\r\n").c_str()) == CfgSectionCheck::kAdded,
+          "a key added after a sealed text is named as added");
+    Check(CfgCheckSectionText((sealed + "Readonly=1\r\n").c_str()) == CfgSectionCheck::kWhole,
+          "a read-only mark after a sealed text leaves it whole");
     const std::size_t cut = data[0] % sealed.size();
     const std::string shorter = sealed.substr(0, cut);
     // The check line is the one after the first line: a key may hold the

@@ -8,8 +8,10 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/item_record.h"
 #include "settings/item_validate.h"
 #include "settings/settings_block.h"
 #include "settings/settings_build.h"
@@ -33,6 +35,18 @@ constexpr DWORD kConditionInputs[] = {
 constexpr std::size_t kNamedValues = 3;
 constexpr std::size_t kNamedSettings = 3;
 constexpr std::size_t kMostPairTrials = 400;
+// A setting of the device mode whose value the printer keeps in its driver
+// ini is read from there again when a job starts, whatever the document's
+// device mode holds (the printer actions); the print type is the one such
+// setting a document's device mode carries.
+constexpr DWORD kDevmodeArea = 1;
+constexpr DWORD64 kDriverIniPersistence = 2;
+constexpr DWORD kPrintTypeItem = ItemId(SettingItem::zdmPrnMethod);
+
+bool PrinterKeepsIt(const ItemRecord* record) {
+    return StgDescriptorArea(StgItemDescriptor(record)) == kDevmodeArea &&
+           record->persistence == kDriverIniPersistence && record->id != kPrintTypeItem;
+}
 
 void ItemsOfCode(const RuleWord* code, std::set<DWORD>* items) {
     if (code == nullptr)
@@ -227,13 +241,24 @@ bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
     if (kept) {
         DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)), ctx);
         StgValidateAllItems(trial.get(), ctx, kPassKeep);
+        // A job's start runs every setting's rules once more: a value they
+        // put back (an N-up order of another pages count than the one
+        // chosen) does not print.
+        StgRunAllTransacts(ctx);
         kept = StgReadRaw(ctx, record) == value;
     }
     ctx->settings = own;
-    return kept;
+    return kept && (!PrinterKeepsIt(record) || StgReadRaw(ctx, record) == value);
 }
 
 std::string WhyNotKept(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
+    if (PrinterKeepsIt(record) && StgReadRaw(ctx, record) != value) {
+        std::string where;
+        for (const SheetSetting& shown : DocumentSheetSettings(ctx))
+            if (shown.record == record && !shown.pageTitle.empty())
+                where = " (the sheet's " + shown.pageTitle + " dialog sets it)";
+        return "the printer keeps one value of it for every document" + where;
+    }
     const std::set<DWORD> items = ItemsRead(ctx, record);
     if (items.empty())
         return "";

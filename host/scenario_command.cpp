@@ -285,7 +285,7 @@ int DefaultSectionRun(const HostArgs& args) {
                             " has no value of zdmMachineID");
             }
             const CfgSectionCheck check = CfgLastSectionCheck();
-            if (check == CfgSectionCheck::kUnsealed || check == CfgSectionCheck::kLineEnds) {
+            if (CfgSectionReadWithNote(check)) {
                 std::printf("note: [%s] of %s %s; read as it is\n", U(section).c_str(),
                             U(ini).c_str(), CfgSectionCheckText(check));
             }

@@ -127,42 +127,21 @@ struct LoadLog {
     }
 };
 
-// Room for the section names of a settings file.
-constexpr DWORD kSectionNamesChars = 4096;
-
-std::string HeaderWords(const std::u16string& path, const std::u16string& section) {
-    std::string out;
-    for (const WCHAR* key : {kCfgZstVersionKey, kCfgZstMachineKey, kCfgZstLanguageKey}) {
-        WCHAR value[64] = {};
-        CfgReadIniString(section.c_str(), key, u"(none)", value, 64, path.c_str());
-        out += (out.empty() ? "" : ", ") + U(key) + " " + ShownText(value);
-    }
-    return out;
-}
-
 // What a file refused by its header holds where this driver looks: the
 // header of the driver's section, or, when the file has no such section,
 // the sections it has with their headers (a file of another model's driver).
 std::string HeaderMismatchWords(const std::u16string& path, const std::u16string& section) {
-    std::vector<WCHAR> names(kSectionNamesChars, 0);
-    const DWORD got =
-        GetPrivateProfileSectionNamesW(names.data(), kSectionNamesChars, path.c_str());
-    std::vector<std::u16string> sections;
-    for (DWORD at = 0; at < got && names[at] != 0;) {
-        const std::u16string name(names.data() + at);
-        sections.push_back(name);
-        at += static_cast<DWORD>(name.size()) + 1;
-    }
-    const bool present = std::find(sections.begin(), sections.end(), section) != sections.end();
-    if (present || sections.empty()) {
-        return HeaderWords(path, section);
-    }
+    bool own = false;
+    const std::vector<CfgSectionStamp> stamps =
+        CfgSettingsFileStamps(path.c_str(), section.c_str(), &own);
+    if (own)
+        return stamps.empty() ? std::string() : ShownText(stamps.front().header);
     std::string out = "it has no section [" + U(section) + "] of this driver, but ";
-    for (std::size_t n = 0; n < sections.size(); ++n) {
-        out += (n == 0 ? "" : n + 1 == sections.size() ? " and " : ", ");
-        out += "[" + U(sections[n]) + "] (" + HeaderWords(path, sections[n]) + ")";
+    for (std::size_t n = 0; n < stamps.size(); ++n) {
+        out += (n == 0 ? "" : n + 1 == stamps.size() ? " and " : ", ");
+        out += "[" + U(stamps[n].section) + "] (" + ShownText(stamps[n].header) + ")";
     }
-    return out + ", written by " + (sections.size() == 1 ? "another driver" : "other drivers");
+    return out + ", written by " + (stamps.size() == 1 ? "another driver" : "other drivers");
 }
 
 // Keys of the section that no loaded item took, with the reason.
@@ -299,8 +278,7 @@ int LoadRun(const HostArgs& args) {
         ClosePrinter(h);
         return rc;
     }
-    if (CfgLastSectionCheck() == CfgSectionCheck::kUnsealed ||
-        CfgLastSectionCheck() == CfgSectionCheck::kLineEnds) {
+    if (CfgSectionReadWithNote(CfgLastSectionCheck())) {
         std::printf("note: \"%s\" %s; read as it is\n", U(path).c_str(),
                     CfgSectionCheckText(CfgLastSectionCheck()));
     }

@@ -26,8 +26,6 @@ namespace {
 constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
 constexpr DWORD kKeyChars = 1025;
 constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
-constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 constexpr WORD kFirstLockedItem = ItemId(SettingItem::zdmMachineID);
 constexpr WORD kLastLockedItem = ItemId(SettingItem::zdmFoldingProgramType);
 // Range transfers with items 10001-10003 skipped: read 9, write 10.
@@ -79,9 +77,13 @@ BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
     const DWORD mode = load ? kRangeRead : kRangeWrite;
     CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kItemSecondRunFirstId,
                          kLastDeviceItem);
-    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kFirstTrayNameItem,
-                         kLastTrayNameItem);
-    return load ? TRUE : moved;
+    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kCfgFirstTrayNameItem,
+                         kCfgLastTrayNameItem);
+    if (load) {
+        return TRUE;
+    }
+    // The section's check comes to cover the ranges' keys too.
+    return moved && CfgSealWholeSection(ctx, ini, section.c_str()) ? TRUE : FALSE;
 }
 
 // True when a printer is named as the section: its own section of the
@@ -139,7 +141,7 @@ BOOL InstSyncDefaultSettings(SettingContext* ctx) {
         }
         InstValidateItemRange(ctx, kFirstLockedItem, kLastLockedItem);
         InstValidateItemRange(ctx, kItemSecondRunFirstId, kLastDeviceItem);
-        InstValidateItemRange(ctx, kFirstTrayNameItem, kLastTrayNameItem);
+        InstValidateItemRange(ctx, kCfgFirstTrayNameItem, kCfgLastTrayNameItem);
     }
     if (lockDefault != nullptr) {
         std::memcpy(lockDefault, ctx->settings, sizeof(SettingsBlock));

@@ -43,8 +43,6 @@ constexpr DWORD kTimeDigits = 14;
 constexpr DWORD kCodeChars = 6;
 // The model record's driver version text ("8.62").
 constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr WORD kFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
-constexpr WORD kLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
 constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
 
 const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -383,8 +381,8 @@ bool WriteMainFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
     WCHAR key[kIniValueChars] = {};
     CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kItemSecondRunFirstId,
                          kLastDeviceItem);
-    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kFirstTrayNameItem,
-                         kLastTrayNameItem);
+    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kCfgFirstTrayNameItem,
+                         kCfgLastTrayNameItem);
 
     const INT sizes = static_cast<INT>(CfgGetFreeSizeSlotCount(s.ctx));
     ok = WriteIni(language, u"FreeSizeCount", InstDecimalText(sizes), mainPath);

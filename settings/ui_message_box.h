@@ -13,14 +13,15 @@ struct MessageBoxRequest {
     WORD iconFlags;      // MB_ICON* bits
     WORD buttonFlags;    // MB_OK, MB_OKCANCEL, ...
     const WCHAR* prefix; // shown before the text, or null
-    WORD insertKind;     // 1: one text insert; 2: 16-bit number inserts
-    WORD insertCount;    // number of 16-bit inserts (1 to 8) for kind 2
-    const void* inserts; // kind 1: a text; kind 2: WORD values; null = none
+    WORD insertKind;     // 1: one text insert; 2: 16-bit number inserts; 3: text inserts
+    WORD insertCount;    // number of inserts (1 to 8) for kinds 2 and 3
+    const void* inserts; // kind 1: a text; kind 2: WORD values; kind 3: texts; null = none
     const WCHAR* suffix; // shown after the text, or null
 };
 
 constexpr WORD kInsertText = 1;
 constexpr WORD kInsertNumbers = 2;
+constexpr WORD kInsertTexts = 3;
 constexpr WORD kWarningIcon = 48; // MB_ICONWARNING
 
 // Shows the box and answers the MessageBoxW result; 0 when the request is
@@ -34,6 +35,9 @@ INT UiShowWarningButtons(SettingContext* ctx, HWND owner, WORD messageId, WORD b
 INT UiShowWarning(SettingContext* ctx, HWND owner, WORD messageId);
 INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId);
 INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
+// A warning box whose message is a format of count texts (1 to 8).
+INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+                           const WCHAR* const* texts, WORD count);
 INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
                   WORD buttonFlags);
 // The system's text of the error code in a warning box captioned with the

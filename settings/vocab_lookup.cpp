@@ -38,7 +38,7 @@ template <typename Record> class NameIndex {
             if (slot.record == nullptr)
                 return nullptr;
             if (slot.hash == hash && slot.length == name.size() &&
-                std::memcmp(slot.record->name, name.data(), name.size()) == 0)
+                SameBytes(slot.record->name, name))
                 return slot.record;
         }
     }
@@ -50,20 +50,39 @@ template <typename Record> class NameIndex {
         const Record* record;
     };
 
+    // Eight bytes of a name from i (fewer at its end, the rest zero).
+    static std::uint64_t Word(std::string_view name, std::size_t i) {
+        std::uint64_t word = 0;
+        if (i + 8 <= name.size()) {
+            std::memcpy(&word, name.data() + i, 8);
+        } else {
+            for (std::size_t k = i; k < name.size(); ++k)
+                word |= std::uint64_t(static_cast<unsigned char>(name[k])) << (8 * (k - i));
+        }
+        return word;
+    }
+
     // Eight bytes at a time, mixed by multiplication.
     static std::uint64_t Hash(std::string_view name) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
         std::size_t i = 0;
         for (; i + 8 <= name.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, name.data() + i, 8);
-            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h = (h ^ Word(name, i)) * 0xFF51AFD7ED558CCDull;
             h ^= h >> 32;
         }
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, name.data() + i, name.size() - i);
-        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        h = (h ^ Word(name, i)) * 0xC4CEB9FE1A85EC53ull;
         return h ^ (h >> 29);
+    }
+
+    // Whether the record's name starts with the bytes of name (the caller
+    // has compared the lengths), eight at a time.
+    static bool SameBytes(const char* recorded, std::string_view name) {
+        const std::string_view mine(recorded, name.size());
+        for (std::size_t i = 0; i < name.size(); i += 8) {
+            if (Word(mine, i) != Word(name, i))
+                return false;
+        }
+        return true;
     }
 
     void Place(const Slot& slot) {

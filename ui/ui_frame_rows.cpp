@@ -1,129 +1,306 @@
-// The rows of a group frame of radio buttons (see ui_frame_rows.h).
+// The rows of a page close over the controls it hides (see ui_frame_rows.h).
 #include "ui/ui_frame_rows.h"
 
+#include "platform/user/propsheet.h"
 #include "platform/user/window.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
+#include "ui/ui_page_refresh.h"
+#include "ui/ui_tray_labels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-// The window property that keeps a control's place from the template: its
-// top and bottom in the page's client coordinates, each plus one (a
-// property of 0 is none).
+// The window properties that keep a control's place from the template, in
+// the page's client coordinates, each plus one (a property of 0 is none),
+// and a dialog's height as its template made it.
+constexpr const char16_t* kTemplateLeft = u"ZelpTemplateLeft";
 constexpr const char16_t* kTemplateTop = u"ZelpTemplateTop";
+constexpr const char16_t* kTemplateRight = u"ZelpTemplateRight";
 constexpr const char16_t* kTemplateBottom = u"ZelpTemplateBottom";
+constexpr const char16_t* kTemplateHeight = u"ZelpTemplateHeight";
 
-struct Place {
-    LONG left = 0;
-    LONG top = 0;
-    LONG width = 0;
-    LONG height = 0;
-};
+// The form of the templates, in dialog units: the left edge of the first
+// column, a column's width and the gap after it, and the height of a group
+// frame's caption above its first row.
+constexpr LONG kFormMargin = 6;
+constexpr LONG kColumnWidth = 170;
+constexpr LONG kColumnGap = 8;
+constexpr LONG kFrameCaption = 9;
+// Pixels a control may reach past its column's edge and still stand in it,
+// and pixels two rows may touch by.
+constexpr LONG kColumnSlack = 4;
+constexpr LONG kTouch = 1;
+// No place yet (above every row of a page).
+constexpr LONG kNone = INT_MIN;
+
+std::uintptr_t Prop(HWND window, const char16_t* name) {
+    return reinterpret_cast<std::uintptr_t>(GetPropW(window, name));
+}
+
+void SetProp(HWND window, const char16_t* name, LONG value) {
+    SetPropW(window, name, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value) + 1));
+}
+
+RECT CurrentPlace(HWND page, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
 
 // Where the template put the control (kept the first time it is asked).
-Place TemplatePlace(HWND page, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-    auto top = reinterpret_cast<std::uintptr_t>(GetPropW(control, kTemplateTop));
-    auto bottom = reinterpret_cast<std::uintptr_t>(GetPropW(control, kTemplateBottom));
-    if (top == 0 || bottom == 0) {
-        top = static_cast<std::uintptr_t>(r.top) + 1;
-        bottom = static_cast<std::uintptr_t>(r.bottom) + 1;
-        SetPropW(control, kTemplateTop, reinterpret_cast<HANDLE>(top));
-        SetPropW(control, kTemplateBottom, reinterpret_cast<HANDLE>(bottom));
+RECT TemplatePlace(HWND page, HWND window) {
+    if (Prop(window, kTemplateTop) == 0) {
+        const RECT r = CurrentPlace(page, window);
+        SetProp(window, kTemplateLeft, r.left);
+        SetProp(window, kTemplateTop, r.top);
+        SetProp(window, kTemplateRight, r.right);
+        SetProp(window, kTemplateBottom, r.bottom);
     }
-    return {r.left, static_cast<LONG>(top - 1), r.right - r.left, static_cast<LONG>(bottom - top)};
+    return {static_cast<LONG>(Prop(window, kTemplateLeft) - 1),
+            static_cast<LONG>(Prop(window, kTemplateTop) - 1),
+            static_cast<LONG>(Prop(window, kTemplateRight) - 1),
+            static_cast<LONG>(Prop(window, kTemplateBottom) - 1)};
 }
 
-bool Inside(const Place& inner, const Place& outer, LONG innerRight, LONG outerRight) {
-    return inner.left >= outer.left && innerRight <= outerRight && inner.top >= outer.top &&
-           inner.top + inner.height <= outer.top + outer.height;
-}
-
-struct Button {
+struct Entry {
     ControlRecord* control;
-    Place place;
+    RECT place; // from the template
+    bool shown;
+    bool frame;
+    bool bar = false;  // a push button of the row at the foot
+    int column = -1;   // the column it stands in, or -1 when wider than one
+    LONG topShift = 0; // pixels it moves up, at its top and at its foot
+    LONG bottomShift = 0;
 };
 
-// The radio buttons of one setting that are all the frame holds; empty when
-// it holds anything else.
-std::vector<Button> FrameButtons(PageRecord* page, const ControlRecord& frame, const Place& at) {
-    std::vector<Button> buttons;
-    for (std::int16_t i = 0; i < page->controlCount; ++i) {
-        ControlRecord& c = page->controls[i];
-        if (&c == &frame || c.hwnd == nullptr) {
-            continue;
-        }
-        const Place p = TemplatePlace(page->hwnd, c.hwnd);
-        if (!Inside(p, at, p.left + p.width, at.left + at.width)) {
-            continue;
-        }
-        if (c.kind != KindId(ControlKind::RadioButton) || c.item == nullptr ||
-            (!buttons.empty() && buttons.front().control->item != c.item)) {
-            return {};
-        }
-        buttons.push_back({&c, p});
-    }
-    std::sort(buttons.begin(), buttons.end(),
-              [](const Button& a, const Button& b) { return a.place.top < b.place.top; });
-    return buttons;
+// One mark of a column: a control, or a frame's caption or lower edge.
+struct Mark {
+    LONG top, bottom;
+    bool shown;
+    bool fixed; // a control wider than its column: it and what is under it stay
+};
+
+// A band of a column that closes: [from, to).
+struct Band {
+    LONG from, to;
+};
+
+bool IsPushButton(const ControlRecord& c) {
+    return c.kind == KindId(ControlKind::OwnerButton) ||
+           c.kind == KindId(ControlKind::DualLabelButton);
 }
 
-// Moves a control of the page to a top and height of its template column,
-// when it stands elsewhere.
-void MoveTo(HWND page, HWND window, const Place& p, LONG top, LONG height) {
-    RECT now{};
-    GetWindowRect(window, &now);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&now), 2);
-    if (now.top != top || now.bottom - now.top != height) {
-        MoveWindow(window, p.left, top, p.width, height, TRUE);
+// The bands of a column that hold hidden controls only.
+std::vector<Band> ClosedBands(std::vector<Mark> marks) {
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark& a, const Mark& b) { return a.top < b.top; });
+    std::vector<Band> bands;
+    LONG covered = kNone; // the foot of what is in sight above
+    std::size_t i = 0;
+    while (i < marks.size()) {
+        if (marks[i].shown) {
+            covered = std::max(covered, marks[i].bottom);
+            ++i;
+            continue;
+        }
+        if (covered != kNone && marks[i].bottom <= covered + kTouch) {
+            ++i; // beside something in sight
+            continue;
+        }
+        // a run of hidden marks up to the next mark in sight
+        const LONG start = marks[i].top;
+        LONG end = marks[i].bottom;
+        std::size_t k = i;
+        while (k < marks.size() && !marks[k].shown) {
+            end = std::max(end, marks[k].bottom);
+            ++k;
+        }
+        const bool next = k < marks.size();
+        const bool clear = (covered == kNone || start >= covered - kTouch) &&
+                           (!next || marks[k].top >= end - kTouch);
+        if (clear && covered != kNone && end > covered) {
+            bands.push_back({covered, end});
+        } else if (clear && covered == kNone && next) {
+            bands.push_back({start, marks[k].top});
+        }
+        i = k;
     }
+    return bands;
 }
 
-void CloseRows(PageRecord* page, const ControlRecord& frame) {
-    const Place at = TemplatePlace(page->hwnd, frame.hwnd);
-    std::vector<Button> buttons = FrameButtons(page, frame, at);
-    if (buttons.size() < 2) {
+// Pixels the bands above a point close, below the last fixed mark above it.
+LONG ShiftAt(const std::vector<Band>& bands, const std::vector<LONG>& anchors, LONG y) {
+    LONG floor = kNone;
+    for (LONG a : anchors) {
+        if (a <= y + kTouch) {
+            floor = std::max(floor, a);
+        }
+    }
+    LONG shift = 0;
+    for (const Band& b : bands) {
+        if (b.to <= y + kTouch && (floor == kNone || b.from >= floor - kTouch)) {
+            shift += b.to - b.from;
+        }
+    }
+    return shift;
+}
+
+void MoveEntry(PageRecord* page, const Entry& e) {
+    const LONG top = e.place.top - e.topShift;
+    const LONG bottom = e.place.bottom - e.bottomShift;
+    HWND window = e.control->hwnd;
+    const RECT now = CurrentPlace(page->hwnd, window);
+    if (now.top == top && now.bottom == bottom && now.left == e.place.left) {
         return;
     }
-    std::vector<LONG> rows;
-    for (const Button& b : buttons) {
-        rows.push_back(b.place.top);
+    MoveWindow(window, e.place.left, top, e.place.right - e.place.left, bottom - top, TRUE);
+    // the control's information icon goes with it
+    if (HWND icon = UiFindControlIcon(page, e.control)) {
+        const RECT at = CurrentPlace(page->hwnd, icon);
+        MoveWindow(icon, at.left, at.top + top - now.top, at.right - at.left, at.bottom - at.top,
+                   TRUE);
     }
-    std::stable_partition(buttons.begin(), buttons.end(),
-                          [](const Button& b) { return !UiIsControlHidden(b.control->state); });
-    std::size_t shown = 0;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const Button& b = buttons[i];
-        MoveTo(page->hwnd, b.control->hwnd, b.place, rows[i], b.place.height);
-        shown += UiIsControlHidden(b.control->state) ? 0 : 1;
+}
+
+bool InSheet(HWND page) {
+    if ((GetWindowLongPtrW(page, GWL_STYLE) & WS_CHILD) == 0) {
+        return false;
     }
-    // The room under the last row stays under the last button in sight.
-    const Button& last =
-        *std::max_element(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) {
-            return a.place.top < b.place.top;
-        });
-    const LONG under = at.top + at.height - (last.place.top + last.place.height);
-    const LONG end =
-        shown > 0 ? rows[shown - 1] + buttons.front().place.height + under : at.top + at.height;
-    MoveTo(page->hwnd, frame.hwnd, at, at.top, end - at.top);
+    HWND parent = GetAncestor(page, GA_PARENT);
+    return parent != nullptr && GetDlgItem(parent, ID_SHEET_TABCONTROL) != nullptr;
 }
 
 } // namespace
 
-void UiCloseFrameRows(PageRecord* page) {
-    if (page == nullptr || page->hwnd == nullptr) {
+void UiCloseHiddenRows(PageRecord* page) {
+    if (page == nullptr || page->hwnd == nullptr || (page->flags & kPageFileKinds) != 0) {
         return;
     }
+    RECT across{kFormMargin, 0, kColumnWidth, 0};
+    MapDialogRect(page->hwnd, &across);
+    RECT step{kColumnWidth + kColumnGap, kFrameCaption, 0, 0};
+    MapDialogRect(page->hwnd, &step);
+    const LONG left = across.left;
+    const LONG width = across.right;
+    const LONG pitch = step.left;
+    const LONG caption = step.top;
+    if (pitch <= 0) {
+        return;
+    }
+    std::vector<Entry> entries;
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
-        const ControlRecord& c = page->controls[i];
-        if (c.kind == KindId(ControlKind::GroupFrame) && c.hwnd != nullptr) {
-            CloseRows(page, c);
+        ControlRecord& c = page->controls[i];
+        if (c.hwnd == nullptr || GetAncestor(c.hwnd, GA_PARENT) != page->hwnd) {
+            continue;
+        }
+        const RECT r = TemplatePlace(page->hwnd, c.hwnd);
+        if (r.right - r.left <= kTouch || r.bottom - r.top <= kTouch) {
+            continue; // a text the page keeps out of sight
+        }
+        // (a text that shows nothing takes no row; a tray label paints its own)
+        const bool blank = c.kind == KindId(ControlKind::ValueText) &&
+                           UiTrayLabelTray(c.controlId) < 0 && GetWindowTextLengthW(c.hwnd) == 0;
+        Entry e{&c, r, (GetWindowLongPtrW(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0 && !blank,
+                c.kind == KindId(ControlKind::GroupFrame)};
+        const LONG column = std::max<LONG>(0, (r.left - left + kColumnSlack) / pitch);
+        if (r.right <= left + column * pitch + width + kColumnSlack) {
+            e.column = static_cast<int>(column);
+        }
+        entries.push_back(e);
+    }
+    // the row of push buttons at the foot: under everything else
+    LONG formBottom = 0;
+    for (const Entry& e : entries) {
+        if (!IsPushButton(*e.control)) {
+            formBottom = std::max(formBottom, e.place.bottom);
+        }
+    }
+    for (Entry& e : entries) {
+        e.bar = IsPushButton(*e.control) && e.place.top >= formBottom;
+    }
+    int columns = 0;
+    for (const Entry& e : entries) {
+        columns = std::max(columns, e.column + 1);
+    }
+    for (int k = 0; k < columns; ++k) {
+        const LONG from = left + k * pitch;
+        const LONG to = from + pitch;
+        std::vector<Mark> marks;
+        std::vector<LONG> anchors;
+        for (const Entry& e : entries) {
+            if (e.bar || e.place.right <= from + kColumnSlack ||
+                e.place.left >= to - kColumnSlack) {
+                continue;
+            }
+            const bool fixed = e.column != k;
+            if (fixed && e.shown) {
+                anchors.push_back(e.place.bottom);
+            }
+            if (e.frame) {
+                marks.push_back({e.place.top, e.place.top + caption, e.shown, fixed});
+                marks.push_back({e.place.bottom - kTouch, e.place.bottom, e.shown, fixed});
+            } else {
+                marks.push_back({e.place.top, e.place.bottom, e.shown, fixed});
+            }
+        }
+        const std::vector<Band> bands = ClosedBands(marks);
+        for (Entry& e : entries) {
+            if (e.column != k || e.bar) {
+                continue;
+            }
+            e.topShift = ShiftAt(bands, anchors, e.place.top);
+            e.bottomShift = e.frame ? ShiftAt(bands, anchors, e.place.bottom - kTouch) : e.topShift;
+            // what shows nothing in a band that closes folds to no height at
+            // the band's top
+            for (const Band& b : bands) {
+                if (!e.shown && !e.frame && e.place.top >= b.from - kTouch && e.place.top < b.to) {
+                    e.topShift += e.place.top - b.from;
+                    e.bottomShift = e.topShift + (e.place.bottom - e.place.top);
+                }
+            }
+        }
+    }
+    // a dialog of its own: the buttons under the tallest column, and the
+    // dialog no taller than it needs
+    LONG lift = 0;
+    if (!InSheet(page->hwnd)) {
+        LONG before = 0;
+        LONG after = 0;
+        for (const Entry& e : entries) {
+            if (e.bar) {
+                continue;
+            }
+            before = std::max(before, e.place.bottom);
+            if (e.shown) {
+                after = std::max(after, e.place.bottom - e.bottomShift);
+            }
+        }
+        lift = after > 0 ? std::max<LONG>(0, before - after) : 0;
+        for (Entry& e : entries) {
+            if (e.bar) {
+                e.topShift = e.bottomShift = lift;
+            }
+        }
+    }
+    for (const Entry& e : entries) {
+        MoveEntry(page, e);
+    }
+    if (!InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+        RECT window{};
+        GetWindowRect(page->hwnd, &window);
+        if (Prop(page->hwnd, kTemplateHeight) == 0) {
+            SetProp(page->hwnd, kTemplateHeight, window.bottom - window.top);
+        }
+        const LONG height = static_cast<LONG>(Prop(page->hwnd, kTemplateHeight) - 1) - lift;
+        if (window.bottom - window.top != height) {
+            SetWindowPos(page->hwnd, nullptr, 0, 0, window.right - window.left, height,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
 }

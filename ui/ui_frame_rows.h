@@ -1,13 +1,19 @@
-// The rows of a group frame of radio buttons: the buttons in sight stand
-// one a row from the frame's top, and the frame ends under the last.
+// The rows of a page close over the controls it hides: what stands under a
+// hidden control in its column of the form moves up into its place, a
+// group frame ends under the last row it shows, and a dialog's row of
+// buttons stands under its tallest column.
 #pragma once
 
 #include "settings/ui_records.h"
 
-// Moves the radio buttons of each frame that holds radio buttons of one
-// setting and nothing else: those in sight take the frame's rows from its
-// top in their order, those hidden the rows after them, and the frame ends
-// as far under its last button in sight as it did under its last row.
-// Positions are taken from where the template placed them, whatever moves
-// came before.
-void UiCloseFrameRows(PageRecord* page);
+// Moves the controls of the page so that no row of its form stays empty
+// where hidden controls stood: in each column, a run of rows that holds
+// hidden controls only (with nothing in sight beside them) is closed, and
+// what stands under it moves up by its height; a frame's lower edge moves
+// with the rows it holds.  A control wider than its column stays where it
+// is, and so does what stands under it.  In a dialog of its own (not a page
+// of a sheet) the row of push buttons at the foot moves up under the
+// tallest column and the dialog loses the height it no longer needs.
+// Places are taken from where the template put each control, whatever moves
+// came before, so a control shown again takes its place back.
+void UiCloseHiddenRows(PageRecord* page);

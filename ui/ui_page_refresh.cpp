@@ -608,7 +608,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
         RefreshControl(ctx, page, &control, full, repaintLists);
     }
     UiRefreshRangeTexts(ctx, page);
-    UiCloseFrameRows(page);
+    UiCloseHiddenRows(page);
     RefreshMemoryText(ctx, page);
     UiClearItemChanges(ctx);
     for (ControlRecord& control : StgControlsOf(page)) {

@@ -78,11 +78,16 @@ INT ShowRequest(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
 
 INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, HWND owner) {
     if (request == nullptr || (request->inserts != nullptr && request->insertKind == 0) ||
-        (request->insertKind == kInsertNumbers && request->insertCount == 0)) {
+        ((request->insertKind == kInsertNumbers || request->insertKind == kInsertTexts) &&
+         request->insertCount == 0)) {
         return 0;
     }
     const bool textInsert = request->inserts != nullptr && request->insertKind == kInsertText;
     const bool numberInserts = request->inserts != nullptr && request->insertKind == kInsertNumbers;
+    const bool textInserts = request->inserts != nullptr && request->insertKind == kInsertTexts;
+    const auto* texts = static_cast<const WCHAR* const*>(request->inserts);
+    const std::size_t textCount =
+        request->insertCount <= kMaxNumberInserts ? request->insertCount : 1;
     std::size_t bytes = kBaseBytes;
     if (request->prefix != nullptr) {
         bytes += (Length(request->prefix) + 1) * sizeof(WCHAR);
@@ -91,6 +96,10 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
         bytes += (Length(static_cast<const WCHAR*>(request->inserts)) + 1) * sizeof(WCHAR);
     } else if (numberInserts) {
         bytes += std::size_t{request->insertCount} * 32;
+    } else if (textInserts) {
+        for (std::size_t i = 0; i < textCount; ++i) {
+            bytes += (Length(texts[i]) + 1) * sizeof(WCHAR);
+        }
     }
     if (request->suffix != nullptr) {
         bytes += (Length(request->suffix) + 1) * sizeof(WCHAR);
@@ -131,6 +140,13 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
         }
         UiFormatText(buffers.formatted, chars, buffers.raw, args, count);
         message.Append(buffers.formatted);
+    } else if (textInserts) {
+        UiFormatArg args[kMaxNumberInserts] = {};
+        for (std::size_t i = 0; i < textCount; ++i) {
+            args[i] = {texts[i], 0};
+        }
+        UiFormatText(buffers.formatted, chars, buffers.raw, args, textCount);
+        message.Append(buffers.formatted);
     } else {
         message.Append(buffers.raw);
     }
@@ -159,6 +175,18 @@ INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId) {
 
 INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text) {
     return ShowRequest(ctx, owner, static_cast<WORD>(messageId), kWarningIcon, MB_OK, text);
+}
+
+INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+                           const WCHAR* const* texts, WORD count) {
+    MessageBoxRequest request{};
+    request.messageId = static_cast<WORD>(messageId);
+    request.iconFlags = kWarningIcon;
+    request.buttonFlags = MB_OK;
+    request.insertKind = kInsertTexts;
+    request.insertCount = count;
+    request.inserts = texts;
+    return UiComposeMessageBox(ctx, &request, owner);
 }
 
 INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zelp::test {
 namespace settings_file_format_test {
@@ -187,6 +189,87 @@ TEST_F(SettingsFileFormatTest, TheCheckLineGivesTheSizeAndTheCrcOfTheSection) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CfgCheckSectionText(c.text.c_str()), c.check) << c.name;
+}
+
+// A plain save's device items, written after the settings, are under the
+// section's check too.  A file an earlier version wrote, whose check stops
+// before them, reads with a note, and is still refused when it was cut
+// short or when keys were added after them.
+TEST_F(SettingsFileFormatTest, TheCheckCoversTheDeviceItemsAfterTheSettings) {
+    ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, kCfgSfWrite, ctx));
+    const std::string saved = Bytes(kFile);
+    const std::size_t bodyStart = saved.find('\n') + 1;
+    const std::string text = saved.substr(bodyStart);
+    const std::size_t tailAt = text.find("zdmPrnFuncAuthenticationMode=");
+    ASSERT_NE(tailAt, std::string::npos);
+    // The last line a save writes.
+    const std::string lastLine = text.substr(text.rfind("zdmLockDstResolutionBoth="));
+    ASSERT_EQ(lastLine.substr(lastLine.size() - 2), "\r\n");
+
+    // The same file as an earlier version wrote it: the check sealed over
+    // the settings alone, the device items appended after it.
+    const std::size_t checkAt = text.find("ZstCheck=");
+    const std::size_t checkEnd = text.find('\n', checkAt) + 1;
+    std::string settings = text.substr(0, checkAt) + text.substr(checkEnd, tailAt - checkEnd);
+    std::vector<char> buffer(settings.begin(), settings.end());
+    buffer.resize(kCfgIniWriteBufferSize * 2);
+    DWORD length = static_cast<DWORD>(settings.size());
+    ASSERT_TRUE(CfgSealSectionText(buffer.data(), static_cast<DWORD>(buffer.size()), &length, 0,
+                                   static_cast<DWORD>(checkAt)));
+    const std::string older = std::string(buffer.data(), length) + text.substr(tailAt);
+
+    auto replaced = [](std::string t, const std::string& from, const std::string& to) {
+        const std::size_t at = t.find(from);
+        return at == std::string::npos ? std::string() : t.replace(at, from.size(), to);
+    };
+    auto lf = [](std::string t) {
+        for (std::size_t at; (at = t.find("\r\n")) != std::string::npos;) {
+            t.erase(at, 1);
+        }
+        return t;
+    };
+    const std::string lock = "\r\nzdmLock001InfoBitColor=0\r\n";
+    const std::string lockOn = "\r\nzdmLock001InfoBitColor=1\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        CfgSectionCheck check;
+    } cases[] = {
+        {"as saved", text, CfgSectionCheck::kWhole},
+        {"a read-only mark added", text + "Readonly=1\r\n", CfgSectionCheck::kWhole},
+        {"a lock value changed", replaced(text, lock, lockOn), CfgSectionCheck::kChanged},
+        {"its last line cut", text.substr(0, text.size() - lastLine.size()), CfgSectionCheck::kCut},
+        {"a key added after its last line", text + "dmCopies=5\r\n", CfgSectionCheck::kAdded},
+        {"a device key added again", text + "zdmLock000InfoBitDefault=1\r\n",
+         CfgSectionCheck::kAdded},
+        {"LF line ends", lf(text), CfgSectionCheck::kLineEnds},
+        {"LF line ends and a key added", lf(text) + "dmCopies=5\n", CfgSectionCheck::kAdded},
+        {"an earlier version's", older, CfgSectionCheck::kOlderTail},
+        {"an earlier version's with LF line ends", lf(older), CfgSectionCheck::kLineEnds},
+        {"an earlier version's, read-only marked", older + "Readonly=1\r\n",
+         CfgSectionCheck::kOlderTail},
+        // Outside its check a changed value cannot be told: the note says so.
+        {"an earlier version's, a lock value changed", replaced(older, lock, lockOn),
+         CfgSectionCheck::kOlderTail},
+        {"an earlier version's, its last line cut", older.substr(0, older.size() - lastLine.size()),
+         CfgSectionCheck::kCut},
+        {"an earlier version's, cut inside its last line", older.substr(0, older.size() - 3),
+         CfgSectionCheck::kCut},
+        {"an earlier version's, a key added", older + "dmCopies=5\r\n", CfgSectionCheck::kAdded},
+        {"an earlier version's, a device key added again", older + "zdmLock000InfoBitDefault=1\r\n",
+         CfgSectionCheck::kAdded},
+        {"an earlier version's, another section after it", older + "[T]\r\nB=2\r\n",
+         CfgSectionCheck::kOlderTail},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.text.empty()) << c.name;
+        EXPECT_EQ(CfgCheckSectionText(c.text.c_str()), c.check) << c.name;
+    }
+
+    // The earlier version's file loads, and says how it was read.
+    Plant(kFile, saved.substr(0, bodyStart) + older);
+    EXPECT_EQ(CfgLoadSettingsFile(local, kFile, kCfgSfRead, ctx), CfgLoadResult::kApplied);
+    EXPECT_EQ(CfgLastSectionCheck(), CfgSectionCheck::kOlderTail);
 }
 
 TEST_F(SettingsFileFormatTest, KeySetsOfTheWideModes) {

@@ -93,6 +93,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE", "ZPD_IDC_BASIC_BUTTON_DEFAULT",
           "ZPD_IDC_EDIT_BUTTON_DEFAULT", "ZPD_IDC_FINISH_BUTTON_DEFAULT",
           "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
+          // The Units... buttons of the margins and the custom size dialogs.
+          "ZPD_IDC_MARGIN_BUTTON_UNIT", "ZPD_IDC_FREESIZE_BUTTON_UNIT", "ZPD_IDC_FREE_BUTTON_UNIT",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -188,6 +190,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic and presets pages' scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
+    // display-unit dialog of the Units... buttons, the
     // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
@@ -208,11 +211,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // printer for its versions before the version dialog opens).
     EXPECT_EQ(Count(c.state->judges.head), 110);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 50);
-    EXPECT_EQ(Count(c.state->transactLists.head), 48);
+    EXPECT_EQ(Count(c.state->actionLists.head), 51);
+    EXPECT_EQ(Count(c.state->transactLists.head), 49);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 199);
+    EXPECT_EQ(Count(c.state->exclusives), 202);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -158,6 +158,88 @@ TEST_F(TokenizerTest, LongTokensGrowTheirBuffers) {
     EXPECT_EQ(reads[0].value, longValue);
 }
 
+// Runs of many bytes are measured several bytes at a time: the byte that
+// ends one is found wherever it stands in the run.
+constexpr int kFarthestStop = 40;
+
+TEST_F(TokenizerTest, AValueEndsAtItsSpecialByteWhereverItStands) {
+    for (int at = 0; at <= kFarthestStop; ++at) {
+        const std::string before(static_cast<std::size_t>(at), 'x');
+        const std::string after(20, 'y');
+        // A line end ends the value; the next statement is read on the next line.
+        EXPECT_EQ(ReadAll("*A: " + before + "\n*B: " + after + "\n"),
+                  (std::vector<Read>{Ok(1, "A", "", "", before), Ok(2, "B", "", "", after), kEnd}))
+            << at;
+        // A line end inside parentheses, braces or quotes belongs to the value.
+        for (const char* open : {"(", "{", "\""}) {
+            const std::string close = open[0] == '(' ? ")" : open[0] == '{' ? "}" : "\"";
+            const std::string value = before + open + "\n" + after + close;
+            EXPECT_EQ(ReadAll("*A: " + value + "\n*B: z\n"),
+                      (std::vector<Read>{Ok(1, "A", "", "", value), Ok(3, "B", "", "", "z"), kEnd}))
+                << at << open;
+        }
+        // A parenthesis inside quotes is malformed, far from the quote too.
+        EXPECT_EQ(ReadAll("*A: \"" + before + "(" + after + "\"\n*B: z\n"),
+                  (std::vector<Read>{kDropped, Ok(2, "B", "", "", "z"), kEnd}))
+            << at;
+        // A byte from 0x80 is an ordinary byte in a single-byte code page.
+        const std::string high = before + "\xE9" + after;
+        EXPECT_EQ(ReadAll("*A: " + high + "\n"),
+                  (std::vector<Read>{Ok(1, "A", "", "", high), kEnd}))
+            << at;
+    }
+}
+
+TEST_F(TokenizerTest, KeywordAndOptionWordsEndAtTheirFirstOtherByte) {
+    for (int at = 0; at <= kFarthestStop; ++at) {
+        const std::string before(static_cast<std::size_t>(at), 'k');
+        const std::string after(20, 'o');
+        for (int b = 0x21; b <= 0x7E; ++b) {
+            const char byte = static_cast<char>(b);
+            if (DscIsClass(byte, kDscNameChar)) {
+                const std::string keyword = before + byte + after;
+                EXPECT_EQ(ReadAll("*" + keyword + ": v\n"),
+                          (std::vector<Read>{Ok(1, keyword, "", "", "v"), kEnd}))
+                    << at << " " << b;
+            }
+            if (DscIsClass(byte, kDscOptionChar)) {
+                const std::string option = before + byte + after;
+                EXPECT_EQ(ReadAll("*K " + option + ": v\n"),
+                          (std::vector<Read>{Ok(1, "K", option, "", "v"), kEnd}))
+                    << at << " " << b;
+            }
+        }
+        // ":" ends an option word and starts the value.
+        EXPECT_EQ(ReadAll("*K " + before + ":" + after + "\n"),
+                  (std::vector<Read>{Ok(1, "K", before, "", after), kEnd}))
+            << at;
+    }
+}
+
+TEST(ValueText, NameRunsEndAtTheFirstByteOutsideTheClass) {
+    for (int at = 0; at <= kFarthestStop; ++at) {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const bool name = DscIsClass(byte, kDscNameChar);
+            const bool digit = DscIsClass(byte, kDscDigit);
+            for (char filler : {'a', '7'}) {
+                const std::string text = std::string(static_cast<std::size_t>(at), filler) + byte +
+                                         std::string(20, filler);
+                bool allDigits = false;
+                const DWORD run =
+                    DscNameRun(text.data(), static_cast<DWORD>(text.size()), &allDigits);
+                EXPECT_EQ(run, name ? text.size() : static_cast<std::size_t>(at))
+                    << at << " " << b << " " << filler;
+                // Digits only: the filler before the byte, and the byte and the
+                // filler after it when the run goes on.
+                const bool digitsBefore = at == 0 || filler == '7';
+                EXPECT_EQ(allDigits, digitsBefore && (!name || (digit && filler == '7')))
+                    << at << " " << b << " " << filler;
+            }
+        }
+    }
+}
+
 TEST(TokenizerDoubleByte, LeadBytesCarryTheirTrailByteInCodePage932) {
     zelp::platform::MachineFacts facts;
     facts.codePage = 932;
@@ -168,6 +250,14 @@ TEST(TokenizerDoubleByte, LeadBytesCarryTheirTrailByteInCodePage932) {
     EXPECT_EQ(reads[0].value, "\"\x81\x22x\"");
     // A trail byte that is a line end does not end the value.
     EXPECT_EQ(reads[1].value, "\x82\n*C: z");
+    // The same far into a value.
+    for (int at = 0; at <= kFarthestStop; ++at) {
+        const std::string value =
+            std::string(static_cast<std::size_t>(at), 'x') + "\x81\x22" + std::string(20, 'y');
+        EXPECT_EQ(ReadAll("*A: " + value + "\n"),
+                  (std::vector<Read>{Ok(1, "A", "", "", value), kEnd}))
+            << at;
+    }
 }
 
 TEST(TokenizerDoubleByte, SingleByteCodePageSeesTheQuote) {

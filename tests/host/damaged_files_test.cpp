@@ -153,6 +153,76 @@ TEST_F(DamagedFilesTest, ADamagedSettingsFileIsRefusedWithItsReason) {
     EXPECT_NE(r.out.find("carries no check"), std::string::npos) << r.out;
 }
 
+// The keys a save writes after the settings (the authentication and
+// administrator-lock keys at the end of the file) are under the file's
+// check too: a change to them is named, and nothing of the file applies.
+TEST_F(DamagedFilesTest, TheKeysAtTheEndOfASettingsFileAreChecked) {
+    ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=3"}).status, 0);
+    const std::string name = "C:\\Users\\office.zst";
+    ASSERT_EQ(RunHost({"settings-file", "save", kPrinter, name}).status, 0);
+    const std::string file = machine.Host(u"C:\\Users\\office.zst");
+    const std::string good = ReadHostFile(file);
+    const std::string lastLine = "zdmLockDstResolutionBoth=3\r\n";
+    ASSERT_GE(good.size(), lastLine.size());
+    ASSERT_EQ(good.substr(good.size() - lastLine.size()), lastLine);
+    const std::string checkLine = good.substr(good.find("ZstCheck="));
+    const std::size_t afterCheck = good.find("ZstCheck=") + checkLine.find('\n') + 1;
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string out = good;
+        const std::size_t at = out.find(from);
+        return at == std::string::npos ? std::string() : out.replace(at, from.size(), to);
+    };
+    auto lf = [](std::string text) {
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
+            text.erase(at, 1);
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"untouched", good, 0, "loaded from section"},
+        {"its line ends made LF", lf(good), 0,
+         "had its line ends changed from CRLF to LF since it was written"},
+        {"its last lock line cut", good.substr(0, good.size() - lastLine.size()), 1,
+         "is cut short"},
+        {"its last lock line cut in the middle", good.substr(0, good.size() - 4), 1,
+         "is cut short"},
+        {"a lock value changed",
+         replaced("\r\nzdmLock001InfoBitColor=0\r\n", "\r\nzdmLock001InfoBitColor=1\r\n"), 1,
+         "was changed since it was written"},
+        {"the authentication mode changed",
+         replaced("\r\nzdmPrnFuncAuthenticationMode=0\r\n",
+                  "\r\nzdmPrnFuncAuthenticationMode=1\r\n"),
+         1, "was changed since it was written"},
+        {"a key added after the last line", good + "dmCopies=5\r\n", 1,
+         "has lines added after the text its check covers"},
+        {"a lock key added after the last line", good + "zdmLock000InfoBitDefault=1\r\n", 1,
+         "has lines added after the text its check covers"},
+        {"a key added after the check line", std::string(good).insert(afterCheck, "dmCopies=5\r\n"),
+         1, "was changed since it was written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
+        ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=7"}).status, 0);
+        const std::string before = RunHost({"devmode", kPrinter}).out;
+        WriteHostFile(file, c.file);
+        const HostResult r = RunHost({"settings-file", "load", kPrinter, name});
+        EXPECT_EQ(r.status, c.status) << r.both();
+        EXPECT_NE(r.both().find(c.says), std::string::npos) << r.both();
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find("nothing applied"), std::string::npos) << r.err;
+            EXPECT_EQ(RunHost({"devmode", kPrinter}).out, before);
+        } else {
+            EXPECT_NE(RunHost({"devmode", kPrinter}).out, before);
+        }
+    }
+}
+
 } // namespace
 
 } // namespace damaged_files_test

@@ -105,6 +105,44 @@ TEST_F(OptionsCommandTest, MarksTheChoicesTheRulesReplaceWithWhatMakesThemPossib
     }
 }
 
+// options marks a choice exactly when a print given it puts another value
+// back, and both say why in the same words: an N-up order follows the
+// pages count chosen, and a printer action is the printer's for every
+// document.
+TEST_F(OptionsCommandTest, AChoiceAPrintPutsBackIsMarkedWithThePrintsReason) {
+    struct Case {
+        const char* setting;
+        const char* choice;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"zdmNUPType", "UP4", "needs zdmNUPPOSTKind=UP4"},
+        {"zdmNUPType", "UP4R", "needs zdmNUPPOSTKind=UP4"},
+        {"zdmNUPType", "UP9", "needs zdmNUPPOSTKind=UP9"},
+        {"zdmActionProof", "off", "the printer keeps one value of it for every document"},
+        {"zdmActionSecurity", "off", "the printer keeps one value of it for every document"},
+    };
+    for (const Case& c : cases) {
+        const HostResult shown = RunHost({"options", kPrinter, c.setting});
+        ASSERT_EQ(shown.status, 0) << shown.both();
+        EXPECT_NE(shown.out.find("    " + std::string(c.choice) + " (not allowed now: " + c.reason),
+                  std::string::npos)
+            << c.setting << "=" << c.choice << "\n"
+            << shown.out;
+        const std::string pair = std::string(c.setting) + "=" + c.choice;
+        const HostResult printed = RunHost({"print", kPrinter, "--set", pair});
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        EXPECT_NE(printed.err.find(pair + " was replaced by "), std::string::npos) << printed.err;
+        EXPECT_NE(printed.err.find(c.reason), std::string::npos) << printed.err;
+    }
+    // The orders of the pages count chosen stay allowed, and print keeps them.
+    const HostResult two = RunHost({"options", kPrinter, "zdmNUPType"});
+    EXPECT_EQ(two.out.find("UP2R (not allowed"), std::string::npos) << two.out;
+    const HostResult kept = RunHost({"print", kPrinter, "--set", "zdmNUPType=UP2R"});
+    ASSERT_EQ(kept.status, 0) << kept.both();
+    EXPECT_EQ(kept.err.find("was replaced"), std::string::npos) << kept.err;
+}
+
 // A label several pages give their own settings ("Paper type" of the paper,
 // the covers, the chapters) is told apart by the page that shows each.
 TEST_F(OptionsCommandTest, ALabelOfSeveralPagesNamesItsPage) {

@@ -22,6 +22,14 @@ namespace {
 
 const std::string kPrinter = "ZELP Sample 186";
 
+// The text with the first `from` after the section's header line replaced
+// by `to` (empty when there is none).
+std::string Edited(const std::string& text, const std::string& section, const std::string& from,
+                   const std::string& to) {
+    const std::size_t at = text.find(from, text.find(section));
+    return at == std::string::npos ? std::string() : std::string(text).replace(at, from.size(), to);
+}
+
 class ScenarioCommandTest : public MachineTest {
   protected:
     void SetUp() override {
@@ -127,9 +135,30 @@ TEST_F(ScenarioCommandTest, DefaultSectionEditedByHandIsRefusedWithTheReason) {
          "1"},
         {"only the line ends made LF", lf(saved), 0,
          "note: " + named + "had its line ends changed from CRLF to LF since it was written", "3"},
+        // The device items and tray names the section carries after its
+        // settings are read on load too, and checked with them.
+        {"a lock key after the settings changed by hand",
+         Edited(saved, section, "\r\nzdmLock001InfoBitColor=0\r\n",
+                "\r\nzdmLock001InfoBitColor=1\r\n"),
+         1,
+         "refused: " + named +
+             "was changed since it was written (its check does not match); nothing applied",
+         "1"},
+        {"its last line removed", Edited(saved, section, "\r\nwdmMedia16NameCharSet=0\r\n", "\r\n"),
+         1, "refused: " + named + "is cut short (it holds less than was written); nothing applied",
+         "1"},
+        {"a key added after its last line",
+         Edited(saved, section, "\r\nwdmMedia16NameCharSet=0\r\n",
+                "\r\nwdmMedia16NameCharSet=0\r\ndmCopies=5\r\n"),
+         1,
+         "refused: " + named +
+             "has lines added after the text its check covers (changed since it was written); "
+             "nothing applied",
+         "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
         ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=1"}).status, 0);
         zelp::test::WriteHostFile(ini, c.file);
         const HostResult r = RunHost({"default-section", kPrinter, "load"});

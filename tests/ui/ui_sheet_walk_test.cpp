@@ -428,7 +428,15 @@ void CheckRadioRows(PageRecord* page, const std::vector<InSight>& shown, Fault f
                 continue;
             RECT r{};
             GetWindowRect(other.hwnd, &r);
-            if (r.top < c.place.top && r.left < c.place.right && r.right > c.place.left)
+            // (a row that something in sight took over is no hole)
+            const bool taken = std::any_of(shown.begin(), shown.end(), [&](const InSight& o) {
+                return o.record->kind != 4 && o.place.top < r.bottom - kTouch &&
+                       o.place.bottom > r.top + kTouch && o.place.left < r.right &&
+                       o.place.right > r.left;
+            });
+            // (a hidden button folded to no height leaves no row)
+            if (!taken && r.bottom - r.top > kTouch && r.top < c.place.top &&
+                r.left < c.place.right && r.right > c.place.left)
                 fault(c.record->controlId, "an empty row above it, where radio button " +
                                                std::to_string(other.controlId) + " is hidden");
         }
@@ -700,6 +708,96 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
+}
+
+// The place of a control in its page's client area.
+RECT PlaceOnPage(PageRecord* page, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The column of the form a place stands in (by its left edge).
+LONG ColumnOf(const RECT& r) {
+    return std::max<LONG>(0, (r.left - kColumnLeft) / kColumnPitch);
+}
+
+// A control hidden by the page leaves no hole where it stood: in its
+// column, a control in sight below it (or the edge of a frame in sight
+// around it) stands a row lower than it would with the hidden control's
+// row closed, while nothing in sight shares that row.  A radio button's
+// hole is told by CheckRadioRows.
+template <typename Fault> void CheckHiddenGaps(PageRecord* page, Fault fault) {
+    struct Placed {
+        const ControlRecord* record;
+        RECT place;
+        bool shown;
+    };
+    std::vector<Placed> all;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        if (c.hwnd == nullptr)
+            continue;
+        const RECT r = PlaceOnPage(page, c.hwnd);
+        all.push_back({&c, r, IsWindowVisible(c.hwnd) != 0});
+    }
+    auto sideBySide = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right;
+    };
+    for (const Placed& hidden : all) {
+        const RECT& h = hidden.place;
+        if (hidden.shown || hidden.record->kind == 41 || h.bottom - h.top <= kTouch ||
+            h.right - h.left <= kTouch)
+            continue;
+        bool shared = false; // something in sight on the hidden control's row
+        bool below = false;  // something in sight under it, in its column
+        for (const Placed& o : all) {
+            if (!o.shown || &o == &hidden ||
+                (!sideBySide(o.place, h) && ColumnOf(o.place) != ColumnOf(h)))
+                continue;
+            const bool frame = o.record->kind == 4;
+            const bool holds = frame && Holds(o.place, h);
+            if (!frame && o.place.top < h.bottom - kTouch && o.place.bottom > h.top + kTouch)
+                shared = true;
+            // (a frame holding it shows its lower edge under it; a row of
+            // push buttons at the page's foot stands where it stands)
+            if ((holds && o.place.bottom > h.bottom) ||
+                (!holds && o.place.top >= h.bottom - kTouch && ColumnOf(o.place) == ColumnOf(h) &&
+                 o.record->kind != 21 && o.record->kind != 24))
+                below = true;
+        }
+        if (!shared && below)
+            fault(hidden.record->controlId,
+                  "a hole where it is hidden, with controls in sight under it");
+    }
+}
+
+// Pixels at most of a small picture beside a row (an icon).
+constexpr LONG kIconRoom = 32;
+
+// An icon in sight stands beside the row it pictures: something in sight
+// other than an icon or a frame shares its row in its column.  The arrows
+// that point from one row to the next stand alone.
+const std::set<WORD> kRowArrows = {2426, 2068, 2967, 2018};
+template <typename Fault> void CheckLooseIcons(PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (const InSight& icon : shown) {
+        const RECT& r = icon.place;
+        if (icon.record->kind != 2 || kRowArrows.contains(icon.record->controlId) ||
+            r.right - r.left > kIconRoom || r.bottom - r.top > kIconRoom)
+            continue;
+        const RECT at = PlaceOnPage(page, icon.record->hwnd);
+        const bool beside = std::any_of(shown.begin(), shown.end(), [&](const InSight& o) {
+            if (o.record->kind == 2 || o.record->kind == 4 || &o == &icon)
+                return false;
+            const RECT p = PlaceOnPage(page, o.record->hwnd);
+            return ColumnOf(p) == ColumnOf(at) && p.top < at.bottom - kTouch &&
+                   p.bottom > at.top + kTouch;
+        });
+        if (!beside)
+            fault(icon.record->controlId, "an icon beside nothing in its row");
+    }
 }
 
 // Pixels of an edit's border and margins around its text, and lines far
@@ -1492,6 +1590,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckNearestLabels(ctx, page, fault);
     CheckTextLines(page, fault);
     CheckSummaryWords(ctx, page, fault);
+    CheckHiddenGaps(page, fault);
+    CheckLooseIcons(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
@@ -2242,6 +2342,101 @@ TEST_F(SheetWalkTest, EveryButtonInSightOpensAWindow) {
                 unexplained += "device sheet " + s + "\n";
             EXPECT_TRUE(unexplained.empty()) << "greyed buttons with no reason:\n" << unexplained;
         }
+    }
+}
+
+// The Units... buttons of the margins and the custom sizes dialogs, the
+// page and the button that open each dialog, and an edit of a length in it.
+struct UnitsButton {
+    WORD page, check, button, dialog, units, length;
+};
+constexpr UnitsButton kUnitsButtons[] = {
+    {1003, 2103, 2104, 1024, 2505, 2396}, // Margins...: the left/right margin
+    {1010, 0, 2158, 1017, 2366, 2392},    // Custom Sizes...: the length in inches
+};
+// The display-unit dialog, its millimetre button and its OK.
+constexpr WORD kUnitPage = 1013;
+constexpr WORD kMillimetres = 2182;
+
+// The walk of one Units... button: where it stands, the dialogs it opened
+// and the length the dialog shows after millimetres are chosen.
+struct UnitsWalk {
+    UnitsButton row{};
+    bool pressed = false;
+    WORD unitsOpened = 0;
+    std::u16string before, after;
+};
+
+void PressUnits(UnitsWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    SettingContext* ctx = nullptr;
+    if (tab != nullptr) {
+        if (w.pressed)
+            return;
+        w.pressed = true;
+        const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        PageRecord* page = nullptr;
+        for (int i = 0; i < tabs && page == nullptr; ++i) {
+            if (ClickTab(tab, i)) {
+                Settle();
+                if (ShownPage(window, &ctx, &page) == nullptr || page->pageId != w.row.page)
+                    page = nullptr;
+            }
+        }
+        if (page == nullptr)
+            return;
+        if (HWND check = GetDlgItem(page->hwnd, w.row.check);
+            check != nullptr && SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
+            ClickAt(check, 4, 4);
+        Settle();
+        HWND button = GetDlgItem(page->hwnd, w.row.button);
+        ASSERT_NE(button, nullptr);
+        ClickAt(button, 4, 4);
+        Settle();
+        return;
+    }
+    PageRecord* page = DialogPage(window, &ctx);
+    if (page == nullptr)
+        return;
+    if (page->pageId == kUnitPage) {
+        w.unitsOpened = page->pageId;
+        ClickAt(GetDlgItem(window, kMillimetres), 4, 4);
+        Settle();
+        ClickAt(GetDlgItem(window, IDOK), 4, 4);
+        Settle();
+        return;
+    }
+    if (page->pageId != w.row.dialog)
+        return;
+    w.before = TextOf(GetDlgItem(window, w.row.length));
+    HWND units = GetDlgItem(window, w.row.units);
+    ASSERT_NE(units, nullptr);
+    EXPECT_NE(IsWindowVisible(units), 0);
+    EXPECT_NE(IsWindowEnabled(units), 0);
+    ClickAt(units, 4, 4);
+    Settle();
+    // the lengths now show in millimetres (the custom size's in the edit
+    // of millimetres that takes the inch edit's place)
+    HWND length = GetDlgItem(window, w.row.length);
+    if (IsWindowVisible(length) == 0)
+        length = GetDlgItem(window, 2220);
+    w.after = TextOf(length);
+}
+
+// Each Units... button opens the display-unit dialog; millimetres chosen
+// there, its dialog shows its lengths in millimetres.
+TEST_F(SheetWalkTest, EachUnitsButtonOpensTheDisplayUnitDialog) {
+    UseColourPrinter();
+    if (HasFatalFailure())
+        return;
+    for (const UnitsButton& row : kUnitsButtons) {
+        SCOPED_TRACE(testing::Message() << "button " << row.units << " of dialog " << row.dialog);
+        UnitsWalk w;
+        w.row = row;
+        PlayDocumentSheet([&](HWND window) { PressUnits(w, window); });
+        EXPECT_EQ(w.unitsOpened, kUnitPage);
+        EXPECT_NE(w.before.find(u"in"), std::u16string::npos) << Narrow(w.before);
+        EXPECT_NE(w.after.find(u"mm"), std::u16string::npos) << Narrow(w.after);
     }
 }
 

@@ -269,7 +269,7 @@ TOGETHER = {2424: 3, 2046: 7, 2414: 2}
 # Pictures that point from the row above to the row below: at a row's start
 # (the scale's arrows, the copy protection's from the printed copy to the
 # photocopy).
-ARROWS = {2426, 2068, 2967}
+ARROWS = {2426, 2068, 2967, 2018}
 # Group frames and the controls they hold where the names do not tell (in
 # the order they stand: the print mode's hint heads its modes, which a
 # printer may offer only some of).
@@ -305,6 +305,8 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            # the custom sizes' ranges under the length and the width
            2222: [2220], 2226: [2224],
+           # the preset page's scaling arrow under the paper size it scales
+           2018: [2017],
            2462: [2439, 2444, 2755, 2851, 2773],
            # the font dialogs: under the table of substitutions, "TrueType
            # font:" and the face chosen in it, then "Printer font:" and the
@@ -321,6 +323,9 @@ NAMED_SIZE_LISTS = {2364, 2248}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
+# Buttons that act on the whole dialog, which stand in its row of buttons
+# and in no frame: the margins' Units...
+PAGE_BUTTONS = {2505}
 TYPE_WORDS = {"STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "BUTTON", "BMP", "GROUP", "HELP",
               "SCROLLBAR"}
 # Sliders (horizontal scroll bars): a slider takes the row below its label
@@ -705,7 +710,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             first = [o for o in out if kinds[o] != 2]
             if first and kinds[first[0]] == 41 and kinds[m] not in (41, 2):
                 break
-            if m not in done and m not in TWINS and not (kinds[m] in (21, 24) and (m in DIALOG_BUTTONS or "DEFAULT" in names[m])):
+            if m not in done and m not in TWINS and not (kinds[m] in (21, 24) and (m in DIALOG_BUTTONS or "DEFAULT" in names[m]
+                                                                                   or m in PAGE_BUTTONS)):
                 out.append(m)
         return out
 
@@ -730,6 +736,16 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         pictures = [m for m in members if kinds[m] == 2 and m not in BLOCKS]
         radios = [m for m in members if m not in pictures]
         pic_cx = ICON_CX if pictures else 0
+        # the pictures of no radio button stand side by side on the first
+        # row of a frame that opens with a check box or a list, where it
+        # leaves it room (one a row from the top else, a radio button's
+        # picture beside it)
+        loose = [m for m in pictures if PICTURE_BESIDE.get(m) not in members]
+        side_cx = len(loose) * (ICON_CX + 2) - 2
+        first_row = [m for m in radios if m not in done][:1]
+        side_by_side = len(loose) > 1 and len(first_row) == 1 and (
+            (kinds[first_row[0]] == 22 and width_of(first_row[0]) <= inner - side_cx - 2) or
+            (kinds[first_row[0]] in (42, 43, 48) and needs.get(first_row[0], 0) <= inner - side_cx - 2))
         rows_ = []
         for m in radios:
             if m in done:
@@ -745,8 +761,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 rows_.append([m])
             done.add(m)
         headed_rows = {m for h, rs in FRAME_HEADINGS.items() if h in members for m in rs}
-        for r in rows_:
-            room = inner - pic_cx - 2
+        for i, r in enumerate(rows_):
+            room = inner - (side_cx if side_by_side and i == 0 else pic_cx) - 2
             if r[0] in headed_rows:
                 place_row(r, 6 + HEADED_INDENT, room - HEADED_INDENT)
                 continue
@@ -763,11 +779,15 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             done.add(m)
             radio = PICTURE_BESIDE.get(m)
             if radio in form.placed:
-                top = form.placed[radio][1]
+                form.put(m, x + COLUMN_CX - 6 - ICON_CX, form.placed[radio][1], ICON_CX, ROW_CY)
+            elif side_by_side:
+                rows_down = 1
+                n = loose.index(m) + 1
+                form.put(m, x + COLUMN_CX - 6 - n * (ICON_CX + 2) + 2, y + FRAME_PAD, ICON_CX, ROW_CY)
             else:
-                top = y + FRAME_PAD + rows_down * ROW_PITCH
+                form.put(m, x + COLUMN_CX - 6 - ICON_CX, y + FRAME_PAD + rows_down * ROW_PITCH, ICON_CX,
+                         ROW_CY)
                 rows_down += 1
-            form.put(m, x + COLUMN_CX - 6 - ICON_CX, top, ICON_CX, ROW_CY)
         bottom = max(form.y, y + FRAME_PAD + rows_down * ROW_PITCH)
         form.put(frame, x, y, COLUMN_CX, bottom - y + 2)
         done.add(frame)
@@ -836,6 +856,35 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     wide_lists = []
     headed = {h for heads in headers.values() for h in heads}
     block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
+    # Icons of a row of their own (no other control shares their name) stand
+    # at the end of the row after them (or, at the page's end, of the row
+    # before them): an icon alone pictures nothing beside it.
+    in_frames = set(framed)
+    if dialog:
+        for f in [m for m in order if kinds[m] == 4 and not FRAMES.get(m)]:
+            taken = []
+            for m in order[order.index(f) + 1:]:
+                if kinds[m] == 4:
+                    break
+                first = [o for o in taken if kinds[o] != 2]
+                if first and kinds[first[0]] == 41 and kinds[m] not in (41, 2):
+                    break
+                taken.append(m)
+            in_frames.update(taken)
+    special = set(BLOCKS) | ARROWS | in_frames | set(TWINS) | set(PICTURE_BESIDE) | set(LABEL_OF) | \
+        set(PAGE_WORDS) | headed | set(block_of) | set(HEADER_PICTURES.values())
+    singles = [c for c in order if kinds[c] == 2 and c not in special
+               and not any(keys[m][0] == keys[c][0] for m in order if m != c)]
+    hosts = [c for c in order if c not in singles and c not in special and kinds[c] not in (2, 4, 21, 24)
+             and c not in headers]
+    attached = {}
+    for c in singles:
+        after = [h for h in hosts if order.index(h) > order.index(c)]
+        before = [h for h in hosts if order.index(h) < order.index(c)]
+        host = after[0] if after else (before[-1] if before else None)
+        if host is not None:
+            attached.setdefault(host, []).append(c)
+            done.add(c)
     bar = []
     done.update(c for c in PAGE_WORDS if c in kinds)
     for c, name, kind in rows:
@@ -853,6 +902,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if c in framed or c in headed:
             continue
         members = members_of(c)
+        members = members + [i for m in members for i in attached.get(m, [])]
         if kind in (21, 24) and len(members) == 1:
             bar.append(c)
             done.add(c)
