@@ -180,7 +180,11 @@ INT PresetNames(SettingContext* ctx, char* out) {
         WCHAR key[kCfgListNameChars] = {};
         CfgFormatPresetKey(key, i, kCfgPresetKeyName);
         name[0] = 0;
-        CfgReadIniString(section, key, u"", name.get(), kPresetNameChars, ini);
+        // A preset another user keeps to themselves keeps its place in the
+        // list (the ids stay the slots) but not its name.
+        if (CfgIsPresetShown(ctx, i)) {
+            CfgReadIniString(section, key, u"", name.get(), kPresetNameChars, ini);
+        }
         name[kPresetNameChars] = 0;
         char* slot = out + static_cast<std::size_t>(i) * kApiCapsSlotBytes;
         if (WideCharToMultiByte(CP_ACP, 0, name.get(), -1, slot, kApiCapsSlotBytes, nullptr,

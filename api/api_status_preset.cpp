@@ -109,11 +109,15 @@ bool UserCodeOffered(SettingContext* ctx) {
 
 // Reads the name or comment key of preset slot n from the printer's section
 // of the driver ini into out as ANSI.
+// The name or comment of preset n: empty for a preset another user keeps
+// to themselves.
 void ReadPresetText(SettingContext* ctx, INT n, INT keyKind, char* out, DWORD width) {
     WCHAR key[kCfgListNameChars] = {};
     CfgFormatPresetKey(key, n, keyKind);
     WCHAR value[kPresetCommentChars] = {};
-    CfgReadIniString(CfgGetPrinterName(ctx), key, u"", value, width, CfgGetDriverIniPath(ctx));
+    if (CfgIsPresetShown(ctx, n)) {
+        CfgReadIniString(CfgGetPrinterName(ctx), key, u"", value, width, CfgGetDriverIniPath(ctx));
+    }
     StgWideToAnsi(out, value, static_cast<INT>(width));
 }
 
@@ -227,7 +231,8 @@ INT ApiStatusPresetSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PresetStatusRecord*>(record);
     const DWORD revision = ApiRecordRevision(kPresetRows, std::size(kPresetRows), r->revision);
     if (revision < 2 || ApiGetVersion() < kPresetVersion || r->presetNumber <= 0 ||
-        r->presetNumber > CfgGetPresetCount(ctx)) {
+        r->presetNumber > CfgGetPresetCount(ctx) ||
+        !CfgIsPresetShown(ctx, static_cast<INT>(r->presetNumber - 1))) {
         return -1;
     }
     StgSetItem(ctx, kPresetNo, r->presetNumber - 1);

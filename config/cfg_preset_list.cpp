@@ -138,6 +138,15 @@ BOOL CfgIsPresetFileLoadable(SettingContext* ctx, const WCHAR* path) {
                : FALSE;
 }
 
+BOOL CfgIsPresetShown(SettingContext* ctx, INT n) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadSlotPath(ctx, n, path);
+    return CfgUserMayReadFile(path);
+}
+
 BOOL CfgIsUserPresetFile(const WCHAR* path) {
     return path != nullptr && IsSystemPresetName(path) ? TRUE : FALSE;
 }

@@ -39,6 +39,11 @@ WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind);
 // 1 when a preset's file is one a user saved ("user" + four digits +
 // ".zst"), not one the set-up installed.
 BOOL CfgIsUserPresetFile(const WCHAR* path);
+// 1 when this user may see slot n of the list: a slot without a file (the
+// default preset's) or one whose file the user may read.  A preset another
+// user saved is that user's alone: every list of presets this user sees
+// (the sheets' and the commands') leaves it out.
+BOOL CfgIsPresetShown(SettingContext* ctx, INT n);
 // 1 when a listed file may be read, exists and holds a preset: the header
 // key "ZstVersion" stands in the printer's section.  A load of any other
 // file takes the default preset instead, with warning 10023.

@@ -50,6 +50,7 @@ bool DscFindNotText(const void* bytes, std::size_t size, DWORD* line, BYTE* byte
 
 struct DscRuleIndex;
 struct DscNodeIndex;
+struct DscWordCache;
 
 // Head and tail of a singly linked list appended at its tail.
 template <typename T> struct DscChain {
@@ -89,6 +90,8 @@ struct DescParseState {
     DscRuleIndex* ruleIndex;
     // Nodes by symbol (the first of each) and by symbol and variant.
     DscNodeIndex* nodeIndex;
+    // The words looked up so far, with the vocabulary's answers.
+    DscWordCache* wordCache;
     bool fileVersionSeen;
     bool outOfMemory;         // set by any failed allocation: the compile fails
     const char* rejectReason; // why the last statement was refused

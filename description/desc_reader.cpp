@@ -294,6 +294,7 @@ void DscFreeParseState(DescParseState* s) {
         return;
     DscFreeRuleNames(s);
     DscFreeNodeIndex(s);
+    DscFreeWordCache(s);
     DscFreeRuleLists(s);
     CommandStringNode* cs = s->commandStrings.head;
     while (cs != nullptr) {

@@ -4,6 +4,7 @@
 #include "description/desc_vocabulary.h"
 #include "platform/kernel/text.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -487,9 +488,140 @@ std::string_view UpToNul(std::string_view name) {
 
 } // namespace
 
-bool DscLookupSymbolWord(DescParseState* s, std::string_view word, DscSymbolInfo* out) {
-    if (word.empty() || word.size() > kDscNameMax)
-        return false;
+// The words a compile looked up, each with the vocabulary's answers for it
+// as a symbol and as a constant.  A description names the same few hundred
+// items and options again and again: one probe of this small table, the
+// word held in the slot itself, answers sooner than the vocabulary's large
+// tables.  Words longer than a slot holds, and words past the table's
+// limit, go to the vocabulary each time.
+struct DscWordCache {
+    enum : BYTE { kNotAsked = 0, kAbsent = 1, kPresent = 2 };
+    static constexpr std::size_t kLongestWord = 52;
+    static constexpr std::size_t kFirstSlots = 1024;
+    static constexpr std::size_t kMostWords = 16384;
+    struct Slot {
+        BYTE length; // 0: empty
+        BYTE symbolAnswer;
+        BYTE constantAnswer;
+        char word[kLongestWord + 1];
+        DscSymbolInfo symbol;
+        INT value;
+    };
+    static_assert(sizeof(Slot) == 64);
+    Slot* slots;
+    std::size_t slotCount; // a power of two
+    std::size_t words;
+};
+
+namespace {
+
+constexpr std::size_t kChunk = 8;
+
+std::uint64_t Chunk(const char* bytes) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes, kChunk);
+    return chunk;
+}
+
+// Every byte of a word, eight at a time (the last eight overlapping the
+// ones before; a shorter word's bytes one by one), mixed by multiplication.
+std::uint64_t WordHash(std::string_view word) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+    if (word.size() < kChunk) {
+        std::uint64_t bytes = 0;
+        for (char c : word)
+            bytes = (bytes << 8) | static_cast<BYTE>(c);
+        h = (h ^ bytes) * 0xFF51AFD7ED558CCDull;
+    } else {
+        for (std::size_t i = 0; i + kChunk < word.size(); i += kChunk) {
+            h = (h ^ Chunk(word.data() + i)) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        h = (h ^ Chunk(word.data() + word.size() - kChunk)) * 0xC4CEB9FE1A85EC53ull;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+// Whether n bytes at a and b are the same, eight at a time.
+bool SameWord(const char* a, const char* b, std::size_t n) {
+    if (n < kChunk) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i + kChunk < n; i += kChunk) {
+        if (Chunk(a + i) != Chunk(b + i))
+            return false;
+    }
+    return Chunk(a + n - kChunk) == Chunk(b + n - kChunk);
+}
+
+DscWordCache::Slot* NewSlots(DescParseState* s, std::size_t count) {
+    return static_cast<DscWordCache::Slot*>(DscNew(s, count * sizeof(DscWordCache::Slot)));
+}
+
+void PlaceSlot(DscWordCache& cache, const DscWordCache::Slot& slot) {
+    const std::size_t mask = cache.slotCount - 1;
+    std::size_t i = WordHash({slot.word, slot.length}) & mask;
+    while (cache.slots[i].length != 0)
+        i = (i + 1) & mask;
+    cache.slots[i] = slot;
+}
+
+// The word's slot, made when it has none; null when the word is too long,
+// the table is full or there is no memory (which fails the compile).
+DscWordCache::Slot* WordSlot(DescParseState* s, std::string_view word) {
+    if (word.size() > DscWordCache::kLongestWord)
+        return nullptr;
+    DscWordCache* cache = s->wordCache;
+    if (cache == nullptr) {
+        cache = static_cast<DscWordCache*>(DscNew(s, sizeof(DscWordCache)));
+        DscWordCache::Slot* slots =
+            cache != nullptr ? NewSlots(s, DscWordCache::kFirstSlots) : nullptr;
+        if (slots == nullptr) {
+            DscFreeMemory(cache);
+            return nullptr;
+        }
+        *cache = {slots, DscWordCache::kFirstSlots, 0};
+        s->wordCache = cache;
+    }
+    const std::size_t mask = cache->slotCount - 1;
+    std::size_t i = WordHash(word) & mask;
+    for (;; i = (i + 1) & mask) {
+        DscWordCache::Slot& slot = cache->slots[i];
+        if (slot.length == 0)
+            break;
+        if (slot.length == word.size() && SameWord(slot.word, word.data(), word.size()))
+            return &slot;
+    }
+    if (cache->words >= DscWordCache::kMostWords)
+        return nullptr;
+    if (2 * (cache->words + 1) > cache->slotCount) {
+        DscWordCache::Slot* bigger = NewSlots(s, 2 * cache->slotCount);
+        if (bigger == nullptr)
+            return nullptr;
+        DscWordCache old = *cache;
+        *cache = {bigger, 2 * old.slotCount, old.words};
+        for (std::size_t k = 0; k < old.slotCount; ++k) {
+            if (old.slots[k].length != 0)
+                PlaceSlot(*cache, old.slots[k]);
+        }
+        DscFreeMemory(old.slots);
+        return WordSlot(s, word);
+    }
+    DscWordCache::Slot& slot = cache->slots[i];
+    slot = {};
+    slot.length = static_cast<BYTE>(word.size());
+    std::memcpy(slot.word, word.data(), word.size());
+    ++cache->words;
+    return &slot;
+}
+
+bool AskSymbol(DescParseState* s, std::string_view word, DscSymbolInfo* out) {
     if (s->vocabulary == DscSystemVocabulary())
         return DscFindSystemSymbol(word, out);
     char buffer[kDscNameMax + 1];
@@ -498,15 +630,73 @@ bool DscLookupSymbolWord(DescParseState* s, std::string_view word, DscSymbolInfo
     return s->vocabulary->findSymbol(s->vocabulary->user, buffer, out);
 }
 
-bool DscLookupConstantWord(DescParseState* s, std::string_view word, INT* value) {
-    if (word.empty() || word.size() > kDscNameMax)
-        return false;
+bool AskConstant(DescParseState* s, std::string_view word, INT* value) {
     if (s->vocabulary == DscSystemVocabulary())
         return DscFindSystemConstant(word, value);
     char buffer[kDscNameMax + 1];
     if (!DscNameCopy(word, buffer))
         return false;
     return s->vocabulary->findConstant(s->vocabulary->user, buffer, value);
+}
+
+// The symbol and constant answers of a word's slot, asked of the vocabulary
+// the first time.
+bool SlotSymbol(DescParseState* s, DscWordCache::Slot& slot, DscSymbolInfo* out) {
+    if (slot.symbolAnswer == DscWordCache::kNotAsked) {
+        const bool found = AskSymbol(s, {slot.word, slot.length}, &slot.symbol);
+        slot.symbolAnswer = found ? DscWordCache::kPresent : DscWordCache::kAbsent;
+    }
+    if (slot.symbolAnswer != DscWordCache::kPresent)
+        return false;
+    *out = slot.symbol;
+    return true;
+}
+
+bool SlotConstant(DescParseState* s, DscWordCache::Slot& slot, INT* value) {
+    if (slot.constantAnswer == DscWordCache::kNotAsked) {
+        const bool found = AskConstant(s, {slot.word, slot.length}, &slot.value);
+        slot.constantAnswer = found ? DscWordCache::kPresent : DscWordCache::kAbsent;
+    }
+    if (slot.constantAnswer != DscWordCache::kPresent)
+        return false;
+    *value = slot.value;
+    return true;
+}
+
+} // namespace
+
+bool DscLookupSymbolWord(DescParseState* s, std::string_view word, DscSymbolInfo* out) {
+    if (word.empty() || word.size() > kDscNameMax)
+        return false;
+    DscWordCache::Slot* slot = WordSlot(s, word);
+    return slot != nullptr ? SlotSymbol(s, *slot, out) : AskSymbol(s, word, out);
+}
+
+bool DscLookupConstantWord(DescParseState* s, std::string_view word, INT* value) {
+    if (word.empty() || word.size() > kDscNameMax)
+        return false;
+    DscWordCache::Slot* slot = WordSlot(s, word);
+    return slot != nullptr ? SlotConstant(s, *slot, value) : AskConstant(s, word, value);
+}
+
+DscWordMeaning DscLookupExpressionWord(DescParseState* s, std::string_view word,
+                                       DscSymbolInfo* symbol, INT* value) {
+    if (word.empty() || word.size() > kDscNameMax)
+        return DscWordMeaning::kNone;
+    DscWordCache::Slot* slot = WordSlot(s, word);
+    if (slot != nullptr ? SlotSymbol(s, *slot, symbol) : AskSymbol(s, word, symbol))
+        return DscWordMeaning::kSymbol;
+    if (slot != nullptr ? SlotConstant(s, *slot, value) : AskConstant(s, word, value))
+        return DscWordMeaning::kConstant;
+    return DscWordMeaning::kNone;
+}
+
+void DscFreeWordCache(DescParseState* s) {
+    if (s->wordCache != nullptr) {
+        DscFreeMemory(s->wordCache->slots);
+        DscFreeMemory(s->wordCache);
+    }
+    s->wordCache = nullptr;
 }
 
 bool DscLookupSymbol(DescParseState* s, std::string_view name, DscSymbolInfo* out) {

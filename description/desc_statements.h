@@ -34,6 +34,10 @@ bool DscLookupConstant(DescParseState* state, std::string_view name, INT* value)
 // The same for a word that holds no NUL (a token of name characters).
 bool DscLookupSymbolWord(DescParseState* state, std::string_view word, DscSymbolInfo* out);
 bool DscLookupConstantWord(DescParseState* state, std::string_view word, INT* value);
+// What a word of an expression names: an item's symbol first, else a constant.
+enum class DscWordMeaning { kNone, kSymbol, kConstant };
+DscWordMeaning DscLookupExpressionWord(DescParseState* state, std::string_view word,
+                                       DscSymbolInfo* symbol, INT* value);
 
 // Value cursor of a statement.
 inline DscCursor DscValueCursor(StatementText* text) {
@@ -75,3 +79,4 @@ struct DscNodeIndex {
     std::unordered_map<DWORD, ItemNode*> exact;
 };
 void DscFreeNodeIndex(DescParseState* state);
+void DscFreeWordCache(DescParseState* state);

@@ -160,10 +160,11 @@ bool CompileLevel(DescParseState* s, DscCursor& c, Code& code, int depth, bool* 
         case kDscTokenName: {
             DscSymbolInfo symbol{};
             INT value = 0;
-            if (DscLookupSymbolWord(s, tok.text, &symbol)) {
+            const DscWordMeaning meaning = DscLookupExpressionWord(s, tok.text, &symbol, &value);
+            if (meaning == DscWordMeaning::kSymbol) {
                 if (!Emit(s, code, kRuleWordItem, symbol.itemId))
                     return false;
-            } else if (DscLookupConstantWord(s, tok.text, &value)) {
+            } else if (meaning == DscWordMeaning::kConstant) {
                 if (!Emit(s, code, kRuleWordConstant, static_cast<WORD>(value)))
                     return false;
             } else {

@@ -46,13 +46,6 @@ std::string Entry(SettingContext* ctx, INT n, INT kind) {
     return U(text);
 }
 
-// Whether preset n is one this user may see: the default preset's file and
-// every file the user may read (another user's presets are theirs alone).
-bool Visible(SettingContext* ctx, INT n) {
-    const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
-    return path.empty() || CfgUserMayReadFile(W(path).c_str());
-}
-
 int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
     std::string why;
     *slot = FindShownPreset(ctx, preset, &why);
@@ -122,7 +115,7 @@ int ListRun(const HostArgs& args) {
     return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
         std::vector<INT> shown;
         for (INT n = 0; n < CfgGetPresetCount(ctx) && n < kCfgPresetSlots; ++n) {
-            if (Visible(ctx, n)) {
+            if (CfgIsPresetShown(ctx, n)) {
                 shown.push_back(n);
             }
         }
@@ -378,7 +371,7 @@ INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string*
     const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
     std::vector<INT> shown;
     for (INT n = 0; n < count; ++n) {
-        if (Visible(ctx, n)) {
+        if (CfgIsPresetShown(ctx, n)) {
             shown.push_back(n);
         }
     }

@@ -116,9 +116,13 @@ INT FillCombo(SettingContext* ctx, ControlRecord* combo) {
     SendMessageW(window, CB_RESETCONTENT, 0, 0);
     const INT count = std::min(CfgGetPresetCount(ctx), kFmPresetLimit);
     const ItemNode* node = combo->ruleNode;
-    for (const void* option = StgNextOption(node, nullptr);
-         option != nullptr && SendMessageW(window, CB_GETCOUNT, 0, 0) < count;
-         option = StgNextOption(node, option)) {
+    INT slot = 0;
+    for (const void* option = StgNextOption(node, nullptr); option != nullptr && slot < count;
+         option = StgNextOption(node, option), ++slot) {
+        // Presets other users keep to themselves are not listed.
+        if (!CfgIsPresetShown(ctx, slot)) {
+            continue;
+        }
         const DWORD value = StgGetOptionValue(node, option, nullptr);
         WCHAR key[kPresetKeyChars + 8]{};
         UiLoadString(ctx, value, key, kPresetKeyChars, FALSE);
@@ -133,9 +137,11 @@ INT FillCombo(SettingContext* ctx, ControlRecord* combo) {
             SendMessageW(window, CB_SETITEMDATA, static_cast<WPARAM>(row), value);
         }
     }
-    const LONG_PTR current = PresetNo(ctx) - kFmFirstPresetOption;
-    if (current >= 0) {
-        SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    const LRESULT rows = SendMessageW(window, CB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < rows; ++row) {
+        if (SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(row), 0) == PresetNo(ctx)) {
+            SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        }
     }
     return 1;
 }
@@ -153,7 +159,7 @@ INT ComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* combo) {
         return 1;
     }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-    CfgLoadPreset(ctx, static_cast<INT>(i));
+    CfgLoadPreset(ctx, static_cast<INT>(data - kFmFirstPresetOption));
     StgSetControlOption(ctx, combo, data);
     ApplyOnIconList(ctx);
     UiRefreshPresetControls(ctx);
@@ -361,23 +367,49 @@ INT SavePageMessage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM 
 
 // --- Maintenance dialog ----------------------------------------------------------
 
+// The list shows only the presets this user may see, so its rows are not
+// the slots: each row's data names its slot's option.  "Row" below is the
+// slot of the preset a row shows.
+
 INT SelectedRow(SettingContext* ctx, const ControlRecord* list) {
     if (list->hwnd != nullptr) {
-        return static_cast<INT>(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0));
+        const LRESULT row = SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0);
+        if (row < 0) {
+            return static_cast<INT>(row);
+        }
+        return static_cast<INT>(
+            SendMessageW(list->hwnd, LB_GETITEMDATA, static_cast<WPARAM>(row), 0) -
+            kFmFirstPresetOption);
     }
     return static_cast<SHORT>(StgGetItem(ctx, kFmMaintenanceRowItem));
 }
 
-INT RowCount(SettingContext* ctx, const ControlRecord* list) {
-    if (list->hwnd != nullptr) {
-        return static_cast<INT>(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0));
-    }
+INT RowCount(SettingContext* ctx, const ControlRecord*) {
     return std::min(CfgGetPresetCount(ctx), kFmPresetLimit);
 }
 
+// The nearest slot above or below n that this user sees, or -1.
+INT ShownNeighbour(SettingContext* ctx, const ControlRecord* list, INT n, bool up) {
+    const INT rows = RowCount(ctx, list);
+    for (INT t = up ? n - 1 : n + 1; t >= 0 && t < rows; t += up ? -1 : 1) {
+        if (CfgIsPresetShown(ctx, t)) {
+            return t;
+        }
+    }
+    return -1;
+}
+
 void HighlightRow(const ControlRecord* list, INT row) {
-    if (list->hwnd != nullptr) {
-        SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    if (list->hwnd == nullptr) {
+        return;
+    }
+    const LRESULT rows = SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0);
+    for (LRESULT at = 0; at < rows; ++at) {
+        if (SendMessageW(list->hwnd, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) ==
+            kFmFirstPresetOption + row) {
+            SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            return;
+        }
     }
 }
 
@@ -411,14 +443,10 @@ INT CheckPresetNameEmpty(SettingContext* ctx, PageRecord* page, ControlRecord* l
 
 INT Move(SettingContext* ctx, PageRecord* page, ControlRecord* list, bool up) {
     const INT e = SelectedRow(ctx, list);
-    const INT rows = RowCount(ctx, list);
-    INT t = e;
-    if (up && e > 0) {
-        t = e - 1;
-    } else if (!up && e < rows - 1) {
-        t = e + 1;
-    }
-    if (t == e || e < 1 || t < 1) {
+    // A preset trades places with the next one this user sees; the others'
+    // stay where they are.
+    const INT t = ShownNeighbour(ctx, list, e, up);
+    if (e < 1 || t < 1) {
         return 1;
     }
     FmSwapPresetRows(ctx, e, t);
@@ -445,6 +473,9 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list, ControlRe
     UiRefreshPresetControls(ctx);
     if (r >= rows - 1) {
         r = rows - 2;
+    }
+    if (!CfgIsPresetShown(ctx, r)) {
+        r = std::max(ShownNeighbour(ctx, list, r, true), 0);
     }
     HighlightRow(list, r);
     FillFields(ctx, list, r);

@@ -390,6 +390,13 @@ LRESULT UiFillPresetList(SettingContext* ctx, PageRecord* page, ControlRecord* c
         Send(control, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(entry->width), 0);
     }
     AddOptions(ctx, control, kList, true, std::max(CfgGetPresetCount(ctx), 0));
+    // Presets other users keep to themselves are not listed.
+    for (LRESULT row = Send(control, LB_GETCOUNT, 0, 0) - 1; row >= 0; --row) {
+        const LRESULT option = Send(control, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+        if (!CfgIsPresetShown(ctx, static_cast<INT>(option - kCfgFirstPresetOption))) {
+            Send(control, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+        }
+    }
     return UiSelectListValue(ctx, page, control);
 }
 
@@ -685,7 +692,12 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
             }
             ctx->work->imageBackColour = back;
             std::array<WCHAR, kTextBufferChars> name{};
-            FmReadPresetRowValue(ctx, control, static_cast<INT>(item->itemID), 1, name.data());
+            // The entry's data names its slot: the list leaves out presets
+            // other users keep to themselves.
+            FmReadPresetRowValue(
+                ctx, control,
+                static_cast<INT>(static_cast<LONG_PTR>(item->itemData) - kCfgFirstPresetOption), 1,
+                name.data());
             HDC dc = item->hDC;
             HGDIOBJ font =
                 page != nullptr && page->hwnd != nullptr

@@ -100,8 +100,13 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
             y >= topLeft.y && y < topLeft.y + entry->height) {
             x = topLeft.x + column * entry->width + entry->width / 2;
             y = topLeft.y + entry->height / 2;
+            // The list leaves out presets other users keep to themselves:
+            // the entry's data names its slot.
+            const LRESULT option =
+                SendMessageW(control->hwnd, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
             WCHAR value[kTextBufferChars]{};
-            FmReadPresetRowValue(ctx, control, static_cast<INT>(row), kPresetComment, value);
+            FmReadPresetRowValue(ctx, control, static_cast<INT>(option - kFmFirstPresetOption),
+                                 kPresetComment, value);
             // A written "\n" breaks the line.
             std::size_t out = 0;
             for (std::size_t i = 0; value[i] != 0 && out + 2 < kTextBufferChars; ++i) {

@@ -95,6 +95,62 @@ TEST_F(RuleCompilerTest, NamesMetAgainCompileAsTheFirstTime) {
     EXPECT_EQ(Judge(c, 4), nullptr);
 }
 
+TEST_F(RuleCompilerTest, AWordIsAnsweredAlikeBeforeAndAfterThousandsOfOthers) {
+    // The compile keeps what the vocabulary answered for each word it met;
+    // its table of words grows, stops taking new words at some thousands,
+    // and never takes a word longer than any name of the system.
+    zelp::test::TestVocabulary v;
+    const std::string longItem = "ZPD_" + std::string(60, 'L');
+    // The other words differ from this one only in their middle.
+    auto middle = [](int n) {
+        std::string digits = std::to_string(n);
+        return "ZPD_Copy" + std::string(7 - digits.size(), '0') + digits + "WholeJob";
+    };
+    v.symbols = {{"ZPD_Copies", {12, 505}}, {longItem, {7, 500}}, {middle(0), {18, 503}}};
+    v.constants = {{"ZDMPAPER_A4", 41}, {"ZPD_Copies", 9}}; // an item's name as a constant too
+    const std::string known = "*Judge 1: (ZPD_Copies == ZDMPAPER_A4)\n"
+                              "*Judge 2: (" +
+                              longItem +
+                              " == ZDMPAPER_A4)\n"
+                              "*Judge 3: (" +
+                              middle(0) +
+                              " == ZDMPAPER_A4)\n"
+                              "*Item 1: { {ZPD_Copies Judge1 NULL NULL} }\n";
+    constexpr int kOtherWords = 20000;
+    std::string text = known;
+    for (int n = 1; n <= kOtherWords; ++n)
+        text += "*Judge " + std::to_string(100 + n) + ": (" + middle(n) + " == 1)\n";
+    text += known;
+    Compiled c(text, &v.table);
+    ASSERT_NE(c.state, nullptr);
+    EXPECT_EQ(c.log.listing.refused, static_cast<DWORD>(kOtherWords));
+    // Judges 1 and 2 of the second copy are later Judges of the same numbers:
+    // both compile alike.
+    int judges = 0;
+    for (const JudgeRecord* j = c.state->judges.head; j != nullptr; j = j->next) {
+        if (j->number == 1) {
+            EXPECT_EQ(CodeOf(j), (Words{{I, 12}, {K, 41}, {O, 1}, {O, 10}}));
+            ++judges;
+        } else if (j->number == 2) {
+            EXPECT_EQ(CodeOf(j), (Words{{I, 7}, {K, 41}, {O, 1}, {O, 10}}));
+            ++judges;
+        } else if (j->number == 3) {
+            EXPECT_EQ(CodeOf(j), (Words{{I, 18}, {K, 41}, {O, 1}, {O, 10}}));
+            ++judges;
+        }
+    }
+    EXPECT_EQ(judges, 6);
+    // Where a constant is due, the same word reads as the constant.
+    int rows = 0;
+    for (const RuleListHead* h = c.state->itemLists.head; h != nullptr; h = h->next) {
+        const auto* e = static_cast<const OptionRuleRecord*>(h->entries);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->optionValue, 9);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 2);
+}
+
 TEST_F(RuleCompilerTest, NamedJudgesAreCopiedIntoLaterCode) {
     Compiled c("*Judge 0=Zero: ZPD_Copies\n" // number 0: refused, no name
                "*Judge 2=IsA4: ZPD_PaperSize == ZDMPAPER_A4\n"

@@ -326,10 +326,9 @@ TEST_F(UserRightsTest, AUsersPresetsAreTheirsAlone) {
     EXPECT_NE(listed.out.find("\"Office\""), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("for all"), std::string::npos) << listed.out;
     const std::vector<std::vector<std::string>> reads = {
-        {"preset", "list", kPrinter},
-        {"preset", "load", kPrinter, "Bobs"},
-        {"settings-file", "show", file},
-        {"settings-file", "load", kPrinter, file},
+        {"preset", "list", kPrinter},    {"preset", "load", kPrinter, "Bobs"},
+        {"settings-file", "show", file}, {"settings-file", "load", kPrinter, file},
+        {"api", "caps", kPrinter, "86"}, // the preset names of the settings interface
     };
     for (const std::vector<std::string>& args : reads) {
         const HostResult r = RunHost(args);
@@ -345,10 +344,83 @@ TEST_F(UserRightsTest, AUsersPresetsAreTheirsAlone) {
     // Bob reads his own; the administrator reads every user's.
     BecomeBob();
     EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
+    EXPECT_NE(RunHost({"api", "caps", kPrinter, "86"}).out.find("name \"Bobs\""),
+              std::string::npos);
     EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
     machine.SetFacts(zelp::platform::MachineFacts{});
     EXPECT_NE(RunHost({"preset", "list", kPrinter}).out.find("payroll"), std::string::npos);
     EXPECT_EQ(RunHost({"settings-file", "show", file}).status, 0);
+}
+
+// The entries (item data) of control ID as each dump of a sheet's script
+// shows them, in order.
+std::vector<std::string> DumpedData(const std::string& out, const std::string& id) {
+    std::vector<std::string> lists;
+    const std::string control = " " + id + " ";
+    for (std::size_t at = out.find(control); at != std::string::npos;
+         at = out.find(control, at + 1)) {
+        const std::size_t end = out.find('\n', at);
+        const std::size_t data = out.find(" data=", at);
+        if (data != std::string::npos && data < end)
+            lists.push_back(out.substr(data + 6, end - data - 6));
+    }
+    return lists;
+}
+
+// A sheet lists only the presets its user may read: another user's are
+// missing from the preset page, the presets dialog and the settings pages'
+// preset box, and a preset moved in the dialog trades places with the
+// user's own, the others' staying where they stand.
+TEST_F(UserRightsTest, TheSheetsListOnlyThePresetsTheUserMayRead) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    // Slots 3, 4 and 5 (options 122, 123, 124) after the three shipped ones.
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Office"}).status, 0);
+    BecomeBob();
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Bobs", "--comment", "payroll"}).status, 0);
+    const HostResult carol =
+        RunHost({"machine", "init", machine.root(), "--user", "Carol", "--no-admin"});
+    ASSERT_EQ(carol.status, 0) << carol.both();
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Carols"}).status, 0);
+
+    const std::string script = machine.root() + "/presets.script";
+    zelp::test::WriteHostFile(script, "dump\n"
+                                      "click 2002\n"
+                                      "dump\n"
+                                      "select 2139 124\n"
+                                      "click 2143\n"
+                                      "click 8\n"
+                                      "select 0x3020 1\n"
+                                      "dump\n"
+                                      "ok\n");
+    const HostResult sheet = RunHost({"sheet", "document", kPrinter, "--script", script});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    EXPECT_EQ(sheet.out.find("Bobs"), std::string::npos) << sheet.out;
+    EXPECT_EQ(sheet.out.find("payroll"), std::string::npos) << sheet.out;
+    const std::string carols = "119,120,121,122,124";
+    const std::vector<std::string> presetPage = DumpedData(sheet.out, "2001");
+    ASSERT_FALSE(presetPage.empty()) << sheet.out;
+    EXPECT_EQ(presetPage.front(), carols);
+    EXPECT_EQ(DumpedData(sheet.out, "2139"), std::vector<std::string>{carols}) << sheet.out;
+    // Carol's preset moved up one place: it traded with the one before it
+    // she sees, Office, and not with Bob's.
+    EXPECT_EQ(DumpedData(sheet.out, "2036"), std::vector<std::string>{carols}) << sheet.out;
+    machine.SetFacts(zelp::platform::MachineFacts{});
+    const std::string listed = RunHost({"preset", "list", kPrinter}).out;
+    const std::size_t at = listed.find("\"Carols\"");
+    EXPECT_LT(at, listed.find("\"Bobs\"")) << listed;
+    EXPECT_LT(listed.find("\"Bobs\""), listed.find("\"Office\"")) << listed;
+    EXPECT_NE(listed.find(" 3  \"Carols\""), std::string::npos) << listed;
+    EXPECT_NE(listed.find(" 4  \"Bobs\""), std::string::npos) << listed;
+
+    // Bob sees his own and the shared ones, not Carol's.
+    BecomeBob();
+    zelp::test::WriteHostFile(script, "dump\nclick 2002\ndump\nclick 8\ncancel\n");
+    const HostResult bobs = RunHost({"sheet", "document", kPrinter, "--script", script});
+    ASSERT_EQ(bobs.status, 0) << bobs.both();
+    EXPECT_EQ(DumpedData(bobs.out, "2001"), std::vector<std::string>{"119,120,121,123,124"});
+    EXPECT_EQ(DumpedData(bobs.out, "2139"), std::vector<std::string>{"119,120,121,123,124"});
+    EXPECT_EQ(bobs.out.find("Carols"), std::string::npos) << bobs.out;
 }
 
 // The job file a print names ("job file: C:\...").

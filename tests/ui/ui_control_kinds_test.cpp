@@ -6,6 +6,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_stored_lists.h"
 #include "platform/kernel/machine.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
@@ -785,6 +786,51 @@ TEST_F(UiPresetListTest, DrawingLeavesThePagesPictureColour) {
               1);
     ReleaseDC(presets->hwnd, dc);
     EXPECT_EQ(UiPictureWork(ctx)->imageBackColour, GetSysColor(COLOR_BTNFACE));
+}
+
+// An entry names the preset its data names, wherever it stands in the
+// list: a list that leaves out another user's presets shows each of the
+// others under its own name.
+TEST_F(UiPresetListTest, AnEntryDrawsTheNameOfThePresetItsDataNames) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    WCHAR key[kCfgListNameChars] = {};
+    ASSERT_TRUE(WritePrivateProfileStringW(
+        CfgGetPrinterName(ctx), CfgFormatPresetKey(key, 0, kCfgPresetKeyName), u"Alpha", ini));
+    ASSERT_TRUE(WritePrivateProfileStringW(
+        CfgGetPrinterName(ctx), CfgFormatPresetKey(key, 1, kCfgPresetKeyName), u"Bravo", ini));
+    const auto pixels = [&](UINT row, LRESULT data) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 80);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT item{};
+        item.CtlID = kPresetList;
+        item.itemID = row;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = presets->hwnd;
+        item.hDC = dc;
+        item.rcItem = {0, 0, 80, 80};
+        item.itemData = static_cast<ULONG_PTR>(data);
+        EXPECT_EQ(UiPresetListMessage(ctx, page, presets, WM_DRAWITEM, kPresetList,
+                                      reinterpret_cast<LPARAM>(&item)),
+                  1);
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                out.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return out;
+    };
+    const LRESULT first = SendMessageW(presets->hwnd, LB_GETITEMDATA, 0, 0);
+    const LRESULT second = SendMessageW(presets->hwnd, LB_GETITEMDATA, 1, 0);
+    ASSERT_NE(first, second);
+    // The two names draw differently; the second preset draws the same in
+    // the first row as in its own.
+    EXPECT_NE(pixels(0, first), pixels(1, second));
+    EXPECT_EQ(pixels(0, second), pixels(1, second));
 }
 
 TEST_F(UiPresetListTest, RefusedSelectionRollsBackToTheFirstPreset) {
