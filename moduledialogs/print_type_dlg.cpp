@@ -7,10 +7,12 @@
 #include "settings/page_ids.h"
 
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
 #include "platform/user/propsheet.h"
 #include "settings/charset.h"
@@ -58,6 +60,9 @@ constexpr WORD kMergeNameEdit = 2243;
 constexpr WORD kHoldNameEdit = 3058;
 constexpr WORD kSaveNameEdit = 3059;
 constexpr WORD kPrintAndSaveNameEdit = 3107;
+constexpr WORD kUserIdEdit = 2241;
+// Room for a login name (the system's longest user name and its end).
+constexpr DWORD kLoginNameChars = 257;
 // Other dialogs.
 constexpr WORD kAuthUserEdit = 3003;
 constexpr WORD kAuthPasswordEdit = 3006;
@@ -375,6 +380,35 @@ void FitToShownControls(HWND dialog) {
                  frame.bottom - frame.top - std::max<LONG>(0, up), SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// OK step 4: a held job whose user ID box is left empty (as a user ID in
+// characters the box refuses leaves it) is held under the user's login
+// name.  The user is told that name; when it cannot be a user ID the
+// printer could not hold the job, so the dialog stays open on the box.
+INT TellHeldJobUser(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
+    if (!CfgIsHeldPrintType(type) || page->hwnd == nullptr ||
+        GetDlgItem(page->hwnd, kUserIdEdit) == nullptr || HasText(page, kUserIdEdit)) {
+        return 0;
+    }
+    WCHAR login[kLoginNameChars] = {};
+    DWORD size = kLoginNameChars;
+    if (!GetUserNameW(login, &size)) {
+        login[0] = 0;
+    }
+    const bool usable = CfgIsUsableUserId(login) != FALSE;
+    MessageBoxRequest request{};
+    request.messageId = usable ? kFmMessageHeldUnderLoginName : kFmMessageLoginNameNoUserId;
+    request.iconFlags = usable ? MB_ICONINFORMATION : kWarningIcon;
+    request.buttonFlags = MB_OK;
+    request.insertKind = kInsertText;
+    request.inserts = login;
+    UiComposeMessageBox(ctx, &request, page->hwnd);
+    if (usable) {
+        return 0;
+    }
+    Focus(page, kUserIdEdit);
+    return 1;
+}
+
 INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wParam) {
     // (the page lays itself out by a message it posted itself on opening:
     // the dialog closes up after it)
@@ -401,6 +435,9 @@ INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wP
     }
     const LONG_PTR type = StgGetItem(ctx, kPrintMethodItem);
     if (type == kFmPrintMerge && CheckMergeFile(ctx, page) != 0) {
+        return 1;
+    }
+    if (TellHeldJobUser(ctx, page, type) != 0) {
         return 1;
     }
     MarkNameCharset(ctx, page, type);

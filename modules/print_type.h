@@ -52,6 +52,10 @@ constexpr DWORD kFmPendingNetworkKeyFocused = 0x400000;
 
 // Messages of the module (string ids of the interface resources).
 constexpr WORD kFmMessagePasswordMismatch = 10034;
+// A held job with no user ID: the login name it is held under (%s), or the
+// login name that cannot be a user ID (%s).
+constexpr WORD kFmMessageHeldUnderLoginName = 10087;
+constexpr WORD kFmMessageLoginNameNoUserId = 10088;
 constexpr WORD kFmMessageMergeFileExists = 10050;
 constexpr WORD kFmMessageMergeNameInvalid = 10051;
 constexpr WORD kFmMessagePrintAreaChanged = 10056;
