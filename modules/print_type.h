@@ -19,6 +19,10 @@
 
 #include <cstddef>
 
+// Posted to the print-type dialog once it is laid out and in sight: it closes
+// up around the controls its print type shows.
+constexpr UINT kFmFitPrintTypeDialog = WM_APP + 8;
+
 // Pages of the module.
 constexpr WORD kFmPrintTypePage = PageId(UiPage::ZPD_IDD_DIALOG_PRINTTYPE);
 constexpr WORD kFmPasswordInputPage = PageId(UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT);
