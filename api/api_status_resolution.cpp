@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr DWORD kPlaneItems[] = {144, 145, 146, 147}; // cyan, magenta, yellow, black
+constexpr DWORD kPlaneItems[] = {
+    ItemId(SettingItem::zdmPlaneUseCMYKCyan), ItemId(SettingItem::zdmPlaneUseCMYKMagenta),
+    ItemId(SettingItem::zdmPlaneUseCMYKYellow),
+    ItemId(SettingItem::zdmPlaneUseCMYKBlack)}; // cyan, magenta, yellow, black
 
 DWORD ColorPlanesStatusRecord::*const kPlaneFields[] = {
     &ColorPlanesStatusRecord::cyan, &ColorPlanesStatusRecord::magenta,

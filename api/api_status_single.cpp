@@ -9,6 +9,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_stored_items.h"
 #include "settings/item_access.h"
+#include "settings/item_ids.h"
 
 namespace {
 
@@ -40,11 +41,14 @@ constexpr SingleItem kSingleItems[] = {
     {268, 196, 280, 0}, // zdmExtOutputprinterSide
 };
 
-constexpr DWORD kColorMatchingSetting = 130;
-constexpr DWORD kLoadShareSetting = 227;
+constexpr DWORD kColorMatchingSetting = ItemId(SettingItem::zdmColorMatching);
+constexpr DWORD kLoadShareSetting = ItemId(SettingItem::zdmLoadShare);
 // The cover, back cover, inserter, chapter and reverse cover media types;
 // the first is checked, all are written.
-constexpr DWORD kCoverMediaSettings[] = {404, 405, 406, 407, 409};
+constexpr DWORD kCoverMediaSettings[] = {
+    ItemId(SettingItem::zdmCoverMediaType), ItemId(SettingItem::zdmBackCoverMediaType),
+    ItemId(SettingItem::zdmMPInputMediaType), ItemId(SettingItem::zdmChapterMediaType),
+    ItemId(SettingItem::zdmReverseCoverMediaType)};
 
 const SingleItem* FindSingle(DWORD item) {
     for (const SingleItem& s : kSingleItems) {

@@ -23,30 +23,30 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr DWORD kMarginSwitch = 67;
+constexpr DWORD kMarginSwitch = ItemId(SettingItem::zdmFuncSelectMargin);
 constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
 constexpr DWORD kScaleCentering = ItemId(SettingItem::zdmScaleCentering);
 constexpr DWORD kScaleH = ItemId(SettingItem::zdmScaleH);
 constexpr DWORD kScaleV = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kNupKind = 91;
+constexpr DWORD kNupKind = ItemId(SettingItem::zdmNUPPOSTKind);
 constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
 constexpr DWORD kNupLine = ItemId(SettingItem::zdmNUPLine);
 constexpr DWORD kDuplexType = ItemId(SettingItem::zdmDuplexType);
 constexpr DWORD kShiftDir = ItemId(SettingItem::zdmShiftDir);
-constexpr DWORD kShiftX = 96;
-constexpr DWORD kShiftY = 97;
+constexpr DWORD kShiftX = ItemId(SettingItem::zdmShiftMarginX);
+constexpr DWORD kShiftY = ItemId(SettingItem::zdmShiftMarginY);
 constexpr DWORD kMarginOdd = ItemId(SettingItem::zdmMarginOdd);
 constexpr DWORD kMarginEven = ItemId(SettingItem::zdmMarginEven);
-constexpr DWORD kWatermarkId = 118;
+constexpr DWORD kWatermarkId = ItemId(SettingItem::zdmWmID);
 constexpr DWORD kSortType = ItemId(SettingItem::zdmSortType);
 constexpr DWORD kPunchType = ItemId(SettingItem::zdmPunchType);
 constexpr DWORD kStapleType = ItemId(SettingItem::zdmStapleType);
-constexpr DWORD kMarkType = 122;
-constexpr DWORD kMarkTray = 123;
+constexpr DWORD kMarkType = ItemId(SettingItem::zdmMarkPaperType);
+constexpr DWORD kMarkTray = ItemId(SettingItem::zdmMPInputTray);
 constexpr DWORD kCoverType = ItemId(SettingItem::zdmCoverType);
-constexpr DWORD kCoverTray = 125;
+constexpr DWORD kCoverTray = ItemId(SettingItem::zdmCoverInputTray);
 constexpr DWORD kSeparationSheet = ItemId(SettingItem::zdmExtOutput2SeparationSheet);
-constexpr DWORD kSeparationCycle = 411;
+constexpr DWORD kSeparationCycle = ItemId(SettingItem::zdmSeparationSheetCycle);
 
 constexpr DWORD kCustomWatermark = 256;
 constexpr DWORD kFirstPosterLayout = 32769;

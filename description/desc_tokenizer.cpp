@@ -233,54 +233,99 @@ inline unsigned SpecialValueBytes(const BYTE* text) {
 }
 #endif
 
-int ReadValue(StatementText* t, DescReader* r) {
-    SkipBlanks(r);
+// Where the value reader stands: inside quotes or not, and how many
+// parentheses and braces are open.
+struct ValueNesting {
     bool quoted = false;
     DWORD parens = 0;
     DWORD braces = 0;
-    auto open = [&] { return quoted || parens != 0 || braces != 0; };
+    bool open() const { return quoted || parens != 0 || braces != 0; }
+};
+
+// The run of bytes from the reader's position that the rules of the value
+// take without complaint, quotes and brackets only moving the nesting: it
+// goes over in one step and holds no line end, so the line count stays.
+DWORD PlainRun(const DescReader* r, ValueNesting& n) {
+    DWORD run = 0;
+    while (run < r->left) {
+#if defined(__SSE2__)
+        if (r->left - run >= kGroup) {
+            const unsigned stop = SpecialValueBytes(r->pos + run);
+            if (stop == 0) {
+                run += kGroup;
+                continue;
+            }
+            run += static_cast<DWORD>(std::countr_zero(stop));
+        }
+#endif
+        const BYTE b = r->pos[run];
+        if (r->plainValue[b]) {
+            ++run;
+        } else if (b == '"') {
+            n.quoted = !n.quoted;
+            ++run;
+        } else if (n.quoted) {
+            break;
+        } else if (b == '(') {
+            ++n.parens;
+            ++run;
+        } else if (b == ')' && n.parens != 0) {
+            --n.parens;
+            ++run;
+        } else if (b == '{' && n.parens == 0) {
+            ++n.braces;
+            ++run;
+        } else if (b == '}' && n.parens == 0 && n.braces != 0) {
+            --n.braces;
+            ++run;
+        } else {
+            break;
+        }
+    }
+    return run;
+}
+
+// A quote or bracket moves the nesting; null, or why the byte is malformed
+// where it stands.
+const char* Nest(char c, ValueNesting& n) {
+    switch (c) {
+    case '"':
+        n.quoted = !n.quoted;
+        return nullptr;
+    case '(':
+        if (n.quoted)
+            return "'(' inside quoted text";
+        ++n.parens;
+        return nullptr;
+    case ')':
+        if (n.quoted || n.parens == 0)
+            return n.quoted ? "')' inside quoted text" : "')' without '('";
+        --n.parens;
+        return nullptr;
+    case '{':
+        if (n.quoted || n.parens != 0)
+            return n.quoted ? "'{' inside quoted text" : "'{' inside parentheses";
+        ++n.braces;
+        return nullptr;
+    case '}':
+        if (n.quoted || n.parens != 0 || n.braces == 0)
+            return n.quoted        ? "'}' inside quoted text"
+                   : n.parens != 0 ? "'}' inside parentheses"
+                                   : "'}' without '{'";
+        --n.braces;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+int ReadValue(StatementText* t, DescReader* r) {
+    SkipBlanks(r);
+    ValueNesting n;
     DscTextBuffer& v = t->value;
     char c;
     for (;;) {
-        // A run of bytes that the rules below take without complaint goes
-        // over in one step (quotes and brackets only move their counters);
-        // it holds no line end, so the line count stays.
-        DWORD run = 0;
-        while (run < r->left) {
-#if defined(__SSE2__)
-            if (r->left - run >= kGroup) {
-                const unsigned stop = SpecialValueBytes(r->pos + run);
-                if (stop == 0) {
-                    run += kGroup;
-                    continue;
-                }
-                run += static_cast<DWORD>(std::countr_zero(stop));
-            }
-#endif
-            const BYTE b = r->pos[run];
-            if (r->plainValue[b]) {
-                ++run;
-            } else if (b == '"') {
-                quoted = !quoted;
-                ++run;
-            } else if (quoted) {
-                break;
-            } else if (b == '(') {
-                ++parens;
-                ++run;
-            } else if (b == ')' && parens != 0) {
-                --parens;
-                ++run;
-            } else if (b == '{' && parens == 0) {
-                ++braces;
-                ++run;
-            } else if (b == '}' && parens == 0 && braces != 0) {
-                --braces;
-                ++run;
-            } else {
-                break;
-            }
-        }
+        const DWORD run = PlainRun(r, n);
         if (run != 0) {
             if (!AppendRun(v, r->pos, run))
                 return kDscNoMemory;
@@ -289,71 +334,33 @@ int ReadValue(StatementText* t, DescReader* r) {
             continue;
         }
         if (!ReadByte(r, &c))
-            return LostAtEnd(r, open() ? kDscReadUnclosed : kDscReadLostAtEnd);
-        BYTE b = static_cast<BYTE>(c);
-        if (r->leadByte[b]) {
+            return LostAtEnd(r, n.open() ? kDscReadUnclosed : kDscReadLostAtEnd);
+        if (r->leadByte[static_cast<BYTE>(c)]) {
             char trail;
             if (!ReadByte(r, &trail))
-                return LostAtEnd(r, open() ? kDscReadUnclosed : kDscReadLostAtEnd);
+                return LostAtEnd(r, n.open() ? kDscReadUnclosed : kDscReadLostAtEnd);
             if (!Append(v, c) || !Append(v, trail))
                 return kDscNoMemory;
             continue;
         }
-        switch (c) {
-        case '"':
-            quoted = !quoted;
-            break;
-        case '(':
-            if (quoted) {
-                r->malformedReason = "'(' inside quoted text";
+        if (c == '%' && n.quoted) {
+            // "%" takes the next byte, which may not end the line.
+            char next;
+            if (!ReadByte(r, &next))
+                return LostAtEnd(r, kDscReadUnclosed);
+            if (DscIsClass(next, kDscLineEnd)) {
+                r->malformedReason = "'%' at the end of a line inside quoted text";
                 return kDscStatementDropped;
             }
-            ++parens;
-            break;
-        case ')':
-            if (quoted || parens == 0) {
-                r->malformedReason = quoted ? "')' inside quoted text" : "')' without '('";
-                return kDscStatementDropped;
-            }
-            --parens;
-            break;
-        case '{':
-            if (quoted || parens != 0) {
-                r->malformedReason = quoted ? "'{' inside quoted text" : "'{' inside parentheses";
-                return kDscStatementDropped;
-            }
-            ++braces;
-            break;
-        case '}':
-            if (quoted || parens != 0 || braces == 0) {
-                r->malformedReason = quoted        ? "'}' inside quoted text"
-                                     : parens != 0 ? "'}' inside parentheses"
-                                                   : "'}' without '{'";
-                return kDscStatementDropped;
-            }
-            --braces;
-            break;
-        case '%':
-            if (quoted) {
-                char next;
-                if (!ReadByte(r, &next))
-                    return LostAtEnd(r, kDscReadUnclosed);
-                if (DscIsClass(next, kDscLineEnd)) {
-                    r->malformedReason = "'%' at the end of a line inside quoted text";
-                    return kDscStatementDropped;
-                }
-                if (!Append(v, c) || !Append(v, next))
-                    return kDscNoMemory;
-                continue;
-            }
-            break;
-        case '\n':
-        case '\r':
-            if (!open())
-                return kDscStatementOk;
-            break;
-        default:
-            break;
+            if (!Append(v, c) || !Append(v, next))
+                return kDscNoMemory;
+            continue;
+        }
+        if ((c == '\n' || c == '\r') && !n.open())
+            return kDscStatementOk;
+        if (const char* reason = Nest(c, n)) {
+            r->malformedReason = reason;
+            return kDscStatementDropped;
         }
         if (!Append(v, c))
             return kDscNoMemory;

@@ -212,8 +212,9 @@ void PlayInDialog(SheetRun& run, HWND dialog) {
 // Messages dispatched after a click before the next one.
 constexpr int kSettleMessages = 200;
 // Levels of dialogs the walk presses the buttons of (a dialog's button may
-// open another: the margins' Units...).
-constexpr int kDialogLevels = 2;
+// open another: the margins' Units..., whose display-unit dialog opens nothing
+// more; the levels leave room for deeper ones).
+constexpr int kDialogLevels = 4;
 // A dialog's own buttons (OK, Cancel, Yes, No, Close, Help): never pressed.
 const std::set<WORD> kOwnButtons = {IDOK, IDCANCEL, IDYES, IDNO, 8, 9};
 

@@ -37,7 +37,11 @@ constexpr WORD kFmChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
 constexpr WORD kFmChapterPrintItem = ItemId(SettingItem::wdmChapterPrint);
 constexpr WORD kFmChapterSwitchItem = ItemId(SettingItem::zdmFuncSelectChapter);
 // wdmChapterUseTray1 to 8.
-constexpr WORD kFmChapterUseTrayItems[8] = {997, 998, 999, 1005, 1006, 1007, 1008, 1009};
+constexpr WORD kFmChapterUseTrayItems[8] = {
+    ItemId(SettingItem::wdmChapterUseTray1), ItemId(SettingItem::wdmChapterUseTray2),
+    ItemId(SettingItem::wdmChapterUseTray3), ItemId(SettingItem::wdmChapterUseTray4),
+    ItemId(SettingItem::wdmChapterUseTray5), ItemId(SettingItem::wdmChapterUseTray6),
+    ItemId(SettingItem::wdmChapterUseTray7), ItemId(SettingItem::wdmChapterUseTray8)};
 constexpr INT kFmChapterUseTrayCount = 8;
 
 // Page-list requests.

@@ -48,7 +48,10 @@ constexpr WORD kActionCmmGetData = 124;
 // Items.
 constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
 constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
-constexpr DWORD kMatchingItems[4] = {133, 961, 962, 963}; // all, text, line, photo
+constexpr DWORD kMatchingItems[4] = {
+    ItemId(SettingItem::zdmColorMatchingMode), ItemId(SettingItem::wdmColorMatchingText),
+    ItemId(SettingItem::wdmColorMatchingLine),
+    ItemId(SettingItem::wdmColorMatchingImage)}; // all, text, line, photo
 
 // Rule conditions.
 constexpr DWORD kCondBuiltInSelected = 1291;

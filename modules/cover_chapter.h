@@ -23,8 +23,12 @@ constexpr WORD kFmBidiFuncItem = ItemId(SettingItem::ZPD_zdmBidiFunc); // zdmBid
 constexpr WORD kFmCoverDefTrayItem =
     ItemId(SettingItem::zdmCoverDefTray); // zdmCoverDefTray (back cover too)
 constexpr WORD kFmMarkDefTrayItem = ItemId(SettingItem::zdmMPDefTray);
-constexpr WORD kFmChapterDefTrayItems[3] = {10278, 10279, 10280}; // zdmChapterDefTray1-3
-constexpr WORD kFmTrayChapterSepItems[3] = {10285, 10286, 10287}; // zdmTrayChapterSep1-3
+constexpr WORD kFmChapterDefTrayItems[3] = {
+    ItemId(SettingItem::zdmChapterDefTray1), ItemId(SettingItem::zdmChapterDefTray2),
+    ItemId(SettingItem::zdmChapterDefTray3)}; // zdmChapterDefTray1-3
+constexpr WORD kFmTrayChapterSepItems[3] = {
+    ItemId(SettingItem::zdmTrayChapterSep1), ItemId(SettingItem::zdmTrayChapterSep2),
+    ItemId(SettingItem::zdmTrayChapterSep3)}; // zdmTrayChapterSep1-3
 constexpr WORD kFmReverseCoverDefTrayItem = ItemId(SettingItem::zdmReverseCoverDefTray);
 
 // Bits of zdmBidiFunc: which designations came from the device.

@@ -44,7 +44,9 @@ constexpr WORD kActionCopiesToSeparationCycle = 901;
 constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
 constexpr DWORD kSeparationCycleItem = ItemId(SettingItem::zdmSeparationSheetCycle);
 constexpr DWORD kColorMatchingModeItem = ItemId(SettingItem::zdmColorMatchingMode);
-constexpr DWORD kColorMatchingItems[4] = {kColorMatchingModeItem, 961, 962, 963};
+constexpr DWORD kColorMatchingItems[4] = {
+    kColorMatchingModeItem, ItemId(SettingItem::wdmColorMatchingText),
+    ItemId(SettingItem::wdmColorMatchingLine), ItemId(SettingItem::wdmColorMatchingImage)};
 constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
 
 constexpr DWORD kConditionCopiesBelowCycle = 1403;

@@ -16,9 +16,18 @@ declares one of these numbers again:
 
 The number decides, not the name's ending: a constant whose name or comment
 names the very item of its number (`kItemPaperSize = 8` and item 8 is
-`dmPaperSize`; `kSlotLength = 917; // wdmFreeSizeLength`) is refused whatever
-its name ends in.  Only a number that is not the item its name or comment
-names may be a count, size, length or index (`kItemValueListCount = 259`).
+`dmPaperSize`; `kSlotLength = 917; // wdmFreeSizeLength`; `kTrayPaper = 10175`,
+every word of its name standing for a word of `zdmTray1Paper`) is refused
+whatever its name ends in.  Only a number that is not the item its name or
+comment names may be a count, size, length or index (`kItemValueListCount =
+259`).  Several constants on one line are judged each, a comment's list of
+names naming them in turn (`kA = 37, kB = 19; // zdmPresetNo, dmCollate`).
+
+Use decides too: a constant, or a number in the braces of a constant array,
+that an item call takes as its item (`StgGetItem(ctx, kTrayPaper + slot)`,
+`StgSetItem(ctx, kMatchingItems[i], v)`) is refused when it is a number of
+the item table, whatever its name; a header's constant by a call in any file,
+a source's by a call in that source.
 
 Calls too: an item function (`StgGetItem`, `StgSetItem`, `StgFindItem`, ...)
 whose item argument is a bare number of the item table, and a page id compared
@@ -39,7 +48,7 @@ DECLARATION = re.compile(
 # A comment that is an item's name names that item ("// zdmPresetNo", also
 # followed by a comma, a semicolon or dots); one that goes on in words
 # describes a value of it ("// zdmScaleType: zoom", "// dmPaperSize and ...").
-COMMENT_NAME = re.compile(r"^\s*(?:ZPD_)?(\w+)\s*(?:$|[,;]|\.\.)")
+COMMENT_NAMES = re.compile(r"^\s*(?:ZPD_)?\w+(?:\s*,\s*(?:ZPD_)?\w+)*\s*(?=$|[,;]|\.\.)")
 NOT_A_NUMBER = re.compile(r"(Count|Size|Length|Len|Index|Digits|Bytes|Chars|Offset)$|Flag")
 # Constants whose name holds "Item" or "Kind" but that number something else.
 OTHER_NUMBERS = {
@@ -91,11 +100,22 @@ def load(source: pathlib.Path):
     return items, item_names, pages, kinds
 
 
-# Functions whose second argument is a setting item's id.
-ITEM_CALL = re.compile(
-    r"\b(?P<function>Stg(?:Get|Set|Find|SetCommon|GetBaseline|SetBaseline|ClampOrReset|Validate)Item"
-    r"(?:Option|Name|Value)?|StgCheckItemValue|StgIsItemValueAllowed)"
-    r"\(\s*[^,()]+,\s*(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*[,)]")
+# Item functions and where their item argument stands: after a first
+# argument (StgGetItem(ctx, item), StgCheckItemValue(record, item, ...),
+# ApiWriteStatusSetting(ctx, item, value)), or first
+# (StgIsItemValueAllowed(item, value, ctx)).
+ITEM_AT = (r"(?:\b(?P<function>Stg(?:Get|Set|Find|SetCommon|GetBaseline|SetBaseline|ClampOrReset|Validate)Item"
+           r"(?:Option|Name|Value)?|StgCheckItemValue|Api(?:Read|Write)StatusSetting|ApiStatusValueAllowed)"
+           r"\(\s*[^,()]+,"
+           r"|\b(?P<first>StgIsItemValueAllowed)\()\s*")
+# An item call naming its item by a bare number.
+ITEM_CALL = re.compile(ITEM_AT + r"(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*[,)]")
+# A constant as the item of an item call: "StgGetItem(ctx, kTrayPaper + slot)",
+# "StgSetItem(ctx, kMatchingItems[i], v)".
+ITEM_ARGUMENT = re.compile(ITEM_AT + r"(?:static_cast<\w+>\(\s*)?(?P<name>k[A-Z]\w*)\b")
+# A constant array and the text of its braces: "kItems[4] = {133, 961}".
+ARRAY = re.compile(r"\b(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<body>[^{}]*)\}")
+NUMBER = re.compile(r"(?<![\w.])(?:0x[0-9A-Fa-f]+|\d+)(?![\w.])")
 # A page id compared with a number: "pageId == 1020", "page->pageId != 1003".
 PAGE_COMPARE = re.compile(r"\b\w*[pP]age(?:Id)?\s*[!=]=\s*(?P<value>\d+)\b")
 
@@ -107,26 +127,81 @@ def core(name: str) -> str:
     return name.replace("Item", "").lower()
 
 
+def name_words(name: str) -> list[str]:
+    """The words of a name without its prefixes, in lower case: kTrayPaper is
+    tray, paper; zdmTray1Paper is tray, 1, paper."""
+    name = re.sub(r"^ZPD_", "", name)
+    name = re.sub(r"^(?:k|zdm|wdm|dm)(?=[A-Z])", "", name)
+    return [w.lower() for w in re.findall(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|\d+", name)]
+
+
+def same_word(mine: str, theirs: str) -> bool:
+    """A word of a constant's name stands for a word of an item's name: the
+    same, or one the start of the other of four letters or more (Orient,
+    Orientation)."""
+    shorter = min(len(mine), len(theirs))
+    return mine == theirs or shorter >= 4 and (mine.startswith(theirs) or theirs.startswith(mine))
+
+
 def names_item(name: str, words: set, item: set) -> bool:
-    """Whether a constant's name or comment names the item of its number."""
+    """Whether a constant's name or comment names the item of its number: the
+    comment names it, the name is the item's name less its prefixes, or every
+    word of the name stands for a word of the item's name (kFuncNup for
+    zdmFuncSelectNup; a lone word needs five letters)."""
     if words & item:
         return True
     own = core(name)
-    return any(own == core(n) or len(core(n)) >= 6 and (own.endswith(core(n)) or core(n).endswith(own))
-               for n in item)
+    if any(own == core(n) or len(core(n)) >= 6 and (own.endswith(core(n)) or core(n).endswith(own))
+           for n in item):
+        return True
+    mine = [w for w in name_words(name) if w != "item"]
+    if not mine or len(mine) == 1 and len(mine[0]) < 5:
+        return False
+    return any(all(any(same_word(w, t) for t in name_words(n)) for w in mine) for n in item)
 
 
-def refusals(text: str, items, item_names, pages, kinds):
+def item_arguments(text: str) -> set:
+    """Names of constants passed as the item of an item call, alone, in a sum
+    or indexed (kTrayPaper + slot, kMatchingItems[i])."""
+    return {m.group("name") for m in ITEM_ARGUMENT.finditer(text)}
+
+
+def array_refusals(text: str, items, used: set):
+    """Bare item numbers in the braces of a constant array whose elements an
+    item call takes."""
+    for m in ARRAY.finditer(text):
+        if m.group("name") not in used or m.group("name") in OTHER_NUMBERS:
+            continue
+        for n in NUMBER.finditer(m.group("body")):
+            value = int(n.group(0), 0)
+            if value in items:
+                line = text.count("\n", 0, m.start("body") + n.start()) + 1
+                yield line, "%s holds item %d by its number; write ItemId(SettingItem::...)" % (
+                    m.group("name"), value)
+
+
+def refusals(text: str, items, item_names, pages, kinds, used: set = frozenset()):
+    """What the check refuses in a text; used names the constants that item
+    calls anywhere take as their item."""
+    yield from array_refusals(text, items, used | item_arguments(text))
+    used = used | item_arguments(text)
     for number, line in enumerate(text.splitlines(), 1):
         code, _, comment = line.partition("//")
-        named = COMMENT_NAME.match(comment)
-        words = {named.group(1)} if named else set()
-        for m in DECLARATION.finditer(code):
+        declarations = list(DECLARATION.finditer(code))
+        # A comment names the constant before it; on a line of several
+        # constants, a list of names names them in turn.
+        listed = COMMENT_NAMES.match(comment)
+        listed = re.findall(r"(?:ZPD_)?(\w+)", listed.group(0)) if listed else []
+        for index, m in enumerate(declarations):
             name, value = m.group("name"), int(m.group("value"), 0)
             if name in OTHER_NUMBERS:
                 continue
+            if len(declarations) == 1:
+                words = set(listed[:1])
+            else:
+                words = {listed[index]} if len(listed) == len(declarations) else set()
             counted = NOT_A_NUMBER.search(name) is not None
-            if value in items and (names_item(name, words, items[value]) or
+            if value in items and (names_item(name, words, items[value]) or name in used or
                                    not counted and (ITEM_NAME.search(name) or words & item_names)):
                 yield number, "%s = %d declares a setting item; write ItemId(SettingItem::...)" % (name, value)
             elif counted:
@@ -139,7 +214,7 @@ def refusals(text: str, items, item_names, pages, kinds):
             value = int(m.group("value"), 0)
             if value in items:
                 yield number, "%s names item %d by its number; write ItemId(SettingItem::...)" % (
-                    m.group("function"), value)
+                    m.group("function") or m.group("first"), value)
         for m in PAGE_COMPARE.finditer(code):
             value = int(m.group("value"))
             if value in pages:
@@ -188,12 +263,42 @@ RULE_CASES = [
 ]
 
 
+# Texts and the number of refusals in them: several constants on a line are
+# judged each, a comment's list of names names them in turn, and constants
+# and arrays that item calls take are judged by that use.
+COUNT_CASES = [
+    ("constexpr DWORD kPaper = 8, kOutPaper = 46, kFuncNup = 56, kFuncWaterMark = 60;", 4),
+    ("constexpr DWORD kTrayPaper = 10175, kTrayOrientation = 10143, kTrayMedia = 10207, kTrayLock = 10239;",
+     4),
+    ("constexpr DWORD kShiftX = 96, kShiftY = 97;", 2),
+    ("constexpr DWORD kCreepInside = 691, kCreepOutside = 692;", 2),
+    ("constexpr DWORD kTimeout = 37, kItemCollate = 19;", 1),
+    ("constexpr DWORD kPresetNo = 37, kRetries = 19; // zdmPresetNo, retries", 1),
+    ("constexpr DWORD kA = 37, kB = 19; // zdmPresetNo, dmCollate", 2),
+    ("constexpr DWORD kMatchingItems[4] = {133, 961, 962, 963}; // all, text, line, photo\n"
+     "    current[i] = StgGetItem(ctx, kMatchingItems[i]);", 4),
+    ("constexpr WORD kTrayItems[2] = {\n    10278,\n    10279};\n"
+     "        StgSetItem(ctx, kTrayItems[n], value);", 2),
+    ("constexpr int kSteps[3] = {8, 46, 56};\n    Step(kSteps[i]);", 0),
+    ("constexpr DWORD kNup = 91;\n    StgSetItem(ctx, kNup + slot, 0);", 1),
+    ("constexpr DWORD kLoad = 227;\n    StgGetItem(ctx, static_cast<DWORD>(kLoad));", 1),
+    ("constexpr INT kPosterKind = 9;\n    StgIsItemValueAllowed(kNupKind, kPosterKind, ctx);", 0),
+    ("    StgIsItemValueAllowed(91, kPosterKind, ctx);", 1),
+    ("constexpr DWORD kWait = 96;", 0),
+]
+
+
 def self_test(source: pathlib.Path) -> int:
     tables = load(source)
     failed = 0
     for line, refused in RULE_CASES:
         if bool(list(refusals(line, *tables))) != refused:
             print("%s: %s" % ("passed" if refused else "refused", line))
+            failed += 1
+    for text, count in COUNT_CASES:
+        found = list(refusals(text, *tables))
+        if len(found) != count:
+            print("%d refused where %d are due: %r %s" % (len(found), count, text, found))
             failed += 1
     return 1 if failed else 0
 
@@ -203,13 +308,19 @@ def main() -> int:
         return self_test(pathlib.Path(sys.argv[2]))
     source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
     items, item_names, pages, kinds = load(source)
-    found = 0
+    texts = {}
     for path in sorted(source.rglob("*")):
         relative = path.relative_to(source)
         if path.suffix not in (".cpp", ".h") or relative.parts[0] in OUTSIDE or len(relative.parts) < 2:
             continue
-        for number, reason in refusals(path.read_text(encoding="utf-8", errors="replace"),
-                                       items, item_names, pages, kinds):
+        texts[relative] = path.read_text(encoding="utf-8", errors="replace")
+    # A constant a header declares may be passed to an item call in any file;
+    # one a source declares, only in that source.
+    used = set().union(*(item_arguments(text) for text in texts.values()))
+    found = 0
+    for relative, text in texts.items():
+        for number, reason in refusals(text, items, item_names, pages, kinds,
+                                       used if relative.suffix == ".h" else set()):
             print("%s:%d: %s" % (relative, number, reason))
             found += 1
     if found:

@@ -17,7 +17,7 @@ constexpr WORD kFinBf = ItemId(SettingItem::zdmOutputOptionTypeFinBF);
 constexpr WORD kPunchUnit = 10072;
 constexpr WORD kFin50 = ItemId(SettingItem::zdmOutputOption2TypeFin50);
 constexpr WORD kFin100 = ItemId(SettingItem::zdmOutputOption2TypeFin100);
-constexpr WORD kFin3000 = 10078;
+constexpr WORD kFin3000 = ItemId(SettingItem::zdmOutputOption2TypeFin3000NA2);
 constexpr WORD kCoverFeeder = 10085;
 constexpr WORD kFin2Na = ItemId(SettingItem::zdmOutputOption2TypeFIN2NA);
 constexpr WORD kFin2Eu = ItemId(SettingItem::zdmOutputOption2TypeFIN2EU);
@@ -27,12 +27,12 @@ constexpr WORD kFin3Na = ItemId(SettingItem::zdmOutputOption2TypeFIN3NA);
 constexpr WORD kFin3Eu = ItemId(SettingItem::zdmOutputOption2TypeFIN3EU);
 constexpr WORD kFin3Ne = ItemId(SettingItem::zdmOutputOption2TypeFIN3NE);
 constexpr WORD kFin3NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN3NoPunch);
-constexpr WORD kFin4Na = 10098;
+constexpr WORD kFin4Na = ItemId(SettingItem::zdmOutputOption2TypeFIN4NA2);
 constexpr WORD kFin4Eu = ItemId(SettingItem::zdmOutputOption2TypeFIN4EU);
 constexpr WORD kFin4Ne = ItemId(SettingItem::zdmOutputOption2TypeFIN4NE);
 constexpr WORD kFin4NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN4NoPunch);
 constexpr WORD kFinMultiFold = 10102;
-constexpr WORD kFolding = 10290;
+constexpr WORD kFolding = ItemId(SettingItem::zdmOutputOption3TypeFoldingUnit);
 
 constexpr OptionItemValue kOutsideOn[] = {
     {kFin1000, 0},     {kCoverFeeder, 0}, {kFolding, 0}, {kFin4Na, 0}, {kFin4Eu, 0},

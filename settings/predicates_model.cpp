@@ -47,12 +47,12 @@ constexpr PunchRow kPunchRows[] = {
     {133, 10091, 10095, 10099},
     {134, 10092, 10096, 10100},
 };
-constexpr DWORD kFin50NoPunch = 10093;
-constexpr DWORD kFin100NoPunch = 10097;
-constexpr DWORD kFinMFNoPunch = 10101;
-constexpr DWORD kFinMFMarker = 10102;
-constexpr DWORD kFin50Marker = 10083;
-constexpr DWORD kFin100Marker = 10084;
+constexpr DWORD kFin50NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN2NoPunch);
+constexpr DWORD kFin100NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN3NoPunch);
+constexpr DWORD kFinMFNoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN4NoPunch);
+constexpr DWORD kFinMFMarker = ItemId(SettingItem::zdmOutputOption2TypeFin1Dom);
+constexpr DWORD kFin50Marker = ItemId(SettingItem::zdmOutputOption2TypeFin50);
+constexpr DWORD kFin100Marker = ItemId(SettingItem::zdmOutputOption2TypeFin100);
 
 const PunchRow* FindPunchRow(DWORD code) {
     for (const PunchRow& row : kPunchRows) {

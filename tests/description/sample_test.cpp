@@ -95,6 +95,10 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
           // The Units... buttons of the margins and the custom size dialogs.
           "ZPD_IDC_MARGIN_BUTTON_UNIT", "ZPD_IDC_FREESIZE_BUTTON_UNIT", "ZPD_IDC_FREE_BUTTON_UNIT",
+          // The Browse... buttons of the image stamp and the overlay, and the
+          // limitations' Status...
+          "ZPD_IDC_STAMP_IMAGE_BUTTON_REFERENCE", "ZPD_IDC_OVERLAY_BUTTON_REFERENCE",
+          "ZPD_IDC_LIMITATION_BUTTON_STATUS",
           // The custom size dialog's tray and feed
           // controls, which this model hides.
           "ZPD_IDC_FREE_STATIC_SOURCETRAY", "ZPD_IDC_FREE_GROUP_ORIENTATION",
@@ -190,7 +194,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // pages-per-sheet list that brings a layout of its kind, the zoom the
     // basic and presets pages' scale boxes make, the custom size and its dialogs, and
     // the dialogs of the Setup page's and the device sheet's buttons, the
-    // display-unit dialog of the Units... buttons, the
+    // display-unit dialog of the Units... buttons, the file dialogs of the
+    // Browse... buttons and the limitations' status, the scale boxes that
+    // apply to the scaling chosen, the
     // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
@@ -208,13 +214,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // short-edge papers fed long edge first refused, punch not offered on a
     // paper the finisher does not punch; an N-up order picked while N-up is
     // off turning it on, with its notice).
-    EXPECT_EQ(Count(c.state->judges.head), 110);
+    EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 50);
-    EXPECT_EQ(Count(c.state->transactLists.head), 48);
+    EXPECT_EQ(Count(c.state->actionLists.head), 53);
+    EXPECT_EQ(Count(c.state->transactLists.head), 51);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 202);
+    EXPECT_EQ(Count(c.state->exclusives), 209);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -79,7 +79,9 @@ TEST_F(SheetCommandTest, EveryDialogPicturesEachDialogAButtonOpens) {
         EXPECT_NE(line.find(" opened by page "), std::string::npos) << line;
         EXPECT_TRUE(std::filesystem::exists(png + "/dialog-" + id + ".png")) << line;
     }
-    for (const char* id : {"1017", "1037", "4002", "1024", "1025", "1040"})
+    // (and those a dialog's own buttons open: the margins' display units,
+    // the image stamp's file)
+    for (const char* id : {"1017", "1037", "4002", "1024", "1025", "1040", "1013", "4003", "4008"})
         EXPECT_TRUE(dialogs.contains(id)) << "dialog " << id << "\n" << r.out;
     // the pages themselves are the sheet's pictures, not this walk's
     EXPECT_FALSE(std::filesystem::exists(png + "/page-1001.png"));

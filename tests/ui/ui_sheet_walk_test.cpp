@@ -772,6 +772,53 @@ template <typename Fault> void CheckHiddenGaps(PageRecord* page, Fault fault) {
     }
 }
 
+// The edits of one column, one under the other and ending at the column's
+// same edge, start at the same place: a box narrower than the box under it
+// reads as something else.
+template <typename Fault> void CheckAlignedEdits(PageRecord* page, Fault fault) {
+    std::vector<std::pair<WORD, RECT>> edits;
+    for (const InSight& c : ControlsInSight(page))
+        if (c.record->kind >= kFirstEditKind && kLabelledKinds.contains(c.record->kind))
+            edits.emplace_back(c.record->controlId, PlaceOnPage(page, c.record->hwnd));
+    for (const auto& [id, a] : edits) {
+        for (const auto& [other, b] : edits) {
+            const LONG row = a.bottom - a.top;
+            if (id == other || ColumnOf(a) != ColumnOf(b) || std::abs(a.right - b.right) > kTouch ||
+                b.top < a.bottom || b.top - a.bottom > row)
+                continue;
+            if (std::abs(a.left - b.left) > kTouch)
+                fault(a.left > b.left ? id : other,
+                      "an edit of another width than edit " +
+                          std::to_string(a.left > b.left ? other : id) + " under or over it");
+        }
+    }
+}
+
+// A label reads as the setting it names, not as a choice of another
+// setting on the same page: its words (but its unit in brackets and its
+// colon) are no radio button's caption in sight ("縦 (%):" beside the
+// orientation's 縦).
+template <typename Fault> void CheckLabelsNotChoices(PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    std::set<std::u16string> choices;
+    for (const InSight& c : shown)
+        if (c.record->kind == 41 && !c.text.empty())
+            choices.insert(c.text);
+    for (const InSight& label : shown) {
+        std::u16string t = label.text;
+        if (label.record->kind != 1 || !EndsAsLabel(t))
+            continue;
+        t.pop_back();
+        if (const auto open = t.find_first_of(u"(\uFF08"); open != std::u16string::npos)
+            t.erase(open);
+        while (!t.empty() && t.back() == u' ')
+            t.pop_back();
+        if (choices.contains(t))
+            fault(label.record->controlId,
+                  "the label \"" + Narrow(label.text) + "\" reads as a choice of another setting");
+    }
+}
+
 // Pixels at most of a small picture beside a row (an icon).
 constexpr LONG kIconRoom = 32;
 
@@ -1461,6 +1508,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckTextLines(page, fault);
     CheckHiddenGaps(page, fault);
     CheckLooseIcons(page, fault);
+    CheckAlignedEdits(page, fault);
+    CheckLabelsNotChoices(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
@@ -2288,6 +2337,77 @@ TEST_F(SheetWalkTest, EachUnitsButtonOpensTheDisplayUnitDialog) {
         EXPECT_NE(w.before.find(u"in"), std::u16string::npos) << Narrow(w.before);
         EXPECT_NE(w.after.find(u"mm"), std::u16string::npos) << Narrow(w.after);
     }
+}
+
+// The basic page's scale boxes: the one zoom, the vertical and the
+// horizontal zoom, the scaling switch and the list of how it scales, whose
+// option of separate zooms makes the vertical and horizontal boxes apply.
+constexpr WORD kBasicPage = 1002;
+constexpr WORD kOneZoom = 2049;
+constexpr WORD kVerticalZoom = 2419;
+constexpr WORD kHorizontalZoom = 2421;
+constexpr WORD kScaleSwitch = 2069;
+constexpr WORD kScaleKind = 2070;
+constexpr LRESULT kSeparateZooms = 63;
+
+// Which of the scale boxes take a value, before and after the separate
+// zooms are picked in the list with the arrow keys.
+struct ScaleWalk {
+    bool played = false;
+    std::vector<bool> before, after; // one zoom, vertical, horizontal
+};
+
+std::vector<bool> ScaleBoxesEnabled(HWND page) {
+    std::vector<bool> out;
+    for (WORD id : {kOneZoom, kVerticalZoom, kHorizontalZoom})
+        out.push_back(IsWindowEnabled(GetDlgItem(page, id)) != 0);
+    return out;
+}
+
+void PickSeparateZooms(ScaleWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr || w.played)
+        return;
+    w.played = true;
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < tabs && page == nullptr; ++i)
+        if (ClickTab(tab, i) && (Settle(), ShownPage(window, &ctx, &page)) != nullptr &&
+            page->pageId != kBasicPage)
+            page = nullptr;
+    if (page == nullptr)
+        return;
+    w.before = ScaleBoxesEnabled(page->hwnd);
+    if (HWND check = GetDlgItem(page->hwnd, kScaleSwitch);
+        SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        ClickAt(check, 4, 4);
+    Settle();
+    HWND list = GetDlgItem(page->hwnd, kScaleKind);
+    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    SetFocus(list);
+    for (LRESULT k = 0; k < count; ++k) {
+        const auto at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        if (SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) == kSeparateZooms)
+            break;
+        SendMessageW(list, WM_KEYDOWN, k == 0 && at > 0 ? VK_HOME : VK_DOWN, 0);
+        Settle();
+    }
+    Settle();
+    w.after = ScaleBoxesEnabled(page->hwnd);
+}
+
+// The basic page's vertical and horizontal zooms stand greyed until the
+// scaling list says that each direction has its own; then the one zoom of
+// both directions stands greyed instead.
+TEST_F(SheetWalkTest, TheScaleBoxesThatApplyTakeAValue) {
+    UseSamplePrinter();
+    if (HasFatalFailure())
+        return;
+    ScaleWalk w;
+    PlayDocumentSheet([&](HWND window) { PickSeparateZooms(w, window); });
+    EXPECT_EQ(w.before, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(w.after, (std::vector<bool>{false, true, true}));
 }
 
 // Each picture list of the N-up, binding, staple and punch settings has a

@@ -566,9 +566,11 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         raise DataError(f"captions.tsv: the {language} caption {caption.get(c)!r} of control {c} on page "
                         f"{page} needs {need} dialog units, its place has {have}")
 
-    def place_row(members, indent, width, slider_below=False):
+    def place_row(members, indent, width, slider_below=False, align=False):
         """One row of a label, its inputs, spin, buttons and icons (and a
-        slider in the row below it, which stays in the same column)."""
+        slider in the row below it, which stays in the same column).  An
+        aligned row indents its label only: its inputs start where those of
+        the column's rows do."""
         label = [c for c in members if kinds[c] in (1,) and keys[c][1] in ("STATIC", "STATUS", "")]
         checks = [c for c in members if kinds[c] in (22, 41)]
         # a slider after its label or edit takes the row below
@@ -627,7 +629,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             # a label and the texts after it (its value, the value's unit)
             label, values = label[:1], label[1:] + values
         for c in label:
-            w = max(width_of(c), 70) if inputs or values else right - cursor
+            w = max(width_of(c), 70 - (indent if align else 0)) if inputs or values else right - cursor
             if cursor + w > right:
                 fail(c, w, right - cursor)
             form.put(c, cursor, y + 2, w, ROW_CY - 2)
@@ -938,7 +940,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         elif first and any(kinds[m] in (22, 41) for m in first) and rest:
             form.room(2 * ROW_PITCH, limit)
             place_row(first, 0, COLUMN_CX)
-            place_row(rest, 12, COLUMN_CX - 12)
+            place_row(rest, 12, COLUMN_CX - 12, align=True)
         else:
             place_row(members, 0, COLUMN_CX)
     place_twins()
