@@ -155,6 +155,7 @@ constexpr DWORD kItemPrintType = ItemId(SettingItem::zdmPrnMethod);
 constexpr LONG_PTR kPrintTypeNormal = 0;
 constexpr LONG_PTR kPrintTypeLocked = 1;
 constexpr LONG_PTR kPrintTypeStored = 3;
+constexpr std::size_t kUserIdChars = 8; // zdmUserID's width without its terminator
 constexpr DWORD kItemUserId =
     ItemId(SettingItem::zdmUserID); // zdmUserID: the user a held job is kept under
 constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
@@ -225,12 +226,27 @@ BOOL CfgHoldJobPassword(SettingContext* ctx) {
     return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
+BOOL CfgIsHeldPrintType(LONG_PTR type) {
+    return type >= kPrintTypeLocked && type <= kPrintTypeStored ? TRUE : FALSE;
+}
+
+BOOL CfgIsUsableUserId(const WCHAR* name) {
+    std::size_t n = 0;
+    for (; name != nullptr && name[n] != 0; ++n) {
+        const WCHAR c = name[n];
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        if (!letter && !(c >= u'0' && c <= u'9')) {
+            return FALSE;
+        }
+    }
+    return n >= 1 && n <= kUserIdChars ? TRUE : FALSE;
+}
+
 DWORD CfgHeldJobRefusal(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
-    const LONG_PTR type = StgGetItem(ctx, kItemPrintType);
-    if (type < kPrintTypeLocked || type > kPrintTypeStored) {
+    if (!CfgIsHeldPrintType(StgGetItem(ctx, kItemPrintType))) {
         return 0;
     }
     ItemRecord* record = StgFindItem(ctx, kItemUserId);

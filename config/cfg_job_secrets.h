@@ -44,3 +44,11 @@ BOOL CfgTakeHeldJobPassword(SettingContext* ctx);
 // under; ERROR_NO_SUCH_USER when a held job names no user ID, so that
 // nobody could release it and the printer would keep it for ever.
 DWORD CfgHeldJobRefusal(SettingContext* ctx);
+
+// Whether the print type holds the job at the printer under a user ID
+// (locked, sample set or stored).
+BOOL CfgIsHeldPrintType(LONG_PTR type);
+// Whether a name can stand as a held job's user ID: 1 to 8 letters A-Z,
+// a-z and digits 0-9.  A held job that names none is kept under the
+// printing user's login name when that name is one.
+BOOL CfgIsUsableUserId(const WCHAR* name);

@@ -83,20 +83,6 @@ bool HasJobUser(HANDLE printer, DWORD jobId) {
 }
 
 constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
-constexpr std::size_t kUserIdChars = 8;
-
-bool IsUserId(const std::u16string& name) {
-    if (name.empty() || name.size() > kUserIdChars) {
-        return false;
-    }
-    for (const char16_t c : name) {
-        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-        if (!letter && !(c >= u'0' && c <= u'9')) {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -106,7 +92,7 @@ void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId) {
     }
     const std::u16string user = JobUserName(printer, jobId);
     ItemRecord* record = StgFindItem(ctx, kItemUserId);
-    if (record != nullptr && IsUserId(user)) {
+    if (record != nullptr && CfgIsUsableUserId(user.c_str())) {
         StgSetItemText(ctx, record, user.c_str());
     }
 }

@@ -7,10 +7,12 @@
 #include "settings/page_ids.h"
 
 #include "config/cfg_job_control.h"
+#include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
 #include "platform/user/propsheet.h"
 #include "settings/charset.h"
@@ -27,6 +29,8 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
 
+#include <algorithm>
+#include <climits>
 #include <span>
 #include <string_view>
 
@@ -56,6 +60,9 @@ constexpr WORD kMergeNameEdit = 2243;
 constexpr WORD kHoldNameEdit = 3058;
 constexpr WORD kSaveNameEdit = 3059;
 constexpr WORD kPrintAndSaveNameEdit = 3107;
+constexpr WORD kUserIdEdit = 2241;
+// Room for a login name (the system's longest user name and its end).
+constexpr DWORD kLoginNameChars = 257;
 // Other dialogs.
 constexpr WORD kAuthUserEdit = 3003;
 constexpr WORD kAuthPasswordEdit = 3006;
@@ -310,7 +317,109 @@ void MarkNameCharset(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
     }
 }
 
+// Pixels the dialog keeps free between its lowest control and its row of
+// buttons, and right of its widest control.
+constexpr LONG kFitGap = 12;
+
+bool IsPushButton(HWND window) {
+    char16_t cls[16] = {};
+    GetClassNameW(window, cls, 15);
+    const LONG type = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
+    return std::u16string_view(cls) == u"Button" &&
+           (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+// A text with nothing to say (the frame line's static) shows nothing.
+bool ShowsNothing(HWND window) {
+    char16_t cls[16] = {};
+    GetClassNameW(window, cls, 15);
+    return std::u16string_view(cls) == u"Static" && GetWindowTextLengthW(window) == 0;
+}
+
+// The dialog keeps the room its largest print type needs; the print type
+// chosen shows a part of its controls.  When it is shown, the dialog closes
+// up around them: its row of buttons comes up under the lowest control in
+// sight and its right edge in to the widest.
+void FitToShownControls(HWND dialog) {
+    LONG lowest = 0, buttons = INT_MAX, right = 0;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (IsWindowVisible(c) == 0) {
+            continue;
+        }
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        if (ShowsNothing(c)) {
+            continue;
+        }
+        right = std::max(right, r.right);
+        if (IsPushButton(c)) {
+            buttons = std::min(buttons, r.top);
+        } else {
+            lowest = std::max(lowest, r.bottom);
+        }
+    }
+    if (buttons == INT_MAX || lowest == 0) {
+        return;
+    }
+    const LONG up = buttons - (lowest + kFitGap);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr && up > 0;
+         c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        if ((IsPushButton(c) || ShowsNothing(c)) && r.top >= lowest) {
+            SetWindowPos(c, nullptr, r.left, r.top - up, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+    }
+    RECT client{}, frame{};
+    GetClientRect(dialog, &client);
+    GetWindowRect(dialog, &frame);
+    const LONG narrower = std::max<LONG>(0, client.right - (right + kFitGap));
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left - narrower,
+                 frame.bottom - frame.top - std::max<LONG>(0, up), SWP_NOMOVE | SWP_NOZORDER);
+}
+
+// OK step 4: a held job whose user ID box is left empty (as a user ID in
+// characters the box refuses leaves it) is held under the user's login
+// name.  The user is told that name; when it cannot be a user ID the
+// printer could not hold the job, so the dialog stays open on the box.
+INT TellHeldJobUser(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
+    if (!CfgIsHeldPrintType(type) || page->hwnd == nullptr ||
+        GetDlgItem(page->hwnd, kUserIdEdit) == nullptr || HasText(page, kUserIdEdit)) {
+        return 0;
+    }
+    WCHAR login[kLoginNameChars] = {};
+    DWORD size = kLoginNameChars;
+    if (!GetUserNameW(login, &size)) {
+        login[0] = 0;
+    }
+    const bool usable = CfgIsUsableUserId(login) != FALSE;
+    MessageBoxRequest request{};
+    request.messageId = usable ? kFmMessageHeldUnderLoginName : kFmMessageLoginNameNoUserId;
+    request.iconFlags = usable ? MB_ICONINFORMATION : kWarningIcon;
+    request.buttonFlags = MB_OK;
+    request.insertKind = kInsertText;
+    request.inserts = login;
+    UiComposeMessageBox(ctx, &request, page->hwnd);
+    if (usable) {
+        return 0;
+    }
+    Focus(page, kUserIdEdit);
+    return 1;
+}
+
 INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wParam) {
+    // (the page lays itself out by a message it posted itself on opening:
+    // the dialog closes up after it)
+    if (message == WM_SHOWWINDOW && wParam != 0 && page->hwnd != nullptr) {
+        PostMessageW(page->hwnd, kFmFitPrintTypeDialog, 0, 0);
+        return 0;
+    }
+    if (message == kFmFitPrintTypeDialog && page->hwnd != nullptr) {
+        FitToShownControls(page->hwnd);
+        return 1;
+    }
     if (message != WM_COMMAND) {
         return 0;
     }
@@ -326,6 +435,9 @@ INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wP
     }
     const LONG_PTR type = StgGetItem(ctx, kPrintMethodItem);
     if (type == kFmPrintMerge && CheckMergeFile(ctx, page) != 0) {
+        return 1;
+    }
+    if (TellHeldJobUser(ctx, page, type) != 0) {
         return 1;
     }
     MarkNameCharset(ctx, page, type);

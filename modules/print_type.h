@@ -19,6 +19,10 @@
 
 #include <cstddef>
 
+// Posted to the print-type dialog once it is laid out and in sight: it closes
+// up around the controls its print type shows.
+constexpr UINT kFmFitPrintTypeDialog = WM_APP + 8;
+
 // Pages of the module.
 constexpr WORD kFmPrintTypePage = PageId(UiPage::ZPD_IDD_DIALOG_PRINTTYPE);
 constexpr WORD kFmPasswordInputPage = PageId(UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT);
@@ -48,6 +52,10 @@ constexpr DWORD kFmPendingNetworkKeyFocused = 0x400000;
 
 // Messages of the module (string ids of the interface resources).
 constexpr WORD kFmMessagePasswordMismatch = 10034;
+// A held job with no user ID: the login name it is held under (%s), or the
+// login name that cannot be a user ID (%s).
+constexpr WORD kFmMessageHeldUnderLoginName = 10087;
+constexpr WORD kFmMessageLoginNameNoUserId = 10088;
 constexpr WORD kFmMessageMergeFileExists = 10050;
 constexpr WORD kFmMessageMergeNameInvalid = 10051;
 constexpr WORD kFmMessagePrintAreaChanged = 10056;

@@ -11,6 +11,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_check_table.h"
+#include "settings/option_lists.h"
 #include "settings/predicates_model.h"
 #include "settings/vocab_lookup.h"
 
@@ -148,6 +149,10 @@ struct TextRow {
 };
 constexpr TextRow kTexts[] = {{13333, 10271}, {13334, 10272}, {13335, 203}};
 
+// The texts of a switch's two states.
+constexpr WORD kStringOn = 370;
+constexpr WORD kStringOff = 371;
+
 // Rule 8: the installed options.
 constexpr WORD kInstalledOptionsLabel = 13442;
 // Rule 9: the job-binding companion.
@@ -220,6 +225,53 @@ LONG_PTR ReadSetting(SettingContext* ctx, WORD reference) {
     return item != nullptr ? StgReadOption(ctx, item) : 0;
 }
 
+// The text is a whole number, with its sign.
+bool IsNumber(const WCHAR* text) {
+    if (*text == u'-') {
+        ++text;
+    }
+    if (*text == 0) {
+        return false;
+    }
+    for (; *text != 0; ++text) {
+        if (*text < u'0' || *text > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of a setting the printer's description does not describe, as
+// a page would name it: an option of its value map by the option's text; a
+// bit, and an unsigned setting of 0 or 1 without options, On or Off; 0
+// outside a setting's options Off; any other value, and a signed number,
+// as its digits.
+void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* item) {
+    WCHAR value[kTextBufferChars] = {};
+    const LONG_PTR option = StgReadOption(ctx, item);
+    const DWORD type = StgDescriptorType(static_cast<ValueDescriptor>(item->descriptor));
+    const bool mapped = item->side != nullptr && item->side->valueMap != nullptr;
+    if (mapped && option > 0 && option < kNoOption) {
+        UiLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
+                     TRUE);
+        if (value[0] != 0) {
+            text.Append(value);
+            return;
+        }
+    }
+    const bool signedNumber = type == kValueInt8 || type == kValueInt16;
+    const bool onOff = !signedNumber && !mapped && (option == 0 || option == 1);
+    if (StgIsBitType(type) || onOff || (mapped && option == 0)) {
+        AppendString(ctx, text, option != 0 ? kStringOn : kStringOff);
+        return;
+    }
+    const std::string digits = std::to_string(option);
+    for (std::size_t i = 0; i < digits.size() && i + 1 < kTextBufferChars; ++i) {
+        value[i] = static_cast<WCHAR>(digits[i]);
+    }
+    text.Append(value);
+}
+
 void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
     WCHAR value[kTextBufferChars] = {};
     ItemRecord* item = nullptr;
@@ -234,23 +286,15 @@ void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
         StgGetItemText(ctx, item, value);
     } else if (symbol != 0) {
         StgFormatItemValue(ctx, symbol, value, static_cast<INT>(kTextBufferChars));
+        // A setting the description gives no node shows the digits of its
+        // option: the summary names it as a page would.
+        if (item != nullptr && StgGetItemNode(ctx, symbol) == nullptr && IsNumber(value)) {
+            AppendUndescribedValue(ctx, text, item);
+            return;
+        }
     } else if (item != nullptr) {
-        // An item no name binds: an option of its value map shows the
-        // option's text, any other value its digits.
-        const LONG_PTR option = StgReadOption(ctx, item);
-        if (item->side != nullptr && item->side->valueMap != nullptr && option > 0 &&
-            option < kNoOption) {
-            UiLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
-                         TRUE);
-            if (value[0] != 0) {
-                text.Append(value);
-                return;
-            }
-        }
-        const std::string digits = std::to_string(option);
-        for (std::size_t i = 0; i < digits.size() && i + 1 < kTextBufferChars; ++i) {
-            value[i] = static_cast<WCHAR>(digits[i]);
-        }
+        AppendUndescribedValue(ctx, text, item);
+        return;
     }
     value[kTextBufferChars - 1] = 0;
     text.Append(value);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "config/cfg_preset_list.h"
 #include "config/cfg_window_workaround.h"
@@ -256,6 +257,84 @@ void DrawTextEntry(SettingContext* ctx, PageRecord* page, ControlRecord* control
     }
 }
 
+// Pixels of the frame that marks the chosen picture, and between a
+// picture's box and its name.
+constexpr LONG kChosenFrame = 2;
+constexpr LONG kNameGap = 4;
+
+// Pixels across a resource picture (its packed bitmap's header), 0 when it
+// has none.
+LONG PictureWidth(SettingContext* ctx, DWORD id) {
+    DWORD size = 0;
+    const BYTE* dib = UiLoadBitmapResource(ctx, id, &size);
+    if (dib == nullptr || size < sizeof(BITMAPINFOHEADER)) {
+        return 0;
+    }
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, dib, sizeof header);
+    return std::max<LONG>(header.biWidth, 0);
+}
+
+// An entry of a list of pictures: the option's picture whole, centred in a
+// box of the measure table's width on the list's background, and its name
+// beside it.  The chosen entry is framed and its name highlighted: the
+// picture stays in sight as it is.
+void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                      const DRAWITEMSTRUCT* item) {
+    const RECT& r = item->rcItem;
+    const bool greyed = Greyed(control);
+    const bool chosen = !greyed && (item->itemState & ODS_SELECTED) != 0;
+    const COLORREF back = GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW);
+    UiFillSolidRect(item->hDC, &r, back);
+    // the box: as wide as the picture and its frame, at most the measure
+    // table's width, so that the name has the rest of the row
+    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    LONG boxWidth = entry != nullptr && entry->width > 0 ? entry->width : r.bottom - r.top;
+    if (const LONG picture = PictureWidth(ctx, static_cast<DWORD>(item->itemData)); picture > 0) {
+        boxWidth = std::min(boxWidth, picture + 2 * (kChosenFrame + kNameGap));
+    }
+    boxWidth = std::min<LONG>(boxWidth, r.right - r.left);
+    const RECT box{r.left, r.top, r.left + boxWidth, r.bottom};
+    const DWORD kept = UiPictureWork(ctx)->imageBackColour;
+    ctx->work->imageBackColour = back;
+    UiDrawImage(ctx, page, control, item->hDC, &box, boxWidth / 2, (box.bottom - box.top) / 2,
+                reinterpret_cast<LPCWSTR>(item->itemData),
+                kLayerTransparent | kLayerCentreX | kLayerCentreY, FALSE);
+    ctx->work->imageBackColour = kept;
+    if (chosen) {
+        const HBRUSH frame = GetSysColorBrush(COLOR_HIGHLIGHT);
+        for (LONG i = 0; i < kChosenFrame; ++i) {
+            const RECT ring{box.left + i, box.top + i, box.right - i, box.bottom - i};
+            FrameRect(item->hDC, &ring, frame);
+        }
+    }
+    WCHAR* name = ctx->work->workText;
+    name[0] = 0;
+    UiLoadString(ctx, static_cast<DWORD>(item->itemData), name, kTextBufferChars, TRUE);
+    if (name[0] == 0) {
+        return;
+    }
+    // The name beside the box, in as many lines as the row holds and its
+    // width needs ("Open to the" over "left" beside a narrow list).
+    const LONG room = std::max<LONG>(r.right - box.right - 3 * kNameGap, 0);
+    RECT need{0, 0, room, 0};
+    DrawTextW(item->hDC, name, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    const LONG lines = std::min<LONG>(need.bottom, r.bottom - r.top);
+    const LONG top = r.top + ((r.bottom - r.top) - lines) / 2;
+    const RECT band{box.right + kNameGap, top - 1,
+                    std::min<LONG>(r.right, box.right + 3 * kNameGap + need.right),
+                    top + lines + 1};
+    UiFillSolidRect(item->hDC, &band, chosen ? GetSysColor(COLOR_HIGHLIGHT) : back);
+    const COLORREF oldText = SetTextColor(item->hDC, GetSysColor(greyed   ? COLOR_GRAYTEXT
+                                                                 : chosen ? COLOR_HIGHLIGHTTEXT
+                                                                          : COLOR_MENUTEXT));
+    const INT oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    RECT text{band.left + kNameGap, top, band.left + kNameGap + room, top + lines};
+    DrawTextW(item->hDC, name, -1, &text, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SetBkMode(item->hDC, oldMode);
+    SetTextColor(item->hDC, oldText);
+}
+
 // The image of an option of an owner-drawn drop-down: none, the entries
 // are drawn as text.
 DWORD ControlImageOf(const ControlRecord*, LONG_PTR) {
@@ -456,31 +535,26 @@ LRESULT UiIconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
     if (item == nullptr) {
         return 0;
     }
-    if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
+    if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0 &&
+        (control->flags & kControlKindBehaviour) != 0) {
+        DrawPictureEntry(ctx, page, control, item);
+    } else if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
         const EntryColours colours = ColoursOf(control, item);
         UiFillSolidRect(item->hDC, &item->rcItem, colours.back);
         const auto data = static_cast<LONG_PTR>(item->itemData);
-        if ((control->flags & kControlKindBehaviour) != 0) {
-            const DWORD kept = UiPictureWork(ctx)->imageBackColour;
-            ctx->work->imageBackColour = colours.back;
-            UiDrawImage(ctx, page, control, item->hDC, &item->rcItem, 0, 0,
-                        reinterpret_cast<LPCWSTR>(item->itemData), 9, FALSE);
-            ctx->work->imageBackColour = kept;
+        WCHAR* text = ctx->work->workText;
+        EntryText(control, false, item->itemID, text);
+        const COLORREF oldBack = SetBkColor(item->hDC, colours.back);
+        const KindListData* list = UiGetListData(control);
+        if (list != nullptr && list->greyedDisplay != 0 && list->markImageId != 0 &&
+            OptionHidden(ctx, control, data)) {
+            DrawTextEntry(ctx, page, control, item, text, GetSysColor(COLOR_GRAYTEXT),
+                          list->markImageId, true);
         } else {
-            WCHAR* text = ctx->work->workText;
-            EntryText(control, false, item->itemID, text);
-            const COLORREF oldBack = SetBkColor(item->hDC, colours.back);
-            const KindListData* list = UiGetListData(control);
-            if (list != nullptr && list->greyedDisplay != 0 && list->markImageId != 0 &&
-                OptionHidden(ctx, control, data)) {
-                DrawTextEntry(ctx, page, control, item, text, GetSysColor(COLOR_GRAYTEXT),
-                              list->markImageId, true);
-            } else {
-                DrawTextEntry(ctx, page, control, item, text, colours.text, 0, false);
-            }
-            SetTextColor(item->hDC, GetSysColor(COLOR_MENUTEXT));
-            SetBkColor(item->hDC, oldBack);
+            DrawTextEntry(ctx, page, control, item, text, colours.text, 0, false);
         }
+        SetTextColor(item->hDC, GetSysColor(COLOR_MENUTEXT));
+        SetBkColor(item->hDC, oldBack);
     }
     DrawFocus(item);
     return 1;

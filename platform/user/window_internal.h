@@ -80,7 +80,12 @@ void DropSurface(HWND window);
 // Hands a modal window the script left with nothing to play to the stall
 // hook (window_picture.h) before it closes.
 void RunStallHook(HWND dialog);
-// WM_DRAWITEM to the parent of an owner-drawn control.
+// Pixels of a control's sunken border on each side (WS_BORDER or
+// WS_EX_CLIENTEDGE), 0 without one: its rows stand inside it.
+constexpr LONG kSunkenBorder = 2;
+LONG BorderInset(HWND control);
+// WM_DRAWITEM to the parent of an owner-drawn control, drawn in the
+// control's font and inside its border when the control's own DC is used.
 void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
                   const RECT& rect, ULONG_PTR data);
 // The item a navigation key moves a list's current item to (-2: not one).

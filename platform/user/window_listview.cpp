@@ -1,7 +1,7 @@
 // The list-view class in report view: columns with widths and captions,
 // rows with text, a parameter and a state.  Rows are 16 pixels high from
-// the top of the client area; owner-drawn views (LVS_OWNERDRAWFIXED) have
-// each row drawn by the parent through WM_DRAWITEM.  Every change of a
+// the top of the client area, inside its sunken border when it has one; owner-drawn views
+// (LVS_OWNERDRAWFIXED) have each row drawn by the parent through WM_DRAWITEM.  Every change of a
 // row's state, by the user's click or by LVM_SETITEMSTATE, notifies the
 // parent with LVN_ITEMCHANGED.
 #include "platform/user/window_internal.h"
@@ -31,10 +31,13 @@ struct ListViewState : ControlState {
     std::vector<ListViewColumn> columns;
 };
 
+// Rows stand inside the view's border.
 RECT RowRect(HWND window, INT index) {
     RECT client{};
     GetClientRect(window, &client);
-    return RECT{client.left, index * kRowHeight, client.right, (index + 1) * kRowHeight};
+    const LONG inset = BorderInset(window);
+    return RECT{client.left + inset, inset + index * kRowHeight, client.right - inset,
+                inset + (index + 1) * kRowHeight};
 }
 
 // Sets a row's state bits under the mask and tells the parent when they
@@ -163,7 +166,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_LBUTTONDOWN: {
-        const INT index = static_cast<SHORT>(HIWORD(lParam)) / kRowHeight;
+        const INT y = static_cast<SHORT>(HIWORD(lParam)) - BorderInset(window);
+        const INT index = y >= 0 ? y / kRowHeight : -1;
         if (index < 0 || index >= count)
             return 0;
         SetFocus(window);
@@ -177,6 +181,14 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         auto* rec = Find(window);
+        // the view's background inside its sunken border, the rows on it
+        RECT client{};
+        GetClientRect(window, &client);
+        if (BorderInset(window) > 0)
+            DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        const INT saved = SaveDC(dc);
+        IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
         if (rec != nullptr && (rec->style & LVS_OWNERDRAWFIXED) != 0) {
             for (INT i = 0; i < count; ++i) {
                 s = StateOf<ListViewState>(window);
@@ -191,6 +203,7 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     return 0;
             }
         }
+        RestoreDC(dc, saved);
         EndPaint(window, &ps);
         return 0;
     }

@@ -218,6 +218,14 @@ RECT ScreenRect(HWND window) {
     return r;
 }
 
+LONG BorderInset(HWND control) {
+    auto* rec = Find(control);
+    return rec != nullptr &&
+                   ((rec->style & WS_BORDER) != 0 || (rec->exStyle & WS_EX_CLIENTEDGE) != 0)
+               ? kSunkenBorder
+               : 0;
+}
+
 void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HDC dc,
                   const RECT& rect, ULONG_PTR data) {
     auto* rec = Find(control);
@@ -231,6 +239,16 @@ void SendDrawItem(HWND control, UINT type, INT item, UINT action, UINT state, HD
     dis.itemState = state | ((rec->style & WS_DISABLED) != 0 ? ODS_DISABLED : 0u);
     dis.hwndItem = control;
     HDC own = dc != nullptr ? nullptr : GetDC(control);
+    if (own != nullptr) {
+        // The item draws in the control's font, inside its border.
+        if (rec->font != nullptr)
+            SelectObject(own, rec->font);
+        if (const LONG inset = BorderInset(control); inset > 0) {
+            const LONG width = rec->rect.right - rec->rect.left;
+            const LONG height = rec->rect.bottom - rec->rect.top;
+            IntersectClipRect(own, inset, inset, width - inset, height - inset);
+        }
+    }
     dis.hDC = dc != nullptr ? dc : own;
     dis.rcItem = rect;
     dis.itemData = data;

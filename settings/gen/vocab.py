@@ -15,6 +15,8 @@ class DataError(Exception):
 # The bits of a control's flags the data may set (ui/ui_control_state.h and
 # the control kinds; control_extras.tsv names each).
 CONTROL_FLAG_BITS = 0x8FFF0000
+# The kind of the preset picture lists.
+PRESET_LIST_KIND = 50
 
 
 def read_tsv(path, columns):
@@ -150,7 +152,10 @@ def generate(data):
         if vals["flags"] & ~CONTROL_FLAG_BITS:
             raise DataError(f"control_extras.tsv:{r['_line']}: flags 0x{vals['flags']:08X} hold bits "
                             f"0x{vals['flags'] & ~CONTROL_FLAG_BITS:08X} no control flag names")
-        if vals["buddy"] and not any(c[1] == vals["buddy"] for c in page_controls[key[0]]):
+        # a preset list's companion is the page preview its tiles draw, of
+        # the page that has it (the list finds it on any page)
+        holders = page_controls.values() if matches[0][2] == PRESET_LIST_KIND else [page_controls[key[0]]]
+        if vals["buddy"] and not any(c[1] == vals["buddy"] for cs in holders for c in cs):
             raise DataError(f"control_extras.tsv:{r['_line']}: companion {vals['buddy']} is not on page {key[0]}")
         extras[key] = vals
     page_ids = set()

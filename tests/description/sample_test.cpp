@@ -213,11 +213,12 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the finisher's notice turning off the refused position alone, the
     // short-edge papers fed long edge first refused, punch not offered on a
     // paper the finisher does not punch; an N-up order picked while N-up is
-    // off turning it on, with its notice).
+    // off turning it on, with its notice; the About buttons asking the
+    // printer for its versions before the version dialog opens).
     EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 53);
-    EXPECT_EQ(Count(c.state->transactLists.head), 51);
+    EXPECT_EQ(Count(c.state->actionLists.head), 54);
+    EXPECT_EQ(Count(c.state->transactLists.head), 52);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 209);

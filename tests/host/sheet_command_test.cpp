@@ -134,6 +134,37 @@ TEST_F(SheetCommandTest, DeviceSheetOffersItsPagesAndAnswers) {
         << r.out;
 }
 
+// Each About... button asks the printer for its system and language
+// versions, and the version dialog shows what it answered in its boxes.
+TEST_F(SheetCommandTest, AboutShowsTheVersionsThePrinterAnswers) {
+    const std::string name = "ZELP Talking";
+    const HostResult add =
+        RunHost({"printer", "add", name, "--driver-dir", ZELP_SOURCE_DIR "/data/sample", "--libs",
+                 ZELP_BINARY_DIR "/lib", "--bidi"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    const std::string device = machine.root() + "/device.ini";
+    zelp::test::WriteHostFile(device, "[Device]\nModel=ZLP186\nTrays=3,5\nMemory=262144\n"
+                                      "SystemVersion=SYS 2.40\nEmulationVersion=ZELP 5.1\n");
+    ASSERT_EQ(RunHost({"device", "attach", name, device}).status, 0);
+    struct Case {
+        const char* sheet;
+        int tab;
+        int button;
+    };
+    // the presets page's, the set-up page's and the options page's
+    for (const Case& c :
+         {Case{"document", 0, 3016}, Case{"document", 7, 2112}, Case{"device", 0, 2706}}) {
+        SCOPED_TRACE(c.button);
+        const std::string script = "select 0x3020 " + std::to_string(c.tab) + "\nclick " +
+                                   std::to_string(c.button) +
+                                   "\nexpect 2555 text \"SYS 2.40\"\n"
+                                   "expect 2557 text \"ZELP 5.1\"\ncancel\ncancel\n";
+        const HostResult r = RunHost({"sheet", c.sheet, name, "--script", Script(script)});
+        EXPECT_EQ(r.status, 0) << r.both();
+        EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(SheetCommandTest, BadStepsFailAndAMissingHostIsTold) {
     HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script("set 9999 1\n")});
     EXPECT_EQ(r.status, 1) << r.both();

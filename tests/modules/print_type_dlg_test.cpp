@@ -102,6 +102,45 @@ TEST_F(PrintTypeDialogTest, PastesIntoTheUserIdAndPasswordEdits) {
               IDCANCEL);
 }
 
+// A held job whose user ID box is left empty (a user ID in characters the
+// box refuses leaves it so) is held under the user's login name: OK says
+// which.  A login name that cannot be a user ID would leave the job with
+// none, so the dialog stays open on the box until one is typed.
+TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
+    const std::string heldUnderUser = "the printer holds the job under your login name, User.";
+    for (const LONG_PTR type : {kFmPrintLocked, kFmPrintProof, kFmPrintStored}) {
+        StgSetItem(ctx, kPrintMethod, type);
+        SetText(202, u"");
+        SetText(kJobPassword, u"");
+        SetText(kStoredPassword, u"");
+        EXPECT_EQ(Run(4, kFmPrintTypePage,
+                      "type 2241 \"\xE5\xB1\xB1\xE7\x94\xB0\"\nexpect 2241 text \"\"\n"
+                      "click IDOK\nanswer #10087 OK\n"),
+                  IDOK)
+            << type;
+        EXPECT_NE(Log().find(heldUnderUser), std::string::npos) << type << Log();
+        EXPECT_EQ(Text(202), u"");
+        // A user ID typed: nothing to say.
+        EXPECT_EQ(Run(4, kFmPrintTypePage, "type 2241 \"alice\"\nclick IDOK\n"), IDOK) << type;
+        EXPECT_EQ(Log().find(heldUnderUser), std::string::npos) << type << Log();
+        EXPECT_EQ(Text(202), u"alice");
+    }
+    // A job that is not held carries no user ID.
+    StgSetItem(ctx, kPrintMethod, kFmPrintNormal);
+    SetText(202, u"");
+    EXPECT_EQ(Run(4, kFmPrintTypePage, "click IDOK\n"), IDOK);
+    EXPECT_EQ(Log().find(heldUnderUser), std::string::npos) << Log();
+
+    zelp::platform::MachineFacts facts;
+    facts.userName = u"\u5C71\u7530";
+    machine.SetFacts(facts);
+    StgSetItem(ctx, kPrintMethod, kFmPrintProof);
+    EXPECT_EQ(Run(4, kFmPrintTypePage,
+                  "click IDOK\nanswer #10088 OK\ntype 2241 \"yamada\"\nclick IDOK\n"),
+              IDOK);
+    EXPECT_EQ(Text(202), u"yamada");
+}
+
 TEST_F(PrintTypeDialogTest, MergeFileNameIsChecked) {
     StgSetItem(ctx, kPrintMethod, kFmPrintMerge);
     std::filesystem::create_directories(machine.Host(u"C:\\Windows\\Temp\\Zmp"));

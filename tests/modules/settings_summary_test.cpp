@@ -235,6 +235,50 @@ TEST_F(SettingsSummaryTest, PaintSetsTheTextOnlyWhenItChanged) {
     EXPECT_EQ(Lines(text), 25);
 }
 
+// A setting the printer's description gives no node is named as a page
+// names it: an option by its text, a switch On or Off, a value outside its
+// options Off when it is 0; only a signed number stays a number.
+TEST_F(SettingsSummaryTest, SettingsWithoutANodeShowWords) {
+    constexpr WORD kOn = 370, kOff = 371, kDigits = 0;
+    struct Case {
+        DWORD item;
+        LONG_PTR stored;
+        WORD words; // the string of the words, or kDigits
+        const char16_t* digits;
+    };
+    const Case cases[] = {
+        {181, 0, 90, nullptr},     // edge enhancement: the text of its option
+        {181, 3, 89, nullptr},     //
+        {182, 1, 92, nullptr},     // smoothing, by its option
+        {182, 0, kOff, nullptr},   // and off, outside its options
+        {137, 0, kOff, nullptr},   // dithering, unset
+        {135, 1, kOn, nullptr},    // pure black text, a bit
+        {135, 0, kOff, nullptr},   //
+        {174, 1, kOn, nullptr},    // image printing, a byte of 0 or 1
+        {174, 0, kOff, nullptr},   //
+        {175, 2, kDigits, u"2"},   // colour processing past a switch
+        {138, -5, kDigits, u"-5"}, // brightness, a signed number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << " = " << c.stored);
+        Set(c.item, c.stored);
+        const SummaryEntry entry{240, 0, static_cast<std::uint16_t>(kSummaryItemRef | c.item)};
+        const SummaryList list{kSummaryListType, 1, 10, 0, &entry};
+        std::u16string expected(kTextBufferChars, u'\0');
+        UiLoadString(ctx, 240, expected.data(), static_cast<INT>(expected.size()), TRUE);
+        expected.resize(std::u16string(expected.c_str()).size());
+        if (c.words == kDigits) {
+            expected += c.digits;
+        } else {
+            std::u16string words(kTextBufferChars, u'\0');
+            UiLoadString(ctx, c.words, words.data(), static_cast<INT>(words.size()), TRUE);
+            ASSERT_NE(words[0], u'\0') << "string " << c.words;
+            expected += words.c_str();
+        }
+        EXPECT_EQ(Compose(&list), expected);
+    }
+}
+
 TEST_F(SettingsSummaryTest, PlainControlShowsItsSettingWithLineBreaks) {
     ControlRecord control{};
     control.controlId = 2001;             // no summary list

@@ -9,6 +9,7 @@
 #include "config/cfg_preset_list.h"
 #include "modules/font_subst.h"
 #include "modules/preset.h"
+#include "modules/settings_summary.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"
 #include "platform/user/propsheet.h"
@@ -997,11 +998,88 @@ void CheckPictures(PageRecord* page, const PagePicture& picture, Fault fault) {
     }
 }
 
-// The colour of a button's text, as the picture holds it (0x00RRGGBB).
-DWORD ButtonTextColour() {
-    const COLORREF c = GetSysColor(COLOR_BTNTEXT);
+// A system colour as the picture holds it (0x00RRGGBB).
+DWORD PictureColour(int index) {
+    const COLORREF c = GetSysColor(index);
     return (static_cast<DWORD>(GetRValue(c)) << 16) | (static_cast<DWORD>(GetGValue(c)) << 8) |
            GetBValue(c);
+}
+
+// The colour of a button's text, as the picture holds it.
+DWORD ButtonTextColour() {
+    return PictureColour(COLOR_BTNTEXT);
+}
+
+// Pixels of a list's sunken border on each side, its two lines at the top
+// and at the left drawn in the shadow colours.
+constexpr LONG kListBorder = 2;
+
+// A list of rows in sight (a list box or a list view) shows its border
+// whole: its top and left lines stand in the border's shadow colours, not
+// under rows painted over them (nor left out, the page showing through).
+template <typename Fault>
+void CheckListBorders(PageRecord* page, const PagePicture& picture, Fault fault) {
+    const std::set<DWORD> edge = {PictureColour(COLOR_BTNSHADOW), PictureColour(COLOR_3DDKSHADOW)};
+    for (const InSight& c : ControlsInSight(page)) {
+        char16_t cls[32] = {};
+        GetClassNameW(c.record->hwnd, cls, 31);
+        const std::u16string name(cls);
+        if ((name != u"ListBox" && name != u"SysListView32") || !picture.taken ||
+            (GetWindowLongW(c.record->hwnd, GWL_STYLE) & WS_BORDER) == 0)
+            continue;
+        int off = 0, seen = 0;
+        DWORD colour = 0;
+        for (LONG line = 0; line < kListBorder; ++line) {
+            for (LONG x = c.place.left + kListBorder; x < c.place.right - kListBorder; ++x, ++seen)
+                off += picture.At(x, c.place.top + line, &colour) && !edge.contains(colour);
+            for (LONG y = c.place.top + kListBorder; y < c.place.bottom - kListBorder; ++y, ++seen)
+                off += picture.At(c.place.left + line, y, &colour) && !edge.contains(colour);
+        }
+        if (off > 0)
+            fault(c.record->controlId, "a list whose border shows " + std::to_string(off) + " of " +
+                                           std::to_string(seen) +
+                                           " pixels in other colours (rows painted over it, or "
+                                           "no border)");
+    }
+}
+
+// A list of pictures in sight shows its chosen row's picture and its name:
+// the row is not painted over in the highlight colour, and its option is
+// named.
+template <typename Fault>
+void CheckPictureRows(SettingContext* ctx, PageRecord* page, const PagePicture& picture,
+                      Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        if (c.record->kind != 47 || (c.record->flags & kControlKindBehaviour) == 0 ||
+            !picture.taken)
+            continue;
+        HWND w = c.record->hwnd;
+        const LRESULT chosen = SendMessageW(w, LB_GETCURSEL, 0, 0);
+        if (chosen < 0)
+            continue;
+        RECT row{};
+        SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(chosen),
+                     reinterpret_cast<LPARAM>(&row));
+        MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&row), 2);
+        row.left = std::max(row.left, c.place.left + kListBorder);
+        row.top = std::max(row.top, c.place.top + kListBorder);
+        row.right = std::min(row.right, c.place.right - kListBorder);
+        row.bottom = std::min(row.bottom, c.place.bottom - kListBorder);
+        const DWORD highlight = PictureColour(COLOR_HIGHLIGHT);
+        long lit = 0, all = 0;
+        DWORD colour = 0;
+        for (LONG y = row.top; y < row.bottom; ++y)
+            for (LONG x = row.left; x < row.right; ++x, ++all)
+                lit += picture.At(x, y, &colour) && colour == highlight;
+        if (all > 0 && lit * 2 > all)
+            fault(c.record->controlId, "the chosen row is " + std::to_string(lit * 100 / all) +
+                                           "% the highlight colour, over its picture");
+        const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, chosen, 0));
+        char16_t name[kSettingTextChars] = {};
+        UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+        if (name[0] == 0)
+            fault(c.record->controlId, "the picture " + std::to_string(option) + " has no name");
+    }
 }
 
 // An owner-drawn push button in sight draws its caption: the columns of
@@ -1037,6 +1115,58 @@ void CheckDrawnCaptions(PageRecord* page, const PagePicture& picture, Fault faul
             fault(c.record->controlId, "the caption \"" + Narrow(c.text) + "\" of " +
                                            std::to_string(need) + " px is drawn over " +
                                            std::to_string(std::max<LONG>(drawn, 0)) + " px");
+    }
+}
+
+// A summary of settings in sight (a label and a value a line) names each
+// choice by its words, as the pages do: a line of a setting that is no
+// signed number whose value is a bare number ("Smoothing: 0", "Edge
+// enhancement: 90") shows the number of an option, or of a switch.
+bool IsBareNumber(const std::u16string& t) {
+    const std::size_t first = !t.empty() && t[0] == u'-' ? 1 : 0;
+    return t.size() > first && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(first), t.end(),
+                                           [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+template <typename Fault>
+void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        const SummaryList* list = FmGetSummaryList(c.record);
+        if (list == nullptr || list->entries == nullptr)
+            continue;
+        std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(c.record->hwnd)) + 1,
+                            u'\0');
+        GetWindowTextW(c.record->hwnd, text.data(), static_cast<INT>(text.size()));
+        text.resize(text.size() - 1);
+        std::vector<std::u16string> lines;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find(u"\r\n", at), text.size());
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        // (a list whose gates hid lines pairs its lines with no entries)
+        if (lines.size() != list->count)
+            continue;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const SummaryEntry& e = list->entries[i];
+            const WORD reference = e.value != 0 ? e.value : e.gate;
+            if (reference == 0)
+                continue;
+            const ItemRecord* item = (reference & kSummaryItemRef) != 0
+                                         ? StgFindItem(ctx, reference & ~kSummaryItemRef)
+                                         : StgFindItemBySymbol(ctx, reference);
+            const DWORD type = item != nullptr ? UiItemType(item) : 0;
+            if (item == nullptr || type == kValueInt8 || type == kValueInt16 ||
+                StgIsAnsiType(type) || StgIsWideType(type))
+                continue;
+            char16_t label[kSettingTextChars] = {};
+            UiLoadString(ctx, e.label, label, static_cast<INT>(kSettingTextChars), TRUE);
+            const std::u16string line = lines[i];
+            const std::u16string start(label);
+            if (line.starts_with(start) && IsBareNumber(line.substr(start.size())))
+                fault(c.record->controlId,
+                      "the line \"" + Narrow(line) + "\" names a choice by its number");
+        }
     }
 }
 
@@ -1319,10 +1449,8 @@ constexpr KnownFault kKnownFaults[] = {
     {1042, 2713, "overlaps"},
     {1005, 2109, "overlaps"},
     {1010, 2241, "overlaps"},
-    // the image overlay's radio group opens with no button chosen; the
-    // custom size's tray list is empty
+    // the image overlay's radio group opens with no button chosen
     {4025, 3053, "a radio group"},
-    {1017, 2217, "lists no option"},
     // the walk's printer is set up on an English machine: the Japanese
     // names of its stored custom sizes are read in the English code page and
     // show garbled, three characters for one, too wide for the list (the
@@ -1500,12 +1628,15 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     const PagePicture picture(page);
     CheckPictures(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
+    CheckListBorders(page, picture, fault);
+    CheckPictureRows(ctx, page, picture, fault);
     CheckListRows(page, fault);
     CheckListHeights(page, fault);
     CheckRanges(page, fault);
     CheckSliders(page, fault);
     CheckNearestLabels(ctx, page, fault);
     CheckTextLines(page, fault);
+    CheckSummaryWords(ctx, page, fault);
     CheckHiddenGaps(page, fault);
     CheckLooseIcons(page, fault);
     CheckAlignedEdits(page, fault);
@@ -1681,7 +1812,12 @@ struct DialogWalk {
     std::map<int, std::u16string> captions; // row -> the caption of its button
     Walk checks;                            // the dialogs' controls, as a page's
     int positions = -1;                     // entries of the margin dialog's position list
+    std::u16string quality;                 // the quality summary's text
 };
+
+// The quality summary dialog and its lines.
+constexpr WORD kQualitySummaryPage = 1020;
+constexpr WORD kQualitySummary = 2248;
 
 // Dialogs whose choices share a word, which the dialog's title and the
 // caption of its button say as well (in English and in Japanese): the job
@@ -1764,6 +1900,13 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
                 ok != nullptr && IsWindowVisible(ok) != 0 && IsWindowEnabled(ok) != 0;
             if (HWND position = GetDlgItem(window, kMarginPosition); position != nullptr)
                 walk.positions = static_cast<int>(SendMessageW(position, CB_GETCOUNT, 0, 0));
+            if (HWND summary = GetDlgItem(window, kQualitySummary);
+                summary != nullptr && page->pageId == kQualitySummaryPage) {
+                walk.quality.assign(static_cast<std::size_t>(GetWindowTextLengthW(summary)) + 1,
+                                    u'\0');
+                GetWindowTextW(summary, walk.quality.data(), static_cast<INT>(walk.quality.size()));
+                walk.quality.resize(walk.quality.size() - 1);
+            }
             // A file dialog runs as the classic dialog: its page keeps no
             // windows of its controls, the walk finds them by their ids.
             const bool file = (page->flags & kPageFileKinds) != 0;
@@ -2165,6 +2308,9 @@ TEST_F(SheetWalkTest, ThePresetEditingSheetReadsInBothLanguages) {
 TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
     std::set<std::pair<WORD, WORD>> known; // the known faults the walks saw
     std::set<WORD> pages;
+    // the quality summary of each language: the same on both samples, whose
+    // settings it shows are the same
+    std::map<std::u16string, std::u16string> quality;
     for (const bool colour : {false, true}) {
         SCOPED_TRACE(colour ? "colour" : "monochrome");
         if (colour)
@@ -2186,6 +2332,10 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
             pages.insert(walk.checks.pagesSeen.begin(), walk.checks.pagesSeen.end());
             ExpectPagesInSight(walk.checks);
             EXPECT_EQ(walk.positions, 4); // the four edges
+            EXPECT_FALSE(walk.quality.empty());
+            if (!quality.try_emplace(language, walk.quality).second) {
+                EXPECT_EQ(Narrow(walk.quality), Narrow(quality[language]));
+            }
             EXPECT_EQ(walk.checks.functionShown[kDuplexUnit] > 0, colour);
             DialogWalk device;
             device.rows = kDeviceDialogButtons;

@@ -1,6 +1,7 @@
 // The list view in report view as a parent sees it: rows with text,
 // parameter and state, column widths, owner drawing, and a notification
 // for every change of a row's state.
+#include "platform/user/window_picture.h"
 #include "tests/window/window_fixture.h"
 
 namespace zelp::window_test {
@@ -95,6 +96,44 @@ TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
 
     EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    DestroyWindow(dialog);
+}
+
+// A list view with a border draws it sunken around a white inside, and
+// its rows stand inside it: the first row's top is under the border, and a
+// click there picks it.
+TEST(ListView, ABorderedViewDrawsItsBorderAndKeepsItsRowsInside) {
+    gSeen.clear();
+    TemplateBuilder t(WS_POPUP | WS_VISIBLE, u"Trays", 200, 200);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, Parent, 0);
+    HWND list = CreateWindowExW(
+        0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED,
+        0, 0, 200, 100, dialog, reinterpret_cast<HMENU>(80), nullptr, nullptr);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.pszText = const_cast<LPWSTR>(u"Tray 1");
+    item.lParam = 10;
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    EXPECT_EQ(row.top, 2);
+    EXPECT_EQ(row.left, 2);
+    gSeen.clear();
+    SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 3));
+    EXPECT_EQ(gSeen, std::vector<std::string>{"notify -101 row 0 0>3 param 10"});
+    WindowPicture p;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    auto at = [&p](LONG x, LONG y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
+    RECT r{};
+    GetWindowRect(list, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    EXPECT_EQ(at(r.left + 50, r.top), (static_cast<DWORD>(GetRValue(shadow)) << 16) |
+                                          (static_cast<DWORD>(GetGValue(shadow)) << 8) |
+                                          GetBValue(shadow));
+    EXPECT_EQ(at(r.left + 50, r.bottom - 10), 0xFFFFFFu); // the inside, under the rows
     DestroyWindow(dialog);
 }
 

@@ -85,6 +85,51 @@ TEST(WindowPaint, ParentColoursAndOwnerDrawingShowInThePicture) {
     DeleteObject(gBlue);
 }
 
+HGDIOBJ gDrawnFont = nullptr;
+
+INT_PTR GreenRowsProc(HWND, UINT m, WPARAM, LPARAM lp) {
+    if (m == WM_INITDIALOG)
+        return TRUE;
+    if (m != WM_DRAWITEM)
+        return FALSE;
+    auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+    gDrawnFont = GetCurrentObject(dis->hDC, OBJ_FONT);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dis->hDC, &dis->rcItem, green);
+    DeleteObject(green);
+    return TRUE;
+}
+
+// An owner-drawn list box's rows draw in the list's font and inside its
+// sunken border, however far the owner paints: the border stays whole.
+TEST(WindowPaint, OwnerDrawnRowsKeepTheListsFontAndBorder) {
+    TemplateBuilder t(WS_POPUP, u"", 100, 80);
+    t.Item(kListBox, 5, WS_BORDER | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, u"", 10, 8, 60, 40);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, GreenRowsProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 5);
+    LOGFONTW face{};
+    face.lfHeight = -20;
+    HFONT font = CreateFontIndirectW(&face);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"first"));
+    gDrawnFont = nullptr;
+    WindowPicture p;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    EXPECT_EQ(gDrawnFont, font);
+    RECT r{};
+    GetWindowRect(list, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    for (LONG edge = 0; edge < 2; ++edge) {
+        EXPECT_NE(At(p, r.left + 10, r.top + edge), 0x00FF00u) << "top line " << edge;
+        EXPECT_NE(At(p, r.left + edge, r.top + 5), 0x00FF00u) << "left line " << edge;
+    }
+    EXPECT_EQ(At(p, r.left + 10, r.top + 5), 0x00FF00u); // the row inside
+    DestroyWindow(dialog);
+    DeleteObject(font);
+}
+
 // The widths of the arrow's rows (pixels of the button text colour, black)
 // inside a rectangle of the picture, across the arrow's direction, in the
 // order of increasing y (vertical) or x (horizontal); empty rows left out.

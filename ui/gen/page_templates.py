@@ -125,6 +125,10 @@ OWN_CLASSES.update({2148: SUMMARY, 3164: SUMMARY, 2248: SUMMARY})
 # The font dialogs' face chosen in the table of substitutions: shown, not
 # typed.
 OWN_CLASSES.update({c: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL|ES_READONLY") for c in (2383, 2291)})
+# The version dialog's driver version, user code, system and printer
+# language versions: shown, not typed.
+OWN_CLASSES.update({c: ("EDIT", CHILD + "|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL|ES_READONLY")
+                    for c in (2815, 2553, 2555, 2557)})
 # The preset buttons beside the preset lists show a picture left of their
 # caption (the feature modules' button-label table names the caption): the
 # page draws them.  Their picture is as wide as the button is high.
@@ -312,9 +316,10 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
-# Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"): each
-# takes the rows below its label, as wide as the column.
-NAMED_SIZE_LISTS = {2364}
+# Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"), and
+# the quality summary's lines of a label and a value: each takes the rows
+# below its label, as wide as the column.
+NAMED_SIZE_LISTS = {2364, 2248}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}

@@ -41,6 +41,12 @@ CAPTION_KINDS = {1, 4, 21, 22, 24, 41}
 TEXT_LIST_KINDS = {42, 43, 48}
 # String ids of pictures, not texts.
 PICTURE_IDS = range(6000, 8000)
+# Settings whose options are pictures, and the setting that gives the same
+# values as texts: each picture option (of either value list) is named by the
+# text of the same stored value, which the lists of pictures show beside it.
+PICTURE_TEXT_TWINS = {"zdmNUPType": "wdmNUPType", "zdmDuplexType": "wdmDuplexType",
+                      "zdmPunchType": "wdmPunchType", "zdmStapleType": "wdmStapleType",
+                      "zdmFoldType": "wdmFoldType", "zdmCopyProtectTileMask": "wdmCopyProtectTileMask"}
 
 
 def _text(row, key, path):
@@ -90,11 +96,13 @@ class Texts:
                 if name != "-":
                     items[name] = item
         self.maps = {}
+        all_lists = {}  # item -> [(stored, option)] of every value list
         for r in read_tsv(data / "item_value_maps.tsv", ["item", "list", "entries"]):
             item = num(r, "item", "item_value_maps.tsv", 1, 65535)
             for entry in r["entries"].split():
                 stored, _, option = entry.partition("=")
                 self.maps.setdefault(item, {}).setdefault(int(stored), int(option))
+                all_lists.setdefault(item, []).append((int(stored), int(option)))
         self.buttons = _pairs(read_tsv(texts / "buttons.tsv", ["string", "en", "jp"]), "string",
                               "buttons.tsv", 1, 65535)
         # {control: [string id, ...]} and {string id: (en, jp)}
@@ -123,6 +131,15 @@ class Texts:
             if option in self.options or option in self.buttons:
                 raise DataError(f"options.tsv:{r['_line']}: string {option} is given twice")
             self.options[option] = pair
+        self.picture_names = {}
+        for pictures, texts_of in PICTURE_TEXT_TWINS.items():
+            if pictures not in items or texts_of not in items:
+                raise DataError(f"texts.py: no setting is named {pictures} or {texts_of}")
+            named = self.maps.get(items[texts_of], {})
+            for stored, option in all_lists.get(items[pictures], []):
+                text = self.options.get(named.get(stored))
+                if text is not None and option in PICTURE_IDS:
+                    self.picture_names.setdefault(option, text)
         self.page_rows = read_tsv(data / "pages.tsv", ["page", "name", "flags", "help"])
         self.controls = {}
         for r in read_tsv(data / "controls.tsv", ["page", "control", "name", "kind"]):
@@ -213,7 +230,8 @@ class Texts:
     def strings(self, language):
         """(id, text) of the string table: option texts, tooltips and reasons."""
         k = LANGUAGES.index(language)
-        out = [(i, t[k]) for i, t in sorted({**self.options, **self.buttons, **self.hook_strings}.items())]
+        out = [(i, t[k]) for i, t in sorted({**self.picture_names, **self.options, **self.buttons,
+                                             **self.hook_strings}.items())]
         out += [(TOOLTIP_BASE + c, t[k]) for c, t in sorted(self.tooltips.items())]
         out += [(REASON_BASE + c, t[k]) for c, t in sorted(self.reasons.items())]
         return out
