@@ -15,6 +15,8 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_default_section.h"
+#include "install/inst_device_query.h"
+#include "modules/cover_chapter.h"
 #include "platform/kernel/memory.h"
 #include "settings/context_steps.h"
 #include "settings/device_caps.h"

@@ -60,8 +60,3 @@ void ApiMergeDevmode(SettingContext* ctx, const void* devmode, std::size_t input
 void ApiDefaultDevmode(SettingContext* ctx);
 void ApiResetDevmodeState(SettingContext* ctx, DWORD flags);
 void ApiTakeQualityPlanes(SettingContext* ctx);
-
-// --- Of the covers-and-chapters module ---------------------------------------------------
-// Clears the module's deferred chapter-settings flag, so that the next
-// CfgEnsureDeferredSettingsLoaded loads the chapter settings again.
-void FmClearDeferredChapterSettings(SettingContext* ctx);

@@ -11,6 +11,7 @@
 #include "api/api_session.h"
 #include "api/api_support.h"
 #include "config/cfg_stored_items.h"
+#include "modules/cover_chapter.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"

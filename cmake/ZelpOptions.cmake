@@ -69,17 +69,21 @@ function(zelp_compile_in_batches target)
   endif()
 endfunction()
 
-# A unit of the settings layer (one folder each: settings/, description/,
-# config/, install/, modules/, uicommon/): a static, position-independent
-# library of the folder's own sources whose names stay hidden, so that each
-# driver library links a private copy.  The folder's CMakeLists.txt declares
-# what else the unit links.
+# The settings layer is one static, position-independent library,
+# zelpsettings, whose names stay hidden so that each driver library links a
+# private copy.  Its folders (settings/, description/, config/, install/,
+# modules/, uicommon/) are units of it: each compiles its own sources (in
+# batches of its own) as an object library whose objects go into
+# zelpsettings, and links nothing but the platform.  settings/CMakeLists.txt makes the
+# library before the other units add themselves.
 function(zelp_settings_unit target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(${target} STATIC ${sources} ${ARGN})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${target} PUBLIC zelpplatform)
+  add_library(${target} OBJECT ${sources} ${ARGN})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated
+                                               ${PROJECT_BINARY_DIR}/settings)
+  target_link_libraries(${target} PRIVATE zelpplatform)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   zelp_warnings(${target})
+  target_sources(zelpsettings PRIVATE $<TARGET_OBJECTS:${target}>)
 endfunction()

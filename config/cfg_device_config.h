@@ -80,3 +80,11 @@ BOOL InstIsBidiExFlagSet(SettingContext* ctx);
 BOOL InstSetBidiExFlag(SettingContext* ctx);
 void InstApplyBidiDefaultTrays(SettingContext* ctx);
 void InstSetItemUnlessDefaultsTaken(DWORD itemId, LONG_PTR value, SettingContext* ctx);
+// Systems before NT 5: the device cache ini of the work folder, made when
+// missing (one empty line) and given the work folder's shared access list
+// (config/cfg_device_config_cache.cpp).
+void InstCreateDeviceCacheIni(SettingContext* ctx);
+BOOL InstCanStoreBidiInPrinterData(SettingContext* ctx);
+BOOL InstLoadDeviceCache(SettingContext* ctx);
+BOOL InstClearDeviceCache(SettingContext* ctx);
+BOOL InstIsDeviceCacheValid(SettingContext* ctx);

@@ -18,8 +18,6 @@ const WCHAR* StgGetLanguageCode(SettingContext* ctx);
 #include "config/cfg_setup_values.h"
 // Status of the last settings-file transfer (StgSetFileLoadStatus).
 #include "settings/predicates_input.h"
-// Empties both context caches.
-void StgResetContextCaches();
 
 // The language code StgGetLanguageCode answers whatever the context (tests
 // only; null: the context's language).

@@ -8,6 +8,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
+#include "install/inst_printer_info.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"

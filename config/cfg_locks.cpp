@@ -9,6 +9,7 @@
 #include "platform/kernel/security.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/text.h"
+#include "settings/context_cache.h"
 
 #include <algorithm>
 #include <atomic>

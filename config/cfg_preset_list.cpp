@@ -21,7 +21,7 @@
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
-#include "settings/ui_message_box.h"
+#include "uicommon/ui_message_box.h"
 
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_stored_items.h"
+#include "install/inst_default_lists.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/propsheet_host.h"
 #include "settings/common_block.h"

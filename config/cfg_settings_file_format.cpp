@@ -23,8 +23,8 @@
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
 #include "settings/text_convert.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_message_box.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,6 +12,7 @@
 #include "config/cfg_settings_file_slot.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/preset.h"
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -9,6 +9,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_slot.h"
 #include "config/cfg_stored_items.h"
+#include "install/inst_printer_info.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"

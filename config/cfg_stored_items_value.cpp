@@ -5,6 +5,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "install/inst_pull.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"

@@ -1,5 +1,6 @@
 #include "config/cfg_work_folders.h"
 
+#include "config/cfg_device_config.h"
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"

@@ -44,12 +44,12 @@ BOOL DscMainTrayHoldsPaper(SettingContext* ctx, DWORD paper, INT orientation);
 // selection: all its trays together).
 DWORD DscGetPaperFeedFlags(SettingContext* ctx, DWORD paper);
 
-// DscGetTrayLoadedPaper (declared with the settings' description queries):
-// writes the paper of the bin's tray to *paper and its tray orientation to
+// Writes the paper of the bin's tray to *paper and its tray orientation to
 // *orientation, and returns the orientation.  A bin without a tray (a bin
 // outside the table, bin 7, or bin 4 without the manual or multi bypass
 // option) writes paper 0 and orientation 0 and answers kDscNoTray.  Null
-// outputs are skipped.
+// outputs are skipped.  The trayLoadedPaper hook stands in for the trays.
+INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
 
 // Conditions 820 to 826 (ZPD_SameSizeAuto ... ZPD_SameSizeManual) and the
 // unnamed 829, 830, 832, 833: the bin's tray holds the effective paper.

@@ -10,6 +10,7 @@
 // above maximum, both positive), and the paper fields the module writes
 // into a device mode must never be negative.
 #include "fuzz/support/fuzz_item_context.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "settings/fm_events.h"
 #include "settings/option_lists.h"

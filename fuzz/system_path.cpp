@@ -4,6 +4,7 @@
 // length from 0; cut to fit the buffer with its terminator).  The result
 // is always terminated inside the buffer, and an expanded path is absolute.
 #include "fuzz/support/fuzz_machine.h"
+#include "install/inst_printer_info.h"
 #include "settings/neighbour_services.h"
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // then the administrator locks.
 #include "host/host.h"
 
+#include "config/cfg_device_config.h"
 #include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -12,7 +12,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/user/window_script.h"
 #include "settings/context_open.h"
-#include "settings/ui_message_box.h"
+#include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
 #include <cerrno>

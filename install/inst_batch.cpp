@@ -18,6 +18,7 @@
 #include "config/cfg_user_ini.h"
 #include "install/inst_batch_items.h"
 #include "install/inst_default_lists.h"
+#include "install/inst_printer_info.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"

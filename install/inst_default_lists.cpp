@@ -16,6 +16,7 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_text.h"
+#include "modules/preset.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
@@ -26,7 +27,7 @@
 #include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
-#include "settings/ui_message_box.h"
+#include "uicommon/ui_message_box.h"
 
 #include <cstring>
 #include <memory>

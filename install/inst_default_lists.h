@@ -60,3 +60,4 @@ BOOL InstFindPresetInList(const WCHAR* path, INT count, const InstPresetRecord* 
                           INT* index);
 // "DefaultZst" of the printer's section of the driver ini (260 characters).
 BOOL InstReadDriverIniDefaultZst(WCHAR* output, SettingContext* ctx);
+BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode);

@@ -16,7 +16,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
-#include "settings/ui_message_box.h"
+#include "uicommon/ui_message_box.h"
 
 #include <cstdio>
 #include <cstring>

@@ -91,3 +91,6 @@ BOOL InstIsChapterSeparationTray2(DWORD attribute, SettingContext* ctx);
 BOOL InstIsChapterSeparationTray3(DWORD attribute, SettingContext* ctx);
 void InstApplyChapterTray(DWORD attribute, DWORD paperSource, BYTE* flags, SettingContext* ctx);
 void InstResetChapterTrays(SettingContext* ctx);
+// Silent device query: 1 refreshed or no query possible (zdmBiDirect := 0),
+// 0 failed (the device-answer texts 10271 and 10272 are cleared).
+BOOL InstQueryDeviceSilent(SettingContext* ctx);

@@ -1,5 +1,6 @@
 // Paths that begin with "%SYSTEMDRIVE%" or "%SYSTEMROOT%".
 #include "config/cfg_paths.h"
+#include "install/inst_printer_info.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
 #include "settings/neighbour_services.h"

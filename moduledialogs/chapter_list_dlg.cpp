@@ -7,8 +7,8 @@
 
 #include "platform/user/window.h"
 #include "settings/page_ids.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
+#include "uicommon/ui_message_box.h"
 
 #include <span>
 

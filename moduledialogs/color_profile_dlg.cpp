@@ -8,12 +8,12 @@
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_window_workaround.h"
 #include "description/rule_evaluator.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/fm_events.h"
-#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
@@ -21,7 +21,6 @@
 #include "settings/option_lists.h"
 #include "settings/settings_history.h"
 #include "settings/ui_control_state.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
@@ -29,6 +28,7 @@
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
+#include "uicommon/ui_message_box.h"
 
 #include <cstdint>
 #include <span>

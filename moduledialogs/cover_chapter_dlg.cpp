@@ -4,6 +4,7 @@
 // dialog, the chapter tray drop-down and the chapter switch's warning.
 #include "modules/cover_chapter.h"
 
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/fm_table.h"
 #include "modules/option_list.h"
@@ -12,11 +13,11 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_message_box.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "modules/custom_size.h"
 
 #include "config/cfg_custom_size_list.h"
+#include "moduledialogs/module_dialogs.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"

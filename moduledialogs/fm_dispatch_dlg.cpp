@@ -1,5 +1,6 @@
 // The page message walk of the interface library, and the message
 // callbacks it puts into the module table when it is loaded.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/fm_table.h"
 #include "ui/ui_page_hook.h"

@@ -1,5 +1,6 @@
 // The control-image table and the button-label table of the interface.
-#include "modules/fm_interface_tables.h"
+
+#include "moduledialogs/module_dialogs.h"
 
 namespace {
 

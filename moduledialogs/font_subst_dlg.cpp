@@ -1,6 +1,7 @@
 // Pages 1009 and 4004 of the font-substitution module: the list of
 // TrueType faces with their substitutes (2385) and the list of device fonts
 // (2384) from which the user picks a substitute.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/font_subst.h"
 

@@ -4,6 +4,7 @@
 // status window (page 4032) that shows the settings summary.
 #include "modules/limitation.h"
 
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/preset.h"
 #include "modules/settings_summary.h"
@@ -14,10 +15,10 @@
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
+#include "uicommon/ui_message_box.h"
 
 #include <string>
 

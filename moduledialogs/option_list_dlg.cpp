@@ -4,6 +4,7 @@
 #include "modules/option_list.h"
 
 #include "description/rule_evaluator.h"
+#include "moduledialogs/module_dialogs.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "settings/devmode_merge.h"

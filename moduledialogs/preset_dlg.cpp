@@ -13,6 +13,7 @@
 #include "description/desc_memory.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_device_query.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/settings_summary.h"
 #include "platform/user/menu.h"
@@ -22,13 +23,13 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/page_ids.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>

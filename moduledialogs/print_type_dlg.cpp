@@ -2,6 +2,7 @@
 // dialog with its password confirmation and merge-file check, the user
 // code confirmation, the authentication dialog, the network key of the
 // advanced device page, and the hidden-function and disk-limit dialogs.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/print_type.h"
 #include "settings/page_ids.h"
@@ -21,13 +22,13 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_input.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_message_box.h"
 
 #include <algorithm>
 #include <climits>

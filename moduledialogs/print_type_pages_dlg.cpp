@@ -3,6 +3,7 @@
 // button, the initial-settings dialog (device query, version, user code,
 // print area, tray labels), the post-print tray names and the version
 // dialogs with their substitute driver version.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/print_type.h"
 #include "modules/settings_summary.h"
@@ -17,12 +18,12 @@
 #include "settings/page_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_message_box.h"
 
 namespace {
 

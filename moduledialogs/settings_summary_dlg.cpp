@@ -2,6 +2,7 @@
 // when it changed.
 #include "modules/settings_summary.h"
 
+#include "moduledialogs/module_dialogs.h"
 #include "settings/item_access.h"
 
 #include <memory>

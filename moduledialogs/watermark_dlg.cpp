@@ -7,6 +7,7 @@
 
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_ui_font.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/font_subst.h"
 #include "platform/gdi/gdi_user.h"
@@ -15,13 +16,13 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/settings_history.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_sub_dialog.h"
+#include "uicommon/ui_message_box.h"
 
 #include <algorithm>
 #include <span>

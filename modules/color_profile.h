@@ -94,9 +94,6 @@ INT FmColorProfileOnAction(SettingContext* ctx, WORD code, void* data);
 INT FmColorProfileOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             UINT message, WPARAM wParam, LPARAM lParam, void* data);
 INT FmColorProfileOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);
-// Hook of the common file-open dialog while page 4003 browses for a profile
-// (declared with the file dialogs, ui/ui_file_dialog.h).
-UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The window parts the interface library adds.  Without them (graphics and
 // application libraries) the action callback handles the entry actions 111

@@ -77,31 +77,11 @@ void FmClearDeferredChapterSettings(SettingContext* ctx);
 // Actions 300-307 (300-302 only in the interface library, where the chapter
 // dialog answers them); 1 when handled.
 INT FmCoverChapterOnAction(SettingContext* ctx, WORD code, void* data);
-// Pages 1030, 1031, 1043 and 4014 (cover dialogs) and 1042 and 1044
-// (chapter pages); 1 when the message was taken over.
-INT FmCoverChapterOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                            UINT message, WPARAM wParam, LPARAM lParam, void* data);
 // Events 1-6, 8-13, 18, 23-27 (the window-free libraries: 4-6, 8-13, 18,
 // 23, 24).
 INT FmCoverChapterOnEvent(SettingContext* ctx, DWORD code, void* argument, void* data);
 
 // --- Window parts (interface library) ------------------------------------------------
-// Cover, mark-sheet, back-cover and reverse-cover dialogs: the tray
-// drop-downs with the device's designated tray marked, the tray labels.
-INT FmCoverPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                         UINT message, WPARAM wParam, LPARAM lParam);
-// The cover-and-mark tab and the chapter dialog: the chapter list box, the
-// chapter switch's warning, the chapter tray drop-down, the tray labels.
-INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           UINT message, WPARAM wParam, LPARAM lParam);
-// Fills a tray drop-down with its allowed options; the option whose stored
-// value is the default item's gets the suffix string when the device
-// designated it (flag bit in zdmBidiFunc).  Always 1.
-INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           WORD defaultItem, BYTE flagBit, WORD suffixStringId);
-// Paints one row of a chapter list box (number, page, kind, tray, print).
-INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                         const DRAWITEMSTRUCT* draw);
 
 // The chapter dialog's side of actions 300 to 302; the interface library
 // installs it when it is loaded (null: the actions are not handled).

@@ -112,11 +112,4 @@ inline std::span<PageRecord> FmPagesOf(SettingContext* ctx) {
 
 // The module's callbacks.
 INT FmCustomSizeOnAction(SettingContext* ctx, WORD code, void* data);
-INT FmCustomSizeOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                          UINT message, WPARAM wParam, LPARAM lParam, void* data);
 INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);
-// The message handling of the two dialogs.
-INT FmFreeSizeListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                            UINT message, WPARAM wParam, LPARAM lParam);
-INT FmFreeSizeInputOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                             UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,8 @@
 // Snapshots of a context's item records.
+#include "modules/fm_item_snapshot.h"
+
 #include "description/desc_memory.h"
 #include "settings/context_open.h"
-#include "settings/settings_history.h"
 
 #include <algorithm>
 #include <cstring>

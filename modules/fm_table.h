@@ -64,10 +64,6 @@ void FmFreeModuleList(SettingContext* ctx);
 // first non-zero answer.  Actions and events carry their answers elsewhere.
 void FmRunModuleActions(SettingContext* ctx, WORD actionCode);
 void FmRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument);
-// Interface library only: the built-in page hook, then the modules'
-// message callbacks; non-zero = handled.
-INT FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                            UINT message, WPARAM wParam, LPARAM lParam);
 
 // Test hook: offered each event before the modules (null: none); a non-zero
 // answer ends the walk.

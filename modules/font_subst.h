@@ -26,22 +26,14 @@ struct FmFontEnumParam {
     ControlRecord* control;
     WCHAR* buffer; // room for a display row (kFmFontRowChars)
 };
-INT FmFontEnumProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
 
 // A display row of list 2385: the face padded with blanks to 31
 // characters, " > ", then the device font.
 inline constexpr INT kFmFontFaceChars = 31;
 inline constexpr INT kFmFontDevicePart = 34; // where the device font starts
 inline constexpr INT kFmFontRowChars = 128;
-void FmFormatFontRow(WCHAR* row, const WCHAR* face, const WCHAR* device);
 // Pixels of a row of list 2385 that its face column takes (its line drawn at
 // the last of them): half the row, or more so that the widest face of the
 // list, measured in the font selected into dc, fits with a gap after it, as
 // long as the widest device font still fits after that.
 inline constexpr INT kFmFontCellGap = 4;
-INT FmFontRowFaceWidth(HWND list, HDC dc, INT rowWidth);
-
-// Rebuilds the table from the rows of list 2385.
-void FmSaveFontSubstList(SettingContext* ctx, HWND list);
-INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                             UINT message, WPARAM wParam, LPARAM lParam);

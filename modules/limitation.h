@@ -123,29 +123,6 @@ void FmStripQualityExportLockKeys(SettingContext* ctx, const WCHAR* mainPath);
 // Deletes key + "Lock" of the section of a file.
 BOOL FmDeleteLockKey(const WCHAR* file, const WCHAR* section, const WCHAR* key);
 
-// --- Window part ------------------------------------------------------------------------
-// Page 4031: the dialog's start, the OK confirmation, the resolution lock,
-// the N-up list switch and the defaults button.
-INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                                UINT message, WPARAM wParam, LPARAM lParam);
-// The option texts of the saved locked values into 3142, 3144, 3146, 3150
-// and 3154 of the open dialog.
-void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page);
-// The string id of the option a saved locked value stands for (through the
-// item's value map; the options of these items are string ids); 0 none.
-WORD FmLockedValueStringId(SettingContext* ctx, DWORD item, DWORD savedItem);
-// The N-up text's strings: with item 10422 on, every option of the Edit
-// page's N-up kind combo the rules allow, in option order; else the saved
-// N-up kind's.
-std::vector<WORD> FmNupLockStringIds(SettingContext* ctx);
-// Those strings one a line into 3150.
-void FmShowNupLockText(SettingContext* ctx, PageRecord* page);
-// wdmPresetName and wdmPresetComment from the list entry of the current
-// preset (empty outside presets 0 to 15).
-void FmLoadPresetTextItems(SettingContext* ctx);
-
 // --- Module callbacks -------------------------------------------------------------------
 INT FmLimitationOnAction(SettingContext* ctx, WORD action, void* data);
-INT FmLimitationOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                          UINT message, WPARAM wParam, LPARAM lParam, void* data);
 INT FmLimitationOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);

@@ -51,12 +51,3 @@ DWORD FmEnforceOptionRequirements(SettingContext* ctx, const OptionCheckRow* cha
 // the requirement rule; answers what the list needs (the row's own flags and
 // the rule's).
 DWORD FmToggleOptionRow(SettingContext* ctx, const OptionCheckRow* row);
-
-// The option-list module's message callback: messages of the installable
-// options page (1011); 0 for every other page, and in the libraries that
-// have no windows.
-INT FmOptionListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                          UINT message, WPARAM wParam, LPARAM lParam, void* data);
-// The installable options page's messages; 1 when handled.
-INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                          UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "platform/user/window.h"
-#include "settings/fm_services.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
+#include "settings/settings_history.h"
 
 // Pages and the preset-list controls of the module.
 constexpr WORD kFmPresetPage = PageId(UiPage::ZPD_IDD_PRESET);
@@ -52,9 +52,6 @@ constexpr INT kFmPresetTextChars = 1025;
 // The first j > i whose name equals the name of preset i (i ascending), -1
 // when all names differ.  The window and start are not used.
 INT FmFindDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start);
-// The same; a duplicate is posted to the dialog as kFmDuplicatePresetName
-// with its row.
-INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start);
 // The row's name (kind 1) or comment (kind 2) into a buffer of
 // kFmPresetTextChars characters (empty when absent); 1 when non-empty.
 BOOL FmReadPresetRowValue(SettingContext* ctx, const ControlRecord* list, INT row, INT kind,
@@ -84,11 +81,6 @@ void FmPresetNameFromPath(const WCHAR* path, WCHAR* out, INT capacity);
 using FmChosenFileSink = bool (*)(void* state, const WCHAR* path);
 INT FmForEachChosenFile(const WCHAR* text, INT offset, FmChosenFileSink take, void* state);
 
-// Adds the files the last file dialog chose (FmForEachChosenFile) while
-// the list has room, each loaded and selected in the maintenance list as
-// it is added; the count of names handed on.
-INT FmLoadPresetFiles(SettingContext* ctx, PageRecord* page, ControlRecord* list);
-
 // The save dialog's OK: 0 when the name may be stored (zdmPresetNo then
 // names the preset to write, 118 for a new one), else the message that
 // refuses it.  ask answers the overwrite question (1 = yes); null asks
@@ -101,7 +93,10 @@ void FmInitSavePresetDialog(SettingContext* ctx);
 
 // Module callbacks.
 INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);
-INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
-                      WPARAM wParam, LPARAM lParam, void* data);
-INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           UINT message, WPARAM wParam, LPARAM lParam);
+// Index of the stored preset with that name (the current index when it
+// matches too), -1 when none.
+INT FmFindPresetByName(SettingContext* ctx, const WCHAR* name, INT currentIndex);
+BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
+                    const WCHAR* comment);
+// "Count" := 0 in the printer's section of the driver ini.
+BOOL FmClearPresetList(SettingContext* ctx);

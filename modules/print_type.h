@@ -64,8 +64,6 @@ constexpr WORD kFmMessageNetworkKeyMismatch = 12014;
 
 // --- The module's callbacks ----------------------------------------------------
 INT FmPrintTypeOnAction(SettingContext* ctx, WORD action, void* data);
-INT FmPrintTypeOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                         UINT message, WPARAM wParam, LPARAM lParam, void* data);
 INT FmPrintTypeOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);
 // Rule conditions 1403 to 1418: 1403 is FmIsCopiesBelowSeparationCycle,
 // the others 0.
@@ -80,15 +78,6 @@ void FmSetSeparationCycleFromCopies(SettingContext* ctx);
 // raised, a selected user quality slot is saved, then event 35 clears the
 // remembered choices.
 void FmRestoreColorMatchingChoice(SettingContext* ctx, const PageRecord* page);
-
-// The message handling of the module's pages; 1 when the module took the
-// message over.
-INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                             UINT message, WPARAM wParam, LPARAM lParam);
-// The part of it for the paper, finishing, initial-settings, tray-name and
-// version pages; -1 for a page it does not serve.
-INT FmPrintTypeHookOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                             UINT message, WPARAM wParam, LPARAM lParam);
 
 // Action 324 needs the page engine: the interface library installs its
 // handler when it is loaded (elsewhere the action does nothing).
@@ -127,11 +116,6 @@ BOOL FmIsMergeNameInvalid(const WCHAR* name);
 // folder "\" name "." extension into the buffer; 0 when it does not fit.
 BOOL FmBuildMergeFilePath(const WCHAR* folder, const WCHAR* name, const WCHAR* extension,
                           WCHAR* path, std::size_t capacity);
-// The check of the print-type dialog's OK for a merge file name (interface
-// library only): 0 when
-// the name may be used (also when it is empty), else the message to show
-// (10051 a forbidden character, 10050 the file exists already).
-WORD FmCheckMergeFileName(SettingContext* ctx, const WCHAR* name);
 
 // The substitute driver version of the version dialogs: "DummyVersion" of
 // section "common" of the model ini, at most 8 characters, into ANSI; 0

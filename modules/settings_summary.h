@@ -62,12 +62,3 @@ const SummaryList* FmGetSummaryList(const ControlRecord* control);
 INT FmComposeStatusText(SettingContext* ctx, const SummaryList* list, WCHAR* text, INT capacity);
 // Replaces every backslash followed by 'n' by CR LF, within capacity.
 void FmExpandLineBreaks(WCHAR* text, INT capacity);
-
-// Rebuilds the control's text and sets it when it changed.
-void FmBuildStatusText(SettingContext* ctx, PageRecord* page, ControlRecord* control);
-// The summary's paint: control 2248 on WM_PAINT rebuilds; always 0.
-INT FmStatusTextOnPaint(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
-                        WPARAM wParam);
-// The module's message callback: the status page's paints.
-INT FmStatusTextOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                          UINT message, WPARAM wParam, LPARAM lParam, void* data);

@@ -58,31 +58,3 @@ constexpr WORD kFmMessageDeleteStampNoOverlay = 10063;
 // Action 327: with the watermark on and zdmWmID inside the list, the stamp
 // items are stored as that stamp.  1 for 327 in every case, else 0.
 INT FmWatermarkOnAction(SettingContext* ctx, WORD action, void* data);
-
-// Event 3 for the delete and new-stamp buttons, event 7 (the previews).
-INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);
-INT FmWatermarkOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                         UINT message, WPARAM wParam, LPARAM lParam, void* data);
-// Pages 1003, 1022, 1023 and 1037.
-INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                             UINT message, WPARAM wParam, LPARAM lParam);
-// Page 1024's margin edits, face combo and defaults button.
-INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                            UINT message, WPARAM wParam, LPARAM lParam);
-// Page 4017's face combo and defaults button.
-INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                                 UINT message, WPARAM wParam, LPARAM lParam);
-
-// Fills a face combo with the screen's TrueType families (no vertical "@"
-// faces), each entry's data its index, and selects the face held in
-// faceItem; a face that is not installed gives way to the default
-// interface face, else to the first entry, which faceItem then takes.  The
-// combo's index item follows the selection.
-void FmFillFontCombo(SettingContext* ctx, PageRecord* page, ControlRecord* combo, DWORD faceItem);
-// The combo's selection becomes its index and faceItem the selected face.
-void FmOnFontComboSelect(SettingContext* ctx, PageRecord* page, ControlRecord* combo,
-                         DWORD faceItem);
-// After a defaults button: the default interface face (the face the item
-// holds when the default lock is on, on pages 1024 and 4017) is selected,
-// else the first entry, and faceItem takes it.
-void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId);

@@ -1,115 +1,561 @@
 #!/usr/bin/env python3
-"""Checks the driver's folders against their layer order.
+"""Checks the system's folders against their layer order and their tiers.
 
-Each driver folder is one build unit.  scripts/data/driver_folders.tsv names,
-bottom first, which folders each one may include ("below" rows) and the
-upward includes that remain, each with its reason ("upward" rows).  A source
-may include the headers of its own folder, of the platform and of the folders
-of its row.  Prints every offending include as "file:line: reason", every
-folder without a row and every upward row no include needs, and exits 1 when
-there is one.
+scripts/data/driver_folders.tsv names, bottom first, the libraries of the
+system and the folders each is made of ("library" rows), which folders each
+folder may include ("below" rows), the upward includes that remain inside
+one library ("upward" rows), the headers each folder offers to the others
+("offers" rows: the rest are its own) and the functions a header declares
+for another folder of its library ("declares" rows).  The check refuses:
+
+- an include of a folder that is neither below the including one nor
+  listed as upward, or of a header its folder does not offer;
+- a link (target_link_libraries, or the objects of a target, in a
+  CMakeLists.txt of the system) from a library to one that is not below it,
+  and a link group anywhere in the build;
+- a function declared in a header of one folder and defined in another,
+  unless a declares row of the header names it (only inside one library);
+- a row that nothing needs any more.
+
+Tests, fuzz targets and benchmarks are outside the table: they may include
+any header and link any library, since they test what the folders keep to
+themselves.  Prints every finding as "file:line: reason" and exits 1 when
+there is one.  With --counts it prints the figures of the layering instead.
 
 Usage: check_folders.py [SOURCE_DIR [TABLE]]
+       check_folders.py --counts SOURCE_DIR
+       check_folders.py --self-test SOURCE_DIR  (plants each kind of fault in a copy)
 """
 import pathlib
 import re
+import shutil
 import sys
+import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-# Folders of the driver's sources; everything else (the platform, the host,
-# the companions, tests, fuzz targets and benchmarks) is outside the table.
-DRIVER_TOPS = ("settings", "description", "config", "install", "modules", "uicommon", "ui",
-               "moduledialogs", "graphics", "api")
-EVERYONE_MAY_INCLUDE = {"platform"}
+# Folders of the system's sources; tests, fuzz targets and benchmarks are
+# outside the table.
+TOPS = ("settings", "description", "config", "install", "modules", "uicommon", "ui",
+        "moduledialogs", "graphics", "api", "companions", "host")
+# The platform is everyone's floor: its own rooms are kept in order by
+# scripts/check_rooms.py.
+PLATFORM = "platform"
+OUTSIDE = ("tests", "fuzz", "bench", "build", "cmake", "scripts", "docs", "data")
+# Words of CMake that name a link group.
+LINK_GROUPS = re.compile(r"LINK_GROUP|--start-group|-Wl,-\(|LINK_INTERFACE_MULTIPLICITY")
 
 
 class TableError(Exception):
     pass
 
 
-def read_table(path: pathlib.Path):
-    below: dict[str, set[str]] = {}
-    upward: dict[tuple[str, str], int] = {}
+class Table:
+    def __init__(self):
+        self.libraries: list[tuple[str, list[str]]] = []
+        self.library_of_folder: dict[str, str] = {}
+        self.below: dict[str, set[str]] = {}
+        self.upward: dict[tuple[str, str], int] = {}
+        self.offers: dict[str, dict[str, int]] = {}
+        self.declares: dict[str, dict[str, int]] = {}
+        self.path = None
+
+    def level(self, library: str) -> int:
+        return [name for name, _ in self.libraries].index(library)
+
+    def library(self, folder: str) -> str:
+        parts = folder.split("/")
+        for depth in range(len(parts), 0, -1):
+            candidate = "/".join(parts[:depth])
+            if candidate in self.library_of_folder:
+                return self.library_of_folder[candidate]
+        return ""
+
+
+def read_table(path: pathlib.Path) -> Table:
+    table = Table()
+    table.path = path
     for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
         cells = line.split("\t")
+        where = f"{path}:{number}"
         if len(cells) != 4 or not all(cell.strip() for cell in cells):
-            raise TableError(f"{path}:{number}: a row needs four cells (kind, folder, includes, "
-                             f"reason), this one has {len(cells)}")
-        kind, folder, includes, _reason = cells
-        names = set() if includes == "-" else set(includes.split())
-        if kind == "below":
-            if folder in below:
-                raise TableError(f"{path}:{number}: a second below row of {folder}")
+            raise TableError(f"{where}: a row needs four cells (kind, folder, names, reason), "
+                             f"this one has {len(cells)}")
+        kind, folder, listed, _reason = cells
+        names = [] if listed == "-" else listed.split()
+        if kind == "library":
+            if any(folder == name for name, _ in table.libraries):
+                raise TableError(f"{where}: a second library row of {folder}")
             for name in names:
-                if name not in below:
-                    raise TableError(f"{path}:{number}: {folder} may include {name}, "
+                if name in table.library_of_folder:
+                    raise TableError(f"{where}: {name} is already a folder of "
+                                     f"{table.library_of_folder[name]}")
+                table.library_of_folder[name] = folder
+            table.libraries.append((folder, names))
+        elif kind == "below":
+            if folder in table.below:
+                raise TableError(f"{where}: a second below row of {folder}")
+            if not table.library(folder):
+                raise TableError(f"{where}: {folder} is a folder of no library row")
+            for name in names:
+                if name not in table.below:
+                    raise TableError(f"{where}: {folder} may include {name}, "
                                      "which has no row above this one")
-            below[folder] = names
+                if table.level(table.library(name)) > table.level(table.library(folder)):
+                    raise TableError(f"{where}: {folder} may include {name}, whose library "
+                                     f"{table.library(name)} is above {table.library(folder)}")
+            table.below[folder] = set(names)
         elif kind == "upward":
-            if folder not in below or len(names) != 1 or next(iter(names)) not in below:
-                raise TableError(f"{path}:{number}: an upward row names one folder of a below "
+            if folder not in table.below or len(names) != 1 or names[0] not in table.below:
+                raise TableError(f"{where}: an upward row names one folder of a below "
                                  "row and one other")
-            upward[(folder, next(iter(names)))] = number
+            if table.library(folder) != table.library(names[0]):
+                raise TableError(f"{where}: {folder} and {names[0]} are folders of two "
+                                 "libraries: no include may go upward between libraries")
+            table.upward[(folder, names[0])] = number
+        elif kind == "offers":
+            if folder not in table.below or folder in table.offers:
+                raise TableError(f"{where}: an offers row names a folder of a below row, once")
+            table.offers[folder] = {name: number for name in names}
+        elif kind == "declares":
+            if not folder.endswith(".h") or folder in table.declares:
+                raise TableError(f"{where}: a declares row names a header, once")
+            table.declares[folder] = {name: number for name in names}
         else:
-            raise TableError(f"{path}:{number}: unknown kind {kind!r} (below or upward)")
-    return below, upward
+            raise TableError(f"{where}: unknown kind {kind!r} "
+                             "(library, below, upward, offers or declares)")
+    return table
 
 
-def folder_of(relative: str, below: dict[str, set[str]]) -> str:
+def folder_of(relative: str, table: Table) -> str:
     """The table's folder of a file or include path: its deepest listed folder."""
     parts = relative.split("/")[:-1]
     for depth in range(len(parts), 0, -1):
         candidate = "/".join(parts[:depth])
-        if candidate in below:
+        if candidate in table.below:
             return candidate
     return "/".join(parts)
 
 
-def check(source: pathlib.Path, table: pathlib.Path) -> list[str]:
-    below, upward = read_table(table)
-    problems = []
-    used: set[tuple[str, str]] = set()
-    for top in DRIVER_TOPS:
+def sources(source: pathlib.Path):
+    for top in TOPS:
         for path in sorted((source / top).rglob("*")):
-            if path.suffix not in (".h", ".cpp") or not path.is_file():
+            if path.suffix in (".h", ".cpp") and path.is_file():
+                yield path, path.relative_to(source).as_posix()
+
+
+# --- Includes ---------------------------------------------------------------
+
+
+def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, set]:
+    problems = []
+    used_upward: set[tuple[str, str]] = set()
+    used_offers: set[tuple[str, str]] = set()
+    for path, rel in sources(source):
+        folder = folder_of(rel, table)
+        if folder not in table.below:
+            problems.append(f"{rel}: the folder {folder} has no row in {table.path.name}")
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match or "/" not in match.group(1):
                 continue
-            rel = path.relative_to(source).as_posix()
-            folder = folder_of(rel, below)
-            if folder not in below:
-                problems.append(f"{rel}: the folder {folder} has no row in {table.name}")
+            header = match.group(1)
+            target = folder_of(header, table)
+            if target == folder or header.split("/")[0] == PLATFORM:
                 continue
-            for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-                match = INCLUDE.match(line)
-                if not match or "/" not in match.group(1):
-                    continue
-                target = folder_of(match.group(1), below)
-                top_of_target = match.group(1).split("/")[0]
-                if target == folder or top_of_target in EVERYONE_MAY_INCLUDE:
-                    continue
-                if target not in below:
-                    problems.append(f"{rel}:{number}: includes \"{match.group(1)}\" of {target}, "
-                                    "which is no driver folder")
-                elif target in below[folder]:
-                    continue
-                elif (folder, target) in upward:
-                    used.add((folder, target))
-                else:
-                    problems.append(f"{rel}:{number}: {folder} includes \"{match.group(1)}\" of "
-                                    f"{target}, which is not below it")
-    for edge, number in sorted(upward.items(), key=lambda item: item[1]):
-        if edge not in used:
-            problems.append(f"{table}:{number}: no include of {edge[0]} needs {edge[1]} any more; "
-                            "drop the row")
+            if target not in table.below:
+                problems.append(f"{rel}:{number}: includes \"{header}\" of {target}, "
+                                "which is no folder of the table")
+                continue
+            if target in table.below[folder]:
+                pass
+            elif (folder, target) in table.upward:
+                used_upward.add((folder, target))
+            else:
+                problems.append(f"{rel}:{number}: {folder} includes \"{header}\" of "
+                                f"{target}, which is not below it")
+                continue
+            name = header[len(target) + 1:]
+            if name in table.offers.get(target, {}):
+                used_offers.add((target, name))
+            elif (source / header).is_file():
+                problems.append(f"{rel}:{number}: includes \"{header}\", which {target} keeps "
+                                "to itself (its offers row does not name it)")
+    for edge, number in sorted(table.upward.items(), key=lambda item: item[1]):
+        if edge not in used_upward:
+            problems.append(f"{table.path}:{number}: no include of {edge[0]} needs {edge[1]} "
+                            "any more; drop the row")
+    for folder, offered in sorted(table.offers.items()):
+        for name, number in sorted(offered.items()):
+            if not (source / folder / name).is_file():
+                problems.append(f"{table.path}:{number}: {folder} offers {name}, "
+                                "which it does not have")
+            elif (folder, name) not in used_offers:
+                problems.append(f"{table.path}:{number}: no other folder includes "
+                                f"{folder}/{name} any more; keep it to {folder} (drop the name)")
+    return problems, used_upward, used_offers
+
+
+# --- Links ------------------------------------------------------------------
+
+COMMAND = re.compile(r"\b(\w+)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)", re.S)
+MAKERS = ("add_library", "add_executable", "zelp_settings_unit")
+KEYWORDS = {"PRIVATE", "PUBLIC", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT",
+            "EXCLUDE_FROM_ALL"}
+OBJECTS = re.compile(r"\$<TARGET_OBJECTS:([\w]+)>")
+
+
+def cmake_files(source: pathlib.Path):
+    for path in sorted(source.rglob("*")):
+        rel = path.relative_to(source)
+        if not rel.parts or rel.parts[0] in OUTSIDE or rel.parts[0].startswith("build"):
+            continue
+        if path.is_file() and (path.name == "CMakeLists.txt" or path.suffix == ".cmake"):
+            yield path, rel.as_posix()
+
+
+def commands(text: str):
+    text = re.sub(r"#[^\n]*", "", text)
+    for match in COMMAND.finditer(text):
+        line = text.count("\n", 0, match.start()) + 1
+        yield match.group(1), match.group(2), line
+
+
+def links(source: pathlib.Path) -> tuple[dict[str, str], list[tuple[str, str, str, int]]]:
+    """Targets made by each folder, and the links (target, linked, file, line)."""
+    made: dict[str, str] = {}
+    edges = []
+    for path, rel in cmake_files(source):
+        folder = str(pathlib.PurePosixPath(rel).parent)
+        variables: dict[str, str] = {"CMAKE_CURRENT_SOURCE_DIR": folder}
+        loop: dict[str, list[str]] = {}
+        for name, body, line in commands(path.read_text(encoding="utf-8")):
+            words = body.split()
+            if name == "foreach" and len(words) > 1:
+                loop[words[0]] = words[1:]
+                continue
+            expanded = re.sub(r"\$\{(\w+)\}", lambda m: variables.get(m.group(1), m.group(0)), body)
+            words = expanded.split()
+            if name == "set" and words:
+                variables[words[0]] = " ".join(words[1:])
+                continue
+            if not words:
+                continue
+            targets = [words[0]]
+            for variable, values in loop.items():
+                if words[0] == "${" + variable + "}":
+                    targets = values
+            if name in MAKERS:
+                for target in targets:
+                    made[target] = folder
+            if name in MAKERS or name in ("target_sources", "target_link_libraries"):
+                linked = OBJECTS.findall(expanded)
+                if name == "target_link_libraries":
+                    linked += [word for word in words[1:] if word not in KEYWORDS and
+                               not word.startswith("$") and re.fullmatch(r"[\w:]+", word)]
+                for target in targets:
+                    edges.extend((target, other, rel, line) for other in linked)
+    return made, edges
+
+
+def check_links(source: pathlib.Path, table: Table) -> list[str]:
+    problems = []
+    made, edges = links(source)
+    may_link: dict[str, set[str]] = {}
+    for folder, below in table.below.items():
+        own = table.library(folder)
+        may_link.setdefault(own, set()).update(table.library(name) for name in below)
+    for target, other, rel, line in edges:
+        if target not in made or other not in made:
+            continue
+        mine = table.library(made[target])
+        theirs = table.library(made[other])
+        if not mine or not theirs:
+            continue
+        if mine == theirs or theirs == table.library_of_folder.get(PLATFORM):
+            continue
+        if theirs not in may_link.get(mine, set()):
+            problems.append(f"{rel}:{line}: {target} ({mine}) links {other} ({theirs}), "
+                            f"which is not below {mine}")
+    for path, rel in cmake_files(source):
+        for number, text in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            code = text.split("#")[0]
+            if LINK_GROUPS.search(code):
+                problems.append(f"{rel}:{number}: a link group: every library links only "
+                                "those below it, once")
+    for path in sorted((source / "tests").rglob("CMakeLists.txt")) + sorted(
+            (source / "cmake").glob("*.cmake")):
+        for number, text in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            if LINK_GROUPS.search(text.split("#")[0]):
+                problems.append(f"{path.relative_to(source)}:{number}: a link group: every "
+                                "library links only those below it, once")
     return problems
 
 
+# --- Declarations -----------------------------------------------------------
+
+
+def strip_code(text: str) -> str:
+    """The text with comments, string and character literals and
+    preprocessor lines blanked (line ends kept)."""
+    def blank(match):
+        return re.sub(r"[^\n]", " ", match.group(0))
+    text = re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', blank,
+                  text, flags=re.S)
+    return re.sub(r"^[ \t]*#[^\n]*(?:\\\n[^\n]*)*", blank, text, flags=re.M)
+
+
+OPENS_SCOPE = re.compile(r"^(?:(?:inline\s+)?namespace\b[^;]*|extern)$")
+NAME = re.compile(r"([A-Za-z_]\w*(?:::~?[A-Za-z_]\w*)*)\s*$")
+NOT_A_FUNCTION = re.compile(r"^(?:typedef|using|struct|class|enum|union|static_assert|return|"
+                            r"template\s*<[^>]*>\s*(?:struct|class))\b")
+
+
+def statements(text: str):
+    """(head, has_body, line) of the statements at namespace scope."""
+    head_start = 0
+    index = 0
+    buffer = []
+    while index < len(text):
+        char = text[index]
+        if char == "{":
+            head = "".join(buffer).strip()
+            line = text.count("\n", 0, head_start) + 1
+            if OPENS_SCOPE.match(head):
+                buffer = []
+                index += 1
+                head_start = index
+                continue
+            depth = 1
+            index += 1
+            while index < len(text) and depth:
+                depth += {"{": 1, "}": -1}.get(text[index], 0)
+                index += 1
+            yield head, True, line
+            buffer = []
+            head_start = index
+            continue
+        if char in ";}":
+            if char == ";":
+                yield "".join(buffer).strip(), False, text.count("\n", 0, head_start) + 1
+            buffer = []
+            index += 1
+            head_start = index
+            continue
+        if buffer or not char.isspace():
+            buffer.append(char)
+        else:
+            head_start = index + 1
+        index += 1
+
+
+def function_name(head: str) -> str:
+    """The name of a free function a statement declares or defines, or ""."""
+    if "(" not in head or NOT_A_FUNCTION.match(head):
+        return ""
+    before = head[:head.index("(")]
+    if "=" in before or re.search(r"\boperator\b", before) or head[head.index("("):].startswith("(*"):
+        return ""
+    match = NAME.search(before)
+    if not match or "::" in match.group(1) or not before[:match.start()].strip():
+        return ""
+    if re.match(r"^(?:static|constexpr|inline)\b", head.strip()):
+        return ""
+    return match.group(1)
+
+
+def functions(source: pathlib.Path, table: Table):
+    """Declarations in headers: name -> [(folder, header, line)]; definitions:
+    name -> {folder}."""
+    declared: dict[str, list[tuple[str, str, int]]] = {}
+    defined: dict[str, set[str]] = {}
+    for path, rel in sources(source):
+        folder = folder_of(rel, table)
+        text = strip_code(path.read_text(encoding="utf-8", errors="replace"))
+        for head, body, line in statements(text):
+            name = function_name(head)
+            if not name:
+                continue
+            if body:
+                defined.setdefault(name, set()).add(folder)
+            elif path.suffix == ".h":
+                declared.setdefault(name, []).append((folder, rel, line))
+    return declared, defined
+
+
+def cross_declarations(source: pathlib.Path, table: Table):
+    """(header, line, name, declaring folder, defining folders) of every
+    function a header declares for another folder."""
+    declared, defined = functions(source, table)
+    found = []
+    for name, places in sorted(declared.items()):
+        owners = defined.get(name, set())
+        for folder, header, line in places:
+            if owners and folder not in owners:
+                found.append((header, line, name, folder, sorted(owners)))
+    return found
+
+
+def check_declarations(source: pathlib.Path, table: Table) -> list[str]:
+    problems = []
+    used: set[tuple[str, str]] = set()
+    for header, line, name, folder, owners in cross_declarations(source, table):
+        listed = name in table.declares.get(header, {})
+        other_library = [owner for owner in owners
+                         if table.library(owner) != table.library(folder)]
+        if listed and not other_library:
+            used.add((header, name))
+            continue
+        where = ", ".join(owners)
+        if other_library:
+            problems.append(f"{header}:{line}: {name} is declared in {folder} ("
+                            f"{table.library(folder)}) and defined in {where} (another library): "
+                            "declare it in a header of the folder that defines it")
+        else:
+            problems.append(f"{header}:{line}: {name} is declared in {folder} and defined in "
+                            f"{where}: declare it in a header of {where}")
+    for header, names in sorted(table.declares.items()):
+        for name, number in sorted(names.items()):
+            if (header, name) not in used:
+                problems.append(f"{table.path}:{number}: {header} no longer declares {name} "
+                                "for another folder; drop the name")
+    return problems
+
+
+def check(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
+    table = read_table(table_path)
+    problems, _, _ = check_includes(source, table)
+    problems += check_links(source, table)
+    problems += check_declarations(source, table)
+    return problems
+
+
+# --- Figures ----------------------------------------------------------------
+
+
+def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
+    table = read_table(table_path)
+    lines = []
+    for folder in ("settings", "config"):
+        headers = sorted(p.name for p in (source / folder).glob("*.h"))
+        users: dict[str, set[str]] = {}
+        for path, rel in sources(source):
+            user = folder_of(rel, table)
+            if user == folder:
+                continue
+            for line in path.read_text(encoding="utf-8").splitlines():
+                match = INCLUDE.match(line)
+                if (match and folder_of(match.group(1), table) == folder
+                        and (source / match.group(1)).is_file()):
+                    users.setdefault(match.group(1).split("/")[-1], set()).add(user)
+        lines.append(f"headers of {folder}/ other folders include: {len(users)} of {len(headers)}"
+                     f" (offered: {len(table.offers.get(folder, {}))})")
+    found = cross_declarations(source, table)
+    lines.append(f"functions declared in one folder and defined in another: "
+                 f"{len({(name, header) for header, _, name, _, _ in found})} "
+                 f"({len({name for _, _, name, _, _ in found})} functions)")
+    made, edges = links(source)
+    upward = sum(1 for problem in check_links(source, table) if "which is not below" in problem)
+    inside = {(t, o) for t, o, _, _ in edges if t in made and o in made}
+    lines.append(f"links between targets of the system: {len(inside)}, pointing up: {upward}")
+    groups = sum(1 for problem in check_links(source, table) if "a link group" in problem)
+    lines.append(f"link groups: {groups}")
+    return lines
+
+
+# --- Self-test --------------------------------------------------------------
+
+# Each fault planted in a copy of the tree: (file, text appended, what the
+# check must say); a row without words to say is planted with the next one.
+PLANTS = [
+    ("settings/item_access.cpp", '#include "ui/ui_sheets.h"\n',
+     'settings includes "ui/ui_sheets.h" of ui, which is not below it'),
+    ("companions/zloutput/zloutput.cpp", '#include "ui/ui_sheets.h"\n',
+     'companions/zloutput includes "ui/ui_sheets.h" of ui, which is not below it'),
+    ("ui/ui_sheets.cpp", '#include "graphics/gr_band.h"\n',
+     'ui includes "graphics/gr_band.h" of graphics, which is not below it'),
+    ("host/host_text.cpp", '#include "graphics/gr_band.h"\n',
+     '"graphics/gr_band.h", which graphics keeps to itself'),
+    ("settings/CMakeLists.txt", "target_link_libraries(zelpsettings PUBLIC zelpui)\n",
+     "zelpsettings (zelpsettings) links zelpui (zelpui), which is not below zelpsettings"),
+    ("graphics/CMakeLists.txt", "target_sources(zelpgr PRIVATE $<TARGET_OBJECTS:zelpuiobjects>)\n",
+     "zelpgr (zelpgr) links zelpuiobjects (zelpui), which is not below zelpgr"),
+    ("ui/CMakeLists.txt", "target_link_options(zelpui PRIVATE -Wl,--start-group)\n",
+     "a link group"),
+    ("ui/ui_sheets.cpp", "BOOL UiPlantedUpwardCall(SettingContext* ctx) { return ctx != nullptr; }\n",
+     None),
+    ("settings/neighbour_services.h", "BOOL UiPlantedUpwardCall(SettingContext* ctx);\n",
+     "UiPlantedUpwardCall is declared in settings (zelpsettings) and defined in ui "
+     "(another library)"),
+    ("install/inst_batch.cpp", "BOOL InstPlantedCall() { return 1; }\n", None),
+    ("config/cfg_paths.h", "BOOL InstPlantedCall();\n",
+     "InstPlantedCall is declared in config and defined in install: declare it in a header "
+     "of install"),
+]
+
+
+def copy_tree(source: pathlib.Path, copy: pathlib.Path) -> None:
+    """The files the check reads: the folders' sources and build files, the
+    build files of the tests and of cmake/, and the table."""
+    wanted = [source / "CMakeLists.txt", source / "scripts/data/driver_folders.tsv"]
+    for top in TOPS:
+        wanted += [path for path in (source / top).rglob("*")
+                   if path.suffix in (".h", ".cpp", ".cmake") or path.name == "CMakeLists.txt"]
+    wanted += list((source / "tests").rglob("CMakeLists.txt"))
+    wanted += list((source / "cmake").glob("*.cmake"))
+    for path in wanted:
+        if path.is_file():
+            target = copy / path.relative_to(source)
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy(path, target)
+
+
+def self_test(source: pathlib.Path) -> int:
+    failed = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = pathlib.Path(scratch)
+        copy_tree(source, copy)
+        table = copy / "scripts/data/driver_folders.tsv"
+        before = check(copy, table)
+        if before:
+            print("self-test: the unplanted tree does not pass:\n" + "\n".join(before))
+            return 1
+        pending = []
+        for file, text, expected in PLANTS:
+            target = copy / file
+            pending.append((target, target.read_text(encoding="utf-8")))
+            target.write_text(pending[-1][1] + text, encoding="utf-8")
+            if expected is None:
+                continue
+            found = check(copy, table)
+            if not any(expected in problem for problem in found):
+                print(f"self-test: planting {text.strip()!r} in {file} was not refused "
+                      f"with {expected!r}; the check said {found}")
+                failed += 1
+            for planted, original in pending:
+                planted.write_text(original, encoding="utf-8")
+            pending = []
+    planted = sum(1 for plant in PLANTS if plant[2] is not None)
+    print(f"self-test: {planted} planted faults, {failed} passed unseen")
+    return 1 if failed else 0
+
+
 def main() -> int:
-    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
-    source = source.resolve()
-    table = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else source / "scripts/data/driver_folders.tsv"
+    arguments = sys.argv[1:]
+    mode = None
+    if arguments and arguments[0] in ("--counts", "--self-test"):
+        mode = arguments.pop(0)
+    here = pathlib.Path(__file__).parent.parent
+    source = pathlib.Path(arguments[0] if arguments else here).resolve()
+    table = pathlib.Path(arguments[1]) if len(arguments) > 1 else source / "scripts/data/driver_folders.tsv"
     try:
+        if mode == "--self-test":
+            return self_test(source)
+        if mode == "--counts":
+            print("\n".join(counts(source, table)))
+            return 0
         problems = check(source, table)
     except TableError as error:
         print(error)

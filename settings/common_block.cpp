@@ -6,6 +6,7 @@
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "install/inst_device_query.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"

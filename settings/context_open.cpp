@@ -2,7 +2,11 @@
 #include "settings/context_open.h"
 
 #include "config/cfg_job_secrets.h"
+#include "config/cfg_stored_items.h"
 #include "description/command_table.h"
+#include "description/desc_cache.h"
+#include "description/evaluator_stack.h"
+#include "install/inst_batch.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/security.h"

@@ -9,12 +9,6 @@
 #include "settings/setting_context.h"
 
 // --- Compiled description --------------------------------------------------
-// The description of the context's printer, relocated and cached for the
-// process (the context refers to it and never frees it), or null.
-DescImage* DscLoadDescription(SettingContext* ctx);
-// Prepares the rule evaluator's stack: 0, or -1 when it cannot be allocated.
-INT DscAllocEvalStack(SettingContext* ctx);
-void DscFreeEvalStack(SettingContext* ctx);
 
 // --- Settings block (settings/settings_build.h) ----------------------------
 // A new settings block for the load mode (the caller installs it), or null.
@@ -23,8 +17,6 @@ SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode);
 // --- Device configuration, stored items and job control ---------------------
 #include "config/cfg_device_config.h"
 #include "config/cfg_font_lists.h"
-// The printer-data read of an item under its own name; 0 when nothing was read.
-BOOL CfgReadItemByOwnName(HANDLE printer, SettingContext* ctx, ItemRecord* record);
 #include "config/cfg_job_control.h"
 
 // Printer information, paths and process locks come from the configuration

@@ -16,11 +16,6 @@
 #include "description/rule_evaluator.h"
 
 // --- Trays -------------------------------------------------------------------
-// The paper loaded in a bin: writes the paper code to *paper and the tray
-// orientation bit (0/1) to *orientation and returns that bit; a bin without
-// a tray gives paper 0, orientation 0 and the answer -1 (description/
-// cond_tray.cpp).  The trayLoadedPaper hook stands in for the trays.
-INT DscGetTrayLoadedPaper(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
 
 // --- Paper geometry ------------------------------------------------------------
 // The geometry is the settings core's own; the sourceGeometry and

@@ -2,6 +2,7 @@
 #include "settings/predicates_tray.h"
 
 #include "description/cond_orientation.h"
+#include "description/cond_tray.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"

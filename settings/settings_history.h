@@ -17,18 +17,6 @@ void FmPushSettingsHistory(SettingContext* ctx);
 // kept slot refers to it.  Nothing happens when no level is saved.
 void FmPopSettingsHistory(SettingContext* ctx, INT rollback);
 
-// A copy of the item records taken around an evaluation that must leave
-// no trace in them.
-struct ItemTableSnapshot {
-    DWORD count;         // the context's item count when it was taken
-    ItemRecord* records; // the copy, null when it could not be allocated
-};
-// Null when memory runs out.
-ItemTableSnapshot* FmSnapshotItemTable(SettingContext* ctx);
-// Copies the records back (as many as both the copy and the context hold)
-// and frees the snapshot; a null snapshot does nothing.
-void FmRestoreItemTable(SettingContext* ctx, ItemTableSnapshot* snapshot);
-
 // Frees a font-substitution table (item 10005's block) unless the settings,
 // a saved level, a reference copy or the kept slot still refers to it.
 void FmReleaseFontTable(SettingContext* ctx, void* table);

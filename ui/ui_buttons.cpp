@@ -5,7 +5,7 @@
 #include <array>
 
 #include "description/desc_records.h"
-#include "modules/fm_interface_tables.h"
+#include "moduledialogs/module_dialogs.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"

@@ -2,6 +2,7 @@
 // back, run the transactions, follow a preset the rules chose.
 
 #include "ui/ui_control_change.h"
+#include "modules/fm_item_snapshot.h"
 #include "settings/fm_events.h"
 
 #include "config/cfg_preset_list.h"
@@ -14,11 +15,11 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window_script.h"
 #include "settings/fm_events.h"
-#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
+#include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"

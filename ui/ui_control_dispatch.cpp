@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"

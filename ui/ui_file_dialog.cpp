@@ -6,6 +6,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/known_folders.h"

@@ -110,6 +110,3 @@ BOOL UiFileExists(const WCHAR* path);
 // its name.
 WCHAR* FmGetChosenFilePath(SettingContext* ctx);
 INT FmGetChosenFileNameOffset(SettingContext* ctx);
-
-// The hook of the colour-profile browse.
-UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

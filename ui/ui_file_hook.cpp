@@ -16,12 +16,12 @@
 #include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
+#include "uicommon/ui_message_box.h"
 
 #include <span>
 #include <string>

@@ -13,7 +13,6 @@
 #include "modules/preset.h"
 #include "platform/user/propsheet.h"
 #include "settings/fm_events.h"
-#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"

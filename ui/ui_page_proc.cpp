@@ -5,6 +5,7 @@
 // presets from the extra sheet buttons and keeps the page refreshed.
 
 #include "ui/ui_page_proc.h"
+#include "moduledialogs/module_dialogs.h"
 #include "settings/fm_events.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/fm_events.h"
-#include "settings/fm_services.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -36,9 +36,9 @@
 #include "settings/page_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
+#include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/ui_control_state.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
@@ -48,6 +48,7 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
 #include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "config/cfg_setup_values.h"
 #include "config/cfg_user_ini.h"
 #include "install/inst_batch.h"
+#include "install/inst_default_lists.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
 #include "settings/context_open.h"

@@ -14,7 +14,6 @@
 #include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
-#include "settings/ui_message_box.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_file_hook.h"
@@ -22,6 +21,7 @@
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
 #include <memory>

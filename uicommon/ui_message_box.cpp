@@ -1,5 +1,5 @@
 // The message-box composer and its wrappers, and the system-error box.
-#include "settings/ui_message_box.h"
+#include "uicommon/ui_message_box.h"
 
 #include "config/cfg_printer_info.h"
 #include "platform/kernel/memory.h"

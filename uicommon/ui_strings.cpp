@@ -3,6 +3,7 @@
 #include "uicommon/ui_strings.h"
 
 #include "modules/custom_size.h"
+#include "modules/fm_table.h"
 #include "settings/fm_events.h"
 
 #include "platform/resources/module_resource.h"

@@ -6,7 +6,6 @@
 // These functions hold no windows: the graphics library links them too.
 #pragma once
 
-#include "settings/neighbour_services.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -49,3 +48,8 @@ std::size_t UiFormatText(WCHAR* buffer, std::size_t capacity, const WCHAR* forma
 using UiFreeSizeRangeHook = BOOL (*)(SettingContext* ctx, INT tray, INT orientation, INT* maximum,
                                      INT* minimum, INT dimension);
 void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook);
+// Empties the buffer, then loads the string of the id from the language
+// resource DLL (at most capacity characters, terminator included); built in
+// uicommon/ui_strings.cpp, which every driver library links.
+void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
+void UiFreeResourceDlls(SettingContext* ctx);

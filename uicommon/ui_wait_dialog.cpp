@@ -1,7 +1,7 @@
 // The modeless wait dialog shown while a long operation runs.
 #include "config/cfg_printer_info.h"
 #include "platform/resources/module_resource.h"
-#include "settings/ui_message_box.h"
+#include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
 HWND UiShowWaitDialog(SettingContext* ctx, void*, DWORD stringId) {

@@ -1,6 +1,7 @@
 // The process cache of descriptions: one image per description file, a
 // changed file is noticed, and processes that compile at once leave one
 // good compiled file.
+#include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
 #include "tests/description/desc_image_fixture.h"
 

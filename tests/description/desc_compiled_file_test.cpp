@@ -1,6 +1,7 @@
 // The compiled description file: its name, and which file a load accepts,
 // refuses, replaces or deletes.
 #include "build_paths.h"
+#include "description/desc_cache.h"
 #include "tests/description/desc_image_fixture.h"
 
 #include <fstream>

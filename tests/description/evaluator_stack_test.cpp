@@ -1,6 +1,7 @@
 // The evaluation stack: bounds of push and pop, and the depth that every
 // evaluation leaves, early exits and refused code included, nested
 // evaluations and long runs.
+#include "description/evaluator_stack.h"
 #include "tests/description/evaluator_fixture.h"
 
 #include <gtest/gtest.h>

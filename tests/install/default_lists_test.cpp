@@ -2,6 +2,7 @@
 // reconcile and the one-time refresh; the settings-file version check.
 #include "description/evaluator_stack.h"
 #include "install/inst_default_lists.h"
+#include "install/inst_printer_info.h"
 #include "platform/kernel/profile_test_hooks.h"
 #include "settings/neighbour_services.h"
 #include "tests/description/evaluator_fixture.h"

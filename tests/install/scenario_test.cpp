@@ -2,6 +2,7 @@
 // expansion of system paths.
 #include "config/cfg_settings_file.h"
 #include "install/inst_default_section.h"
+#include "install/inst_printer_info.h"
 #include "install/inst_scenario.h"
 #include "settings/neighbour_services.h"
 #include "tests/install/install_fixture.h"

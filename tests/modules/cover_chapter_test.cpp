@@ -8,6 +8,7 @@
 #include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/cover_chapter.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"

@@ -2,6 +2,7 @@
 // exact-inch pair, the unit change, its actions and events, and the list of
 // the ten named sizes driven through its page.
 #include "config/cfg_custom_size_list.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "platform/kernel/text.h"
 #include "settings/fm_events.h"

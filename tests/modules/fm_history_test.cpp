@@ -1,7 +1,8 @@
 // The settings history around the modules, the item-table snapshot, the
 // interface tables and the build switches.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_build_switches.h"
-#include "modules/fm_interface_tables.h"
+#include "modules/fm_item_snapshot.h"
 #include "modules/font_subst.h"
 #include "settings/context_open.h"
 #include "settings/fm_events.h"

@@ -1,4 +1,5 @@
 // The module table, the per-context list and the three walks.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"

@@ -1,6 +1,7 @@
 // The font-substitution module: the device-font lists, the table and its
 // replacement, the display rows, the pages' lists and the control-state
 // event.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/font_subst.h"
 #include "platform/user/window.h"

@@ -9,6 +9,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/limitation.h"
 #include "modules/preset.h"
 #include "platform/kernel/file.h"

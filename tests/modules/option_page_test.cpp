@@ -1,6 +1,7 @@
 // The installable options page: clicks on the option list, its rows'
 // drawing, and the tray list with the controls of the selected tray.
 #include "description/desc_memory.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/option_list.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"

@@ -4,6 +4,7 @@
 #include "config/cfg_paths.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/print_type.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"

@@ -4,6 +4,7 @@
 // options the description gives them.
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
+#include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
 #include "modules/option_list.h"
 #include "platform/gdi/gdi_user.h"

@@ -1,6 +1,7 @@
 // The settings summary: the lines of the built-in lists, the gate rules of
 // the labels, the cut of a long summary, and the control's text set only
 // when it changed.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/settings_summary.h"
 #include "tests/ui/ui_page_fixture.h"
 

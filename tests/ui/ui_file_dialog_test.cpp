@@ -1,6 +1,7 @@
 // The settings-file dialogs: the kind table, patterns, folder rules, the
 // spool-folder chooser, and saving, loading and deleting through the
 // runner and the hook, played by window scripts.
+#include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
 #include "tests/modules/color_profile_fixture.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"

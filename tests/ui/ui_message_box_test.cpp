@@ -1,7 +1,7 @@
 #include "platform/user/window.h"
-#include "settings/ui_message_box.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
+#include "uicommon/ui_message_box.h"
 
 #include <string>
 #include <vector>
