@@ -24,6 +24,7 @@
 #include "uicommon/ui_message_box.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -513,11 +514,26 @@ BOOL CfgHasControlChar(const WCHAR* text) {
     return FALSE;
 }
 
+BOOL CfgIsListTextKept(const WCHAR* text) {
+    if (text == nullptr || text[0] == 0) {
+        return TRUE;
+    }
+    if (CfgHasControlChar(text)) {
+        return FALSE;
+    }
+    const std::u16string_view t(text);
+    const auto blank = [](WCHAR c) { return c == u' '; };
+    if (blank(t.front()) || blank(t.back())) {
+        return FALSE;
+    }
+    return t.size() >= 2 && t.front() == u'"' && t.back() == u'"' ? FALSE : TRUE;
+}
+
 INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     if (!CfgHasListWork(ctx) || name == nullptr) {
         return -1;
     }
-    if (CfgHasControlChar(name) || CfgHasControlChar(comment)) {
+    if (!CfgIsListTextKept(name) || !CfgIsListTextKept(comment)) {
         SetLastError(ERROR_INVALID_NAME);
         return -1;
     }
@@ -554,7 +570,7 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
     if (!CfgHasListWork(ctx) || name == nullptr) {
         return FALSE;
     }
-    if (CfgHasControlChar(name)) {
+    if (!CfgIsListTextKept(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }

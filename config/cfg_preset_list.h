@@ -89,11 +89,15 @@ BOOL CfgIsInvalidFileNameChar(WCHAR c);
 // 1 when a preset's name or comment holds a control character (U+0000 to
 // U+001F, U+007F): a line of the list file cannot keep it.
 BOOL CfgHasControlChar(const WCHAR* text);
+// 1 when a line of the list file keeps a preset's name or comment as given:
+// no control character, no blank at its start or end and no pair of double
+// quotes around it (the list's reader drops those).
+BOOL CfgIsListTextKept(const WCHAR* text);
 
 // List edits.  The new preset's slot (its file newly named, the context's
 // settings saved into it), or -1 when the list is full or nothing could be
 // written; the entry appears whole or not at all for other processes.  A
-// name or comment with a control character is refused (-1,
+// name or comment the list file would not keep as given is refused (-1,
 // ERROR_INVALID_NAME), as is such a new name.
 INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment);
 // 0 for a slot outside the list or a read-only preset.

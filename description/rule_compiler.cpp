@@ -26,6 +26,10 @@ struct DscRuleIndex {
         }
     };
     std::unordered_map<std::string, INT, Hash, std::equal_to<>> names[kDscRuleKinds];
+    // The line of the first statement of each number, by kind: a later
+    // statement of the same kind and number is noted, as the image keeps the
+    // first.
+    std::unordered_map<INT, DWORD> firstLines[kDscRuleKinds];
     // The first Judge of each number: numbers 1 to 65535 side by side, any
     // other in the map.
     std::vector<const JudgeRecord*> judgesByNumber;
@@ -62,6 +66,25 @@ DscRuleIndex* RuleIndex(DescParseState* s) {
             s->outOfMemory = true;
     }
     return s->ruleIndex;
+}
+
+// Notes a rule statement whose kind and number an earlier one took.
+void NoteRepeatedNumber(DescParseState* s, int kind, INT number) {
+    DscRuleIndex* index = RuleIndex(s);
+    const StatementText* t = s->statement;
+    if (index == nullptr || t == nullptr)
+        return;
+    try {
+        auto [at, added] = index->firstLines[kind].emplace(number, t->line);
+        if (added)
+            return;
+        std::snprintf(s->noteText, sizeof(s->noteText),
+                      "rule number %d is given again: the one at line %lu is kept",
+                      static_cast<int>(number), static_cast<unsigned long>(at->second));
+        DscNote(s, s->noteText);
+    } catch (const std::bad_alloc&) {
+        s->outOfMemory = true;
+    }
 }
 
 const DescWordTable kAlertIcons[] = {
@@ -503,6 +526,7 @@ int OnListStatement(DescParseState* s, StatementText* t, int kind, DscChain<Rule
     INT number = DscRuleNumber(option);
     if (number == 0)
         return DscReject(s, "rule number 0");
+    NoteRepeatedNumber(s, kind, number);
     std::size_t eq = option.find('=');
     if (eq != std::string_view::npos)
         DscAddRuleName(s, option.substr(eq + 1), number, kind);
@@ -986,6 +1010,7 @@ int DscOnJudge(DescParseState* s, StatementText* t) {
     INT number = DscRuleNumber(option);
     if (number == 0)
         return DscReject(s, "rule number 0");
+    NoteRepeatedNumber(s, kDscRuleJudge, number);
     std::size_t eq = option.find('=');
     if (eq != std::string_view::npos)
         DscAddRuleName(s, option.substr(eq + 1), number, kDscRuleJudge);

@@ -90,7 +90,8 @@ bool MayChangePrinter(SettingContext* ctx) {
     return true;
 }
 
-// Why a preset's name or comment cannot be kept as given, or empty.
+// Why a preset's name or comment cannot be kept as given, or empty (the
+// host's words for CfgIsListTextKept).
 std::string ControlCharFault(const std::string& what, const std::string& text) {
     for (char16_t c : W(text)) {
         if (c < 0x20 || c == 0x7F) {
@@ -98,6 +99,13 @@ std::string ControlCharFault(const std::string& what, const std::string& text) {
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
             return "a preset " + what + " cannot hold control characters (" + code + ")";
         }
+    }
+    // The list file would drop these.
+    if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) {
+        return "a preset " + what + " cannot begin or end with a space";
+    }
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        return "a preset " + what + " cannot be wrapped in double quotes";
     }
     return {};
 }

@@ -51,7 +51,8 @@ TEST_F(PresetListTest, AddedPresetsTakeTheNextSlotAndAFileOfTheirOwn) {
 TEST_F(PresetListTest, ANameOrCommentWithAControlCharacterIsRefused) {
     ASSERT_EQ(AddWithMargin(u"Default", 10), 0);
     ASSERT_EQ(AddWithMargin(u"Wide", 20), 1);
-    for (const char16_t* name : {u"Zz\nzz", u"Zz\rzz", u"Zz\tzz", u"Zz\x7Fzz"}) {
+    for (const char16_t* name :
+         {u"Zz\nzz", u"Zz\rzz", u"Zz\tzz", u"Zz\x7Fzz", u" Zz", u"Zz ", u"\"Zz\""}) {
         SetLastError(0);
         EXPECT_EQ(CfgAddPreset(ctx, name, u"note"), -1);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));

@@ -521,6 +521,38 @@ TEST_F(RuleCompilerTest, AValueAfterARefusedRowStartsAnEntryOfItsOwn) {
     EXPECT_EQ(c.state->exclusives->hiddenJudge, 0u);
 }
 
+// Two rule statements of one kind and number: the image answers the number
+// with the first, so the second is told with the line of the one that is kept.
+// A number another kind uses is no repeat.
+TEST_F(RuleCompilerTest, ARuleNumberGivenAgainIsNotedWithTheLineKept) {
+    Compiled c("*Judge 1: (ZPD_Copies == 1)\n"          // line 1
+               "*Action 1: { {ZPD_Duplex 2} }\n"        // line 2: another kind
+               "*Transact 1: { {Judge1 Action1} }\n"    // line 3: another kind
+               "*Action 54: { {ZPD_Duplex 2} }\n"       // line 4
+               "*Judge 1: (ZPD_Copies == 2)\n"          // line 5: a Judge again
+               "*Action 54=Other: { {ZPD_Copies 3} }\n" // line 6: an Action again
+               "*Transact 2: { {Judge1 Action54} }\n"   // line 7
+               "*Transact 2: { {Judge1 Action1} }\n");  // line 8: a Transact again
+    ASSERT_NE(c.state, nullptr);
+    struct {
+        DWORD line;
+        const char* reason;
+    } const expected[] = {
+        {5, "rule number 1 is given again: the one at line 1 is kept"},
+        {6, "rule number 54 is given again: the one at line 4 is kept"},
+        {8, "rule number 2 is given again: the one at line 7 is kept"},
+    };
+    std::vector<std::pair<DWORD, std::string>> notes;
+    for (const auto& entry : c.log.entries)
+        if (entry.reason.find("given again") != std::string::npos)
+            notes.emplace_back(entry.line, entry.reason);
+    ASSERT_EQ(notes.size(), std::size(expected));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].first, expected[i].line);
+        EXPECT_EQ(notes[i].second, expected[i].reason);
+    }
+}
+
 } // namespace
 
 } // namespace rule_compiler_test

@@ -100,7 +100,8 @@ TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
 }
 
 // A name or comment the list file cannot keep as given (a line end, a tab,
-// any control character) is refused before anything is written, as a
+// any control character, a space at either end, double quotes around it)
+// is refused before anything is written, as a
 // printer name is; the list is as it was.
 TEST_F(PresetCommandTest, ANameWithAControlCharacterIsRefused) {
     const struct {
@@ -115,6 +116,14 @@ TEST_F(PresetCommandTest, ANameWithAControlCharacterIsRefused) {
         {{"preset", "save", kPrinter, "Zz", "--comment", "two\nlines"},
          "a preset comment cannot hold control characters (U+000A)"},
         {{"preset", "rename", kPrinter, "2 in 1", "Zz\nzz"}, "(U+000A)"},
+        // The list file drops blanks at either end and quotes around it.
+        {{"preset", "save", kPrinter, " Zz"}, "a preset name cannot begin or end with a space"},
+        {{"preset", "save", kPrinter, "Zz "}, "a preset name cannot begin or end with a space"},
+        {{"preset", "save", kPrinter, "\"Zz\""},
+         "a preset name cannot be wrapped in double quotes"},
+        {{"preset", "save", kPrinter, "Zz", "--comment", "\"fast\""},
+         "a preset comment cannot be wrapped in double quotes"},
+        {{"preset", "rename", kPrinter, "2 in 1", "Zz "}, "cannot begin or end with a space"},
     };
     const std::string before = RunHost({"preset", "list", kPrinter}).out;
     for (const auto& c : cases) {

@@ -316,10 +316,11 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
-# Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"), and
-# the quality summary's lines of a label and a value: each takes the rows
-# below its label, as wide as the column.
-NAMED_SIZE_LISTS = {2364, 2248}
+# Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"), the
+# quality summary's lines of a label and a value, and the copy protection's
+# masking patterns with their names beside them: each takes the rows below
+# its label, as wide as the column.
+NAMED_SIZE_LISTS = {2364, 2248, 2941}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
