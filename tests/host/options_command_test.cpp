@@ -125,8 +125,13 @@ TEST_F(OptionsCommandTest, AChoiceAPrintPutsBackIsMarkedWithThePrintsReason) {
     for (const Case& c : cases) {
         const HostResult shown = RunHost({"options", kPrinter, c.setting});
         ASSERT_EQ(shown.status, 0) << shown.both();
-        EXPECT_NE(shown.out.find("    " + std::string(c.choice) + " (not allowed now: " + c.reason),
-                  std::string::npos)
+        // The choice's line: its keyword, the text it shows if any, then
+        // the mark.
+        const std::size_t line = shown.out.find("\n    " + std::string(c.choice) + " ");
+        ASSERT_NE(line, std::string::npos) << c.setting << "=" << c.choice << "\n" << shown.out;
+        const std::string text =
+            shown.out.substr(line + 1, shown.out.find('\n', line + 1) - line - 1);
+        EXPECT_NE(text.find(" (not allowed now: " + std::string(c.reason)), std::string::npos)
             << c.setting << "=" << c.choice << "\n"
             << shown.out;
         const std::string pair = std::string(c.setting) + "=" + c.choice;

@@ -2549,8 +2549,9 @@ void PickSeparateZooms(ScaleWalk& w, HWND window) {
 }
 
 // The basic page's vertical and horizontal zooms stand greyed until the
-// scaling list says that each direction has its own; then the one zoom of
-// both directions stands greyed instead.
+// scaling list says that each direction has its own.  The one zoom is the
+// horizontal zoom's setting, so it stays open: greying it would grey the
+// width in every view of that setting.
 TEST_F(SheetWalkTest, TheScaleBoxesThatApplyTakeAValue) {
     UseSamplePrinter();
     if (HasFatalFailure())
@@ -2558,7 +2559,7 @@ TEST_F(SheetWalkTest, TheScaleBoxesThatApplyTakeAValue) {
     ScaleWalk w;
     PlayDocumentSheet([&](HWND window) { PickSeparateZooms(w, window); });
     EXPECT_EQ(w.before, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(w.after, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(w.after, (std::vector<bool>{true, true, true}));
 }
 
 // Each picture list of the N-up, binding, staple and punch settings has a
