@@ -214,11 +214,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // short-edge papers fed long edge first refused, punch not offered on a
     // paper the finisher does not punch; an N-up order picked while N-up is
     // off turning it on, with its notice; the About buttons asking the
-    // printer for its versions before the version dialog opens).
+    // printer for its versions before the version dialog opens; the
+    // dialogs the greyed user quality, folding and extension unit buttons
+    // would open).
     EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 54);
-    EXPECT_EQ(Count(c.state->transactLists.head), 52);
+    EXPECT_EQ(Count(c.state->actionLists.head), 57);
+    EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 209);

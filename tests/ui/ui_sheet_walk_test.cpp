@@ -1452,11 +1452,10 @@ constexpr KnownFault kKnownFaults[] = {
     {1010, 2241, "overlaps"},
     // the image overlay's radio group opens with no button chosen
     {4025, 3053, "a radio group"},
-    // the walk's printer is set up on an English machine: the Japanese
-    // names of its stored custom sizes are read in the English code page and
-    // show garbled, three characters for one, too wide for the list (the
-    // demo's Japanese machine reads them whole)
-    {1017, 2364, "the entry"},
+    // the walk's printer is set up on an English machine, whose code page
+    // cannot hold the Japanese names of the default custom sizes: they take
+    // the English ones (the demo's Japanese machine shows them in Japanese)
+    {1017, 2364, "English"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
