@@ -1745,12 +1745,17 @@ void WalkSheet(Walk& walk, HWND sheet) {
 }
 
 // A button of a sheet page that opens a dialog, with the check box that
-// turns its setting on first, or the option a list of the page takes first.
+// turns its setting on first, or the option a list of the page takes first;
+// or, with no button, the key on a list that picks the entry whose rules
+// open the dialog.
 struct DialogButton {
     WORD page, check, button, dialog;
     WORD list = 0;
     LONG_PTR option = 0;
+    WORD key = 0;
 };
+// The basic page's paper size list, whose last entry is the custom size.
+constexpr WORD kPaperSizeList = 2017;
 // The print type list of the presets page and its locked and stored jobs.
 constexpr WORD kPrintTypeList = 2032;
 constexpr LONG_PTR kLockedJob = 1;
@@ -1788,6 +1793,8 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2158, 1017},    // Custom Sizes...
     {4023, 0, 3045, 4025},    // the image overlay's Settings...
     {1005, 0, 2113, 4002},    // Save/Restore...: the settings files
+    // the custom paper size picked with the End key asks for its size
+    {1002, 0, 0, 1041, kPaperSizeList, 0, VK_END},
 };
 // The buttons of the device sheet's pages.
 constexpr DialogButton kDeviceDialogButtons[] = {
@@ -1939,6 +1946,17 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         HWND check = GetDlgItem(page->hwnd, row.check);
         if (check != nullptr && SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
             ClickAt(check, 4, 4);
+        if (row.key != 0) {
+            HWND list = GetDlgItem(page->hwnd, row.list);
+            if (list == nullptr)
+                continue;
+            SetFocus(list);
+            walk.pressing = r;
+            SendMessageW(list, WM_KEYDOWN, row.key, 0);
+            walk.pressing = -1;
+            Settle();
+            continue;
+        }
         if (ControlRecord* list = row.list != 0 ? PageControl(page, row.list) : nullptr;
             list != nullptr) {
             UiApplyControlValue(ctx, page, list, row.option);
