@@ -2584,6 +2584,62 @@ void PickZooms(ScaleWalk& w, HWND window) {
         w.presetSeparate = ScaleBoxesEnabled(presets->hwnd, kPresetScaleBoxes);
 }
 
+// The quality page and the sheet of the user settings its Edit... opens.
+constexpr WORD kQualityPage = 1006;
+constexpr WORD kUserQualityPage = 1021;
+
+// The title of the user settings sheet and the names of its tabs.
+struct UserSettingsWalk {
+    bool played = false;
+    std::u16string title;
+    std::vector<std::u16string> tabs;
+};
+
+// On the document sheet: shows the quality page and opens the user settings
+// from it (its Edit... is greyed on the samples, which offer no user quality
+// to edit); on the user settings sheet: notes its title and tabs.
+void OpenUserSettings(UserSettingsWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr)
+        return;
+    if (w.played) {
+        w.title = TextOf(window);
+        const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < tabs; ++i) {
+            char16_t text[128] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 127;
+            SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item));
+            w.tabs.emplace_back(text);
+        }
+        return;
+    }
+    w.played = true;
+    if (PageRecord* quality = ShowPage(window, tab, kQualityPage)) {
+        auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(quality->hwnd, DWLP_USER));
+        UiOpenSubDialogPage(ctx, kUserQualityPage, quality->hwnd);
+    }
+}
+
+// The user settings open as one sheet of their three pages, titled with
+// what it edits: the user quality its first tab names, in both languages.
+TEST_F(SheetWalkTest, TheUserSettingsSheetIsTitledByTheQualityItEdits) {
+    UseColourPrinter();
+    if (HasFatalFailure())
+        return;
+    for (const char16_t* language : {u"us", u"jp"}) {
+        SCOPED_TRACE(Narrow(language));
+        RepairListsIn(language);
+        UserSettingsWalk w;
+        PlayDocumentSheet([&](HWND window) { OpenUserSettings(w, window); });
+        ASSERT_EQ(w.tabs.size(), 3u);
+        EXPECT_EQ(w.title, w.tabs[0]) << Narrow(w.title) << " / " << Narrow(w.tabs[0]);
+    }
+}
+
 // The boxes that apply take a value and the others stand greyed: under the
 // one zoom the vertical and horizontal boxes, under separate zooms the one
 // zoom's box, on both pages that show them, although the one zoom and the
