@@ -1360,6 +1360,40 @@ DWORD PictureColour(int index) {
            GetBValue(c);
 }
 
+// A painted slider in sight draws its track between its minus and plus
+// buttons, not the page's face alone with a handle on it: a person sees
+// what the handle slides along.  (Its handle is as wide as its buttons.)
+template <typename Fault>
+void CheckSliderTracks(PageRecord* page, const PagePicture& picture, Fault fault) {
+    if (!picture.taken)
+        return;
+    const DWORD face = PictureColour(COLOR_BTNFACE);
+    for (const InSight& c : ControlsInSight(page)) {
+        char16_t cls[32] = {};
+        GetClassNameW(c.record->hwnd, cls, 31);
+        std::u16string name(cls);
+        for (char16_t& ch : name)
+            ch = ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+        if (name != u"scrollbar" || (GetWindowLongW(c.record->hwnd, GWL_STYLE) & SBS_VERT) != 0)
+            continue;
+        const LONG button = GetSystemMetrics(SM_CXHSCROLL);
+        const LONG left = c.place.left + button, right = c.place.right - button;
+        if (right - left <= 2 * button)
+            continue; // (a track narrower than that is told by CheckSliders)
+        LONG plain = 0;
+        DWORD colour = 0;
+        for (LONG x = left; x < right; ++x) {
+            bool all = true;
+            for (LONG y = c.place.top; y < c.place.bottom && all; ++y)
+                all = !picture.At(x, y, &colour) || colour == face;
+            plain += all ? 1 : 0;
+        }
+        if (plain + button >= right - left)
+            fault(c.record->controlId, "a slider whose track of " + std::to_string(right - left) +
+                                           " px draws nothing but its handle");
+    }
+}
+
 // The colour of a button's text, as the picture holds it.
 DWORD ButtonTextColour() {
     return PictureColour(COLOR_BTNTEXT);
@@ -2062,6 +2096,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     const PagePicture picture(page);
     CheckPictures(page, picture, fault);
     CheckPictureShapes(ctx, page, picture, fault);
+    CheckSliderTracks(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListBorders(page, picture, fault);
     CheckPictureRows(ctx, page, picture, fault);
