@@ -75,6 +75,20 @@ void ReadModelDefaults(SettingContext* ctx, const WCHAR* section, INT (&values)[
     }
 }
 
+// The language section the driver falls back to.
+constexpr const WCHAR* kEnglishSection = u"us";
+
+// Whether every character of a text survives the machine's ANSI code page.
+bool FitsCodePage(const WCHAR* text) {
+    if (text[0] == 0) {
+        return true;
+    }
+    BOOL lost = FALSE;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lost) >
+               0 &&
+           !lost;
+}
+
 void ClearItems(SettingContext* ctx, DWORD first, DWORD count) {
     for (DWORD id = first; id < first + count; ++id) {
         StgWriteRaw(ctx, StgFindItem(ctx, id), 0);
@@ -200,7 +214,23 @@ BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars];
-    return CfgLoadModelFreeSizeSection(ctx, CfgFormatFreeSizeSection(section, n, 0, ctx));
+    const BOOL ok = CfgLoadModelFreeSizeSection(ctx, CfgFormatFreeSizeSection(section, n, 0, ctx));
+    // The name item is text of the machine's code page: a model name it
+    // cannot hold (a Japanese name on an English machine) would be stored
+    // as placeholders, so the size takes the model's English name instead.
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    const WCHAR* key = StgGetItemName(ctx, kNameItem);
+    if (ok && model != nullptr && key != nullptr && key[0] != 0) {
+        WCHAR name[kTextBufferChars] = {};
+        CfgReadIniString(section, key, u"", name, kTextBufferChars, model);
+        if (!FitsCodePage(name)) {
+            WCHAR english[kCfgListNameChars];
+            CfgFormatIndexedName(english, kCfgListNameChars, u"FreeSize", n, kEnglishSection);
+            CfgReadIniString(english, key, u"", name, kTextBufferChars, model);
+            StgSetItemText(ctx, StgFindItem(ctx, kNameItem), FitsCodePage(name) ? name : u"");
+        }
+    }
+    return ok;
 }
 
 BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {

@@ -116,6 +116,56 @@ DWORD BodyLengthWithoutBlankTail(const char* section, DWORD length) {
     return kept;
 }
 
+// The byte-order marks a settings file may start with: its text is then
+// UTF-8 or UTF-16LE, as the platform's profile functions read it, and not
+// the system code page (the model ini and the presets the driver ships hold
+// every language's texts this way).
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned char kUtf16LeMark[] = {0xFF, 0xFE};
+
+bool StartsWith(const char* bytes, DWORD size, const unsigned char* mark, DWORD markSize) {
+    return size >= markSize && std::memcmp(bytes, mark, markSize) == 0;
+}
+
+// The text of a marked file in the system code page, as the lookups read
+// an image: a character the code page cannot hold becomes its default
+// character, never bytes of another encoding read as characters.  Null when
+// the file has no mark (its bytes are the image) or memory runs out.
+char* AnsiImageOfMarkedText(const char* bytes, DWORD size) {
+    std::u16string wide;
+    if (StartsWith(bytes, size, kUtf8Mark, sizeof kUtf8Mark)) {
+        const char* text = bytes + sizeof kUtf8Mark;
+        const int length = static_cast<int>(size - sizeof kUtf8Mark);
+        const int need = length > 0 ? MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0) : 0;
+        wide.resize(static_cast<size_t>(need > 0 ? need : 0));
+        if (need > 0) {
+            MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), need);
+        }
+    } else if (StartsWith(bytes, size, kUtf16LeMark, sizeof kUtf16LeMark)) {
+        const DWORD units = (size - sizeof kUtf16LeMark) / sizeof(WCHAR);
+        wide.resize(units);
+        std::memcpy(wide.data(), bytes + sizeof kUtf16LeMark, units * sizeof(WCHAR));
+    } else {
+        return nullptr;
+    }
+    // A zero inside the text would end the image early: it reads as a blank.
+    for (char16_t& c : wide) {
+        if (c == 0) {
+            c = u' ';
+        }
+    }
+    const int units = static_cast<int>(wide.size());
+    const int need =
+        units > 0 ? WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr)
+                  : 0;
+    auto* image =
+        static_cast<char*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(need > 0 ? need : 0) + 1));
+    if (image != nullptr && need > 0) {
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), units, image, need, nullptr, nullptr);
+    }
+    return image;
+}
+
 } // namespace
 
 char* CfgOpenIniImage(const WCHAR* path, BOOL largeOnly) {
@@ -149,6 +199,12 @@ char* CfgReadIniImageFile(const WCHAR* path, BOOL largeOnly) {
     if (!ok || (size && read != size)) {
         GlobalFree(image);
         return nullptr;
+    }
+    if (StartsWith(image, size, kUtf8Mark, sizeof kUtf8Mark) ||
+        StartsWith(image, size, kUtf16LeMark, sizeof kUtf16LeMark)) {
+        char* ansi = AnsiImageOfMarkedText(image, size);
+        GlobalFree(image);
+        return ansi;
     }
     return image;
 }

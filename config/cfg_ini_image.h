@@ -1,6 +1,8 @@
 // The ini image engine: settings files read once into memory and looked up
 // key by key with a running offset, and a section written whole with the
-// rest of the file kept after it.  The text is ANSI in the system code page.
+// rest of the file kept after it.  The text is ANSI in the system code page;
+// a file read that starts with a UTF-8 or UTF-16LE byte-order mark is read
+// in that encoding and its image holds the text in the system code page.
 #pragma once
 
 #include "settings/setting_context.h"
@@ -10,7 +12,9 @@
 // Size of the section text buffer the settings-file engine allocates.
 inline constexpr DWORD kCfgIniWriteBufferSize = 32768;
 
-// The whole file plus a terminating zero byte (global memory), or null.
+// The whole file plus a terminating zero byte (global memory), or null.  A
+// file with a byte-order mark: its text without the mark in the system code
+// page, each character the code page cannot hold its default character.
 char* CfgOpenIniImage(const WCHAR* path, BOOL largeOnly);
 char* CfgReadIniImageFile(const WCHAR* path, BOOL largeOnly);
 BOOL CfgFreeIniImage(char* image);

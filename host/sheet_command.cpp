@@ -232,6 +232,55 @@ void ClickAt(HWND window, LONG x, LONG y) {
 void PressEveryButton(SheetRun& run, SettingContext* ctx, PageRecord* page,
                       const std::function<bool()>& again);
 
+// Names and pictures a dialog the first time it opens (dialog-PAGE.png);
+// false when it was pictured before.
+bool PictureDialog(SheetRun& run, HWND window, const PageRecord& page) {
+    if (!run.dialogsSeen.insert(page.pageId).second)
+        return false;
+    std::printf("dialog %u %s opened by %s\n", page.pageId, page.name != nullptr ? page.name : "?",
+                run.pressing.c_str());
+    if (!run.pngDir.empty()) {
+        const std::string path = run.pngDir + "/dialog-" + std::to_string(page.pageId) + ".png";
+        std::string why;
+        if (!WriteWindowPng(window, path, why)) {
+            std::fprintf(stderr, "zelphost: no picture of dialog %u: %s\n", page.pageId,
+                         why.c_str());
+            run.rc = kExitFailure;
+        }
+    }
+    return true;
+}
+
+// A sheet a button opened (the user settings, whose pages open together):
+// each of its pages is shown in turn, pictured as a dialog with the sheet
+// around it, and its buttons pressed.  A sheet of the document or device
+// sheet's own pages (a preset's settings) is theirs: it closes as it is.
+void PressEverySheetPage(SheetRun& run, HWND sheet, HWND tab) {
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < tabs; ++i) {
+        auto show = [&]() {
+            SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
+            Settle();
+        };
+        show();
+        SettingContext* ctx = nullptr;
+        PageRecord* page = nullptr;
+        if (CurrentPage(sheet, &ctx, &page) == nullptr ||
+            (page->flags & (kUiSheetDocument | kUiSheetDevice)) != 0)
+            continue;
+        const WORD pageId = page->pageId;
+        if (!PictureDialog(run, sheet, *page) || run.depth >= kDialogLevels)
+            continue;
+        PressEveryButton(run, ctx, page, [&]() {
+            SettingContext* c = nullptr;
+            PageRecord* p = nullptr;
+            if (CurrentPage(sheet, &c, &p) == nullptr || p->pageId != pageId)
+                show();
+            return CurrentPage(sheet, &c, &p) != nullptr && p->pageId == pageId;
+        });
+    }
+}
+
 // --every-dialog: on the sheet, shows each page and presses its buttons; a
 // dialog a press opens is pictured once (dialog-PAGE.png), its own buttons
 // are pressed in turn, and it closes with its cancel answer.  A button the
@@ -266,27 +315,20 @@ void PressEveryDialog(SheetRun& run, HWND window) {
         }
         return;
     }
+    if (tab != nullptr) {
+        PressEverySheetPage(run, window, tab);
+        return;
+    }
     auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(window, DWLP_USER));
     PageRecord* page = nullptr;
     for (WORD i = 0; ctx != nullptr && ctx->pages.first != nullptr && i < ctx->pages.count; ++i)
         if (ctx->pages.first[i].hwnd == window)
             page = &ctx->pages.first[i];
-    if (page == nullptr || tab != nullptr)
-        return; // a message box, or a sheet of its own: it closes as it is
+    if (page == nullptr)
+        return; // a message box: it closes as it is
     Settle();
-    if (!run.dialogsSeen.insert(page->pageId).second)
+    if (!PictureDialog(run, window, *page))
         return;
-    std::printf("dialog %u %s opened by %s\n", page->pageId,
-                page->name != nullptr ? page->name : "?", run.pressing.c_str());
-    if (!run.pngDir.empty()) {
-        const std::string path = run.pngDir + "/dialog-" + std::to_string(page->pageId) + ".png";
-        std::string why;
-        if (!WriteWindowPng(window, path, why)) {
-            std::fprintf(stderr, "zelphost: no picture of dialog %u: %s\n", page->pageId,
-                         why.c_str());
-            run.rc = kExitFailure;
-        }
-    }
     if (run.depth < kDialogLevels)
         PressEveryButton(run, ctx, page, [] { return true; });
 }
@@ -724,7 +766,9 @@ const HostVerb kSheetDocumentVerb = {
     "page is pressed in turn, and those of the dialogs they open; each dialog\n"
     "that opens is named with the button that opened it, pictured once as\n"
     "dialog-PAGE.png in the --png folder, and cancelled.  A button the rules\n"
-    "grey or hide opens the dialog its description names all the same.",
+    "grey or hide opens the dialog its description names all the same.  A\n"
+    "sheet a button opens (the user settings, whose pages open together) has\n"
+    "each of its pages pictured as a dialog, with the sheet around it.",
     SheetDocumentRun};
 
 const HostVerb kSheetDeviceVerb = {

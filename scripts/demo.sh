@@ -55,6 +55,23 @@ pictures() {
                 --png "$dir/$tag-dialogs" > "$dir.log" 2>&1 || true
             echo "$tag $sheet sheet: $(grep -c "^dialog " "$dir.log") dialogs"
         done
+        # the dialogs a rule or a module opens, reached by a person's steps
+        # (with the printer's authentication on for as long as they play)
+        ZELP_MACHINE=$machine "$host" sheet device "$printer" \
+            --script scripts/walks/authentication-switch.txt > /dev/null 2>&1 || true
+        ZELP_MACHINE=$machine "$host" sheet document "$printer" \
+            --script scripts/walks/dialogs-by-steps.txt --png "$dir/$tag-steps" > "$dir.log" 2>&1 || true
+        ZELP_MACHINE=$machine "$host" sheet device "$printer" \
+            --script scripts/walks/authentication-switch.txt > /dev/null 2>&1 || true
+        local stepped=0 picture
+        for picture in "$dir/$tag-steps"/dialog-*.png; do
+            [ -e "$picture" ] && [ ! -e "$dir/$tag-dialogs/${picture##*/}" ] || continue
+            mv "$picture" "$dir/$tag-dialogs/"
+            stepped=$((stepped + 1))
+        done
+        rm -rf "$dir/$tag-steps"
+        echo "$tag document sheet: $stepped dialogs by a person's steps"
+        echo "$tag: $(ls "$dir/$tag-dialogs" | grep -c '^dialog-') distinct dialogs pictured"
     done
     rm -f "$dir.walk" "$dir.log"
 }

@@ -219,6 +219,50 @@ TEST_F(IniFileTest, RewriteKeepsTheRestByteForByte) {
     EXPECT_EQ(CfgOpenIniImage(u"C:\\ini\\s.zst", TRUE), nullptr);
 }
 
+// A file that starts with a byte-order mark is read in its encoding: its
+// first section is found behind the mark, and its text reads as the
+// machine's code page holds it, a character it cannot hold as its default
+// character, never the encoding's bytes taken one by one.
+TEST_F(IniFileTest, AMarkedFileReadsInItsEncoding) {
+    // [A] / name=ユーザー / [B] / n=2
+    const std::string utf8 = "\xEF\xBB\xBF[A]\r\nname=\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6"
+                             "\xE3\x83\xBC\r\n[B]\r\nn=2\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : std::u16string(u"[A]\r\nname=\u30E6\u30FC\u30B6\u30FC\r\n[B]\r\nn=2\r\n")) {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        std::uint32_t codePage;
+        const char16_t* name;
+    } cases[] = {
+        {"UTF-8, Japanese machine", utf8, 932, u"\u30E6\u30FC\u30B6\u30FC"},
+        {"UTF-16, Japanese machine", utf16, 932, u"\u30E6\u30FC\u30B6\u30FC"},
+        {"UTF-8, English machine", utf8, 1252, u"????"},
+        {"UTF-16, English machine", utf16, 1252, u"????"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zelp::platform::MachineFacts facts;
+        facts.codePage = c.codePage;
+        machine.SetFacts(facts);
+        Plant(u"C:\\ini\\marked.zst", c.bytes);
+        char* image = CfgOpenIniImage(u"C:\\ini\\marked.zst", FALSE);
+        ASSERT_NE(image, nullptr);
+        DWORD off = 0;
+        WCHAR out[16] = {};
+        CfgIniImageGetString(u"name", u"<none>", out, 16, CfgIniImageFindSection(u"A", image),
+                             &off);
+        EXPECT_EQ(Str(out), c.name);
+        off = 0;
+        EXPECT_EQ(CfgIniImageGetInt(u"n", 0, CfgIniImageFindSection(u"B", image), &off), 2);
+        CfgFreeIniImage(image);
+    }
+    machine.SetFacts(zelp::platform::MachineFacts{});
+}
+
 TEST_F(IniFileTest, FailedRewriteLeavesTheFileWhole) {
     const std::string doc = "[A]\r\na=1\r\n";
     Plant(u"C:\\ini\\s.zst", doc);

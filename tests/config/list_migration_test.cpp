@@ -172,6 +172,57 @@ TEST_F(ListMigrationTest, RepairKeepsUserEntriesAndCompletesMissingKeys) {
     EXPECT_EQ(Ini(u"Stamp0us", u"wdmWmFont"), u"10");
 }
 
+// The model ini a driver ships is UTF-8 with a byte-order mark, so that
+// both languages' texts read the same on every machine.  A Japanese
+// interface's default custom sizes are repaired from it: a Japanese machine
+// stores their names whole, an English one, whose code page cannot hold
+// them, the model's English names, never the UTF-8 bytes read as
+// characters of its own code page.
+TEST_F(ListMigrationTest, RepairedSizesKeepTheModelsNamesInTheMachinesCodePage) {
+    std::string model = "\xEF\xBB\xBF[jp]\r\nFreeSizeCount=10\r\n";
+    for (int n = 0; n < 10; ++n) {
+        const std::string number = std::to_string(n);
+        for (const char* language : {"us", "jp"}) {
+            const bool jp = language[0] == 'j';
+            model += "[FreeSize" + number + language + "]\r\nwdmFreeSizeName=" +
+                     // ユーザー定義サイズ
+                     (jp ? "\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC"
+                           "\xE5\xAE\x9A\xE7\xBE\xA9\xE3\x82\xB5\xE3\x82\xA4\xE3\x82\xBA"
+                         : "User size ") +
+                     std::to_string(n + 1) + "\r\nwdmFreeSizeWidth=" + std::to_string(9000 + n) +
+                     "\r\nwdmFreeSizeLength=14031\r\nwdmFreeSizeTray=4\r\n"
+                     "wdmFreeSizeOrient=1\r\n";
+        }
+    }
+    const struct {
+        std::uint32_t codePage;
+        const char16_t* first;
+        const char16_t* last;
+    } cases[] = {
+        {932, u"\u30E6\u30FC\u30B6\u30FC\u5B9A\u7FA9\u30B5\u30A4\u30BA1",
+         u"\u30E6\u30FC\u30B6\u30FC\u5B9A\u7FA9\u30B5\u30A4\u30BA10"},
+        {1252, u"User size 1", u"User size 10"},
+    };
+    CfgSetLanguageCodeForTest(u"jp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        platform::MachineFacts facts;
+        facts.codePage = c.codePage;
+        machine.SetFacts(facts);
+        ASSERT_EQ(GetACP(), c.codePage);
+        Plant(kModelIni, model);
+        Plant(kDriverIni, "");
+        ASSERT_TRUE(CfgRepairStoredLists(ctx));
+        EXPECT_EQ(Ini(u"FreeSize0jp", u"wdmFreeSizeName"), c.first);
+        EXPECT_EQ(Ini(u"FreeSize9jp", u"wdmFreeSizeName"), c.last);
+        EXPECT_EQ(Ini(u"FreeSize9jp", u"wdmFreeSizeWidth"), u"9009");
+        // and the sheet's list reads it so
+        ASSERT_TRUE(CfgLoadFreeSize(ctx, 0));
+        EXPECT_EQ(Text(915), c.first);
+    }
+    machine.SetFacts(platform::MachineFacts{});
+}
+
 TEST_F(ListMigrationTest, DefaultSizesOfTheDefaultFileAndTheBatchMarker) {
     PlantModel("DefaultZst=defaults.zst\r\n");
     Plant((std::u16string(kDriverDir) + u"defaults.zst").c_str(),

@@ -196,7 +196,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the dialogs of the Setup page's and the device sheet's buttons, the
     // display-unit dialog of the Units... buttons, the file dialogs of the
     // Browse... buttons and the limitations' status, the scale boxes that
-    // apply to the scaling chosen, the
+    // apply to the scaling chosen (the Scale dialog's length among them), the
     // settings-file dialog of the output page's button, the controls of
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
@@ -214,14 +214,16 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // short-edge papers fed long edge first refused, punch not offered on a
     // paper the finisher does not punch; an N-up order picked while N-up is
     // off turning it on, with its notice; the About buttons asking the
-    // printer for its versions before the version dialog opens).
+    // printer for its versions before the version dialog opens; the
+    // dialogs the greyed user quality, folding and extension unit buttons
+    // would open).
     EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 54);
-    EXPECT_EQ(Count(c.state->transactLists.head), 52);
+    EXPECT_EQ(Count(c.state->actionLists.head), 57);
+    EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 209);
+    EXPECT_EQ(Count(c.state->exclusives), 210);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -80,12 +80,46 @@ TEST_F(SheetCommandTest, EveryDialogPicturesEachDialogAButtonOpens) {
         EXPECT_TRUE(std::filesystem::exists(png + "/dialog-" + id + ".png")) << line;
     }
     // (and those a dialog's own buttons open: the margins' display units,
-    // the image stamp's file)
-    for (const char* id : {"1017", "1037", "4002", "1024", "1025", "1040", "1013", "4003", "4008"})
+    // the image stamp's file; and those a greyed button's description names:
+    // the folding and extension unit dialogs, and the user settings, whose
+    // three pages open together as one sheet)
+    for (const char* id : {"1017", "1037", "4002", "1024", "1025", "1040", "1013", "4003", "4008",
+                           "4034", "4033", "1021", "1038", "1029"})
         EXPECT_TRUE(dialogs.contains(id)) << "dialog " << id << "\n" << r.out;
     // the pages themselves are the sheet's pictures, not this walk's
     EXPECT_FALSE(std::filesystem::exists(png + "/page-1001.png"));
     EXPECT_NE(r.out.find("result 2 (Cancel)"), std::string::npos) << r.out;
+}
+
+// The dialogs no button opens are reached by the steps make demo plays: the
+// custom paper size asks for its size, and the locked print's and the
+// authentication's passwords are typed a second time (the printer's
+// authentication switched on first, and off again after).
+TEST_F(SheetCommandTest, APersonsStepsReachTheDialogsNoButtonOpens) {
+    const std::string walks = ZELP_SOURCE_DIR "/scripts/walks/";
+    const std::string png = machine.root() + "/steps";
+    const HostResult on =
+        RunHost({"sheet", "device", kPrinter, "--script", walks + "authentication-switch.txt"});
+    ASSERT_EQ(on.status, 0) << on.both();
+    EXPECT_NE(on.out.find("wrote zdmPrnFuncAuthenticationMode = 1 (was 0)"), std::string::npos)
+        << on.out;
+    const HostResult r = RunHost(
+        {"sheet", "document", kPrinter, "--script", walks + "dialogs-by-steps.txt", "--png", png});
+    ASSERT_EQ(r.status, 0) << r.both();
+    for (const char* id : {"1041", "4005", "4020"}) {
+        EXPECT_NE(r.out.find(std::string("picture of dialog ") + id), std::string::npos)
+            << id << "\n"
+            << r.out;
+        EXPECT_TRUE(std::filesystem::exists(png + "/dialog-" + id + ".png")) << id;
+    }
+    // the passwords typed are never shown
+    EXPECT_EQ(r.out.find("8642"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+    const HostResult off =
+        RunHost({"sheet", "device", kPrinter, "--script", walks + "authentication-switch.txt"});
+    ASSERT_EQ(off.status, 0) << off.both();
+    EXPECT_NE(off.out.find("wrote zdmPrnFuncAuthenticationMode = 0 (was 1)"), std::string::npos)
+        << off.out;
 }
 
 TEST_F(SheetCommandTest, OkWithoutAChangeSaysNoItemChanged) {

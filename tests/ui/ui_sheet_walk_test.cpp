@@ -1452,11 +1452,10 @@ constexpr KnownFault kKnownFaults[] = {
     {1010, 2241, "overlaps"},
     // the image overlay's radio group opens with no button chosen
     {4025, 3053, "a radio group"},
-    // the walk's printer is set up on an English machine: the Japanese
-    // names of its stored custom sizes are read in the English code page and
-    // show garbled, three characters for one, too wide for the list (the
-    // demo's Japanese machine reads them whole)
-    {1017, 2364, "the entry"},
+    // the walk's printer is set up on an English machine, whose code page
+    // cannot hold the Japanese names of the default custom sizes: they take
+    // the English ones (the demo's Japanese machine shows them in Japanese)
+    {1017, 2364, "English"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
@@ -1746,12 +1745,17 @@ void WalkSheet(Walk& walk, HWND sheet) {
 }
 
 // A button of a sheet page that opens a dialog, with the check box that
-// turns its setting on first, or the option a list of the page takes first.
+// turns its setting on first, or the option a list of the page takes first;
+// or, with no button, the key on a list that picks the entry whose rules
+// open the dialog.
 struct DialogButton {
     WORD page, check, button, dialog;
     WORD list = 0;
     LONG_PTR option = 0;
+    WORD key = 0;
 };
+// The basic page's paper size list, whose last entry is the custom size.
+constexpr WORD kPaperSizeList = 2017;
 // The print type list of the presets page and its locked and stored jobs.
 constexpr WORD kPrintTypeList = 2032;
 constexpr LONG_PTR kLockedJob = 1;
@@ -1789,6 +1793,8 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2158, 1017},    // Custom Sizes...
     {4023, 0, 3045, 4025},    // the image overlay's Settings...
     {1005, 0, 2113, 4002},    // Save/Restore...: the settings files
+    // the custom paper size picked with the End key asks for its size
+    {1002, 0, 0, 1041, kPaperSizeList, 0, VK_END},
 };
 // The buttons of the device sheet's pages.
 constexpr DialogButton kDeviceDialogButtons[] = {
@@ -1940,6 +1946,17 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         HWND check = GetDlgItem(page->hwnd, row.check);
         if (check != nullptr && SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
             ClickAt(check, 4, 4);
+        if (row.key != 0) {
+            HWND list = GetDlgItem(page->hwnd, row.list);
+            if (list == nullptr)
+                continue;
+            SetFocus(list);
+            walk.pressing = r;
+            SendMessageW(list, WM_KEYDOWN, row.key, 0);
+            walk.pressing = -1;
+            Settle();
+            continue;
+        }
         if (ControlRecord* list = row.list != 0 ? PageControl(page, row.list) : nullptr;
             list != nullptr) {
             UiApplyControlValue(ctx, page, list, row.option);
@@ -2490,76 +2507,97 @@ TEST_F(SheetWalkTest, EachUnitsButtonOpensTheDisplayUnitDialog) {
     }
 }
 
-// The basic page's scale boxes: the one zoom, the vertical and the
-// horizontal zoom, the scaling switch and the list of how it scales, whose
-// option of separate zooms makes the vertical and horizontal boxes apply.
+// The scale boxes of the basic and preset pages: the one zoom, the vertical
+// and the horizontal zoom; the basic page's scaling switch and the list of
+// how it scales, whose options say which of the boxes apply.
 constexpr WORD kBasicPage = 1002;
-constexpr WORD kOneZoom = 2049;
-constexpr WORD kVerticalZoom = 2419;
-constexpr WORD kHorizontalZoom = 2421;
+constexpr WORD kBasicScaleBoxes[] = {2049, 2419, 2421};
+constexpr WORD kPresetScaleBoxes[] = {2020, 2415, 2417};
 constexpr WORD kScaleSwitch = 2069;
 constexpr WORD kScaleKind = 2070;
+constexpr LRESULT kOneZoom = 62;
 constexpr LRESULT kSeparateZooms = 63;
 
-// Which of the scale boxes take a value, before and after the separate
-// zooms are picked in the list with the arrow keys.
+// Which of the scale boxes take a value (one zoom, vertical, horizontal):
+// on the basic page before the scaling is switched on, once the one zoom and
+// then the separate zooms are picked in the list with the arrow keys, and
+// on the preset page after that.
 struct ScaleWalk {
     bool played = false;
-    std::vector<bool> before, after; // one zoom, vertical, horizontal
+    std::vector<bool> before, oneZoom, separate, presetSeparate;
 };
 
-std::vector<bool> ScaleBoxesEnabled(HWND page) {
+std::vector<bool> ScaleBoxesEnabled(HWND page, std::span<const WORD> boxes) {
     std::vector<bool> out;
-    for (WORD id : {kOneZoom, kVerticalZoom, kHorizontalZoom})
+    for (WORD id : boxes)
         out.push_back(IsWindowEnabled(GetDlgItem(page, id)) != 0);
     return out;
 }
 
-void PickSeparateZooms(ScaleWalk& w, HWND window) {
+// The page of the sheet that a click on its tab shows.
+PageRecord* ShowPage(HWND window, HWND tab, WORD pageId) {
+    SettingContext* ctx = nullptr;
+    PageRecord* page = nullptr;
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < tabs; ++i)
+        if (ClickTab(tab, i) && (Settle(), ShownPage(window, &ctx, &page)) != nullptr &&
+            page->pageId == pageId)
+            return page;
+    return nullptr;
+}
+
+// Moves the list's choice with the arrow keys until it holds the option.
+void PickWithKeys(HWND list, LRESULT option) {
+    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    SetFocus(list);
+    SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+    Settle();
+    for (LRESULT k = 0; k < count; ++k) {
+        const auto at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        if (SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) == option)
+            break;
+        SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+        Settle();
+    }
+    Settle();
+}
+
+void PickZooms(ScaleWalk& w, HWND window) {
     HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
     if (tab == nullptr || w.played)
         return;
     w.played = true;
-    SettingContext* ctx = nullptr;
-    PageRecord* page = nullptr;
-    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < tabs && page == nullptr; ++i)
-        if (ClickTab(tab, i) && (Settle(), ShownPage(window, &ctx, &page)) != nullptr &&
-            page->pageId != kBasicPage)
-            page = nullptr;
+    PageRecord* page = ShowPage(window, tab, kBasicPage);
     if (page == nullptr)
         return;
-    w.before = ScaleBoxesEnabled(page->hwnd);
+    w.before = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
     if (HWND check = GetDlgItem(page->hwnd, kScaleSwitch);
         SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
         ClickAt(check, 4, 4);
     Settle();
     HWND list = GetDlgItem(page->hwnd, kScaleKind);
-    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
-    SetFocus(list);
-    for (LRESULT k = 0; k < count; ++k) {
-        const auto at = SendMessageW(list, CB_GETCURSEL, 0, 0);
-        if (SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0) == kSeparateZooms)
-            break;
-        SendMessageW(list, WM_KEYDOWN, k == 0 && at > 0 ? VK_HOME : VK_DOWN, 0);
-        Settle();
-    }
-    Settle();
-    w.after = ScaleBoxesEnabled(page->hwnd);
+    PickWithKeys(list, kOneZoom);
+    w.oneZoom = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
+    PickWithKeys(list, kSeparateZooms);
+    w.separate = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
+    if (PageRecord* presets = ShowPage(window, tab, kPresetPage))
+        w.presetSeparate = ScaleBoxesEnabled(presets->hwnd, kPresetScaleBoxes);
 }
 
-// The basic page's vertical and horizontal zooms stand greyed until the
-// scaling list says that each direction has its own.  The one zoom is the
-// horizontal zoom's setting, so it stays open: greying it would grey the
-// width in every view of that setting.
+// The boxes that apply take a value and the others stand greyed: under the
+// one zoom the vertical and horizontal boxes, under separate zooms the one
+// zoom's box, on both pages that show them, although the one zoom and the
+// horizontal zoom are one setting.
 TEST_F(SheetWalkTest, TheScaleBoxesThatApplyTakeAValue) {
     UseSamplePrinter();
     if (HasFatalFailure())
         return;
     ScaleWalk w;
-    PlayDocumentSheet([&](HWND window) { PickSeparateZooms(w, window); });
+    PlayDocumentSheet([&](HWND window) { PickZooms(w, window); });
     EXPECT_EQ(w.before, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(w.after, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(w.oneZoom, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(w.separate, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(w.presetSeparate, (std::vector<bool>{false, true, true}));
 }
 
 // Each picture list of the N-up, binding, staple and punch settings has a
