@@ -647,7 +647,8 @@ class Matrix {
         std::vector<std::string> conditions =
             node.empty() ? std::vector<std::string>{} : GuardsReached(node, c.symbol);
         const auto inDialog = dialogControls_.find(c.opener);
-        if (conditions.empty() && inDialog != dialogControls_.end()) {
+        const bool fromDialog = conditions.empty() && inDialog != dialogControls_.end();
+        if (fromDialog) {
             // (the guards every guarded setting of the dialog shares)
             bool first = true;
             for (const Control& d : inDialog->second) {
@@ -676,6 +677,20 @@ class Matrix {
             if (!ConditionNeeds(rules_, guard).Into(needs))
                 return false;
         }
+        // A dialog's settings are taken to print under its other settings'
+        // conditions only when those name switches of the page whose button
+        // opens the dialog (copy protection's box beside its button), not
+        // settings of other pages (a named custom size's tray is no
+        // document's paper source until a document picks that size).
+        const std::vector<Control>& opening = pageControls_[std::size_t(c.page)];
+        if (fromDialog && !std::all_of(needs.begin(), needs.end(), [&](const Need& need) {
+                const Setting* s = SettingOfNode(need.node);
+                return s != nullptr &&
+                       std::any_of(opening.begin(), opening.end(), [&](const Control& k) {
+                           return k.item == s->id && !k.hidden && !k.disabled;
+                       });
+            }))
+            return false;
         for (const std::string& rule : RulesAgainst(node, c.symbol, c.key)) {
             std::vector<Need> met;
             if (ConditionNeeds(rules_, kOther + rule).Into(met))
