@@ -95,6 +95,37 @@ inline bool ChoiceOpensDialog(const DialogOpeners& openers, const DescriptionRul
     return false;
 }
 
+// The settings whose command lines are sent under a condition on node: each
+// guarded node with the value the condition asks of node and what else the
+// condition needs.  A switch whose own choice sends nothing acts through
+// them (a box that lets another setting's choice be sent).
+struct TurnedOn {
+    std::string guarded, value;
+    std::vector<Need> others;
+};
+inline std::vector<TurnedOn> NodesTurnedOnBy(const DescriptionRules& rules,
+                                             const std::string& node) {
+    std::vector<TurnedOn> found;
+    for (const auto& [guarded, blocks] : rules.guards) {
+        for (const std::string& guard : blocks) {
+            const auto judge = rules.judges.find(guard);
+            std::vector<Need> needs;
+            if (guarded == node || judge == rules.judges.end() ||
+                !ConditionNeeds(rules, judge->second).Into(needs))
+                continue;
+            for (std::size_t i = 0; i < needs.size(); ++i) {
+                if (needs[i].node != node || needs[i].value.rfind(kOther, 0) == 0)
+                    continue;
+                TurnedOn t{guarded, needs[i].value, needs};
+                t.others.erase(t.others.begin() + static_cast<std::ptrdiff_t>(i));
+                found.push_back(std::move(t));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // The step a person takes in a dialog a choice opened: its sizes (or
 // whatever it shows) taken as they stand, OK.
 inline constexpr const char* kFillDialog = "ok\n";

@@ -572,14 +572,16 @@ class Matrix {
     // condition names given its value through its control as the user does
     // (a box clicked, an entry picked), in the case's dialog or on the
     // sheet's page that shows it.  The conditions are the description's
-    // own (NeedsOf).  False when a condition asks for more than
+    // own (NeedsOf); a switch whose choice needs nothing the description
+    // names is played with a choice of the setting it lets be sent
+    // (EnableWhatItTurnsOn).  False when a condition asks for more than
     // settings' values or no control in sight gives them.
     bool Enable(const Case& c, Case& enabled, std::string* how) {
         if (shard_.device && EnableOnDocument(c, enabled, how))
             return true;
         std::vector<Need> needs, wished;
         if (!NeedsOf(c, needs, wished))
-            return false;
+            return EnableWhatItTurnsOn(c, enabled, how);
         enabled = c;
         if (!c.picked.empty())
             enabled.steps = c.picked; // (the needs may change what the list shows first)
@@ -824,6 +826,56 @@ class Matrix {
             enabled.steps = c.picked;
         enabled.document = "select 0x3020 0\n" + steps;
         return true;
+    }
+
+    // A switch whose own choice sends nothing, again with a setting whose
+    // line it lets be sent: a choice of that setting with a command line,
+    // picked after the switch in the same page or dialog (whatever else the
+    // condition asks already met).  The case must then send that line.
+    bool EnableWhatItTurnsOn(const Case& c, Case& enabled, std::string* how) {
+        const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
+        if (own == nullptr || !c.lines.empty() || !c.prefix.empty() || !c.text.empty())
+            return false;
+        const std::string choice = c.key.substr(c.key.rfind('\t') + 1);
+        const long chosen = choice == "on" ? 1 : choice == "off" ? 0 : std::atol(choice.c_str());
+        const auto inDialog = dialogControls_.find(c.opener);
+        const std::vector<Control>& controls = inDialog != dialogControls_.end()
+                                                   ? inDialog->second
+                                                   : pageControls_[std::size_t(c.page)];
+        for (const TurnedOn& t : NodesTurnedOnBy(rules_, c.node)) {
+            long value = 0;
+            const Setting* guarded = SettingOfNode(t.guarded);
+            if (guarded == nullptr || !ValueOf(*own, t.value, value) || value != chosen ||
+                !std::all_of(t.others.begin(), t.others.end(),
+                             [&](const Need& n) { return Holds(n); }))
+                continue;
+            for (const Choice& ch : guarded->choices) {
+                const std::vector<std::string> lines =
+                    OptionLines(t.guarded, ch.symbol.empty() ? ch.keyword : ch.symbol);
+                const std::string step = ch.current || !ch.allowed || lines.empty()
+                                             ? ""
+                                             : StepTo(controls, *guarded, ch.value);
+                if (step.empty())
+                    continue;
+                enabled = c;
+                enabled.steps = (c.picked.empty() ? c.steps : c.picked) + step;
+                enabled.lines = lines;
+                *how = guarded->name + "=" +
+                       (ch.keyword.empty() ? std::to_string(ch.value) : ch.keyword);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a setting already has what a need asks of it.
+    bool Holds(const Need& n) {
+        const Setting* s = SettingOfNode(n.node);
+        long value = 0;
+        const bool other = n.value.rfind(kOther, 0) == 0;
+        if (s == nullptr || !ValueOf(*s, other ? n.value.substr(1) : n.value, value))
+            return false;
+        return other ? s->value != value : s->value == value;
     }
 
     // The job of an enabled case's needs alone, which its choice is
