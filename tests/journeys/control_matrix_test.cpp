@@ -13,11 +13,14 @@
 // it after the change (its window dump: the list's selected entry, the box's
 // check), what "job header --settings" tells of the device mode the sheet
 // handed out, and the job printed with it.  A list's entry after the one it
-// shows first is reached with the down arrow key, the others clicked.
+// shows first is reached with the down arrow key, and in a list of texts the
+// first other entry its first letter reaches is typed; the others are
+// clicked.
 //
 // A choice that reaches no job alone is played again with what it needs on:
-// the settings its command line is sent under, each given through its
-// control; a choice that opens a dialog (Custom in a paper list) followed by
+// the settings its command line (or the lines its change sets, or in a
+// dialog the lines of the dialog's other settings) is sent under, each given
+// through its control; a choice that opens a dialog (Custom in a paper list) followed by
 // that dialog's OK; a tray's choice on the device sheet followed by a
 // document sheet that takes that tray (control_matrix_device.h).
 //
@@ -47,6 +50,25 @@ constexpr int kDevicePages[] = {1011, 1008, 4019};
 
 // Control kinds (ui/ui_control_kinds.cpp) by what a user does with them.
 const std::set<int> kListKinds = {42, 43, 47, 48, 49, 50};
+// The lists whose entries hold the texts they show, which a typed letter
+// finds (the picture lists hold none, the preset list its presets' keys).
+const std::set<int> kTextListKinds = {42, 43, 48, 49};
+
+// The first character of a text, as UTF-8 ("" for an empty text).
+std::string FirstLetter(const std::string& text) {
+    if (text.empty())
+        return "";
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return text.substr(0, length);
+}
+
+// A letter as the lists compare it, letter case aside.
+std::string LowerLetter(std::string letter) {
+    if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z')
+        letter[0] = static_cast<char>(letter[0] - 'A' + 'a');
+    return letter;
+}
 const std::set<int> kSpinKinds = {23, 81};
 const std::set<int> kSliderKinds = {82, 84, 85};
 constexpr int kCheckBox = 22;
@@ -154,11 +176,14 @@ struct Case {
     std::string inside;             // the set-up's steps in the dialog (none: the case's own)
     bool languageBound = false;     // its job differs by the machine's language
     std::string node;               // its setting's node in the description
+    std::string symbol;             // its control's symbol
+    int item = -1;                  // its control's setting item
     std::string before;             // steps on other pages first (what the choice needs on)
     std::string enable;             // steps in its own page or dialog first (the same)
     long shownEntry = kNoEntry;     // the list entry the sheet shows after the change
     int shownChecked = -1;          // a box's or radio button's check after it (-1: none)
     std::string picked;             // an entry reached by keys: the click on it instead
+    bool typed = false;             // reached by typing its first letter (in English)
     std::string document;           // a device sheet's case: a document sheet's steps after it
 };
 
@@ -358,6 +383,7 @@ class Matrix {
                 const std::string opener =
                     setUp == nullptr ? ButtonStep(c.id) : setUp->before + ButtonStep(c.id);
                 dialogControls_[opener] = PageControls(seen.dialog);
+                dialogLists_.push_back(dialogControls_[opener]);
                 AddCases(dialogControls_[opener], seen,
                          std::to_string(page) + "/" + std::to_string(seen.dialog), opener, index,
                          cases);
@@ -564,53 +590,50 @@ class Matrix {
         return at->second;
     }
 
-    // The case again with what its choice needs turned on: the conditions
-    // its setting's command line is sent under (the description's command
-    // lists), each setting they name given its value through its control as
-    // the user does (a box clicked, an entry picked), in the case's dialog
-    // or on the sheet's page that shows it.  False when a condition asks
-    // for more than settings' values or no control in sight gives them.
+    // The case again with what its choice needs turned on, each setting a
+    // condition names given its value through its control as the user does
+    // (a box clicked, an entry picked), in the case's dialog or on the
+    // sheet's page that shows it.  The conditions are the description's
+    // own (NeedsOf); a switch whose choice needs nothing the description
+    // names is played with a choice of the setting it lets be sent
+    // (EnableWhatItTurnsOn).  False when a condition asks for more than
+    // settings' values or no control in sight gives them.
     bool Enable(const Case& c, Case& enabled, std::string* how) {
         if (shard_.device && EnableOnDocument(c, enabled, how))
             return true;
-        const auto guards = rules_.guards.find(c.node);
-        if (c.node.empty() || guards == rules_.guards.end() || guards->second.empty())
+        std::vector<Need> needs, wished;
+        if (!NeedsOf(c, needs, wished))
             return EnableWhatItTurnsOn(c, enabled, how);
-        std::vector<Need> needs;
-        for (const std::string& guard : guards->second) {
-            // (an Else branch's guard: "!Name", the named condition not met)
-            const bool negated = guard.rfind(kOther, 0) == 0;
-            const auto judge = rules_.judges.find(negated ? guard.substr(1) : guard);
-            if (judge == rules_.judges.end() ||
-                !ConditionNeeds(rules_, (negated ? kOther : "") + judge->second).Into(needs))
-                return false;
-        }
         enabled = c;
         if (!c.picked.empty())
             enabled.steps = c.picked; // (the needs may change what the list shows first)
         const auto inDialog = dialogControls_.find(c.opener);
-        for (const Need& need : needs) {
+        const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
+        std::set<int> given;
+        auto give = [&](const Need& need, bool required) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
-                return false;
+                return !required;
+            if (s == own || given.contains(s->id))
+                return true; // (the case sets its own setting; a setting is given once)
             long value = 0;
             const bool other = need.value.rfind(kOther, 0) == 0;
             if (!ValueOf(*s, other ? need.value.substr(1) : need.value, value))
-                return false;
+                return !required;
             if (other) {
                 // Any shown value but that one: none needed when the setting
                 // has another already, else the first other choice allowed.
                 if (s->value != value)
-                    continue;
+                    return true;
                 const auto another =
                     std::find_if(s->choices.begin(), s->choices.end(),
                                  [&](const Choice& ch) { return ch.allowed && ch.value != value; });
                 if (another == s->choices.end())
-                    return false;
+                    return !required;
                 value = another->value;
             }
             if (s->value == value)
-                continue;
+                return true;
             std::string step;
             if (inDialog != dialogControls_.end() &&
                 !(step = StepTo(inDialog->second, *s, value)).empty()) {
@@ -622,11 +645,184 @@ class Matrix {
                         enabled.before += "select 0x3020 " + std::to_string(page) + "\n" + step;
                 }
                 if (step.empty())
-                    return false;
+                    return !required;
             }
+            given.insert(s->id);
             *how += (how->empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
-        }
+            return true;
+        };
+        for (const Need& need : needs)
+            if (!give(need, true))
+                return false;
+        for (const Need& need : wished)
+            give(need, false);
         return !enabled.before.empty() || !enabled.enable.empty();
+    }
+
+    // What a case's choice needs, from the description: the conditions the
+    // command lines of the settings it reaches are sent under (its own node,
+    // the node it stands for, the settings its change sets through its
+    // Transacts); a choice in a dialog whose own settings no command list
+    // guards takes the conditions every guarded setting of its dialog is
+    // sent under.  Wished for as well: that no rule hides, greys or locks
+    // its control or option (kept when they name settings the sheet shows).
+    bool NeedsOf(const Case& c, std::vector<Need>& needs, std::vector<Need>& wished) {
+        const std::string node = NodeOfCase(c);
+        std::vector<std::string> conditions =
+            node.empty() ? std::vector<std::string>{} : GuardsReached(node, c.symbol);
+        const auto inDialog = dialogControls_.find(c.opener);
+        const bool fromDialog = conditions.empty() && inDialog != dialogControls_.end();
+        if (fromDialog) {
+            // (the guards every guarded setting of the dialog shares)
+            bool first = true;
+            for (const Control& d : inDialog->second) {
+                if (d.id == c.control || d.item < 0)
+                    continue;
+                const Setting* s = SettingOf(d.item);
+                const std::string other = s != nullptr ? s->node : NodeOfSymbol(d.symbol);
+                if (other.empty() || other == node)
+                    continue;
+                const std::vector<std::string> guards = GuardsReached(other, d.symbol);
+                if (guards.empty())
+                    continue;
+                if (first) {
+                    conditions = guards;
+                    first = false;
+                    continue;
+                }
+                std::erase_if(conditions, [&](const std::string& g) {
+                    return std::find(guards.begin(), guards.end(), g) == guards.end();
+                });
+            }
+        }
+        if (conditions.empty())
+            return false;
+        for (const std::string& guard : conditions) {
+            if (!ConditionNeeds(rules_, guard).Into(needs))
+                return false;
+        }
+        // A dialog's settings are taken to print under its other settings'
+        // conditions only when those name switches of the page whose button
+        // opens the dialog (copy protection's box beside its button), not
+        // settings of other pages (a named custom size's tray is no
+        // document's paper source until a document picks that size).
+        const std::vector<Control>& opening = pageControls_[std::size_t(c.page)];
+        if (fromDialog && !std::all_of(needs.begin(), needs.end(), [&](const Need& need) {
+                const Setting* s = SettingOfNode(need.node);
+                return s != nullptr &&
+                       std::any_of(opening.begin(), opening.end(), [&](const Control& k) {
+                           return k.item == s->id && !k.hidden && !k.disabled;
+                       });
+            }))
+            return false;
+        for (const std::string& rule : RulesAgainst(node, c.symbol, c.key)) {
+            std::vector<Need> met;
+            if (ConditionNeeds(rules_, kOther + rule).Into(met))
+                wished.insert(wished.end(), met.begin(), met.end());
+        }
+        return true;
+    }
+
+    // The description node of a case's setting: its setting's, or for a
+    // setting the option lists do not give (a text), its control's symbol
+    // when that names a node.
+    std::string NodeOfCase(const Case& c) const {
+        if (!c.node.empty())
+            return c.node;
+        if (!NodeOfSymbol(c.symbol).empty())
+            return c.symbol;
+        // (another control of the same setting whose symbol names a node)
+        for (const auto* controls : {&pageControls_, &dialogLists_}) {
+            for (const std::vector<Control>& list : *controls)
+                for (const Control& other : list)
+                    if (other.item == c.item && c.item >= 0 && !NodeOfSymbol(other.symbol).empty())
+                        return other.symbol;
+        }
+        return "";
+    }
+    std::string NodeOfSymbol(const std::string& symbol) const {
+        return nodes_.contains(symbol) ? symbol : "";
+    }
+
+    // The conditions (Judge texts, "!" before a negated one) the command
+    // lines of a node are sent under, with those of the node it stands for
+    // and of the settings the Transacts of its rules set.
+    std::vector<std::string> GuardsReached(const std::string& node,
+                                           const std::string& symbol) const {
+        std::vector<std::string> reached = {node};
+        const auto self = nodes_.find(node);
+        if (self != nodes_.end() && !self->second.identity.empty())
+            reached.push_back(self->second.identity);
+        for (const std::string& name : {node, symbol}) {
+            const auto row = rules_.exclusive.find(name);
+            if (row == rules_.exclusive.end())
+                continue;
+            for (const std::string& transact : row->second.transacts) {
+                const auto actions = rules_.transactActions.find(transact);
+                if (actions == rules_.transactActions.end())
+                    continue;
+                for (const auto& [when, action] : actions->second) {
+                    // (only what the change itself brings: a Transact whose
+                    // Judge asks about the node)
+                    if (when.empty() || !NamesNode(rules_, when, node))
+                        continue;
+                    const auto targets = rules_.actionTargets.find(action);
+                    if (targets == rules_.actionTargets.end())
+                        continue;
+                    for (const std::string& target : targets->second)
+                        if (nodes_.contains(target) &&
+                            std::find(reached.begin(), reached.end(), target) == reached.end())
+                            reached.push_back(target);
+                }
+            }
+        }
+        std::vector<std::string> conditions;
+        for (const std::string& r : reached) {
+            const auto guards = rules_.guards.find(r);
+            if (guards == rules_.guards.end())
+                continue;
+            for (const std::string& guard : guards->second) {
+                // (an Else branch's guard: "!Name", the named condition not met)
+                const bool negated = guard.rfind(kOther, 0) == 0;
+                const auto judge = rules_.judges.find(negated ? guard.substr(1) : guard);
+                const std::string text =
+                    judge == rules_.judges.end() ? guard : (negated ? kOther : "") + judge->second;
+                if (std::find(conditions.begin(), conditions.end(), text) == conditions.end())
+                    conditions.push_back(text);
+            }
+        }
+        return conditions;
+    }
+
+    // The Judges of the rules that hide, grey or lock a control (its node's
+    // and its own), and those of its option's per-option rules.
+    std::vector<std::string> RulesAgainst(const std::string& node, const std::string& symbol,
+                                          const std::string& key) {
+        std::vector<std::string> judges;
+        const std::string choice = key.substr(key.rfind('\t') + 1);
+        for (const std::string& name : {node, symbol}) {
+            const auto row = rules_.exclusive.find(name);
+            if (row == rules_.exclusive.end())
+                continue;
+            for (const std::string& j :
+                 {row->second.constraint, row->second.hidden, row->second.lock})
+                if (!j.empty())
+                    judges.push_back(j);
+            const auto items = rules_.itemRules.find(row->second.items);
+            if (items == rules_.itemRules.end())
+                continue;
+            const Setting* s = SettingOfNode(node);
+            for (const OptionRule& rule : items->second) {
+                long value = 0;
+                if (s == nullptr || !ValueOf(*s, rule.option, value) ||
+                    std::to_string(value) != choice)
+                    continue;
+                for (const std::string& j : {rule.constraint, rule.hidden, rule.lock})
+                    if (!j.empty())
+                        judges.push_back(j);
+            }
+        }
+        return judges;
     }
 
     // A device sheet's case again with a document that takes the tray its
@@ -1013,11 +1209,23 @@ class Matrix {
         return at != settings_.end() ? &at->second : nullptr;
     }
 
+    // The setting of a node: the one the node names, the one of the node it
+    // stands for (or that stands for it), or the item a "ZPD_<item>" node
+    // is named after.
     const Setting* SettingOfNode(const std::string& node) {
         SettingOf(0);
+        const auto self = nodes_.find(node);
+        const std::string identity = self != nodes_.end() ? self->second.identity : "";
         for (const auto& [id, s] : settings_)
             if (s.node == node)
                 return &s;
+        for (const auto& [id, s] : settings_) {
+            const auto other = nodes_.find(s.node);
+            if ((!identity.empty() && s.node == identity) ||
+                (other != nodes_.end() && other->second.identity == node) ||
+                "ZPD_" + s.name == node)
+                return &s;
+        }
         return nullptr;
     }
 
@@ -1081,6 +1289,34 @@ class Matrix {
         return CommandLines(n->prefix + text + n->suffix);
     }
 
+    // The first other entry of a list of texts that typing its first letter
+    // reaches from the entry shown first (the next one it begins, going
+    // round), beside the one the down arrow key reaches; kNoEntry when none.
+    long LetterReached(const Setting& s, int item, const std::vector<long>& shown, long selected,
+                       long keyed) const {
+        const long n = static_cast<long>(shown.size());
+        std::vector<std::string> letters;
+        for (const long data : shown) {
+            const auto ch = std::find_if(s.choices.begin(), s.choices.end(), [&](const Choice& o) {
+                return EntryOf(item, o.value) == data;
+            });
+            letters.push_back(ch != s.choices.end() ? LowerLetter(FirstLetter(ch->text)) : "");
+        }
+        for (long i = 0; i < n; ++i) {
+            if (i == selected || shown[std::size_t(i)] == keyed || letters[std::size_t(i)].empty())
+                continue;
+            for (long step = 1; step <= n; ++step) {
+                const long at = (std::max(selected, -1L) + step + n) % n;
+                if (letters[std::size_t(at)] == letters[std::size_t(i)]) {
+                    if (at == i)
+                        return shown[std::size_t(i)];
+                    break;
+                }
+            }
+        }
+        return kNoEntry;
+    }
+
     // The entry data a list shows a stored value by: the option value it
     // stands for (the item's value map, where it has one: the paper list's
     // postcard is option 13481, while its option 43 is A6; a preset list's
@@ -1109,6 +1345,8 @@ class Matrix {
                 k.control = c.id;
                 k.languageBound = kLanguageBoundControls.contains(c.id);
                 k.node = s != nullptr ? s->node : "";
+                k.symbol = c.symbol;
+                k.item = c.item;
                 cases.push_back(std::move(k));
             };
             if (c.kind == kCheckBox) {
@@ -1163,6 +1401,10 @@ class Matrix {
                                            selected->second + 1 < long(shownData.size())
                                        ? shownData[std::size_t(selected->second) + 1]
                                        : kNoEntry;
+                const long lettered =
+                    kTextListKinds.contains(c.kind) && selected != seen.selected.end()
+                        ? LetterReached(*s, c.item, shownData, selected->second, keyed)
+                        : kNoEntry;
                 for (const long data : shownData) {
                     if (s->choices.empty()) {
                         // A list of a number (the stamps): its entries by their data.
@@ -1197,6 +1439,12 @@ class Matrix {
                     if (!k.current && data == keyed) {
                         k.picked = k.steps;
                         k.steps = "focus " + std::to_string(c.id) + "\nkey DOWN\n";
+                    }
+                    if (!k.current && data == lettered) {
+                        k.picked = k.steps;
+                        k.typed = true;
+                        k.steps = "type " + std::to_string(c.id) + " \"" +
+                                  ScriptText(FirstLetter(ch->text)) + "\"\n";
                     }
                     // A choice that opens a dialog (the custom size's): the
                     // person fills it and takes OK before going on.
@@ -1287,6 +1535,7 @@ class Matrix {
     std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
     std::vector<std::vector<Control>> pageControls_;             // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
+    std::vector<std::vector<Control>> dialogLists_;              // every dialog's controls
     std::map<std::string, JobSeen> enabledBases_;                // by the enabling steps
     std::map<int, std::pair<int, long>> radios_;
     std::map<long, int> presetEntries_;            // preset number -> its entry's data
@@ -1314,7 +1563,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::map<std::string, int> silentBy;
     std::map<int, std::size_t> changedOnPage, sampledOnPage;
     std::set<std::string> met;
-    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0;
+    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0,
+                lettered = 0;
     int controls = 0;
     {
         const zelp::test::TempMachine machine;
@@ -1340,6 +1590,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         played = playing.size();
         keyed = static_cast<std::size_t>(std::count_if(
             playing.begin(), playing.end(), [](const Case& c) { return !c.picked.empty(); }));
+        lettered = static_cast<std::size_t>(
+            std::count_if(playing.begin(), playing.end(), [](const Case& c) { return c.typed; }));
         matrix.PrepareBases(playing);
         const std::vector<Outcome> outcomes = matrix.PlayMany(playing);
         std::map<std::string, const Outcome*> outcomeOf;
@@ -1397,6 +1649,13 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 const std::string unlike = matrix.ShownUnlikeJob(c, *o->second, matrix.BaseOf(c));
                 if (!unlike.empty())
                     faults.push_back(c.key + ": " + unlike);
+                // The keys reach the entry they are played for, whatever the
+                // job (unless the sheet said why it put another one back).
+                const std::string& shown = o->second->shown;
+                if (!c.picked.empty() && o->second->why.empty() && !shown.empty() &&
+                    DumpSelectedData(shown, kNoEntry) != c.shownEntry)
+                    faults.push_back(c.key + ": the keys left the list on another entry than " +
+                                     std::to_string(c.shownEntry) + " (" + c.steps + "): " + shown);
             }
             if ((reached || reachedOn) && row != listed.end()) {
                 faults.push_back("stale row (line " + std::to_string(row->second->line) +
@@ -1462,8 +1721,13 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         Matrix matrix(shard, machine);
         ASSERT_TRUE(matrix.SetUp(Language::kJapanese));
         std::vector<Case> japanese;
-        for (const auto& [c, bytes] : sampled)
+        for (const auto& [c, bytes] : sampled) {
             japanese.push_back(c);
+            // A letter typed in English reaches another entry in Japanese:
+            // the entry is clicked there.
+            if (c.typed)
+                japanese.back().steps = c.picked;
+        }
         const std::vector<Outcome> outcomes = matrix.PlayMany(japanese);
         for (std::size_t i = 0; i < sampled.size(); ++i)
             EXPECT_TRUE(outcomes[i].job.bytes == sampled[i].second)
@@ -1475,11 +1739,12 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::string silent;
     for (const auto& [reason, n] : silentBy)
         silent += ", " + std::to_string(n) + " " + reason;
-    std::printf("matrix %s: %d controls, %zu choices, %zu played (%zu by keys), %zu played again "
+    std::printf("matrix %s: %d controls, %zu choices, %zu played (%zu by keys, %zu of them by a "
+                "first letter), %zu played again "
                 "with what they need on (%zu then printed), %zu in Japanese, %zu batches played "
                 "again one by one%s\n",
-                ShardName(shard).c_str(), controls, total, played, keyed, replayed, printedWith,
-                sampled.size(), batchesAlone, silent.c_str());
+                ShardName(shard).c_str(), controls, total, played, keyed, lettered, replayed,
+                printedWith, sampled.size(), batchesAlone, silent.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";
