@@ -15,11 +15,18 @@
 // handed out, and the job printed with it.  A list's entry after the one it
 // shows first is reached with the down arrow key, the others clicked.
 //
+// A choice that reaches no job alone is played again with what it needs on:
+// the settings its command line is sent under, each given through its
+// control; a choice that opens a dialog (Custom in a paper list) followed by
+// that dialog's OK; a tray's choice on the device sheet followed by a
+// document sheet that takes that tray (control_matrix_device.h).
+//
 // One machine root serves a sheet and language: it is put back as it was
 // after set-up before each batch of cases, and the document sheet's cases
 // are played as an application shows its sheet again and again (many in
 // one sheet command, their jobs printed by one print command).
 #include "tests/journeys/control_matrix.h"
+#include "tests/journeys/control_matrix_device.h"
 
 #include "platform/user/propsheet_host.h"
 
@@ -152,6 +159,7 @@ struct Case {
     long shownEntry = kNoEntry;     // the list entry the sheet shows after the change
     int shownChecked = -1;          // a box's or radio button's check after it (-1: none)
     std::string picked;             // an entry reached by keys: the click on it instead
+    std::string document;           // a device sheet's case: a document sheet's steps after it
 };
 
 // What a case came to: its job (empty when none was printed, with the
@@ -256,7 +264,9 @@ class Matrix {
     Matrix(const Shard& shard, const zelp::test::TempMachine& machine)
         : shard_(shard), machine_(machine), printer_(zelp::road_test::PrinterName(shard.sample)),
           nodes_(ReadNodes(DescriptionPath(shard.sample))),
-          rules_(ReadRules(DescriptionPath(shard.sample))) {
+          rules_(ReadRules(DescriptionPath(shard.sample))),
+          openers_(ReadDialogOpeners(DescriptionPath(shard.sample))),
+          keywords_(ReadOptionKeywords(DescriptionPath(shard.sample))) {
         for (const OptionValue& v : OptionValues()) {
             radios_.emplace(v.option, std::make_pair(v.item, v.value));
             optionOf_.emplace(std::make_pair(v.item, v.value), v.option);
@@ -387,6 +397,8 @@ class Matrix {
                 return o;
             }
             o.shown = ShownControlLine(r.out, c.control);
+            if (!c.document.empty())
+                return PlayDocumentAfter(c, std::move(o));
             // Printed as an application that hands no device mode prints:
             // with the printer's defaults the sheet stored.
             o.job = Print("");
@@ -406,6 +418,23 @@ class Matrix {
         const bool untouched = !snapshot_.Touched(own);
         o.job = PrintMany({Path("case.dm")}, untouched)[0];
         Disagree(c, Unlike(HeadersMany({Path("case.dm")}, untouched)[0], o.job));
+        return o;
+    }
+
+    // A device sheet's case whose choice acts on a document that takes a
+    // tray: the application's document sheet played after it, and the job
+    // of the device mode it hands out.
+    Outcome PlayDocumentAfter(const Case& c, Outcome o) {
+        zelp::test::WriteHostFile(Path("document.txt"), c.document + "ok\n");
+        const zelp::test::HostResult r =
+            Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                 Path("document.txt"), "--out", Path("case.dm")});
+        if (!ClosedWithOk(r.status, r.out)) {
+            o.why = "the document sheet after it did not close with OK: " + Tail(r.both());
+            return o;
+        }
+        o.job = PrintMany({Path("case.dm")}, false)[0];
+        Disagree(c, Unlike(HeadersMany({Path("case.dm")}, false)[0], o.job));
         return o;
     }
 
@@ -542,9 +571,11 @@ class Matrix {
     // or on the sheet's page that shows it.  False when a condition asks
     // for more than settings' values or no control in sight gives them.
     bool Enable(const Case& c, Case& enabled, std::string* how) {
+        if (shard_.device && EnableOnDocument(c, enabled, how))
+            return true;
         const auto guards = rules_.guards.find(c.node);
         if (c.node.empty() || guards == rules_.guards.end() || guards->second.empty())
-            return false;
+            return EnableWhatItTurnsOn(c, enabled, how);
         std::vector<Need> needs;
         for (const std::string& guard : guards->second) {
             // (an Else branch's guard: "!Name", the named condition not met)
@@ -598,10 +629,85 @@ class Matrix {
         return !enabled.before.empty() || !enabled.enable.empty();
     }
 
+    // A device sheet's case again with a document that takes the tray its
+    // control stands for (control_matrix_device.h).
+    bool EnableOnDocument(const Case& c, Case& enabled, std::string* how) {
+        const auto control = std::find_if(pageControls_[std::size_t(c.page)].begin(),
+                                          pageControls_[std::size_t(c.page)].end(),
+                                          [&](const Control& k) { return k.id == c.control; });
+        if (control == pageControls_[std::size_t(c.page)].end() || control->item < 0)
+            return false;
+        const Setting* s = SettingOf(control->item);
+        const std::string choice = c.key.substr(c.key.rfind('\t') + 1);
+        const long value = choice == "on" ? 1 : choice == "off" ? 0 : std::atol(choice.c_str());
+        if (documentPage_.empty())
+            documentPage_ = PageControls(kDocumentFirstPage);
+        const std::string steps = TrayDocumentSteps(
+            keywords_, settings_, pageControls_[std::size_t(c.page)], documentPage_, control->item,
+            s, value, [this](int item, long v) { return EntryOf(item, v); }, how);
+        if (steps.empty())
+            return false;
+        enabled = c;
+        if (!c.picked.empty())
+            enabled.steps = c.picked;
+        enabled.document = "select 0x3020 0\n" + steps;
+        return true;
+    }
+
+    // A switch whose own choice sends nothing, again with a setting whose
+    // line it lets be sent: a choice of that setting with a command line,
+    // picked after the switch in the same page or dialog (whatever else the
+    // condition asks already met).  The case must then send that line.
+    bool EnableWhatItTurnsOn(const Case& c, Case& enabled, std::string* how) {
+        const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
+        if (own == nullptr || !c.lines.empty() || !c.prefix.empty() || !c.text.empty())
+            return false;
+        const std::string choice = c.key.substr(c.key.rfind('\t') + 1);
+        const long chosen = choice == "on" ? 1 : choice == "off" ? 0 : std::atol(choice.c_str());
+        const auto inDialog = dialogControls_.find(c.opener);
+        const std::vector<Control>& controls = inDialog != dialogControls_.end()
+                                                   ? inDialog->second
+                                                   : pageControls_[std::size_t(c.page)];
+        for (const TurnedOn& t : NodesTurnedOnBy(rules_, c.node)) {
+            long value = 0;
+            const Setting* guarded = SettingOfNode(t.guarded);
+            if (guarded == nullptr || !ValueOf(*own, t.value, value) || value != chosen ||
+                !std::all_of(t.others.begin(), t.others.end(),
+                             [&](const Need& n) { return Holds(n); }))
+                continue;
+            for (const Choice& ch : guarded->choices) {
+                const std::vector<std::string> lines =
+                    OptionLines(t.guarded, ch.symbol.empty() ? ch.keyword : ch.symbol);
+                const std::string step = ch.current || !ch.allowed || lines.empty()
+                                             ? ""
+                                             : StepTo(controls, *guarded, ch.value);
+                if (step.empty())
+                    continue;
+                enabled = c;
+                enabled.steps = (c.picked.empty() ? c.steps : c.picked) + step;
+                enabled.lines = lines;
+                *how = guarded->name + "=" +
+                       (ch.keyword.empty() ? std::to_string(ch.value) : ch.keyword);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether a setting already has what a need asks of it.
+    bool Holds(const Need& n) {
+        const Setting* s = SettingOfNode(n.node);
+        long value = 0;
+        const bool other = n.value.rfind(kOther, 0) == 0;
+        if (s == nullptr || !ValueOf(*s, other ? n.value.substr(1) : n.value, value))
+            return false;
+        return other ? s->value != value : s->value == value;
+    }
+
     // The job of an enabled case's needs alone, which its choice is
     // compared with.
     static std::string EnablingKey(const Case& c) {
-        return c.before + "\n" + c.opener + c.inside + c.enable;
+        return c.before + "\n" + c.opener + c.inside + c.enable + "\n" + c.document;
     }
     const JobSeen& EnabledBase(const Case& c) {
         const std::string key = EnablingKey(c);
@@ -942,9 +1048,15 @@ class Matrix {
             if (c.kind == kRadio && radios_.contains(c.id) &&
                 radios_.at(c.id) == std::make_pair(s.id, value))
                 return "click " + std::to_string(c.id) + "\n";
-            if (kListKinds.contains(c.kind))
+            if (kListKinds.contains(c.kind)) {
+                const auto ch = std::find_if(s.choices.begin(), s.choices.end(),
+                                             [&](const Choice& o) { return o.value == value; });
+                const bool opens =
+                    ch != s.choices.end() &&
+                    ChoiceOpensDialog(openers_, rules_, c.symbol, s.node, ch->symbol);
                 return "select " + std::to_string(c.id) + " " +
-                       std::to_string(EntryOf(s.id, value)) + "\n";
+                       std::to_string(EntryOf(s.id, value)) + "\n" + (opens ? kFillDialog : "");
+            }
         }
         return "";
     }
@@ -1086,6 +1198,14 @@ class Matrix {
                         k.picked = k.steps;
                         k.steps = "focus " + std::to_string(c.id) + "\nkey DOWN\n";
                     }
+                    // A choice that opens a dialog (the custom size's): the
+                    // person fills it and takes OK before going on.
+                    if (!k.current &&
+                        ChoiceOpensDialog(openers_, rules_, c.symbol, s->node, ch->symbol)) {
+                        k.steps += kFillDialog;
+                        if (!k.picked.empty())
+                            k.picked += kFillDialog;
+                    }
                     k.lines = OptionLines(s->node, ch->symbol.empty() ? ch->keyword : ch->symbol);
                     add(k);
                 }
@@ -1162,6 +1282,9 @@ class Matrix {
     std::string printer_;
     std::map<std::string, NodeCommands> nodes_;
     DescriptionRules rules_;
+    DialogOpeners openers_;
+    std::map<std::string, std::vector<std::string>> keywords_; // node -> its options' keywords
+    std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
     std::vector<std::vector<Control>> pageControls_;             // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
     std::map<std::string, JobSeen> enabledBases_;                // by the enabling steps

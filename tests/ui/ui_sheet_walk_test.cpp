@@ -23,6 +23,7 @@
 #include "settings/ui_control_state.h"
 #include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
+#include "ui/ui_bitmap.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_numeric_option.h"
 #include "ui/ui_page_refresh.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -882,6 +884,184 @@ template <typename Fault> void CheckLooseIcons(PageRecord* page, Fault fault) {
     }
 }
 
+// What the samples' descriptions say of the pictures and the radio
+// buttons: the pictures a node's icon shows ("*NODE: IDList { IDB_... }"),
+// and the keyword of each option of a radio group ("*NODE IDC_... KEYWORD:"),
+// with the control each option constant stands for (the option constants
+// table: a radio button's option value is its control id).
+struct DescribedWords {
+    std::map<std::string, std::vector<std::string>> pictures;            // node -> picture names
+    std::map<std::pair<std::string, std::string>, std::string> keywords; // node, option
+    std::multimap<WORD, std::string> optionOfControl;                    // id -> option
+    std::map<WORD, std::string> captions; // the English caption of a control
+};
+
+const DescribedWords& Described() {
+    static const DescribedWords words = [] {
+        DescribedWords d;
+        for (const char* file : {"/data/sample/ZLP186.ZPD", "/data/sample-color/ZLP186C.ZPD"}) {
+            std::istringstream text(zelp::test::ReadHostFile(ZELP_SOURCE_DIR + std::string(file)));
+            for (std::string line; std::getline(text, line);) {
+                if (!line.starts_with("*ZPD_"))
+                    continue;
+                const std::size_t list = line.find(": IDList {");
+                if (list != std::string::npos) {
+                    std::istringstream names(line.substr(list + 10));
+                    for (std::string n; names >> n && n != "}";)
+                        if (n.starts_with("IDB_"))
+                            d.pictures[line.substr(1, list - 1)].push_back(n);
+                    continue;
+                }
+                std::istringstream parts(line.substr(1));
+                std::string node, option, keyword;
+                if (parts >> node >> option >> keyword && option.starts_with("IDC_") &&
+                    keyword.ends_with(":"))
+                    d.keywords[{node, option}] = keyword.substr(0, keyword.size() - 1);
+            }
+        }
+        std::istringstream table(
+            zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/settings/data/constants.tsv"));
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream cells(line);
+            std::string item, name, value;
+            if (std::getline(cells, item, '\t') && std::getline(cells, name, '\t') &&
+                std::getline(cells, value, '\t') && name.starts_with("IDC_") && !value.empty() &&
+                std::all_of(value.begin(), value.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                d.optionOfControl.emplace(static_cast<WORD>(std::stoul(value)), name);
+        }
+        std::istringstream captions(
+            zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/ui/resources/texts/captions.tsv"));
+        for (std::string line; std::getline(captions, line);) {
+            std::istringstream cells(line);
+            std::string id, english;
+            if (std::getline(cells, id, '\t') && std::getline(cells, english, '\t') &&
+                !id.empty() &&
+                std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                d.captions.emplace(static_cast<WORD>(std::stoul(id)), english);
+        }
+        return d;
+    }();
+    return words;
+}
+
+std::string SymbolName(SettingContext* ctx, std::uint16_t symbol) {
+    for (WORD i = 0; i < ctx->symbols.count; ++i)
+        if (ctx->symbols.first[i].number == symbol)
+            return ctx->symbols.first[i].name;
+    return {};
+}
+
+// The words of a name, split at '_', without the words every name of its
+// family carries and without numbers.
+std::vector<std::string> NameWords(const std::string& name) {
+    static const std::set<std::string> kFamilyWords = {"ZPD", "IDC", "IDB", "ICON", "MODE", "BMP"};
+    std::vector<std::string> out;
+    std::istringstream parts(name);
+    for (std::string w; std::getline(parts, w, '_');)
+        if (w.size() >= 2 && !kFamilyWords.contains(w) &&
+            !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            out.push_back(w);
+    return out;
+}
+
+// The words of a caption in capitals ("Short edge first": SHORT, EDGE,
+// FIRST).
+std::vector<std::string> CaptionWords(const std::string& caption) {
+    std::vector<std::string> out;
+    std::string word;
+    for (const char c : caption + " ") {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            word += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    return out;
+}
+
+// Words that picture one thing under two names: a page left blank is
+// pictured as a page not printed.
+const std::set<std::pair<std::string, std::string>> kSameThing = {{"NOPRINT", "BLANK"}};
+
+// Two words name one thing: equal, one the other's beginning or end
+// ("TONERSAVE" and "TONERSAVER", "TAB" and "TABS", "PRINTFRONT" and
+// "FRONT"), two forms of one word, alike but for the last letter of the
+// shorter ("ROTATE" and "ROTATION"), or a pair of the table above.
+bool SameWord(const std::string& a, const std::string& b) {
+    constexpr std::size_t kShortest = 3;
+    constexpr std::size_t kShortestForm = 5;
+    const std::string& shorter = a.size() < b.size() ? a : b;
+    const std::string& longer = a.size() < b.size() ? b : a;
+    return a == b || kSameThing.contains({a, b}) || kSameThing.contains({b, a}) ||
+           (shorter.size() >= kShortest &&
+            (longer.starts_with(shorter) || longer.ends_with(shorter))) ||
+           (shorter.size() >= kShortestForm &&
+            longer.compare(0, shorter.size() - 1, shorter, 0, shorter.size() - 1) == 0);
+}
+
+// An icon in sight beside a radio button pictures that button's option: a
+// word of the icon's name, or of the picture its description gives it,
+// names the option, by its keyword or its caption ("BMP_PHOTO" beside the
+// option PHOTO, "Photo"; an icon of another option beside it pictures that
+// one).
+template <typename Fault> void CheckIconRows(SettingContext* ctx, PageRecord* page, Fault fault) {
+    const DescribedWords& described = Described();
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (const InSight& icon : shown) {
+        const RECT& r = icon.place;
+        if (icon.record->kind != 2 || r.right - r.left > kIconRoom || r.bottom - r.top > kIconRoom)
+            continue;
+        const std::string iconName = SymbolName(ctx, icon.record->symbol);
+        std::vector<std::string> pictured = NameWords(iconName.substr(iconName.rfind("_BMP_") + 1));
+        if (const auto p = described.pictures.find(iconName); p != described.pictures.end())
+            for (const std::string& picture : p->second)
+                for (const std::string& w : NameWords(picture))
+                    pictured.push_back(w);
+        // what the icon stands beside: the nearest control on its left in
+        // its row (not an icon nor a frame); a radio button is checked
+        const RECT at = PlaceOnPage(page, icon.record->hwnd);
+        const InSight* beside = nullptr;
+        LONG gap = 0;
+        for (const InSight& row : shown) {
+            const RECT p = PlaceOnPage(page, row.record->hwnd);
+            if (row.record->kind == 2 || row.record->kind == 4 || p.left >= at.left ||
+                p.top >= at.bottom - kTouch || p.bottom <= at.top + kTouch)
+                continue;
+            if (beside == nullptr || at.left - p.right < gap) {
+                beside = &row;
+                gap = at.left - p.right;
+            }
+        }
+        if (beside != nullptr && beside->record->kind == 41) {
+            const InSight& row = *beside;
+            const std::string node = SymbolName(ctx, row.record->symbol);
+            std::string keyword;
+            const auto [first, last] = described.optionOfControl.equal_range(row.record->controlId);
+            for (auto o = first; o != last && keyword.empty(); ++o)
+                if (const auto k = described.keywords.find({node, o->second});
+                    k != described.keywords.end())
+                    keyword = k->second;
+            std::vector<std::string> option = NameWords(keyword);
+            if (const auto c = described.captions.find(row.record->controlId);
+                c != described.captions.end())
+                for (const std::string& w : CaptionWords(c->second))
+                    option.push_back(w);
+            if (option.empty())
+                continue;
+            const bool pictures = std::any_of(pictured.begin(), pictured.end(), [&](const auto& w) {
+                return std::any_of(option.begin(), option.end(),
+                                   [&](const auto& o) { return SameWord(w, o); });
+            });
+            if (!pictures)
+                fault(icon.record->controlId, "an icon (" + iconName + ") beside \"" +
+                                                  Narrow(row.text) + "\", whose option (" +
+                                                  keyword + ") it does not picture");
+        }
+    }
+}
+
 // Pixels of an edit's border and margins around its text, and lines far
 // enough to scroll a text to its end.
 constexpr LONG kEditChrome = 4;
@@ -1033,6 +1213,151 @@ void CheckPictures(PageRecord* page, const PagePicture& picture, Fault fault) {
     }
 }
 
+// The box around what a picture draws: the pixels of another colour than
+// its background.  Empty when it draws nothing.
+struct Drawn {
+    LONG left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    void Add(LONG x, LONG y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+    }
+    LONG Width() const { return right > left ? right - left : 0; }
+    LONG Height() const { return bottom > top ? bottom - top : 0; }
+};
+
+// What a resource picture draws at its own size: the pixels that are not
+// the colour of its bottom-left pixel (its key colour or its background).
+// Pictures of 4, 8, 24 and 32 bits a pixel.
+Drawn DrawnOfResource(SettingContext* ctx, DWORD id) {
+    Drawn d;
+    DWORD size = 0;
+    const BYTE* dib = UiLoadBitmapResource(ctx, id, &size);
+    if (dib == nullptr || size < sizeof(BITMAPINFOHEADER))
+        return d;
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, dib, sizeof h);
+    const LONG width = h.biWidth, height = std::abs(h.biHeight);
+    const int bits = h.biBitCount;
+    if (width <= 0 || height <= 0 || (bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        return d;
+    const DWORD colours = bits <= 8 ? (h.biClrUsed != 0 ? h.biClrUsed : 1u << bits) : 0;
+    const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+    const std::size_t first = h.biSize + colours * 4;
+    if (first + stride * static_cast<std::size_t>(height) > size)
+        return d;
+    auto pixel = [&](LONG x, LONG row) -> DWORD {
+        const BYTE* line = dib + first + stride * static_cast<std::size_t>(row);
+        if (bits == 24 || bits == 32) {
+            const BYTE* p = line + static_cast<std::size_t>(x) * (bits / 8);
+            return p[0] | (p[1] << 8) | (p[2] << 16);
+        }
+        const BYTE index =
+            bits == 8 ? line[x] : static_cast<BYTE>((line[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF);
+        return index; // a palette index stands for its colour
+    };
+    // (a picture stored top-down has its bottom-left pixel in its last row)
+    const DWORD back = pixel(0, h.biHeight > 0 ? 0 : height - 1);
+    for (LONG row = 0; row < height; ++row)
+        for (LONG x = 0; x < width; ++x)
+            if (pixel(x, row) != back)
+                d.Add(x, h.biHeight > 0 ? height - 1 - row : row);
+    return d;
+}
+
+// What a place of the page's picture draws: the pixels that are not its
+// most common colour.
+Drawn DrawnInPlace(const PagePicture& picture, const RECT& place) {
+    std::map<DWORD, long> count;
+    DWORD colour = 0;
+    for (LONG y = place.top; y < place.bottom; ++y)
+        for (LONG x = place.left; x < place.right; ++x)
+            if (picture.At(x, y, &colour))
+                ++count[colour];
+    Drawn d;
+    if (count.empty())
+        return d;
+    const DWORD back =
+        std::max_element(count.begin(), count.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    for (LONG y = place.top; y < place.bottom; ++y)
+        for (LONG x = place.left; x < place.right; ++x)
+            if (picture.At(x, y, &colour) && colour != back)
+                d.Add(x, y);
+    return d;
+}
+
+// The resource number of a picture's name, from the option constants
+// table (0 when it names none).
+DWORD PictureNumber(const std::string& name) {
+    static const std::map<std::string, DWORD> numbers = [] {
+        std::map<std::string, DWORD> out;
+        std::istringstream table(
+            zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/settings/data/constants.tsv"));
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream cells(line);
+            std::string item, picture, value;
+            if (std::getline(cells, item, '\t') && std::getline(cells, picture, '\t') &&
+                std::getline(cells, value, '\t') && picture.starts_with("IDB_") && !value.empty() &&
+                std::all_of(value.begin(), value.end(),
+                            [](char c) { return c >= '0' && c <= '9'; }))
+                out.emplace(picture, static_cast<DWORD>(std::stoul(value)));
+        }
+        return out;
+    }();
+    const auto at = numbers.find(name);
+    return at != numbers.end() ? at->second : 0;
+}
+
+// Pixels at least of a drawing whose shape the walk compares, and how
+// much wider or taller for its height than the picture itself a drawing
+// may come out.
+constexpr LONG kShapeLeast = 6;
+constexpr double kSquashed = 1.3;
+
+// An icon or picture in sight draws its picture in its own shape, not
+// squeezed into a place of another shape: what it draws is as wide for its
+// height as what the picture its description names draws (the shape of one
+// of its pictures, when it names several).
+template <typename Fault>
+void CheckPictureShapes(SettingContext* ctx, PageRecord* page, const PagePicture& picture,
+                        Fault fault) {
+    if (!picture.taken)
+        return;
+    const DescribedWords& described = Described();
+    for (const InSight& c : ControlsInSight(page)) {
+        if (c.record->kind != 2)
+            continue;
+        const auto names = described.pictures.find(SymbolName(ctx, c.record->symbol));
+        if (names == described.pictures.end())
+            continue;
+        const Drawn drawn = DrawnInPlace(picture, c.place);
+        if (drawn.Width() < kShapeLeast || drawn.Height() < kShapeLeast)
+            continue;
+        const double shape = static_cast<double>(drawn.Width()) / drawn.Height();
+        double nearest = 0;
+        std::string which;
+        for (const std::string& name : names->second) {
+            const Drawn own = DrawnOfResource(ctx, PictureNumber(name));
+            if (own.Width() < kShapeLeast || own.Height() < kShapeLeast)
+                continue;
+            const double ratio = shape / (static_cast<double>(own.Width()) / own.Height());
+            const double apart = std::max(ratio, 1 / ratio);
+            if (which.empty() || apart < nearest) {
+                nearest = apart;
+                which =
+                    name + " " + std::to_string(own.Width()) + " x " + std::to_string(own.Height());
+            }
+        }
+        if (!which.empty() && nearest > kSquashed)
+            fault(c.record->controlId, "a picture drawn " + std::to_string(drawn.Width()) + " x " +
+                                           std::to_string(drawn.Height()) + ", squeezed out of " +
+                                           which);
+    }
+}
+
 // A system colour as the picture holds it (0x00RRGGBB).
 DWORD PictureColour(int index) {
     const COLORREF c = GetSysColor(index);
@@ -1114,6 +1439,54 @@ void CheckPictureRows(SettingContext* ctx, PageRecord* page, const PagePicture& 
         UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
         if (name[0] == 0)
             fault(c.record->controlId, "the picture " + std::to_string(option) + " has no name");
+    }
+}
+
+// Pixels a row of a list of pictures keeps around its picture and its
+// name: the frame of the chosen picture and the gaps on either side of it,
+// and the gaps around the name.
+constexpr LONG kPictureRowMargins = 24;
+
+// A list of pictures in sight names each of its pictures whole beside it:
+// the name, in the list's font, fits the room the row leaves beside the
+// picture, in as many lines as the row holds (a narrow list cuts a long
+// name at its edge).
+template <typename Fault>
+void CheckPictureNames(SettingContext* ctx, PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        if (c.record->kind != 47 || (c.record->flags & kControlKindBehaviour) == 0)
+            continue;
+        HWND w = c.record->hwnd;
+        const auto count = static_cast<LONG>(SendMessageW(w, LB_GETCOUNT, 0, 0));
+        HDC dc = GetDC(w);
+        auto* font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+        HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+        for (LONG e = 0; e < count; ++e) {
+            RECT row{};
+            SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(&row));
+            const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, e, 0));
+            char16_t name[kSettingTextChars] = {};
+            UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+            const Drawn own = DrawnOfResource(ctx, option);
+            DWORD size = 0;
+            const BYTE* dib = UiLoadBitmapResource(ctx, option, &size);
+            BITMAPINFOHEADER header{};
+            if (name[0] == 0 || dib == nullptr || size < sizeof header || own.Width() == 0)
+                continue;
+            std::memcpy(&header, dib, sizeof header);
+            const LONG room = row.right - row.left - header.biWidth - kPictureRowMargins;
+            RECT need{0, 0, std::max<LONG>(room, 1), 0};
+            DrawTextW(dc, name, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            if (need.right > room || need.bottom > row.bottom - row.top)
+                fault(c.record->controlId,
+                      "the picture name \"" + Narrow(name) + "\" needs " +
+                          std::to_string(need.right) + " x " + std::to_string(need.bottom) +
+                          " px beside its picture, the row leaves " + std::to_string(room) + " x " +
+                          std::to_string(row.bottom - row.top));
+        }
+        if (old != nullptr)
+            SelectObject(dc, old);
+        ReleaseDC(w, dc);
     }
 }
 
@@ -1550,6 +1923,10 @@ constexpr KnownFault kKnownFaults[] = {
     // no setting stands behind open with no button chosen
     {1017, 3069, "a radio group"},
     {1017, 3072, "a radio group"},
+    // the back cover's outside and inside printing show the pictures of a
+    // page printed on one side and on both
+    {1043, 2743, "an icon"},
+    {1043, 2744, "an icon"},
     // the walk's printer is set up on an English machine, whose code page
     // cannot hold the Japanese names of the default custom sizes: they take
     // the English ones (the demo's Japanese machine shows them in Japanese)
@@ -1725,9 +2102,11 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckPlaces(page, fault);
     const PagePicture picture(page);
     CheckPictures(page, picture, fault);
+    CheckPictureShapes(ctx, page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListBorders(page, picture, fault);
     CheckPictureRows(ctx, page, picture, fault);
+    CheckPictureNames(ctx, page, fault);
     CheckListRows(page, fault);
     CheckListHeights(page, fault);
     CheckRanges(page, fault);
@@ -1738,6 +2117,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckHiddenGaps(page, fault);
     CheckButtonRowGaps(page, fault);
     CheckLooseIcons(page, fault);
+    CheckIconRows(ctx, page, fault);
     CheckAlignedEdits(page, fault);
     CheckLabelsNotChoices(page, fault);
     CheckChoicesSayOneThing(page, fault);
@@ -1845,12 +2225,17 @@ void WalkSheet(Walk& walk, HWND sheet) {
 }
 
 // A button of a sheet page that opens a dialog, with the check box that
-// turns its setting on first, or the option a list of the page takes first.
+// turns its setting on first, or the option a list of the page takes first;
+// or, with no button, the key on a list that picks the entry whose rules
+// open the dialog.
 struct DialogButton {
     WORD page, check, button, dialog;
     WORD list = 0;
     LONG_PTR option = 0;
+    WORD key = 0;
 };
+// The basic page's paper size list, whose last entry is the custom size.
+constexpr WORD kPaperSizeList = 2017;
 // The print type list of the presets page and its locked and stored jobs.
 constexpr WORD kPrintTypeList = 2032;
 constexpr LONG_PTR kLockedJob = 1;
@@ -1887,6 +2272,8 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2158, 1017},    // Custom Sizes...
     {4023, 0, 3045, 4025},    // the image overlay's Settings...
     {1005, 0, 2113, 4002},    // Save/Restore...: the settings files
+    // the custom paper size picked with the End key asks for its size
+    {1002, 0, 0, 1041, kPaperSizeList, 0, VK_END},
 };
 // The buttons of the device sheet's pages.
 constexpr DialogButton kDeviceDialogButtons[] = {
@@ -2038,6 +2425,17 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
         HWND check = GetDlgItem(page->hwnd, row.check);
         if (check != nullptr && SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
             ClickAt(check, 4, 4);
+        if (row.key != 0) {
+            HWND list = GetDlgItem(page->hwnd, row.list);
+            if (list == nullptr)
+                continue;
+            SetFocus(list);
+            walk.pressing = r;
+            SendMessageW(list, WM_KEYDOWN, row.key, 0);
+            walk.pressing = -1;
+            Settle();
+            continue;
+        }
         if (ControlRecord* list = row.list != 0 ? PageControl(page, row.list) : nullptr;
             list != nullptr) {
             UiApplyControlValue(ctx, page, list, row.option);
@@ -2666,6 +3064,62 @@ void PickZooms(ScaleWalk& w, HWND window) {
         w.presetSeparate = ScaleBoxesEnabled(presets->hwnd, kPresetScaleBoxes);
 }
 
+// The quality page and the sheet of the user settings its Edit... opens.
+constexpr WORD kQualityPage = 1006;
+constexpr WORD kUserQualityPage = 1021;
+
+// The title of the user settings sheet and the names of its tabs.
+struct UserSettingsWalk {
+    bool played = false;
+    std::u16string title;
+    std::vector<std::u16string> tabs;
+};
+
+// On the document sheet: shows the quality page and opens the user settings
+// from it (its Edit... is greyed on the samples, which offer no user quality
+// to edit); on the user settings sheet: notes its title and tabs.
+void OpenUserSettings(UserSettingsWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr)
+        return;
+    if (w.played) {
+        w.title = TextOf(window);
+        const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < tabs; ++i) {
+            char16_t text[128] = {};
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 127;
+            SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&item));
+            w.tabs.emplace_back(text);
+        }
+        return;
+    }
+    w.played = true;
+    if (PageRecord* quality = ShowPage(window, tab, kQualityPage)) {
+        auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(quality->hwnd, DWLP_USER));
+        UiOpenSubDialogPage(ctx, kUserQualityPage, quality->hwnd);
+    }
+}
+
+// The user settings open as one sheet of their three pages, titled with
+// what it edits: the user quality its first tab names, in both languages.
+TEST_F(SheetWalkTest, TheUserSettingsSheetIsTitledByTheQualityItEdits) {
+    UseColourPrinter();
+    if (HasFatalFailure())
+        return;
+    for (const char16_t* language : {u"us", u"jp"}) {
+        SCOPED_TRACE(Narrow(language));
+        RepairListsIn(language);
+        UserSettingsWalk w;
+        PlayDocumentSheet([&](HWND window) { OpenUserSettings(w, window); });
+        ASSERT_EQ(w.tabs.size(), 3u);
+        EXPECT_EQ(w.title, w.tabs[0]) << Narrow(w.title) << " / " << Narrow(w.tabs[0]);
+    }
+}
+
 // The boxes that apply take a value and the others stand greyed: under the
 // one zoom the vertical and horizontal boxes, under separate zooms the one
 // zoom's box, on both pages that show them, although the one zoom and the
@@ -2680,6 +3134,108 @@ TEST_F(SheetWalkTest, TheScaleBoxesThatApplyTakeAValue) {
     EXPECT_EQ(w.oneZoom, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(w.separate, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(w.presetSeparate, (std::vector<bool>{false, true, true}));
+}
+
+// Faults planted on the pages as a layout gone wrong would leave them: the
+// walk's picture checks see each, and nothing of them before.
+struct Plant {
+    WORD page;
+    WORD control;
+    const char* what; // the start of what the walk says of it
+};
+constexpr WORD kStandardIcon = 2121, kPhotoIcon = 2123, kSpeedIcon = 2564, kNupOrder = 2085;
+constexpr Plant kPlants[] = {
+    // the standard and photo icons trade places: each stands beside the
+    // other's mode
+    {1006, kStandardIcon, "an icon"},
+    {1006, kPhotoIcon, "an icon"},
+    // the speed icon squeezed to half its width
+    {1006, kSpeedIcon, "a picture drawn"},
+    // the page order list of the layout page, narrowed to a third
+    {1003, kNupOrder, "the picture name"},
+};
+
+struct PlantWalk {
+    bool played = false;
+    std::map<WORD, std::vector<std::string>> before, after; // by page
+};
+
+std::vector<std::string> PictureFaults(SettingContext* ctx, PageRecord* page) {
+    std::vector<std::string> out;
+    auto fault = [&](WORD id, const std::string& what) {
+        out.push_back(std::to_string(id) + ": " + what);
+    };
+    // (the icons' places first: taking the picture lays the page out anew)
+    CheckIconRows(ctx, page, fault);
+    const PagePicture picture(page);
+    CheckPictureShapes(ctx, page, picture, fault);
+    CheckPictureNames(ctx, page, fault);
+    return out;
+}
+
+void Replace(HWND window, LONG dx, LONG width) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    MoveWindow(window, r.left + dx, r.top, width, r.bottom - r.top, TRUE);
+}
+
+void PlantFaults(PlantWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr || w.played)
+        return;
+    w.played = true;
+    const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < tabs; ++i) {
+        SettingContext* ctx = nullptr;
+        PageRecord* page = nullptr;
+        if (!ClickTab(tab, i) || (Settle(), ShownPage(window, &ctx, &page)) == nullptr ||
+            (page->pageId != 1006 && page->pageId != 1003))
+            continue;
+        w.before[page->pageId] = PictureFaults(ctx, page);
+        HWND at = page->hwnd;
+        if (page->pageId == 1006) {
+            RECT standard{}, photo{};
+            GetWindowRect(GetDlgItem(at, kStandardIcon), &standard);
+            GetWindowRect(GetDlgItem(at, kPhotoIcon), &photo);
+            const LONG down = photo.top - standard.top;
+            for (const auto& [id, dy] : {std::pair{kStandardIcon, down}, {kPhotoIcon, -down}}) {
+                RECT r{};
+                HWND icon = GetDlgItem(at, id);
+                GetWindowRect(icon, &r);
+                MapWindowPoints(nullptr, at, reinterpret_cast<POINT*>(&r), 2);
+                MoveWindow(icon, r.left, r.top + dy, r.right - r.left, r.bottom - r.top, TRUE);
+            }
+            RECT speed{};
+            GetWindowRect(GetDlgItem(at, kSpeedIcon), &speed);
+            Replace(GetDlgItem(at, kSpeedIcon), 0, (speed.right - speed.left) / 2);
+        } else {
+            RECT list{};
+            GetWindowRect(GetDlgItem(at, kNupOrder), &list);
+            Replace(GetDlgItem(at, kNupOrder), 0, (list.right - list.left) / 3);
+        }
+        Settle();
+        w.after[page->pageId] = PictureFaults(ctx, page);
+    }
+}
+
+TEST_F(SheetWalkTest, ThePictureChecksSeePlantedFaults) {
+    UseSamplePrinter();
+    if (HasFatalFailure())
+        return;
+    PlantWalk w;
+    PlayDocumentSheet([&](HWND window) { PlantFaults(w, window); });
+    ASSERT_EQ(w.after.size(), 2u);
+    auto said = [](const std::vector<std::string>& faults, const Plant& p) {
+        const std::string start = std::to_string(p.control) + ": " + p.what;
+        return std::any_of(faults.begin(), faults.end(),
+                           [&](const std::string& f) { return f.starts_with(start); });
+    };
+    for (const Plant& p : kPlants) {
+        SCOPED_TRACE(std::to_string(p.page) + " " + std::to_string(p.control));
+        EXPECT_FALSE(said(w.before[p.page], p));
+        EXPECT_TRUE(said(w.after[p.page], p)) << ::testing::PrintToString(w.after[p.page]);
+    }
 }
 
 // Each picture list of the N-up, binding, staple and punch settings has a

@@ -104,13 +104,14 @@ const ItemNode* PageNode(SettingContext*, DWORD symbol) {
     return symbol == 506 ? gDuplexNode : nullptr;
 }
 
-TEST_F(SubDialogTest, SubSheetPagesOpenAsOneSheetCaptionedSave) {
+TEST_F(SubDialogTest, SubSheetPagesOpenAsOneSheetCaptionedUserQuality) {
     struct Case {
         WORD page;
         bool constrained;
         const char* script;
     } cases[] = {
-        {1021, false, "expect self text Save\nexpect 0x3020 count 3\nexpect 0x3020 cursel 0\n"},
+        {1021, false,
+         "expect self text \"User Quality\"\nexpect 0x3020 count 3\nexpect 0x3020 cursel 0\n"},
         {1029, false, "expect 0x3020 count 3\nexpect 0x3020 cursel 2\n"},
         {1038, false, "expect 0x3020 count 3\nexpect 0x3020 cursel 1\n"},
         {1021, true, "expect 0x3020 count 2\nexpect 0x3020 cursel 0\n"},

@@ -303,8 +303,9 @@ LABEL_BLOCKS = {3018: [2410, 2412, 2413, 2540, 2538, 2770, 2539]}
 # A tray label stands under the tray choice it tells about: label -> the
 # controls it may follow (the first on the page is taken).
 FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
-           # the custom sizes' ranges under the length and the width
-           2222: [2220], 2226: [2224],
+           # the custom sizes' ranges under the length and the width, in
+           # the list of sizes and in the dialog a custom paper asks with
+           2222: [2220], 2226: [2224], 2710: [2682], 2711: [2689],
            # the preset page's scaling arrow under the paper size it scales
            2018: [2017],
            2462: [2439, 2444, 2755, 2851, 2773],
