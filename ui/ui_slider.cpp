@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::uint16_t kKindDataSlider = 3;
 constexpr WORD kPaintedSlider = 84;
+// Half the height of the groove of a track without a picture, in pixels.
+constexpr LONG kGrooveHalf = 2;
 constexpr INT kDefaultSpinMin = -100;
 constexpr INT kDefaultSpinMax = 100;
 constexpr INT kDefaultSliderMax = 200;
@@ -372,7 +374,14 @@ void UiPaintSlider(SettingContext* ctx, PageRecord* page, ControlRecord* control
     const LONG thumb = l + a + static_cast<LONG>(static_cast<long long>(travel) * pos / span);
 
     SliderData data;
-    if (ReadSliderData(control, &data) && !UiIsPaletteDisplay()) {
+    const bool picturedTrack = ReadSliderData(control, &data) && !UiIsPaletteDisplay();
+    if (!picturedTrack) {
+        // A track without a picture of its own is a sunken groove along its
+        // middle, so that the handle is seen to slide along something.
+        RECT groove{l + a, (t + b) / 2 - kGrooveHalf, r - a, (t + b) / 2 + kGrooveHalf};
+        DrawEdge(dc, &groove, EDGE_SUNKEN, BF_RECT);
+    }
+    if (picturedTrack) {
         UiBeginPictureComposition(ctx);
         BITMAP info{};
         HBITMAP bitmap = UiLoadBitmap(ctx, data.bitmap);

@@ -213,14 +213,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // papers fed long edge first refused, punch not offered on a paper the finisher does not punch;
     // an N-up order picked while N-up is off turning it on, with its notice; the About buttons
     // asking the printer for its versions before the version dialog opens; the dialogs the greyed
-    // user quality, folding and extension unit buttons would open).
+    // user quality, folding and extension unit buttons would open, and the printer picture of the
+    // extension unit's dialog).
     EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 211);
+    EXPECT_EQ(Count(c.state->exclusives), 212);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -666,6 +666,35 @@ template <typename Fault> void CheckRanges(PageRecord* page, Fault fault) {
     }
 }
 
+// The caption bar's font, and the room its title leaves: the gap before the
+// title and the close box after it, in pixels.
+constexpr LONG kCaptionFontHeight = -11;
+constexpr LONG kCaptionTextRoom = 3 + 20;
+
+// A dialog's title fits its caption bar, in the bar's bold font.
+template <typename Fault> void CheckTitle(HWND dialog, Fault fault) {
+    const std::u16string title = TextOf(dialog);
+    LOGFONTW face{};
+    face.lfHeight = kCaptionFontHeight;
+    face.lfWeight = FW_BOLD;
+    const std::u16string name = u"MS Shell Dlg";
+    std::copy(name.begin(), name.end(), face.lfFaceName);
+    HFONT font = CreateFontIndirectW(&face);
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, title.c_str(), static_cast<INT>(title.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    DeleteObject(font);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const LONG room = client.right - client.left - kCaptionTextRoom;
+    if (size.cx > room)
+        fault(0, "the title \"" + Narrow(title) + "\" needs " + std::to_string(size.cx) +
+                     " px, its bar has " + std::to_string(room));
+}
+
 // Rows at least of the empty band under a dialog's controls, above its
 // buttons, that makes it far larger than what it holds (when the band is
 // also taller than the controls above it).
@@ -1365,6 +1394,40 @@ DWORD PictureColour(int index) {
            GetBValue(c);
 }
 
+// A painted slider in sight draws its track between its minus and plus
+// buttons, not the page's face alone with a handle on it: a person sees
+// what the handle slides along.  (Its handle is as wide as its buttons.)
+template <typename Fault>
+void CheckSliderTracks(PageRecord* page, const PagePicture& picture, Fault fault) {
+    if (!picture.taken)
+        return;
+    const DWORD face = PictureColour(COLOR_BTNFACE);
+    for (const InSight& c : ControlsInSight(page)) {
+        char16_t cls[32] = {};
+        GetClassNameW(c.record->hwnd, cls, 31);
+        std::u16string name(cls);
+        for (char16_t& ch : name)
+            ch = ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+        if (name != u"scrollbar" || (GetWindowLongW(c.record->hwnd, GWL_STYLE) & SBS_VERT) != 0)
+            continue;
+        const LONG button = GetSystemMetrics(SM_CXHSCROLL);
+        const LONG left = c.place.left + button, right = c.place.right - button;
+        if (right - left <= 2 * button)
+            continue; // (a track narrower than that is told by CheckSliders)
+        LONG plain = 0;
+        DWORD colour = 0;
+        for (LONG x = left; x < right; ++x) {
+            bool all = true;
+            for (LONG y = c.place.top; y < c.place.bottom && all; ++y)
+                all = !picture.At(x, y, &colour) || colour == face;
+            plain += all ? 1 : 0;
+        }
+        if (plain + button >= right - left)
+            fault(c.record->controlId, "a slider whose track of " + std::to_string(right - left) +
+                                           " px draws nothing but its handle");
+    }
+}
+
 // The colour of a button's text, as the picture holds it.
 DWORD ButtonTextColour() {
     return PictureColour(COLOR_BTNTEXT);
@@ -1931,6 +1994,34 @@ constexpr KnownFault kKnownFaults[] = {
     // cannot hold the Japanese names of the default custom sizes: they take
     // the English ones (the demo's Japanese machine shows them in Japanese)
     {1017, 2364, "English"},
+    // the dialogs of the greyed buttons (the samples offer no user quality,
+    // folding unit or extension unit behind them): the user settings' lists
+    // of settings the descriptions do not describe list nothing, and the
+    // lists that share a place (smoothing and dithering, the image quality
+    // of each resolution) both show; the colour balance's green and blue
+    // boxes share the red one's label; the folding dialog's paper sizes
+    // stand without the lists they name
+    {1021, 2251, "lists no option"},
+    {1021, 2253, "lists no option"},
+    {1021, 2253, "overlaps"},
+    {1021, 2256, "lists no option"},
+    {1021, 2258, "lists no option"},
+    {1021, 2260, "lists no option"},
+    {1021, 2572, "lists no option"},
+    {1021, 2574, "lists no option"},
+    {1021, 2632, "lists no option"},
+    {1021, 2709, "lists no option"},
+    {1021, 2709, "overlaps"},
+    {1029, 2303, "lists no option"},
+    {1029, 2885, "lists no option"},
+    {1038, 2274, "a list or edit without a label"},
+    {1038, 2276, "a list or edit without a label"},
+    {4034, 3214, "column 0 ends"},
+    {4034, 3214, "the label"},
+    {4034, 3215, "the label"},
+    {4034, 3223, "a list or edit without a label"},
+    {4034, 3225, "a list or edit without a label"},
+    {4034, 3227, "a list or edit without a label"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
@@ -2103,6 +2194,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     const PagePicture picture(page);
     CheckPictures(page, picture, fault);
     CheckPictureShapes(ctx, page, picture, fault);
+    CheckSliderTracks(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListBorders(page, picture, fault);
     CheckPictureRows(ctx, page, picture, fault);
@@ -2124,9 +2216,11 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
-        // a dialog says what it is in its caption
+        // a dialog says what it is in its caption, whole
         if ((GetWindowLongW(page->hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
             fault(0, "a dialog without a caption");
+        else
+            CheckTitle(page->hwnd, fault);
     }
     CheckFunctions(walk, ctx, page, fault);
     if (walk.japanese)
@@ -3118,6 +3212,87 @@ TEST_F(SheetWalkTest, TheUserSettingsSheetIsTitledByTheQualityItEdits) {
         ASSERT_EQ(w.tabs.size(), 3u);
         EXPECT_EQ(w.title, w.tabs[0]) << Narrow(w.title) << " / " << Narrow(w.tabs[0]);
     }
+}
+
+// A greyed button's dialog, which its description names: the page of the
+// button and the dialog's page.
+struct GreyedButtonDialog {
+    WORD page, dialog;
+};
+constexpr GreyedButtonDialog kGreyedButtonDialogs[] = {
+    {1002, 4033}, // Options...: the extension unit
+    {1004, 4034}, // Settings...: the folding unit
+    {1006, 1021}, // Edit...: the user settings, a sheet of three pages
+};
+
+// The walk of the greyed buttons' dialogs: each one's controls checked as a
+// dialog's, those of the user settings sheet's pages as a sheet's.
+struct GreyedDialogsWalk {
+    bool played = false;
+    Walk dialogs;
+    Walk sheet;
+};
+
+void OpenGreyedButtonsDialogs(GreyedDialogsWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr) {
+        SettingContext* ctx = nullptr;
+        if (PageRecord* page = DialogPage(window, &ctx)) {
+            Settle();
+            CheckPage(w.dialogs, ctx, page);
+        }
+        return;
+    }
+    if (w.played) {
+        const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < tabs; ++i) {
+            SettingContext* ctx = nullptr;
+            PageRecord* page = nullptr;
+            if (ClickTab(tab, i) && (Settle(), ShownPage(window, &ctx, &page)) != nullptr)
+                CheckPage(w.sheet, ctx, page);
+        }
+        return;
+    }
+    w.played = true;
+    for (const GreyedButtonDialog& row : kGreyedButtonDialogs) {
+        if (PageRecord* page = ShowPage(window, tab, row.page)) {
+            auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(page->hwnd, DWLP_USER));
+            UiOpenSubDialogPage(ctx, row.dialog, page->hwnd);
+            Settle();
+        }
+    }
+}
+
+// The dialogs the samples' greyed buttons would open read as every other
+// dialog does, on both samples, in both languages.
+TEST_F(SheetWalkTest, TheDialogsOfTheGreyedButtonsRead) {
+    std::set<std::pair<WORD, WORD>> known;
+    std::set<WORD> pages;
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "monochrome");
+        if (colour)
+            UseColourPrinter();
+        else
+            UseSamplePrinter();
+        if (HasFatalFailure())
+            return;
+        for (const char16_t* language : {u"us", u"jp"}) {
+            SCOPED_TRACE(Narrow(language));
+            RepairListsIn(language);
+            GreyedDialogsWalk w;
+            w.dialogs.japanese = w.sheet.japanese = std::u16string(language) == u"jp";
+            w.sheet.sheet = true;
+            PlayDocumentSheet([&](HWND window) { OpenGreyedButtonsDialogs(w, window); });
+            for (const Walk* walk : {&w.dialogs, &w.sheet}) {
+                EXPECT_TRUE(walk->faults.empty()) << Faults(*walk);
+                known.insert(walk->known.begin(), walk->known.end());
+                pages.insert(walk->pagesSeen.begin(), walk->pagesSeen.end());
+            }
+            EXPECT_EQ(w.dialogs.pagesSeen, (std::set<WORD>{4033, 4034}));
+            EXPECT_EQ(w.sheet.pagesSeen, (std::set<WORD>{1021, 1038, 1029}));
+        }
+    }
+    ExpectKnownFaultsSeen(known, pages);
 }
 
 // The boxes that apply take a value and the others stand greyed: under the

@@ -62,6 +62,9 @@ FRAME_PAD = 12
 # platform's dialogs at 96 dpi), and the font's pixel height.
 PX_PER_DU_X = 6 / 4
 FONT_PX = 12
+# Pixels the caption bar keeps beside its title: the gap before it and the
+# close box after it.  The bar's bold font is no wider than the dialog font.
+CAPTION_ROOM_PX = 3 + 20
 # Advance widths of the Latin dialog font in 1/2048 em; others count as
 # OTHER_WIDTH, East Asian characters as a full em.
 FONT_WIDTHS = {
@@ -146,6 +149,7 @@ BLOCKS = {
     2001: (COLUMN_CX, 80),  # the preset pictures
     2039: (COLUMN_CX, 84),  # the page preview
     2067: PRINTER_BLOCK, 2150: PRINTER_BLOCK, 2162: PRINTER_BLOCK,  # the printer
+    3208: PRINTER_BLOCK,  # the printer of the extension unit dialog
     2164: (COLUMN_CX, 60),  # the installed options
     2166: (COLUMN_CX, 56),  # the trays
     2813: (COLUMN_CX, 40),  # the chapter sheets
@@ -1023,6 +1027,8 @@ def templates(data, folder, skip, texts):
         elif page in dialogs:
             placed, bottom = dialogs[page]
             cx = max(x + w for x, _, w, _ in placed.values()) + SHEET_MARGIN
+            # (wide enough for its whole title)
+            cx = max(cx, math.ceil((text_px(title, language) + CAPTION_ROOM_PX) / PX_PER_DU_X))
             out.append(f'dialog {page} 0 0 {cx} {bottom + SHEET_MARGIN} {page_style(flags)} {quoted(title)} '
                        f'{FONTS[language]} help={help_id}')
         elif page in layouts:
