@@ -52,6 +52,24 @@ bool HasStrings(WindowRecord* rec, bool combo) {
     return (rec->style & od) == 0 || (rec->style & hs) != 0;
 }
 
+// The entry a typed character picks: the next one after the current one
+// whose text begins with the character, letter case aside, going round to
+// the top; -1 when none does (or the entries hold no text).  Typing the same
+// letter again goes on to the next entry it begins.
+INT EntryOfTypedCharacter(WindowRecord* rec, const ListState* s, bool combo, WPARAM key) {
+    const auto n = static_cast<INT>(s->items.size());
+    if (n == 0 || key < 0x20 || key > 0xFFFF || !HasStrings(rec, combo))
+        return -1;
+    const std::u16string typed = Lower(std::u16string(1, static_cast<char16_t>(key)));
+    for (INT step = 1; step <= n; ++step) {
+        const INT at = (std::max(s->cur, -1) + step + n) % n;
+        const std::u16string& text = s->items[static_cast<size_t>(at)].text;
+        if (!text.empty() && Lower(text.substr(0, 1)) == typed)
+            return at;
+    }
+    return -1;
+}
+
 bool OwnerDrawn(WindowRecord* rec, bool combo) {
     DWORD od = combo ? (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)
                      : (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
@@ -535,6 +553,15 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             NotifyParent(window, LBN_SELCHANGE);
         return 0;
     }
+    case WM_CHAR: {
+        const INT to = EntryOfTypedCharacter(rec, s, false, wParam);
+        if (to < 0 || to == s->cur)
+            return 0;
+        MoveSelection(window, s, to);
+        if (notify)
+            NotifyParent(window, LBN_SELCHANGE);
+        return 0;
+    }
     case WM_SETFOCUS:
         s->focus = true;
         NotifyParent(window, LBN_SETFOCUS);
@@ -721,12 +748,21 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         return 0;
     case WM_CHAR:
-        if (!list && wParam >= 0x20 && rec->text.size() < s->limit) {
+        if (list) {
+            // A drop-down list takes no text: a character picks an entry.
+            const INT to = EntryOfTypedCharacter(rec, s, true, wParam);
+            if (to >= 0 && to != s->cur) {
+                ComboSetCur(window, s, to);
+                NotifyParent(window, CBN_SELCHANGE);
+            }
+            return 0;
+        }
+        if (wParam >= 0x20 && rec->text.size() < s->limit) {
             rec->text.push_back(static_cast<WCHAR>(wParam));
             NotifyParent(window, CBN_EDITUPDATE);
             if (Find(window) != nullptr)
                 NotifyParent(window, CBN_EDITCHANGE);
-        } else if (!list && wParam == VK_BACK && !rec->text.empty()) {
+        } else if (wParam == VK_BACK && !rec->text.empty()) {
             rec->text.pop_back();
             NotifyParent(window, CBN_EDITUPDATE);
             if (Find(window) != nullptr)

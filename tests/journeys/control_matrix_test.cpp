@@ -13,7 +13,9 @@
 // it after the change (its window dump: the list's selected entry, the box's
 // check), what "job header --settings" tells of the device mode the sheet
 // handed out, and the job printed with it.  A list's entry after the one it
-// shows first is reached with the down arrow key, the others clicked.
+// shows first is reached with the down arrow key, and in a list of texts the
+// first other entry its first letter reaches is typed; the others are
+// clicked.
 //
 // A choice that reaches no job alone is played again with what it needs on:
 // the settings its command line is sent under, each given through its
@@ -47,6 +49,25 @@ constexpr int kDevicePages[] = {1011, 1008, 4019};
 
 // Control kinds (ui/ui_control_kinds.cpp) by what a user does with them.
 const std::set<int> kListKinds = {42, 43, 47, 48, 49, 50};
+// The lists whose entries hold the texts they show, which a typed letter
+// finds (the picture lists hold none, the preset list its presets' keys).
+const std::set<int> kTextListKinds = {42, 43, 48, 49};
+
+// The first character of a text, as UTF-8 ("" for an empty text).
+std::string FirstLetter(const std::string& text) {
+    if (text.empty())
+        return "";
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return text.substr(0, length);
+}
+
+// A letter as the lists compare it, letter case aside.
+std::string LowerLetter(std::string letter) {
+    if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z')
+        letter[0] = static_cast<char>(letter[0] - 'A' + 'a');
+    return letter;
+}
 const std::set<int> kSpinKinds = {23, 81};
 const std::set<int> kSliderKinds = {82, 84, 85};
 constexpr int kCheckBox = 22;
@@ -159,6 +180,7 @@ struct Case {
     long shownEntry = kNoEntry;     // the list entry the sheet shows after the change
     int shownChecked = -1;          // a box's or radio button's check after it (-1: none)
     std::string picked;             // an entry reached by keys: the click on it instead
+    bool typed = false;             // reached by typing its first letter (in English)
     std::string document;           // a device sheet's case: a document sheet's steps after it
 };
 
@@ -1081,6 +1103,34 @@ class Matrix {
         return CommandLines(n->prefix + text + n->suffix);
     }
 
+    // The first other entry of a list of texts that typing its first letter
+    // reaches from the entry shown first (the next one it begins, going
+    // round), beside the one the down arrow key reaches; kNoEntry when none.
+    long LetterReached(const Setting& s, int item, const std::vector<long>& shown, long selected,
+                       long keyed) const {
+        const long n = static_cast<long>(shown.size());
+        std::vector<std::string> letters;
+        for (const long data : shown) {
+            const auto ch = std::find_if(s.choices.begin(), s.choices.end(), [&](const Choice& o) {
+                return EntryOf(item, o.value) == data;
+            });
+            letters.push_back(ch != s.choices.end() ? LowerLetter(FirstLetter(ch->text)) : "");
+        }
+        for (long i = 0; i < n; ++i) {
+            if (i == selected || shown[std::size_t(i)] == keyed || letters[std::size_t(i)].empty())
+                continue;
+            for (long step = 1; step <= n; ++step) {
+                const long at = (std::max(selected, -1L) + step + n) % n;
+                if (letters[std::size_t(at)] == letters[std::size_t(i)]) {
+                    if (at == i)
+                        return shown[std::size_t(i)];
+                    break;
+                }
+            }
+        }
+        return kNoEntry;
+    }
+
     // The entry data a list shows a stored value by: the option value it
     // stands for (the item's value map, where it has one: the paper list's
     // postcard is option 13481, while its option 43 is A6; a preset list's
@@ -1163,6 +1213,10 @@ class Matrix {
                                            selected->second + 1 < long(shownData.size())
                                        ? shownData[std::size_t(selected->second) + 1]
                                        : kNoEntry;
+                const long lettered =
+                    kTextListKinds.contains(c.kind) && selected != seen.selected.end()
+                        ? LetterReached(*s, c.item, shownData, selected->second, keyed)
+                        : kNoEntry;
                 for (const long data : shownData) {
                     if (s->choices.empty()) {
                         // A list of a number (the stamps): its entries by their data.
@@ -1197,6 +1251,12 @@ class Matrix {
                     if (!k.current && data == keyed) {
                         k.picked = k.steps;
                         k.steps = "focus " + std::to_string(c.id) + "\nkey DOWN\n";
+                    }
+                    if (!k.current && data == lettered) {
+                        k.picked = k.steps;
+                        k.typed = true;
+                        k.steps = "type " + std::to_string(c.id) + " \"" +
+                                  ScriptText(FirstLetter(ch->text)) + "\"\n";
                     }
                     // A choice that opens a dialog (the custom size's): the
                     // person fills it and takes OK before going on.
@@ -1314,7 +1374,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::map<std::string, int> silentBy;
     std::map<int, std::size_t> changedOnPage, sampledOnPage;
     std::set<std::string> met;
-    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0;
+    std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0,
+                lettered = 0;
     int controls = 0;
     {
         const zelp::test::TempMachine machine;
@@ -1340,6 +1401,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         played = playing.size();
         keyed = static_cast<std::size_t>(std::count_if(
             playing.begin(), playing.end(), [](const Case& c) { return !c.picked.empty(); }));
+        lettered = static_cast<std::size_t>(
+            std::count_if(playing.begin(), playing.end(), [](const Case& c) { return c.typed; }));
         matrix.PrepareBases(playing);
         const std::vector<Outcome> outcomes = matrix.PlayMany(playing);
         std::map<std::string, const Outcome*> outcomeOf;
@@ -1397,6 +1460,13 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 const std::string unlike = matrix.ShownUnlikeJob(c, *o->second, matrix.BaseOf(c));
                 if (!unlike.empty())
                     faults.push_back(c.key + ": " + unlike);
+                // The keys reach the entry they are played for, whatever the
+                // job (unless the sheet said why it put another one back).
+                const std::string& shown = o->second->shown;
+                if (!c.picked.empty() && o->second->why.empty() && !shown.empty() &&
+                    DumpSelectedData(shown, kNoEntry) != c.shownEntry)
+                    faults.push_back(c.key + ": the keys left the list on another entry than " +
+                                     std::to_string(c.shownEntry) + " (" + c.steps + "): " + shown);
             }
             if ((reached || reachedOn) && row != listed.end()) {
                 faults.push_back("stale row (line " + std::to_string(row->second->line) +
@@ -1462,8 +1532,13 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         Matrix matrix(shard, machine);
         ASSERT_TRUE(matrix.SetUp(Language::kJapanese));
         std::vector<Case> japanese;
-        for (const auto& [c, bytes] : sampled)
+        for (const auto& [c, bytes] : sampled) {
             japanese.push_back(c);
+            // A letter typed in English reaches another entry in Japanese:
+            // the entry is clicked there.
+            if (c.typed)
+                japanese.back().steps = c.picked;
+        }
         const std::vector<Outcome> outcomes = matrix.PlayMany(japanese);
         for (std::size_t i = 0; i < sampled.size(); ++i)
             EXPECT_TRUE(outcomes[i].job.bytes == sampled[i].second)
@@ -1475,11 +1550,12 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::string silent;
     for (const auto& [reason, n] : silentBy)
         silent += ", " + std::to_string(n) + " " + reason;
-    std::printf("matrix %s: %d controls, %zu choices, %zu played (%zu by keys), %zu played again "
+    std::printf("matrix %s: %d controls, %zu choices, %zu played (%zu by keys, %zu of them by a "
+                "first letter), %zu played again "
                 "with what they need on (%zu then printed), %zu in Japanese, %zu batches played "
                 "again one by one%s\n",
-                ShardName(shard).c_str(), controls, total, played, keyed, replayed, printedWith,
-                sampled.size(), batchesAlone, silent.c_str());
+                ShardName(shard).c_str(), controls, total, played, keyed, lettered, replayed,
+                printedWith, sampled.size(), batchesAlone, silent.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";

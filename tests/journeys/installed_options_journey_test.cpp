@@ -1,0 +1,142 @@
+// The device sheet's list of installed options is a check list: a click on a
+// row ticks or unticks that unit, as does the space bar on the row the keys
+// reached, while the arrow keys only move through the rows.  Played as a
+// person plays it on both samples, on an English and a Japanese machine;
+// what the sheet's OK stored is read back from the printer's settings.
+#include "platform/user/propsheet_host.h"
+#include "tests/host/host_run.h"
+#include "tests/journeys/print_road.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace installed_options_journey_test {
+namespace {
+
+using zelp::road_test::Language;
+using zelp::test::HostResult;
+using zelp::test::RunHost;
+
+struct Sample {
+    const char* printer;
+    const char* driverDir;
+};
+
+const Sample kSamples[] = {
+    {"ZELP Sample 186", ZELP_SOURCE_DIR "/data/sample"},
+    {"ZELP Sample 186 C", ZELP_SOURCE_DIR "/data/sample-color"},
+};
+
+// The rows the test plays, by their entry data, and the setting that marks
+// each unit installed.
+constexpr const char* kLargeTray = "274";
+constexpr const char* kDuplexUnit = "13606";
+constexpr const char* kFinisher = "13607";
+const std::map<std::string, std::string> kUnitSetting = {
+    {kLargeTray, "zdmSourceOptionTypeLCT1"},
+    {kDuplexUnit, "zdmSourceOptionTypeDuplex"},
+    {kFinisher, "zdmOutputOption2TypeFIN4EU"},
+};
+
+struct Play {
+    const char* name;
+    std::string script;            // the person's steps on the Options page, before OK
+    std::set<std::string> flipped; // the units whose tick the steps turn over
+};
+
+const std::string kList = "2164";
+
+// clang-format off
+const Play kPlays[] = {
+    {"the arrow keys move through the rows and tick nothing",
+     "focus " + kList + "\nkey DOWN\nkey DOWN\nkey DOWN\nkey UP\n", {}},
+    {"a click on a row turns its tick over",
+     "select " + kList + " " + kFinisher + "\n", {kFinisher}},
+    {"a second click on the row turns it back",
+     "select " + kList + " " + kFinisher + "\nselect " + kList + " " + kFinisher + "\n", {}},
+    {"clicks on two rows turn each over",
+     "select " + kList + " " + kLargeTray + "\nselect " + kList + " " + kDuplexUnit + "\n",
+     {kLargeTray, kDuplexUnit}},
+    {"the space bar turns over the row the keys reached",
+     "focus " + kList + "\nkey DOWN\nkey SPACE\nkey DOWN\n", {kDuplexUnit}},
+};
+// clang-format on
+
+struct Param {
+    Sample sample;
+    Language language;
+};
+
+void PrintTo(const Param& p, std::ostream* os) {
+    *os << p.sample.printer << (p.language == Language::kJapanese ? " (Japanese)" : "");
+}
+
+std::vector<Param> Params() {
+    std::vector<Param> params;
+    for (const Sample& s : kSamples)
+        for (const Language l : {Language::kEnglish, Language::kJapanese})
+            params.push_back({s, l});
+    return params;
+}
+
+class InstalledOptionsJourney : public ::testing::TestWithParam<Param> {
+  protected:
+    // Whether each unit is installed, as the printer's settings say.
+    std::map<std::string, bool> Installed(const std::string& printer) {
+        std::vector<std::string> args = {"settings", printer};
+        for (const auto& [row, setting] : kUnitSetting)
+            args.push_back(setting);
+        const HostResult r = RunHost(args);
+        EXPECT_EQ(r.status, 0) << r.both();
+        std::map<std::string, bool> installed;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream cells(line);
+            std::string id, name, value;
+            cells >> id >> name >> value;
+            for (const auto& [row, setting] : kUnitSetting)
+                if (name == setting)
+                    installed[row] = value != "0";
+        }
+        EXPECT_EQ(installed.size(), kUnitSetting.size()) << r.out;
+        return installed;
+    }
+};
+
+TEST_P(InstalledOptionsJourney, AClickOrTheSpaceBarTurnsARowOverAndTheArrowsDoNot) {
+    const Param& p = GetParam();
+    for (const Play& play : kPlays) {
+        SCOPED_TRACE(play.name);
+        const zelp::test::TempMachine machine(zelp::road_test::FactsOf(p.language));
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+        const HostResult add = RunHost({"printer", "add", p.sample.printer, "--driver-dir",
+                                        p.sample.driverDir, "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+        std::map<std::string, bool> want = Installed(p.sample.printer);
+        for (const std::string& row : play.flipped)
+            want[row] = !want[row];
+        const std::string script = machine.Host(u"C:\\Users\\User\\options.txt");
+        zelp::test::WriteHostFile(script, play.script + "ok\n");
+        const HostResult sheet = RunHost(
+            {"sheet", "device", p.sample.printer, "--script", "C:\\Users\\User\\options.txt"});
+        ASSERT_EQ(sheet.status, 0) << sheet.both();
+        EXPECT_EQ(Installed(p.sample.printer), want) << sheet.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSamples, InstalledOptionsJourney, ::testing::ValuesIn(Params()),
+                         [](const ::testing::TestParamInfo<Param>& info) {
+                             return std::string(info.index / 2 == 0 ? "Monochrome" : "Colour") +
+                                    (info.index % 2 == 0 ? "English" : "Japanese");
+                         });
+
+} // namespace
+} // namespace installed_options_journey_test
