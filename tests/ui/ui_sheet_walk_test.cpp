@@ -1986,6 +1986,15 @@ constexpr KnownFault kKnownFaults[] = {
     // no setting stands behind open with no button chosen
     {1017, 3069, "a radio group"},
     {1017, 3072, "a radio group"},
+    // the dialogs of the greyed user quality and folding buttons, whose
+    // features the samples do not describe: the user quality's thin lines,
+    // image printing, the application's settings and TrueType fonts, and
+    // the folding unit's fold keep no setting
+    {1021, 2975, "a check box that keeps"},
+    {1029, 2293, "a check box that keeps"},
+    {1029, 2294, "a check box that keeps"},
+    {1029, 2889, "a check box that keeps"},
+    {4034, 3222, "a radio group"},
     // the back cover's outside and inside printing show the pictures of a
     // page printed on one side and on both
     {1043, 2743, "an icon"},
