@@ -1065,26 +1065,21 @@ const SampleCase kSampleCases[] = {
               {"BACKCOVERTRAY", "@PJL SET BACKCOVERTRAY=BYPASS"},
               {"BACKCOVERMEDIATYPE", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
      1},
-    // The quality page offers every print mode it pictures, and no print
-    // balance, which no setting of these printers keeps.
+    // The quality page offers every print mode it pictures but a toner
+    // saver, as toner saving is the box of its own; no ink saving and no
+    // print balance, which no setting of these printers keeps.
     {"QualityPageOffersWhatPrints",
      Script({kQualityPage, "expect 2122 visible 1\n", "expect 2126 visible 1\n",
              "expect 2127 visible 1\n", "expect 2128 visible 1\n", "expect 2977 visible 1\n",
-             "expect 2481 visible 1\n", "expect 2565 visible 1\n", "expect 2883 visible 1\n",
+             "expect 2481 visible 0\n", "expect 2565 visible 1\n", "expect 2883 visible 1\n",
              "expect 3165 visible 0\n", "expect 3169 visible 0\n", "expect 3170 visible 0\n",
-             "expect 3171 visible 0\n", "click 2127\n", "ok\n"}),
+             "expect 3171 visible 0\n", "expect 3172 visible 0\n", "click 2127\n", "ok\n"}),
      {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=DTP"}}},
      1},
-    // Each print mode tells the printer its own quality; the toner saver
-    // also switches toner saving on.
+    // Each print mode tells the printer its own quality.
     {"FineQuality",
      Script({kQualityPage, "click 2977\n", "ok\n"}),
      {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=FINE"}}},
-     1},
-    {"TonerSaverQuality",
-     Script({kQualityPage, "click 2481\n", "ok\n"}),
-     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=TONERSAVER"},
-              {"ECONOMODE", "@PJL SET ECONOMODE=ON"}}},
      1},
     {"SpeedQuality",
      Script({kQualityPage, "click 2565\n", "ok\n"}),
