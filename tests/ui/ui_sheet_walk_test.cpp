@@ -1437,6 +1437,45 @@ DWORD ButtonTextColour() {
 // and at the left drawn in the shadow colours.
 constexpr LONG kListBorder = 2;
 
+// A list in sight whose rows stand in columns past its right edge shows a
+// scroll bar along its foot to reach them: its bottom band is mostly the
+// bar's face, not rows cut at the edge with no way to scroll with the
+// mouse.
+template <typename Fault>
+void CheckColumnScrollBars(PageRecord* page, const PagePicture& picture, Fault fault) {
+    if (!picture.taken)
+        return;
+    const std::set<DWORD> bar = {PictureColour(COLOR_BTNFACE), PictureColour(COLOR_SCROLLBAR)};
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        if (std::u16string(cls) != u"ListBox" ||
+            (GetWindowLongW(w, GWL_STYLE) & LBS_MULTICOLUMN) == 0)
+            continue;
+        const auto count = SendMessageW(w, LB_GETCOUNT, 0, 0);
+        RECT last{}, client{};
+        GetClientRect(w, &client);
+        if (count <= 0 ||
+            SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                         reinterpret_cast<LPARAM>(&last)) == LB_ERR ||
+            last.right <= client.right)
+            continue;
+        const LONG band = GetSystemMetrics(SM_CYHSCROLL);
+        long face = 0, all = 0;
+        DWORD colour = 0;
+        for (LONG y = c.place.bottom - kListBorder - band; y < c.place.bottom - kListBorder; ++y)
+            for (LONG x = c.place.left + kListBorder; x < c.place.right - kListBorder; ++x, ++all)
+                face += picture.At(x, y, &colour) && bar.contains(colour);
+        if (face * 2 < all)
+            fault(c.record->controlId, "a list whose rows stand in columns past its edge (the "
+                                       "last ends at " +
+                                           std::to_string(last.right) + " px of " +
+                                           std::to_string(client.right) +
+                                           ") with no scroll bar to reach them");
+    }
+}
+
 // A list of rows in sight (a list box or a list view) shows its border
 // whole: its top and left lines stand in the border's shadow colours, not
 // under rows painted over them (nor left out, the page showing through).
@@ -2204,6 +2243,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckPictures(page, picture, fault);
     CheckPictureShapes(ctx, page, picture, fault);
     CheckSliderTracks(page, picture, fault);
+    CheckColumnScrollBars(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListBorders(page, picture, fault);
     CheckPictureRows(ctx, page, picture, fault);
