@@ -290,7 +290,6 @@ class Matrix {
         : shard_(shard), machine_(machine), printer_(zelp::road_test::PrinterName(shard.sample)),
           nodes_(ReadNodes(DescriptionPath(shard.sample))),
           rules_(ReadRules(DescriptionPath(shard.sample))),
-          openers_(ReadDialogOpeners(DescriptionPath(shard.sample))),
           keywords_(ReadOptionKeywords(DescriptionPath(shard.sample))) {
         for (const OptionValue& v : OptionValues()) {
             radios_.emplace(v.option, std::make_pair(v.item, v.value));
@@ -1259,9 +1258,8 @@ class Matrix {
             if (kListKinds.contains(c.kind)) {
                 const auto ch = std::find_if(s.choices.begin(), s.choices.end(),
                                              [&](const Choice& o) { return o.value == value; });
-                const bool opens =
-                    ch != s.choices.end() &&
-                    ChoiceOpensDialog(openers_, rules_, c.symbol, s.node, ch->symbol);
+                const bool opens = ch != s.choices.end() &&
+                                   ChoiceOpensDialog(rules_, c.symbol, s.node, ch->symbol);
                 return "select " + std::to_string(c.id) + " " +
                        std::to_string(EntryOf(s.id, value)) + "\n" + (opens ? kFillDialog : "");
             }
@@ -1448,8 +1446,7 @@ class Matrix {
                     }
                     // A choice that opens a dialog (the custom size's): the
                     // person fills it and takes OK before going on.
-                    if (!k.current &&
-                        ChoiceOpensDialog(openers_, rules_, c.symbol, s->node, ch->symbol)) {
+                    if (!k.current && ChoiceOpensDialog(rules_, c.symbol, s->node, ch->symbol)) {
                         k.steps += kFillDialog;
                         if (!k.picked.empty())
                             k.picked += kFillDialog;
@@ -1530,7 +1527,6 @@ class Matrix {
     std::string printer_;
     std::map<std::string, NodeCommands> nodes_;
     DescriptionRules rules_;
-    DialogOpeners openers_;
     std::map<std::string, std::vector<std::string>> keywords_; // node -> its options' keywords
     std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
     std::vector<std::vector<Control>> pageControls_;             // by the page's index

@@ -58,6 +58,14 @@ const std::vector<zelp::road_test::LineEdit> kZoom70 = {
 const std::string kZoom70Typed =
     Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", kLayoutPage,
             kBasicPage, "expect 2421 text \"70\"\n", "expect 2419 text \"70\"\n", "ok\n"});
+// Separate zooms picked on the basic page, 80 % high and 150 % wide.
+const std::string kSeparateZoomsTyped =
+    Script({kBasicPage, "click 2069\n", "select 2070 63\n", "type 2419 \"80\"\n",
+            "type 2421 \"150\"\n", "focus 2059\n", "expect 2049 enabled 0\n", "ok\n"});
+const std::vector<zelp::road_test::LineEdit> kSeparateZooms = {
+    {"SCALETYPE", "@PJL SET SCALETYPE=PAPERSCALE"},
+    {"PAPERSCALEW", "@PJL SET PAPERSCALEW = 150 "},
+    {"PAPERSCALEH", "@PJL SET PAPERSCALEH = 80 "}};
 // The pages printed on A5, fitted to it.
 const std::vector<zelp::road_test::LineEdit> kOnA5 = {
     {"PAPER", "@PJL SET PAPER=A5"}, {"SCALETYPE", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
@@ -462,6 +470,13 @@ const RoadTask kTasks[] = {
      .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
+    // Separate zooms: the vertical and horizontal boxes, open once the
+    // scaling list gives each direction its own, each reach the job.
+    {.name = "SeparateZooms", .sheet = kSeparateZoomsTyped, .expected = {.page = kSeparateZooms}},
+    {.name = "SeparateZoomsColour",
+     .sample = Sample::kColour,
+     .sheet = kSeparateZoomsTyped,
+     .expected = {.page = kSeparateZooms}},
     // The same zoom typed on the presets page.
     {.name = "Zoom70OnThePresetsPage",
      .sheet = Script({"type 2020 \"70\"\n", "focus 2029\n", "ok\n"}),
