@@ -225,7 +225,9 @@ const DRAWITEMSTRUCT* RowToDraw(LPARAM lParam) {
 
 // ---- Lists ---------------------------------------------------------------------
 
-void FillDeviceList(SettingContext* ctx, PageRecord*, ControlRecord* control) {
+void ChooseSubstitute(SettingContext* ctx, PageRecord* page);
+
+void FillDeviceList(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     HWND list = control->hwnd;
     Send(list, WM_SETREDRAW, FALSE);
     Send(list, LB_RESETCONTENT);
@@ -239,6 +241,7 @@ void FillDeviceList(SettingContext* ctx, PageRecord*, ControlRecord* control) {
         }
     }
     Send(list, WM_SETREDRAW, TRUE);
+    ChooseSubstitute(ctx, page);
     InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -259,21 +262,20 @@ void FillFaceList(SettingContext* ctx, PageRecord* page, ControlRecord* control)
     }
     if (HWND devices = WindowOf(ctx, page, kDeviceList)) {
         Send(devices, LB_SETTOPINDEX, 0);
-        Send(devices, LB_SETCURSEL, static_cast<WPARAM>(-1));
     }
+    ChooseSubstitute(ctx, page);
     InvalidateRect(list, nullptr, TRUE);
 }
 
-// A face chosen: show it, and select its substitute in the device list.
-void OnFaceSelected(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
-    const LRESULT index = Send(control->hwnd, LB_GETCURSEL);
-    Row row{};
-    if (index < 0 || !RowText(control->hwnd, index, row)) {
-        return;
-    }
-    ShowFace(ctx, page, row);
+// The device list chooses the substitute of the face the face list has
+// chosen (nothing while either list is empty).
+void ChooseSubstitute(SettingContext* ctx, PageRecord* page) {
+    HWND faces = WindowOf(ctx, page, kFaceList);
     ControlRecord* devices = Find(ctx, page, kDeviceList);
-    if (devices == nullptr || devices->hwnd == nullptr) {
+    const LRESULT index = Send(faces, LB_GETCURSEL);
+    Row row{};
+    if (devices == nullptr || devices->hwnd == nullptr || index < 0 ||
+        !RowText(faces, index, row)) {
         return;
     }
     const WCHAR* wanted = DevicePartOf(row);
@@ -288,6 +290,18 @@ void OnFaceSelected(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             return;
         }
     }
+    Send(devices->hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1));
+}
+
+// A face chosen: show it, and select its substitute in the device list.
+void OnFaceSelected(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
+    const LRESULT index = Send(control->hwnd, LB_GETCURSEL);
+    Row row{};
+    if (index < 0 || !RowText(control->hwnd, index, row)) {
+        return;
+    }
+    ShowFace(ctx, page, row);
+    ChooseSubstitute(ctx, page);
 }
 
 // A device font chosen: it becomes the substitute of the selected face.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -31,6 +32,8 @@ constexpr LONG kFormMargin = 6;
 constexpr LONG kColumnWidth = 170;
 constexpr LONG kColumnGap = 8;
 constexpr LONG kFrameCaption = 9;
+// The gap between two push buttons of a row, in dialog units.
+constexpr LONG kButtonGap = 4;
 // Pixels a control may reach past its column's edge and still stand in it,
 // and pixels two rows may touch by.
 constexpr LONG kColumnSlack = 4;
@@ -77,6 +80,7 @@ struct Entry {
     int column = -1;   // the column it stands in, or -1 when wider than one
     LONG topShift = 0; // pixels it moves up, at its top and at its foot
     LONG bottomShift = 0;
+    LONG leftShift = 0; // pixels a push button of the foot moves left
 };
 
 // One mark of a column: a control, or a frame's caption or lower edge.
@@ -156,15 +160,16 @@ void MoveEntry(PageRecord* page, const Entry& e) {
     const LONG bottom = e.place.bottom - e.bottomShift;
     HWND window = e.control->hwnd;
     const RECT now = CurrentPlace(page->hwnd, window);
-    if (now.top == top && now.bottom == bottom && now.left == e.place.left) {
+    const LONG left = e.place.left - e.leftShift;
+    if (now.top == top && now.bottom == bottom && now.left == left) {
         return;
     }
-    MoveWindow(window, e.place.left, top, e.place.right - e.place.left, bottom - top, TRUE);
+    MoveWindow(window, left, top, e.place.right - e.place.left, bottom - top, TRUE);
     // the control's information icon goes with it
     if (HWND icon = UiFindControlIcon(page, e.control)) {
         const RECT at = CurrentPlace(page->hwnd, icon);
-        MoveWindow(icon, at.left, at.top + top - now.top, at.right - at.left, at.bottom - at.top,
-                   TRUE);
+        MoveWindow(icon, at.left + left - now.left, at.top + top - now.top, at.right - at.left,
+                   at.bottom - at.top, TRUE);
     }
 }
 
@@ -223,6 +228,21 @@ void UiCloseHiddenRows(PageRecord* page) {
     }
     for (Entry& e : entries) {
         e.bar = IsPushButton(*e.control) && e.place.top >= formBottom;
+    }
+    // a button of the foot closes up over the hidden buttons before it in
+    // its row, and the gaps after them
+    RECT gap{kButtonGap, 0, 0, 0};
+    MapDialogRect(page->hwnd, &gap);
+    for (Entry& e : entries) {
+        if (!e.bar || !e.shown) {
+            continue;
+        }
+        for (const Entry& h : entries) {
+            if (h.bar && !h.shown && std::abs(h.place.top - e.place.top) <= kTouch &&
+                h.place.right <= e.place.left + kTouch) {
+                e.leftShift += h.place.right - h.place.left + gap.left;
+            }
+        }
     }
     int columns = 0;
     for (const Entry& e : entries) {

@@ -183,30 +183,81 @@ LRESULT CopyText(WindowRecord* rec, ListState* s, bool combo, WPARAM index, LPAR
     return static_cast<LRESULT>(item.text.size());
 }
 
+LONG ListInset(WindowRecord* rec) {
+    return (rec->style & WS_BORDER) || (rec->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
+}
+
+UINT RowsIn(LONG height, ListState* s) {
+    return std::max(1u, static_cast<UINT>(std::max<LONG>(height, 1)) / std::max(1u, s->itemHeight));
+}
+
+// The width of a column of a multi-column list box.
+LONG ColumnWidth(WindowRecord* rec, ListState* s) {
+    return s->columnWidth != 0 ? static_cast<LONG>(s->columnWidth)
+                               : std::max<LONG>(rec->rect.right - rec->rect.left, 1);
+}
+
+// A multi-column list box with WS_HSCROLL shows its scroll bar along its
+// foot when its columns do not all fit (always with LBS_DISABLENOSCROLL).
+bool HorizontalBarShown(WindowRecord* rec, ListState* s) {
+    if ((rec->style & LBS_MULTICOLUMN) == 0 || (rec->style & WS_HSCROLL) == 0)
+        return false;
+    if ((rec->style & kDisableNoScroll) != 0)
+        return true;
+    const auto rows = static_cast<LONG>(RowsIn(rec->rect.bottom - rec->rect.top, s));
+    const auto n = static_cast<LONG>(s->items.size());
+    const LONG columns = (n + rows - 1) / rows;
+    return columns * ColumnWidth(rec, s) > rec->rect.right - rec->rect.left - 2 * ListInset(rec);
+}
+
 UINT RowsPerColumn(WindowRecord* rec, ListState* s) {
-    auto height = static_cast<UINT>(std::max<LONG>(rec->rect.bottom - rec->rect.top, 1));
-    return std::max(1u, height / std::max(1u, s->itemHeight));
+    LONG height = rec->rect.bottom - rec->rect.top;
+    if (HorizontalBarShown(rec, s))
+        height -= GetSystemMetrics(SM_CYHSCROLL) + ListInset(rec);
+    return RowsIn(height, s);
 }
 
 // The scroll bar of a list box: shown with WS_VSCROLL when the rows do not
-// all fit (always with LBS_DISABLENOSCROLL), inside the border at the right.
+// all fit (always with LBS_DISABLENOSCROLL), inside the border at the
+// right; a multi-column list's along its foot.
 bool BarRect(WindowRecord* rec, ListState* s, RECT* bar) {
-    if ((rec->style & WS_VSCROLL) == 0 || (rec->style & LBS_MULTICOLUMN) != 0)
+    const LONG inset = ListInset(rec);
+    const LONG width = rec->rect.right - rec->rect.left;
+    const LONG height = rec->rect.bottom - rec->rect.top;
+    if ((rec->style & LBS_MULTICOLUMN) != 0) {
+        if (!HorizontalBarShown(rec, s))
+            return false;
+        const LONG top = std::max(inset, height - inset - GetSystemMetrics(SM_CYHSCROLL));
+        *bar = {inset, top, std::max(inset, width - inset), std::max(top, height - inset)};
+        return true;
+    }
+    if ((rec->style & WS_VSCROLL) == 0)
         return false;
     if (s->items.size() <= RowsPerColumn(rec, s) && (rec->style & kDisableNoScroll) == 0)
         return false;
-    const LONG inset = (rec->style & WS_BORDER) || (rec->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
-    const LONG width = rec->rect.right - rec->rect.left;
-    const LONG height = rec->rect.bottom - rec->rect.top;
     const LONG left = std::max(inset, width - inset - GetSystemMetrics(SM_CXVSCROLL));
     *bar = {left, inset, std::max(left, width - inset), std::max(inset, height - inset)};
     return true;
 }
 
+bool Horizontal(WindowRecord* rec) {
+    return (rec->style & LBS_MULTICOLUMN) != 0;
+}
+
+// The scroll bar's range: rows, or the columns of a multi-column list.
 SCROLLINFO BarInfo(WindowRecord* rec, ListState* s) {
     SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    const auto rows = static_cast<INT>(RowsPerColumn(rec, s));
+    if (Horizontal(rec)) {
+        const auto n = static_cast<INT>(s->items.size());
+        si.nMax = std::max((n + rows - 1) / rows - 1, 0);
+        const LONG room = rec->rect.right - rec->rect.left - 2 * ListInset(rec);
+        si.nPage = static_cast<UINT>(std::max<LONG>(room / ColumnWidth(rec, s), 1));
+        si.nPos = s->top / rows;
+        return si;
+    }
     si.nMax = std::max(static_cast<INT>(s->items.size()) - 1, 0);
-    si.nPage = RowsPerColumn(rec, s);
+    si.nPage = static_cast<UINT>(rows);
     si.nPos = s->top;
     return si;
 }
@@ -222,7 +273,7 @@ INT MaxTop(WindowRecord* rec, ListState* s) {
 RECT ItemRect(WindowRecord* rec, ListState* s, INT index) {
     RECT r{};
     INT width = rec->rect.right - rec->rect.left;
-    if (RECT bar{}; BarRect(rec, s, &bar))
+    if (RECT bar{}; !Horizontal(rec) && BarRect(rec, s, &bar))
         width = bar.left;
     INT rel = index - s->top;
     if ((rec->style & LBS_MULTICOLUMN) != 0) {
@@ -381,26 +432,31 @@ bool Inside(const RECT& r, POINT p) {
 // A click on the list's scroll bar: an arrow scrolls a row, the track
 // beside the thumb a page, and the thumb is held until the button is up.
 void BarClick(HWND window, WindowRecord* rec, ListState* s, const RECT& bar, POINT at) {
-    const ScrollBarParts parts = ScrollBarLayout(bar, true, BarInfo(rec, s));
+    const bool across = Horizontal(rec);
+    const ScrollBarParts parts = ScrollBarLayout(bar, !across, BarInfo(rec, s));
     INT code = -1;
     if (Inside(parts.first, at)) {
         code = SB_LINEUP;
     } else if (Inside(parts.last, at)) {
         code = SB_LINEDOWN;
     } else if (parts.hasThumb && Inside(parts.thumb, at)) {
+        if (across)
+            return; // (a multi-column list's thumb is not dragged)
         s->thumbDrag = true;
         s->thumbGrip = at.y - parts.thumb.top;
         s->downAt = s->cur;
         SetCapture(window);
         return;
     } else if (parts.hasThumb) {
-        code = at.y < parts.thumb.top ? SB_PAGEUP : SB_PAGEDOWN;
+        code =
+            (across ? at.x < parts.thumb.left : at.y < parts.thumb.top) ? SB_PAGEUP : SB_PAGEDOWN;
     }
     if (code < 0)
         return;
-    SendMessageW(window, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    const UINT message = across ? WM_HSCROLL : WM_VSCROLL;
+    SendMessageW(window, message, MAKEWPARAM(code, 0), 0);
     if (Find(window) != nullptr)
-        SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        SendMessageW(window, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
 }
 
 // The held thumb follows the pointer to y: the row it stands for goes to
@@ -589,9 +645,13 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     return 0;
             }
         }
-        if (RECT bar{}; (rec = Find(window)) != nullptr && BarRect(rec, s, &bar))
-            DrawScrollBar(dc, bar, true, BarInfo(rec, s), (rec->style & WS_DISABLED) == 0,
-                          MaxTop(rec, s) == 0 ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+        if (RECT bar{}; (rec = Find(window)) != nullptr && BarRect(rec, s, &bar)) {
+            const SCROLLINFO info = BarInfo(rec, s);
+            const bool still =
+                Horizontal(rec) ? info.nMax < static_cast<INT>(info.nPage) : MaxTop(rec, s) == 0;
+            DrawScrollBar(dc, bar, !Horizontal(rec), info, (rec->style & WS_DISABLED) == 0,
+                          still ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
+        }
         EndPaint(window, &ps);
         return 0;
     }

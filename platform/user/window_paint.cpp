@@ -292,8 +292,14 @@ void PaintList(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     FillRect(dc, &r, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
     if (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
         return;
-    if (RECT bar{}; ListBarRect(window, &bar))
-        r.right = bar.left; // the list draws its bar after its rows
+    if (RECT bar{}; ListBarRect(window, &bar)) {
+        // the list draws its bar after its rows: beside them, or along the
+        // foot of a list in columns
+        if (bar.top > r.top)
+            r.bottom = bar.top;
+        else
+            r.right = bar.left;
+    }
     SelectObject(dc, FontOfWindow(window));
     SetBkMode(dc, TRANSPARENT);
     auto count = static_cast<INT>(Own(window, LB_GETCOUNT, 0, 0));

@@ -203,29 +203,27 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // large-capacity tray only while it is installed, and the job lines of
     // rotated sorting, paper turned by the printer, the authenticating user
     // and the bypass tray's own orientation, the output order, face and
-    // separation sheets; the print balance and the header and footer not
-    // offered; the binding list and its label hidden with no duplex unit,
-    // the colour choices but the colour mode and their labels with no colour
-    // engine; the copy protection's samples on the page picture; the job
-    // lines of the watermark by its kind (the overlay stamp's among them),
-    // the edge marks and crop marks; the print type dialog's fields of each
-    // print type; the finisher's output trays offered while it is installed;
-    // the finisher's notice turning off the refused position alone, the
-    // short-edge papers fed long edge first refused, punch not offered on a
-    // paper the finisher does not punch; an N-up order picked while N-up is
-    // off turning it on, with its notice; a staple or punch switch ticked
-    // while its list shows a position the feed does not make taking the one
-    // of the same kind on the edge the feed makes; the About buttons asking the
-    // printer for its versions before the version dialog opens; the
-    // dialogs the greyed user quality, folding and extension unit buttons
-    // would open, and the printer picture of the extension unit's dialog).
+    // separation sheets; the print balance, ink saving, the toner saver's
+    // picture, the paper position and the header and footer not offered; the binding list and its
+    // label hidden with no duplex unit, the colour choices but the colour mode and their labels
+    // with no colour engine; the copy protection's samples on the page picture; the job lines of
+    // the watermark by its kind (the overlay stamp's among them), the edge marks and crop marks;
+    // the print type dialog's fields of each print type; the finisher's output trays offered while
+    // it is installed; the finisher's notice turning off the refused position alone, the short-edge
+    // papers fed long edge first refused, punch not offered on a paper the finisher does not punch;
+    // an N-up order picked while N-up is off turning it on, with its notice; a staple or punch
+    // switch ticked while its list shows a position the feed does not make taking the one of the
+    // same kind on the edge the feed makes; the About buttons
+    // asking the printer for its versions before the version dialog opens; the dialogs the greyed
+    // user quality, folding and extension unit buttons would open, and the printer picture of the
+    // extension unit's dialog).
     EXPECT_EQ(Count(c.state->judges.head), 123);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 61);
     EXPECT_EQ(Count(c.state->transactLists.head), 56);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 211);
+    EXPECT_EQ(Count(c.state->exclusives), 212);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

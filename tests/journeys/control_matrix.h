@@ -100,10 +100,135 @@ inline std::map<std::string, NodeCommands> ReadNodes(const std::string& path) {
 // the "Command: Name {" blocks of the command lists around its
 // "Type: GroupType" line (an ElseIf branch's own name; an Else branch's
 // as "!Name").
+//
+// And the rules a node or control stands under: its "*Exclusive" row (the
+// Judge that hides it, the one that greys it, its per-option "*Item" list,
+// the "*Transact" lists run when it changes, the Judge that locks it), the
+// per-option rules of each "*Item" list, and what each "*Transact" and
+// "*Action" does (the settings an Action sets are reached by the change).
+struct ExclusiveRow {
+    std::string constraint, hidden, items, lock;
+    std::vector<std::string> transacts;
+};
+struct OptionRule {
+    std::string option, constraint, hidden, lock;
+};
 struct DescriptionRules {
     std::map<std::string, std::string> judges;
     std::map<std::string, std::vector<std::string>> guards;
+    std::map<std::string, ExclusiveRow> exclusive;            // by node or control
+    std::map<std::string, std::vector<OptionRule>> itemRules; // by *Item name
+    // by *Transact name: each Judge with its Action
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> transactActions;
+    std::map<std::string, std::vector<std::string>> actionTargets; // by *Action name
 };
+
+// The words inside the braces of a rule statement's value, one group of
+// words for each inner "{...}".
+inline std::vector<std::vector<std::string>> BracedGroups(const std::string& value) {
+    std::vector<std::vector<std::string>> groups;
+    int depth = 0;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty() && depth == 2 && !groups.empty())
+            groups.back().push_back(word);
+        word.clear();
+    };
+    for (const char ch : value) {
+        if (ch == '{') {
+            flush();
+            if (++depth == 2)
+                groups.emplace_back();
+        } else if (ch == '}') {
+            flush();
+            --depth;
+        } else if (std::isspace(static_cast<unsigned char>(ch)) != 0) {
+            flush();
+        } else {
+            word.push_back(ch);
+        }
+    }
+    return groups;
+}
+
+// "NULL" in a rule's column: no rule.
+inline std::string RuleWord(const std::vector<std::string>& words, std::size_t column) {
+    return column < words.size() && words[column] != "NULL" ? words[column] : "";
+}
+
+// Whether a condition (a Judge's name or a condition's text) names a node,
+// itself or through the Judges it names.
+inline bool NamesNode(const DescriptionRules& rules, const std::string& condition,
+                      const std::string& node, int depth = 0) {
+    static constexpr int kDeepest = 16;
+    if (depth > kDeepest)
+        return false;
+    const auto judge = rules.judges.find(condition);
+    const std::string text = judge != rules.judges.end() ? judge->second : condition;
+    std::string word;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        const char ch = at < text.size() ? text[at] : ' ';
+        if (std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_') {
+            word.push_back(ch);
+            continue;
+        }
+        if (word == node || (!word.empty() && word != condition && rules.judges.contains(word) &&
+                             NamesNode(rules, word, node, depth + 1)))
+            return true;
+        word.clear();
+    }
+    return false;
+}
+
+// The rule statements ("*Item", "*Action", "*Transact", "*Exclusive") of a
+// description, each value gathered over its lines until its braces close.
+inline void ReadRuleStatements(const std::string& text, DescriptionRules& rules) {
+    const std::regex head(R"re(^\*(Item|Action|Transact|Exclusive)(?: \d+=(\w+))?: (.*)$)re");
+    std::istringstream in(text);
+    std::string kind, name, value;
+    int open = 0;
+    auto finish = [&] {
+        const std::vector<std::vector<std::string>> groups = BracedGroups(value);
+        for (const std::vector<std::string>& g : groups) {
+            if (kind == "Item" && !g.empty())
+                rules.itemRules[name].push_back(
+                    {g[0], RuleWord(g, 1), RuleWord(g, 2), RuleWord(g, 3)});
+            else if (kind == "Action" && !g.empty())
+                rules.actionTargets[name].push_back(g[0]);
+            else if (kind == "Transact" && g.size() > 1)
+                rules.transactActions[name].emplace_back(RuleWord(g, 0), g[1]);
+            else if (kind == "Exclusive" && !g.empty()) {
+                ExclusiveRow& row = rules.exclusive[g[0]];
+                row.constraint = RuleWord(g, 1);
+                row.hidden = RuleWord(g, 2);
+                row.items = RuleWord(g, 3);
+                for (const std::size_t column : {std::size_t{5}, std::size_t{6}})
+                    if (!RuleWord(g, column).empty())
+                        row.transacts.push_back(RuleWord(g, column));
+                row.lock = RuleWord(g, 7);
+            }
+        }
+        kind.clear();
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::smatch m;
+        if (kind.empty()) {
+            if (!std::regex_match(line, m, head))
+                continue;
+            kind = m[1].str();
+            name = m[2].str();
+            value = m[3].str();
+        } else {
+            value += " " + line;
+        }
+        open = static_cast<int>(std::count(value.begin(), value.end(), '{')) -
+               static_cast<int>(std::count(value.begin(), value.end(), '}'));
+        if (open <= 0)
+            finish();
+    }
+}
 
 inline DescriptionRules ReadRules(const std::string& path) {
     DescriptionRules rules;
@@ -144,6 +269,7 @@ inline DescriptionRules ReadRules(const std::string& path) {
                 blocks.pop_back();
         }
     }
+    ReadRuleStatements(test::ReadHostFile(path), rules);
     return rules;
 }
 

@@ -1,11 +1,12 @@
-// What a choice of the matrix needs beyond another document setting: a
-// dialog its choice opens, which a person fills and closes with OK before
-// going on, and the device sheet's tray settings, which act only on a
-// document that takes that tray.  Both are read from the description: the
-// dialogs from the transactions of the controls ("*Transact" rows naming an
-// "*Action" that shows a dialog, under a condition the choice meets), the
-// trays from the device sheet's list of trays, whose options name the
-// document's paper sources.
+// What a choice of the matrix needs beyond another document setting's
+// value: a dialog its choice opens, which a person fills and closes with OK
+// before going on; a switch that sends nothing itself, which acts through a
+// setting whose line it lets be sent; and the device sheet's tray settings,
+// which act only on a document that takes that tray.  All are read from the
+// description: the dialogs from the transactions of the controls, the
+// switches from the conditions of the command lists, the trays from the
+// device sheet's list of trays, whose options name the document's paper
+// sources.
 #pragma once
 
 #include "tests/journeys/control_matrix.h"
@@ -14,83 +15,32 @@
 
 namespace zelp::matrix_test {
 
-// The description's controls whose choices open a dialog: by control
-// symbol, the conditions under which one of its transactions shows a
-// dialog, each with the dialog's symbol.
-struct DialogOpeners {
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> byControl;
-};
-
-inline DialogOpeners ReadDialogOpeners(const std::string& path) {
-    std::istringstream text(test::ReadHostFile(path));
-    const std::regex action(R"re(^\*Action (\d+)(?:=(\w+))?: (.*)$)re");
-    const std::regex transact(R"re(^\*Transact (\d+)(?:=(\w+))?: (.*)$)re");
-    const std::regex shows(R"re(\{(ZPD_IDD_\w+) 1\})re");
-    const std::regex pair(R"re(\{(\w+) (\w+)\})re");
-    const std::regex row(R"re(^\s*\{(ZPD_\w+) \w+ \w+ \w+ \w+ (\w+) \w+ \w+\}\s*\r?$)re");
-    std::map<std::string, std::string> dialogOf;           // action -> the dialog it shows
-    std::map<std::string, std::string> bodies;             // transaction -> its pairs' text
-    std::vector<std::pair<std::string, std::string>> rows; // control -> transaction
-    std::string open; // a transaction spanning lines, until its braces close
-    auto depth = [](const std::string& body) {
-        return std::count(body.begin(), body.end(), '{') -
-               std::count(body.begin(), body.end(), '}');
-    };
-    for (std::string line; std::getline(text, line);) {
-        std::smatch m;
-        if (!open.empty()) {
-            bodies[open] += line;
-            if (depth(bodies[open]) <= 0)
-                open.clear();
-            continue;
-        }
-        if (std::regex_match(line, m, action)) {
-            std::smatch d;
-            const std::string body = m[3].str();
-            if (std::regex_search(body, d, shows)) {
-                dialogOf["Action" + m[1].str()] = d[1].str();
-                if (m[2].matched)
-                    dialogOf[m[2].str()] = d[1].str();
-            }
-        } else if (std::regex_match(line, m, transact)) {
-            const std::string name = m[2].matched ? m[2].str() : "Transact" + m[1].str();
-            bodies[name] = m[3].str();
-            if (depth(bodies[name]) > 0)
-                open = name; // its pairs follow on the next lines
-        } else if (std::regex_match(line, m, row) && m[2].str() != "NULL") {
-            rows.emplace_back(m[1].str(), m[2].str());
-        }
-    }
-    DialogOpeners openers;
-    for (const auto& [control, name] : rows) {
-        const auto body = bodies.find(name);
-        if (body == bodies.end())
-            continue;
-        for (std::sregex_iterator p(body->second.begin(), body->second.end(), pair), end; p != end;
-             ++p) {
-            const auto dialog = dialogOf.find((*p)[2].str());
-            if (dialog != dialogOf.end() && (*p)[1].str() != "NULL")
-                openers.byControl[control].emplace_back((*p)[1].str(), dialog->second);
-        }
-    }
-    return openers;
-}
-
 // Whether picking the option (its symbol) of a setting (its node) in the
-// control opens a dialog: one of the control's transactions shows a dialog
-// under a condition that asks that setting for that option alone.
-inline bool ChoiceOpensDialog(const DialogOpeners& openers, const DescriptionRules& rules,
-                              const std::string& control, const std::string& node,
-                              const std::string& symbol) {
-    const auto at = openers.byControl.find(control);
-    if (at == openers.byControl.end() || symbol.empty())
+// control opens a dialog: one of the control's transactions ("*Transact")
+// runs an "*Action" that shows a dialog under a condition that asks that
+// setting for that option alone.
+inline constexpr const char* kDialogPrefix = "ZPD_IDD_";
+inline bool ChoiceOpensDialog(const DescriptionRules& rules, const std::string& control,
+                              const std::string& node, const std::string& symbol) {
+    const auto row = rules.exclusive.find(control);
+    if (row == rules.exclusive.end() || symbol.empty())
         return false;
-    for (const auto& [condition, dialog] : at->second) {
-        const auto judge = rules.judges.find(condition);
-        std::vector<Need> needs;
-        if (judge != rules.judges.end() && ConditionNeeds(rules, judge->second).Into(needs) &&
-            needs.size() == 1 && needs[0].node == node && needs[0].value == symbol)
-            return true;
+    for (const std::string& transact : row->second.transacts) {
+        const auto pairs = rules.transactActions.find(transact);
+        if (pairs == rules.transactActions.end())
+            continue;
+        for (const auto& [condition, action] : pairs->second) {
+            const auto targets = rules.actionTargets.find(action);
+            const auto judge = rules.judges.find(condition);
+            std::vector<Need> needs;
+            if (targets == rules.actionTargets.end() || judge == rules.judges.end() ||
+                std::none_of(targets->second.begin(), targets->second.end(),
+                             [](const std::string& t) { return t.rfind(kDialogPrefix, 0) == 0; }) ||
+                !ConditionNeeds(rules, judge->second).Into(needs))
+                continue;
+            if (needs.size() == 1 && needs[0].node == node && needs[0].value == symbol)
+                return true;
+        }
     }
     return false;
 }

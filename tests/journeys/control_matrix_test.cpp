@@ -18,8 +18,9 @@
 // clicked.
 //
 // A choice that reaches no job alone is played again with what it needs on:
-// the settings its command line is sent under, each given through its
-// control; a choice that opens a dialog (Custom in a paper list) followed by
+// the settings its command line (or the lines its change sets, or in a
+// dialog the lines of the dialog's other settings) is sent under, each given
+// through its control; a choice that opens a dialog (Custom in a paper list) followed by
 // that dialog's OK; a tray's choice on the device sheet followed by a
 // document sheet that takes that tray (control_matrix_device.h).
 //
@@ -175,6 +176,8 @@ struct Case {
     std::string inside;             // the set-up's steps in the dialog (none: the case's own)
     bool languageBound = false;     // its job differs by the machine's language
     std::string node;               // its setting's node in the description
+    std::string symbol;             // its control's symbol
+    int item = -1;                  // its control's setting item
     std::string before;             // steps on other pages first (what the choice needs on)
     std::string enable;             // steps in its own page or dialog first (the same)
     long shownEntry = kNoEntry;     // the list entry the sheet shows after the change
@@ -287,7 +290,6 @@ class Matrix {
         : shard_(shard), machine_(machine), printer_(zelp::road_test::PrinterName(shard.sample)),
           nodes_(ReadNodes(DescriptionPath(shard.sample))),
           rules_(ReadRules(DescriptionPath(shard.sample))),
-          openers_(ReadDialogOpeners(DescriptionPath(shard.sample))),
           keywords_(ReadOptionKeywords(DescriptionPath(shard.sample))) {
         for (const OptionValue& v : OptionValues()) {
             radios_.emplace(v.option, std::make_pair(v.item, v.value));
@@ -380,6 +382,7 @@ class Matrix {
                 const std::string opener =
                     setUp == nullptr ? ButtonStep(c.id) : setUp->before + ButtonStep(c.id);
                 dialogControls_[opener] = PageControls(seen.dialog);
+                dialogLists_.push_back(dialogControls_[opener]);
                 AddCases(dialogControls_[opener], seen,
                          std::to_string(page) + "/" + std::to_string(seen.dialog), opener, index,
                          cases);
@@ -586,53 +589,50 @@ class Matrix {
         return at->second;
     }
 
-    // The case again with what its choice needs turned on: the conditions
-    // its setting's command line is sent under (the description's command
-    // lists), each setting they name given its value through its control as
-    // the user does (a box clicked, an entry picked), in the case's dialog
-    // or on the sheet's page that shows it.  False when a condition asks
-    // for more than settings' values or no control in sight gives them.
+    // The case again with what its choice needs turned on, each setting a
+    // condition names given its value through its control as the user does
+    // (a box clicked, an entry picked), in the case's dialog or on the
+    // sheet's page that shows it.  The conditions are the description's
+    // own (NeedsOf); a switch whose choice needs nothing the description
+    // names is played with a choice of the setting it lets be sent
+    // (EnableWhatItTurnsOn).  False when a condition asks for more than
+    // settings' values or no control in sight gives them.
     bool Enable(const Case& c, Case& enabled, std::string* how) {
         if (shard_.device && EnableOnDocument(c, enabled, how))
             return true;
-        const auto guards = rules_.guards.find(c.node);
-        if (c.node.empty() || guards == rules_.guards.end() || guards->second.empty())
+        std::vector<Need> needs, wished;
+        if (!NeedsOf(c, needs, wished))
             return EnableWhatItTurnsOn(c, enabled, how);
-        std::vector<Need> needs;
-        for (const std::string& guard : guards->second) {
-            // (an Else branch's guard: "!Name", the named condition not met)
-            const bool negated = guard.rfind(kOther, 0) == 0;
-            const auto judge = rules_.judges.find(negated ? guard.substr(1) : guard);
-            if (judge == rules_.judges.end() ||
-                !ConditionNeeds(rules_, (negated ? kOther : "") + judge->second).Into(needs))
-                return false;
-        }
         enabled = c;
         if (!c.picked.empty())
             enabled.steps = c.picked; // (the needs may change what the list shows first)
         const auto inDialog = dialogControls_.find(c.opener);
-        for (const Need& need : needs) {
+        const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
+        std::set<int> given;
+        auto give = [&](const Need& need, bool required) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
-                return false;
+                return !required;
+            if (s == own || given.contains(s->id))
+                return true; // (the case sets its own setting; a setting is given once)
             long value = 0;
             const bool other = need.value.rfind(kOther, 0) == 0;
             if (!ValueOf(*s, other ? need.value.substr(1) : need.value, value))
-                return false;
+                return !required;
             if (other) {
                 // Any shown value but that one: none needed when the setting
                 // has another already, else the first other choice allowed.
                 if (s->value != value)
-                    continue;
+                    return true;
                 const auto another =
                     std::find_if(s->choices.begin(), s->choices.end(),
                                  [&](const Choice& ch) { return ch.allowed && ch.value != value; });
                 if (another == s->choices.end())
-                    return false;
+                    return !required;
                 value = another->value;
             }
             if (s->value == value)
-                continue;
+                return true;
             std::string step;
             if (inDialog != dialogControls_.end() &&
                 !(step = StepTo(inDialog->second, *s, value)).empty()) {
@@ -644,11 +644,184 @@ class Matrix {
                         enabled.before += "select 0x3020 " + std::to_string(page) + "\n" + step;
                 }
                 if (step.empty())
-                    return false;
+                    return !required;
             }
+            given.insert(s->id);
             *how += (how->empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
-        }
+            return true;
+        };
+        for (const Need& need : needs)
+            if (!give(need, true))
+                return false;
+        for (const Need& need : wished)
+            give(need, false);
         return !enabled.before.empty() || !enabled.enable.empty();
+    }
+
+    // What a case's choice needs, from the description: the conditions the
+    // command lines of the settings it reaches are sent under (its own node,
+    // the node it stands for, the settings its change sets through its
+    // Transacts); a choice in a dialog whose own settings no command list
+    // guards takes the conditions every guarded setting of its dialog is
+    // sent under.  Wished for as well: that no rule hides, greys or locks
+    // its control or option (kept when they name settings the sheet shows).
+    bool NeedsOf(const Case& c, std::vector<Need>& needs, std::vector<Need>& wished) {
+        const std::string node = NodeOfCase(c);
+        std::vector<std::string> conditions =
+            node.empty() ? std::vector<std::string>{} : GuardsReached(node, c.symbol);
+        const auto inDialog = dialogControls_.find(c.opener);
+        const bool fromDialog = conditions.empty() && inDialog != dialogControls_.end();
+        if (fromDialog) {
+            // (the guards every guarded setting of the dialog shares)
+            bool first = true;
+            for (const Control& d : inDialog->second) {
+                if (d.id == c.control || d.item < 0)
+                    continue;
+                const Setting* s = SettingOf(d.item);
+                const std::string other = s != nullptr ? s->node : NodeOfSymbol(d.symbol);
+                if (other.empty() || other == node)
+                    continue;
+                const std::vector<std::string> guards = GuardsReached(other, d.symbol);
+                if (guards.empty())
+                    continue;
+                if (first) {
+                    conditions = guards;
+                    first = false;
+                    continue;
+                }
+                std::erase_if(conditions, [&](const std::string& g) {
+                    return std::find(guards.begin(), guards.end(), g) == guards.end();
+                });
+            }
+        }
+        if (conditions.empty())
+            return false;
+        for (const std::string& guard : conditions) {
+            if (!ConditionNeeds(rules_, guard).Into(needs))
+                return false;
+        }
+        // A dialog's settings are taken to print under its other settings'
+        // conditions only when those name switches of the page whose button
+        // opens the dialog (copy protection's box beside its button), not
+        // settings of other pages (a named custom size's tray is no
+        // document's paper source until a document picks that size).
+        const std::vector<Control>& opening = pageControls_[std::size_t(c.page)];
+        if (fromDialog && !std::all_of(needs.begin(), needs.end(), [&](const Need& need) {
+                const Setting* s = SettingOfNode(need.node);
+                return s != nullptr &&
+                       std::any_of(opening.begin(), opening.end(), [&](const Control& k) {
+                           return k.item == s->id && !k.hidden && !k.disabled;
+                       });
+            }))
+            return false;
+        for (const std::string& rule : RulesAgainst(node, c.symbol, c.key)) {
+            std::vector<Need> met;
+            if (ConditionNeeds(rules_, kOther + rule).Into(met))
+                wished.insert(wished.end(), met.begin(), met.end());
+        }
+        return true;
+    }
+
+    // The description node of a case's setting: its setting's, or for a
+    // setting the option lists do not give (a text), its control's symbol
+    // when that names a node.
+    std::string NodeOfCase(const Case& c) const {
+        if (!c.node.empty())
+            return c.node;
+        if (!NodeOfSymbol(c.symbol).empty())
+            return c.symbol;
+        // (another control of the same setting whose symbol names a node)
+        for (const auto* controls : {&pageControls_, &dialogLists_}) {
+            for (const std::vector<Control>& list : *controls)
+                for (const Control& other : list)
+                    if (other.item == c.item && c.item >= 0 && !NodeOfSymbol(other.symbol).empty())
+                        return other.symbol;
+        }
+        return "";
+    }
+    std::string NodeOfSymbol(const std::string& symbol) const {
+        return nodes_.contains(symbol) ? symbol : "";
+    }
+
+    // The conditions (Judge texts, "!" before a negated one) the command
+    // lines of a node are sent under, with those of the node it stands for
+    // and of the settings the Transacts of its rules set.
+    std::vector<std::string> GuardsReached(const std::string& node,
+                                           const std::string& symbol) const {
+        std::vector<std::string> reached = {node};
+        const auto self = nodes_.find(node);
+        if (self != nodes_.end() && !self->second.identity.empty())
+            reached.push_back(self->second.identity);
+        for (const std::string& name : {node, symbol}) {
+            const auto row = rules_.exclusive.find(name);
+            if (row == rules_.exclusive.end())
+                continue;
+            for (const std::string& transact : row->second.transacts) {
+                const auto actions = rules_.transactActions.find(transact);
+                if (actions == rules_.transactActions.end())
+                    continue;
+                for (const auto& [when, action] : actions->second) {
+                    // (only what the change itself brings: a Transact whose
+                    // Judge asks about the node)
+                    if (when.empty() || !NamesNode(rules_, when, node))
+                        continue;
+                    const auto targets = rules_.actionTargets.find(action);
+                    if (targets == rules_.actionTargets.end())
+                        continue;
+                    for (const std::string& target : targets->second)
+                        if (nodes_.contains(target) &&
+                            std::find(reached.begin(), reached.end(), target) == reached.end())
+                            reached.push_back(target);
+                }
+            }
+        }
+        std::vector<std::string> conditions;
+        for (const std::string& r : reached) {
+            const auto guards = rules_.guards.find(r);
+            if (guards == rules_.guards.end())
+                continue;
+            for (const std::string& guard : guards->second) {
+                // (an Else branch's guard: "!Name", the named condition not met)
+                const bool negated = guard.rfind(kOther, 0) == 0;
+                const auto judge = rules_.judges.find(negated ? guard.substr(1) : guard);
+                const std::string text =
+                    judge == rules_.judges.end() ? guard : (negated ? kOther : "") + judge->second;
+                if (std::find(conditions.begin(), conditions.end(), text) == conditions.end())
+                    conditions.push_back(text);
+            }
+        }
+        return conditions;
+    }
+
+    // The Judges of the rules that hide, grey or lock a control (its node's
+    // and its own), and those of its option's per-option rules.
+    std::vector<std::string> RulesAgainst(const std::string& node, const std::string& symbol,
+                                          const std::string& key) {
+        std::vector<std::string> judges;
+        const std::string choice = key.substr(key.rfind('\t') + 1);
+        for (const std::string& name : {node, symbol}) {
+            const auto row = rules_.exclusive.find(name);
+            if (row == rules_.exclusive.end())
+                continue;
+            for (const std::string& j :
+                 {row->second.constraint, row->second.hidden, row->second.lock})
+                if (!j.empty())
+                    judges.push_back(j);
+            const auto items = rules_.itemRules.find(row->second.items);
+            if (items == rules_.itemRules.end())
+                continue;
+            const Setting* s = SettingOfNode(node);
+            for (const OptionRule& rule : items->second) {
+                long value = 0;
+                if (s == nullptr || !ValueOf(*s, rule.option, value) ||
+                    std::to_string(value) != choice)
+                    continue;
+                for (const std::string& j : {rule.constraint, rule.hidden, rule.lock})
+                    if (!j.empty())
+                        judges.push_back(j);
+            }
+        }
+        return judges;
     }
 
     // A device sheet's case again with a document that takes the tray its
@@ -1035,11 +1208,23 @@ class Matrix {
         return at != settings_.end() ? &at->second : nullptr;
     }
 
+    // The setting of a node: the one the node names, the one of the node it
+    // stands for (or that stands for it), or the item a "ZPD_<item>" node
+    // is named after.
     const Setting* SettingOfNode(const std::string& node) {
         SettingOf(0);
+        const auto self = nodes_.find(node);
+        const std::string identity = self != nodes_.end() ? self->second.identity : "";
         for (const auto& [id, s] : settings_)
             if (s.node == node)
                 return &s;
+        for (const auto& [id, s] : settings_) {
+            const auto other = nodes_.find(s.node);
+            if ((!identity.empty() && s.node == identity) ||
+                (other != nodes_.end() && other->second.identity == node) ||
+                "ZPD_" + s.name == node)
+                return &s;
+        }
         return nullptr;
     }
 
@@ -1073,9 +1258,8 @@ class Matrix {
             if (kListKinds.contains(c.kind)) {
                 const auto ch = std::find_if(s.choices.begin(), s.choices.end(),
                                              [&](const Choice& o) { return o.value == value; });
-                const bool opens =
-                    ch != s.choices.end() &&
-                    ChoiceOpensDialog(openers_, rules_, c.symbol, s.node, ch->symbol);
+                const bool opens = ch != s.choices.end() &&
+                                   ChoiceOpensDialog(rules_, c.symbol, s.node, ch->symbol);
                 return "select " + std::to_string(c.id) + " " +
                        std::to_string(EntryOf(s.id, value)) + "\n" + (opens ? kFillDialog : "");
             }
@@ -1159,6 +1343,8 @@ class Matrix {
                 k.control = c.id;
                 k.languageBound = kLanguageBoundControls.contains(c.id);
                 k.node = s != nullptr ? s->node : "";
+                k.symbol = c.symbol;
+                k.item = c.item;
                 cases.push_back(std::move(k));
             };
             if (c.kind == kCheckBox) {
@@ -1260,8 +1446,7 @@ class Matrix {
                     }
                     // A choice that opens a dialog (the custom size's): the
                     // person fills it and takes OK before going on.
-                    if (!k.current &&
-                        ChoiceOpensDialog(openers_, rules_, c.symbol, s->node, ch->symbol)) {
+                    if (!k.current && ChoiceOpensDialog(rules_, c.symbol, s->node, ch->symbol)) {
                         k.steps += kFillDialog;
                         if (!k.picked.empty())
                             k.picked += kFillDialog;
@@ -1342,11 +1527,11 @@ class Matrix {
     std::string printer_;
     std::map<std::string, NodeCommands> nodes_;
     DescriptionRules rules_;
-    DialogOpeners openers_;
     std::map<std::string, std::vector<std::string>> keywords_; // node -> its options' keywords
     std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
     std::vector<std::vector<Control>> pageControls_;             // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
+    std::vector<std::vector<Control>> dialogLists_;              // every dialog's controls
     std::map<std::string, JobSeen> enabledBases_;                // by the enabling steps
     std::map<int, std::pair<int, long>> radios_;
     std::map<long, int> presetEntries_;            // preset number -> its entry's data

@@ -58,6 +58,14 @@ const std::vector<zelp::road_test::LineEdit> kZoom70 = {
 const std::string kZoom70Typed =
     Script({kBasicPage, "click 2069\n", "type 2049 \"70\"\n", "focus 2059\n", kLayoutPage,
             kBasicPage, "expect 2421 text \"70\"\n", "expect 2419 text \"70\"\n", "ok\n"});
+// Separate zooms picked on the basic page, 80 % high and 150 % wide.
+const std::string kSeparateZoomsTyped =
+    Script({kBasicPage, "click 2069\n", "select 2070 63\n", "type 2419 \"80\"\n",
+            "type 2421 \"150\"\n", "focus 2059\n", "expect 2049 enabled 0\n", "ok\n"});
+const std::vector<zelp::road_test::LineEdit> kSeparateZooms = {
+    {"SCALETYPE", "@PJL SET SCALETYPE=PAPERSCALE"},
+    {"PAPERSCALEW", "@PJL SET PAPERSCALEW = 150 "},
+    {"PAPERSCALEH", "@PJL SET PAPERSCALEH = 80 "}};
 // The pages printed on A5, fitted to it.
 const std::vector<zelp::road_test::LineEdit> kOnA5 = {
     {"PAPER", "@PJL SET PAPER=A5"}, {"SCALETYPE", "@PJL SET SCALETYPE=PAPERDEFSCALE"}};
@@ -462,6 +470,13 @@ const RoadTask kTasks[] = {
      .sheet = kZoom70Typed,
      .expected = {.page = kZoom70},
      .devmode = {{"dmScale", 70}}},
+    // Separate zooms: the vertical and horizontal boxes, open once the
+    // scaling list gives each direction its own, each reach the job.
+    {.name = "SeparateZooms", .sheet = kSeparateZoomsTyped, .expected = {.page = kSeparateZooms}},
+    {.name = "SeparateZoomsColour",
+     .sample = Sample::kColour,
+     .sheet = kSeparateZoomsTyped,
+     .expected = {.page = kSeparateZooms}},
     // The same zoom typed on the presets page.
     {.name = "Zoom70OnThePresetsPage",
      .sheet = Script({"type 2020 \"70\"\n", "focus 2029\n", "ok\n"}),
@@ -1065,26 +1080,21 @@ const SampleCase kSampleCases[] = {
               {"BACKCOVERTRAY", "@PJL SET BACKCOVERTRAY=BYPASS"},
               {"BACKCOVERMEDIATYPE", "@PJL SET BACKCOVERMEDIATYPE=CARDSTOCK"}}},
      1},
-    // The quality page offers every print mode it pictures, and no print
-    // balance, which no setting of these printers keeps.
+    // The quality page offers every print mode it pictures but a toner
+    // saver, as toner saving is the box of its own; no ink saving and no
+    // print balance, which no setting of these printers keeps.
     {"QualityPageOffersWhatPrints",
      Script({kQualityPage, "expect 2122 visible 1\n", "expect 2126 visible 1\n",
              "expect 2127 visible 1\n", "expect 2128 visible 1\n", "expect 2977 visible 1\n",
-             "expect 2481 visible 1\n", "expect 2565 visible 1\n", "expect 2883 visible 1\n",
+             "expect 2481 visible 0\n", "expect 2565 visible 1\n", "expect 2883 visible 1\n",
              "expect 3165 visible 0\n", "expect 3169 visible 0\n", "expect 3170 visible 0\n",
-             "expect 3171 visible 0\n", "click 2127\n", "ok\n"}),
+             "expect 3171 visible 0\n", "expect 3172 visible 0\n", "click 2127\n", "ok\n"}),
      {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=DTP"}}},
      1},
-    // Each print mode tells the printer its own quality; the toner saver
-    // also switches toner saving on.
+    // Each print mode tells the printer its own quality.
     {"FineQuality",
      Script({kQualityPage, "click 2977\n", "ok\n"}),
      {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=FINE"}}},
-     1},
-    {"TonerSaverQuality",
-     Script({kQualityPage, "click 2481\n", "ok\n"}),
-     {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=TONERSAVER"},
-              {"ECONOMODE", "@PJL SET ECONOMODE=ON"}}},
      1},
     {"SpeedQuality",
      Script({kQualityPage, "click 2565\n", "ok\n"}),

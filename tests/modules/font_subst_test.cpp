@@ -258,6 +258,28 @@ TEST_F(FontSubstTest, FaceListRowsComeFromTheTrueTypeFamilies) {
     }
 }
 
+// The page opens with the first face chosen and its substitute chosen in
+// the device list, whichever list the page fills first.
+TEST_F(FontSubstTest, OpeningThePageChoosesTheFirstFacesSubstitute) {
+    OpenPage(kFontPage);
+    Send(controls[1], WM_INITDIALOG);
+    if (SendMessageW(controls[1].hwnd, LB_GETCOUNT, 0, 0) <= 0) {
+        GTEST_SKIP() << "no TrueType family on this machine";
+    }
+    const std::u16string first = Row(controls[1].hwnd, 0).substr(0, kFmFontFaceChars);
+    const std::u16string face = first.substr(0, first.find_last_not_of(u' ') + 1);
+    FmSetFontSubstTable(ctx, 1, Records({{face.c_str(), u"Letter Gothic"}}));
+    constexpr LRESULT kLetterGothic = 1;
+    for (const bool facesFirst : {true, false}) {
+        SCOPED_TRACE(facesFirst ? "faces first" : "devices first");
+        for (ControlRecord* list : facesFirst ? std::vector{&controls[1], &controls[0]}
+                                              : std::vector{&controls[0], &controls[1]})
+            Send(*list, WM_INITDIALOG);
+        EXPECT_EQ(SendMessageW(controls[1].hwnd, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(controls[0].hwnd, LB_GETCURSEL, 0, 0), kLetterGothic);
+    }
+}
+
 TEST(FontEnum, SkipsNonTrueTypeAndVerticalFacesAndFillsCombos) {
     test::TempMachine machine;
     HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 100, 100,

@@ -7,6 +7,7 @@
 #include "config/cfg_language.h"
 #include "config/cfg_list_migration.h"
 #include "config/cfg_preset_list.h"
+#include "description/desc_image.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/font_subst.h"
 #include "modules/preset.h"
@@ -498,7 +499,10 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
             std::none_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
             fault(range.record->controlId, "a range \"" + Narrow(t) + "\" with no numbers");
     }
-    std::map<const ItemRecord*, std::pair<WORD, bool>> groups; // first button, one chosen
+    // A group is the buttons of one setting, or of one group name where no
+    // setting stands behind them (which then shows none chosen).
+    std::map<std::pair<const ItemRecord*, WORD>, std::pair<WORD, bool>>
+        groups;                            // first button, one chosen
     std::map<std::u16string, WORD> radios; // the texts of the radio buttons in sight
     for (const InSight& c : shown)
         if (c.record->kind == 41 && !c.text.empty())
@@ -507,13 +511,15 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
         if (c.record->kind == 22 && radios.contains(c.text))
             fault(c.record->controlId, "says \"" + Narrow(c.text) + "\" as radio button " +
                                            std::to_string(radios[c.text]) + " does");
-        if (c.record->kind != 41 || c.record->item == nullptr)
+        if (c.record->kind != 41)
             continue;
-        auto& group = groups.try_emplace(c.record->item, c.record->controlId, false).first->second;
+        const std::pair<const ItemRecord*, WORD> key{
+            c.record->item, c.record->item != nullptr ? WORD{0} : c.record->symbol};
+        auto& group = groups.try_emplace(key, c.record->controlId, false).first->second;
         if (SendMessageW(c.record->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
             group.second = true;
     }
-    for (const auto& [item, group] : groups)
+    for (const auto& [key, group] : groups)
         if (!group.second)
             fault(group.first, "a radio group in sight with no button chosen");
     CheckRadioRows(page, shown, fault);
@@ -760,6 +766,34 @@ LONG ColumnOf(const RECT& r) {
 // around it) stands a row lower than it would with the hidden control's
 // row closed, while nothing in sight shares that row.  A radio button's
 // hole is told by CheckRadioRows.
+// A row of push buttons closes over a hidden button: where a button of the
+// row stands right of a hidden one's place, a button in sight covers it.
+template <typename Fault> void CheckButtonRowGaps(PageRecord* page, Fault fault) {
+    constexpr BYTE kPushButton = 21;
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& h = page->controls[i];
+        if (h.kind != kPushButton || h.hwnd == nullptr || IsWindowVisible(h.hwnd) != 0)
+            continue;
+        RECT r{};
+        GetWindowRect(h.hwnd, &r);
+        if (r.right - r.left <= kTouch || r.bottom - r.top <= kTouch)
+            continue;
+        auto inRow = [&](const InSight& s) {
+            return s.record->kind == kPushButton && std::abs(s.place.top - r.top) <= kTouch;
+        };
+        const bool covered = std::any_of(shown.begin(), shown.end(), [&](const InSight& s) {
+            return inRow(s) && s.place.left < r.right - kTouch && s.place.right > r.left + kTouch;
+        });
+        const auto after = std::find_if(shown.begin(), shown.end(), [&](const InSight& s) {
+            return inRow(s) && s.place.left >= r.right - kTouch;
+        });
+        if (!covered && after != shown.end())
+            fault(after->record->controlId, "a gap in its row of buttons, where button " +
+                                                std::to_string(h.controlId) + " is hidden");
+    }
+}
+
 template <typename Fault> void CheckHiddenGaps(PageRecord* page, Fault fault) {
     struct Placed {
         const ControlRecord* record;
@@ -1403,6 +1437,45 @@ DWORD ButtonTextColour() {
 // and at the left drawn in the shadow colours.
 constexpr LONG kListBorder = 2;
 
+// A list in sight whose rows stand in columns past its right edge shows a
+// scroll bar along its foot to reach them: its bottom band is mostly the
+// bar's face, not rows cut at the edge with no way to scroll with the
+// mouse.
+template <typename Fault>
+void CheckColumnScrollBars(PageRecord* page, const PagePicture& picture, Fault fault) {
+    if (!picture.taken)
+        return;
+    const std::set<DWORD> bar = {PictureColour(COLOR_BTNFACE), PictureColour(COLOR_SCROLLBAR)};
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        if (std::u16string(cls) != u"ListBox" ||
+            (GetWindowLongW(w, GWL_STYLE) & LBS_MULTICOLUMN) == 0)
+            continue;
+        const auto count = SendMessageW(w, LB_GETCOUNT, 0, 0);
+        RECT last{}, client{};
+        GetClientRect(w, &client);
+        if (count <= 0 ||
+            SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                         reinterpret_cast<LPARAM>(&last)) == LB_ERR ||
+            last.right <= client.right)
+            continue;
+        const LONG band = GetSystemMetrics(SM_CYHSCROLL);
+        long face = 0, all = 0;
+        DWORD colour = 0;
+        for (LONG y = c.place.bottom - kListBorder - band; y < c.place.bottom - kListBorder; ++y)
+            for (LONG x = c.place.left + kListBorder; x < c.place.right - kListBorder; ++x, ++all)
+                face += picture.At(x, y, &colour) && bar.contains(colour);
+        if (face * 2 < all)
+            fault(c.record->controlId, "a list whose rows stand in columns past its edge (the "
+                                       "last ends at " +
+                                           std::to_string(last.right) + " px of " +
+                                           std::to_string(client.right) +
+                                           ") with no scroll bar to reach them");
+    }
+}
+
 // A list of rows in sight (a list box or a list view) shows its border
 // whole: its top and left lines stand in the border's shadow colours, not
 // under rows painted over them (nor left out, the page showing through).
@@ -1869,6 +1942,50 @@ void CheckFontRows(PageRecord* page, const ControlRecord& list, Fault fault) {
     ReleaseDC(list.hwnd, dc);
 }
 
+// The job lines a choice of a control sends: a check box's when it is
+// ticked, a radio button's its own option's.
+std::vector<std::string> JobLinesOf(const ControlRecord& c) {
+    std::vector<std::string> lines;
+    if (c.ruleNode == nullptr)
+        return lines;
+    const DscNodeView node{reinterpret_cast<const BYTE*>(c.ruleNode)};
+    const char* text = nullptr;
+    if (c.kind == 22) {
+        if (const DscBooleanView on = node.booleanRecord())
+            text = on.onText();
+    } else if (c.kind == 41) {
+        for (DscOptionView o = node.options(); o; o = o.next())
+            if (o.value() == c.controlId)
+                text = o.command();
+    }
+    std::istringstream in(text != nullptr ? text : "");
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// Two choices in sight that send one job line are one setting shown twice
+// (a print mode that saves toner beside the toner saving switch): one of
+// them says nothing the other does not.  A check box in sight edits a
+// setting: one that keeps none is ticked for nothing.
+template <typename Fault> void CheckChoicesSayOneThing(PageRecord* page, Fault fault) {
+    std::map<std::string, const ControlRecord*> senders;
+    for (const InSight& c : ControlsInSight(page)) {
+        if (c.record->kind == 22 && c.record->item == nullptr)
+            fault(c.record->controlId, "a check box that keeps no setting");
+        for (const std::string& line : JobLinesOf(*c.record)) {
+            const auto [at, first] = senders.emplace(line, c.record);
+            if (!first && at->second->item != c.record->item)
+                fault(c.record->controlId, "sends \"" + line + "\" as control " +
+                                               std::to_string(at->second->controlId) + " does");
+        }
+    }
+}
+
 // Faults the walk sees that are not mended yet, each with its page,
 // control and the start of what the walk says: the walk reports them apart
 // (a new fault fails it; a mended one leaves its row stale, which fails it
@@ -1888,6 +2005,35 @@ constexpr KnownFault kKnownFaults[] = {
     {1010, 2241, "overlaps"},
     // the image overlay's radio group opens with no button chosen
     {4025, 3053, "a radio group"},
+    // check boxes that no setting stands behind: ticked, they change
+    // nothing (README): the layout's repeated page, the output page's index
+    // sheets and blank pages, the user code's server code, the stamps'
+    // both sides and original pages, the bypass tray's every tray, the
+    // device sheet's status change and the utility page's image overlay
+    {1003, 2900, "a check box that keeps"},
+    {1005, 2807, "a check box that keeps"},
+    {1005, 2888, "a check box that keeps"},
+    {1008, 2367, "a check box that keeps"},
+    {1022, 2878, "a check box that keeps"},
+    {1022, 2891, "a check box that keeps"},
+    {1023, 2879, "a check box that keeps"},
+    {1023, 2892, "a check box that keeps"},
+    {4013, 2876, "a check box that keeps"},
+    {4019, 3023, "a check box that keeps"},
+    {4023, 3044, "a check box that keeps"},
+    // the custom size's feed edge and face of roll paper: radio groups that
+    // no setting stands behind open with no button chosen
+    {1017, 3069, "a radio group"},
+    {1017, 3072, "a radio group"},
+    // the dialogs of the greyed user quality and folding buttons, whose
+    // features the samples do not describe: the user quality's thin lines,
+    // image printing, the application's settings and TrueType fonts, and
+    // the folding unit's fold keep no setting
+    {1021, 2975, "a check box that keeps"},
+    {1029, 2293, "a check box that keeps"},
+    {1029, 2294, "a check box that keeps"},
+    {1029, 2889, "a check box that keeps"},
+    {4034, 3222, "a radio group"},
     // the back cover's outside and inside printing show the pictures of a
     // page printed on one side and on both
     {1043, 2743, "an icon"},
@@ -2097,6 +2243,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckPictures(page, picture, fault);
     CheckPictureShapes(ctx, page, picture, fault);
     CheckSliderTracks(page, picture, fault);
+    CheckColumnScrollBars(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListBorders(page, picture, fault);
     CheckPictureRows(ctx, page, picture, fault);
@@ -2109,10 +2256,12 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckTextLines(page, fault);
     CheckSummaryWords(ctx, page, fault);
     CheckHiddenGaps(page, fault);
+    CheckButtonRowGaps(page, fault);
     CheckLooseIcons(page, fault);
     CheckIconRows(ctx, page, fault);
     CheckAlignedEdits(page, fault);
     CheckLabelsNotChoices(page, fault);
+    CheckChoicesSayOneThing(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
@@ -2261,7 +2410,6 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2155, 1014},    // Sort...
     {1010, 0, 2156, 1015},    // Output Trays...
     {1010, 0, 2835, 4013},    // Bypass Tray Orientation...
-    {1010, 0, 2915, 4018},    // Paper Position...
     {1010, 0, 2157, 1016},    // Printer Actions...
     {1010, 0, 2112, 1025},    // About...
     {1010, 0, 2158, 1017},    // Custom Sizes...
@@ -2437,8 +2585,9 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
             UiRefreshPage(ctx, page, 0);
         }
         Settle();
+        // (a person presses only a button in sight)
         HWND button = GetDlgItem(page->hwnd, row.button);
-        if (button == nullptr)
+        if (button == nullptr || IsWindowVisible(button) == 0)
             continue;
         RECT area{};
         GetClientRect(button, &area);

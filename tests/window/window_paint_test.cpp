@@ -281,6 +281,78 @@ TEST(WindowPaint, ListBoxDrawsAndAnswersItsScrollBar) {
     DestroyWindow(dialog);
 }
 
+// A list in columns with WS_HSCROLL whose columns do not all fit draws its
+// scroll bar along its foot, its rows above it; a click on the bar's right
+// arrow scrolls one column and on its left arrow back.  One whose columns
+// all fit draws none.
+TEST(WindowPaint, AListInColumnsScrollsAlongItsFoot) {
+    TemplateBuilder t(WS_POPUP, u"", 160, 110);
+    constexpr DWORD kStyle = WS_HSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS | LBS_MULTICOLUMN;
+    t.Item(kListBox, 40, kStyle, u"", 10, 8, 100, 40)
+        .Item(kListBox, 41, kStyle, u"", 10, 55, 100, 40);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, ColourProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 40), fits = GetDlgItem(dialog, 41);
+    constexpr LONG kColumn = 50;
+    constexpr INT kRows = 12;
+    SendMessageW(list, LB_SETCOLUMNWIDTH, kColumn, 0);
+    SendMessageW(fits, LB_SETCOLUMNWIDTH, kColumn, 0);
+    for (INT i = 0; i < kRows; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row"));
+    SendMessageW(fits, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Only"));
+
+    RECT box{};
+    GetWindowRect(list, &box);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    const LONG side = GetSystemMetrics(SM_CYHSCROLL), border = 2;
+    const RECT bar{box.left + border, box.bottom - border - side, box.right - border,
+                   box.bottom - border};
+    WindowPicture p;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    std::vector<int> left = ArrowRows(p, {bar.left, bar.top, bar.left + side, bar.bottom}, false);
+    std::vector<int> right =
+        ArrowRows(p, {bar.right - side, bar.top, bar.right, bar.bottom}, false);
+    ASSERT_GE(left.size(), 2u);
+    EXPECT_TRUE(std::equal(left.begin(), left.end(), right.rbegin(), right.rend()));
+    // the rows stand above the bar: each column holds what its height
+    // without the bar holds
+    const auto itemHeight = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LONG rows = (bar.top - box.top) / itemHeight;
+    RECT row{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(rows), reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.left, kColumn);
+    EXPECT_EQ(row.top, 0);
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(rows - 1),
+                 reinterpret_cast<LPARAM>(&row));
+    EXPECT_LE(row.bottom, bar.top - box.top);
+    // a list whose columns fit keeps its whole height for its rows
+    RECT fitsBox{};
+    GetWindowRect(fits, &fitsBox);
+    WindowPicture q;
+    ASSERT_TRUE(PictureOfWindow(dialog, q, &why)) << why;
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&fitsBox), 2);
+    EXPECT_TRUE(ArrowRows(q,
+                          {fitsBox.right - border - side, fitsBox.bottom - border - side,
+                           fitsBox.right - border, fitsBox.bottom - border},
+                          false)
+                    .empty());
+
+    auto click = [&](LONG x, LONG y) {
+        const LPARAM at = MAKELPARAM(x - box.left, y - box.top);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONUP, 0, at);
+    };
+    auto top = [&] { return static_cast<LONG>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+    const LONG middle = (bar.top + bar.bottom) / 2;
+    click(bar.right - side / 2, middle);
+    EXPECT_EQ(top(), rows);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR); // scrolling chooses nothing
+    click(bar.left + side / 2, middle);
+    EXPECT_EQ(top(), 0);
+    DestroyWindow(dialog);
+}
+
 TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
     MachineFacts facts;
     facts.screenWidth = 800, facts.screenHeight = 600, facts.taskbarHeight = 40;

@@ -317,7 +317,10 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            # font:" and the face chosen in it, then "Printer font:" and the
            # printer's fonts (the printer's dialog, then the user's)
            2383: [2385], 2382: [2385], 2381: [2383],
-           2291: [2385], 2290: [2385], 2289: [2291]}
+           2291: [2385], 2290: [2385], 2289: [2291],
+           # the quality page's toner-saving density under the level of
+           # toner saving it goes with
+           3026: [2405], 3027: [3026]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
