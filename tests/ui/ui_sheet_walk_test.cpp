@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -2723,6 +2724,28 @@ class SheetWalkTest : public EntryTest {
     // Makes the colour sample's printer the one the walk opens.
     void UseColourPrinter() { UseSample("sample-color", u"ZELP Sample 186 C"); }
 
+    // Plays a step on each sample's printer in each interface language, the
+    // printer's stored lists repaired in that language first.
+    void OnEachSampleAndLanguage(
+        const std::function<void(bool colour, const char16_t* language)>& step) {
+        for (const bool colour : {false, true}) {
+            SCOPED_TRACE(colour ? "colour sample" : "sample");
+            if (colour)
+                UseColourPrinter();
+            else
+                UseSamplePrinter();
+            if (HasFatalFailure())
+                return;
+            for (const char16_t* language : {u"us", u"jp"}) {
+                SCOPED_TRACE(Narrow(language));
+                RepairListsIn(language);
+                step(colour, language);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+
     // The presets stored for the printer.
     int StoredPresets() {
         SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
@@ -2952,43 +2975,32 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
     // the quality summary of each language: the same on both samples, whose
     // settings it shows are the same
     std::map<std::u16string, std::u16string> quality;
-    for (const bool colour : {false, true}) {
-        SCOPED_TRACE(colour ? "colour" : "monochrome");
-        if (colour)
-            UseColourPrinter();
-        else
-            UseSamplePrinter();
-        if (HasFatalFailure())
-            return;
-        for (const char16_t* language : {u"us", u"jp"}) {
-            SCOPED_TRACE(Narrow(language));
-            RepairListsIn(language);
-            DialogWalk walk;
-            walk.checks.japanese = std::u16string(language) == u"jp";
-            PlayDocumentSheet([&](HWND w) { PressDialogButtons(walk, w); });
-            ExpectDialogsOpened(walk);
-            ExpectDialogWords(walk);
-            EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
-            known.insert(walk.checks.known.begin(), walk.checks.known.end());
-            pages.insert(walk.checks.pagesSeen.begin(), walk.checks.pagesSeen.end());
-            ExpectPagesInSight(walk.checks);
-            EXPECT_EQ(walk.positions, 4); // the four edges
-            EXPECT_FALSE(walk.quality.empty());
-            if (!quality.try_emplace(language, walk.quality).second) {
-                EXPECT_EQ(Narrow(walk.quality), Narrow(quality[language]));
-            }
-            EXPECT_EQ(walk.checks.functionShown[kDuplexUnit] > 0, colour);
-            DialogWalk device;
-            device.rows = kDeviceDialogButtons;
-            device.checks.japanese = walk.checks.japanese;
-            zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(device, w); });
-            UiPrinterProperties(nullptr, printer);
-            zelp::platform::SetWindowStallHook({});
-            ExpectDialogsOpened(device);
-            EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
-            ExpectPagesInSight(device.checks);
+    OnEachSampleAndLanguage([&](bool colour, const char16_t* language) {
+        DialogWalk walk;
+        walk.checks.japanese = std::u16string(language) == u"jp";
+        PlayDocumentSheet([&](HWND w) { PressDialogButtons(walk, w); });
+        ExpectDialogsOpened(walk);
+        ExpectDialogWords(walk);
+        EXPECT_TRUE(walk.checks.faults.empty()) << Faults(walk.checks);
+        known.insert(walk.checks.known.begin(), walk.checks.known.end());
+        pages.insert(walk.checks.pagesSeen.begin(), walk.checks.pagesSeen.end());
+        ExpectPagesInSight(walk.checks);
+        EXPECT_EQ(walk.positions, 4); // the four edges
+        EXPECT_FALSE(walk.quality.empty());
+        if (!quality.try_emplace(language, walk.quality).second) {
+            EXPECT_EQ(Narrow(walk.quality), Narrow(quality[language]));
         }
-    }
+        EXPECT_EQ(walk.checks.functionShown[kDuplexUnit] > 0, colour);
+        DialogWalk device;
+        device.rows = kDeviceDialogButtons;
+        device.checks.japanese = walk.checks.japanese;
+        zelp::platform::SetWindowStallHook([&](HWND w) { PressDialogButtons(device, w); });
+        UiPrinterProperties(nullptr, printer);
+        zelp::platform::SetWindowStallHook({});
+        ExpectDialogsOpened(device);
+        EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
+        ExpectPagesInSight(device.checks);
+    });
     ExpectKnownFaultsSeen(known, pages);
 }
 
@@ -2997,42 +3009,31 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
 // not.  One that the printer offers nothing behind is hidden, or greyed with
 // the reason its information icon tells.
 TEST_F(SheetWalkTest, EveryButtonInSightOpensAWindow) {
-    for (bool colour : {false, true}) {
-        SCOPED_TRACE(colour ? "colour sample" : "sample");
-        if (colour)
-            UseColourPrinter();
-        else
-            UseSamplePrinter();
-        if (HasFatalFailure())
-            return;
-        for (const char16_t* language : {u"us", u"jp"}) {
-            SCOPED_TRACE(Narrow(language));
-            RepairListsIn(language);
-            ButtonWalk doc;
-            zelp::platform::SetWindowStallHook([&](HWND w) { PressEveryButton(doc, w); });
-            std::vector<BYTE> out(StgDevmodeSize, 0);
-            UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
-                                 DM_PROMPT | DM_OUT_BUFFER);
-            ButtonWalk dev;
-            zelp::platform::SetWindowStallHook([&](HWND w) { PressEveryButton(dev, w); });
-            UiPrinterProperties(nullptr, printer);
-            zelp::platform::SetWindowStallHook({});
-            EXPECT_GT(doc.pressed, 0);
-            EXPECT_GT(dev.pressed, 0);
-            std::string silent;
-            for (const std::string& s : doc.silent)
-                silent += "document sheet " + s + "\n";
-            for (const std::string& s : dev.silent)
-                silent += "device sheet " + s + "\n";
-            EXPECT_TRUE(silent.empty()) << "buttons that open nothing:\n" << silent;
-            std::string unexplained;
-            for (const std::string& s : doc.unexplained)
-                unexplained += "document sheet " + s + "\n";
-            for (const std::string& s : dev.unexplained)
-                unexplained += "device sheet " + s + "\n";
-            EXPECT_TRUE(unexplained.empty()) << "greyed buttons with no reason:\n" << unexplained;
-        }
-    }
+    OnEachSampleAndLanguage([&](bool, const char16_t*) {
+        ButtonWalk doc;
+        zelp::platform::SetWindowStallHook([&](HWND w) { PressEveryButton(doc, w); });
+        std::vector<BYTE> out(StgDevmodeSize, 0);
+        UiDocumentProperties(nullptr, printer, name.data(), Dm(out), nullptr,
+                             DM_PROMPT | DM_OUT_BUFFER);
+        ButtonWalk dev;
+        zelp::platform::SetWindowStallHook([&](HWND w) { PressEveryButton(dev, w); });
+        UiPrinterProperties(nullptr, printer);
+        zelp::platform::SetWindowStallHook({});
+        EXPECT_GT(doc.pressed, 0);
+        EXPECT_GT(dev.pressed, 0);
+        std::string silent;
+        for (const std::string& s : doc.silent)
+            silent += "document sheet " + s + "\n";
+        for (const std::string& s : dev.silent)
+            silent += "device sheet " + s + "\n";
+        EXPECT_TRUE(silent.empty()) << "buttons that open nothing:\n" << silent;
+        std::string unexplained;
+        for (const std::string& s : doc.unexplained)
+            unexplained += "document sheet " + s + "\n";
+        for (const std::string& s : dev.unexplained)
+            unexplained += "device sheet " + s + "\n";
+        EXPECT_TRUE(unexplained.empty()) << "greyed buttons with no reason:\n" << unexplained;
+    });
 }
 
 // The Units... buttons of the margins and the custom sizes dialogs, the
@@ -3317,30 +3318,19 @@ void OpenGreyedButtonsDialogs(GreyedDialogsWalk& w, HWND window) {
 TEST_F(SheetWalkTest, TheDialogsOfTheGreyedButtonsRead) {
     std::set<std::pair<WORD, WORD>> known;
     std::set<WORD> pages;
-    for (const bool colour : {false, true}) {
-        SCOPED_TRACE(colour ? "colour" : "monochrome");
-        if (colour)
-            UseColourPrinter();
-        else
-            UseSamplePrinter();
-        if (HasFatalFailure())
-            return;
-        for (const char16_t* language : {u"us", u"jp"}) {
-            SCOPED_TRACE(Narrow(language));
-            RepairListsIn(language);
-            GreyedDialogsWalk w;
-            w.dialogs.japanese = w.sheet.japanese = std::u16string(language) == u"jp";
-            w.sheet.sheet = true;
-            PlayDocumentSheet([&](HWND window) { OpenGreyedButtonsDialogs(w, window); });
-            for (const Walk* walk : {&w.dialogs, &w.sheet}) {
-                EXPECT_TRUE(walk->faults.empty()) << Faults(*walk);
-                known.insert(walk->known.begin(), walk->known.end());
-                pages.insert(walk->pagesSeen.begin(), walk->pagesSeen.end());
-            }
-            EXPECT_EQ(w.dialogs.pagesSeen, (std::set<WORD>{4033, 4034}));
-            EXPECT_EQ(w.sheet.pagesSeen, (std::set<WORD>{1021, 1038, 1029}));
+    OnEachSampleAndLanguage([&](bool, const char16_t* language) {
+        GreyedDialogsWalk w;
+        w.dialogs.japanese = w.sheet.japanese = std::u16string(language) == u"jp";
+        w.sheet.sheet = true;
+        PlayDocumentSheet([&](HWND window) { OpenGreyedButtonsDialogs(w, window); });
+        for (const Walk* walk : {&w.dialogs, &w.sheet}) {
+            EXPECT_TRUE(walk->faults.empty()) << Faults(*walk);
+            known.insert(walk->known.begin(), walk->known.end());
+            pages.insert(walk->pagesSeen.begin(), walk->pagesSeen.end());
         }
-    }
+        EXPECT_EQ(w.dialogs.pagesSeen, (std::set<WORD>{4033, 4034}));
+        EXPECT_EQ(w.sheet.pagesSeen, (std::set<WORD>{1021, 1038, 1029}));
+    });
     ExpectKnownFaultsSeen(known, pages);
 }
 
