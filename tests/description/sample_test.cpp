@@ -124,6 +124,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE", "ZPD_IDC_PRINTQUALITY_STATIC_MEDIATYPE_TYPE",
           // the overlay dialog's front-pages box, which stands for no setting
           "ZPD_IDC_OVERLAY_CHOICE_FRONT", "ZPD_RADIOLIST_30",
+          // the boxes and radio groups that stand for no setting of these
+          // printers, not offered
+          "ZPD_IDC_EDIT_CHOICE_REPEAT", "ZPD_IDC_OTHERS_CHOICE_INDEX",
+          "ZPD_IDC_OTHERS_CHOICE_SPACE", "ZPD_IDC_USERCODE_CHOICE_SERVER",
+          "ZPD_IDC_STAMP_CHAR_CHOICE_ORIGINALPAGE", "ZPD_IDC_STAMP_CHAR_CHOICE_2PLANEPRINT",
+          "ZPD_IDC_STAMP_IMAGE_CHOICE_ORIGINALPAGE", "ZPD_IDC_STAMP_IMAGE_CHOICE_2PLANEPRINT",
+          "ZPD_IDC_ORIENTATION_CHOICE_ORIENTATION_MULTI",
+          "ZPD_IDC_ADVANCED_CHOICE_APPLICATION_STATUS_CHANGE",
+          "ZPD_IDC_UTILITY_CHOICE_IMAGEOVERLAY", "ZPD_RADIOLIST_26", "ZPD_RADIOLIST_27",
           "ZPD_IDC_PRINTQUALITY_HELP_PRINT_BALANCE", "ZPD_IDC_HF_GROUP_TITLE",
           "ZPD_IDC_HF_STATIC_FONT", "ZPD_IDC_HF_STATIC_SIZE", "ZPD_IDC_HF_STATIC_DATE_POS",
           "ZPD_IDC_HF_STATIC_DATE_FORM", "ZPD_IDC_HF_STATIC_PAGE_POS",
@@ -204,7 +213,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // rotated sorting, paper turned by the printer, the authenticating user
     // and the bypass tray's own orientation, the output order, face and
     // separation sheets; the print balance, ink saving, the toner saver's
-    // picture, the paper position and the header and footer not offered; the binding list and its
+    // picture, the paper position, the header and footer, and the boxes and radio
+    // groups that keep no setting not offered; the binding list and its
     // label hidden with no duplex unit, the colour choices but the colour mode and their labels
     // with no colour engine; the copy protection's samples on the page picture; the job lines of
     // the watermark by its kind (the overlay stamp's among them), the edge marks and crop marks;
@@ -223,7 +233,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(Count(c.state->transactLists.head), 56);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 212);
+    EXPECT_EQ(Count(c.state->exclusives), 229);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

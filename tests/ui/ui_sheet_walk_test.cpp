@@ -2006,26 +2006,6 @@ constexpr KnownFault kKnownFaults[] = {
     {1010, 2241, "overlaps"},
     // the image overlay's radio group opens with no button chosen
     {4025, 3053, "a radio group"},
-    // check boxes that no setting stands behind: ticked, they change
-    // nothing (README): the layout's repeated page, the output page's index
-    // sheets and blank pages, the user code's server code, the stamps'
-    // both sides and original pages, the bypass tray's every tray, the
-    // device sheet's status change and the utility page's image overlay
-    {1003, 2900, "a check box that keeps"},
-    {1005, 2807, "a check box that keeps"},
-    {1005, 2888, "a check box that keeps"},
-    {1008, 2367, "a check box that keeps"},
-    {1022, 2878, "a check box that keeps"},
-    {1022, 2891, "a check box that keeps"},
-    {1023, 2879, "a check box that keeps"},
-    {1023, 2892, "a check box that keeps"},
-    {4013, 2876, "a check box that keeps"},
-    {4019, 3023, "a check box that keeps"},
-    {4023, 3044, "a check box that keeps"},
-    // the custom size's feed edge and face of roll paper: radio groups that
-    // no setting stands behind open with no button chosen
-    {1017, 3069, "a radio group"},
-    {1017, 3072, "a radio group"},
     // the dialogs of the greyed user quality and folding buttons, whose
     // features the samples do not describe: the user quality's thin lines,
     // image printing, the application's settings and TrueType fonts, and
