@@ -1987,6 +1987,23 @@ template <typename Fault> void CheckChoicesSayOneThing(PageRecord* page, Fault f
     }
 }
 
+// A button captioned "Settings..." alone says nothing of what it sets: the
+// row it stands in does (a check box, label or list left of it).  One with
+// no such row beside it is a stray.
+template <typename Fault> void CheckSettingsButtonsHaveARow(PageRecord* page, Fault fault) {
+    const std::vector<InSight> seen = ControlsInSight(page);
+    for (const InSight& b : seen) {
+        if (b.record->kind != 21 || (b.text != u"Settings..." && b.text != u"設定..."))
+            continue;
+        const bool named = std::any_of(seen.begin(), seen.end(), [&](const InSight& o) {
+            return o.record->kind != 21 && !o.text.empty() && o.place.right <= b.place.left &&
+                   o.place.top < b.place.bottom && b.place.top < o.place.bottom;
+        });
+        if (!named)
+            fault(b.record->controlId, "a Settings... button beside no row naming what it sets");
+    }
+}
+
 // Faults the walk sees that are not mended yet, each with its page,
 // control and the start of what the walk says: the walk reports them apart
 // (a new fault fails it; a mended one leaves its row stale, which fails it
@@ -2243,6 +2260,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckAlignedEdits(page, fault);
     CheckLabelsNotChoices(page, fault);
     CheckChoicesSayOneThing(page, fault);
+    CheckSettingsButtonsHaveARow(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
@@ -2394,7 +2412,7 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2157, 1016},    // Printer Actions...
     {1010, 0, 2112, 1025},    // About...
     {1010, 0, 2158, 1017},    // Custom Sizes...
-    {4023, 0, 3045, 4025},    // the image overlay's Settings...
+    {4023, 0, 3045, 4025},    // Image Overlay...
     {1005, 0, 2113, 4002},    // Save/Restore...: the settings files
     // the custom paper size picked with the End key asks for its size
     {1002, 0, 0, 1041, kPaperSizeList, 0, VK_END},
