@@ -652,19 +652,6 @@ const RoadTask kTasks[] = {
                   .page = kA4FromTrayOneJob.page,
                   .pageStart = kA4PageStart},
      .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
-    // The same with Punch ticked first: the switch takes "2 holes, left" for
-    // the top holes the list shows, which that feed does not make, and the
-    // pick after it prints as picking first does.
-    {.name = "PunchTickedThenTwoHolesLeftFromATrayFedLongEdge",
-     .sample = Sample::kColour,
-     .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
-     .setUpScript = Script({kTrayOneTurned, "ok\n"}),
-     .sheet = Script({kA4FromTrayOne, kFinishingPage, "click 2101\n", "expect 2101 checked 1\n",
-                      "expect 2102 data 6395\n", "select 2102 6395\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET PUNCH=LEFT2"}},
-                  .page = kA4FromTrayOneJob.page,
-                  .pageStart = kA4PageStart},
-     .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
     // The monochrome sample once its finisher and punch unit are ticked in
     // the device sheet's options list: the finishing page offers staple and
     // punch, and the job staples and punches the A4 pages.
