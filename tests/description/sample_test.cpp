@@ -221,16 +221,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the print type dialog's fields of each print type; the finisher's output trays offered while
     // it is installed; the finisher's notice turning off the refused position alone, the short-edge
     // papers fed long edge first refused, punch not offered on a paper the finisher does not punch;
-    // an N-up order picked while N-up is off turning it on, with its notice; a staple or punch
-    // switch ticked while its list shows a position the feed does not make taking the one of the
-    // same kind on the edge the feed makes; the About buttons
+    // an N-up order picked while N-up is off turning it on, with its notice; the About buttons
     // asking the printer for its versions before the version dialog opens; the dialogs the greyed
     // user quality, folding and extension unit buttons would open, and the printer picture of the
     // extension unit's dialog).
-    EXPECT_EQ(Count(c.state->judges.head), 123);
+    EXPECT_EQ(Count(c.state->judges.head), 112);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
-    EXPECT_EQ(Count(c.state->actionLists.head), 61);
-    EXPECT_EQ(Count(c.state->transactLists.head), 56);
+    EXPECT_EQ(Count(c.state->actionLists.head), 57);
+    EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
     EXPECT_EQ(Count(c.state->exclusives), 229);

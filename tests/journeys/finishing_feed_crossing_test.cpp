@@ -6,10 +6,8 @@
 // and the paper picked for tray 2 in the device sheet, the paper, tray 2, the
 // orientation and 2 pages a sheet picked in the document sheet, the position
 // picked in its list and its switch ticked.  The job carries the position
-// exactly where the finisher's notice says the feed and the paper allow it;
-// where they do not, the switch takes the position of the same kind on the
-// edge the feed makes when the notice allows that one, and the notice shows
-// exactly where the sheet turns the position off.  One
+// exactly where the finisher's notice says the feed and the paper allow it,
+// and the notice shows exactly where the sheet turns the position off.  One
 // machine root serves the cases of a sample, language and paper.
 #include "tests/journeys/control_matrix.h"
 #include "tests/journeys/print_road.h"
@@ -139,35 +137,11 @@ std::string DeviceScript(Sample sample, const Paper& paper, Feed feed, Language 
     return script + (feed == Feed::kShortEdge ? "click 2173\n" : "click 2175\n") + "ok\n";
 }
 
-// The position of the same kind on the edge the feed makes, which a switch
-// ticked while its list shows a position the notice refuses takes: two
-// staples or two holes on the top or on the left, and for four holes two on
-// the left, else two on the top.  Null where the notice allows the position
-// or none of them.
-const Position* Taken(const Position& p, const Paper& paper, Feed feed, Sheet sheet) {
-    if (NoticeAllows(p, paper, feed, sheet))
-        return nullptr;
-    const bool staple = std::string(p.toggle) == "2099";
-    std::vector<std::string> kinds;
-    if (p.edge == Edge::kTop)
-        kinds = {staple ? "StapleTwiceOnTheLeft" : "PunchTwoHolesLeft"};
-    if (p.edge == Edge::kSide)
-        kinds = {staple ? "StapleTwiceOnTheTop" : "PunchTwoHolesTop"};
-    if (p.edge == Edge::kFourHoles)
-        kinds = {"PunchTwoHolesLeft", "PunchTwoHolesTop"};
-    for (const std::string& kind : kinds)
-        for (const Position& q : kPositions)
-            if (q.name == kind && NoticeAllows(q, paper, feed, sheet))
-                return &q;
-    return nullptr;
-}
-
 // The document sheet: the paper from tray 2 (a postcard from the bypass
 // tray, where the sheet puts it), the sheet's orientation or 2 pages a
 // sheet, the position picked and the switch ticked, the notice answered
 // where the position is refused.
-std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, bool allowed,
-                           bool taken) {
+std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, bool allowed) {
     std::string script = "select 0x3020 1\nselect 2017 " + std::to_string(paper.data) + "\n";
     if (paper.finished)
         script += "select 2007 3\n";
@@ -181,12 +155,11 @@ std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, b
         return script + "expect " + toggle + " visible 0\nok\n";
     const std::string list = sheet == Sheet::kLandscape ? p.turnedList : p.list;
     // The position picked, then its switch ticked (a switch ticked while its
-    // list shows a position the feed does not make takes the one of the same
-    // kind the feed makes, or is refused where there is none).
+    // list shows a position the feed does not make is refused).
     script += "select " + list + " " + std::to_string(p.data) + "\nclick " + toggle + "\n";
-    if (!allowed && !taken)
+    if (!allowed)
         script += "answer \"#10018\" OK\n";
-    return script + "expect " + toggle + " checked " + (allowed || taken ? "1" : "0") + "\nok\n";
+    return script + "expect " + toggle + " checked " + (allowed ? "1" : "0") + "\nok\n";
 }
 
 // The command lines of the job a print spooled, read from its job file
@@ -260,9 +233,8 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
             std::vector<std::string> scripts;
             for (std::size_t k = 0; k < kCount; ++k) {
                 const Position& p = kPositions[k];
-                scripts.push_back(DocumentScript(p, *c.paper, sheet,
-                                                 NoticeAllows(p, *c.paper, feed, sheet),
-                                                 Taken(p, *c.paper, feed, sheet) != nullptr));
+                scripts.push_back(
+                    DocumentScript(p, *c.paper, sheet, NoticeAllows(p, *c.paper, feed, sheet)));
                 const std::string script = road.Path("step-" + std::to_string(k) + ".txt");
                 const std::string out = road.Path("out-" + std::to_string(k) + ".dm");
                 zelp::test::WriteHostFile(script, scripts.back());
@@ -286,11 +258,6 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
                 const std::vector<std::string> lines = JobLines(machine, printed[k]);
                 EXPECT_EQ(std::find(lines.begin(), lines.end(), p.line) != lines.end(), allowed)
                     << ::testing::PrintToString(lines);
-                if (const Position* taken = Taken(p, *c.paper, feed, sheet)) {
-                    EXPECT_NE(std::find(lines.begin(), lines.end(), taken->line), lines.end())
-                        << "the switch takes " << taken->name << ": "
-                        << ::testing::PrintToString(lines);
-                }
             }
         }
     }

@@ -1190,19 +1190,18 @@ struct FinishingPosition {
     const char* list;   // the position list, "set" by the stored value
     const char* toggle; // the switch that sends it
     int value;
-    int entry; // the list entry's item data, which the list shows it by
     const char* line;
 };
 
 const FinishingPosition kFinishingPositions[] = {
-    {"StapleTopLeft", "2100", "2099", 50, 6901, "@PJL SET STAPLE=TOPLEFT"},
-    {"StapleTopRight", "2100", "2099", 49, 6903, "@PJL SET STAPLE=TOPRIGHT"},
-    {"StapleTwiceOnTheLeft", "2100", "2099", 67, 6361, "@PJL SET STAPLE=LEFTDOUBLE"},
-    {"StapleTwiceOnTheTop", "2100", "2099", 65, 6362, "@PJL SET STAPLE=TOPDOUBLE"},
-    {"PunchTwoHolesLeft", "2102", "2101", 3, 6395, "@PJL SET PUNCH=LEFT2"},
-    {"PunchTwoHolesTop", "2102", "2101", 1, 6396, "@PJL SET PUNCH=TOP2"},
-    {"PunchTwoHolesRight", "2102", "2101", 2, 6397, "@PJL SET PUNCH=RIGHT2"},
-    {"PunchFourHolesLeft", "2102", "2101", 35, 6943, "@PJL SET PUNCH=LEFT4"},
+    {"StapleTopLeft", "2100", "2099", 50, "@PJL SET STAPLE=TOPLEFT"},
+    {"StapleTopRight", "2100", "2099", 49, "@PJL SET STAPLE=TOPRIGHT"},
+    {"StapleTwiceOnTheLeft", "2100", "2099", 67, "@PJL SET STAPLE=LEFTDOUBLE"},
+    {"StapleTwiceOnTheTop", "2100", "2099", 65, "@PJL SET STAPLE=TOPDOUBLE"},
+    {"PunchTwoHolesLeft", "2102", "2101", 3, "@PJL SET PUNCH=LEFT2"},
+    {"PunchTwoHolesTop", "2102", "2101", 1, "@PJL SET PUNCH=TOP2"},
+    {"PunchTwoHolesRight", "2102", "2101", 2, "@PJL SET PUNCH=RIGHT2"},
+    {"PunchFourHolesLeft", "2102", "2101", 35, "@PJL SET PUNCH=LEFT4"},
 };
 
 std::vector<RoadTask> FinishingPositionTasks() {
@@ -1233,24 +1232,17 @@ INSTANTIATE_TEST_SUITE_P(FinishingPositions, PrintRoad,
 
 // The positions the finisher refuses on A4 as the trays are shipped (they
 // feed the paper short edge first), on an upright sheet or a turned one
-// (landscape): picked while its switch is on, the sheet turns the position
-// off with the notice, which names the long-edge feed; picked first, the
-// switch ticked after it takes the position of the same kind on the edge the
-// feed makes.  With tray 1 set to feed long edge first the position prints
-// in either order.  The notice's words are checked in both languages by
+// (landscape): the sheet turns the position off with the notice, which names
+// the long-edge feed, and with tray 1 set to feed long edge first the
+// position prints.  The notice's words are checked in both languages by
 // tests/ui/ui_finisher_notice_test.cpp.
 struct FeedRefusal {
     const char* position; // a row of kFinishingPositions
     bool turned;
-    const char* taken; // the row the switch takes instead on the shipped feed
 };
 const FeedRefusal kFeedRefusals[] = {
-    {"StapleTwiceOnTheLeft", false, "StapleTwiceOnTheTop"},
-    {"PunchTwoHolesLeft", false, "PunchTwoHolesTop"},
-    {"PunchTwoHolesRight", false, "PunchTwoHolesTop"},
-    {"PunchFourHolesLeft", false, "PunchTwoHolesTop"},
-    {"StapleTwiceOnTheTop", true, "StapleTwiceOnTheLeft"},
-    {"PunchTwoHolesTop", true, "PunchTwoHolesLeft"},
+    {"StapleTwiceOnTheLeft", false}, {"PunchTwoHolesLeft", false},  {"PunchTwoHolesRight", false},
+    {"PunchFourHolesLeft", false},   {"StapleTwiceOnTheTop", true}, {"PunchTwoHolesTop", true},
 };
 constexpr const char* kLandscape = "click 2027\n";
 constexpr const char* kA4LandscapePageStart =
@@ -1265,12 +1257,9 @@ std::vector<RoadTask> FeedRefusalTasks() {
     std::vector<RoadTask> tasks;
     for (const FeedRefusal& r : kFeedRefusals) {
         const FinishingPosition* p = nullptr;
-        const FinishingPosition* taken = nullptr;
-        for (const FinishingPosition& each : kFinishingPositions) {
+        for (const FinishingPosition& each : kFinishingPositions)
             p = std::string(each.name) == r.position ? &each : p;
-            taken = std::string(each.name) == r.taken ? &each : taken;
-        }
-        if (p == nullptr || taken == nullptr)
+        if (p == nullptr)
             continue;
         const std::string list = r.turned ? TurnedList(p->list) : p->list;
         const std::string page = std::string(kBasicPage) + "select 2017 41\n" +
@@ -1278,11 +1267,10 @@ std::vector<RoadTask> FeedRefusalTasks() {
         const std::string position = "set " + list + " " + std::to_string(p->value) + "\n";
         const std::string toggle = std::string("click ") + p->toggle + "\n";
         const std::string pick = page + position + toggle;
-        const std::string tick = page + toggle + position;
         RoadTask refused;
         refused.name = std::string(p->name) + (r.turned ? "Turned" : "") + "Refused";
         refused.sample = Sample::kColour;
-        refused.sheet = tick + kNoticeAnswered + "expect " + p->toggle + " checked 0\nok\n";
+        refused.sheet = pick + kNoticeAnswered + "expect " + p->toggle + " checked 0\nok\n";
         refused.expected.page = {{"PAPER", "@PJL SET PAPER=A4"}};
         if (r.turned)
             refused.expected.page.push_back({"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"});
@@ -1293,19 +1281,8 @@ std::vector<RoadTask> FeedRefusalTasks() {
         fed.setUpScript = Script({kTrayOneTurned, "ok\n"});
         fed.sheet = pick + "expect " + p->toggle + " checked 1\nok\n";
         fed.expected.job = {{LineKey(p->line), p->line}};
-        RoadTask switchFirst = fed;
-        switchFirst.name =
-            std::string(p->name) + (r.turned ? "Turned" : "") + "SwitchFirstFedLongEdge";
-        switchFirst.sheet = tick + "expect " + p->toggle + " checked 1\nok\n";
-        RoadTask takenInstead = refused;
-        takenInstead.name = std::string(p->name) + (r.turned ? "Turned" : "") + "TakenOnTheFedEdge";
-        takenInstead.sheet = pick + "expect " + p->toggle + " checked 1\nexpect " + list +
-                             " data " + std::to_string(taken->entry) + "\nok\n";
-        takenInstead.expected.job = {{LineKey(taken->line), taken->line}};
         tasks.push_back(refused);
         tasks.push_back(fed);
-        tasks.push_back(switchFirst);
-        tasks.push_back(takenInstead);
     }
     return tasks;
 }
