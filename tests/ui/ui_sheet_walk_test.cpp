@@ -40,6 +40,7 @@
 #include <set>
 #include <span>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -926,6 +927,24 @@ struct DescribedWords {
     std::map<WORD, std::string> captions; // the English caption of a control
 };
 
+// The constants of the option constants table whose names start with a
+// prefix ("IDC_" controls, "IDB_" pictures), each with its number, in the
+// table's order.
+std::vector<std::pair<std::string, DWORD>> NumberedConstants(std::string_view prefix) {
+    std::vector<std::pair<std::string, DWORD>> out;
+    std::istringstream table(
+        zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/settings/data/constants.tsv"));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream cells(line);
+        std::string item, name, value;
+        if (std::getline(cells, item, '\t') && std::getline(cells, name, '\t') &&
+            std::getline(cells, value, '\t') && name.starts_with(prefix) && !value.empty() &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            out.emplace_back(name, static_cast<DWORD>(std::stoul(value)));
+    }
+    return out;
+}
+
 const DescribedWords& Described() {
     static const DescribedWords words = [] {
         DescribedWords d;
@@ -949,17 +968,8 @@ const DescribedWords& Described() {
                     d.keywords[{node, option}] = keyword.substr(0, keyword.size() - 1);
             }
         }
-        std::istringstream table(
-            zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/settings/data/constants.tsv"));
-        for (std::string line; std::getline(table, line);) {
-            std::istringstream cells(line);
-            std::string item, name, value;
-            if (std::getline(cells, item, '\t') && std::getline(cells, name, '\t') &&
-                std::getline(cells, value, '\t') && name.starts_with("IDC_") && !value.empty() &&
-                std::all_of(value.begin(), value.end(),
-                            [](char c) { return c >= '0' && c <= '9'; }))
-                d.optionOfControl.emplace(static_cast<WORD>(std::stoul(value)), name);
-        }
+        for (const auto& [name, value] : NumberedConstants("IDC_"))
+            d.optionOfControl.emplace(static_cast<WORD>(value), name);
         std::istringstream captions(
             zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/ui/resources/texts/captions.tsv"));
         for (std::string line; std::getline(captions, line);) {
@@ -1322,21 +1332,8 @@ Drawn DrawnInPlace(const PagePicture& picture, const RECT& place) {
 // The resource number of a picture's name, from the option constants
 // table (0 when it names none).
 DWORD PictureNumber(const std::string& name) {
-    static const std::map<std::string, DWORD> numbers = [] {
-        std::map<std::string, DWORD> out;
-        std::istringstream table(
-            zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/settings/data/constants.tsv"));
-        for (std::string line; std::getline(table, line);) {
-            std::istringstream cells(line);
-            std::string item, picture, value;
-            if (std::getline(cells, item, '\t') && std::getline(cells, picture, '\t') &&
-                std::getline(cells, value, '\t') && picture.starts_with("IDB_") && !value.empty() &&
-                std::all_of(value.begin(), value.end(),
-                            [](char c) { return c >= '0' && c <= '9'; }))
-                out.emplace(picture, static_cast<DWORD>(std::stoul(value)));
-        }
-        return out;
-    }();
+    static const std::vector<std::pair<std::string, DWORD>> named = NumberedConstants("IDB_");
+    static const std::map<std::string, DWORD> numbers(named.begin(), named.end());
     const auto at = numbers.find(name);
     return at != numbers.end() ? at->second : 0;
 }
