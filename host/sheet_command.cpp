@@ -251,11 +251,13 @@ bool PictureDialog(SheetRun& run, HWND window, const PageRecord& page) {
     return true;
 }
 
-// A sheet a button opened (the user settings, whose pages open together):
-// each of its pages is shown in turn, pictured as a dialog with the sheet
-// around it, and its buttons pressed.  A sheet of the document or device
-// sheet's own pages (a preset's settings) is theirs: it closes as it is.
-void PressEverySheetPage(SheetRun& run, HWND sheet, HWND tab) {
+// Shows each page of a sheet in turn and presses its buttons, bringing the
+// page back in sight before each press (a dialog may have left another page
+// in sight).  A sheet a button opened (`opened`: the user settings, whose
+// pages open together) has each of its pages pictured as a dialog with the
+// sheet around it first; a sheet of the document or device sheet's own
+// pages (a preset's settings) is theirs: it closes as it is.
+void PressEachPagesButtons(SheetRun& run, HWND sheet, HWND tab, bool opened) {
     const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < tabs; ++i) {
         auto show = [&]() {
@@ -265,12 +267,12 @@ void PressEverySheetPage(SheetRun& run, HWND sheet, HWND tab) {
         show();
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
-        if (CurrentPage(sheet, &ctx, &page) == nullptr ||
-            (page->flags & (kUiSheetDocument | kUiSheetDevice)) != 0)
+        if (CurrentPage(sheet, &ctx, &page) == nullptr)
+            continue;
+        if (opened && ((page->flags & (kUiSheetDocument | kUiSheetDevice)) != 0 ||
+                       !PictureDialog(run, sheet, *page) || run.depth >= kDialogLevels))
             continue;
         const WORD pageId = page->pageId;
-        if (!PictureDialog(run, sheet, *page) || run.depth >= kDialogLevels)
-            continue;
         PressEveryButton(run, ctx, page, [&]() {
             SettingContext* c = nullptr;
             PageRecord* p = nullptr;
@@ -292,31 +294,11 @@ void PressEveryDialog(SheetRun& run, HWND window) {
             return;
         run.walked = true;
         run.sheet = window;
-        const int tabs = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < tabs; ++i) {
-            auto show = [&]() {
-                SendMessageW(window, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
-                Settle();
-            };
-            show();
-            SettingContext* ctx = nullptr;
-            PageRecord* page = nullptr;
-            if (CurrentPage(window, &ctx, &page) == nullptr)
-                continue;
-            const WORD pageId = page->pageId;
-            // (a dialog may have left another page in sight)
-            PressEveryButton(run, ctx, page, [&]() {
-                SettingContext* c = nullptr;
-                PageRecord* p = nullptr;
-                if (CurrentPage(window, &c, &p) == nullptr || p->pageId != pageId)
-                    show();
-                return CurrentPage(window, &c, &p) != nullptr && p->pageId == pageId;
-            });
-        }
+        PressEachPagesButtons(run, window, tab, false);
         return;
     }
     if (tab != nullptr) {
-        PressEverySheetPage(run, window, tab);
+        PressEachPagesButtons(run, window, tab, true);
         return;
     }
     auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(window, DWLP_USER));
