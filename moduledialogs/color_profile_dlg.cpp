@@ -532,8 +532,11 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
             UiRaiseAction(ctx, kActionPaperRules);
             if (target != nullptr) {
                 const LONG_PTR t = StgGetControlOption(ctx, target);
+                const auto place = static_cast<INT>(t - kFirstSavePlaceOption);
                 StgSetControlOption(ctx, list, t - kSavePlaceToListOption);
-                CfgSaveQuality(ctx, static_cast<INT>(t - kFirstSavePlaceOption));
+                // A place no quality was kept in yet takes its first one.
+                CfgAssignQualityFileName(ctx, place);
+                CfgSaveQuality(ctx, place);
             }
             if (list->hwnd != nullptr) {
                 InvalidateRect(list->hwnd, nullptr, TRUE);

@@ -205,6 +205,10 @@ const ExpectedJob kProofForAlice = {
 const std::string kRegisterDraftQuality =
     Script({kQualityPage, "click 2133\n", "select 2134 136\n", "click 2136\n",
             "type 2281 \"Draft\"\n", "select 2251 84\n", "ok\n", "ok\n"});
+// The same in the fifth place, where the samples keep no quality yet.
+const std::string kRegisterDraftQualityInAnEmptyPlace =
+    Script({kQualityPage, "click 2133\n", "select 2134 139\n", "click 2136\n",
+            "type 2281 \"Draft\"\n", "select 2251 84\n", "ok\n", "ok\n"});
 const ExpectedJob kAt300Dpi = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=300"}},
                                .page = {},
                                .pageEnd = {},
@@ -851,6 +855,12 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = kRegisterDraftQuality,
      .sheet = Script({kQualityPage, "click 2133\n", "select 2134 136\n", "ok\n"}),
+     .expected = kAt300Dpi,
+     .devmode = {{"dmPrintQuality", 300}}},
+    {.name = "UserQualityRegisteredInAnEmptyPlaceThenPicked",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kRegisterDraftQualityInAnEmptyPlace,
+     .sheet = Script({kQualityPage, "click 2133\n", "select 2134 139\n", "ok\n"}),
      .expected = kAt300Dpi,
      .devmode = {{"dmPrintQuality", 300}}},
     {.name = "UserQualityRegisteredThenPickedColour",
