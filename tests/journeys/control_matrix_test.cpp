@@ -118,8 +118,9 @@ const DialogSetUp kDialogSetUps[] = {
 // the box of the dialog its OK opens to confirm them (by their control).
 const std::map<int, int> kConfirmedTexts = {{2245, 2527}, {2533, 2527}};
 // Controls whose jobs carry the stamp list of the machine's language (the
-// watermark box), not compared across languages either.
-const std::set<int> kLanguageBoundControls = {2088};
+// watermark box and its list of stamps), not compared across languages
+// either.
+const std::set<int> kLanguageBoundControls = {2088, 2089};
 // A job's setting lines, and its one line that follows the document, not
 // the settings (which "job header --settings" cannot know).
 constexpr const char* kSettingLine = "@PJL SET ";
@@ -194,6 +195,7 @@ struct Case {
                                     // steps that lift its rules come first (before, opener,
                                     // enable), and its job is compared with theirs alone
     std::set<int> liftedSettings;   // the settings those steps give
+    std::string liftHow;            // and their values, for a person reading a row
 };
 
 // What a case came to: its job (empty when none was printed, with the
@@ -411,6 +413,7 @@ class Matrix {
                     cases[k].before = lift.before;
                     cases[k].lifted = lift.possible;
                     cases[k].liftedSettings = lift.settings;
+                    cases[k].liftHow = lift.how;
                 }
                 Opening opening{opener, setUp == nullptr ? "" : setUp->before, ButtonStep(c.id),
                                 lift};
@@ -550,6 +553,7 @@ class Matrix {
                 cases[k].enable = enable;
                 cases[k].lifted = true;
                 cases[k].liftedSettings = lift.settings;
+                cases[k].liftHow = lift.how;
             }
         }
     }
@@ -1827,10 +1831,16 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
             const auto row = listed.find(c.key);
             bool reachedOn = false, printedOn = false;
             const auto a = againOf.find(c.key);
-            const std::string how = a != againOf.end() ? howOf[c.key] : "";
+            std::string how = a != againOf.end() ? howOf[c.key] : "";
+            // (a hidden or greyed control is played with its rules lifted
+            // from the first: that is played with what it needs on too)
+            if (c.lifted) {
+                how = c.liftHow + (how.empty() || c.liftHow.empty() ? "" : ", ") + how;
+                printedOn = o != outcomeOf.end() && !o->second->job.bytes.empty();
+            }
             if (a != againOf.end()) {
                 const Outcome& on = again[a->second];
-                printedOn = !on.job.bytes.empty();
+                printedOn = printedOn || !on.job.bytes.empty();
                 reachedOn = !on.job.bytes.empty() &&
                             matrix.Reached(enabling[a->second], on.job,
                                            matrix.EnabledBase(enabling[a->second]));
