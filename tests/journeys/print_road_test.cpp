@@ -857,6 +857,17 @@ const RoadTask kTasks[] = {
      .sheet = Script({kQualityPage, "click 2133\n", "select 2134 136\n", "ok\n"}),
      .expected = kAt300Dpi,
      .devmode = {{"dmPrintQuality", 300}}},
+    // The second place, the shipped "Photo" (the printer's own
+    // resolution), picked and then its Edit... cancelled: the document
+    // keeps "Photo", and the application's next sheet shows it picked, not
+    // the first place's "Fine text".
+    {.name = "UserQualityEditCancelled",
+     .sample = Sample::kColour,
+     .setUpScript = Script(
+         {kQualityPage, "click 2133\n", "select 2134 136\n", "click 2136\n", "cancel\n", "ok\n"}),
+     .application = {"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"},
+     .sheet = Script({kQualityPage, "expect 2133 checked 1\n", "expect 2134 cursel 1\n", "ok\n"}),
+     .devmode = {{"dmPrintQuality", 600}}},
     {.name = "UserQualityRegisteredInAnEmptyPlaceThenPicked",
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = kRegisterDraftQualityInAnEmptyPlace,
