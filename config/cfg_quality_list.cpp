@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const WCHAR* kQualityListCountKey = u"QualityCount";
+
 std::u16string NameKey(const WCHAR* key) {
     return std::u16string(key) + u"Name";
 }
@@ -50,7 +52,7 @@ INT CfgGetQualityCount(SettingContext* ctx) {
     if (!CfgHasListWork(ctx)) {
         return 0;
     }
-    return CfgReadListCount(CfgGetPrinterName(ctx), u"QualityCount", CfgGetDriverIniPath(ctx));
+    return CfgReadListCount(CfgGetPrinterName(ctx), kQualityListCountKey, CfgGetDriverIniPath(ctx));
 }
 
 WCHAR* CfgFormatQualityKey(WCHAR* buffer, INT n) {
@@ -84,6 +86,31 @@ BOOL CfgReadQualityNameItem(SettingContext* ctx, const WCHAR* key) {
                      CfgGetDriverIniPath(ctx));
     StgSetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
     return TRUE;
+}
+
+BOOL CfgAssignQualityFileName(SettingContext* ctx, INT slot) {
+    if (!CfgHasListWork(ctx) || slot < 0 || slot >= kCfgQualityPlaces) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    WCHAR key[kCfgListNameChars];
+    CfgFormatQualityKey(key, slot);
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadPath(ctx, key, path);
+    if (path[0] != 0) {
+        return TRUE;
+    }
+    WCHAR fresh[kTextBufferChars] = {};
+    if (!CfgMakeNewPresetFileName(ctx, fresh)) {
+        return FALSE;
+    }
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    BOOL ok = CfgWriteListString(ctx, section, key, fresh, ini);
+    if (ok && CfgReadListCount(section, kQualityListCountKey, ini) <= slot) {
+        ok = CfgWriteListCount(ctx, section, kQualityListCountKey, slot + 1, ini);
+    }
+    return ok;
 }
 
 BOOL CfgSaveQuality(SettingContext* ctx, INT slot) {

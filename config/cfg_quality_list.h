@@ -22,6 +22,14 @@ BOOL CfgLoadQuality(SettingContext* ctx, INT slot);
 BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key);
 // The key with "Name" appended into item 927.
 BOOL CfgReadQualityNameItem(SettingContext* ctx, const WCHAR* key);
+// The places of the quality page's list (stored 32 to 39).
+constexpr INT kCfgQualityPlaces = 8;
+
+// A place without a file is given one, a name in the presets' folder that
+// no list and no file of the printer holds, and the list's count covers
+// it; a place with a file keeps it.  0 when the place is out of range or
+// no name is free.
+BOOL CfgAssignQualityFileName(SettingContext* ctx, INT slot);
 // The quality items into the file and item 927 as the name.
 BOOL CfgSaveQuality(SettingContext* ctx, INT slot);
 BOOL CfgSaveQualityByKey(SettingContext* ctx, const WCHAR* key);

@@ -29,6 +29,10 @@ constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
 constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
 constexpr DWORD kChapterNumItem = ItemId(SettingItem::wdmChapterNum);
 constexpr DWORD kChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
+// A chapter sheet's print (ChapterEntry::print): printed on the sides the
+// document is printed on, printed on both sides.
+constexpr BYTE kChapterPrinted = 1;
+constexpr BYTE kChapterPrintBothSides = 2;
 constexpr std::size_t kPathBytes = 262;
 constexpr INT kPathChars = 260;
 
@@ -360,8 +364,11 @@ void GrFormatChapterLines(SettingContext* ctx, LONG_PTR option, DscNodeView node
         if (command != nullptr) {
             SetLineText("CHAPTERPRINTTRAY", j + 1, command, cursor);
         }
-        SetLineText("CHAPTERPRINTDUPLEX", j + 1, duplex && trayPrint[j] == 1 ? "ON" : "OFF",
-                    cursor);
+        // A tray's chapter sheets print on both sides when they are printed
+        // on both sides, or printed in a two-sided document.
+        const bool twoSided =
+            trayPrint[j] == kChapterPrintBothSides || (duplex && trayPrint[j] == kChapterPrinted);
+        SetLineText("CHAPTERPRINTDUPLEX", j + 1, twoSided ? "ON" : "OFF", cursor);
     }
     auto trayKey = [&](const Chapter& c, LONG i) {
         LONG k = 0;

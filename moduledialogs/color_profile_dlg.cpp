@@ -79,6 +79,10 @@ constexpr DWORD kSlotPicture = 6137;         // + row, enabled
 constexpr DWORD kSlotPictureDisabled = 6152; // + row, disabled
 constexpr WORD kSaveNameEdit = 2455;
 constexpr WORD kSaveSlotList = 2457;
+// The save dialog's places are options 6137 to 6144 (their pictures), the
+// quality list's 135 to 142: the difference turns one into the other.
+constexpr LONG_PTR kFirstSavePlaceOption = 6137;
+constexpr LONG_PTR kSavePlaceToListOption = 6002;
 constexpr WORD kPageFlagsProfileBrowse = 0x4400;
 constexpr WORD kPageFlagsBitmapBrowse = 0x0400;
 constexpr DWORD kChangeClearDialog = 0x10000000;
@@ -515,15 +519,24 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         if (list == nullptr || SelectedSlot(list) < 0) {
             return 1;
         }
-        CfgLoadQuality(ctx, static_cast<INT>(SelectedSlot(list)));
+        const LRESULT edited = SelectedSlot(list);
+        CfgLoadQuality(ctx, static_cast<INT>(edited));
+        // The place the settings go back to is the one being edited, unless
+        // the save dialog picks another: the place loaded last is not it.
+        ControlRecord* target = FindControl(ctx, kFmSaveQualityPage, kSaveSlotList);
+        if (target != nullptr) {
+            StgSetControlOption(ctx, target, kFirstSavePlaceOption + edited);
+        }
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         if (ctx->work->acceptFlag == 1) {
             UiRaiseAction(ctx, kActionPaperRules);
-            ControlRecord* target = FindControl(ctx, kFmSaveQualityPage, kSaveSlotList);
             if (target != nullptr) {
                 const LONG_PTR t = StgGetControlOption(ctx, target);
-                StgSetControlOption(ctx, list, t - 6002);
-                CfgSaveQuality(ctx, static_cast<INT>(t - 6137));
+                const auto place = static_cast<INT>(t - kFirstSavePlaceOption);
+                StgSetControlOption(ctx, list, t - kSavePlaceToListOption);
+                // A place no quality was kept in yet takes its first one.
+                CfgAssignQualityFileName(ctx, place);
+                CfgSaveQuality(ctx, place);
             }
             if (list->hwnd != nullptr) {
                 InvalidateRect(list->hwnd, nullptr, TRUE);

@@ -300,6 +300,31 @@ TEST_F(PresetListTest, QualitySavedAndLoadedWithItsName) {
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"5");
 }
 
+// A quality kept in a place of the list that has no file yet gets a file of
+// its own there and the count covers the place; a place with a file keeps
+// it; a place past the list's eight takes nothing.
+TEST_F(PresetListTest, AnEmptyQualityPlaceTakesAFileOfItsOwn) {
+    PutIni(u"Office", u"QualityCount", u"2");
+    PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
+    ASSERT_TRUE(CfgAssignQualityFileName(ctx, 4));
+    const std::u16string fresh = Ini(u"Office", u"QualityList4");
+    EXPECT_EQ(fresh, u"C:\\_zelp\\user0000.zst");
+    EXPECT_EQ(CfgGetQualityCount(ctx), 5);
+    Set(kBrightnessItem, 7);
+    SetText(kCfgQualityNameItem, u"Dark");
+    ASSERT_TRUE(CfgSaveQuality(ctx, 4));
+    EXPECT_EQ(Ini(u"Office", u"zdmBrightness", fresh.c_str()), u"7");
+    // The file now holds this printer's settings: a later place takes the
+    // next name, and the count stays when it already covers the place.
+    ASSERT_TRUE(CfgAssignQualityFileName(ctx, 2));
+    EXPECT_EQ(Ini(u"Office", u"QualityList2"), u"C:\\_zelp\\user0001.zst");
+    EXPECT_EQ(CfgGetQualityCount(ctx), 5);
+    ASSERT_TRUE(CfgAssignQualityFileName(ctx, 0));
+    EXPECT_EQ(Ini(u"Office", u"QualityList0"), u"C:\\_zelp\\q0.zst");
+    EXPECT_FALSE(CfgAssignQualityFileName(ctx, kCfgQualityPlaces));
+    EXPECT_EQ(Ini(u"Office", u"QualityList8"), u"<missing>");
+}
+
 // An English and a Japanese user of one printer take turns with its
 // qualities: each reads what the other stored, and neither's reading, nor
 // the rebuild of the lists a set-up runs for either, puts anything over it

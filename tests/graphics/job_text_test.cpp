@@ -471,7 +471,7 @@ TEST_F(JobTextTest, ChapterLines) {
                       "@PJL SET CHAPTERPRINTTRAY1 = TRAY1 \r\n"
                       "@PJL SET CHAPTERPRINTDUPLEX1 = OFF \r\n"
                       "@PJL SET CHAPTERPRINTTRAY2 = TRAY2 \r\n"
-                      "@PJL SET CHAPTERPRINTDUPLEX2 = OFF \r\n"
+                      "@PJL SET CHAPTERPRINTDUPLEX2 = ON \r\n"
                       "@PJL SET CHAPTERPAGESTART1 = 3 \r\n"
                       "@PJL SET CHAPTERPAGEEND1 = 9 \r\n"
                       "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 \r\n"
@@ -483,6 +483,47 @@ TEST_F(JobTextTest, ChapterLines) {
                       "@PJL SET CHAPTERPAGENUMBER4 = 8 \r\n"
                       "@PJL SET CHAPTERPAGE4 = BLANK \r\n"
                       "@PJL SET CHAPTERPAGETRAY4 = CHAPTERPRINTTRAY3 \r\n");
+}
+
+// One chapter of a tray, inserted before page 2 and printed as the case asks.
+ChapterEntry oneChapter{2, 2, 0, 0, {}};
+const ChapterEntry* OneChapter(SettingContext*, INT index) {
+    return index == 0 ? &oneChapter : nullptr;
+}
+
+TEST_F(JobTextTest, AChaptersTrayIsToldTwoSidedWhenItsSheetsPrintOnBothSides) {
+    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_CVRMARK_CHOICE_CHAPTER"));
+    GrSetChapterEntryReader(OneChapter);
+    StgSetItem(ctx, kChapterNum, 1);
+    StgSetItem(ctx, kChapterTrayMax, 2);
+    StgSetItem(ctx, kChapter, 1);
+    // A blank sheet, a sheet printed (on the sides the document is printed
+    // on) and a sheet printed on both sides, in a one- and a two-sided job.
+    struct Case {
+        BYTE print;
+        LONG_PTR duplex;
+        const char* sheet;
+        const char* twoSided;
+    };
+    const Case kCases[] = {
+        {0, 0, "BLANK", "OFF"}, {0, 1, "BLANK", "OFF"}, {1, 0, "COPY", "OFF"},
+        {1, 1, "COPY", "ON"},   {2, 0, "COPY", "ON"},   {2, 1, "COPY", "ON"},
+    };
+    for (const Case& c : kCases) {
+        oneChapter.print = c.print;
+        StgSetItem(ctx, kDuplex, c.duplex);
+        EXPECT_EQ(Text(), std::string("@PJL SET CHAPTER=ON\r\n"
+                                      "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 \r\n"
+                                      "@PJL SET CHAPTERPRINTDUPLEX1 = ") +
+                              c.twoSided +
+                              " \r\n"
+                              "@PJL SET CHAPTERPAGENUMBER1 = 2 \r\n"
+                              "@PJL SET CHAPTERPAGE1 = " +
+                              c.sheet +
+                              " \r\n"
+                              "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 \r\n")
+            << "print " << int(c.print) << ", duplex " << c.duplex;
+    }
 }
 
 TEST_F(JobTextTest, SpecialItemsIgnoreTheirFormatter) {

@@ -199,6 +199,21 @@ const ExpectedJob kProofForAlice = {
     .pageEnd = {},
     .pageStart = {}};
 // Secure print for alice with her PIN, picked in a sheet.
+// A quality of the user's own: on the quality page the user quality box
+// ticked, the second place picked and edited (Edit...: a name and 300 dpi
+// in the user settings, OK), the sheet closed with OK.
+const std::string kRegisterDraftQuality =
+    Script({kQualityPage, "click 2133\n", "select 2134 136\n", "click 2136\n",
+            "type 2281 \"Draft\"\n", "select 2251 84\n", "ok\n", "ok\n"});
+// The same in the fifth place, where the samples keep no quality yet.
+const std::string kRegisterDraftQualityInAnEmptyPlace =
+    Script({kQualityPage, "click 2133\n", "select 2134 139\n", "click 2136\n",
+            "type 2281 \"Draft\"\n", "select 2251 84\n", "ok\n", "ok\n"});
+const ExpectedJob kAt300Dpi = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=300"}},
+                               .page = {},
+                               .pageEnd = {},
+                               .pageStart = "record 96 page start, 2450x3200 pixels, 300x300 dpi "
+                                            "[16 bytes]"};
 const std::string kSecurePrintForAlice =
     Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
             "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"});
@@ -384,6 +399,8 @@ const RoadTask kTasks[] = {
      .application = {"devmode", "{printer}", "--set", "dmPrintQuality=1200", "--out", "{app}"},
      .sheet = "ok\n",
      .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
+                  .page = {},
+                  .pageEnd = {},
                   .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
      .devmode = {{"dmPrintQuality", 1200}, {"dmYResolution", 1200}}},
     // An application asks for a paper of 200 x 250 mm.
@@ -520,6 +537,8 @@ const RoadTask kTasks[] = {
                {"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = "ok\n",
      .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
+                  .page = {},
+                  .pageEnd = {},
                   .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
      .devmode = {{"dmPrintQuality", 1200}}},
     // Two pages per sheet from tray 2 saved as the preset "Office" in one
@@ -821,6 +840,36 @@ const RoadTask kTasks[] = {
                           {"COPYGUARDSIZE", "@PJL SET COPYGUARDSIZE = 36 "},
                           {"COPYGUARDANGLE", "@PJL SET COPYGUARDANGLE = 45 "},
                           {"COPYGUARDSPACING", "@PJL SET COPYGUARDSPACING = 10 "}}}},
+    // The user quality box ticked: the quality in the list's first place,
+    // the shipped "Fine text", prints at 1200 dpi.
+    {.name = "ShippedFineTextQuality",
+     .sheet = Script({kQualityPage, "click 2133\n", "ok\n"}),
+     .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
+                  .page = {},
+                  .pageEnd = {},
+                  .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
+     .devmode = {{"dmPrintQuality", 1200}}},
+    // A quality registered through Edit... in one sheet, picked in the
+    // next: the box ticked and the second place chosen print what it keeps.
+    {.name = "UserQualityRegisteredThenPicked",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kRegisterDraftQuality,
+     .sheet = Script({kQualityPage, "click 2133\n", "select 2134 136\n", "ok\n"}),
+     .expected = kAt300Dpi,
+     .devmode = {{"dmPrintQuality", 300}}},
+    {.name = "UserQualityRegisteredInAnEmptyPlaceThenPicked",
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kRegisterDraftQualityInAnEmptyPlace,
+     .sheet = Script({kQualityPage, "click 2133\n", "select 2134 139\n", "ok\n"}),
+     .expected = kAt300Dpi,
+     .devmode = {{"dmPrintQuality", 300}}},
+    {.name = "UserQualityRegisteredThenPickedColour",
+     .sample = Sample::kColour,
+     .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
+     .setUpScript = kRegisterDraftQuality,
+     .sheet = Script({kQualityPage, "click 2133\n", "select 2134 136\n", "ok\n"}),
+     .expected = kAt300Dpi,
+     .devmode = {{"dmPrintQuality", 300}}},
     // Photo chosen as the print quality.
     {.name = "PhotoQuality",
      .sheet = Script({kQualityPage, "click 2126\n", "ok\n"}),

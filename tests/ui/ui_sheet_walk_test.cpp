@@ -2037,14 +2037,14 @@ constexpr KnownFault kKnownFaults[] = {
     // cannot hold the Japanese names of the default custom sizes: they take
     // the English ones (the demo's Japanese machine shows them in Japanese)
     {1017, 2364, "English"},
-    // the dialogs of the greyed buttons (the samples offer no user quality,
-    // folding unit or extension unit behind them): the user settings' lists
-    // of settings the descriptions do not describe list nothing, and the
-    // lists that share a place (smoothing and dithering, the image quality
-    // of each resolution) both show; the colour balance's green and blue
-    // boxes share the red one's label; the folding dialog's paper sizes
-    // stand without the lists they name
-    {1021, 2251, "lists no option"},
+    // the dialogs of the greyed buttons (the samples offer no folding unit
+    // or extension unit behind them) and the user settings, of which the
+    // descriptions give a user quality its name and resolution only: the
+    // user settings' lists of settings the descriptions do not describe
+    // list nothing, and the lists that share a place (smoothing and
+    // dithering, the image quality of each resolution) both show; the
+    // colour balance's green and blue boxes share the red one's label; the
+    // folding dialog's paper sizes stand without the lists they name
     {1021, 2253, "lists no option"},
     {1021, 2253, "overlaps"},
     {1021, 2256, "lists no option"},
