@@ -12,6 +12,7 @@
 #include "graphics/jobdecode/job_command_runs.h"
 #include "graphics/jobdecode/job_decode.h"
 
+#include "config/cfg_job_secrets.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_job_identity.h"
@@ -145,8 +146,10 @@ int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
     ReportReplacedStoredValues("job header", printer, stored);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kMergeGraphics);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kJobStartMerge);
-    // A held job that names no user is kept under the user who prints it,
-    // as the job's start does: the user asking.
+    // A held job's password the user typed in a sheet, which no device mode
+    // carries, and a held job that names no user kept under the user who
+    // prints it, as the job's start takes them: the user asking's.
+    CfgTakeHeldJobPassword(ctx);
     GrSettleHeldJobUser(ctx, printer, kNoJobYet);
     static const struct {
         const char* label;

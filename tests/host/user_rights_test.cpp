@@ -507,6 +507,31 @@ TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
     EXPECT_EQ(RunHost({"job", "header", job}).status, 0);
 }
 
+// What "job header --settings" tells a locked job will carry is what the
+// job carries: the PIN the user typed in the sheet, which no device mode
+// holds, is told to that user, and to no other.
+TEST_F(UserRightsTest, TheSettingsHeaderTellsTheHeldPinToItsUserAlone) {
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const std::string devmode = "C:\\Users\\User\\locked.dm";
+    zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\User\\locked.txt"), kLockedPrint);
+    const HostResult sheet = RunHost({"sheet", "document", kPrinter, "--script",
+                                      "C:\\Users\\User\\locked.txt", "--out", devmode});
+    ASSERT_EQ(sheet.status, 0) << sheet.both();
+    const HostResult told =
+        RunHost({"job", "header", kPrinter, "--settings", "--devmode", devmode});
+    ASSERT_EQ(told.status, 0) << told.both();
+    EXPECT_NE(told.out.find("HOLDKEY = \"8642\""), std::string::npos) << told.out;
+    const HostResult printed = RunHost({"print", kPrinter, "--devmode", devmode});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    EXPECT_NE(RunHost({"job", "header", JobFileOf(printed.out)}).out.find("HOLDKEY = \"8642\""),
+              std::string::npos);
+
+    BecomeBob();
+    const HostResult theirs = RunHost({"job", "header", kPrinter, "--settings"});
+    EXPECT_EQ(theirs.both().find("8642"), std::string::npos) << theirs.both();
+}
+
 // A job belongs to its user whatever the letter case of the name the user
 // logs on with: Windows account names are not case-sensitive.
 TEST_F(UserRightsTest, AJobIsCancelledByItsUserInAnyLetterCase) {

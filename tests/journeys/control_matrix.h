@@ -349,6 +349,7 @@ class ConditionNeeds {
             const bool rightMet = Expression(right, depth);
             if (next_ >= tokens_.size() || tokens_[next_++] != ")")
                 return false;
+            ++joined_;
             if (op == "&&") {
                 needs.insert(needs.end(), left.begin(), left.end());
                 needs.insert(needs.end(), right.begin(), right.end());
@@ -367,8 +368,11 @@ class ConditionNeeds {
         if (token == "!") {
             // The negation of one setting's value: the setting at another
             // value, or at that value when the negated one asks another.
+            // (not of settings joined by && or ||: "!(A || B)" is no one value)
             std::vector<Need> negated;
-            if (!Expression(negated, depth + 1) || negated.size() != 1 || negated[0].value.empty())
+            const int joined = joined_;
+            if (!Expression(negated, depth + 1) || negated.size() != 1 ||
+                negated[0].value.empty() || joined_ != joined)
                 return false;
             std::string& value = negated[0].value;
             value = value.rfind(kOther, 0) == 0 ? value.substr(1) : kOther + value;
@@ -378,7 +382,9 @@ class ConditionNeeds {
         const auto named = rules_.judges.find(token);
         if (named != rules_.judges.end()) {
             ConditionNeeds inner(rules_, named->second);
-            return inner.Into(needs, depth + 1);
+            const bool met = inner.Into(needs, depth + 1);
+            joined_ += inner.joined_;
+            return met;
         }
         // A setting's name: the comparison around it gives its value.
         needs.push_back({token, ""});
@@ -393,7 +399,57 @@ class ConditionNeeds {
     const DescriptionRules& rules_;
     std::vector<std::string> tokens_;
     std::size_t next_ = 0;
+    int joined_ = 0; // the && and || met so far
 };
+
+// The rules that hide, grey or lock a control: the Judges of the
+// "*Exclusive" rows of its own symbol and of its setting's node, and for a
+// control that stands for one option (a radio button, a list's entry) that
+// option's "*Item" rules.
+inline std::vector<std::string> RulesOverControl(const DescriptionRules& rules,
+                                                 const std::string& symbol, const std::string& node,
+                                                 const std::string& option) {
+    std::vector<std::string> judges;
+    auto add = [&](const std::string& judge) {
+        if (!judge.empty() && std::find(judges.begin(), judges.end(), judge) == judges.end())
+            judges.push_back(judge);
+    };
+    for (const std::string& name : {symbol, node}) {
+        const auto row = rules.exclusive.find(name);
+        if (name.empty() || row == rules.exclusive.end())
+            continue;
+        for (const std::string& j : {row->second.constraint, row->second.hidden, row->second.lock})
+            add(j);
+        const auto items = rules.itemRules.find(row->second.items);
+        if (option.empty() || items == rules.itemRules.end())
+            continue;
+        for (const OptionRule& rule : items->second) {
+            if (rule.option != option)
+                continue;
+            for (const std::string& j : {rule.constraint, rule.hidden, rule.lock})
+                add(j);
+        }
+    }
+    return judges;
+}
+
+// What lifts rules that hide or grey a control: each rule's negation, as
+// settings given a value.  False (with the rule that asks more: a negation
+// of more than one setting's value, a rule always met) when one cannot be
+// met so.
+inline bool LiftingNeeds(const DescriptionRules& rules, const std::vector<std::string>& judges,
+                         std::vector<Need>& needs, std::string* refused = nullptr) {
+    for (const std::string& judge : judges) {
+        std::vector<Need> met;
+        if (!ConditionNeeds(rules, kOther + judge).Into(met)) {
+            if (refused != nullptr)
+                *refused = judge;
+            return false;
+        }
+        needs.insert(needs.end(), met.begin(), met.end());
+    }
+    return true;
+}
 
 // One control as the page shows it.
 struct Control {

@@ -98,5 +98,77 @@ TEST(ControlMatrixRules, TheNegationOfANamedConditionNeedsAnotherValue) {
     EXPECT_EQ(needs[1].value, kOther + "IDS_TYPE_2");
 }
 
+// A list greyed while its box is off, a radio button whose option is hidden
+// while another list holds one value, a label hidden by a rule always met.
+constexpr const char* kGreyRules =
+    "*Judge 1=BoxOff: (ZPD_BOX == 0)\n"
+    "*Judge 2=PlainPaper: (ZPD_PAPER == IDS_PAPER_1)\n"
+    "*Judge 3=NotOffered: (0 == 0)\n"
+    "*Judge 4=BoxOffOrPlain: (BoxOff || PlainPaper)\n"
+    "*Item 1=KindRules: { {IDS_KIND_1 NULL NULL NULL} {IDS_KIND_2 PlainPaper NULL NULL} }\n"
+    "*Exclusive: {\n"
+    "    {ZPD_LIST NULL BoxOff NULL NULL NULL NULL NULL}\n"
+    "    {ZPD_RADIOLIST_1 NULL BoxOff KindRules NULL NULL NULL NULL}\n"
+    "    {ZPD_LABEL NotOffered NULL NULL NULL NULL NULL NULL}\n"
+    "    {ZPD_EITHER NULL BoxOffOrPlain NULL NULL NULL NULL NULL}\n"
+    "}\n";
+
+TEST(ControlMatrixRules, AGreyedControlIsLiftedByItsRulesNegations) {
+    DescriptionRules rules;
+    ReadRuleStatements(kGreyRules, rules);
+    rules.judges = {{"BoxOff", "(ZPD_BOX == 0)"},
+                    {"PlainPaper", "(ZPD_PAPER == IDS_PAPER_1)"},
+                    {"NotOffered", "(0 == 0)"},
+                    {"BoxOffOrPlain", "(BoxOff || PlainPaper)"}};
+    struct Row {
+        const char* symbol;
+        const char* node;
+        const char* option;
+        std::vector<std::string> judges;
+        bool lifted;
+        std::vector<std::pair<std::string, std::string>> needs; // node, value
+    };
+    const Row rows[] = {
+        // the list greyed by its own row: the box at any value but off
+        {"ZPD_LIST", "ZPD_LIST", "", {"BoxOff"}, true, {{"ZPD_BOX", kOther + "0"}}},
+        // a radio button: its group's row and its own option's rule
+        {"ZPD_RADIOLIST_1",
+         "ZPD_RADIOLIST_1",
+         "IDS_KIND_2",
+         {"BoxOff", "PlainPaper"},
+         true,
+         {{"ZPD_BOX", kOther + "0"}, {"ZPD_PAPER", kOther + "IDS_PAPER_1"}}},
+        // the other radio button of the group: its option has no rule
+        {"ZPD_RADIOLIST_1",
+         "ZPD_RADIOLIST_1",
+         "IDS_KIND_1",
+         {"BoxOff"},
+         true,
+         {{"ZPD_BOX", kOther + "0"}}},
+        // a rule always met asks a "setting" no sheet has
+        {"ZPD_LABEL", "", "", {"NotOffered"}, true, {{"0", kOther + "0"}}},
+        // the negation of either of two settings asks more than values
+        {"ZPD_EITHER", "", "", {"BoxOffOrPlain"}, false, {}},
+        // a control no rule names
+        {"ZPD_OTHER", "ZPD_OTHER", "", {}, true, {}},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::string> judges =
+            RulesOverControl(rules, row.symbol, row.node, row.option);
+        EXPECT_EQ(judges, row.judges) << row.symbol << " " << row.option;
+        std::vector<Need> needs;
+        std::string refused;
+        EXPECT_EQ(LiftingNeeds(rules, judges, needs, &refused), row.lifted) << row.symbol;
+        if (!row.lifted) {
+            EXPECT_EQ(refused, "BoxOffOrPlain");
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const Need& n : needs)
+            got.emplace_back(n.node, n.value);
+        EXPECT_EQ(got, row.needs) << row.symbol << " " << row.option;
+    }
+}
+
 } // namespace
 } // namespace control_matrix_rules_test

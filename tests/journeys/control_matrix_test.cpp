@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace control_matrix_test {
 namespace {
@@ -113,6 +114,9 @@ const DialogSetUp kDialogSetUps[] = {
     {1023, "click 2088\n", "type 2341 \"C:\\\\stamp.bmp\"\n", 2341},
     {1037, "click 2088\n", "type 2586 \"C:\\\\form.zpo\"\n", 2586},
 };
+// Password boxes of the print type dialog, which a person types again in
+// the box of the dialog its OK opens to confirm them (by their control).
+const std::map<int, int> kConfirmedTexts = {{2245, 2527}, {2533, 2527}};
 // Controls whose jobs carry the stamp list of the machine's language (the
 // watermark box), not compared across languages either.
 const std::set<int> kLanguageBoundControls = {2088};
@@ -185,6 +189,11 @@ struct Case {
     std::string picked;             // an entry reached by keys: the click on it instead
     bool typed = false;             // reached by typing its first letter (in English)
     std::string document;           // a device sheet's case: a document sheet's steps after it
+    std::string confirm;            // steps in the dialog its dialog's OK opens (kConfirmedTexts)
+    bool lifted = false;            // its control is hidden or greyed on a fresh sheet: the
+                                    // steps that lift its rules come first (before, opener,
+                                    // enable), and its job is compared with theirs alone
+    std::set<int> liftedSettings;   // the settings those steps give
 };
 
 // What a case came to: its job (empty when none was printed, with the
@@ -360,19 +369,32 @@ class Matrix {
 
     // The cases of every page of the sheet, and of the dialogs their
     // buttons open (each dialog played from the first page that opens it).
+    // A control hidden or greyed on a fresh sheet by rules of the
+    // description is played with those rules lifted (LiftOf); a button
+    // greyed so opens its dialog once they are.
     std::vector<Case> Cases() {
         std::vector<Case> cases;
+        for (const int page : offered_)
+            pageControls_.push_back(PageControls(page));
         for (int index = 0; index < static_cast<int>(offered_.size()); ++index) {
             const int page = offered_[index];
-            const std::vector<Control> controls = PageControls(page);
-            pageControls_.push_back(controls);
-            AddCases(controls, Survey(index, ""), std::to_string(page), "", index, cases);
+            const std::vector<Control>& controls = pageControls_[std::size_t(index)];
+            AddCases(controls, Survey(index, "", "", false), std::to_string(page), "", index,
+                     cases);
+            AddLiftedCases(controls, std::to_string(page), index, nullptr, cases);
             if (shard_.device)
                 continue;
             for (const Control& c : controls) {
-                if (!OpensDialog(c))
+                if (!kButtons.contains(c.kind) || kInPlaceButtons.contains(c.id))
                     continue;
-                const Surveyed seen = Survey(index, ButtonStep(c.id));
+                Lift lift;
+                if (!OpensDialog(c)) {
+                    lift = LiftOf(c, std::to_string(page), index, nullptr, Lift{});
+                    if (!lift.possible)
+                        continue;
+                }
+                const Surveyed seen =
+                    Survey(index, lift.before, lift.onPage + ButtonStep(c.id), true);
                 if (seen.dialog == 0 ||
                     std::find(dialogs_.begin(), dialogs_.end(), seen.dialog) != dialogs_.end())
                     continue;
@@ -380,12 +402,19 @@ class Matrix {
                 const std::size_t first = cases.size();
                 const DialogSetUp* setUp = SetUpOf(seen.dialog);
                 const std::string opener =
-                    setUp == nullptr ? ButtonStep(c.id) : setUp->before + ButtonStep(c.id);
+                    (setUp == nullptr ? "" : setUp->before) + lift.onPage + ButtonStep(c.id);
+                const std::string where = std::to_string(page) + "/" + std::to_string(seen.dialog);
                 dialogControls_[opener] = PageControls(seen.dialog);
                 dialogLists_.push_back(dialogControls_[opener]);
-                AddCases(dialogControls_[opener], seen,
-                         std::to_string(page) + "/" + std::to_string(seen.dialog), opener, index,
-                         cases);
+                AddCases(dialogControls_[opener], seen, where, opener, index, cases);
+                for (std::size_t k = first; k < cases.size(); ++k) {
+                    cases[k].before = lift.before;
+                    cases[k].lifted = lift.possible;
+                    cases[k].liftedSettings = lift.settings;
+                }
+                Opening opening{opener, setUp == nullptr ? "" : setUp->before, ButtonStep(c.id),
+                                lift};
+                AddLiftedCases(dialogControls_[opener], where, index, &opening, cases);
                 for (std::size_t k = first; setUp != nullptr && k < cases.size(); ++k) {
                     cases[k].dialog = seen.dialog;
                     if (cases[k].control != setUp->insideControl)
@@ -396,15 +425,147 @@ class Matrix {
         return cases;
     }
 
+    // The steps that lift the rules hiding or greying a control: each
+    // setting their negations need given through a control in sight, in
+    // the control's dialog, on the page that shows it (or opens its dialog)
+    // or on another page, as a person turns it on.
+    struct Lift {
+        bool possible = false;
+        std::string before; // on other pages, first
+        std::string onPage; // on the control's page (before its dialog's button)
+        std::string inDialog;
+        std::set<int> settings;
+        std::string how;
+    };
+    // A dialog as its cases open it: its opener, the set-up steps before
+    // them, its button, and what lifts the button's rules.
+    struct Opening {
+        std::string opener, setUp, button;
+        Lift lift;
+    };
+
+    Lift LiftOf(const Control& c, const std::string& where, int page,
+                const std::vector<Control>* dialog, const Lift& from) {
+        Lift lift = from;
+        const Setting* s = c.item >= 0 ? SettingOf(c.item) : nullptr;
+        std::string option;
+        if (s != nullptr && c.kind == kRadio && radios_.contains(c.id))
+            for (const Choice& ch : s->choices)
+                if (ch.value == radios_.at(c.id).second)
+                    option = ch.symbol;
+        const std::string name = where + " " + std::to_string(c.id) + " " + c.symbol;
+        const std::vector<std::string> judges =
+            RulesOverControl(rules_, c.symbol, s != nullptr ? s->node : "", option);
+        std::vector<Need> needs;
+        std::string refused;
+        if (judges.empty()) {
+            unlifted.push_back(name + ": no rule of the description hides or greys it");
+            return {};
+        }
+        if (!LiftingNeeds(rules_, judges, needs, &refused)) {
+            unlifted.push_back(name + ": its rule " + refused +
+                               " asks more than settings' values to lift");
+            return {};
+        }
+        bool stepped = false;
+        for (const Need& need : needs) {
+            const Setting* n = SettingOfNode(need.node);
+            long value = 0;
+            if (n == nullptr || n == s || !ValueToGive(*n, need, value)) {
+                unlifted.push_back(name + ": no setting gives " + need.node + " " + need.value);
+                return {};
+            }
+            if (lift.settings.contains(n->id) || n->value == value)
+                continue;
+            std::string step;
+            if (dialog != nullptr && !(step = StepTo(*dialog, *n, value)).empty()) {
+                lift.inDialog += step;
+            } else if (!(step = StepTo(pageControls_[std::size_t(page)], *n, value)).empty()) {
+                lift.onPage += step;
+            } else {
+                for (std::size_t other = 0; other < pageControls_.size() && step.empty(); ++other) {
+                    step = StepTo(pageControls_[other], *n, value);
+                    if (!step.empty())
+                        lift.before += "select 0x3020 " + std::to_string(other) + "\n" + step;
+                }
+            }
+            if (step.empty()) {
+                unlifted.push_back(name + ": no control in sight gives " + n->name + "=" +
+                                   std::to_string(value));
+                return {};
+            }
+            stepped = true;
+            lift.settings.insert(n->id);
+            lift.how += (lift.how.empty() ? "" : ", ") + n->name + "=" + std::to_string(value);
+        }
+        if (!stepped && !from.possible) {
+            unlifted.push_back(name + ": greyed while its rules are met");
+            return {};
+        }
+        lift.possible = true;
+        return lift;
+    }
+
+    // The cases of the controls of a page or dialog hidden or greyed on a
+    // fresh sheet, each with its rules lifted: the page or dialog surveyed
+    // again in that state for what its lists show, and the control then in
+    // sight and enabled.
+    void AddLiftedCases(const std::vector<Control>& controls, const std::string& where, int page,
+                        const Opening* opening, std::vector<Case>& cases) {
+        std::map<std::string, std::pair<Lift, std::vector<Control>>> byLift;
+        for (const Control& c : controls) {
+            if ((!c.hidden && !c.disabled) || c.item < 0 || !Playable(c))
+                continue;
+            const Lift lift = LiftOf(c, where, page, opening != nullptr ? &controls : nullptr,
+                                     opening != nullptr ? opening->lift : Lift{});
+            if (!lift.possible)
+                continue;
+            auto& group = byLift[lift.before + "\n" + lift.onPage + "\n" + lift.inDialog];
+            group.first = lift;
+            group.second.push_back(c);
+        }
+        for (auto& [key, group] : byLift) {
+            const Lift& lift = group.first;
+            const std::string opener =
+                opening == nullptr ? "" : opening->setUp + lift.onPage + opening->button;
+            const std::string enable = opening == nullptr ? lift.onPage : lift.inDialog;
+            if (opening != nullptr)
+                dialogControls_[opener] = controls;
+            const Surveyed seen = Survey(page, lift.before, opener + enable, false);
+            std::vector<Control> shown;
+            for (Control c : group.second) {
+                const std::string line = ShownControlLine(seen.dump, c.id);
+                if (line.empty() || line.find(" disabled") != std::string::npos) {
+                    unlifted.push_back(where + " " + std::to_string(c.id) + " " + c.symbol +
+                                       ": still hidden or greyed with " + lift.how);
+                    continue;
+                }
+                c.hidden = c.disabled = false;
+                shown.push_back(c);
+            }
+            const std::size_t first = cases.size();
+            AddCases(shown, seen, where, opener, page, cases);
+            for (std::size_t k = first; k < cases.size(); ++k) {
+                cases[k].before = lift.before;
+                cases[k].enable = enable;
+                cases[k].lifted = true;
+                cases[k].liftedSettings = lift.settings;
+            }
+        }
+    }
+
     // The script of a case: its steps on its page (and in its dialog), the
     // window tree dumped (the sheet as the user sees it after the change),
     // then OK.
     static std::string Script(const Case& c) {
         const std::string select = "select 0x3020 " + std::to_string(c.page) + "\n";
-        // A dialog's OK may open a confirmation that takes one more OK; an
-        // OK left over when the sheet closed is no fault of the choice.
+        // A dialog's OK may open a confirmation that takes one more OK, and
+        // the state that lifts a control's rules may bring a notice that
+        // the sheet's OK shows again; an OK left over when the sheet closed
+        // is no fault of the choice.
         return c.before + select + c.opener + c.inside + c.enable + c.steps + "dump\n" +
-               (c.opener.empty() ? "" : "ok\nok\n") + "ok\n";
+               (c.opener.empty() ? "" : "ok\n" + c.confirm + "ok\n") +
+               (c.lifted ? "ok\nok\n" : "") + "ok\n";
     }
 
     // Plays a case from the set-up machine: the job it printed (empty, with
@@ -572,9 +733,15 @@ class Matrix {
             disagreements.push_back(c.key + ": " + unlike);
     }
 
-    // The job a case is compared with: the untouched sample's, or for a
-    // dialog opened with a set-up, the job of that dialog left unchanged.
+    // The job a case is compared with: the untouched sample's, for a
+    // dialog opened with a set-up the job of that dialog left unchanged, for
+    // a control hidden or greyed on a fresh sheet the job of the steps that
+    // lift its rules.
+    // (a lifting state that prints nothing alone, a stored print that asks
+    // for its password, is compared as the untouched sheet's)
     const JobSeen& BaseOf(const Case& c) {
+        if (c.lifted && !EnabledBase(c).bytes.empty())
+            return EnabledBase(c);
         if (c.dialog == 0)
             return base_;
         auto at = dialogBases_.find(c.opener);
@@ -608,7 +775,7 @@ class Matrix {
             enabled.steps = c.picked; // (the needs may change what the list shows first)
         const auto inDialog = dialogControls_.find(c.opener);
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
-        std::set<int> given;
+        std::set<int> given = c.liftedSettings;
         auto give = [&](const Need& need, bool required) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
@@ -616,21 +783,8 @@ class Matrix {
             if (s == own || given.contains(s->id))
                 return true; // (the case sets its own setting; a setting is given once)
             long value = 0;
-            const bool other = need.value.rfind(kOther, 0) == 0;
-            if (!ValueOf(*s, other ? need.value.substr(1) : need.value, value))
+            if (!ValueToGive(*s, need, value))
                 return !required;
-            if (other) {
-                // Any shown value but that one: none needed when the setting
-                // has another already, else the first other choice allowed.
-                if (s->value != value)
-                    return true;
-                const auto another =
-                    std::find_if(s->choices.begin(), s->choices.end(),
-                                 [&](const Choice& ch) { return ch.allowed && ch.value != value; });
-                if (another == s->choices.end())
-                    return !required;
-                value = another->value;
-            }
             if (s->value == value)
                 return true;
             std::string step;
@@ -655,7 +809,29 @@ class Matrix {
                 return false;
         for (const Need& need : wished)
             give(need, false);
-        return !enabled.before.empty() || !enabled.enable.empty();
+        return enabled.before != c.before || enabled.enable != c.enable;
+    }
+
+    // The value a need asks a setting to be given: the one it names, or for
+    // any value but one, the setting's own when it has another, else the
+    // first other choice allowed.
+    static bool ValueToGive(const Setting& s, const Need& need, long& value) {
+        const bool other = need.value.rfind(kOther, 0) == 0;
+        if (!ValueOf(s, other ? need.value.substr(1) : need.value, value))
+            return false;
+        if (!other)
+            return true;
+        if (s.value != value) {
+            value = s.value;
+            return true;
+        }
+        const auto another =
+            std::find_if(s.choices.begin(), s.choices.end(),
+                         [&](const Choice& ch) { return ch.allowed && ch.value != value; });
+        if (another == s.choices.end())
+            return false;
+        value = another->value;
+        return true;
     }
 
     // What a case's choice needs, from the description: the conditions the
@@ -852,7 +1028,8 @@ class Matrix {
     // A switch whose own choice sends nothing, again with a setting whose
     // line it lets be sent: a choice of that setting with a command line,
     // picked after the switch in the same page or dialog (whatever else the
-    // condition asks already met).  The case must then send that line.
+    // condition asks already met, or met by that choice).  The case must
+    // then send that line.
     bool EnableWhatItTurnsOn(const Case& c, Case& enabled, std::string* how) {
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
         if (own == nullptr || !c.lines.empty() || !c.prefix.empty() || !c.text.empty())
@@ -863,17 +1040,25 @@ class Matrix {
         const std::vector<Control>& controls = inDialog != dialogControls_.end()
                                                    ? inDialog->second
                                                    : pageControls_[std::size_t(c.page)];
-        for (const TurnedOn& t : NodesTurnedOnBy(rules_, c.node)) {
+        // (the conditions name the switch by its node or the node it stands for)
+        std::vector<TurnedOn> turned = NodesTurnedOnBy(rules_, c.node);
+        const auto self = nodes_.find(c.node);
+        if (self != nodes_.end() && !self->second.identity.empty()) {
+            const std::vector<TurnedOn> more = NodesTurnedOnBy(rules_, self->second.identity);
+            turned.insert(turned.end(), more.begin(), more.end());
+        }
+        for (const TurnedOn& t : turned) {
             long value = 0;
             const Setting* guarded = SettingOfNode(t.guarded);
-            if (guarded == nullptr || !ValueOf(*own, t.value, value) || value != chosen ||
-                !std::all_of(t.others.begin(), t.others.end(),
-                             [&](const Need& n) { return Holds(n); }))
+            if (guarded == nullptr || !ValueOf(*own, t.value, value) || value != chosen)
                 continue;
             for (const Choice& ch : guarded->choices) {
                 const std::vector<std::string> lines =
                     OptionLines(t.guarded, ch.symbol.empty() ? ch.keyword : ch.symbol);
-                const std::string step = ch.current || !ch.allowed || lines.empty()
+                // (what else the condition asks met already, or by this choice)
+                const bool met =
+                    OthersMetWith(t, ch.symbol, [this](const Need& n) { return Holds(n); });
+                const std::string step = ch.current || !ch.allowed || lines.empty() || !met
                                              ? ""
                                              : StepTo(controls, *guarded, ch.value);
                 if (step.empty())
@@ -925,7 +1110,7 @@ class Matrix {
         std::vector<Case> plain;
         std::set<std::string> openers;
         for (const Case& c : cases) {
-            if (c.dialog == 0 || dialogBases_.contains(c.opener) ||
+            if (c.dialog == 0 || c.lifted || dialogBases_.contains(c.opener) ||
                 !openers.insert(c.opener).second)
                 continue;
             Case p = c;
@@ -1020,6 +1205,7 @@ class Matrix {
     std::size_t replayedAlone = 0;           // batches a sheet of which changed the machine
     std::vector<std::string> unknownEntries; // shown entries that stand for no option
     std::vector<std::string> disagreements;  // cases whose job header and job differ
+    std::vector<std::string> unlifted;       // hidden or greyed controls no shown control lifts
 
   private:
     // What the sheet told the user and the settings OK changed, for a
@@ -1146,6 +1332,14 @@ class Matrix {
         return ParseControls(r.out);
     }
 
+    // Whether the matrix plays a control of that kind (a box, a radio
+    // button, a list, a number, a text).
+    static bool Playable(const Control& c) {
+        return c.kind == kCheckBox || c.kind == kRadio || c.kind == kTree ||
+               kListKinds.contains(c.kind) || c.kind == kNumericEdit ||
+               kSpinKinds.contains(c.kind) || kSliderKinds.contains(c.kind) ||
+               kTextEdits.contains(c.kind);
+    }
     static bool OpensDialog(const Control& c) {
         return kButtons.contains(c.kind) && !kInPlaceButtons.contains(c.id) && !c.hidden &&
                !c.disabled;
@@ -1163,22 +1357,26 @@ class Matrix {
     // (their data, which a click on them picks).
     struct Surveyed {
         int dialog = 0;
+        std::string dump; // the sheet's output, with its window dump
         std::map<int, std::vector<long>> entries;
         std::map<int, long> selected; // a list's selected entry, by its index (none: -1)
     };
-    Surveyed Survey(int index, const std::string& opener) {
+    // Steps on other pages (before) and on the page (steps, a dialog's
+    // button among them) come first; dialog: a dialog is opened.
+    Surveyed Survey(int index, const std::string& before, const std::string& steps, bool dialog) {
         snapshot_.Restore();
-        zelp::test::WriteHostFile(Path("step.txt"), "select 0x3020 " + std::to_string(index) +
-                                                        "\n" + opener + "dump\ncancel\n" +
-                                                        (opener.empty() ? "" : "cancel\n"));
+        zelp::test::WriteHostFile(Path("step.txt"),
+                                  before + "select 0x3020 " + std::to_string(index) + "\n" + steps +
+                                      "dump\ncancel\n" + (steps.empty() ? "" : "cancel\n"));
         const zelp::test::HostResult r =
             shard_.device ? Run({"sheet", "device", printer_, "--script", Path("step.txt")})
                           : Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
                                  Path("step.txt")});
         Surveyed seen;
+        seen.dump = r.out;
         const std::regex shown(R"re(\ndialog (\d+) \S+ shown)re");
         std::smatch m;
-        if (!opener.empty()) {
+        if (dialog) {
             if (!std::regex_search(r.out, m, shown))
                 return seen;
             seen.dialog = std::stoi(m[1].str());
@@ -1482,6 +1680,10 @@ class Matrix {
                 const auto file = kTypedFiles.find(c.id);
                 k.text = file != kTypedFiles.end() ? file->second : kTypedText;
                 k.steps = "type " + std::to_string(c.id) + " \"" + ScriptText(k.text) + "\"\n";
+                const auto confirmed = kConfirmedTexts.find(c.id);
+                if (confirmed != kConfirmedTexts.end())
+                    k.confirm = "type " + std::to_string(confirmed->second) + " \"" +
+                                ScriptText(k.text) + "\"\n";
                 add(k);
             }
             if (cases.size() > before)
@@ -1560,7 +1762,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::map<int, std::size_t> changedOnPage, sampledOnPage;
     std::set<std::string> met;
     std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0,
-                lettered = 0;
+                lettered = 0, liftedCount = 0;
+    std::vector<std::string> unlifted;
     int controls = 0;
     {
         const zelp::test::TempMachine machine;
@@ -1589,6 +1792,12 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         lettered = static_cast<std::size_t>(
             std::count_if(playing.begin(), playing.end(), [](const Case& c) { return c.typed; }));
         matrix.PrepareBases(playing);
+        std::vector<Case> lifted;
+        std::copy_if(cases.begin(), cases.end(), std::back_inserter(lifted),
+                     [](const Case& c) { return c.lifted; });
+        matrix.PrepareEnabledBases(lifted);
+        liftedCount = lifted.size();
+        unlifted = matrix.unlifted;
         const std::vector<Outcome> outcomes = matrix.PlayMany(playing);
         std::map<std::string, const Outcome*> outcomeOf;
         for (std::size_t i = 0; i < playing.size(); ++i)
@@ -1735,12 +1944,18 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::string silent;
     for (const auto& [reason, n] : silentBy)
         silent += ", " + std::to_string(n) + " " + reason;
-    std::printf("matrix %s: %d controls, %zu choices, %zu played (%zu by keys, %zu of them by a "
+    std::printf("matrix %s: %d controls, %zu choices (%zu of controls hidden or greyed on a fresh "
+                "sheet, played with their rules lifted), %zu played (%zu by keys, %zu of them by a "
                 "first letter), %zu played again "
                 "with what they need on (%zu then printed), %zu in Japanese, %zu batches played "
                 "again one by one%s\n",
-                ShardName(shard).c_str(), controls, total, played, keyed, lettered, replayed,
-                printedWith, sampled.size(), batchesAlone, silent.c_str());
+                ShardName(shard).c_str(), controls, total, liftedCount, played, keyed, lettered,
+                replayed, printedWith, sampled.size(), batchesAlone, silent.c_str());
+    // The hidden or greyed controls it cannot play, and why.
+    std::printf("matrix %s: %zu hidden or greyed controls no control in sight lifts\n",
+                ShardName(shard).c_str(), unlifted.size());
+    for (const std::string& u : unlifted)
+        std::printf("  not lifted: %s\n", u.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";
