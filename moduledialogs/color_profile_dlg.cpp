@@ -90,6 +90,15 @@ constexpr WORD kWarnListFull = 10079;
 constexpr WORD kWarnNotProfile = 10077;
 constexpr DWORD kEmptySlotText = 13700; // "(empty)": a place without a stored quality
 
+// The quality of a place of the list into the settings, the place staying
+// the one in use: a quality file keeps the place that was in use when it
+// was written (the shipped ones all the first), which must not move the
+// document to another place than the list shows.
+void LoadPlace(SettingContext* ctx, ControlRecord* list, LRESULT place) {
+    CfgLoadQuality(ctx, static_cast<INT>(place));
+    StgSetControlOption(ctx, list, kFirstSavePlaceOption - kSavePlaceToListOption + place);
+}
+
 // The controls that follow the adjusted object: {page, control, all, text,
 // line, photo}; a row of zero items is the sample picture of the colour
 // balance dialog.
@@ -273,7 +282,7 @@ INT WindowAction(SettingContext* ctx, WORD code) {
                 SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             }
             if (StgGetItem(ctx, kUseUserMacroItem) == 1) {
-                CfgLoadQuality(ctx, static_cast<INT>(row));
+                LoadPlace(ctx, list, row);
             }
         }
         if (PageRecord* page = FindPage(ctx, kFmQualityPage)) {
@@ -486,7 +495,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         }
         if (checked) {
             if (list != nullptr && SelectedSlot(list) >= 0) {
-                CfgLoadQuality(ctx, static_cast<INT>(SelectedSlot(list)));
+                LoadPlace(ctx, list, SelectedSlot(list));
             }
         } else {
             const LONG_PTR radio = StgGetItemOption(ctx, ItemId(SettingItem::zdmPrintMacro));
@@ -520,7 +529,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
             return 1;
         }
         const LRESULT edited = SelectedSlot(list);
-        CfgLoadQuality(ctx, static_cast<INT>(edited));
+        LoadPlace(ctx, list, edited);
         // The place the settings go back to is the one being edited, unless
         // the save dialog picks another: the place loaded last is not it.
         ControlRecord* target = FindControl(ctx, kFmSaveQualityPage, kSaveSlotList);

@@ -76,6 +76,22 @@ inline std::vector<TurnedOn> NodesTurnedOnBy(const DescriptionRules& rules,
     return found;
 }
 
+// Whether what else a guard asks (t.others) holds once its guarded setting
+// takes the option symbol: each need already held (held), or a need on
+// the guarded setting itself that the option meets (the scale type's
+// Zoom, which the zoom switch's condition asks to be other than Fit).
+inline bool OthersMetWith(const TurnedOn& t, const std::string& symbol,
+                          const std::function<bool(const Need&)>& held) {
+    return std::all_of(t.others.begin(), t.others.end(), [&](const Need& n) {
+        if (held(n))
+            return true;
+        if (n.node != t.guarded || symbol.empty())
+            return false;
+        const bool other = n.value.rfind(kOther, 0) == 0;
+        return other ? n.value.substr(kOther.size()) != symbol : n.value == symbol;
+    });
+}
+
 // The step a person takes in a dialog a choice opened: its sizes (or
 // whatever it shows) taken as they stand, OK.
 inline constexpr const char* kFillDialog = "ok\n";

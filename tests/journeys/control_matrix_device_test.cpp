@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace control_matrix_device_test {
 namespace {
 
@@ -73,6 +75,44 @@ TEST(ControlMatrixDevice, ASwitchTurnsOnTheSettingsItsConditionGuards) {
     EXPECT_EQ(scale[0].others[0].value, kOther + "2");
 
     EXPECT_TRUE(NodesTurnedOnBy(rules, "ZPD_RADIO").empty());
+}
+
+// A switch whose condition also asks another setting to be other than a
+// value: a choice of that setting meets it when it is the guarded setting
+// itself (the zoom's type, picked after the zoom switch), otherwise the
+// need must hold already.
+TEST(ControlMatrixDevice, WhatElseTheConditionAsksIsHeldOrMetByTheChoicePicked) {
+    DescriptionRules rules;
+    rules.judges["FitPage"] = "(ZPD_TYPE == IDS_TYPE_2)";
+    rules.judges["ZoomOn"] = "((ZPD_SCALE == 1) && (!FitPage))";
+    rules.judges["CentredZoom"] = "((ZPD_SCALE == 1) && (ZPD_CENTRE == 1))";
+    rules.guards["ZPD_TYPE"] = {"ZoomOn"};
+    rules.guards["ZPD_ZOOM"] = {"ZoomOn"};
+    rules.guards["ZPD_MARK"] = {"CentredZoom"};
+    std::map<std::string, TurnedOn> byGuarded;
+    for (const TurnedOn& t : NodesTurnedOnBy(rules, "ZPD_SCALE"))
+        byGuarded[t.guarded] = t;
+    ASSERT_EQ(byGuarded.size(), 3u);
+    struct Row {
+        const char* guarded;
+        const char* symbol; // the guarded setting's option picked ("" for a number)
+        bool held;          // whether the other settings already hold what is asked
+        bool met;
+    };
+    const Row rows[] = {
+        {"ZPD_TYPE", "IDS_TYPE_1", false, true},  // Zoom is other than Fit
+        {"ZPD_TYPE", "IDS_TYPE_3", false, true},  // so are separate zooms
+        {"ZPD_TYPE", "IDS_TYPE_2", false, false}, // Fit is what the condition refuses
+        {"ZPD_ZOOM", "", false, false},           // a number cannot change the type
+        {"ZPD_ZOOM", "", true, true},             // the type is other than Fit already
+        {"ZPD_MARK", "IDS_MARK_1", false, false}, // another setting's need stays a need
+        {"ZPD_MARK", "IDS_MARK_1", true, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(
+            OthersMetWith(byGuarded.at(r.guarded), r.symbol, [&](const Need&) { return r.held; }),
+            r.met)
+            << r.guarded << " " << r.symbol << (r.held ? " held" : "");
 }
 
 Setting MakeSetting(int id, const std::string& name, const std::string& node, long value,

@@ -1054,7 +1054,8 @@ class Matrix {
     // A switch whose own choice sends nothing, again with a setting whose
     // line it lets be sent: a choice of that setting with a command line,
     // picked after the switch in the same page or dialog (whatever else the
-    // condition asks already met).  The case must then send that line.
+    // condition asks already met, or met by that choice).  The case must
+    // then send that line.
     bool EnableWhatItTurnsOn(const Case& c, Case& enabled, std::string* how) {
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
         if (own == nullptr || !c.lines.empty() || !c.prefix.empty() || !c.text.empty())
@@ -1065,17 +1066,25 @@ class Matrix {
         const std::vector<Control>& controls = inDialog != dialogControls_.end()
                                                    ? inDialog->second
                                                    : pageControls_[std::size_t(c.page)];
-        for (const TurnedOn& t : NodesTurnedOnBy(rules_, c.node)) {
+        // (the conditions name the switch by its node or the node it stands for)
+        std::vector<TurnedOn> turned = NodesTurnedOnBy(rules_, c.node);
+        const auto self = nodes_.find(c.node);
+        if (self != nodes_.end() && !self->second.identity.empty()) {
+            const std::vector<TurnedOn> more = NodesTurnedOnBy(rules_, self->second.identity);
+            turned.insert(turned.end(), more.begin(), more.end());
+        }
+        for (const TurnedOn& t : turned) {
             long value = 0;
             const Setting* guarded = SettingOfNode(t.guarded);
-            if (guarded == nullptr || !ValueOf(*own, t.value, value) || value != chosen ||
-                !std::all_of(t.others.begin(), t.others.end(),
-                             [&](const Need& n) { return Holds(n); }))
+            if (guarded == nullptr || !ValueOf(*own, t.value, value) || value != chosen)
                 continue;
             for (const Choice& ch : guarded->choices) {
                 const std::vector<std::string> lines =
                     OptionLines(t.guarded, ch.symbol.empty() ? ch.keyword : ch.symbol);
-                const std::string step = ch.current || !ch.allowed || lines.empty()
+                // (what else the condition asks met already, or by this choice)
+                const bool met =
+                    OthersMetWith(t, ch.symbol, [this](const Need& n) { return Holds(n); });
+                const std::string step = ch.current || !ch.allowed || lines.empty() || !met
                                              ? ""
                                              : StepTo(controls, *guarded, ch.value);
                 if (step.empty())

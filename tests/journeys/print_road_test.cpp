@@ -164,6 +164,13 @@ std::vector<zelp::road_test::LineEdit> TwoSided(const std::string& binding) {
     return {{"DUPLEX", "@PJL SET DUPLEX=ON"}, {"BINDING", "@PJL SET BINDING=" + binding}};
 }
 
+// Edits one after the other.
+std::vector<zelp::road_test::LineEdit> Joined(std::vector<zelp::road_test::LineEdit> first,
+                                              const std::vector<zelp::road_test::LineEdit>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 // Two-sided bound at the sheet's long or short edge, upright or turned.
 const ExpectedJob kLongEdge = {.job = TwoSided("LONGEDGE"),
                                .page = {},
@@ -343,11 +350,14 @@ const RoadTask kTasks[] = {
          Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 2\n", "ok\n"}),
      .expected = kLandscapeShortEdge,
      .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
-    // A booklet: the binding list's booklet, opened to the left.
+    // A booklet: the binding list's booklet, opened to the left, with the
+    // creep of its nested sheets (none set), which no other binding sends.
     {.name = "Booklet",
      .sample = Sample::kColour,
      .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 19\n", "ok\n"}),
-     .expected = {.job = TwoSided("BOOKLET"),
+     .expected = {.job =
+                      Joined(TwoSided("BOOKLET"), {{"CREEPINSIDE", "@PJL SET CREEPINSIDE = 0 "},
+                                                   {"CREEPOUTSIDE", "@PJL SET CREEPOUTSIDE = 0 "}}),
                   .pageEnd = {{"@ZELP PAGE END", "@ZELP PAGE END DUPLEX"}}},
      .devmode = {{"dmDuplex", 2}}},
     // An application's two-sided request, DMDUP_VERTICAL for the long edge
@@ -857,6 +867,17 @@ const RoadTask kTasks[] = {
      .sheet = Script({kQualityPage, "click 2133\n", "select 2134 136\n", "ok\n"}),
      .expected = kAt300Dpi,
      .devmode = {{"dmPrintQuality", 300}}},
+    // The second place, the shipped "Photo" (the printer's own
+    // resolution), picked and then its Edit... cancelled: the document
+    // keeps "Photo", and the application's next sheet shows it picked, not
+    // the first place's "Fine text".
+    {.name = "UserQualityEditCancelled",
+     .sample = Sample::kColour,
+     .setUpScript = Script(
+         {kQualityPage, "click 2133\n", "select 2134 136\n", "click 2136\n", "cancel\n", "ok\n"}),
+     .application = {"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"},
+     .sheet = Script({kQualityPage, "expect 2133 checked 1\n", "expect 2134 cursel 1\n", "ok\n"}),
+     .devmode = {{"dmPrintQuality", 600}}},
     {.name = "UserQualityRegisteredInAnEmptyPlaceThenPicked",
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = kRegisterDraftQualityInAnEmptyPlace,
