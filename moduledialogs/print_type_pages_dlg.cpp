@@ -1,8 +1,9 @@
 // The print type module's hooks on other pages: the paper and tray
 // drop-downs of the preset and basic tabs, the finishing tab's Default
-// button, the initial-settings dialog (device query, version, user code,
-// print area, tray labels), the post-print tray names and the version
-// dialogs with their substitute driver version.
+// button and its staple and punch switches, the initial-settings dialog
+// (device query, version, user code, print area, tray labels), the
+// post-print tray names and the version dialogs with their substitute
+// driver version.
 #include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/print_type.h"
@@ -43,6 +44,43 @@ constexpr WORD kStapleList = 2100;
 constexpr WORD kPunchList = 2102;
 constexpr DWORD kPunchOnItem = ItemId(SettingItem::zdmFuncSelectPunch);
 constexpr DWORD kStapleOnItem = ItemId(SettingItem::zdmFuncSelectStaple);
+constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
+constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
+
+// A finishing switch, its position lists (upright and turned page) and the
+// bit of the work area that says a person picked its position.
+struct FinishingSwitch {
+    WORD box;
+    WORD lists[2];
+    DWORD onItem;
+    DWORD positionItem;
+    DWORD pickedBit;
+};
+constexpr FinishingSwitch kFinishingSwitches[] = {
+    {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE),
+     {kStapleList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE_LAND)},
+     kStapleOnItem,
+     kStapleTypeItem,
+     0x1},
+    {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH),
+     {kPunchList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE_LAND)},
+     kPunchOnItem,
+     kPunchTypeItem,
+     0x2},
+};
+
+// The positions as the finisher's rules code them: two staples on the top,
+// on the right, on the left; holes on the top, the right and the left, the
+// same three for each further punch unit in the next group of 16.
+constexpr LONG_PTR kStaplesTop = 65;
+constexpr LONG_PTR kStaplesRight = 66;
+constexpr LONG_PTR kStaplesLeft = 67;
+constexpr LONG_PTR kHolesTop = 1;
+constexpr LONG_PTR kHolesRight = 2;
+constexpr LONG_PTR kHolesLeft = 3;
+constexpr LONG_PTR kPunchUnitMask = 0xF0;
+constexpr LONG_PTR kHolesMask = 0x0F;
+constexpr std::size_t kMostOtherEdges = 2;
 // Initial-settings dialog.
 constexpr WORD kOptionButton = 2160;
 constexpr WORD kVersionButton = 2112;
@@ -105,6 +143,112 @@ INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control,
         }
     }
     return 1;
+}
+
+// The positions of the same kind as position on the other edges of the
+// sheet, in the order they are tried; none past the count.
+std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
+                       LONG_PTR (&others)[kMostOtherEdges]) {
+    if (s.positionItem == kStapleTypeItem) {
+        others[0] = position == kStaplesLeft ? kStaplesTop : kStaplesLeft;
+        return position == kStaplesTop || position == kStaplesRight || position == kStaplesLeft ? 1
+                                                                                                : 0;
+    }
+    const LONG_PTR unit = position & kPunchUnitMask;
+    switch (position & kHolesMask) {
+    case kHolesTop:
+        others[0] = unit | kHolesLeft;
+        others[1] = unit | kHolesRight;
+        return 2;
+    case kHolesRight:
+    case kHolesLeft:
+        others[0] = unit | kHolesTop;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Whether the switch's position list in sight offers the position.
+bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
+                LONG_PTR position) {
+    ItemRecord* record = StgFindItem(ctx, s.positionItem);
+    for (const WORD id : s.lists) {
+        const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, id);
+        if (list == nullptr || list->hwnd == nullptr || IsWindowVisible(list->hwnd) == FALSE) {
+            continue;
+        }
+        const auto count = static_cast<INT>(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0));
+        for (INT i = 0; i < count; ++i) {
+            const LRESULT data = SendMessageW(list->hwnd, LB_GETITEMDATA, i, 0);
+            if (StgOptionToRaw(ctx, record, data) == position) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether the rules would answer the switch ticked with the notice that
+// turns it off.
+bool TickRefused(SettingContext* ctx, const ControlRecord* box, const FinishingSwitch& s) {
+    StgSetItem(ctx, s.onItem, 1);
+    const bool refused = static_cast<LONG>(DscGetItemAlertMessage(box->ruleNode, ctx)) > 0;
+    StgSetItem(ctx, s.onItem, 0);
+    return refused;
+}
+
+// A finishing switch ticked while its list shows a position the person did
+// not pick on this page, which the tray's feed does not bring to the
+// finisher: the list takes the position of the same kind on the edge the
+// feed makes, so that ticking first and picking after ends as picking first
+// does.  A position the person picked stays, and the tick is answered with
+// the notice that names the feed it needs.
+void TakeTheFedEdge(SettingContext* ctx, PageRecord* page, const ControlRecord* box,
+                    const FinishingSwitch& s) {
+    if ((ctx->work->finishingPicked & s.pickedBit) != 0 || box->ruleNode == nullptr ||
+        StgGetItem(ctx, s.onItem) != 0 || !TickRefused(ctx, box, s)) {
+        return;
+    }
+    const LONG_PTR shown = StgGetItem(ctx, s.positionItem);
+    LONG_PTR others[kMostOtherEdges]{};
+    const std::size_t count = OtherEdges(s, shown, others);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!ListOffers(ctx, page, s, others[i])) {
+            continue;
+        }
+        StgSetItem(ctx, s.positionItem, others[i]);
+        if (!TickRefused(ctx, box, s)) {
+            return;
+        }
+    }
+    StgSetItem(ctx, s.positionItem, shown);
+}
+
+// The staple and punch switches and their position lists: a pick in a list
+// is the person's; a switch ticked takes the fed edge's position for one
+// that is not.
+INT FinishSwitch(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                 WPARAM wParam) {
+    if (control == nullptr) {
+        if (message == WM_INITDIALOG) {
+            ctx->work->finishingPicked = 0;
+        }
+        return 0;
+    }
+    if (!CommandOf(control, message, wParam)) {
+        return 0;
+    }
+    for (const FinishingSwitch& s : kFinishingSwitches) {
+        if (FmIsOneOf(s.lists, control->controlId) && HIWORD(wParam) == LBN_SELCHANGE) {
+            ctx->work->finishingPicked |= s.pickedBit;
+        }
+        if (control->controlId == s.box && HIWORD(wParam) == BN_CLICKED &&
+            control->hwnd != nullptr && IsDlgButtonChecked(page->hwnd, s.box) == BST_CHECKED) {
+            TakeTheFedEdge(ctx, page, control, s);
+        }
+    }
+    return 0;
 }
 
 INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
@@ -230,7 +374,10 @@ INT FmPrintTypeHookOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     case kBasicPage:
         return control != nullptr ? PaperDropDown(ctx, page, control, message, wParam, lParam) : 0;
     case kFinishPage:
-        return control != nullptr ? FinishDefault(ctx, page, control, message, wParam, lParam) : 0;
+        if (control != nullptr && FinishDefault(ctx, page, control, message, wParam, lParam) != 0) {
+            return 1;
+        }
+        return FinishSwitch(ctx, page, control, message, wParam);
     case kInitPage:
         return InitDialog(ctx, page, control, message, wParam);
     case kPrintPostPage:

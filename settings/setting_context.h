@@ -336,6 +336,9 @@ struct WorkAreaFields {
     // looked for again until its path changes.
     ULONGLONG resourceDllMissing;
     ULONGLONG bitmapDllMissing;
+    // The finishing positions a person picked in their lists since the
+    // finishing page last opened: bit 0 the staple's, bit 1 the punch's.
+    DWORD finishingPicked;
 };
 
 // The working state of a context: 18,520 bytes, zero when a context opens.

@@ -49,7 +49,7 @@ const ControlKindRecord kKinds[kControlKindCount] = {
     ValueText(KindId(ControlKind::ChoiceText44)),
     ValueText(KindId(ControlKind::ChoiceText45)),
     ValueText(KindId(ControlKind::ChoiceText46)),
-    {KindId(ControlKind::IconList), nullptr, UiFillIconList, nullptr, UiOptionListCommand,
+    {KindId(ControlKind::IconList), nullptr, UiFillIconList, UiRefreshIconList, UiOptionListCommand,
      UiIconListMessage, kShared},
     {KindId(ControlKind::IconCombo), nullptr, UiFillComboOptions, UiRefreshIconCombo,
      UiComboCommand, UiIconComboMessage, kShared},

@@ -111,6 +111,7 @@ LRESULT UiFillPresetList(SettingContext* ctx, PageRecord* page, ControlRecord* c
 LRESULT UiSelectListValue(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiSelectComboValue(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiRefreshIconCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control);
+LRESULT UiRefreshIconList(SettingContext* ctx, PageRecord* page, ControlRecord* control);
 LRESULT UiOptionListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             WPARAM wParam, LPARAM lParam);
 LRESULT UiComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,

@@ -424,6 +424,18 @@ LRESULT UiRefreshIconCombo(SettingContext* ctx, PageRecord*, ControlRecord* cont
     return 0;
 }
 
+// A picture list follows its setting when something else wrote it (a rule's
+// transaction): as the icon combo, it selects the entry of the value written,
+// and keeps its selection when no entry has it.
+LRESULT UiRefreshIconList(SettingContext* ctx, PageRecord*, ControlRecord* control) {
+    if (ctx == nullptr || control == nullptr || control->item == nullptr ||
+        (control->item->flags & kItemChangeMark) == 0) {
+        return 0;
+    }
+    SelectValue(control, kList, StgReadOption(ctx, control->item), false);
+    return 0;
+}
+
 LRESULT UiOptionListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                             WPARAM wParam, LPARAM) {
     if (ctx == nullptr || control == nullptr || HIWORD(wParam) != LBN_SELCHANGE ||

@@ -142,7 +142,12 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_PRINTTYPE_STATIC_PASSWORD", "ZPD_IDC_PRINTTYPE_STATIC_PASSWORD_HELP",
           "ZPD_IDC_PRINTTYPE_STATIC_PASSWORD_HELP2", "ZPD_IDC_PRINTTYPE_STATIC_OWNER",
           "ZPD_IDC_PRINTTYPE_STATIC_OWNER_HELP", "ZPD_IDC_PRINTTYPE_STATIC_NAME",
-          "ZPD_IDC_PRINTTYPE_STATIC_DOCUMENT_HELP", "ZPD_IDC_PRINTTYPE_STATIC_FILE_HELP"}) {
+          "ZPD_IDC_PRINTTYPE_STATIC_DOCUMENT_HELP", "ZPD_IDC_PRINTTYPE_STATIC_FILE_HELP",
+          // the chapter dialog's labels, greyed while chapters are off
+          "ZPD_IDC_CHAPTER_STATIC_ORDER1", "ZPD_IDC_CHAPTER_STATIC_CHAPTER",
+          "ZPD_IDC_CHAPTER_STATIC_PREVIEW", "ZPD_IDC_CHAPTER_STATIC_ORDER2",
+          "ZPD_IDC_CHAPTER_STATIC_ORDER3", "ZPD_IDC_CHAPTER_STATIC_MEDIATYPE",
+          "ZPD_IDC_CHAPTER_STATIC_ORDER4"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
         pictures.insert(picture->number);
@@ -210,8 +215,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
     // large-capacity tray only while it is installed, and the job lines of
-    // rotated sorting, paper turned by the printer, the authenticating user
-    // and the bypass tray's own orientation, the output order, face and
+    // rotated sorting, paper turned by the printer, the authenticating user,
+    // a booklet's creep and the bypass tray's own orientation, the output order, face and
     // separation sheets; the print balance, ink saving, the toner saver's
     // picture, the paper position, the header and footer, and the boxes and radio
     // groups that keep no setting not offered; the binding list and its
@@ -224,14 +229,14 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // an N-up order picked while N-up is off turning it on, with its notice; the About buttons
     // asking the printer for its versions before the version dialog opens; the dialogs the greyed
     // user quality, folding and extension unit buttons would open, and the printer picture of the
-    // extension unit's dialog).
-    EXPECT_EQ(Count(c.state->judges.head), 112);
+    // extension unit's dialog; the chapter dialog's controls greyed while chapters are off).
+    EXPECT_EQ(Count(c.state->judges.head), 114);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 229);
+    EXPECT_EQ(Count(c.state->exclusives), 242);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

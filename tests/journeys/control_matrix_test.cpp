@@ -102,17 +102,40 @@ const char* const kOverlayFiles[] = {"form.zpo", "mark.zpo"};
 // its picture and an overlay stamp its overlay file.  The box is ticked
 // before the dialog opens, and the dialog's cases are compared with the job
 // it prints unchanged.  Their jobs carry the stamp list of the machine's
-// language, so they are not compared across languages.
+// language, so they are not compared across languages.  The chapter
+// dialog's choices are those of the chapters a person adds: pages typed,
+// the choice made, Add pressed; each case adds the chapter of page 3 (or
+// of the pages it types) with its choice.
 struct DialogSetUp {
     int dialog;
-    const char* before; // played before the button that opens the dialog
-    const char* inside; // played in the dialog before the case's change,
-    int insideControl;  // unless the case changes this control itself
+    const char* before;     // played before the button that opens the dialog
+    const char* inside;     // played in the dialog before the case's change,
+    int insideControl;      // unless the case changes this control itself
+    const char* after = ""; // played in the dialog after the case's change
 };
 const DialogSetUp kDialogSetUps[] = {
     {1022, "click 2088\n", "", 0},
     {1023, "click 2088\n", "type 2341 \"C:\\\\stamp.bmp\"\n", 2341},
     {1037, "click 2088\n", "type 2586 \"C:\\\\form.zpo\"\n", 2586},
+    {1044, "", "type 2776 \"3\"\n", 2776, "click 2792\n"},
+};
+// What the job tells of a chapter added with a choice of the chapter
+// dialog, as the dialog's list shows the chapter (its page, kind, tray and
+// print): the lines the chapter must carry.  "%s" stands for the chosen
+// option's command text in the description.
+struct EntryLines {
+    int control;
+    const char* choice; // the data file's choice cell ("*": any)
+    std::vector<const char*> lines;
+};
+const EntryLines kChapterLines[] = {
+    {2771,
+     "*",
+     {"@PJL SET CHAPTERPRINTTRAY1 = %s ", "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 "}},
+    {2781, "1", {"@PJL SET CHAPTERPAGENUMBER1 = 3 ", "@PJL SET CHAPTERPAGE1 = BREAK "}},
+    {2791, "1", {"@PJL SET CHAPTERPAGE1 = COPY ", "@PJL SET CHAPTERPRINTDUPLEX1 = OFF "}},
+    {2791, "2", {"@PJL SET CHAPTERPAGE1 = COPY ", "@PJL SET CHAPTERPRINTDUPLEX1 = ON "}},
+    {2776, "text", {"@PJL SET CHAPTERPAGENUMBER1 = 1234 "}},
 };
 // Password boxes of the print type dialog, which a person types again in
 // the box of the dialog its OK opens to confirm them (by their control).
@@ -178,6 +201,7 @@ struct Case {
     int control = 0;                // the control it changes
     int dialog = 0;                 // its dialog, when it is opened with a set-up (kDialogSetUps)
     std::string inside;             // the set-up's steps in the dialog (none: the case's own)
+    std::string after;              // the set-up's steps in the dialog after the change
     bool languageBound = false;     // its job differs by the machine's language
     std::string node;               // its setting's node in the description
     std::string symbol;             // its control's symbol
@@ -419,6 +443,8 @@ class Matrix {
                     cases[k].dialog = seen.dialog;
                     if (cases[k].control != setUp->insideControl)
                         cases[k].inside = setUp->inside;
+                    cases[k].after = setUp->after;
+                    ChapterLines(cases[k]);
                 }
             }
         }
@@ -563,7 +589,7 @@ class Matrix {
         // the state that lifts a control's rules may bring a notice that
         // the sheet's OK shows again; an OK left over when the sheet closed
         // is no fault of the choice.
-        return c.before + select + c.opener + c.inside + c.enable + c.steps + "dump\n" +
+        return c.before + select + c.opener + c.inside + c.enable + c.steps + c.after + "dump\n" +
                (c.opener.empty() ? "" : "ok\n" + c.confirm + "ok\n") +
                (c.lifted ? "ok\nok\n" : "") + "ok\n";
     }
@@ -1087,7 +1113,7 @@ class Matrix {
     // The job of an enabled case's needs alone, which its choice is
     // compared with.
     static std::string EnablingKey(const Case& c) {
-        return c.before + "\n" + c.opener + c.inside + c.enable + "\n" + c.document;
+        return c.before + "\n" + c.opener + c.inside + c.enable + c.after + "\n" + c.document;
     }
     const JobSeen& EnabledBase(const Case& c) {
         const std::string key = EnablingKey(c);
@@ -1345,6 +1371,27 @@ class Matrix {
                !c.disabled;
     }
     static std::string ButtonStep(int id) { return "click " + std::to_string(id) + "\n"; }
+    // A chapter dialog's case: the lines of the chapter it adds.
+    static void ChapterLines(Case& c) {
+        const std::string choice = c.key.substr(c.key.rfind('\t') + 1);
+        for (const EntryLines& e : kChapterLines) {
+            if (e.control != c.control || (std::string(e.choice) != "*" && e.choice != choice))
+                continue;
+            const std::string command = c.lines.empty() ? "" : c.lines[0];
+            std::vector<std::string> lines;
+            for (std::string line : e.lines) {
+                const std::size_t at = line.find("%s");
+                if (at != std::string::npos && command.empty())
+                    return;
+                if (at != std::string::npos)
+                    line.replace(at, 2, command);
+                lines.push_back(line);
+            }
+            c.lines = lines;
+            c.text.clear();
+            return;
+        }
+    }
     static const DialogSetUp* SetUpOf(int dialog) {
         for (const DialogSetUp& s : kDialogSetUps)
             if (s.dialog == dialog)
@@ -1882,12 +1929,14 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 // A row told by another setting is played again with that
                 // setting on; when even then its job lacks the choice, no
                 // state lets it print.  A row that says so was tried that
-                // way.
+                // way (a control played with the rules that grey it lifted
+                // was printed with that need on at its first play).
+                const bool liftedPrinted = c.lifted && !job.bytes.empty();
                 if (row->second->reason == kToldElsewhere && printedOn)
                     faults.push_back("row of line " + std::to_string(row->second->line) +
                                      " prints nothing with " + how +
                                      " on as well: its reason is \"" + kNoState + "\": " + c.key);
-                if (row->second->reason == kNoState && !printedOn)
+                if (row->second->reason == kNoState && !printedOn && !liftedPrinted)
                     faults.push_back("row of line " + std::to_string(row->second->line) +
                                      " says no state lets it print, and it was not printed with "
                                      "what it needs on" +

@@ -3,6 +3,8 @@
 // program has run, whatever the language it was set up in.
 #include "tests/journeys/journey_fixture.h"
 
+#include "platform/user/propsheet_host.h"
+
 #include <gtest/gtest.h>
 
 namespace fresh_printer_journey_test {
@@ -43,23 +45,38 @@ class FreshPrinterJourney : public JourneyTest {
 };
 
 // The set-up writes the model's chapter limits, so the chapter dialog of a
-// fresh printer takes the pages typed, lists them, and OK keeps them.
+// fresh printer takes the pages typed, lists them, and OK keeps them.  The
+// dialog makes chapters while the Chapters box is ticked: before, its
+// pages box, tray and Add button are greyed.
 TEST_F(FreshPrinterJourney, ChapterDialogAddsAChapterOnAFreshPrinter) {
-    const std::string ini = DriverIni();
+    std::string ini = DriverIni();
     EXPECT_EQ(IniValue(ini, kPrinter, "ChapterMax"), "100");
     EXPECT_EQ(IniValue(ini, kPrinter, "ChapterTrayMax"), "3");
 
-    const std::string script = Script("chapter.script", "type 2776 \"3,7\"\n"
+    const std::string script = Script("chapter.script", "select 0x3020 4\n"
+                                                        "click 2727\n"
+                                                        "expect 2776 enabled 0\n"
+                                                        "expect 2771 enabled 0\n"
+                                                        "expect 2792 enabled 0\n"
+                                                        "click IDCANCEL\n"
+                                                        "click 2726\n"
+                                                        "click 2727\n"
+                                                        "expect 2792 enabled 1\n"
+                                                        "type 2776 \"3,7\"\n"
                                                         "click 2792\n"
                                                         "expect 2800 count 100\n"
                                                         "expect 2800 cursel 1\n"
-                                                        "click IDOK\n");
-    const HostResult r = RunHost({"ui", "subdialog", kPrinter, "1044", "--script", script});
+                                                        "click IDOK\n"
+                                                        "ok\n");
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    const HostResult r = RunHost({"sheet", "document", kPrinter, "--script", script});
     ASSERT_EQ(r.status, 0) << r.both();
-    // Two chapters were added, and the dialog's OK kept them.
-    EXPECT_NE(r.out.find("wdmChapterNum: 0 -> 2"), std::string::npos) << r.both();
-    EXPECT_NE(r.out.find("wdmChapterUseTray1: 0 -> 4"), std::string::npos) << r.both(); // bypass
-    EXPECT_NE(r.out.find("kept"), std::string::npos) << r.both();
+    EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
+    // Two chapters were added, and the sheet's OK kept them.
+    ini = DriverIni();
+    EXPECT_EQ(IniValue(ini, kPrinter, "wdmChapterNum"), "2") << r.both();
+    EXPECT_EQ(IniValue(ini, kPrinter, "wdmChapterUseTray1"), "4"); // bypass
 }
 
 // A printer set up in English has the Japanese default stamps too: the

@@ -319,17 +319,18 @@ const Journey kJourneys[] = {
        "select 2440 3\nclick IDOK\n",
        {"result 1", "125 zdmCoverInputTray: 4 -> 3", "kept"},
        {"dmDefaultSource", "rolled back"}}}},
-    // The chapter dialog offers the colour sample's chapter kinds, what an
-    // inserted sheet carries and its trays under their own names (bin 3 is
-    // tray 2, bin 4 the bypass tray); a tray picked there is the chapter
-    // tray and nothing else.
+    // The chapter dialog, opened with chapters ticked, offers the colour
+    // sample's chapter kinds, what an inserted sheet carries and its trays
+    // under their own names (bin 3 is tray 2, bin 4 the bypass tray); a
+    // tray picked there is the chapter tray and nothing else.
     {"ChapterTrayChosenInTheChapterDialog",
      {AddColourPrinter(),
-      {{"ui", "page", kColourPrinter, "1044", "--script", "{script}"},
+      {ColourDocumentSheet(),
+       "select 0x3020 4\nclick 2726\nclick 2727\n"
        "expect 2781 count 2\nexpect 2791 count 3\nexpect 2771 count 4\n"
        "expect 2771 text \"Bypass Tray\"\nselect 2771 3\n"
-       "expect 2771 text \"Tray 2\"\nok\n",
-       {"wrote wdmChapterTray = 3 (was 4)", "the page closed accepted"},
+       "expect 2771 text \"Tray 2\"\nclick IDOK\nok\n",
+       {"wrote wdmChapterTray = 3 (was 4)", "result 1 (OK)"},
        {"dmDefaultSource", "zdmCoverInputTray", "failed"}}}},
     // A printer no device has answered yet knows what its trays hold: the
     // tray labels of the dialogs and the automatic tray choice read these.

@@ -1267,21 +1267,21 @@ INSTANTIATE_TEST_SUITE_P(BothSamples, PrintRoad, ::testing::ValuesIn(SampleTasks
 // holds its paper turned, so that the finisher takes every position.
 struct FinishingPosition {
     const char* name;
-    const char* list;   // the position list, "set" by the stored value
+    const char* list;   // the position list
     const char* toggle; // the switch that sends it
-    int value;
+    int entry;          // the list entry's item data, which a click picks it by
     const char* line;
 };
 
 const FinishingPosition kFinishingPositions[] = {
-    {"StapleTopLeft", "2100", "2099", 50, "@PJL SET STAPLE=TOPLEFT"},
-    {"StapleTopRight", "2100", "2099", 49, "@PJL SET STAPLE=TOPRIGHT"},
-    {"StapleTwiceOnTheLeft", "2100", "2099", 67, "@PJL SET STAPLE=LEFTDOUBLE"},
-    {"StapleTwiceOnTheTop", "2100", "2099", 65, "@PJL SET STAPLE=TOPDOUBLE"},
-    {"PunchTwoHolesLeft", "2102", "2101", 3, "@PJL SET PUNCH=LEFT2"},
-    {"PunchTwoHolesTop", "2102", "2101", 1, "@PJL SET PUNCH=TOP2"},
-    {"PunchTwoHolesRight", "2102", "2101", 2, "@PJL SET PUNCH=RIGHT2"},
-    {"PunchFourHolesLeft", "2102", "2101", 35, "@PJL SET PUNCH=LEFT4"},
+    {"StapleTopLeft", "2100", "2099", 6901, "@PJL SET STAPLE=TOPLEFT"},
+    {"StapleTopRight", "2100", "2099", 6903, "@PJL SET STAPLE=TOPRIGHT"},
+    {"StapleTwiceOnTheLeft", "2100", "2099", 6361, "@PJL SET STAPLE=LEFTDOUBLE"},
+    {"StapleTwiceOnTheTop", "2100", "2099", 6362, "@PJL SET STAPLE=TOPDOUBLE"},
+    {"PunchTwoHolesLeft", "2102", "2101", 6395, "@PJL SET PUNCH=LEFT2"},
+    {"PunchTwoHolesTop", "2102", "2101", 6396, "@PJL SET PUNCH=TOP2"},
+    {"PunchTwoHolesRight", "2102", "2101", 6397, "@PJL SET PUNCH=RIGHT2"},
+    {"PunchFourHolesLeft", "2102", "2101", 6943, "@PJL SET PUNCH=LEFT4"},
 };
 
 std::vector<RoadTask> FinishingPositionTasks() {
@@ -1292,8 +1292,8 @@ std::vector<RoadTask> FinishingPositionTasks() {
         task.sample = Sample::kColour;
         task.setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}};
         task.setUpScript = Script({kTrayOneTurned, "ok\n"});
-        task.sheet = std::string(kBasicPage) + "select 2017 41\n" + kFinishingPage + "set " +
-                     p.list + " " + std::to_string(p.value) + "\nclick " + p.toggle + "\nexpect " +
+        task.sheet = std::string(kBasicPage) + "select 2017 41\n" + kFinishingPage + "select " +
+                     p.list + " " + std::to_string(p.entry) + "\nclick " + p.toggle + "\nexpect " +
                      p.toggle + " checked 1\nok\n";
         task.expected.job = {{LineKey(p.line), p.line}};
         task.expected.page = {{"PAPER", "@PJL SET PAPER=A4"}};
@@ -1312,10 +1312,10 @@ INSTANTIATE_TEST_SUITE_P(FinishingPositions, PrintRoad,
 
 // The positions the finisher refuses on A4 as the trays are shipped (they
 // feed the paper short edge first), on an upright sheet or a turned one
-// (landscape): the sheet turns the position off with the notice, which names
-// the long-edge feed, and with tray 1 set to feed long edge first the
-// position prints.  The notice's words are checked in both languages by
-// tests/ui/ui_finisher_notice_test.cpp.
+// (landscape): picked while its switch is on, the sheet turns the position
+// off with the notice, which names the long-edge feed, and with tray 1 set
+// to feed long edge first the position picked and its switch ticked prints.  The notice's words are
+// checked in both languages by tests/ui/ui_finisher_notice_test.cpp.
 struct FeedRefusal {
     const char* position; // a row of kFinishingPositions
     bool turned;
@@ -1344,13 +1344,14 @@ std::vector<RoadTask> FeedRefusalTasks() {
         const std::string list = r.turned ? TurnedList(p->list) : p->list;
         const std::string page = std::string(kBasicPage) + "select 2017 41\n" +
                                  (r.turned ? kLandscape : "") + kFinishingPage;
-        const std::string position = "set " + list + " " + std::to_string(p->value) + "\n";
+        const std::string position = "select " + list + " " + std::to_string(p->entry) + "\n";
         const std::string toggle = std::string("click ") + p->toggle + "\n";
         const std::string pick = page + position + toggle;
         RoadTask refused;
         refused.name = std::string(p->name) + (r.turned ? "Turned" : "") + "Refused";
         refused.sample = Sample::kColour;
-        refused.sheet = pick + kNoticeAnswered + "expect " + p->toggle + " checked 0\nok\n";
+        refused.sheet =
+            page + toggle + position + kNoticeAnswered + "expect " + p->toggle + " checked 0\nok\n";
         refused.expected.page = {{"PAPER", "@PJL SET PAPER=A4"}};
         if (r.turned)
             refused.expected.page.push_back({"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"});
@@ -1368,6 +1369,99 @@ std::vector<RoadTask> FeedRefusalTasks() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FeedRefusals, PrintRoad, ::testing::ValuesIn(FeedRefusalTasks()),
+                         [](const ::testing::TestParamInfo<RoadTask>& info) {
+                             return info.param.name;
+                         });
+
+// A person ticks a finishing switch and picks its position, in either order,
+// on A4 from tray 1, which feeds it short edge first as shipped and long
+// edge first once the device sheet says so, on an upright sheet and on a
+// turned one: the order does not matter.  Where the feed makes the position
+// both orders print it; where it does not, both end with the notice (whose
+// words tests/ui/ui_finisher_notice_test.cpp checks in both languages) and
+// the switch off.  Punch's list opens on "2 holes, top": a click on it
+// picks nothing, so it is played by the tick alone below.
+struct FinishingOrder {
+    const char* position; // a row of kFinishingPositions
+    bool turned;
+    bool shortEdgeMakes;
+    bool longEdgeMakes;
+};
+const FinishingOrder kFinishingOrders[] = {
+    {"StapleTwiceOnTheTop", false, true, false}, {"StapleTwiceOnTheLeft", false, false, true},
+    {"PunchTwoHolesLeft", false, false, true},   {"PunchTwoHolesRight", false, false, true},
+    {"PunchFourHolesLeft", false, false, true},  {"StapleTwiceOnTheTop", true, false, true},
+    {"StapleTwiceOnTheLeft", true, true, false}, {"PunchTwoHolesLeft", true, true, false},
+    {"PunchTwoHolesRight", true, true, false},   {"PunchFourHolesLeft", true, false, false},
+};
+
+// The page where the finishing switches are played: A4 from tray 1, turned
+// or not.
+RoadTask FinishingOnTrayOne(bool turned, bool longEdge) {
+    RoadTask task;
+    task.sample = Sample::kColour;
+    if (longEdge) {
+        task.setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}};
+        task.setUpScript = Script({kTrayOneTurned, "ok\n"});
+    }
+    task.sheet = std::string(kA4FromTrayOne) + (turned ? kLandscape : "") + kFinishingPage;
+    task.expected.page = kA4FromTrayOneJob.page;
+    if (turned)
+        task.expected.page.push_back({"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"});
+    task.expected.pageStart = turned ? kA4LandscapePageStart : kA4PageStart;
+    task.devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}};
+    return task;
+}
+
+std::vector<RoadTask> FinishingOrderTasks() {
+    std::vector<RoadTask> tasks;
+    for (const FinishingOrder& o : kFinishingOrders) {
+        const FinishingPosition* p = nullptr;
+        for (const FinishingPosition& each : kFinishingPositions)
+            p = std::string(each.name) == o.position ? &each : p;
+        if (p == nullptr)
+            continue;
+        const std::string list = o.turned ? TurnedList(p->list) : p->list;
+        const std::string pick = "select " + list + " " + std::to_string(p->entry) + "\n";
+        const std::string tick = std::string("click ") + p->toggle + "\n";
+        for (const bool longEdge : {false, true}) {
+            const bool made = longEdge ? o.longEdgeMakes : o.shortEdgeMakes;
+            const std::string end = (made ? "" : kNoticeAnswered) + std::string("expect ") +
+                                    p->toggle + " checked " + (made ? "1" : "0") + "\nok\n";
+            for (const bool tickFirst : {false, true}) {
+                RoadTask task = FinishingOnTrayOne(o.turned, longEdge);
+                task.name = std::string(p->name) + (o.turned ? "Turned" : "") +
+                            (tickFirst ? "TickedThenPicked" : "PickedThenTicked") +
+                            (longEdge ? "FedLongEdge" : "FedShortEdge");
+                task.sheet += (tickFirst ? tick + "expect " + p->toggle + " checked 1\n" + pick
+                                         : pick + tick) +
+                              end;
+                if (made)
+                    task.expected.job = {{LineKey(p->line), p->line}};
+                tasks.push_back(task);
+            }
+        }
+    }
+    // Punch ticked alone: the list's "2 holes, top" where the feed makes it,
+    // else "2 holes, left", the holes of the same kind on the edge it makes.
+    for (const bool turned : {false, true}) {
+        for (const bool longEdge : {false, true}) {
+            const bool top = longEdge == turned;
+            RoadTask task = FinishingOnTrayOne(turned, longEdge);
+            task.name = std::string("PunchTicked") + (turned ? "Turned" : "") +
+                        (longEdge ? "FedLongEdge" : "FedShortEdge");
+            task.sheet += std::string("click 2101\nexpect 2101 checked 1\nexpect ") +
+                          (turned ? "2477" : "2102") + " data " + (top ? "6396" : "6395") +
+                          "\nok\n";
+            const std::string line = top ? "@PJL SET PUNCH=TOP2" : "@PJL SET PUNCH=LEFT2";
+            task.expected.job = {{LineKey(line), line}};
+            tasks.push_back(task);
+        }
+    }
+    return tasks;
+}
+
+INSTANTIATE_TEST_SUITE_P(FinishingOrders, PrintRoad, ::testing::ValuesIn(FinishingOrderTasks()),
                          [](const ::testing::TestParamInfo<RoadTask>& info) {
                              return info.param.name;
                          });
