@@ -229,8 +229,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // an N-up order picked while N-up is off turning it on, with its notice; the About buttons
     // asking the printer for its versions before the version dialog opens; the dialogs the greyed
     // user quality, folding and extension unit buttons would open, and the printer picture of the
-    // extension unit's dialog; the chapter dialog's controls greyed while chapters are off).
-    EXPECT_EQ(Count(c.state->judges.head), 114);
+    // extension unit's dialog; the chapter dialog's controls greyed while chapters are off; the
+    // staple and punch off texts sent while the finisher and its punch unit are installed).
+    EXPECT_EQ(Count(c.state->judges.head), 116);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);
