@@ -7,6 +7,7 @@
 #include "config/cfg_quality_list.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_window_workaround.h"
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
@@ -64,6 +65,7 @@ constexpr DWORD kIntentItem = ItemId(SettingItem::zdmICMIntent);
 constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
 constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
 constexpr DWORD kUserMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 constexpr LONG_PTR kFirstSlotValue = 32;
 constexpr LONG_PTR kLastSlotValue = 39;
 
@@ -89,15 +91,6 @@ constexpr DWORD kChangeClearDialog = 0x10000000;
 constexpr WORD kWarnListFull = 10079;
 constexpr WORD kWarnNotProfile = 10077;
 constexpr DWORD kEmptySlotText = 13700; // "(empty)": a place without a stored quality
-
-// The quality of a place of the list into the settings, the place staying
-// the one in use: a quality file keeps the place that was in use when it
-// was written (the shipped ones all the first), which must not move the
-// document to another place than the list shows.
-void LoadPlace(SettingContext* ctx, ControlRecord* list, LRESULT place) {
-    CfgLoadQuality(ctx, static_cast<INT>(place));
-    StgSetControlOption(ctx, list, kFirstSavePlaceOption - kSavePlaceToListOption + place);
-}
 
 // The controls that follow the adjusted object: {page, control, all, text,
 // line, photo}; a row of zero items is the sample picture of the colour
@@ -157,6 +150,20 @@ ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
                           controlId);
+}
+
+// The quality of a place of the list into the settings, the place staying
+// the one in use: a quality file keeps the place that was in use when it
+// was written (the shipped ones all the first), which must not move the
+// document to another place than the list shows.
+// The settings the resolution's rules set (the colour balance the
+// resolution allows) follow the quality's resolution, as when it is picked.
+void LoadPlace(SettingContext* ctx, ControlRecord* list, LRESULT place) {
+    CfgLoadQuality(ctx, static_cast<INT>(place));
+    StgSetControlOption(ctx, list, kFirstSavePlaceOption - kSavePlaceToListOption + place);
+    if (const ItemNode* resolution = DscFindItemNode(ctx, kResolutionItem)) {
+        DscRunNodeTransacts(resolution, ctx);
+    }
 }
 
 void MarkChanged(ItemRecord* item) {

@@ -215,8 +215,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // functions the printer lacks hidden, staple and punch without a
     // finisher among them, the device sheet's tray list that lists the
     // large-capacity tray only while it is installed, and the job lines of
-    // rotated sorting, paper turned by the printer, the authenticating user
-    // and the bypass tray's own orientation, the output order, face and
+    // rotated sorting, paper turned by the printer, the authenticating user,
+    // a booklet's creep and the bypass tray's own orientation, the output order, face and
     // separation sheets; the print balance, ink saving, the toner saver's
     // picture, the paper position, the header and footer, and the boxes and radio
     // groups that keep no setting not offered; the binding list and its
