@@ -237,8 +237,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // user quality, folding and extension unit buttons would open, and the printer picture of the
     // extension unit's dialog; the chapter dialog's controls greyed while chapters are off; the
     // mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's position
-    // and the N-up dividing line greyed while their switch is off).
-    EXPECT_EQ(Count(c.state->judges.head), 118);
+    // and the N-up dividing line greyed while their switch is off; the staple and punch off
+    // texts sent while the finisher and its punch unit are installed).
+    EXPECT_EQ(Count(c.state->judges.head), 120);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);

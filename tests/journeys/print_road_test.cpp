@@ -656,7 +656,7 @@ const RoadTask kTasks[] = {
      .sample = Sample::kColour,
      .sheet = Script({kA4FromTrayOne, kFinishingPage, "click 2099\n", "select 2100 6362\n",
                       "expect 2099 checked 1\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=TOPDOUBLE"}},
+     .expected = {.job = {{"STAPLE", "@PJL SET STAPLE=TOPDOUBLE"}},
                   .page = kA4FromTrayOneJob.page,
                   .pageStart = kA4PageStart},
      .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
@@ -665,7 +665,7 @@ const RoadTask kTasks[] = {
      .sheet = Script({kA4FromTrayOne, kFinishingPage, "click 2099\n", "click 2101\n",
                       "expect 2101 checked 1\n", "select 2102 6395\n", kNoticeAnswered,
                       "expect 2101 checked 0\n", "expect 2099 checked 1\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET STAPLE=TOPLEFT"}},
+     .expected = {.job = {{"STAPLE", "@PJL SET STAPLE=TOPLEFT"}},
                   .page = kA4FromTrayOneJob.page,
                   .pageStart = kA4PageStart},
      .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
@@ -677,7 +677,7 @@ const RoadTask kTasks[] = {
      .setUpScript = Script({kTrayOneTurned, "ok\n"}),
      .sheet = Script({kA4FromTrayOne, kFinishingPage, "select 2102 6395\n", "click 2101\n",
                       "expect 2101 checked 1\n", "ok\n"}),
-     .expected = {.job = {{"+DUPLEX", "@PJL SET PUNCH=LEFT2"}},
+     .expected = {.job = {{"PUNCH", "@PJL SET PUNCH=LEFT2"}},
                   .page = kA4FromTrayOneJob.page,
                   .pageStart = kA4PageStart},
      .devmode = {{"dmPaperSize", 9}, {"dmDefaultSource", 1}}},
@@ -1515,7 +1515,11 @@ std::vector<RoadTask> OutputTrayTasks() {
     installed.setUpScript = kFinisherAndPunchUnitInstalled;
     installed.sheet = std::string(kBasicPage) + "expect " + kOutputTrayControl + " count 4\nset " +
                       kOutputTrayControl + " 40\nok\n";
-    installed.expected.job = {{"OUTBIN", OutputTrayLine(40)}};
+    // The finisher and its punch unit installed, a job that neither
+    // staples nor punches says so.
+    installed.expected.job = {{"OUTBIN", OutputTrayLine(40)},
+                              {"STAPLE", "@PJL SET STAPLE=NONE"},
+                              {"PUNCH", "@PJL SET PUNCH=NONE"}};
     tasks.push_back(installed);
     return tasks;
 }
@@ -1700,6 +1704,9 @@ const std::vector<std::string>& ColourJobHeader() {
         std::vector<std::string> colour = MonoJobHeader();
         colour[1] = "@PJL COMMENT ZELP Sample 186 C";
         colour[6] = "@PJL SET RENDERMODE=COLOR";
+        // Its finisher and punch unit are installed as shipped: a job that
+        // neither staples nor punches says so.
+        colour.insert(colour.begin() + 10, {"@PJL SET STAPLE=NONE", "@PJL SET PUNCH=NONE"});
         return colour;
     }();
     return lines;
