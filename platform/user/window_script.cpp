@@ -245,6 +245,11 @@ HTREEITEM FindTreeItem(HWND tree, HTREEITEM from, LPARAM data) {
     return nullptr;
 }
 
+// Whether a person can reach a control: it is shown and not greyed.
+bool Reachable(HWND w) {
+    return IsWindowEnabled(w) != FALSE && (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
 void Select(const WindowScriptStep& step, HWND w, long long data) {
     if (IsClass(w, u"ListBox") || IsClass(w, u"ComboBox")) {
         bool combo = IsClass(w, u"ComboBox");
@@ -413,6 +418,12 @@ void Play(const WindowScriptStep& step) {
             FocusAsTab(w);
         return Keys(w, VK_F1);
     }
+    // A person can neither pick in nor type into a greyed or hidden control.
+    if ((v == "select" || v == "type" || v == "paste") && !Reachable(w))
+        return Fail(step,
+                    "control " + a[0] + " is " +
+                        ((GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) == 0 ? "hidden" : "greyed") +
+                        ": nothing can be " + (v == "select" ? "picked in it" : "typed into it"));
     if (v == "select") {
         ScriptNumber(a[1], n);
         return Select(step, w, n);

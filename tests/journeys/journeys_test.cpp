@@ -517,14 +517,18 @@ const Journey kJourneys[] = {
        {"result 1"},
        {"cannot be used", "rolled back"}}}},
     // A box takes only the characters its description allows and says why
-    // it refuses one: the user ID takes letters and digits, the PIN digits.
+    // it refuses one: the user ID takes letters and digits, the PIN (shown
+    // for a locked print, picked in the sheet's print type list, whose
+    // Details... opens the box's dialog) digits.
     {"TextBoxesRefuseWhatTheirDescriptionDoesNotAllow",
-     {{{"ui", "page", kPrinter, "1019", "--script", "{script}"},
+     {{DocumentSheet(),
+       "select 2032 57\nclick 2033\n"
        "type 2241 \"\u5C71\u7530\"\nexpect 2241 text \"\"\ntype 2241 \"ab12\"\n"
-       "expect 2241 text \"ab12\"\ntype 2245 \"1a2\u4E09\"\nexpect 2245 text \"12\"\nok\n",
-       {"tooltip \"Only letters (A-Z, a-z) and digits (0-9) can be entered here.\" shown",
-        "tooltip \"Only digits (0-9) can be entered here.\" shown", "wrote zdmUserID = \"ab12\"",
-        "the page closed accepted"},
+       "expect 2241 text \"ab12\"\ntype 2245 \"1a2\u4E09\"\nexpect 2245 text \"12\"\n"
+       "cancel\ncancel\n",
+       {"wrote zdmPrnMethod = 1",
+        "tooltip \"Only letters (A-Z, a-z) and digits (0-9) can be entered here.\" shown",
+        "tooltip \"Only digits (0-9) can be entered here.\" shown", "wrote zdmUserID = \"ab12\""},
        {"failed"}}}},
 };
 

@@ -108,8 +108,9 @@ TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
     EXPECT_GE(named, 12) << "the cover, mark and body trays have one chosen";
 }
 
-// The chapter dialog run as a sub-dialog, its Add button bound to action
-// 300 as a description rule would bind it.
+// The chapter dialog run as a sub-dialog with chapters switched on (the
+// sample greys the dialog while they are off), its Add button bound to
+// action 300 as a description rule would bind it.
 class ChapterDialogRunTest : public SubDialogTest {
   protected:
     void SetUp() override {
@@ -119,6 +120,7 @@ class ChapterDialogRunTest : public SubDialogTest {
         }
         BindPages();
         ASSERT_TRUE(PrepareChapters(ctx));
+        StgSetItem(ctx, kFmChapterSwitchItem, 1);
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
         const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");
