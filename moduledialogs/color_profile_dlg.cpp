@@ -83,7 +83,7 @@ constexpr WORD kSaveNameEdit = 2455;
 constexpr WORD kSaveSlotList = 2457;
 // The save dialog's places are options 6137 to 6144 (their pictures), the
 // quality list's 135 to 142: the difference turns one into the other.
-constexpr LONG_PTR kFirstSavePlaceOption = 6137;
+constexpr LONG_PTR kFirstSavePlaceOption = kSlotPicture;
 constexpr LONG_PTR kSavePlaceToListOption = 6002;
 constexpr WORD kPageFlagsProfileBrowse = 0x4400;
 constexpr WORD kPageFlagsBitmapBrowse = 0x0400;
