@@ -461,7 +461,82 @@ class Matrix {
                 }
             }
         }
+        RegisterPlaces(cases);
         return cases;
+    }
+
+    // A list of places that keep settings (the user qualities): its
+    // entries send no command of their own, and a button the same rule
+    // greys beside it (Edit...) opens the dialog that keeps settings in
+    // the place picked.  A place prints what it keeps, and an empty one
+    // keeps the settings of the moment: so each entry's case registers a
+    // quality first, as a person does: the place picked, the button
+    // clicked, in its dialog the first entry other than the one shown of
+    // its first list whose choice sends a command, the dialog's OK.  The
+    // job must carry that choice, and the sheet show the place picked.
+    void RegisterPlaces(std::vector<Case>& cases) {
+        for (Case& c : cases) {
+            if (!c.lifted || c.current || c.shownEntry == kNoEntry || !c.lines.empty() ||
+                c.page < 0 || c.page >= static_cast<int>(pageControls_.size()))
+                continue;
+            const int button = PlaceButton(c);
+            if (button == 0)
+                continue;
+            const std::string picked = c.steps + ButtonStep(button);
+            const Surveyed seen = Survey(c.page, c.before, c.enable + picked, false);
+            const std::regex shown(R"re(\n(?:dialog|sheet page) (\d+) \S+ shown)re");
+            std::smatch m;
+            if (!std::regex_search(seen.dump, m, shown)) {
+                unlifted.push_back(c.key + ": button " + std::to_string(button) +
+                                   " opens no dialog to keep a place's settings");
+                continue;
+            }
+            std::string step;
+            for (const Control& d : PageControls(std::stoi(m[1].str()))) {
+                const Setting* s = d.item >= 0 ? SettingOf(d.item) : nullptr;
+                const auto entries = seen.entries.find(d.id);
+                if (!step.empty() || s == nullptr || !kListKinds.contains(d.kind) ||
+                    entries == seen.entries.end())
+                    continue;
+                const long selected = seen.selected.contains(d.id) ? seen.selected.at(d.id) : -1;
+                for (std::size_t at = 0; at < entries->second.size() && step.empty(); ++at) {
+                    const long data = entries->second[at];
+                    const auto ch =
+                        std::find_if(s->choices.begin(), s->choices.end(), [&](const Choice& o) {
+                            return EntryOf(d.item, o.value) == data;
+                        });
+                    if (static_cast<long>(at) == selected || ch == s->choices.end() ||
+                        OptionLines(s->node, ch->symbol).empty())
+                        continue;
+                    step = "select " + std::to_string(d.id) + " " + std::to_string(data) + "\nok\n";
+                    c.lines = OptionLines(s->node, ch->symbol);
+                    c.word += " kept with " + s->name + "=" + ch->keyword;
+                }
+            }
+            if (step.empty()) {
+                unlifted.push_back(c.key + ": the dialog of button " + std::to_string(button) +
+                                   " offers no choice that sends a command");
+                continue;
+            }
+            c.steps = picked + step;
+            if (!c.picked.empty())
+                c.picked += ButtonStep(button) + step;
+        }
+    }
+
+    // The button on a list's page that the rule greying the list greys too
+    // (0 when none).
+    int PlaceButton(const Case& c) const {
+        const auto list = rules_.exclusive.find(c.node);
+        if (list == rules_.exclusive.end() || list->second.hidden.empty())
+            return 0;
+        for (const Control& b : pageControls_[std::size_t(c.page)]) {
+            const auto row = rules_.exclusive.find(b.symbol);
+            if (kButtons.contains(b.kind) && !kInPlaceButtons.contains(b.id) &&
+                row != rules_.exclusive.end() && row->second.hidden == list->second.hidden)
+                return b.id;
+        }
+        return 0;
     }
 
     // The steps that lift the rules hiding or greying a control: each

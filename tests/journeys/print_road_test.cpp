@@ -888,6 +888,16 @@ const RoadTask kTasks[] = {
      .application = {"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"},
      .sheet = Script({kQualityPage, "expect 2133 checked 1\n", "expect 2134 cursel 1\n", "ok\n"}),
      .devmode = {{"dmPrintQuality", 600}}},
+    // The list and Edit... wait for the box; "Photo" chosen as the print
+    // quality, the box ticked and the second place picked: the application's
+    // next sheet shows that place, not the first.
+    {.name = "UserQualityPlaceKeptInTheNextSheet",
+     .setUpScript = Script({kQualityPage, "expect 2134 enabled 0\n", "expect 2136 enabled 0\n",
+                            "click 2126\n", "click 2133\n", "select 2134 136\n", "ok\n"}),
+     .application = {"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"},
+     .sheet = Script({kQualityPage, "expect 2133 checked 1\n", "expect 2134 cursel 1\n", "ok\n"}),
+     .expected = {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=PHOTO"}}},
+     .devmode = {{"dmPrintQuality", 600}}},
     {.name = "UserQualityRegisteredInAnEmptyPlaceThenPicked",
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
      .setUpScript = kRegisterDraftQualityInAnEmptyPlace,
