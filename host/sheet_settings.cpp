@@ -79,10 +79,36 @@ bool IsFunctionSwitch(SettingContext* ctx, const ControlRecord& box) {
     return record != nullptr && SettingItemName(record).find("FuncSelect") != std::string::npos;
 }
 
+// Whether the description greys a control's setting while a box is off
+// and not while it is on (the user quality list waits for its box).
+bool WaitsForBox(SettingContext* ctx, const ControlRecord& box, const ControlRecord& control) {
+    ItemRecord* switched = BoundItem(ctx, box);
+    const ItemRecord* record = BoundItem(ctx, control);
+    const ItemNode* node =
+        record != nullptr ? DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id)) : nullptr;
+    if (switched == nullptr || node == nullptr)
+        return false;
+    const LONG_PTR kept = StgReadRaw(ctx, switched);
+    StgWriteRaw(ctx, switched, 0);
+    const bool greyedOff = DscIsOptionHidden(node, 0, ctx) != 0;
+    StgWriteRaw(ctx, switched, 1);
+    const bool greyedOn = DscIsOptionHidden(node, 0, ctx) != 0;
+    StgWriteRaw(ctx, switched, kept);
+    return greyedOff && !greyedOn;
+}
+
+// Buttons and pictures: what may stand between a list and the box it waits for.
+bool IsButtonOrPicture(WORD kind) {
+    return kind == KindId(ControlKind::OwnerButton) ||
+           kind == KindId(ControlKind::DualLabelButton) ||
+           kind == KindId(ControlKind::ValuePicture);
+}
+
 // The text a page labels a control with: a check box its own, a radio
 // button the frame around its group (the dialog's caption where the group
-// has none), a list the function switch right before it, anything else the
-// text or frame before it in the page's order.
+// has none), a list the function switch right before it or the box it
+// waits for (with only buttons and pictures between), anything else the text or frame
+// before it in the page's order.
 std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform::DialogSpec& spec,
                     const ControlRecord& control) {
     std::size_t at = 0;
@@ -92,17 +118,21 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
     if (control.kind == KindId(ControlKind::CheckBox))
         return LabelText(item->title.text);
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
+    bool buttonsBetween = true;
     for (const std::size_t next = at; at-- > 0;) {
         const ControlRecord* before = StgFindControl(pages, &page, spec.items[at].id);
         const WORD kind = before != nullptr ? before->kind : 0;
         const std::string text = LabelText(spec.items[at].title.text);
+        const bool list = control.kind != KindId(ControlKind::RadioButton) &&
+                          control.kind != KindId(ControlKind::CheckBox);
         // A function's switch right before a list is the list's label
-        // ("Stamp" and the stamp list).
-        if (at + 1 == next && kind == KindId(ControlKind::CheckBox) &&
-            control.kind != KindId(ControlKind::RadioButton) &&
-            control.kind != KindId(ControlKind::CheckBox) && !text.empty() &&
-            IsFunctionSwitch(ctx, *before))
+        // ("Stamp" and the stamp list), and so is the box a list waits for
+        // ("User quality" and the list of user qualities).
+        if (list && kind == KindId(ControlKind::CheckBox) && !text.empty() &&
+            ((at + 1 == next && IsFunctionSwitch(ctx, *before)) ||
+             (buttonsBetween && WaitsForBox(ctx, *before, control))))
             return text;
+        buttonsBetween = buttonsBetween && IsButtonOrPicture(kind);
         if ((kind == KindId(ControlKind::GroupFrame) ||
              (kind == KindId(ControlKind::ValueText) &&
               control.kind != KindId(ControlKind::RadioButton))) &&

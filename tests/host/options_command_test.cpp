@@ -163,6 +163,15 @@ TEST_F(OptionsCommandTest, ALabelOfSeveralPagesNamesItsPage) {
     EXPECT_NE(json.out.find("\"page\": \"Covers\""), std::string::npos) << json.out;
 }
 
+// A list the description greys while a box is off is labelled by that box,
+// though buttons and a picture stand between them on the page: the user
+// qualities by "User quality", not by the density's label above it.
+TEST_F(OptionsCommandTest, AListIsLabelledByTheBoxItWaitsFor) {
+    const HostResult r = RunHost({"options", kPrinter, "zdmUserPrintMacro"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    EXPECT_EQ(r.out.rfind("zdmUserPrintMacro/User quality: ", 0), 0u) << r.out;
+}
+
 // A value of a plain kind (the watermark kind's 1 to 3) names no text:
 // it is no string id.
 TEST_F(OptionsCommandTest, PlainValuesBorrowNoTexts) {
