@@ -94,6 +94,26 @@ TEST_F(UserCodeJourney, UntickingTheBoxSendsNoCode) {
     EXPECT_EQ(again.out.find("failed"), std::string::npos) << again.both();
 }
 
+// Change... asks for the code in a dialog of its own, which shows the code
+// typed for the user to confirm before the page takes it.
+TEST_F(UserCodeJourney, ChangeShowsTheCodeToConfirm) {
+    const HostResult r = Sheet("click 2368\n"
+                               "click 2371\n"
+                               "type 2375 \"" +
+                               std::string(kCode) +
+                               "\"\n"
+                               "click IDOK\n"
+                               "expect 2378 text " +
+                               std::string(kCode) +
+                               "\n"
+                               "click IDYES\n"
+                               "expect 2370 text " +
+                               std::string(kCode) + "\nok\n");
+    ASSERT_TRUE(Accepted(r)) << r.both();
+    EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.both();
+    EXPECT_EQ(JobsCode(), kCode);
+}
+
 // A code is one user's: another user of the machine opens the sheet with
 // no code and prints without one.
 TEST_F(UserCodeJourney, AnotherUserNeitherSeesNorSendsTheCode) {
