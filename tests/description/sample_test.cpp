@@ -239,8 +239,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's position
     // and the N-up dividing line greyed while their switch is off; the staple and punch off
     // texts sent while the finisher and its punch unit are installed; the user code's box
-    // greyed, with its label, while "Use a user code" is off).
-    EXPECT_EQ(Count(c.state->judges.head), 121);
+    // greyed, with its label, while "Use a user code" is off; a named custom size's page
+    // lines).
+    EXPECT_EQ(Count(c.state->judges.head), 122);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);
