@@ -238,16 +238,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // extension unit's dialog; the chapter dialog's controls greyed while chapters are off; the
     // mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's position
     // and the N-up dividing line greyed while their switch is off; the staple and punch off
-    // texts sent while the finisher and its punch unit are installed; the user code's box
-    // greyed, with its label, while "Use a user code" is off; a named custom size's page
-    // lines).
-    EXPECT_EQ(Count(c.state->judges.head), 122);
+    // texts sent while the finisher and its punch unit are installed; a named custom size's
+    // page lines).
+    EXPECT_EQ(Count(c.state->judges.head), 121);
     EXPECT_EQ(Count(c.state->itemLists.head), 17);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 261);
+    EXPECT_EQ(Count(c.state->exclusives), 259);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

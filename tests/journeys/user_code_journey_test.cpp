@@ -61,13 +61,11 @@ bool Accepted(const HostResult& r) {
     return r.status == 0 && r.out.find("result 1 (OK") != std::string::npos;
 }
 
-// The code box stands greyed until "Use a user code" is ticked; the code
-// typed is kept when the sheet closes and goes to the user's jobs.
+// "Use a user code" ticked and a code typed: the code is kept when the sheet
+// closes and goes to the user's jobs.
 TEST_F(UserCodeJourney, ACodeTypedInTheDeviceSheetIsKeptForTheUsersJobs) {
     const HostResult set = Sheet("expect 2368 checked 0\n"
-                                 "expect 2370 enabled 0\n"
                                  "click 2368\n"
-                                 "expect 2370 enabled 1\n"
                                  "type 2370 \"" +
                                  std::string(kCode) + "\"\nok\n");
     ASSERT_TRUE(Accepted(set)) << set.both();
@@ -81,10 +79,10 @@ TEST_F(UserCodeJourney, ACodeTypedInTheDeviceSheetIsKeptForTheUsersJobs) {
 }
 
 // Unticking the box takes the code off the user's jobs; the code stays in
-// its greyed box, ready for the next tick.
+// its box, ready for the next tick.
 TEST_F(UserCodeJourney, UntickingTheBoxSendsNoCode) {
     ASSERT_TRUE(Accepted(Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
-    const HostResult off = Sheet("click 2368\nexpect 2370 enabled 0\nok\n");
+    const HostResult off = Sheet("click 2368\nok\n");
     ASSERT_TRUE(Accepted(off)) << off.both();
     EXPECT_EQ(JobsCode(), "");
 
