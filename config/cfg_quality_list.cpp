@@ -15,6 +15,8 @@
 namespace {
 
 constexpr const WCHAR* kQualityListCountKey = u"QualityCount";
+constexpr DWORD kUserPlaceItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr LONG_PTR kFirstPlaceValue = 32; // the value of place 0 (slot 128: the program's own)
 
 std::u16string NameKey(const WCHAR* key) {
     return std::u16string(key) + u"Name";
@@ -60,7 +62,14 @@ WCHAR* CfgFormatQualityKey(WCHAR* buffer, INT n) {
 }
 
 BOOL CfgLoadQuality(SettingContext* ctx, INT slot) {
-    return BySlot(ctx, slot, CfgLoadQualityByKey);
+    const BOOL loaded = BySlot(ctx, slot, CfgLoadQualityByKey);
+    // A file keeps the place that was in use when it was written (a shipped
+    // one the first, whatever place lists it): the quality loaded is the
+    // one of this place.
+    if (CfgHasListWork(ctx)) {
+        StgSetItem(ctx, kUserPlaceItem, kFirstPlaceValue + slot);
+    }
+    return loaded;
 }
 
 BOOL CfgLoadQualityByKey(SettingContext* ctx, const WCHAR* key) {

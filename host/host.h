@@ -67,8 +67,11 @@ struct HostArgs {
 // kExitOk with args filled, kExitUsage after printing what is wrong, or -1
 // after printing the verb's help to standard output (the caller exits 0).
 int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, HostArgs& args);
-// A verb's help: usage, what it does, options, and its examples.
-void PrintVerbHelp(const HostVerb& verb, std::FILE* out);
+// A verb's help: usage, what it does, options, and its examples.  With
+// sharedAt, what its help adds (the actions of a script) is not written
+// out again: a line names the command whose help gives it (docs/host.md
+// gives each list once).
+void PrintVerbHelp(const HostVerb& verb, std::FILE* out, const char* sharedAt = nullptr);
 
 // The verb table: every verb in its group, with the examples its help ends
 // with (shell lines, one a line; the examples of all verbs in table order

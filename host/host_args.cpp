@@ -42,7 +42,7 @@ int UsageError(const HostVerb& verb, const std::string& message) {
     return kExitUsage;
 }
 
-void PrintVerbHelp(const HostVerb& verb, std::FILE* out) {
+void PrintVerbHelp(const HostVerb& verb, std::FILE* out, const char* sharedAt) {
     std::string synopsis = std::string("zelphost ") + verb.words;
     for (const HostOption& o : verb.options) {
         if (o.required)
@@ -57,8 +57,16 @@ void PrintVerbHelp(const HostVerb& verb, std::FILE* out) {
         synopsis += " [OPTION...]";
     std::fprintf(out, "usage: %s\n\n%s\n", WrapText(synopsis, 7, 7).c_str(), verb.help);
     const VerbEntry* entry = FindVerbEntry(verb);
-    if (entry != nullptr && entry->more != nullptr)
+    if (entry != nullptr && entry->more != nullptr && sharedAt != nullptr) {
+        const std::string more = entry->more();
+        std::fprintf(out, "\n%s\n",
+                     WrapText(more.substr(0, more.find(':')) + ": those of " + "'zelphost " +
+                                  sharedAt + " --help'.",
+                              0, 0)
+                         .c_str());
+    } else if (entry != nullptr && entry->more != nullptr) {
         std::fprintf(out, "\n%s", entry->more().c_str());
+    }
     std::fprintf(out, "\nOptions:\n");
     auto option = [out](const std::string& left, const std::string& help) {
         std::string line = "  " + left;

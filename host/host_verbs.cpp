@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,7 @@ const std::vector<VerbGroup>& Groups() {
             {&kUiPagesVerb, "zelphost ui pages \"ZELP Sample 186\""},
             {&kUiControlsVerb, "zelphost ui controls \"ZELP Sample 186\" 1002"},
             {&kUiPageVerb,
-             "printf 'set 2039 2\\nok\\n' > page.script\n"
+             "printf 'select 2017 41\\nok\\n' > page.script\n"
              "zelphost ui page \"ZELP Sample 186\" 1002 --script page.script",
              PageActions},
             {&kUiPictureVerb,
@@ -291,12 +292,19 @@ void PrintHostDoc(std::FILE* out) {
         }
         std::fprintf(out, "\n");
     }
+    // A list of a script's actions several commands take is given once, by
+    // the first of them; the others name it.
+    std::map<std::string (*)(), const char*> given;
     for (const VerbGroup& g : Groups()) {
         std::fprintf(out, "\n## %s\n", Capital(g.title).c_str());
         for (const VerbEntry& e : g.entries) {
             std::fprintf(out, "\n### zelphost %s\n\n%s.\n\n```\n", e.verb->words, e.verb->summary);
             std::fflush(out);
-            PrintVerbHelp(*e.verb, out);
+            const auto first =
+                e.more != nullptr ? given.emplace(e.more, e.verb->words).first : given.end();
+            PrintVerbHelp(*e.verb, out,
+                          first != given.end() && first->second != e.verb->words ? first->second
+                                                                                 : nullptr);
             std::fprintf(out, "```\n");
         }
     }

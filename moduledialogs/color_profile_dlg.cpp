@@ -25,6 +25,7 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
+#include "ui/ui_control_kinds.h"
 #include "ui/ui_file_dialog.h"
 #include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
@@ -481,10 +482,34 @@ INT DrawSlotRow(SettingContext* ctx, PageRecord* page, ControlRecord* list,
     return 1;
 }
 
+// The user quality list lists the places, each drawn from its stored
+// quality; a program's own quality, which the setting also takes, stands
+// in no place and gets no row.
+INT FillPlaces(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
+    UiFillIconList(ctx, page, list);
+    if (list->hwnd == nullptr) {
+        return 1;
+    }
+    for (LRESULT row = SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0) - 1; row >= 0; --row) {
+        const LRESULT option =
+            SendMessageW(list->hwnd, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+        const LONG_PTR stored =
+            list->item != nullptr ? StgOptionToRaw(ctx, list->item, option) : option;
+        if (stored < kFirstSlotValue || stored > kLastSlotValue) {
+            SendMessageW(list->hwnd, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+        }
+    }
+    UiSelectListValue(ctx, page, list);
+    return 1;
+}
+
 INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam) {
     if (control == nullptr) {
         return 0;
+    }
+    if (control->controlId == kProfileSlotList && message == WM_INITDIALOG) {
+        return FillPlaces(ctx, page, control);
     }
     if (control->controlId == kProfileSlotList && message == WM_DRAWITEM && lParam != 0) {
         return DrawSlotRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));

@@ -106,8 +106,9 @@ BOOL StgIsOwnModelCode(LONG_PTR value);
 // --- Small getters ----------------------------------------------------------------------
 // zdmWmID when the watermark is on, else -1.
 LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx);
-// The user macro slot (option of zdmUserPrintMacro minus 135) when a user
-// macro is in use, else -1.
+// The user macro slot when a user macro is in use: the place (option of
+// zdmUserPrintMacro minus 135, 0 to 7), or 128 for a program's own quality
+// (stored 160); else -1.
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx);
 // The custom-size slot of the source (dmPaperSize) or output
 // (zdmOutPaperSize) paper when it is 384 to 393, else -1.

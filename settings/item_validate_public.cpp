@@ -164,10 +164,18 @@ LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx) {
 }
 
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
+    constexpr LONG_PTR kFirstPlaceOption = 135; // the options of places 0 to 7
+    constexpr LONG_PTR kPlaces = 8;
+    constexpr LONG_PTR kOwnQuality = 160; // a program's own quality, kept in its slot
+    constexpr LONG_PTR kOwnQualitySlot = 128;
     if (StgGetItem(ctx, ItemId(SettingItem::zdmUseUserMacro)) != 1) {
         return -1;
     }
-    return StgGetItemOption(ctx, kUserPrintMacroItem) - 135;
+    if (StgGetItem(ctx, kUserPrintMacroItem) == kOwnQuality) {
+        return kOwnQualitySlot;
+    }
+    const LONG_PTR place = StgGetItemOption(ctx, kUserPrintMacroItem) - kFirstPlaceOption;
+    return place >= 0 && place < kPlaces ? place : -1;
 }
 
 LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {

@@ -199,6 +199,29 @@ class SamplePrinterApiTest : public zelp::test::MachineTest,
     }
     bool Refused(DWORD item) const { return GetParam().refusedStatus.count(item) != 0; }
     std::string ListDisagreements();
+    // What a program does first on a printer whose description has the
+    // user quality box (caps item 270): it picks a quality of its own,
+    // the current settings kept as one (160, the first value caps item
+    // 271 lists), in which alone it may set the resolution and the colour
+    // adjustments.  False when the printer has no such box.
+    bool PickOwnQuality() {
+        if (ApiGetCaps(handle, kUserQualityCaps, nullptr) <= 0) {
+            return false;
+        }
+        std::vector<BYTE> record;
+        EXPECT_GT(Get(kQualityMacro, record), 0);
+        PutWord(record, kUserQualityWord, kOwnQuality);
+        PutWord(record, kEnabledWord, 1);
+        EXPECT_NE(Set(kQualityMacro, record), -1)
+            << "the program's own quality, last error " << ApiGetLastError(handle);
+        return true;
+    }
+
+    static constexpr DWORD kQualityMacro = 262;
+    static constexpr DWORD kUserQualityCaps = 270;
+    static constexpr DWORD kOwnQuality = 160;
+    static constexpr std::size_t kUserQualityWord = 12;
+    static constexpr std::size_t kEnabledWord = 28;
 
     static constexpr std::size_t kRecordBytes = 1024;
     Manifest manifest;
@@ -226,6 +249,7 @@ constexpr DWORD kStapleStatusItem = 20;
 constexpr DWORD kPunchStatusItem = 21;
 
 TEST_P(SamplePrinterApiTest, EveryStatusItemReadsAndTakesBackWhatItRead) {
+    PickOwnQuality();
     for (const DWORD id : AvailableStatusItems()) {
         const StatusItemRecord* row = ApiFindStatusItem(id);
         ASSERT_NE(row, nullptr) << id;
@@ -300,6 +324,7 @@ constexpr ValueWalk kValueWalks[] = {
 // description does not offer: those the setters refuse.)
 TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
     SettingContext* ctx = ApiGetSessionContext(handle);
+    PickOwnQuality();
     int taken = 0;
     for (const ValueWalk& walk : kValueWalks) {
         if (Refused(walk.status)) {
@@ -320,6 +345,9 @@ TEST_P(SamplePrinterApiTest, EveryOfferedValueIsTakenAndReadBack) {
             PutWord(record, walk.offset, value);
             if (walk.switched) {
                 PutWord(record, 28, 1);
+            }
+            if (walk.status == kQualityMacroItem) {
+                PutWord(record, kEnabledWord, 0); // a print quality, not a user quality
             }
             EXPECT_NE(Set(walk.status, record), -1)
                 << "status item " << walk.status << " refuses " << value << " of caps item "
@@ -351,6 +379,7 @@ constexpr OnOffWalk kOnOffWalks[] = {
 };
 
 TEST_P(SamplePrinterApiTest, EveryOnOffItemTakesBothValues) {
+    PickOwnQuality();
     int taken = 0;
     for (const OnOffWalk& walk : kOnOffWalks) {
         std::vector<BYTE> record;
@@ -626,6 +655,34 @@ TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
     const ItemRecord* user = StgFindItem(ApiGetSessionContext(handle), kUserPrintMacro);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(devmode[user->offset], Word(read, 12)) << "the device mode a job prints with";
+}
+
+// Both samples have the user quality box: a program sets the resolution
+// (status item 34) only in a quality of its own; picked, the quality takes
+// it; a saved place picked instead locks it again.
+TEST_P(SamplePrinterApiTest, TheResolutionWaitsForTheProgramsOwnQuality) {
+    ASSERT_EQ(ApiGetCaps(handle, kUserQualityCaps, nullptr), 1);
+    const std::vector<DWORD> saved = CapsValues(271);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.front(), kOwnQuality);
+    constexpr DWORD kResolutionItem = 34;
+    std::vector<BYTE> resolution;
+    ASSERT_GT(Get(kResolutionItem, resolution), 0);
+    std::vector<BYTE> again = resolution;
+    EXPECT_EQ(Set(kResolutionItem, again), -1);
+    EXPECT_EQ(ApiGetLastError(handle), 1000u);
+    ASSERT_TRUE(PickOwnQuality());
+    std::vector<BYTE> quality;
+    ASSERT_GT(Get(kQualityMacro, quality), 0);
+    EXPECT_EQ(Word(quality, kUserQualityWord), kOwnQuality);
+    EXPECT_EQ(Word(quality, kEnabledWord), 1u);
+    again = resolution;
+    EXPECT_NE(Set(kResolutionItem, again), -1) << "last error " << ApiGetLastError(handle);
+    PutWord(quality, kUserQualityWord, kFirstUserQuality + 1);
+    ASSERT_NE(Set(kQualityMacro, quality), -1) << "last error " << ApiGetLastError(handle);
+    again = resolution;
+    EXPECT_EQ(Set(kResolutionItem, again), -1);
+    EXPECT_EQ(ApiGetLastError(handle), 1000u);
 }
 
 TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {

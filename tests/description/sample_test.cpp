@@ -233,20 +233,21 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // it is installed; the finisher's notice turning off the refused position alone, the short-edge
     // papers fed long edge first refused, punch not offered on a paper the finisher does not punch;
     // an N-up order picked while N-up is off turning it on, with its notice; the About buttons
-    // asking the printer for its versions before the version dialog opens; the dialogs the greyed
-    // user quality, folding and extension unit buttons would open, and the printer picture of the
-    // extension unit's dialog; the chapter dialog's controls greyed while chapters are off; the
-    // mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's position
-    // and the N-up dividing line greyed while their switch is off; the staple and punch off
-    // texts sent while the finisher and its punch unit are installed; a named custom size's
+    // asking the printer for its versions before the version dialog opens; the user quality's
+    // list and Edit... greyed while its box is off, a program's own quality greyed in that list;
+    // the dialogs the greyed folding and extension unit buttons would open, and the printer
+    // picture of the extension unit's dialog; the chapter dialog's controls greyed while chapters
+    // are off; the mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's
+    // position and the N-up dividing line greyed while their switch is off; the staple and punch
+    // off texts sent while the finisher and its punch unit are installed; a named custom size's
     // page lines).
-    EXPECT_EQ(Count(c.state->judges.head), 121);
-    EXPECT_EQ(Count(c.state->itemLists.head), 17);
+    EXPECT_EQ(Count(c.state->judges.head), 122);
+    EXPECT_EQ(Count(c.state->itemLists.head), 18);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 259);
+    EXPECT_EQ(Count(c.state->exclusives), 260);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

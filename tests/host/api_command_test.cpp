@@ -59,6 +59,20 @@ TEST_F(ApiCommandTest, ListsAndPairsArePrintedElementByElement) {
     EXPECT_TRUE(Has(flag, "answer 1\nlast error 0\n")) << flag.out;
 }
 
+// The saved qualities a program may pick: its own (160) first, then each
+// place's quality by its place's value and name, the shipped "Fine text" in
+// the first place and "Photo" in the second.
+TEST_F(ApiCommandTest, SavedQualitiesAreNamedByTheirPlaces) {
+    const HostResult values = RunHost({"api", "caps", kPrinter, "271"});
+    ASSERT_EQ(values.status, 0) << values.both();
+    EXPECT_TRUE(Has(values, "answer 3\nvalue 160\nvalue 32\nvalue 33\n")) << values.out;
+    const HostResult names = RunHost({"api", "caps", kPrinter, "272"});
+    ASSERT_EQ(names.status, 0) << names.both();
+    EXPECT_TRUE(
+        Has(names, "answer 3\nname \"Application Quality\"\nname \"Fine text\"\nname \"Photo\"\n"))
+        << names.out;
+}
+
 TEST_F(ApiCommandTest, BadArgumentsAndPrinters) {
     EXPECT_EQ(RunHost({"api", "caps", kPrinter, "x"}).status, 2);
     EXPECT_EQ(RunHost({"api", "caps", kPrinter, "0", "--version", "17"}).status, 2);

@@ -195,6 +195,35 @@ TEST(HostHelpTest, TheHostDocumentIsTheHelpOfEveryCommand) {
         const std::string name = command[0] + (command.size() > 1 ? " " + command[1] : "");
         EXPECT_NE(doc.out.find("\n### zelphost " + name + "\n"), std::string::npos) << name;
     }
+    // Each list of a script's actions stands in the document once, in the
+    // section of the first command that takes it; the others name that
+    // command (each command's own --help lists them all).
+    struct Shared {
+        const char* list;
+        const char* givenBy;
+        std::vector<const char*> namedBy;
+    };
+    const Shared shared[] = {
+        {"Actions of the script:", "ui page", {"sheet document", "sheet device"}},
+        {"Steps of the script:", "ui dialog", {"ui files", "ui subdialog"}},
+    };
+    auto section = [&](const std::string& name) {
+        const std::size_t at = doc.out.find("\n### zelphost " + name + "\n");
+        return at == std::string::npos ? std::string()
+                                       : doc.out.substr(at, doc.out.find("\n### ", at + 1) - at);
+    };
+    for (const Shared& s : shared) {
+        const std::string list = std::string(s.list) + "\n  click TARGET";
+        EXPECT_NE(section(s.givenBy).find(list), std::string::npos) << s.givenBy;
+        const std::size_t first = doc.out.find(list);
+        EXPECT_EQ(doc.out.find(list, first + 1), std::string::npos) << s.list << " stands twice";
+        for (const char* name : s.namedBy)
+            EXPECT_NE(section(name).find(std::string(s.list) + " those of 'zelphost " + s.givenBy +
+                                         " --help'."),
+                      std::string::npos)
+                << name << "\n"
+                << section(name);
+    }
 }
 
 } // namespace

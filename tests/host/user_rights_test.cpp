@@ -433,7 +433,7 @@ std::string JobFileOf(const std::string& printed) {
 }
 
 // Locked print with a PIN typed in the print type's dialog.
-constexpr const char* kLockedPrint = "set 2032 1\n"
+constexpr const char* kLockedPrint = "select 2032 57\n"
                                      "click 2033\n"
                                      "type 2241 \"alice\"\n"
                                      "type 2245 \"8642\"\n"

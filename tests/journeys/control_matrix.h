@@ -402,34 +402,57 @@ class ConditionNeeds {
     int joined_ = 0; // the && and || met so far
 };
 
+// The per-option "*Item" rules of one option of a control, from the
+// "*Exclusive" rows of its symbol and of its setting's node: the Judges
+// that leave the option out (its constraint) and grey it (its hidden
+// rule), and with lock, the one that locks it.
+inline void AddOptionRules(const DescriptionRules& rules, const std::string& symbol,
+                           const std::string& node, const std::string& option, bool lock,
+                           std::vector<std::string>& judges) {
+    for (const std::string& name : {symbol, node}) {
+        const auto row = rules.exclusive.find(name);
+        if (name.empty() || option.empty() || row == rules.exclusive.end())
+            continue;
+        const auto items = rules.itemRules.find(row->second.items);
+        if (items == rules.itemRules.end())
+            continue;
+        for (const OptionRule& rule : items->second) {
+            if (rule.option != option)
+                continue;
+            for (const std::string& j : {rule.constraint, rule.hidden, lock ? rule.lock : ""})
+                if (!j.empty() && std::find(judges.begin(), judges.end(), j) == judges.end())
+                    judges.push_back(j);
+        }
+    }
+}
+
+// The rules that leave out or grey one entry of a list: its option's own
+// "*Item" rules (its list's rows are the list's, not the entry's).
+inline std::vector<std::string> RulesOverEntry(const DescriptionRules& rules,
+                                               const std::string& symbol, const std::string& node,
+                                               const std::string& option) {
+    std::vector<std::string> judges;
+    AddOptionRules(rules, symbol, node, option, false, judges);
+    return judges;
+}
+
 // The rules that hide, grey or lock a control: the Judges of the
 // "*Exclusive" rows of its own symbol and of its setting's node, and for a
-// control that stands for one option (a radio button, a list's entry) that
-// option's "*Item" rules.
+// control that stands for one option (a radio button) that option's
+// "*Item" rules.
 inline std::vector<std::string> RulesOverControl(const DescriptionRules& rules,
                                                  const std::string& symbol, const std::string& node,
                                                  const std::string& option) {
     std::vector<std::string> judges;
-    auto add = [&](const std::string& judge) {
-        if (!judge.empty() && std::find(judges.begin(), judges.end(), judge) == judges.end())
-            judges.push_back(judge);
-    };
     for (const std::string& name : {symbol, node}) {
         const auto row = rules.exclusive.find(name);
         if (name.empty() || row == rules.exclusive.end())
             continue;
         for (const std::string& j : {row->second.constraint, row->second.hidden, row->second.lock})
-            add(j);
-        const auto items = rules.itemRules.find(row->second.items);
-        if (option.empty() || items == rules.itemRules.end())
-            continue;
-        for (const OptionRule& rule : items->second) {
-            if (rule.option != option)
-                continue;
-            for (const std::string& j : {rule.constraint, rule.hidden, rule.lock})
-                add(j);
-        }
+            if (!j.empty() && std::find(judges.begin(), judges.end(), j) == judges.end())
+                judges.push_back(j);
     }
+    AddOptionRules(rules, symbol, node, option, true, judges);
     return judges;
 }
 

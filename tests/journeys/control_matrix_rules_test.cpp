@@ -170,5 +170,67 @@ TEST(ControlMatrixRules, AGreyedControlIsLiftedByItsRulesNegations) {
     }
 }
 
+// A list greyed while its box is off, whose entries stand under their own
+// rules: one left out on plain paper, one greyed while a unit is missing,
+// one locked, one left out by either of two settings; the same option
+// under another list's row.
+constexpr const char* kEntryRules =
+    "*Judge 1=BoxOff: (ZPD_BOX == 0)\n"
+    "*Judge 2=PlainPaper: (ZPD_PAPER == IDS_PAPER_1)\n"
+    "*Judge 3=NoUnit: (ZPD_OptionUnit == 0)\n"
+    "*Judge 4=PlainOrNoUnit: (PlainPaper || NoUnit)\n"
+    "*Item 1=KindRules: {\n"
+    "    {IDS_KIND_1 NULL NULL NULL} {IDS_KIND_2 PlainPaper NULL NULL}\n"
+    "    {IDS_KIND_3 NULL NoUnit NULL} {IDS_KIND_4 NULL NULL BoxOff}\n"
+    "    {IDS_KIND_5 PlainOrNoUnit NULL NULL} }\n"
+    "*Item 2=OtherRules: { {IDS_KIND_1 NoUnit NULL NULL} }\n"
+    "*Exclusive: {\n"
+    "    {ZPD_LIST NULL BoxOff KindRules NULL NULL NULL NULL}\n"
+    "    {ZPD_OTHER_LIST NULL NULL OtherRules NULL NULL NULL NULL}\n"
+    "}\n";
+
+TEST(ControlMatrixRules, AListEntryIsLiftedByItsOptionsOwnRules) {
+    DescriptionRules rules;
+    ReadRuleStatements(kEntryRules, rules);
+    rules.judges = {{"BoxOff", "(ZPD_BOX == 0)"},
+                    {"PlainPaper", "(ZPD_PAPER == IDS_PAPER_1)"},
+                    {"NoUnit", "(ZPD_OptionUnit == 0)"},
+                    {"PlainOrNoUnit", "(PlainPaper || NoUnit)"}};
+    struct Row {
+        const char* symbol;
+        const char* option;
+        std::vector<std::string> judges;
+        bool lifted;
+        std::vector<std::pair<std::string, std::string>> needs; // node, value
+    };
+    const Row rows[] = {
+        // no rule of its own: the list's greying is the list's, not the entry's
+        {"ZPD_LIST", "IDS_KIND_1", {}, true, {}},
+        // left out on plain paper: another paper
+        {"ZPD_LIST", "IDS_KIND_2", {"PlainPaper"}, true, {{"ZPD_PAPER", kOther + "IDS_PAPER_1"}}},
+        // greyed without the unit: the unit installed
+        {"ZPD_LIST", "IDS_KIND_3", {"NoUnit"}, true, {{"ZPD_OptionUnit", kOther + "0"}}},
+        // a lock neither leaves it out nor greys it
+        {"ZPD_LIST", "IDS_KIND_4", {}, true, {}},
+        // left out by either of two settings: asks more than one value
+        {"ZPD_LIST", "IDS_KIND_5", {"PlainOrNoUnit"}, false, {}},
+        // the same option in another list stands under that list's rules
+        {"ZPD_OTHER_LIST", "IDS_KIND_1", {"NoUnit"}, true, {{"ZPD_OptionUnit", kOther + "0"}}},
+    };
+    for (const Row& row : rows) {
+        const std::vector<std::string> judges =
+            RulesOverEntry(rules, row.symbol, row.symbol, row.option);
+        EXPECT_EQ(judges, row.judges) << row.symbol << " " << row.option;
+        std::vector<Need> needs;
+        EXPECT_EQ(LiftingNeeds(rules, judges, needs), row.lifted) << row.option;
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const Need& n : needs)
+            got.emplace_back(n.node, n.value);
+        if (row.lifted) {
+            EXPECT_EQ(got, row.needs) << row.symbol << " " << row.option;
+        }
+    }
+}
+
 } // namespace
 } // namespace control_matrix_rules_test

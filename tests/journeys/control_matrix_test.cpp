@@ -24,6 +24,12 @@
 // that dialog's OK; a tray's choice on the device sheet followed by a
 // document sheet that takes that tray (control_matrix_device.h).
 //
+// A list's entry its option's own rules leave out or grey on a fresh sheet
+// is played with those rules lifted: the settings their negations need given
+// through controls in sight, the page or dialog surveyed again, the entry
+// then in its list picked with a click; an entry no control in sight lifts
+// is named with the reason.
+//
 // One machine root serves a sheet and language: it is put back as it was
 // after set-up before each batch of cases, and the document sheet's cases
 // are played as an application shows its sheet again and again (many in
@@ -405,8 +411,10 @@ class Matrix {
         for (int index = 0; index < static_cast<int>(offered_.size()); ++index) {
             const int page = offered_[index];
             const std::vector<Control>& controls = pageControls_[std::size_t(index)];
-            AddCases(controls, Survey(index, "", "", false), std::to_string(page), "", index,
-                     cases);
+            const Surveyed fresh = Survey(index, "", "", false);
+            AddCases(controls, fresh, std::to_string(page), "", index, cases);
+            AddLiftedEntries(controls, nullptr, fresh, std::to_string(page), index, nullptr, Lift{},
+                             cases);
             AddLiftedCases(controls, std::to_string(page), index, nullptr, cases);
             if (shard_.device)
                 continue;
@@ -441,6 +449,8 @@ class Matrix {
                 }
                 Opening opening{opener, setUp == nullptr ? "" : setUp->before, ButtonStep(c.id),
                                 lift};
+                AddLiftedEntries(dialogControls_[opener], nullptr, seen, where, index, &opening,
+                                 lift, cases);
                 AddLiftedCases(dialogControls_[opener], where, index, &opening, cases);
                 for (std::size_t k = first; setUp != nullptr && k < cases.size(); ++k) {
                     cases[k].dialog = seen.dialog;
@@ -451,7 +461,82 @@ class Matrix {
                 }
             }
         }
+        RegisterPlaces(cases);
         return cases;
+    }
+
+    // A list of places that keep settings (the user qualities): its
+    // entries send no command of their own, and a button the same rule
+    // greys beside it (Edit...) opens the dialog that keeps settings in
+    // the place picked.  A place prints what it keeps, and an empty one
+    // keeps the settings of the moment: so each entry's case registers a
+    // quality first, as a person does: the place picked, the button
+    // clicked, in its dialog the first entry other than the one shown of
+    // its first list whose choice sends a command, the dialog's OK.  The
+    // job must carry that choice, and the sheet show the place picked.
+    void RegisterPlaces(std::vector<Case>& cases) {
+        for (Case& c : cases) {
+            if (!c.lifted || c.current || c.shownEntry == kNoEntry || !c.lines.empty() ||
+                c.page < 0 || c.page >= static_cast<int>(pageControls_.size()))
+                continue;
+            const int button = PlaceButton(c);
+            if (button == 0)
+                continue;
+            const std::string picked = c.steps + ButtonStep(button);
+            const Surveyed seen = Survey(c.page, c.before, c.enable + picked, false);
+            const std::regex shown(R"re(\n(?:dialog|sheet page) (\d+) \S+ shown)re");
+            std::smatch m;
+            if (!std::regex_search(seen.dump, m, shown)) {
+                unlifted.push_back(c.key + ": button " + std::to_string(button) +
+                                   " opens no dialog to keep a place's settings");
+                continue;
+            }
+            std::string step;
+            for (const Control& d : PageControls(std::stoi(m[1].str()))) {
+                const Setting* s = d.item >= 0 ? SettingOf(d.item) : nullptr;
+                const auto entries = seen.entries.find(d.id);
+                if (!step.empty() || s == nullptr || !kListKinds.contains(d.kind) ||
+                    entries == seen.entries.end())
+                    continue;
+                const long selected = seen.selected.contains(d.id) ? seen.selected.at(d.id) : -1;
+                for (std::size_t at = 0; at < entries->second.size() && step.empty(); ++at) {
+                    const long data = entries->second[at];
+                    const auto ch =
+                        std::find_if(s->choices.begin(), s->choices.end(), [&](const Choice& o) {
+                            return EntryOf(d.item, o.value) == data;
+                        });
+                    if (static_cast<long>(at) == selected || ch == s->choices.end() ||
+                        OptionLines(s->node, ch->symbol).empty())
+                        continue;
+                    step = "select " + std::to_string(d.id) + " " + std::to_string(data) + "\nok\n";
+                    c.lines = OptionLines(s->node, ch->symbol);
+                    c.word += " kept with " + s->name + "=" + ch->keyword;
+                }
+            }
+            if (step.empty()) {
+                unlifted.push_back(c.key + ": the dialog of button " + std::to_string(button) +
+                                   " offers no choice that sends a command");
+                continue;
+            }
+            c.steps = picked + step;
+            if (!c.picked.empty())
+                c.picked += ButtonStep(button) + step;
+        }
+    }
+
+    // The button on a list's page that the rule greying the list greys too
+    // (0 when none).
+    int PlaceButton(const Case& c) const {
+        const auto list = rules_.exclusive.find(c.node);
+        if (list == rules_.exclusive.end() || list->second.hidden.empty())
+            return 0;
+        for (const Control& b : pageControls_[std::size_t(c.page)]) {
+            const auto row = rules_.exclusive.find(b.symbol);
+            if (kButtons.contains(b.kind) && !kInPlaceButtons.contains(b.id) &&
+                row != rules_.exclusive.end() && row->second.hidden == list->second.hidden)
+                return b.id;
+        }
+        return 0;
     }
 
     // The steps that lift the rules hiding or greying a control: each
@@ -475,7 +560,6 @@ class Matrix {
 
     Lift LiftOf(const Control& c, const std::string& where, int page,
                 const std::vector<Control>* dialog, const Lift& from) {
-        Lift lift = from;
         const Setting* s = c.item >= 0 ? SettingOf(c.item) : nullptr;
         std::string option;
         if (s != nullptr && c.kind == kRadio && radios_.contains(c.id))
@@ -485,14 +569,26 @@ class Matrix {
         const std::string name = where + " " + std::to_string(c.id) + " " + c.symbol;
         const std::vector<std::string> judges =
             RulesOverControl(rules_, c.symbol, s != nullptr ? s->node : "", option);
+        return LiftBy(judges, s, name, page, dialog, from, unlifted);
+    }
+
+    // The steps that lift rules (Judges) over a control of setting own, or
+    // over an entry of its list, from the state from: each setting their
+    // negations need given through a control in sight.  Not possible (with
+    // the reason, after name, into refusals) when a rule asks more than
+    // settings' values, or no control in sight gives one.
+    Lift LiftBy(const std::vector<std::string>& judges, const Setting* own, const std::string& name,
+                int page, const std::vector<Control>* dialog, const Lift& from,
+                std::vector<std::string>& refusals) {
+        Lift lift = from;
         std::vector<Need> needs;
         std::string refused;
         if (judges.empty()) {
-            unlifted.push_back(name + ": no rule of the description hides or greys it");
+            refusals.push_back(name + ": no rule of the description hides or greys it");
             return {};
         }
         if (!LiftingNeeds(rules_, judges, needs, &refused)) {
-            unlifted.push_back(name + ": its rule " + refused +
+            refusals.push_back(name + ": its rule " + refused +
                                " asks more than settings' values to lift");
             return {};
         }
@@ -500,8 +596,8 @@ class Matrix {
         for (const Need& need : needs) {
             const Setting* n = SettingOfNode(need.node);
             long value = 0;
-            if (n == nullptr || n == s || !ValueToGive(*n, need, value)) {
-                unlifted.push_back(name + ": no setting gives " + need.node + " " + need.value);
+            if (n == nullptr || n == own || !ValueToGive(*n, need, value)) {
+                refusals.push_back(name + ": no setting gives " + need.node + " " + need.value);
                 return {};
             }
             if (lift.settings.contains(n->id) || n->value == value)
@@ -519,7 +615,7 @@ class Matrix {
                 }
             }
             if (step.empty()) {
-                unlifted.push_back(name + ": no control in sight gives " + n->name + "=" +
+                refusals.push_back(name + ": no control in sight gives " + n->name + "=" +
                                    std::to_string(value));
                 return {};
             }
@@ -528,7 +624,7 @@ class Matrix {
             lift.how += (lift.how.empty() ? "" : ", ") + n->name + "=" + std::to_string(value);
         }
         if (!stepped && !from.possible) {
-            unlifted.push_back(name + ": greyed while its rules are met");
+            refusals.push_back(name + ": greyed while its rules are met");
             return {};
         }
         lift.possible = true;
@@ -581,6 +677,10 @@ class Matrix {
                 cases[k].liftedSettings = lift.settings;
                 cases[k].liftHow = lift.how;
             }
+            std::set<int> lifted;
+            for (const Control& c : shown)
+                lifted.insert(c.id);
+            AddLiftedEntries(controls, &lifted, seen, where, page, opening, lift, cases);
         }
     }
 
@@ -1232,10 +1332,13 @@ class Matrix {
     const JobSeen& Base() const { return base_; }
     const std::vector<int>& Dialogs() const { return dialogs_; }
     int controlCount = 0;
-    std::size_t replayedAlone = 0;           // batches a sheet of which changed the machine
-    std::vector<std::string> unknownEntries; // shown entries that stand for no option
-    std::vector<std::string> disagreements;  // cases whose job header and job differ
-    std::vector<std::string> unlifted;       // hidden or greyed controls no shown control lifts
+    std::size_t replayedAlone = 0;            // batches a sheet of which changed the machine
+    std::vector<std::string> unknownEntries;  // shown entries that stand for no option
+    std::vector<std::string> disagreements;   // cases whose job header and job differ
+    std::vector<std::string> unlifted;        // hidden or greyed controls no shown control lifts
+    std::size_t entriesRuled = 0;             // list entries their option's rules leave out or grey
+    std::vector<std::string> liftedEntries;   // of them those played with the rules lifted
+    std::vector<std::string> unliftedEntries; // the others, each with the reason
 
   private:
     // What the sheet told the user and the settings OK changed, for a
@@ -1576,6 +1679,126 @@ class Matrix {
         return option != optionOf_.end() ? option->second : value;
     }
 
+    // The entries of the lists of a page or dialog, as seen in the state
+    // from gives, that their option's own rules leave out or grey there,
+    // each played with those rules lifted: the settings the rules'
+    // negations need given through controls in sight, the page or dialog
+    // surveyed again in that state, and the entry then in its list picked
+    // as a person picks it.  An entry no control in sight lifts is named
+    // with the reason (unliftedEntries).  only: the controls that state
+    // shows of those a fresh sheet hides or greys (none: those it shows).
+    void AddLiftedEntries(const std::vector<Control>& controls, const std::set<int>* only,
+                          const Surveyed& seen, const std::string& where, int page,
+                          const Opening* opening, const Lift& from, std::vector<Case>& cases) {
+        struct Entry {
+            Control control;
+            const Setting* setting;
+            Choice choice;
+            std::string name;
+        };
+        std::map<std::string, std::pair<Lift, std::vector<Entry>>> byLift;
+        for (Control c : controls) {
+            if (only != nullptr && !only->contains(c.id))
+                continue;
+            if (only != nullptr)
+                c.hidden = c.disabled = false;
+            if (c.hidden || c.disabled || c.item < 0 || !kListKinds.contains(c.kind) ||
+                c.symbol == kInstalledOptionList)
+                continue;
+            const Setting* s = SettingOf(c.item);
+            if (s == nullptr || s->choices.empty())
+                continue;
+            const auto shown = seen.entries.find(c.id);
+            for (const Choice& ch : s->choices) {
+                const long data = EntryOf(c.item, ch.value);
+                const bool listed = shown != seen.entries.end() &&
+                                    std::find(shown->second.begin(), shown->second.end(), data) !=
+                                        shown->second.end();
+                const std::string key = std::string(SampleName(shard_.sample)) + "\t" + where +
+                                        "\t" + std::to_string(c.id) + "\t" +
+                                        std::to_string(ch.value);
+                if ((listed && ch.allowed) || ch.current || liftedEntryKeys_.contains(key))
+                    continue;
+                const std::vector<std::string> judges =
+                    RulesOverEntry(rules_, c.symbol, s->node, ch.symbol);
+                if (judges.empty())
+                    continue;
+                liftedEntryKeys_.insert(key);
+                ++entriesRuled;
+                Entry entry{c, s, ch,
+                            where + " " + std::to_string(c.id) + " " + c.symbol + " entry " +
+                                std::to_string(ch.value) + " (" + ch.keyword + ")"};
+                const Lift lift =
+                    LiftBy(judges, s, entry.name, page, opening != nullptr ? &controls : nullptr,
+                           from, unliftedEntries);
+                if (!lift.possible)
+                    continue;
+                auto& group = byLift[lift.before + "\n" + lift.onPage + "\n" + lift.inDialog];
+                group.first = lift;
+                group.second.push_back(entry);
+            }
+        }
+        for (auto& [key, group] : byLift) {
+            const Lift& lift = group.first;
+            const std::string opener =
+                opening == nullptr ? "" : opening->setUp + lift.onPage + opening->button;
+            const std::string enable = opening == nullptr ? lift.onPage : lift.inDialog;
+            if (opening != nullptr)
+                dialogControls_[opener] = controls;
+            const Surveyed again = Survey(page, lift.before, opener + enable, false);
+            for (const Entry& e : group.second) {
+                const long data = EntryOf(e.control.item, e.choice.value);
+                const std::string line = ShownControlLine(again.dump, e.control.id);
+                const auto list = again.entries.find(e.control.id);
+                if (line.empty() || line.find(" disabled") != std::string::npos) {
+                    unliftedEntries.push_back(e.name + ": its list is hidden or greyed with " +
+                                              lift.how);
+                    continue;
+                }
+                if (list == again.entries.end() ||
+                    std::find(list->second.begin(), list->second.end(), data) ==
+                        list->second.end()) {
+                    unliftedEntries.push_back(e.name + ": still left out with " + lift.how);
+                    continue;
+                }
+                Case k = EntryCase(e.control, *e.setting, e.choice, data, where);
+                k.opener = opener;
+                k.page = page;
+                k.before = lift.before;
+                k.enable = enable;
+                k.lifted = true;
+                k.liftedSettings = lift.settings;
+                k.liftHow = lift.how;
+                liftedEntries.push_back(e.name + " with " + lift.how);
+                cases.push_back(std::move(k));
+            }
+        }
+    }
+
+    // The case of one entry of a list, picked as a person picks it: a click
+    // on the entry shown (the setting's choice, its entry's data), and a
+    // dialog the choice opens filled and taken.
+    Case EntryCase(const Control& c, const Setting& s, const Choice& ch, long data,
+                   const std::string& where) const {
+        Case k;
+        k.key = std::string(SampleName(shard_.sample)) + "\t" + where + "\t" +
+                std::to_string(c.id) + "\t" + std::to_string(ch.value);
+        k.word = ch.keyword;
+        k.current = ch.current;
+        k.shownEntry = data;
+        k.steps =
+            k.current ? "" : "select " + std::to_string(c.id) + " " + std::to_string(data) + "\n";
+        if (!k.current && ChoiceOpensDialog(rules_, c.symbol, s.node, ch.symbol))
+            k.steps += kFillDialog;
+        k.lines = OptionLines(s.node, ch.symbol.empty() ? ch.keyword : ch.symbol);
+        k.control = c.id;
+        k.languageBound = kLanguageBoundControls.contains(c.id);
+        k.node = s.node;
+        k.symbol = c.symbol;
+        k.item = c.item;
+        return k;
+    }
+
     void AddCases(const std::vector<Control>& controls, const Surveyed& seen,
                   const std::string& where, const std::string& opener, int page,
                   std::vector<Case>& cases) {
@@ -1784,6 +2007,7 @@ class Matrix {
     std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
     std::vector<std::vector<Control>> pageControls_;             // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
+    std::set<std::string> liftedEntryKeys_;                      // the entries AddLiftedEntries met
     std::vector<std::vector<Control>> dialogLists_;              // every dialog's controls
     std::map<std::string, JobSeen> enabledBases_;                // by the enabling steps
     std::map<int, std::pair<int, long>> radios_;
@@ -1814,7 +2038,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
     std::set<std::string> met;
     std::size_t played = 0, total = 0, replayed = 0, printedWith = 0, batchesAlone = 0, keyed = 0,
                 lettered = 0, liftedCount = 0;
-    std::vector<std::string> unlifted;
+    std::vector<std::string> unlifted, liftedEntries, unliftedEntries;
+    std::size_t entriesRuled = 0;
     int controls = 0;
     {
         const zelp::test::TempMachine machine;
@@ -1849,6 +2074,9 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         matrix.PrepareEnabledBases(lifted);
         liftedCount = lifted.size();
         unlifted = matrix.unlifted;
+        unliftedEntries = matrix.unliftedEntries;
+        entriesRuled = matrix.entriesRuled;
+        liftedEntries = matrix.liftedEntries;
         const std::vector<Outcome> outcomes = matrix.PlayMany(playing);
         std::map<std::string, const Outcome*> outcomeOf;
         for (std::size_t i = 0; i < playing.size(); ++i)
@@ -2015,6 +2243,16 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 ShardName(shard).c_str(), unlifted.size());
     for (const std::string& u : unlifted)
         std::printf("  not lifted: %s\n", u.c_str());
+    // The list entries their option's own rules leave out or grey, and
+    // those it cannot play, and why.
+    std::printf("matrix %s: %zu list entries left out or greyed by their option's rules, %zu "
+                "played with those rules lifted, %zu that no control in sight lifts\n",
+                ShardName(shard).c_str(), entriesRuled, liftedEntries.size(),
+                unliftedEntries.size());
+    for (const std::string& l : liftedEntries)
+        std::printf("  entry lifted: %s\n", l.c_str());
+    for (const std::string& u : unliftedEntries)
+        std::printf("  entry not lifted: %s\n", u.c_str());
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";

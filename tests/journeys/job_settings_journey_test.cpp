@@ -152,7 +152,7 @@ TEST_F(JobSettingsJourney, EachSettingPrintsItsLines) {
 TEST_F(JobSettingsJourney, LockedPrintChosenInTheSheetHoldsTheJob) {
     const std::string script = machine.root() + "/c/locked.txt";
     const std::string devmode = machine.root() + "/c/locked.dm";
-    zelp::test::WriteHostFile(script, "set 2032 1\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n");
+    zelp::test::WriteHostFile(script, "select 2032 57\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n");
     for (const char* printer : {kMono, kColour}) {
         SCOPED_TRACE(printer);
         EXPECT_EQ(Print(printer, {}).find("HOLD"), std::string::npos);

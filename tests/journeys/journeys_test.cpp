@@ -464,7 +464,7 @@ const Journey kJourneys[] = {
     // job printed with that device mode is held.
     {"LockedPrintKeepsTheUserAndHoldsTheJob",
      {{DocumentSheet(),
-       "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       "select 2032 57\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
        {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
         "zdmUserID: \"\" -> \"alice\""},
        {}},
@@ -479,7 +479,7 @@ const Journey kJourneys[] = {
     {"ColourLockedPrintKeepsTheUserAndHoldsTheJob",
      {AddColourPrinter(),
       {ColourDocumentSheet(),
-       "set 2032 1\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
+       "select 2032 57\nclick 2033\ncancel\nselect 0x3020 7\ntype 2241 \"alice\"\nok\n",
        {"wrote zdmPrnMethod = 1", "the page closed cancelled", "result 1 (OK)",
         "zdmUserID: \"\" -> \"alice\""},
        {}},

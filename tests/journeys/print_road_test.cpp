@@ -89,7 +89,7 @@ const ExpectedJob kMarginsOddAndEven = {.job = {{"SHIFTX", "@PJL SET SHIFTX = 0 
 // to "office.zst" in the settings-file dialog the output page's
 // Save/Restore... button opens (its New button saves).
 const std::string kSavedSettingsFile =
-    Script({"set 2017 9\n", "set 2007 3\n", kOutputPage, "click 2113\n",
+    Script({"select 2017 41\n", "select 2007 3\n", kOutputPage, "click 2113\n",
             "type 1152 \"office.zst\"\n", "click 5001\n", "ok\n"});
 // The same dialog in another sheet: its Read button reads "office.zst" back.
 const std::string kReadSettingsFile =
@@ -141,10 +141,10 @@ const std::string kLargeTrayLoadedWithLetter =
 // The set-up page labels the tray; the basic page's source picks it for
 // the application's Letter document.
 const std::string kLargeTrayPicked =
-    Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n", "ok\n"});
+    Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "select 2007 7\n", "ok\n"});
 // The same while the tray holds A4: the notice that the tray lacks the paper.
 const std::string kLargeTrayLacksLetter =
-    Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "set 2007 11\n",
+    Script({kSetupPage, "expect 2539 visible 1\n", kBasicPage, "select 2007 7\n",
             "answer \"#10002\" OK\n", "ok\n"});
 
 // Tray 1 set on the device sheet to hold its paper turned (2175): the
@@ -222,7 +222,7 @@ const ExpectedJob kAt300Dpi = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=300"}
                                .pageStart = "record 96 page start, 2450x3200 pixels, 300x300 dpi "
                                             "[16 bytes]"};
 const std::string kSecurePrintForAlice =
-    Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
+    Script({"select 2032 57\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
             "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"});
 // The print-type list's text as a Japanese sheet shows it: 機密印刷 (secure
 // print) and 試し印刷 (proof print).
@@ -247,7 +247,7 @@ const RoadTask kTasks[] = {
      .devmode = {{"dmCopies", 3}, {"dmCollate", 1}}},
     // A3 chosen on the basic page, turned to landscape.
     {.name = "A3Landscape",
-     .sheet = Script({kBasicPage, "set 2017 8\n", "click 2027\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2017 40\n", "click 2027\n", "ok\n"}),
      .expected = {.page = {{"PAPER", "@PJL SET PAPER=A3"},
                            {"ORIENTATION", "@PJL SET ORIENTATION=LANDSCAPE"}},
                   .pageStart = "record 96 page start, 9723x6818 pixels, 600x600 dpi [16 bytes]"},
@@ -262,22 +262,22 @@ const RoadTask kTasks[] = {
      .expected = {.job = {{"NUP", "@PJL SET NUP=2"}}}},
     // Four pages on a sheet: the pages list of the layout page.
     {.name = "FourPagesPerSheet",
-     .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2082\n", "select 2083 65\n", "ok\n"}),
      .pages = 4,
      .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}}},
     // Four pages on a sheet of the colour sample.
     {.name = "FourPagesPerSheetColour",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2082\n", "select 2083 65\n", "ok\n"}),
      .pages = 4,
      .expected = {.job = {{"NUP", "@PJL SET NUP=4"}}}},
     // Nine pages on a sheet, then back to two: the layout follows the list.
     {.name = "NinePagesPerSheet",
-     .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 3\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2082\n", "select 2083 66\n", "ok\n"}),
      .pages = 9,
      .expected = {.job = {{"NUP", "@PJL SET NUP=9"}}}},
     {.name = "FourPagesThenTwoPerSheet",
-     .sheet = Script({kLayoutPage, "click 2082\n", "set 2083 2\n", "set 2083 1\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2082\n", "select 2083 65\n", "select 2083 64\n", "ok\n"}),
      .pages = 2,
      .expected = {.job = {{"NUP", "@PJL SET NUP=2"}}}},
     // The second order picture of two pages on a sheet (right to left),
@@ -301,21 +301,21 @@ const RoadTask kTasks[] = {
      .expected = {.job = {{"NUP", "@PJL SET NUP=2R"}}}},
     // Tray 2 as the paper source on the basic page.
     {.name = "TrayTwoAsTheSource",
-     .sheet = Script({kBasicPage, "set 2007 3\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2007 3\n", "ok\n"}),
      .expected = {.page = {{"MEDIASOURCE", "@PJL SET MEDIASOURCE=TRAY2"}}},
      .devmode = {{"dmDefaultSource", 3}}},
     // Two-sided on the colour sample, bound on the left of the upright page:
     // its long edge, DMDUP_VERTICAL.
     {.name = "TwoSidedLongEdge",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 3\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2086\n", "select 2087 6327\n", "ok\n"}),
      .expected = kLongEdge,
      .devmode = {{"dmDuplex", 2}}},
     // Two-sided on the colour sample, bound at the top of the upright page:
     // its short edge, DMDUP_HORIZONTAL.
     {.name = "TwoSidedShortEdge",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2086\n", "select 2087 6329\n", "ok\n"}),
      .expected = kShortEdge,
      .devmode = {{"dmDuplex", 3}}},
     // Two-sided switched on alone binds on the left: the long edge.
@@ -329,32 +329,32 @@ const RoadTask kTasks[] = {
     {.name = "TwoSidedLandscapeBoundAtTheTop",
      .sample = Sample::kColour,
      .sheet = Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n",
-                      "expect 2467 visible 1\n", "set 2467 1\n", "ok\n"}),
+                      "expect 2467 visible 1\n", "select 2467 6343\n", "ok\n"}),
      .expected = kLandscapeLongEdge,
      .devmode = {{"dmDuplex", 2}, {"dmOrientation", 2}}},
     {.name = "TwoSidedLandscapeBoundOnTheLeft",
      .sample = Sample::kColour,
-     .sheet =
-         Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 3\n", "ok\n"}),
+     .sheet = Script(
+         {kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "select 2467 6341\n", "ok\n"}),
      .expected = kLandscapeShortEdge,
      .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
     // Bound on the right: the long edge upright, the short edge turned.
     {.name = "TwoSidedBoundOnTheRight",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 2\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2086\n", "select 2087 6328\n", "ok\n"}),
      .expected = kLongEdge,
      .devmode = {{"dmDuplex", 2}}},
     {.name = "TwoSidedLandscapeBoundOnTheRight",
      .sample = Sample::kColour,
-     .sheet =
-         Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 2\n", "ok\n"}),
+     .sheet = Script(
+         {kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "select 2467 6342\n", "ok\n"}),
      .expected = kLandscapeShortEdge,
      .devmode = {{"dmDuplex", 3}, {"dmOrientation", 2}}},
     // A booklet: the binding list's booklet, opened to the left, with the
     // creep of its nested sheets (none set), which no other binding sends.
     {.name = "Booklet",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 19\n", "ok\n"}),
+     .sheet = Script({kLayoutPage, "click 2086\n", "select 2087 6332\n", "ok\n"}),
      .expected = {.job =
                       Joined(TwoSided("BOOKLET"), {{"CREEPINSIDE", "@PJL SET CREEPINSIDE = 0 "},
                                                    {"CREEPOUTSIDE", "@PJL SET CREEPOUTSIDE = 0 "}}),
@@ -424,7 +424,7 @@ const RoadTask kTasks[] = {
     // The user picks the custom size on the basic page and gives 200 x 250 mm
     // in the custom-size dialog it opens.
     {.name = "CustomSizeTypedInTheSheet",
-     .sheet = Script({"unit mm\n", kBasicPage, "set 2017 256\n", "expect 2682 visible 1\n",
+     .sheet = Script({"unit mm\n", kBasicPage, "select 2017 751\n", "expect 2682 visible 1\n",
                       "expect 2683 visible 0\n", "type 2689 \"200\"\n", "focus 2682\n",
                       "type 2682 \"250\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
      .expected = kCustom200x250,
@@ -433,7 +433,7 @@ const RoadTask kTasks[] = {
     {.name = "CustomSizeTypedInTheSheetColour",
      .sample = Sample::kColour,
      .sheet =
-         Script({"unit inch\n", kBasicPage, "set 2017 256\n", "type 2689 \"7.87\"\n",
+         Script({"unit inch\n", kBasicPage, "select 2017 751\n", "type 2689 \"7.87\"\n",
                  "focus 2682\n", "type 2682 \"9.84\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
      .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
                            {"PAPERWIDTH", "@PJL SET PAPERWIDTH=5666"},
@@ -527,12 +527,12 @@ const RoadTask kTasks[] = {
      .expected = {.page = kZoom70}},
     // An A4 document printed on A5: the printer fits the pages to it.
     {.name = "A4DocumentOnA5",
-     .sheet = Script({kBasicPage, "set 2017 9\n", "set 2053 11\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2017 41\n", "select 2053 42\n", "ok\n"}),
      .expected = {.page = kOnA5, .pageStart = kA4PageStart},
      .devmode = {{"dmPaperSize", 9}}},
     {.name = "A4DocumentOnA5Colour",
      .sample = Sample::kColour,
-     .sheet = Script({kBasicPage, "set 2017 9\n", "set 2053 11\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2017 41\n", "select 2053 42\n", "ok\n"}),
      .expected = {.page = kOnA5, .pageStart = kA4PageStart},
      .devmode = {{"dmPaperSize", 9}}},
     // Cancel: the application prints with its own device mode.
@@ -558,7 +558,7 @@ const RoadTask kTasks[] = {
     // and the two copies chosen with it do not come back.
     {.name = "PresetSavedAndPickedAgain",
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
-     .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
+     .setUpScript = Script({kBasicPage, "select 2017 40\n", "type 2059 \"2\"\n", "select 2007 3\n",
                             kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
                             "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
@@ -569,7 +569,7 @@ const RoadTask kTasks[] = {
     {.name = "PresetSavedAndPickedAgainColour",
      .sample = Sample::kColour,
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
-     .setUpScript = Script({kBasicPage, "set 2017 8\n", "type 2059 \"2\"\n", "set 2007 3\n",
+     .setUpScript = Script({kBasicPage, "select 2017 40\n", "type 2059 \"2\"\n", "select 2007 3\n",
                             kLayoutPage, "click 2082\n", "click 2080\n", "focus 2452\n",
                             "type 2452 \"Office\"\n", "click 1\n"}),
      .sheet = Script({"select 2001 122\n", "expect 2001 cursel 3\n", "ok\n"}),
@@ -624,7 +624,7 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = Script({kTrayOneTurned, "ok\n"}),
      .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "click 2099\n",
-                      "set 2100 67\n", "click 2101\n", "set 2102 3\n", "ok\n"}),
+                      "select 2100 6361\n", "click 2101\n", "select 2102 6395\n", "ok\n"}),
      .expected = {.job = {{"STAPLE", "@PJL SET STAPLE=LEFTDOUBLE"},
                           {"PUNCH", "@PJL SET PUNCH=LEFT2"}},
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
@@ -688,8 +688,8 @@ const RoadTask kTasks[] = {
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = kFinisherAndPunchUnitInstalled,
      .sheet = Script({kBasicPage, "select 2017 41\n", kFinishingPage, "expect 2099 visible 1\n",
-                      "expect 2101 visible 1\n", "click 2099\n", "set 2100 67\n", "click 2101\n",
-                      "set 2102 3\n", "ok\n"}),
+                      "expect 2101 visible 1\n", "click 2099\n", "select 2100 6361\n",
+                      "click 2101\n", "select 2102 6395\n", "ok\n"}),
      .expected = {.job = {{"STAPLE", "@PJL SET STAPLE=LEFTDOUBLE"},
                           {"PUNCH", "@PJL SET PUNCH=LEFT2"}},
                   .page = {{"PAPER", "@PJL SET PAPER=A4"}},
@@ -700,8 +700,8 @@ const RoadTask kTasks[] = {
     {.name = "TwoSidedOnceTheDuplexUnitIsInstalled",
      .setUp = {{"sheet", "device", "{printer}", "--script", "{script}"}},
      .setUpScript = kDuplexUnitInstalled,
-     .sheet =
-         Script({kLayoutPage, "expect 2086 visible 1\n", "click 2086\n", "set 2087 3\n", "ok\n"}),
+     .sheet = Script(
+         {kLayoutPage, "expect 2086 visible 1\n", "click 2086\n", "select 2087 6327\n", "ok\n"}),
      .expected = kLongEdge,
      .devmode = {{"dmDuplex", 2}}},
     // The monochrome sample has no finisher installed: the finishing page
@@ -714,8 +714,8 @@ const RoadTask kTasks[] = {
     // mode, and the printer gets it in the job's own line.
     {.name = "LockedPrintWithUserAndPin",
      .sheet =
-         Script({"set 2032 1\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2245 \"8642\"\n",
-                 "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
+         Script({"select 2032 57\n", "click 2033\n", "type 2241 \"alice\"\n",
+                 "type 2245 \"8642\"\n", "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
      .expected = {.job = {{"HOLD", "@PJL SET HOLD=ON"},
                           {"HOLDTYPE", "@PJL SET HOLDTYPE=PRIVATE"},
                           {"USERNAME", "@PJL SET USERNAME = \"alice\" "},
@@ -726,7 +726,7 @@ const RoadTask kTasks[] = {
     // job; "Proof print" asks for none and prints a proof.
     {.name = "SecurePrintByItsName",
      .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_ENGLISH"}},
-     .sheet = Script({"set 2032 1\n", "expect 2032 text \"Secure print\"\n", "click 2033\n",
+     .sheet = Script({"select 2032 57\n", "expect 2032 text \"Secure print\"\n", "click 2033\n",
                       "type 2241 \"alice\"\n", "type 2245 \"8642\"\n", "click 1\n",
                       "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
      .expected = kLockedForAlice,
@@ -734,31 +734,31 @@ const RoadTask kTasks[] = {
     {.name = "SecurePrintByItsNameInAJapaneseSheet",
      .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
      .sheet =
-         Script({"set 2032 1\n", kJapaneseSecurePrint, "click 2033\n", "type 2241 \"alice\"\n",
+         Script({"select 2032 57\n", kJapaneseSecurePrint, "click 2033\n", "type 2241 \"alice\"\n",
                  "type 2245 \"8642\"\n", "click 1\n", "type 2527 \"8642\"\n", "click 1\n", "ok\n"}),
      .expected = kLockedForAlice,
      .secret = "8642"},
     {.name = "ProofPrintByItsName",
      .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_ENGLISH"}},
-     .sheet = Script({"set 2032 2\n", "expect 2032 text \"Proof print\"\n", "click 2033\n",
+     .sheet = Script({"select 2032 55\n", "expect 2032 text \"Proof print\"\n", "click 2033\n",
                       "type 2241 \"alice\"\n", "click 1\n", "ok\n"}),
      .expected = kProofForAlice},
     {.name = "ProofPrintByItsNameInAJapaneseSheet",
      .setUp = {{"devmode", "{printer}", "--set", "zdmLanguageID=ZDMLANG_JAPANESE"}},
-     .sheet = Script({"set 2032 2\n", kJapaneseProofPrint, "click 2033\n", "type 2241 \"alice\"\n",
-                      "click 1\n", "ok\n"}),
+     .sheet = Script({"select 2032 55\n", kJapaneseProofPrint, "click 2033\n",
+                      "type 2241 \"alice\"\n", "click 1\n", "ok\n"}),
      .expected = kProofForAlice},
     // Restore Defaults puts a page's settings back to their defaults: after
     // changes on the page and a press of its button, the job is the untouched
     // one.
     {.name = "RestoreDefaultsOnTheBasicPage",
-     .sheet =
-         Script({kBasicPage, "click 2027\n", "type 2059 \"3\"\n", "set 2007 3\n", "set 2053 11\n",
-                 "click 2069\n", "type 2049 \"70\"\n", "click 2076\n", "ok\n"})},
+     .sheet = Script({kBasicPage, "click 2027\n", "type 2059 \"3\"\n", "select 2007 3\n",
+                      "select 2053 42\n", "click 2069\n", "type 2049 \"70\"\n", "click 2076\n",
+                      "ok\n"})},
     {.name = "RestoreDefaultsOnTheLayoutPage",
      .sample = Sample::kColour,
-     .sheet = Script({kLayoutPage, "click 2086\n", "set 2087 1\n", "click 2082\n", "click 2084\n",
-                      "click 2093\n", "ok\n"})},
+     .sheet = Script({kLayoutPage, "click 2086\n", "select 2087 6329\n", "click 2082\n",
+                      "click 2084\n", "click 2093\n", "ok\n"})},
     {.name = "RestoreDefaultsOnTheFinishingPage",
      .sample = Sample::kColour,
      .sheet = Script(
@@ -781,18 +781,18 @@ const RoadTask kTasks[] = {
     // Letterhead, then recycled paper picked in the basic page's paper-type
     // list: the printer is told the paper the list showed.
     {.name = "LetterheadPaper",
-     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2064 17\n", "ok\n"}),
      .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
     {.name = "LetterheadPaperColour",
      .sample = Sample::kColour,
-     .sheet = Script({kBasicPage, "set 2064 265\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2064 17\n", "ok\n"}),
      .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=LETTERHEAD"}}}},
     {.name = "RecycledPaper",
-     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2064 11\n", "ok\n"}),
      .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
     {.name = "RecycledPaperColour",
      .sample = Sample::kColour,
-     .sheet = Script({kBasicPage, "set 2064 260\n", "ok\n"}),
+     .sheet = Script({kBasicPage, "select 2064 11\n", "ok\n"}),
      .expected = {.job = {{"MEDIATYPE", "@PJL SET MEDIATYPE=RECYCLED"}}}},
     // A front and a back cover, each confirmed in its dialog.
     {.name = "FrontAndBackCovers",
@@ -887,6 +887,16 @@ const RoadTask kTasks[] = {
          {kQualityPage, "click 2133\n", "select 2134 136\n", "click 2136\n", "cancel\n", "ok\n"}),
      .application = {"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"},
      .sheet = Script({kQualityPage, "expect 2133 checked 1\n", "expect 2134 cursel 1\n", "ok\n"}),
+     .devmode = {{"dmPrintQuality", 600}}},
+    // The list and Edit... wait for the box; "Photo" chosen as the print
+    // quality, the box ticked and the second place picked: the application's
+    // next sheet shows that place, not the first.
+    {.name = "UserQualityPlaceKeptInTheNextSheet",
+     .setUpScript = Script({kQualityPage, "expect 2134 enabled 0\n", "expect 2136 enabled 0\n",
+                            "click 2126\n", "click 2133\n", "select 2134 136\n", "ok\n"}),
+     .application = {"sheet", "document", "{printer}", "--script", "{script}", "--out", "{app}"},
+     .sheet = Script({kQualityPage, "expect 2133 checked 1\n", "expect 2134 cursel 1\n", "ok\n"}),
+     .expected = {.job = {{"PRINTMACRO", "@PJL SET PRINTMACRO=PHOTO"}}},
      .devmode = {{"dmPrintQuality", 600}}},
     {.name = "UserQualityRegisteredInAnEmptyPlaceThenPicked",
      .setUp = {{"sheet", "document", "{printer}", "--script", "{script}"}},
@@ -1151,8 +1161,8 @@ const SampleCase kSampleCases[] = {
     // Cardstock covers, front and back, each picked in its dialog's paper
     // type list.
     {"CardstockCovers",
-     Script({kCoversPage, "click 2071\n", "click 2814\n", "set 2861 269\n", "click 1\n",
-             "click 2724\n", "click 2725\n", "set 2865 269\n", "click 1\n", "ok\n"}),
+     Script({kCoversPage, "click 2071\n", "click 2814\n", "select 2861 22\n", "click 1\n",
+             "click 2724\n", "click 2725\n", "select 2865 22\n", "click 1\n", "ok\n"}),
      {.job = {{"COVER", "@PJL SET COVER=BLANK"},
               {"COVERTRAY", "@PJL SET COVERTRAY=BYPASS"},
               {"COVERMEDIATYPE", "@PJL SET COVERMEDIATYPE=CARDSTOCK"},
@@ -1187,7 +1197,7 @@ const SampleCase kSampleCases[] = {
     // Toner saving with strong saving and the lighter density: the printer
     // is told both.
     {"TonerSavingStrongAndLighter",
-     Script({kQualityPage, "click 2405\n", "set 2135 2\n", "set 3027 2\n", "ok\n"}),
+     Script({kQualityPage, "click 2405\n", "select 2135 107\n", "select 3027 13711\n", "ok\n"}),
      {.job = {{"ECONOMODE", "@PJL SET ECONOMODE=ON"},
               {"ECONOMODELEVEL", "@PJL SET ECONOMODELEVEL=STRONG"},
               {"ECONODENSITY", "@PJL SET ECONODENSITY=LIGHTER"}}},
@@ -1197,7 +1207,7 @@ const SampleCase kSampleCases[] = {
 // Stored print with its user, file name and password typed in the print
 // type's dialog: the printer keeps the job under that name.
 const std::string kStoredPrintNamed =
-    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
+    Script({"select 2032 56\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
             "type 2533 \"5927\"\n", "click 1\n", "type 2527 \"5927\"\n", "click 1\n", "ok\n"});
 const ExpectedJob kStoredAsReport = {.job = {{"HOLD", "@PJL SET HOLD=STORE"},
                                              {"USERNAME", "@PJL SET USERNAME = \"alice\" "},
@@ -1206,7 +1216,7 @@ const ExpectedJob kStoredAsReport = {.job = {{"HOLD", "@PJL SET HOLD=STORE"},
 // The same with "Share the print data" ticked: the printer keeps the job
 // for every user.
 const std::string kStoredPrintShared =
-    Script({"set 2032 3\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
+    Script({"select 2032 56\n", "click 2033\n", "type 2241 \"alice\"\n", "type 2532 \"report\"\n",
             "type 2533 \"5927\"\n", "click 3041\n", "click 1\n", "type 2527 \"5927\"\n",
             "click 1\n", "ok\n"});
 // A postcard picked on the basic page: it comes from the bypass tray, and
@@ -1554,7 +1564,7 @@ const SameJobCase kSameJobCases[] = {
     {"ShortEdgeByDmDuplex",
      Sample::kColour,
      {"dmDuplex=3"},
-     Script({kLayoutPage, "click 2086\n", "set 2087 1\n"}),
+     Script({kLayoutPage, "click 2086\n", "select 2087 6329\n"}),
      "@PJL SET BINDING=SHORTEDGE"},
     {"TwoSidedBySwitch",
      Sample::kColour,
@@ -1564,7 +1574,7 @@ const SameJobCase kSameJobCases[] = {
     {"LongEdgeTurned",
      Sample::kColour,
      {"dmOrientation=2", "dmDuplex=2"},
-     Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "set 2467 1\n"}),
+     Script({kBasicPage, "click 2027\n", kLayoutPage, "click 2086\n", "select 2467 6343\n"}),
      "@PJL SET BINDING=LONGEDGE"},
     {"ShortEdgeTurned",
      Sample::kColour,
@@ -1574,7 +1584,7 @@ const SameJobCase kSameJobCases[] = {
     {"A3Landscape",
      Sample::kMono,
      {"dmPaperSize=8", "dmOrientation=2"},
-     Script({kBasicPage, "set 2017 8\n", "click 2027\n"}),
+     Script({kBasicPage, "select 2017 40\n", "click 2027\n"}),
      "@PJL SET PAPER=A3"},
     {"TwoPagesPerSheet",
      Sample::kMono,
@@ -1584,7 +1594,7 @@ const SameJobCase kSameJobCases[] = {
     {"SecondTray",
      Sample::kColour,
      {"dmDefaultSource=3"},
-     Script({kBasicPage, "set 2007 3\n"}),
+     Script({kBasicPage, "select 2007 3\n"}),
      "@PJL SET MEDIASOURCE=TRAY2"},
     // A staple and a punch position by the value outside programs give it.
     {"StapledTopLeft",

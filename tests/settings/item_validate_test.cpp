@@ -448,7 +448,9 @@ TEST_F(ItemValidateTest, SmallGetters) {
     Apply({{176, 0}, {179, 160}});
     EXPECT_EQ(StgGetUserMacroSlot(ctx), -1);
     f->Set(176, 1);
-    EXPECT_EQ(StgGetUserMacroSlot(ctx), StgGetItemOption(ctx, 179) - 135);
+    EXPECT_EQ(StgGetUserMacroSlot(ctx), 128); // a program's own quality, in its slot
+    f->Set(179, 33);
+    EXPECT_EQ(StgGetUserMacroSlot(ctx), 1); // the second place
     Apply({{kPaper, 386}, {46, 9}});
     EXPECT_EQ(StgGetSourceCustomSlot(ctx), 2);
     EXPECT_EQ(StgGetOutputCustomSlot(ctx), -1);
