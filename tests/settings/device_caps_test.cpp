@@ -9,6 +9,7 @@
 #include "tests/description/test_vocabulary.h"
 #include "tests/settings/sample_settings_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -140,9 +141,13 @@ TEST_F(DeviceCapsTest, ListsChangeNoSetting) {
     f->Settle();
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     const SettingsSnapshot before(*f);
-    std::vector<WORD> ids(16);
-    std::vector<WCHAR> names(64 * 16);
-    std::vector<INT> pairs(32);
+    // (room for every paper of the list, as a program asks the count first)
+    const INT papers = StgGetPaperIds(ctx, nullptr, kCapsPaperItem);
+    ASSERT_GT(papers, 0);
+    const auto room = static_cast<std::size_t>(std::max(papers, 16));
+    std::vector<WORD> ids(room);
+    std::vector<WCHAR> names(kCapsPaperNameChars * room);
+    std::vector<INT> pairs(2 * room);
     StgGetPaperIds(ctx, ids.data(), kCapsPaperItem);
     StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, kCapsPaperItem);
     StgGetPaperSizes(ctx, pairs.data(), kCapsPaperItem);
