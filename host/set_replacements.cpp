@@ -4,6 +4,7 @@
 #include "host/refusal_reasons.h"
 #include "host/sheet_settings.h"
 
+#include "config/cfg_quality_list.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
@@ -27,6 +28,9 @@ constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
 constexpr LONG_PTR kSimplex = 1; // dmDuplex's one-sided value
 constexpr DWORD kDuplexSettings[] = {ItemId(SettingItem::zdmFuncSelectDuplex),
                                      ItemId(SettingItem::zdmDuplexType)};
+constexpr DWORD kUseUserQualityItem = ItemId(SettingItem::zdmUseUserMacro);
+constexpr DWORD kUserQualityItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
 
 void RunTransacts(SettingContext* ctx, DWORD item) {
     DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, item), ctx);
@@ -36,13 +40,23 @@ void RunTransacts(SettingContext* ctx, DWORD item) {
 
 void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written) {
     bool duplex = false;
+    bool quality = false;
     for (const ItemRecord* record : written) {
         if (record->id == kPrintQualityItem) {
             StgSyncResolutionFromQuality(ctx->settings, ctx);
         } else if (record->id == kDuplexItem) {
             StgApplyPublicDuplex(ctx);
             duplex = true;
+        } else if (record->id == kUseUserQualityItem || record->id == kUserQualityItem) {
+            quality = true;
         }
+    }
+    // A user quality picked brings the settings it keeps, its resolution
+    // with the rules that resolution runs, as a sheet's pick of it does.
+    const LONG_PTR slot = quality ? StgGetUserMacroSlot(ctx) : -1;
+    if (slot >= 0) {
+        CfgLoadQuality(ctx, static_cast<INT>(slot));
+        RunTransacts(ctx, kResolutionItem);
     }
     for (const ItemRecord* record : written) {
         RunTransacts(ctx, static_cast<DWORD>(record->id));

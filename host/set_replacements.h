@@ -33,8 +33,9 @@ void WriteAskedValuesTogether(SettingContext* ctx, const std::vector<AskedValue>
 
 // What the values written for --set bring along, as a device mode handed in
 // with them would: a print quality its resolution items, a dmDuplex the
-// duplex switch and binding; then the rules of each setting written, and
-// of the duplex settings when dmDuplex was one.
+// duplex switch and binding, the user quality box or place the settings
+// the place keeps (with its resolution's rules); then the rules of each
+// setting written, and of the duplex settings when dmDuplex was one.
 void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& written);
 
 // After the rules and validation ran: each value written that a rule of

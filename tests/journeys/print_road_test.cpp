@@ -859,6 +859,15 @@ const RoadTask kTasks[] = {
                   .pageEnd = {},
                   .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
      .devmode = {{"dmPrintQuality", 1200}}},
+    // A program that ticks the user quality box in its device mode
+    // (devmode --set) prints the place's quality as the sheet does.
+    {.name = "ShippedFineTextQualitySetByAProgram",
+     .application = {"devmode", "{printer}", "--set", "zdmUseUserMacro=on", "--out", "{app}"},
+     .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
+                  .page = {},
+                  .pageEnd = {},
+                  .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
+     .devmode = {{"dmPrintQuality", 1200}}},
     // The same on the colour sample: the colour balance follows the
     // quality's resolution to "Fine", as when 1200 dpi is picked.
     {.name = "ShippedFineTextQualityColour",
