@@ -3,6 +3,7 @@
 
 #include "config/cfg_font_lists.h"
 #include "config/cfg_stored_items.h"
+#include "config/cfg_user_code.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
@@ -31,6 +32,7 @@ BOOL CfgLoadDeviceConfig(SettingContext* ctx) {
         return TRUE;
     }
     CfgLoadStoredItemClasses(ctx->printer, -1, ctx);
+    CfgLoadUserCodeForContext(ctx);
     if (StgGetServerClientMode(ctx) == 1 || !InstIsDeviceCacheValid(ctx)) {
         return TRUE;
     }

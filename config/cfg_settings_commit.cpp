@@ -8,6 +8,7 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_stored_items.h"
+#include "config/cfg_user_code.h"
 #include "install/inst_default_lists.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/propsheet_host.h"
@@ -37,7 +38,10 @@ enum : DWORD {
     kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey),
     kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode),
     kItemAuthSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode),
+    kItemUserCode = ItemId(SettingItem::zdmUserCode),
 };
+
+constexpr DWORD kUserCodeChars = 8;
 
 constexpr DWORD kAuthNetworkKeyPresent = 4;
 constexpr INT kDerivedCommit = 3;
@@ -144,6 +148,24 @@ BOOL CommitDocumentSheet(SettingContext* ctx) {
     return SaveDocumentItems(ctx);
 }
 
+// The user code of the device sheet: kept in the user's own user ini and,
+// when it changed, handed to the job-control component as the user's code
+// for jobs (none while "Use a user code" is off).
+void PushUserCode(SettingContext* ctx) {
+    if (!CfgSaveUserCodeIni(ctx)) {
+        return;
+    }
+    WCHAR code[kUserCodeChars + 1] = {};
+    if (StgGetItem(ctx, kItemLogCodeUse) != 0) {
+        StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
+        code[kUserCodeChars] = 0;
+    }
+    StgSetItemText(ctx, StgFindItem(ctx, kItemUserCode), code);
+    CfgOpenJobControl(ctx);
+    CfgWriteJobControlValues(ctx, kJobMaskUserCode);
+    CfgCloseJobControl(ctx);
+}
+
 bool CanCommit(SettingContext* ctx) {
     return ctx != nullptr && ctx->settings != nullptr && ctx->work != nullptr;
 }
@@ -207,7 +229,7 @@ BOOL CfgCommitDeviceItems(SettingContext* ctx) {
     if (!CanCommit(ctx)) {
         return FALSE;
     }
-    // The user-code step of this point is switched off in this build.
+    PushUserCode(ctx);
     StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedCommit);
     return CfgSaveDeviceItemsAndFonts(ctx->printer, ctx);
 }

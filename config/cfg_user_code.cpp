@@ -2,6 +2,7 @@
 #include "config/cfg_user_code.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
@@ -16,6 +17,35 @@ constexpr DWORD kCodeBytes = 9; // up to 8 characters and the terminator
 void StoreCode(SettingContext* ctx, BYTE inUse, const WCHAR* code) {
     StgSetItem(ctx, kItemLogCodeUse, inUse);
     StgSetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
+}
+
+// What the user ini says of the printer's code, read only.
+struct IniCode {
+    BYTE inUse = 0;
+    WCHAR code[kCodeBytes + 1] = {};
+    UINT fixed = 0;
+};
+
+bool ReadIniCode(const WCHAR* section, const WCHAR* path, IniCode* out) {
+    if (!CfgFileExists(path)) {
+        return false;
+    }
+    WCHAR own[16] = {};
+    CfgReadIniString(section, u"UserCode", u"", own, 16, path);
+    if (own[0] != 0) {
+        out->inUse = CfgReadIniInt(section, u"UserCode", 0, path) != 0 ? 1 : 0;
+        CfgReadIniString(section, u"UserCodeString", u"", out->code, kCodeBytes, path);
+    } else {
+        CfgReadIniString(kCfgUserCodeMruSection, u"MRUUserCode", u"", out->code, kCodeBytes, path);
+    }
+    out->code[kCodeBytes - 1] = 0;
+    out->fixed = CfgReadIniInt(section, u"UserCodeFIX", 0, path);
+    return true;
+}
+
+// A print-server connection whose code comes from the server.
+bool TakesServerCode(SettingContext* ctx) {
+    return CfgIsClientConnection(ctx) && StgGetItem(ctx, kItemServerLogCode) != 0;
 }
 
 } // namespace
@@ -93,4 +123,55 @@ BOOL CfgLoadUserCodeFromIni(SettingContext* ctx) {
     StgSetItemText(ctx, StgFindItem(ctx, kItemDllLogCode), code);
     StgPutUserCodeFIX(ctx, fixed);
     return TRUE;
+}
+
+BOOL CfgLoadUserCodeForContext(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr ||
+        TakesServerCode(ctx)) {
+        return FALSE;
+    }
+    // Read only: the user's folder is not made here.
+    WCHAR path[kCfgPathCapacity] = {};
+    if (CfgMakeUserWorkFolderPath(path, kCfgPathCapacity, kCfgUserIniName) == nullptr ||
+        path[0] == 0) {
+        return FALSE;
+    }
+    IniCode held;
+    ReadIniCode(CfgGetPrinterName(ctx), path, &held);
+    StoreCode(ctx, held.inUse, held.code);
+    StgPutUserCodeFIX(ctx, held.fixed);
+    return TRUE;
+}
+
+BOOL CfgSaveUserCodeIni(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr ||
+        TakesServerCode(ctx)) {
+        return FALSE;
+    }
+    WCHAR path[kCfgPathCapacity];
+    if (!CfgMakeUserCodeIniPath(path, kCfgPathCapacity)) {
+        return FALSE;
+    }
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    WCHAR code[kCodeBytes + 1] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
+    code[kCodeBytes - 1] = 0;
+    const BYTE inUse = StgGetItem(ctx, kItemLogCodeUse) != 0 ? 1 : 0;
+    const UINT fixed = code[0] != 0 ? 1 : 0;
+
+    const CfgGlobalMutexScope lock(ctx);
+    IniCode held;
+    const bool had = ReadIniCode(section, path, &held);
+    const bool changed = held.inUse != inUse || lstrcmpW(held.code, code) != 0;
+    if (!changed && (had || inUse == 0)) {
+        return FALSE; // nothing to keep: the ini is left as it is
+    }
+    CfgWriteIniString(section, u"UserCode", inUse != 0 ? u"1" : u"0", path);
+    CfgWriteIniString(section, u"UserCodeString", code, path);
+    CfgWriteIniString(section, u"UserCodeFIX", fixed != 0 ? u"1" : u"0", path);
+    if (code[0] != 0) {
+        CfgWriteIniString(kCfgUserCodeMruSection, u"MRUUserCode", code, path);
+    }
+    StgPutUserCodeFIX(ctx, fixed);
+    return changed ? TRUE : FALSE;
 }

@@ -24,6 +24,17 @@ inline constexpr const WCHAR* kCfgUserCodeMruSection = u"KAVOL UserCode";
 BOOL CfgLoadUserCodeSource(SettingContext* ctx);
 // The user-ini part; 1, or 0 when the user's folder is not known.
 BOOL CfgLoadUserCodeFromIni(SettingContext* ctx);
+// The device sheet's user code in every context the user opens: items
+// 10002 and 10003 from the user's own user ini, which nothing here writes
+// (no entry for the printer: not in use, with the code used last).  A
+// connection to a print server that takes its code from the server keeps
+// the server's values.
+BOOL CfgLoadUserCodeForContext(SettingContext* ctx);
+// The user code a device sheet keeps: items 10002 and 10003 into the
+// user's own user ini, with the code used last.  TRUE when the code or its
+// use differs from what the ini held before (the caller then hands the
+// code to the job-control component).
+BOOL CfgSaveUserCodeIni(SettingContext* ctx);
 // The path of the user's user-code ini into a buffer of capacity
 // characters; false when the user's work folder is not known.
 bool CfgMakeUserCodeIniPath(WCHAR* buffer, DWORD capacity);

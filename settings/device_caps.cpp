@@ -273,6 +273,7 @@ INT StgGetPaperSizes(SettingContext* ctx, INT* out, DWORD item) {
     if (!node) {
         return -1;
     }
+    CfgReloadFreeSizes(ctx);
     INT count = 0;
     ForCountedOptions(ctx, node, false, [&](DscOptionView option, WORD value) {
         const ConstantRecord* constant = StgFindConstantByValue(item, value);

@@ -108,6 +108,9 @@ void BindAll(SettingContext* ctx) {
                 continue;
             }
             control.item = items.Find(control.symbol);
+            if (const DWORD own = UiPageOwnItem(page.pageId, control.controlId)) {
+                control.item = StgFindItem(ctx, own);
+            }
             if (control.item == nullptr) {
                 if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
                     control.item = StgFindItem(ctx, told);
@@ -164,7 +167,36 @@ constexpr ValueLabel kValueLabels[] = {
     {PageId(UiPage::ZPD_IDD_EDIT), 2428, kItemOutPaperSize},
 };
 
+// The Custom Paper Sizes dialog's size edits and spins carry the names of
+// the custom paper's, whose nodes give them their range and steps; they edit
+// the named size being edited, which the dialog keeps in its slot.
+constexpr DWORD kItemSlotWidth = ItemId(SettingItem::wdmFreeSizeWidth);
+constexpr DWORD kItemSlotLength = ItemId(SettingItem::wdmFreeSizeLength);
+constexpr ValueLabel kPageOwnItems[] = {
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, kItemSlotLength},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, kItemSlotLength},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, kItemSlotLength},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, kItemSlotLength},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, kItemSlotLength},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, kItemSlotLength},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, kItemSlotWidth},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, kItemSlotWidth},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, kItemSlotWidth},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, kItemSlotWidth},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, kItemSlotWidth},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, kItemSlotWidth},
+};
+
 } // namespace
+
+DWORD UiPageOwnItem(WORD pageId, WORD controlId) {
+    for (const ValueLabel& own : kPageOwnItems) {
+        if (own.page == pageId && own.control == controlId) {
+            return own.item;
+        }
+    }
+    return 0;
+}
 
 DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
     for (const ValueLabel& label : kValueLabels) {

@@ -18,6 +18,8 @@ BOOL UiAnyItemChanged(SettingContext* ctx);
 DWORD UiClearItemChanges(SettingContext* ctx);
 // The control's kind data when its first word is the type, else null.
 const std::uint16_t* UiGetControlExtra(const ControlRecord* control, std::uint16_t type);
+// The item a control edits in place of the one its name binds (0: none).
+DWORD UiPageOwnItem(WORD pageId, WORD controlId);
 // A label that tells the current choice of a setting the description does
 // not name it for (the layout page's paper size and print size): the item
 // it tells, 0 when the control is none.

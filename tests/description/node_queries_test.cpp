@@ -58,7 +58,7 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
         INT defaultValue;
         INT options;
     } cases[] = {
-        {8, kDscTypePickPage, 41, 12},   // A4 (and the custom size)
+        {8, kDscTypePickPage, 41, 22},   // A4 (and the named and custom sizes)
         {13, kDscTypePickSlot, 1, 6},    // automatic source (and the large tray)
         {7, kDscTypePickOne, 2026, 2},   // portrait
         {38, kDscTypePickOne, 86, 3},    // 600 dpi
@@ -98,7 +98,7 @@ TEST_F(NodeQueries, NodesTypesAndDefaultsOfTheSample) {
     const void* papers = DscGetItemOptions(ctx, 8, &index);
     EXPECT_EQ(papers, View(f->Node(8)).options().at);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(DscCountList(papers), 12);
+    EXPECT_EQ(DscCountList(papers), 22); // the ten named custom sizes among them
     EXPECT_EQ(DscCountList(nullptr), 0);
     index = 0xEEEE;
     EXPECT_NE(DscGetItemOptions(ctx, 12, &index), nullptr); // the Numeric record

@@ -239,8 +239,9 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // picture of the extension unit's dialog; the chapter dialog's controls greyed while chapters
     // are off; the mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's
     // position and the N-up dividing line greyed while their switch is off; the staple and punch
-    // off texts sent while the finisher and its punch unit are installed).
-    EXPECT_EQ(Count(c.state->judges.head), 121);
+    // off texts sent while the finisher and its punch unit are installed; a named custom size's
+    // page lines).
+    EXPECT_EQ(Count(c.state->judges.head), 122);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
     EXPECT_EQ(Count(c.state->actionLists.head), 57);
     EXPECT_EQ(Count(c.state->transactLists.head), 55);

@@ -44,7 +44,7 @@ const char kItems[] =
     "*ZPD_zdmFuncSelectDuplex False: \"DUPLEX=OFF\"\n"
     "*DefaultZPD_zdmFuncSelectDuplex: False\n"
     "*CloseUI\n"
-    "*OpenUI *ZPD_IDC_USERCODE_EDIT_USERCODE: String\n"
+    "*OpenUI *ZPD_IDC_VERSION_EDIT_USERCODE: String\n"
     "*StringValue: 8 ASCII\n"
     "*OptionCommand: { \"@PJL SET USERCODE = <22>\" \"<22> <0D0A>\" }\n"
     "*CloseUI\n"
@@ -199,7 +199,7 @@ TEST_F(JobTextTest, FixtureListsGiveTheirExactTexts) {
                      "    } Else {\n"
                      "        Type: StringType 2\n"
                      "    }\n"
-                     "    Type: GroupType ZPD_IDC_USERCODE_EDIT_USERCODE\n"
+                     "    Type: GroupType ZPD_IDC_VERSION_EDIT_USERCODE\n"
                      "}\n"
                      "*CommandGroup: PageStart { Type: StringType 3 }\n"
                      "*CommandGroup: PageEnd {\n"
@@ -262,7 +262,7 @@ TEST_F(JobTextTest, AnEntryWithoutANodeNeverReachesTheList) {
 }
 
 TEST_F(JobTextTest, ValuesCannotBreakOutOfTheirLine) {
-    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_USERCODE_EDIT_USERCODE"));
+    ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_VERSION_EDIT_USERCODE"));
     SetText(kUserCode, "a\r\n@P\"b\x7F");
     EXPECT_EQ(Text(), "@PJL SET USERCODE = \"a@P'b\" \r\n");
 }

@@ -31,12 +31,15 @@ TEST_F(DevcapsCommandTest, AnswersEachCapability) {
         std::vector<std::string> lines;
     } cases[] = {
         {"papers",
-         {"papers: 12 (id, width x length in 0.1 mm, name, option constant)",
+         {"papers: 22 (id, width x length in 0.1 mm, name, option constant)",
           "      9   2100 x 2970   \"A4 (210 x 297 mm)\"  IDS_PAPERSIZE_9",
           "     43   1000 x 1480   \"Postcard (100 x 148 mm)\" IDS_PAPERSIZE_43",
           // The custom size, at the size its free-size items hold (A4).
-          "    256   2100 x 2970   \"Custom Size\"        IDS_PAPERSIZE_256"}},
-        {"DC_PAPERSIZE", {"papers: 12"}},
+          "    256   2100 x 2970   \"Custom Size\"        IDS_PAPERSIZE_256",
+          // A named custom size, by its name and at its size (the model's
+          // default sizes are A4).
+          "    384   2100 x 2970   \"User size 1(8.27 x 11.70 in)\" IDS_PAPERSIZE_384"}},
+        {"DC_PAPERSIZE", {"papers: 22"}},
         {"bins",
          {"bins: 5 (id, name, option constant)", "      7  \"Auto Select\"        IDS_SOURCE_AUTO",
           "      4  \"Bypass Tray\"        IDS_DEFAULTSOURCE_4"}},

@@ -94,7 +94,7 @@ TEST_F(EntryCommandTest, SingleCapabilitiesThroughTheDriver) {
     Expect(RunHost({"devcaps", kPrinter, "DC_SIZE"}), 0, {"DC_SIZE (8): 220"});
     Expect(RunHost({"devcaps", kPrinter, "DC_PERSONALITY"}), 0,
            {"DC_PERSONALITY (25): 1", "\"ZELP\""});
-    Expect(RunHost({"devcaps", kPrinter, "DC_PAPERS", "--raw"}), 0, {"DC_PAPERS (2): 12"});
+    Expect(RunHost({"devcaps", kPrinter, "DC_PAPERS", "--raw"}), 0, {"DC_PAPERS (2): 22"});
     Expect(RunHost({"devcaps", kPrinter, "DC_DUPLEX"}), 0, {"DC_DUPLEX (7): "});
 }
 

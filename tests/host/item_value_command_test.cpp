@@ -51,7 +51,8 @@ TEST_F(ItemValueCommandTest, KeywordSymbolAndNumberNameTheSameOption) {
 TEST_F(ItemValueCommandTest, ARefusedValueNamesWhatTheItemTakesEverywhere) {
     const std::string said = "\"A7\" is not a value of dmPaperSize; dmPaperSize takes one of A3, "
                              "A4, A5, A6, B4, B5, LETTER, LEGAL, EXECUTIVE, LEDGER, POSTCARD, "
-                             "CUSTOM\n";
+                             "NAMED1, NAMED2, NAMED3, NAMED4, NAMED5, NAMED6, NAMED7, NAMED8, "
+                             "NAMED9, NAMED10, CUSTOM\n";
     const std::vector<std::vector<std::string>> commands = {
         {"devmode", kPrinter, "--set", "dmPaperSize=A7"},
         {"print", kPrinter, "--set", "dmPaperSize=A7"},

@@ -597,7 +597,13 @@ class Matrix {
             const Setting* n = SettingOfNode(need.node);
             long value = 0;
             if (n == nullptr || n == own || !ValueToGive(*n, need, value)) {
-                refusals.push_back(name + ": no setting gives " + need.node + " " + need.value);
+                // (a rule that compares numbers alone, "(0 == 0)", holds
+                // whatever the settings: the sheet never offers the choice)
+                const bool always =
+                    !need.node.empty() && std::isdigit(static_cast<unsigned char>(need.node[0]));
+                refusals.push_back(name +
+                                   (always ? ": a rule that always holds hides or greys it"
+                                           : ": no setting gives " + need.node + " " + need.value));
                 return {};
             }
             if (lift.settings.contains(n->id) || n->value == value)

@@ -9,6 +9,7 @@
 #include "tests/description/test_vocabulary.h"
 #include "tests/settings/sample_settings_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -30,16 +31,19 @@ class DeviceCapsTest : public SampleSettingsTest {
 };
 
 // The sample's papers in description order: public id and size in 0.1 mm
-// (the custom size as its free-size items hold it, none here).
+// (the named custom sizes at the model's default size, A4; the custom size
+// as its free-size items hold it, none here).
 struct Paper {
     WORD id;
     INT width;
     INT length;
 };
 constexpr Paper kSamplePapers[] = {
-    {8, 2970, 4200},  {9, 2100, 2970},  {11, 1480, 2100}, {70, 1050, 1480},
-    {12, 2570, 3640}, {13, 1820, 2570}, {1, 2159, 2794},  {5, 2159, 3556},
-    {7, 1841, 2667},  {3, 2794, 4318},  {43, 1000, 1480}, {256, 0, 0},
+    {8, 2970, 4200},   {9, 2100, 2970},   {11, 1480, 2100},  {70, 1050, 1480},  {12, 2570, 3640},
+    {13, 1820, 2570},  {1, 2159, 2794},   {5, 2159, 3556},   {7, 1841, 2667},   {3, 2794, 4318},
+    {43, 1000, 1480},  {384, 2100, 2970}, {385, 2100, 2970}, {386, 2100, 2970}, {387, 2100, 2970},
+    {388, 2100, 2970}, {389, 2100, 2970}, {390, 2100, 2970}, {391, 2100, 2970}, {392, 2100, 2970},
+    {393, 2100, 2970}, {256, 0, 0},
 };
 constexpr INT kSamplePaperCount = static_cast<INT>(std::size(kSamplePapers));
 
@@ -137,9 +141,13 @@ TEST_F(DeviceCapsTest, ListsChangeNoSetting) {
     f->Settle();
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     const SettingsSnapshot before(*f);
-    std::vector<WORD> ids(16);
-    std::vector<WCHAR> names(64 * 16);
-    std::vector<INT> pairs(32);
+    // (room for every paper of the list, as a program asks the count first)
+    const INT papers = StgGetPaperIds(ctx, nullptr, kCapsPaperItem);
+    ASSERT_GT(papers, 0);
+    const auto room = static_cast<std::size_t>(std::max(papers, 16));
+    std::vector<WORD> ids(room);
+    std::vector<WCHAR> names(kCapsPaperNameChars * room);
+    std::vector<INT> pairs(2 * room);
     StgGetPaperIds(ctx, ids.data(), kCapsPaperItem);
     StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, kCapsPaperItem);
     StgGetPaperSizes(ctx, pairs.data(), kCapsPaperItem);

@@ -536,9 +536,9 @@ TEST(ItemTable, SymbolNumbers) {
         named += s.symbolId != 0;
     }
     // Names 10 to 483 cover 383 items; the interface's control symbols bind
-    // 355 more (our own binding data, docs/build-data.md).
+    // 357 more (our own binding data, docs/build-data.md).
     if (kItemControlBindingsPresent) {
-        EXPECT_EQ(named, 738);
+        EXPECT_EQ(named, 740);
     } else {
         EXPECT_EQ(named, 383);
     }

@@ -156,6 +156,21 @@ TEST_F(PaperGeometry, UnknownPaperLeavesTheGeometry) {
     }
 }
 
+// The margin of a named custom size on each side, as the sample gives the
+// custom paper's (dots at 600 dpi).
+constexpr LONG_PTR kNamedSizeMargin = 99;
+
+// A named size's page: its size, its printable area inside the margins,
+// and the margins.
+std::vector<LONG_PTR> NamedSizePage(LONG_PTR length, LONG_PTR width) {
+    return {length,
+            width,
+            length - 2 * kNamedSizeMargin,
+            width - 2 * kNamedSizeMargin,
+            kNamedSizeMargin,
+            kNamedSizeMargin};
+}
+
 // Custom sizes of the slot table (1/1200 inch) at 600 dpi: clamped to the
 // model's limits in the display unit, turned with the page by the oriented
 // form, and written to the public fields in 0.1 mm.
@@ -188,8 +203,7 @@ TEST_F(PaperGeometry, CustomSourceSizes) {
         } else {
             StgComputeSourceGeometry(385, 8, ctx, nullptr);
         }
-        EXPECT_EQ(ItemsOf(40, 6),
-                  (std::vector<LONG_PTR>{c.length40, c.width41, c.length40, c.width41, 0, 0}));
+        EXPECT_EQ(ItemsOf(40, 6), NamedSizePage(c.length40, c.width41));
         EXPECT_EQ(Get(9), c.lengthMm);
         EXPECT_EQ(Get(10), c.widthMm);
         EXPECT_EQ(Fields(), DWORD{DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH});
@@ -263,8 +277,7 @@ TEST_F(PaperGeometry, CustomOutputSizes) {
         } else {
             StgComputeOutputGeometry(385, 46, ctx, nullptr);
         }
-        EXPECT_EQ(ItemsOf(47, 6),
-                  (std::vector<LONG_PTR>{c.length47, c.width48, c.length47, c.width48, 0, 0}));
+        EXPECT_EQ(ItemsOf(47, 6), NamedSizePage(c.length47, c.width48));
         EXPECT_EQ(Get(916), 6000); // the slot is the custom size being edited
         EXPECT_EQ(Get(917), 12000);
     }

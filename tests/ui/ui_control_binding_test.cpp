@@ -37,8 +37,11 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
                 EXPECT_EQ(control.ruleNode, nullptr) << page.pageId << " " << control.controlId;
                 continue;
             }
-            // A label that tells a setting's choice is bound to that setting.
-            const DWORD told = UiValueLabelItem(page.pageId, control.controlId);
+            // A label that tells a setting's choice is bound to that setting,
+            // and a control that edits another item than its name's to that
+            // item.
+            const DWORD own = UiPageOwnItem(page.pageId, control.controlId);
+            const DWORD told = own != 0 ? own : UiValueLabelItem(page.pageId, control.controlId);
             EXPECT_EQ(control.item, told != 0 ? StgFindItem(ctx, told)
                                               : StgFindItemBySymbol(ctx, control.symbol));
             withNode += control.ruleNode != nullptr;
@@ -52,6 +55,11 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
     EXPECT_NE(StgGetItemNode(ctx, spin->symbol), edit->ruleNode);
     EXPECT_EQ(spin->ruleNode, edit->ruleNode);
     EXPECT_EQ(spin->ruleNode, StgGetItemNode(ctx, edit->symbol));
+    // The Custom Paper Sizes dialog's length and width edit the named size
+    // being edited, with the range of the custom paper's.
+    EXPECT_EQ(Control(1017, 2220)->item, StgFindItem(ctx, 917));
+    EXPECT_EQ(Control(1017, 2225)->item, StgFindItem(ctx, 916));
+    EXPECT_EQ(Control(1017, 2224)->ruleNode, StgGetItemNode(ctx, Control(1017, 2224)->symbol));
     // The interface counts as started, and nothing counts as changed.
     EXPECT_EQ(StgGetItem(ctx, 989), 1);
     EXPECT_FALSE(UiAnyItemChanged(ctx));

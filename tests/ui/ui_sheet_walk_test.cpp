@@ -2035,8 +2035,11 @@ constexpr KnownFault kKnownFaults[] = {
     {1043, 2744, "an icon"},
     // the walk's printer is set up on an English machine, whose code page
     // cannot hold the Japanese names of the default custom sizes: they take
-    // the English ones (the demo's Japanese machine shows them in Japanese)
+    // the English ones (the demo's Japanese machine shows them in Japanese),
+    // in the Custom Paper Sizes list and in the paper lists that offer them
     {1017, 2364, "English"},
+    {1001, 2017, "English"},
+    {1002, 2017, "English"},
     // the dialogs of the greyed buttons (the samples offer no folding unit
     // or extension unit behind them) and the user settings, of which the
     // descriptions give a user quality its name and resolution only: the
@@ -2843,6 +2846,10 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         return;
     const int presets = StoredPresets();
     EXPECT_GT(presets, 0);
+    // (a known fault of one language, the English names of the default
+    // custom sizes, is seen in the other's walk only)
+    std::set<std::pair<WORD, WORD>> known;
+    std::set<WORD> pages;
     for (const char16_t* language : {u"us", u"jp"}) {
         SCOPED_TRACE(Narrow(language));
         Walk doc = Document(language);
@@ -2851,7 +2858,8 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         EXPECT_EQ(doc.pagesSeen,
                   (std::set<WORD>{1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 4023}));
         EXPECT_TRUE(doc.faults.empty()) << Faults(doc);
-        ExpectKnownFaultsSeen(doc.known, doc.pagesSeen);
+        known.insert(doc.known.begin(), doc.known.end());
+        pages.insert(doc.pagesSeen.begin(), doc.pagesSeen.end());
         ExpectPagesInSight(doc);
         EXPECT_GT(doc.setupTrays, 0);
         // the sample's memory (its options page's memory list names it)
@@ -2869,6 +2877,7 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
         EXPECT_TRUE(dev.faults.empty()) << Faults(dev);
         ExpectPagesInSight(dev);
     }
+    ExpectKnownFaultsSeen(known, pages);
 }
 
 // The colour sample offers more settings on the same pages: its texts fit

@@ -1,0 +1,128 @@
+// The user code of the device sheet, as a person sets it: "Use a user code"
+// ticked, the code typed, OK.  The code is the user's own: the sheet shows
+// it again the next time, the job-control component hands it to that
+// user's jobs, and another user of the machine neither sees nor sends it.
+#include "build_paths.h"
+#include "platform/user/propsheet_host.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace user_code_journey_test {
+
+namespace {
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+using zelp::test::WriteHostFile;
+
+constexpr const char* kPrinter = "ZELP Sample 186";
+constexpr const char* kCode = "73915062";
+
+class UserCodeJourney : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add =
+            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                     "--libs", ZELP_BINARY_DIR "/lib", "--job-control"});
+        ASSERT_EQ(add.status, 0) << add.both();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    }
+    // Plays the user code page of the device sheet (the second tab).
+    HostResult Sheet(const std::string& lines) {
+        const std::string path = machine.root() + "/user-code.script";
+        WriteHostFile(path, "select 0x3020 1\n" + lines);
+        return RunHost({"sheet", "device", kPrinter, "--script", path});
+    }
+    // The user code the job-control component gives this user's jobs.
+    static std::string JobsCode() {
+        const HostResult r = RunHost({"jobcontrol", kPrinter});
+        const std::string label = "  1  zdmUserCode";
+        const std::size_t at = r.out.find(label);
+        if (r.status != 0 || at == std::string::npos) {
+            return "(no answer) " + r.both();
+        }
+        const std::size_t open = r.out.find('"', at);
+        return r.out.substr(open + 1, r.out.find('"', open + 1) - open - 1);
+    }
+    void BecomeBob() {
+        const HostResult r =
+            RunHost({"machine", "init", machine.root(), "--user", "Bob", "--no-admin"});
+        ASSERT_EQ(r.status, 0) << r.both();
+    }
+};
+
+bool Accepted(const HostResult& r) {
+    return r.status == 0 && r.out.find("result 1 (OK") != std::string::npos;
+}
+
+// "Use a user code" ticked and a code typed: the code is kept when the sheet
+// closes and goes to the user's jobs.
+TEST_F(UserCodeJourney, ACodeTypedInTheDeviceSheetIsKeptForTheUsersJobs) {
+    const HostResult set = Sheet("expect 2368 checked 0\n"
+                                 "click 2368\n"
+                                 "type 2370 \"" +
+                                 std::string(kCode) + "\"\nok\n");
+    ASSERT_TRUE(Accepted(set)) << set.both();
+    EXPECT_EQ(JobsCode(), kCode);
+
+    const HostResult again = Sheet("expect 2368 checked 1\n"
+                                   "expect 2370 text " +
+                                   std::string(kCode) + "\ncancel\n");
+    EXPECT_EQ(again.status, 0) << again.both();
+    EXPECT_EQ(again.out.find("failed"), std::string::npos) << again.both();
+}
+
+// Unticking the box takes the code off the user's jobs; the code stays in
+// its box, ready for the next tick.
+TEST_F(UserCodeJourney, UntickingTheBoxSendsNoCode) {
+    ASSERT_TRUE(Accepted(Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
+    const HostResult off = Sheet("click 2368\nok\n");
+    ASSERT_TRUE(Accepted(off)) << off.both();
+    EXPECT_EQ(JobsCode(), "");
+
+    const HostResult again = Sheet("expect 2368 checked 0\n"
+                                   "expect 2370 text " +
+                                   std::string(kCode) + "\ncancel\n");
+    EXPECT_EQ(again.out.find("failed"), std::string::npos) << again.both();
+}
+
+// Change... asks for the code in a dialog of its own, which shows the code
+// typed for the user to confirm before the page takes it.
+TEST_F(UserCodeJourney, ChangeShowsTheCodeToConfirm) {
+    const HostResult r = Sheet("click 2368\n"
+                               "click 2371\n"
+                               "type 2375 \"" +
+                               std::string(kCode) +
+                               "\"\n"
+                               "click IDOK\n"
+                               "expect 2378 text " +
+                               std::string(kCode) +
+                               "\n"
+                               "click IDYES\n"
+                               "expect 2370 text " +
+                               std::string(kCode) + "\nok\n");
+    ASSERT_TRUE(Accepted(r)) << r.both();
+    EXPECT_EQ(r.out.find("failed"), std::string::npos) << r.both();
+    EXPECT_EQ(JobsCode(), kCode);
+}
+
+// A code is one user's: another user of the machine opens the sheet with
+// no code and prints without one.
+TEST_F(UserCodeJourney, AnotherUserNeitherSeesNorSendsTheCode) {
+    ASSERT_TRUE(Accepted(Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
+    BecomeBob();
+    const HostResult bob = Sheet("expect 2368 checked 0\nexpect 2370 text \"\"\ncancel\n");
+    EXPECT_EQ(bob.out.find("failed"), std::string::npos) << bob.both();
+    EXPECT_EQ(bob.out.find(kCode), std::string::npos) << bob.both();
+    EXPECT_EQ(JobsCode(), "");
+}
+
+} // namespace
+
+} // namespace user_code_journey_test
