@@ -283,9 +283,9 @@ inline const std::string kOther = "!";
 // What a condition needs to hold, as settings given a value: "(A == 1)"
 // needs A at 1, "(A != 1)" A at another value ("!1"), "(X && Y)" both,
 // "(X || Y)" the first that can be met, a named condition what its text
-// needs, the negation of one setting's value the other way round.  False
-// when it asks anything else (a negation of more than one setting, an
-// order, a setting against another).
+// needs; a negation turns each of these round ("!(X || Y)" needs neither X
+// nor Y, "!(X && Y)" the first of them that can be left unmet).  False
+// when it asks anything else (an order, a setting against another).
 class ConditionNeeds {
   public:
     ConditionNeeds(const DescriptionRules& rules, const std::string& condition) : rules_(rules) {
@@ -312,22 +312,23 @@ class ConditionNeeds {
             }
         }
     }
-    bool Into(std::vector<Need>& needs, int depth = 0) {
+    bool Into(std::vector<Need>& needs, int depth = 0, bool negated = false) {
         std::vector<Need> found;
-        if (!Expression(found, depth) || next_ != tokens_.size() || !Named(found))
+        if (!Expression(found, depth, negated) || next_ != tokens_.size() || !Named(found))
             return false;
         needs.insert(needs.end(), found.begin(), found.end());
         return true;
     }
 
   private:
-    bool Expression(std::vector<Need>& needs, int depth) {
+    // With negated, what the condition needs NOT to hold.
+    bool Expression(std::vector<Need>& needs, int depth, bool negated = false) {
         if (depth > kDeepest || next_ >= tokens_.size())
             return false;
         const std::string token = tokens_[next_++];
         if (token == "(") {
             std::vector<Need> left;
-            const bool leftMet = Expression(left, depth);
+            const bool leftMet = Expression(left, depth, negated);
             if (next_ < tokens_.size() && tokens_[next_] == ")") {
                 ++next_;
                 needs.insert(needs.end(), left.begin(), left.end());
@@ -342,49 +343,34 @@ class ConditionNeeds {
                 const std::string value = tokens_[next_++];
                 if (next_ >= tokens_.size() || tokens_[next_++] != ")")
                     return false;
-                needs.push_back({left[0].node, (op == "!=" ? kOther : "") + value});
+                needs.push_back({left[0].node, ((op == "!=") != negated ? kOther : "") + value});
                 return leftMet;
             }
             std::vector<Need> right;
-            const bool rightMet = Expression(right, depth);
+            const bool rightMet = Expression(right, depth, negated);
             if (next_ >= tokens_.size() || tokens_[next_++] != ")")
                 return false;
-            ++joined_;
-            if (op == "&&") {
+            if (op != "&&" && op != "||")
+                return false;
+            // Both sides are needed for "&&", or for "||" turned round.
+            if ((op == "&&") != negated) {
                 needs.insert(needs.end(), left.begin(), left.end());
                 needs.insert(needs.end(), right.begin(), right.end());
                 return leftMet && rightMet && Named(left) && Named(right);
             }
-            if (op == "||") {
-                if (leftMet && Named(left)) {
-                    needs.insert(needs.end(), left.begin(), left.end());
-                    return true;
-                }
-                needs.insert(needs.end(), right.begin(), right.end());
-                return rightMet && Named(right);
+            if (leftMet && Named(left)) {
+                needs.insert(needs.end(), left.begin(), left.end());
+                return true;
             }
-            return false;
+            needs.insert(needs.end(), right.begin(), right.end());
+            return rightMet && Named(right);
         }
-        if (token == "!") {
-            // The negation of one setting's value: the setting at another
-            // value, or at that value when the negated one asks another.
-            // (not of settings joined by && or ||: "!(A || B)" is no one value)
-            std::vector<Need> negated;
-            const int joined = joined_;
-            if (!Expression(negated, depth + 1) || negated.size() != 1 ||
-                negated[0].value.empty() || joined_ != joined)
-                return false;
-            std::string& value = negated[0].value;
-            value = value.rfind(kOther, 0) == 0 ? value.substr(1) : kOther + value;
-            needs.push_back(negated[0]);
-            return true;
-        }
+        if (token == "!")
+            return Expression(needs, depth + 1, !negated);
         const auto named = rules_.judges.find(token);
         if (named != rules_.judges.end()) {
             ConditionNeeds inner(rules_, named->second);
-            const bool met = inner.Into(needs, depth + 1);
-            joined_ += inner.joined_;
-            return met;
+            return inner.Into(needs, depth + 1, negated);
         }
         // A setting's name: the comparison around it gives its value.
         needs.push_back({token, ""});

@@ -105,12 +105,16 @@ constexpr const char* kGreyRules =
     "*Judge 2=PlainPaper: (ZPD_PAPER == IDS_PAPER_1)\n"
     "*Judge 3=NotOffered: (0 == 0)\n"
     "*Judge 4=BoxOffOrPlain: (BoxOff || PlainPaper)\n"
+    "*Judge 5=BoxOnAndPlain: ((!BoxOff) && PlainPaper)\n"
+    "*Judge 6=Longer: (ZPD_WIDTH >= 100)\n"
     "*Item 1=KindRules: { {IDS_KIND_1 NULL NULL NULL} {IDS_KIND_2 PlainPaper NULL NULL} }\n"
     "*Exclusive: {\n"
     "    {ZPD_LIST NULL BoxOff NULL NULL NULL NULL NULL}\n"
     "    {ZPD_RADIOLIST_1 NULL BoxOff KindRules NULL NULL NULL NULL}\n"
     "    {ZPD_LABEL NotOffered NULL NULL NULL NULL NULL NULL}\n"
     "    {ZPD_EITHER NULL BoxOffOrPlain NULL NULL NULL NULL NULL}\n"
+    "    {ZPD_BOTH NULL BoxOnAndPlain NULL NULL NULL NULL NULL}\n"
+    "    {ZPD_LONG NULL Longer NULL NULL NULL NULL NULL}\n"
     "}\n";
 
 TEST(ControlMatrixRules, AGreyedControlIsLiftedByItsRulesNegations) {
@@ -119,7 +123,9 @@ TEST(ControlMatrixRules, AGreyedControlIsLiftedByItsRulesNegations) {
     rules.judges = {{"BoxOff", "(ZPD_BOX == 0)"},
                     {"PlainPaper", "(ZPD_PAPER == IDS_PAPER_1)"},
                     {"NotOffered", "(0 == 0)"},
-                    {"BoxOffOrPlain", "(BoxOff || PlainPaper)"}};
+                    {"BoxOffOrPlain", "(BoxOff || PlainPaper)"},
+                    {"BoxOnAndPlain", "((!BoxOff) && PlainPaper)"},
+                    {"Longer", "(ZPD_WIDTH >= 100)"}};
     struct Row {
         const char* symbol;
         const char* node;
@@ -147,8 +153,17 @@ TEST(ControlMatrixRules, AGreyedControlIsLiftedByItsRulesNegations) {
          {{"ZPD_BOX", kOther + "0"}}},
         // a rule always met asks a "setting" no sheet has
         {"ZPD_LABEL", "", "", {"NotOffered"}, true, {{"0", kOther + "0"}}},
-        // the negation of either of two settings asks more than values
-        {"ZPD_EITHER", "", "", {"BoxOffOrPlain"}, false, {}},
+        // greyed while either of two holds: neither may
+        {"ZPD_EITHER",
+         "",
+         "",
+         {"BoxOffOrPlain"},
+         true,
+         {{"ZPD_BOX", kOther + "0"}, {"ZPD_PAPER", kOther + "IDS_PAPER_1"}}},
+        // greyed while both hold: the first left unmet lifts it
+        {"ZPD_BOTH", "", "", {"BoxOnAndPlain"}, true, {{"ZPD_BOX", "0"}}},
+        // an order between values is no value to give
+        {"ZPD_LONG", "", "", {"Longer"}, false, {}},
         // a control no rule names
         {"ZPD_OTHER", "ZPD_OTHER", "", {}, true, {}},
     };
@@ -160,7 +175,7 @@ TEST(ControlMatrixRules, AGreyedControlIsLiftedByItsRulesNegations) {
         std::string refused;
         EXPECT_EQ(LiftingNeeds(rules, judges, needs, &refused), row.lifted) << row.symbol;
         if (!row.lifted) {
-            EXPECT_EQ(refused, "BoxOffOrPlain");
+            EXPECT_EQ(refused, "Longer");
             continue;
         }
         std::vector<std::pair<std::string, std::string>> got;
@@ -212,8 +227,12 @@ TEST(ControlMatrixRules, AListEntryIsLiftedByItsOptionsOwnRules) {
         {"ZPD_LIST", "IDS_KIND_3", {"NoUnit"}, true, {{"ZPD_OptionUnit", kOther + "0"}}},
         // a lock neither leaves it out nor greys it
         {"ZPD_LIST", "IDS_KIND_4", {}, true, {}},
-        // left out by either of two settings: asks more than one value
-        {"ZPD_LIST", "IDS_KIND_5", {"PlainOrNoUnit"}, false, {}},
+        // left out by either of two settings: neither may hold
+        {"ZPD_LIST",
+         "IDS_KIND_5",
+         {"PlainOrNoUnit"},
+         true,
+         {{"ZPD_PAPER", kOther + "IDS_PAPER_1"}, {"ZPD_OptionUnit", kOther + "0"}}},
         // the same option in another list stands under that list's rules
         {"ZPD_OTHER_LIST", "IDS_KIND_1", {"NoUnit"}, true, {{"ZPD_OptionUnit", kOther + "0"}}},
     };
