@@ -637,6 +637,41 @@ class Matrix {
         return lift;
     }
 
+    // A page of the sheet (and the dialog a button on it opens) as the
+    // user finds it: the dialog's page id, and the entries each list shows
+    // (their data, which a click on them picks).
+    struct Surveyed {
+        int dialog = 0;
+        std::string dump; // the sheet's output, with its window dump
+        std::map<int, std::vector<long>> entries;
+        std::map<int, long> selected; // a list's selected entry, by its index (none: -1)
+    };
+    // A page or dialog as a lift leaves it: the steps that open the dialog
+    // (none for a page), the steps in sight that give the lift's settings,
+    // and the survey of it in that state.
+    struct LiftedView {
+        std::string opener, enable;
+        Surveyed seen;
+    };
+    LiftedView SurveyLifted(const Lift& lift, int page, const Opening* opening,
+                            const std::vector<Control>& controls) {
+        LiftedView view;
+        view.opener = opening == nullptr ? "" : opening->setUp + lift.onPage + opening->button;
+        view.enable = opening == nullptr ? lift.onPage : lift.inDialog;
+        if (opening != nullptr)
+            dialogControls_[view.opener] = controls;
+        view.seen = Survey(page, lift.before, view.opener + view.enable, false);
+        return view;
+    }
+    // A case played with a lift's settings given first.
+    static void MarkLifted(Case& k, const Lift& lift, const LiftedView& view) {
+        k.before = lift.before;
+        k.enable = view.enable;
+        k.lifted = true;
+        k.liftedSettings = lift.settings;
+        k.liftHow = lift.how;
+    }
+
     // The cases of the controls of a page or dialog hidden or greyed on a
     // fresh sheet, each with its rules lifted: the page or dialog surveyed
     // again in that state for what its lists show, and the control then in
@@ -657,12 +692,9 @@ class Matrix {
         }
         for (auto& [key, group] : byLift) {
             const Lift& lift = group.first;
-            const std::string opener =
-                opening == nullptr ? "" : opening->setUp + lift.onPage + opening->button;
-            const std::string enable = opening == nullptr ? lift.onPage : lift.inDialog;
-            if (opening != nullptr)
-                dialogControls_[opener] = controls;
-            const Surveyed seen = Survey(page, lift.before, opener + enable, false);
+            const LiftedView view = SurveyLifted(lift, page, opening, controls);
+            const std::string& opener = view.opener;
+            const Surveyed& seen = view.seen;
             std::vector<Control> shown;
             for (Control c : group.second) {
                 const std::string line = ShownControlLine(seen.dump, c.id);
@@ -676,13 +708,8 @@ class Matrix {
             }
             const std::size_t first = cases.size();
             AddCases(shown, seen, where, opener, page, cases);
-            for (std::size_t k = first; k < cases.size(); ++k) {
-                cases[k].before = lift.before;
-                cases[k].enable = enable;
-                cases[k].lifted = true;
-                cases[k].liftedSettings = lift.settings;
-                cases[k].liftHow = lift.how;
-            }
+            for (std::size_t k = first; k < cases.size(); ++k)
+                MarkLifted(cases[k], lift, view);
             std::set<int> lifted;
             for (const Control& c : shown)
                 lifted.insert(c.id);
@@ -1512,15 +1539,6 @@ class Matrix {
         return nullptr;
     }
 
-    // A page of the sheet (and the dialog a button on it opens) as the
-    // user finds it: the dialog's page id, and the entries each list shows
-    // (their data, which a click on them picks).
-    struct Surveyed {
-        int dialog = 0;
-        std::string dump; // the sheet's output, with its window dump
-        std::map<int, std::vector<long>> entries;
-        std::map<int, long> selected; // a list's selected entry, by its index (none: -1)
-    };
     // Steps on other pages (before) and on the page (steps, a dialog's
     // button among them) come first; dialog: a dialog is opened.
     Surveyed Survey(int index, const std::string& before, const std::string& steps, bool dialog) {
@@ -1746,12 +1764,8 @@ class Matrix {
         }
         for (auto& [key, group] : byLift) {
             const Lift& lift = group.first;
-            const std::string opener =
-                opening == nullptr ? "" : opening->setUp + lift.onPage + opening->button;
-            const std::string enable = opening == nullptr ? lift.onPage : lift.inDialog;
-            if (opening != nullptr)
-                dialogControls_[opener] = controls;
-            const Surveyed again = Survey(page, lift.before, opener + enable, false);
+            const LiftedView view = SurveyLifted(lift, page, opening, controls);
+            const Surveyed& again = view.seen;
             for (const Entry& e : group.second) {
                 const long data = EntryOf(e.control.item, e.choice.value);
                 const std::string line = ShownControlLine(again.dump, e.control.id);
@@ -1768,13 +1782,9 @@ class Matrix {
                     continue;
                 }
                 Case k = EntryCase(e.control, *e.setting, e.choice, data, where);
-                k.opener = opener;
+                k.opener = view.opener;
                 k.page = page;
-                k.before = lift.before;
-                k.enable = enable;
-                k.lifted = true;
-                k.liftedSettings = lift.settings;
-                k.liftHow = lift.how;
+                MarkLifted(k, lift, view);
                 liftedEntries.push_back(e.name + " with " + lift.how);
                 cases.push_back(std::move(k));
             }
