@@ -11,6 +11,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/item_validate.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ constexpr DWORD kTonerSavePlaceCaps = 274;
 constexpr DWORD kTonerSaveValuesCaps = 275;
 
 constexpr DWORD kColorModeOfPhotos = 255;
-constexpr DWORD kCurrentAsUserQuality = 160;
-constexpr DWORD kFirstUserQuality = 32;
-constexpr INT kScratchQualitySlot = 128;
+constexpr DWORD kCurrentAsUserQuality = kStgOwnQuality;
+constexpr DWORD kFirstUserQuality = kStgFirstUserPlace;
+constexpr INT kScratchQualitySlot = kStgOwnQualitySlot;
 constexpr INT kFirstProfileValue = 200;
 
 // The whole-page setting of an adjustment item, and the caps item that

@@ -8,6 +8,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
+#include "settings/item_validate.h"
 #include "settings/settings_history.h"
 
 #include <string>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const WCHAR* kQualityListCountKey = u"QualityCount";
 constexpr DWORD kUserPlaceItem = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr LONG_PTR kFirstPlaceValue = 32; // the value of place 0 (slot 128: the program's own)
 
 std::u16string NameKey(const WCHAR* key) {
     return std::u16string(key) + u"Name";
@@ -67,7 +67,7 @@ BOOL CfgLoadQuality(SettingContext* ctx, INT slot) {
     // one the first, whatever place lists it): the quality loaded is the
     // one of this place.
     if (CfgHasListWork(ctx)) {
-        StgSetItem(ctx, kUserPlaceItem, kFirstPlaceValue + slot);
+        StgSetItem(ctx, kUserPlaceItem, kStgFirstUserPlace + slot);
     }
     return loaded;
 }

@@ -67,8 +67,8 @@ constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
 constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
 constexpr DWORD kUserMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
 constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr LONG_PTR kFirstSlotValue = 32;
-constexpr LONG_PTR kLastSlotValue = 39;
+constexpr LONG_PTR kFirstSlotValue = kStgFirstUserPlace;
+constexpr LONG_PTR kLastSlotValue = kStgFirstUserPlace + kStgUserPlaces - 1;
 
 // Controls.
 constexpr WORD kModeCombo = 2632;

@@ -106,9 +106,16 @@ BOOL StgIsOwnModelCode(LONG_PTR value);
 // --- Small getters ----------------------------------------------------------------------
 // zdmWmID when the watermark is on, else -1.
 LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx);
+// The stored values of zdmUserPrintMacro: the user quality places, and a
+// program's own quality (the current settings kept as one), whose settings
+// are kept in a slot of their own past the places.
+inline constexpr LONG_PTR kStgFirstUserPlace = 32;
+inline constexpr LONG_PTR kStgUserPlaces = 8;
+inline constexpr LONG_PTR kStgOwnQuality = 160;
+inline constexpr LONG_PTR kStgOwnQualitySlot = 128;
 // The user macro slot when a user macro is in use: the place (option of
-// zdmUserPrintMacro minus 135, 0 to 7), or 128 for a program's own quality
-// (stored 160); else -1.
+// zdmUserPrintMacro minus 135, 0 to 7), or kStgOwnQualitySlot for a
+// program's own quality; else -1.
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx);
 // The custom-size slot of the source (dmPaperSize) or output
 // (zdmOutPaperSize) paper when it is 384 to 393, else -1.

@@ -165,17 +165,14 @@ LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx) {
 
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
     constexpr LONG_PTR kFirstPlaceOption = 135; // the options of places 0 to 7
-    constexpr LONG_PTR kPlaces = 8;
-    constexpr LONG_PTR kOwnQuality = 160; // a program's own quality, kept in its slot
-    constexpr LONG_PTR kOwnQualitySlot = 128;
     if (StgGetItem(ctx, ItemId(SettingItem::zdmUseUserMacro)) != 1) {
         return -1;
     }
-    if (StgGetItem(ctx, kUserPrintMacroItem) == kOwnQuality) {
-        return kOwnQualitySlot;
+    if (StgGetItem(ctx, kUserPrintMacroItem) == kStgOwnQuality) {
+        return kStgOwnQualitySlot;
     }
     const LONG_PTR place = StgGetItemOption(ctx, kUserPrintMacroItem) - kFirstPlaceOption;
-    return place >= 0 && place < kPlaces ? place : -1;
+    return place >= 0 && place < kStgUserPlaces ? place : -1;
 }
 
 LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {

@@ -3,6 +3,7 @@
 #include "uicommon/ui_control_binding.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <span>
 #include <utility>
 #include <vector>
@@ -187,24 +188,25 @@ constexpr ValueLabel kPageOwnItems[] = {
     {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, kItemSlotWidth},
 };
 
-} // namespace
-
-DWORD UiPageOwnItem(WORD pageId, WORD controlId) {
-    for (const ValueLabel& own : kPageOwnItems) {
-        if (own.page == pageId && own.control == controlId) {
-            return own.item;
+// The item a table gives a page's control, 0 when it names none.
+template <std::size_t N>
+DWORD ItemOfControl(const ValueLabel (&table)[N], WORD pageId, WORD controlId) {
+    for (const ValueLabel& row : table) {
+        if (row.page == pageId && row.control == controlId) {
+            return row.item;
         }
     }
     return 0;
 }
 
+} // namespace
+
+DWORD UiPageOwnItem(WORD pageId, WORD controlId) {
+    return ItemOfControl(kPageOwnItems, pageId, controlId);
+}
+
 DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
-    for (const ValueLabel& label : kValueLabels) {
-        if (label.page == pageId && label.control == controlId) {
-            return label.item;
-        }
-    }
-    return 0;
+    return ItemOfControl(kValueLabels, pageId, controlId);
 }
 
 bool UiValueLabelReads(DWORD item) {
