@@ -124,10 +124,12 @@ struct PageLook {
     std::vector<std::pair<bool, bool>> controls; // visible, enabled
     HWND tooltip = nullptr;
     bool tooltipShown = false;
+    std::size_t logFrom = 0; // the log's first line of this step
 };
 
 PageLook Look(SettingContext* ctx, PageRecord* page) {
     PageLook look;
+    look.logFrom = platform::WindowLog().size();
     look.block = std::make_unique<SettingsBlock>(*ctx->settings);
     for (SHORT c = 0; page != nullptr && c < page->controlCount; ++c) {
         HWND w = page->controls[c].hwnd;
@@ -161,7 +163,9 @@ void ReportChanges(SettingContext* ctx, PageRecord* page, const PageLook& before
         if (was != after || IsSecretItem(static_cast<DWORD>(record.id)))
             report += "  wrote " + ItemName(ctx, record) + " = " + after + " (was " + was + ")\n";
     }
-    for (const std::string& line : platform::WindowLog())
+    // (a dialog the step opened reported its own steps' lines: they are
+    // taken out of the log, so this step tells each once)
+    for (const std::string& line : platform::TakeWindowLog(before.logFrom))
         report += "  " + line + "\n";
     for (const RaisedEvent& e : Raised()) {
         if (e.code == kEventTransactsRun)
@@ -1020,7 +1024,6 @@ bool PageSession::Play(const PageScriptStep& step, const std::vector<PageScriptS
         UiHideTooltip(ctx_);
     Raised().clear();
     ActionNotes().clear();
-    platform::ClearWindowLog();
     const PageLook before = Look(ctx_, page_);
     const bool played = action->play(*this, step, answers, why);
     // A resting mouse leaves the tooltip's timer to the next step.

@@ -76,6 +76,10 @@ constexpr WORD kDiskLimitEdit = 3110;
 constexpr WORD kUserIdMessages[] = {10003, 10004, 12025, 12026, 12031};
 constexpr WORD kAuthUserMessage = 12015;
 constexpr WORD kAuthPasswordMessage = 12016;
+// The notices of a character the authentication's boxes refuse: the user
+// name takes no double quote, the passwords any printable Latin character.
+constexpr WORD kAuthUserCharsNotice = 10089;
+constexpr WORD kAuthPasswordCharsNotice = 10090;
 
 // Job-control values of the authentication.
 constexpr DWORD kJobAuthUserValue = 9;
@@ -497,6 +501,21 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
     return 0;
 }
 
+// A character typed into a box of the authentication that its kind of text
+// does not take: refused with a beep and the notice of what the box takes.
+bool RefuseAuthChar(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                    DWORD kind) {
+    if (StgIsTextCharAllowed(static_cast<DWORD>(wParam), kind)) {
+        return false;
+    }
+    MessageBeep(MB_OK);
+    if (page->hwnd != nullptr && wParam >= u' ') {
+        UiShowNoticeTooltip(ctx, control, page->hwnd,
+                            kind == 1 ? kAuthUserCharsNotice : kAuthPasswordCharsNotice);
+    }
+    return true;
+}
+
 INT AuthenticationPage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                        WPARAM wParam) {
     if (control == nullptr) {
@@ -504,8 +523,7 @@ INT AuthenticationPage(SettingContext* ctx, PageRecord* page, ControlRecord* con
     }
     const WORD id = control->controlId;
     if (message == WM_CHAR && (id == kAuthUserEdit || id == kAuthPasswordEdit)) {
-        return StgIsTextCharAllowed(static_cast<DWORD>(wParam), id == kAuthUserEdit ? 1 : 2) ? 0
-                                                                                             : 1;
+        return RefuseAuthChar(ctx, page, control, wParam, id == kAuthUserEdit ? 1 : 2) ? 1 : 0;
     }
     if (message == WM_PASTE && id == kAuthUserEdit) {
         return FmIsClipboardPasteRefused(kFmPasteAuthUser, 128);
@@ -764,7 +782,7 @@ INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     case kFmAuthPasswordInputPage:
         return control != nullptr && message == WM_CHAR &&
                        control->controlId == kRepeatedAuthPasswordEdit &&
-                       StgIsTextCharAllowed(static_cast<DWORD>(wParam), 2) == FALSE
+                       RefuseAuthChar(ctx, page, control, wParam, 2)
                    ? 1
                    : 0;
     case kFmNetworkKeyInputPage:

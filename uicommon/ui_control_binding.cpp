@@ -120,7 +120,11 @@ void BindAll(SettingContext* ctx) {
             control.ruleNode = nullptr;
             if (ctx->description != nullptr) {
                 control.ruleNode = StgGetItemNode(ctx, control.symbol);
-                if (control.kind == KindId(ControlKind::Spin) && control.buddyId != 0) {
+                // (a scroll bar used as a spin takes its edit's node as
+                // the spin button does: greyed with it)
+                if ((control.kind == KindId(ControlKind::Spin) ||
+                     control.kind == KindId(ControlKind::SpinScroll)) &&
+                    control.buddyId != 0) {
                     const ControlRecord* buddy =
                         StgFindControl(StgPagesOf(ctx), &page, control.buddyId);
                     if (buddy != nullptr) {

@@ -35,6 +35,7 @@ struct ListState : ControlState {
     bool thumbDrag = false; // the thumb of the list's scroll bar is held
     LONG thumbGrip = 0;     // where on the thumb it was taken
     INT downAt = -1;
+    bool downOnEntry = false; // the button went down on an entry
     size_t limit = 0x7FFFFFFE;
 };
 
@@ -571,6 +572,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         s->downAt = s->cur;
+        s->downOnEntry = at >= 0;
         if (at >= 0)
             MoveSelection(window, s, at);
         SetCapture(window);
@@ -594,8 +596,10 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ReleaseCapture();
         if ((s = StateOf<ListState>(window)) == nullptr)
             return 0;
-        if (s->cur != s->downAt && notify)
+        // A click on an entry picks it, the entry already selected too.
+        if ((s->cur != s->downAt || s->downOnEntry) && notify)
             NotifyParent(window, LBN_SELCHANGE);
+        s->downOnEntry = false;
         return 0;
     }
     case WM_KEYDOWN: {

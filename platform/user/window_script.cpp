@@ -630,6 +630,16 @@ void ClearWindowLog() {
     TheLog().clear();
 }
 
+std::vector<std::string> TakeWindowLog(std::size_t from) {
+    std::lock_guard guard(LogLock());
+    auto& log = TheLog();
+    if (from >= log.size())
+        return {};
+    std::vector<std::string> taken(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
+    log.resize(from);
+    return taken;
+}
+
 std::string DumpWindowTree(HWND root) {
     std::string out;
     if (root != nullptr) {

@@ -82,6 +82,9 @@ ZELP_PLATFORM_API std::vector<std::string> WindowScriptFailures();
 // calls, dumps and script failures, one line each.
 ZELP_PLATFORM_API std::vector<std::string> WindowLog();
 ZELP_PLATFORM_API void ClearWindowLog();
+// The lines logged from line `from` on, taken out of the log: a step that
+// reports them leaves none for the step it plays inside of.
+ZELP_PLATFORM_API std::vector<std::string> TakeWindowLog(std::size_t from);
 
 // The window tree under root (null: every top-level window), one window a
 // line, indented two blanks a level.

@@ -240,14 +240,19 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // are off; the mark sheets' and reverse cover's dialogs, the stamp list, the binding margin's
     // position and the N-up dividing line greyed while their switch is off; the staple and punch
     // off texts sent while the finisher and its punch unit are installed; a named custom size's
-    // page lines).
-    EXPECT_EQ(Count(c.state->judges.head), 122);
+    // page lines; the choices a box turns on greyed while it is off: the bypass tray's orientation,
+    // the rotation's way, the toner saving's level and density, the separation sheets' cycle, the
+    // crop and edge marks' kinds, the binding margins; Authentication... greyed on a printer that
+    // does not authenticate; staple turned off on a booklet, and collate kept on under a proof
+    // print, each with its notice; staple or punch on a paper the chosen tray does not hold
+    // kept, with the tray's notice).
+    EXPECT_EQ(Count(c.state->judges.head), 132);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
-    EXPECT_EQ(Count(c.state->actionLists.head), 57);
-    EXPECT_EQ(Count(c.state->transactLists.head), 55);
-    EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
-    EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 260);
+    EXPECT_EQ(Count(c.state->actionLists.head), 58);
+    EXPECT_EQ(Count(c.state->transactLists.head), 57);
+    EXPECT_EQ(Count(c.state->alertActionLists.head), 8);
+    EXPECT_EQ(Count(c.state->alertLists.head), 8);
+    EXPECT_EQ(Count(c.state->exclusives), 271);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

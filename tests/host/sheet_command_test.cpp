@@ -122,6 +122,34 @@ TEST_F(SheetCommandTest, APersonsStepsReachTheDialogsNoButtonOpens) {
         << off.out;
 }
 
+// A dialog a page's button opens plays its own steps inside the step that
+// pressed the button: what the dialog showed (a notice, a step it could not
+// play) is told once, with the dialog's step, and not again when the
+// button's step ends.
+TEST_F(SheetCommandTest, WhatADialogShowsIsToldOnce) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* told; // a line told once
+    };
+    const Case cases[] = {
+        {"a stored print held under the login name",
+         "select 0x3020 1\nselect 2041 56\nclick 2042\nclick IDOK\nanswer #10087 OK\nok\n",
+         "No user ID was entered: the printer holds the job under your login name"},
+        {"a step the dialog cannot play",
+         "select 0x3020 1\nselect 2041 56\nclick 2042\ntype 9999 \"x\"\n",
+         "script failed at line 1: no window 9999"},
+    };
+    for (const Case& c : cases) {
+        const HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script(c.script)});
+        std::size_t count = 0;
+        for (std::size_t at = r.out.find(c.told); at != std::string::npos;
+             at = r.out.find(c.told, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << c.what << "\n" << r.out;
+    }
+}
+
 TEST_F(SheetCommandTest, OkWithoutAChangeSaysNoItemChanged) {
     const HostResult r = RunHost({"sheet", "document", kPrinter, "--script", Script("ok\n")});
     ASSERT_EQ(r.status, 0) << r.both();

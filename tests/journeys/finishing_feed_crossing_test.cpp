@@ -8,10 +8,10 @@
 // picked in its list and its switch ticked.  The job carries the position
 // exactly where the finisher's notice says the feed and the paper allow it,
 // and the notice shows exactly where the sheet turns the position off.  A
-// click on the entry the list opens on picks nothing: where the feed does
-// not make that position, the switch ticked takes the one of the same kind
-// on the edge the feed makes, when the notice allows it.  One machine root
-// serves the cases of a sample, language and paper.
+// click on the entry the list opens on picks it as a click on any other
+// does: where the feed does not make it, the switch ticked is answered with
+// the notice, never with another position.  One machine root serves the
+// cases of a sample, language and paper.
 #include "tests/journeys/control_matrix.h"
 #include "tests/journeys/print_road.h"
 
@@ -56,26 +56,21 @@ struct Position {
     int data;               // the list entry's item data
     Edge edge;
     const char* line; // the job's line
-    bool opensOn;     // the entry the list opens on (the description's default)
 };
 
 const Position kPositions[] = {
-    {"StapleTopLeft", "2099", "2100", "2476", 6901, Edge::kCorner, "@PJL SET STAPLE=TOPLEFT", true},
-    {"StapleTopRight", "2099", "2100", "2476", 6903, Edge::kCorner, "@PJL SET STAPLE=TOPRIGHT",
-     false},
-    {"StapleTwiceOnTheTop", "2099", "2100", "2476", 6362, Edge::kTop, "@PJL SET STAPLE=TOPDOUBLE",
-     false},
+    {"StapleTopLeft", "2099", "2100", "2476", 6901, Edge::kCorner, "@PJL SET STAPLE=TOPLEFT"},
+    {"StapleTopRight", "2099", "2100", "2476", 6903, Edge::kCorner, "@PJL SET STAPLE=TOPRIGHT"},
+    {"StapleTwiceOnTheTop", "2099", "2100", "2476", 6362, Edge::kTop, "@PJL SET STAPLE=TOPDOUBLE"},
     {"StapleTwiceOnTheLeft", "2099", "2100", "2476", 6361, Edge::kSide,
-     "@PJL SET STAPLE=LEFTDOUBLE", false},
-    {"PunchTwoHolesTop", "2101", "2102", "2477", 6396, Edge::kTop, "@PJL SET PUNCH=TOP2", true},
-    {"PunchTwoHolesLeft", "2101", "2102", "2477", 6395, Edge::kSide, "@PJL SET PUNCH=LEFT2", false},
-    {"PunchTwoHolesRight", "2101", "2102", "2477", 6397, Edge::kSide, "@PJL SET PUNCH=RIGHT2",
-     false},
-    {"PunchFourHolesLeft", "2101", "2102", "2477", 6943, Edge::kFourHoles, "@PJL SET PUNCH=LEFT4",
-     false},
-    {"ZFold", "2894", "2895", "2895", 7332, Edge::kFold, "@PJL SET FOLD=ZFOLD", true},
-    {"HalfFold", "2894", "2895", "2895", 7333, Edge::kFold, "@PJL SET FOLD=HALF", false},
-    {"LetterFold", "2894", "2895", "2895", 7334, Edge::kFold, "@PJL SET FOLD=LETTER", false},
+     "@PJL SET STAPLE=LEFTDOUBLE"},
+    {"PunchTwoHolesTop", "2101", "2102", "2477", 6396, Edge::kTop, "@PJL SET PUNCH=TOP2"},
+    {"PunchTwoHolesLeft", "2101", "2102", "2477", 6395, Edge::kSide, "@PJL SET PUNCH=LEFT2"},
+    {"PunchTwoHolesRight", "2101", "2102", "2477", 6397, Edge::kSide, "@PJL SET PUNCH=RIGHT2"},
+    {"PunchFourHolesLeft", "2101", "2102", "2477", 6943, Edge::kFourHoles, "@PJL SET PUNCH=LEFT4"},
+    {"ZFold", "2894", "2895", "2895", 7332, Edge::kFold, "@PJL SET FOLD=ZFOLD"},
+    {"HalfFold", "2894", "2895", "2895", 7333, Edge::kFold, "@PJL SET FOLD=HALF"},
+    {"LetterFold", "2894", "2895", "2895", 7334, Edge::kFold, "@PJL SET FOLD=LETTER"},
 };
 
 enum class Feed { kShortEdge, kLongEdge };
@@ -121,22 +116,6 @@ bool NoticeAllows(const Position& p, const Paper& paper, Feed feed, Sheet sheet)
     return true;
 }
 
-// The position a switch ticked takes in place of the one its list opens on
-// where the notice refuses that one: the first of the same switch on the
-// other edge (the top and the sides) that the notice allows.  Null where
-// the list keeps its position.
-const Position* Taken(const Position& p, const Paper& paper, Feed feed, Sheet sheet) {
-    if (!p.opensOn || NoticeAllows(p, paper, feed, sheet) ||
-        (p.edge != Edge::kTop && p.edge != Edge::kSide))
-        return nullptr;
-    const Edge other = p.edge == Edge::kTop ? Edge::kSide : Edge::kTop;
-    for (const Position& q : kPositions)
-        if (std::string(q.toggle) == p.toggle && q.edge == other &&
-            NoticeAllows(q, paper, feed, sheet))
-            return &q;
-    return nullptr;
-}
-
 // The device sheet's tray 2 loaded with the paper and fed as given, by the
 // button whose caption names the feed in the notice's words.  The
 // monochrome sample, shipped without its finisher, first gets the finisher
@@ -163,11 +142,10 @@ std::string DeviceScript(Sample sample, const Paper& paper, Feed feed, Language 
 
 // The document sheet: the paper from tray 2 (a postcard from the bypass
 // tray, where the sheet puts it), the sheet's orientation or 2 pages a
-// sheet, the position picked and the switch ticked, the notice answered
-// where the position is refused; where the switch takes another position,
-// the list shows it.
-std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, bool allowed,
-                           const Position* taken) {
+// sheet, the position picked (a click on its entry, the one the list shows
+// too) and the switch ticked, the notice answered where the position is
+// refused.
+std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, bool allowed) {
     std::string script = "select 0x3020 1\nselect 2017 " + std::to_string(paper.data) + "\n";
     if (paper.finished)
         script += "select 2007 3\n";
@@ -183,9 +161,6 @@ std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, b
     // The position picked, then its switch ticked (a switch ticked while its
     // list shows a picked position the feed does not make is refused).
     script += "select " + list + " " + std::to_string(p.data) + "\nclick " + toggle + "\n";
-    if (taken != nullptr)
-        return script + "expect " + toggle + " checked 1\nexpect " + list + " data " +
-               std::to_string(taken->data) + "\nok\n";
     if (!allowed)
         script += "answer \"#10018\" OK\n";
     return script + "expect " + toggle + " checked " + (allowed ? "1" : "0") + "\nok\n";
@@ -262,9 +237,8 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
             std::vector<std::string> scripts;
             for (std::size_t k = 0; k < kCount; ++k) {
                 const Position& p = kPositions[k];
-                scripts.push_back(DocumentScript(p, *c.paper, sheet,
-                                                 NoticeAllows(p, *c.paper, feed, sheet),
-                                                 Taken(p, *c.paper, feed, sheet)));
+                scripts.push_back(
+                    DocumentScript(p, *c.paper, sheet, NoticeAllows(p, *c.paper, feed, sheet)));
                 const std::string script = road.Path("step-" + std::to_string(k) + ".txt");
                 const std::string out = road.Path("out-" + std::to_string(k) + ".dm");
                 zelp::test::WriteHostFile(script, scripts.back());
@@ -288,10 +262,12 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
                 const std::vector<std::string> lines = JobLines(machine, printed[k]);
                 EXPECT_EQ(std::find(lines.begin(), lines.end(), p.line) != lines.end(), allowed)
                     << ::testing::PrintToString(lines);
-                if (const Position* taken = Taken(p, *c.paper, feed, sheet)) {
-                    EXPECT_NE(std::find(lines.begin(), lines.end(), taken->line), lines.end())
-                        << "the switch takes " << taken->name << ": "
-                        << ::testing::PrintToString(lines);
+                // a position refused takes none of its switch's others
+                for (const Position& q : kPositions) {
+                    if (!allowed && std::string(q.toggle) == p.toggle) {
+                        EXPECT_EQ(std::find(lines.begin(), lines.end(), q.line), lines.end())
+                            << q.name << ": " << ::testing::PrintToString(lines);
+                    }
                 }
             }
         }

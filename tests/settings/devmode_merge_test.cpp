@@ -75,9 +75,10 @@ std::string TestDescription() {
             text.replace(at, from.size(), to);
         }
     };
-    replace("*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher PunchOff} }",
+    replace("*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher PunchOff} "
+            "{BookletStapled StapleOff} }",
             "*Transact 2=OptionsRemoved: { {NoDuplexUnit DuplexOff} {NoPuncher PunchOff} "
-            "{NULL MarkAreas} }");
+            "{BookletStapled StapleOff} {NULL MarkAreas} }");
     replace("*Exclusive: {", added + "*Exclusive: {");
     replace("{ZPD_IDC_EDIT_CHOICE_NUP_TYPE IsLandscape NULL NupRules NupNotice NULL NULL NULL}",
             "{ZPD_IDC_EDIT_CHOICE_NUP_TYPE IsLandscape NULL NupRules NupNotice Counter NULL NULL}");
