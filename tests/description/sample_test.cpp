@@ -244,8 +244,8 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // the rotation's way, the toner saving's level and density, the separation sheets' cycle, the
     // crop and edge marks' kinds, the binding margins; Authentication... greyed on a printer that
     // does not authenticate; staple turned off on a booklet, and collate kept on under a proof
-    // print, each with its notice; staple or punch on a paper the chosen tray does not hold
-    // kept, with the tray's notice).
+    // print, each with its notice; staple and punch on a paper the chosen tray does not hold
+    // turned off with the tray's notice).
     EXPECT_EQ(Count(c.state->judges.head), 132);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
     EXPECT_EQ(Count(c.state->actionLists.head), 58);

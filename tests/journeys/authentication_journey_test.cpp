@@ -4,10 +4,7 @@
 // job); on one that does, the dialog keeps the name typed, and a character
 // its boxes do not take is refused with a notice of what they take.  The
 // password typed is never shown.
-#include "build_paths.h"
-#include "platform/user/propsheet_host.h"
-#include "tests/host/host_run.h"
-#include "tests/support/test_machine.h"
+#include "tests/journeys/job_control_journey.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,28 +14,15 @@ namespace authentication_journey_test {
 namespace {
 
 using zelp::test::HostResult;
-using zelp::test::MachineTest;
 using zelp::test::RunHost;
-using zelp::test::WriteHostFile;
 
-constexpr const char* kPrinter = "ZELP Sample 186";
 constexpr const char* kPassword = "k3yw0rd";
 
-class AuthenticationJourney : public MachineTest {
+class AuthenticationJourney : public zelp::journey_test::JobControlJourney {
   protected:
-    void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
-                     "--libs", ZELP_BINARY_DIR "/lib", "--job-control"});
-        ASSERT_EQ(add.status, 0) << add.both();
-        std::string why;
-        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
-    }
     // The document sheet's Setup page (the eighth tab), played.
     HostResult Setup(const std::string& lines) {
-        const std::string path = machine.root() + "/setup.script";
-        WriteHostFile(path, "select 0x3020 7\n" + lines);
-        return RunHost({"sheet", "document", kPrinter, "--script", path});
+        return PlaySheet("document", "select 0x3020 7\n" + lines);
     }
 };
 

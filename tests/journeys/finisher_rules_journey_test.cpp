@@ -1,7 +1,7 @@
 // What the finisher and the printer do with a job, told the same way by the
 // sheet a person plays, by `print --set` and by a device mode the sheet
-// handed out: a staple on a paper the chosen tray does not hold yet (the
-// tray's notice asks for the paper; the feed is judged once it is there), a
+// handed out: a staple on a paper the chosen tray does not hold (the
+// finisher has no feed to judge: refused with the tray's notice), a
 // booklet, which is folded in the middle and stapled nowhere, and a proof
 // print, which prints one set to check and holds the others, so its copies
 // are collated.  Both samples, with the units these need installed.
@@ -42,22 +42,29 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // The large-capacity tray holds no Letter as installed: its notice asks
-    // for the paper, when the tray is picked and when staple is ticked, and
-    // the staple is kept, as programs keep it.
+    // The large-capacity tray holds no Letter as installed: the finisher has
+    // no feed to judge, so staple is refused with the tray's notice, which
+    // names the cause (not the feed), and a program's staple is replaced,
+    // with what it needs.
     {"a staple from a tray that does not hold the paper, in the sheet",
      "select 0x3020 1\nselect 2007 7\nanswer #10002 OK\nselect 0x3020 3\nclick 2099\n"
-     "answer #10002 OK\nexpect 2099 checked 1\nok\n",
+     "answer #10002 OK\nexpect 2099 checked 0\nok\n",
      {},
      nullptr,
-     {"@PJL SET STAPLE=TOPLEFT", "@PJL SET MEDIASOURCE=LCT"},
-     {}},
+     {"@PJL SET MEDIASOURCE=LCT"},
+     {"@PJL SET STAPLE=TOPLEFT"}},
     {"a staple from a tray that does not hold the paper, by a program",
      nullptr,
      {"dmDefaultSource=LCT", "zdmFuncSelectStaple=on"},
+     "zdmFuncSelectStaple=on was replaced by 0",
+     {"@PJL SET MEDIASOURCE=LCT"},
+     {"@PJL SET STAPLE=TOPLEFT"}},
+    {"a punch from a tray that does not hold the paper, by a program",
      nullptr,
-     {"@PJL SET STAPLE=TOPLEFT", "@PJL SET MEDIASOURCE=LCT"},
-     {}},
+     {"dmDefaultSource=LCT", "zdmFuncSelectPunch=on"},
+     "zdmFuncSelectPunch=on was replaced by 0",
+     {"@PJL SET MEDIASOURCE=LCT"},
+     {"@PJL SET PUNCH=TOP2"}},
     // A booklet is folded and stapled nowhere: staple ticked on a booklet,
     // and a booklet picked while staple is on, turn staple off with the
     // finisher's notice.

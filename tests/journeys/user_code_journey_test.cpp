@@ -2,10 +2,7 @@
 // ticked, the code typed, OK.  The code is the user's own: the sheet shows
 // it again the next time, the job-control component hands it to that
 // user's jobs, and another user of the machine neither sees nor sends it.
-#include "build_paths.h"
-#include "platform/user/propsheet_host.h"
-#include "tests/host/host_run.h"
-#include "tests/support/test_machine.h"
+#include "tests/journeys/job_control_journey.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,28 +13,15 @@ namespace user_code_journey_test {
 namespace {
 
 using zelp::test::HostResult;
-using zelp::test::MachineTest;
 using zelp::test::RunHost;
-using zelp::test::WriteHostFile;
 
-constexpr const char* kPrinter = "ZELP Sample 186";
 constexpr const char* kCode = "73915062";
 
-class UserCodeJourney : public MachineTest {
+class UserCodeJourney : public zelp::journey_test::JobControlJourney {
   protected:
-    void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
-                     "--libs", ZELP_BINARY_DIR "/lib", "--job-control"});
-        ASSERT_EQ(add.status, 0) << add.both();
-        std::string why;
-        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
-    }
     // Plays the user code page of the device sheet (the second tab).
     HostResult Sheet(const std::string& lines) {
-        const std::string path = machine.root() + "/user-code.script";
-        WriteHostFile(path, "select 0x3020 1\n" + lines);
-        return RunHost({"sheet", "device", kPrinter, "--script", path});
+        return PlaySheet("device", "select 0x3020 1\n" + lines);
     }
     // The user code the job-control component gives this user's jobs.
     static std::string JobsCode() {
