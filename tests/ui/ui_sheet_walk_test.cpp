@@ -504,7 +504,8 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
     // A group is the buttons of one setting, or of one group name where no
     // setting stands behind them (which then shows none chosen).
     std::map<std::pair<const ItemRecord*, WORD>, std::pair<WORD, bool>>
-        groups;                            // first button, one chosen
+        groups;                                                // first button, one chosen
+    std::map<std::pair<const ItemRecord*, WORD>, int> choices; // buttons in sight and enabled
     std::map<std::u16string, WORD> radios; // the texts of the radio buttons in sight
     for (const InSight& c : shown)
         if (c.record->kind == 41 && !c.text.empty())
@@ -520,10 +521,16 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
         auto& group = groups.try_emplace(key, c.record->controlId, false).first->second;
         if (SendMessageW(c.record->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
             group.second = true;
+        if (IsWindowEnabled(c.record->hwnd) != 0)
+            ++choices[key];
     }
-    for (const auto& [key, group] : groups)
+    for (const auto& [key, group] : groups) {
         if (!group.second)
             fault(group.first, "a radio group in sight with no button chosen");
+        // a choice of one is no choice: the page shows it as a text or not at all
+        if (choices[key] == 1 && key.first != nullptr)
+            fault(group.first, "a radio group with a single choice");
+    }
     CheckRadioRows(page, shown, fault);
 }
 
