@@ -60,6 +60,12 @@ class NeighbourNamesTest : public MachineTest {
     }
 };
 
+// The machine and the row of a pair, for a failure's trace.
+std::string Traced(const Machine& m, const NeighbourNames& row) {
+    return std::string(m.language) + " neighbour_names.tsv:" + std::to_string(row.line) + " " +
+           row.kind + " \"" + row.first + "\" \"" + row.second + "\"";
+}
+
 // A refusal says what is wrong with the name (on stderr, exit status not
 // 0), not merely that it failed.
 void ExpectReasoned(const HostResult& r, const std::string& name) {
@@ -78,9 +84,7 @@ TEST_F(NeighbourNamesTest, PresetNames) {
         const int installed = Counted(RunHost({"preset", "list", kPrinter}, m.env));
         ASSERT_GT(installed, 0);
         for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
-            SCOPED_TRACE(std::string(m.language) +
-                         " neighbour_names.tsv:" + std::to_string(row.line) + " " + row.kind +
-                         " \"" + row.first + "\" \"" + row.second + "\"");
+            SCOPED_TRACE(Traced(m, row));
             const HostResult first = RunHost({"preset", "save", kPrinter, row.first}, m.env);
             const HostResult second = RunHost({"preset", "save", kPrinter, row.second}, m.env);
             ExpectReasoned(first, row.first);
@@ -151,9 +155,7 @@ TEST_F(NeighbourNamesTest, PrinterNames) {
         HostResult firstAdded;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const NeighbourNames& row = rows[i];
-            SCOPED_TRACE(std::string(m.language) +
-                         " neighbour_names.tsv:" + std::to_string(row.line) + " " + row.kind +
-                         " \"" + row.first + "\" \"" + row.second + "\"");
+            SCOPED_TRACE(Traced(m, row));
             // A printer of the first name stays for the rows that follow
             // with the same first name.
             const bool kept = i > 0 && rows[i - 1].first == row.first;
@@ -190,6 +192,12 @@ std::string Leaf(const std::string& name) {
     return name.find('.') == std::string::npos ? name + ".zst" : name;
 }
 
+// A folder made afresh, without files.
+void Empty(const std::string& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
+
 // Files of one folder, as the machine keeps them.
 std::vector<std::string> Listed(const std::string& folder) {
     std::vector<std::string> leaves;
@@ -212,11 +220,8 @@ TEST_F(NeighbourNamesTest, SettingsFileNames) {
     for (const Machine& m : Machines()) {
         const std::string folder = m.root + "/c/users/names";
         for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
-            SCOPED_TRACE(std::string(m.language) +
-                         " neighbour_names.tsv:" + std::to_string(row.line) + " " + row.kind +
-                         " \"" + row.first + "\" \"" + row.second + "\"");
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder);
+            SCOPED_TRACE(Traced(m, row));
+            Empty(folder);
             const auto save = [&](const std::string& name) {
                 return RunHost(
                     {"settings-file", "save", kPrinter, "C:\\Users\\names\\" + Leaf(name)}, m.env);
@@ -254,11 +259,8 @@ TEST_F(NeighbourNamesTest, ScenarioNames) {
         const std::string folder = m.root + "/c/users/names";
         const std::vector<std::string>& env = m.env;
         for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
-            SCOPED_TRACE(std::string(m.language) +
-                         " neighbour_names.tsv:" + std::to_string(row.line) + " " + row.kind +
-                         " \"" + row.first + "\" \"" + row.second + "\"");
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder);
+            SCOPED_TRACE(Traced(m, row));
+            Empty(folder);
             const auto path = [](const std::string& name) {
                 return "C:\\Users\\names\\" + Leaf(name);
             };
