@@ -694,6 +694,21 @@ BOOL ProfileEndDeferredWrites() {
     return ok ? TRUE : FALSE;
 }
 
+BOOL ProfileClearLeftovers(LPCWSTR fileName) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return FALSE;
+    }
+    const size_t slash = path.rfind('/');
+    FolderLock lock(path.substr(0, slash));
+    if (lock.fd() < 0) {
+        SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return FALSE;
+    }
+    RemoveStaleTemps(lock.fd(), path.substr(slash + 1));
+    return TRUE;
+}
+
 void ProfileBeginReadScope() {
     ++tReadScopeDepth;
 }
