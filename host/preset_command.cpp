@@ -164,6 +164,14 @@ std::string UnsavedWhy(SettingContext* ctx, const std::string& printer) {
     return error != ERROR_SUCCESS ? ErrorText(error) : "the preset list refused the entry";
 }
 
+// Why the preset list could not be changed, after ": " (nothing when the
+// store set no error).
+std::string StoreError() {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? ": " + ErrorText(error) + "; the list is as it was"
+                                  : std::string();
+}
+
 int SaveRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     if (const std::string fault = NameFault(preset); !fault.empty()) {
@@ -337,8 +345,9 @@ int RenameRun(const HostArgs& args) {
         if (!CfgIsPresetEditable(ctx, n)) {
             return Fail(NotEditable(ctx, n, preset));
         }
+        SetLastError(ERROR_SUCCESS);
         if (!CfgRenamePreset(ctx, n, W(renamed).c_str())) {
-            return Fail("preset \"" + preset + "\" cannot be renamed");
+            return Fail("preset \"" + preset + "\" cannot be renamed" + StoreError());
         }
         std::printf("renamed preset \"%s\" to \"%s\"\n", preset.c_str(), renamed.c_str());
         return kExitOk;
@@ -361,8 +370,9 @@ int DeleteRun(const HostArgs& args) {
         if (!CfgIsPresetEditable(ctx, n)) {
             return Fail(NotEditable(ctx, n, preset));
         }
+        SetLastError(ERROR_SUCCESS);
         if (!CfgDeletePreset(ctx, n)) {
-            return Fail("preset \"" + preset + "\" cannot be deleted");
+            return Fail("preset \"" + preset + "\" cannot be deleted" + StoreError());
         }
         std::printf("deleted preset \"%s\"\n", preset.c_str());
         return kExitOk;

@@ -15,3 +15,7 @@ add_dependencies(zelp_host_tests zelpcrashpoint)
 # default build runs them; the sanitizer build (ZELP_PROCESS_TESTS off)
 # leaves them out, as it does the journeys.
 set(ZELP_TEST_LABELS host)
+
+# The full-disk table compares the registry's keys and values, read from
+# its database.
+target_link_libraries(zelp_host_tests PRIVATE PkgConfig::SQLITE3)
