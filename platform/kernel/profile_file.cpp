@@ -68,6 +68,8 @@ DWORD ErrorFromErrno(int e, DWORD fallback) {
         return ERROR_DISK_FULL;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
     default:
         return fallback;
     }

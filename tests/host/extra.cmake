@@ -19,3 +19,10 @@ set(ZELP_TEST_LABELS host)
 # The full-disk table compares the registry's keys and values, read from
 # its database.
 target_link_libraries(zelp_host_tests PRIVATE PkgConfig::SQLITE3)
+
+# The terminal-server test library that counts how often it is asked.
+add_library(zelp_host_kvtstest_counting MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/kvtstest_counting.cpp)
+target_include_directories(zelp_host_kvtstest_counting PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(zelp_host_kvtstest_counting PROPERTIES CXX_VISIBILITY_PRESET hidden)
+zelp_warnings(zelp_host_kvtstest_counting)
+add_dependencies(zelp_host_tests zelp_host_kvtstest_counting)
