@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,8 +78,10 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
                 DscGetNodeBaseType(control.ruleNode) != kDscTypeBoolean) {
                 continue;
             }
+            // On: ticked where the description leaves it off.
             const auto id = static_cast<DWORD>(control.item->id);
-            if (StgGetItemOption(ctx, id) == DscGetItemDefault(ctx, id)) {
+            const LONG_PTR value = StgGetItemOption(ctx, id);
+            if (value == 0 || value == DscGetItemDefault(ctx, id)) {
                 continue;
             }
             const bool hidden = StgComputeControlRecordHide(ctx, &control) != 0;
@@ -114,8 +117,10 @@ UiChoices UiTakeChoices(SettingContext* ctx) {
     return taken;
 }
 
-INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
-                        const ItemRecord* changed, bool tellTurnedOff) {
+namespace {
+
+INT DropAndTell(SettingContext* ctx, HWND owner, UiChoices before, const ItemRecord* changed,
+                bool tellTurnedOff) {
     // The notice's own loop must not drop again what it tells.
     static thread_local bool telling = false;
     if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr || telling) {
@@ -169,4 +174,11 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
     UiComposeMessageBox(ctx, &request, owner);
     telling = false;
     return dropped;
+}
+
+} // namespace
+
+INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
+                        const ItemRecord* changed, bool tellTurnedOff) {
+    return DropAndTell(ctx, owner, std::move(before), changed, tellTurnedOff);
 }
