@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -117,10 +116,8 @@ UiChoices UiTakeChoices(SettingContext* ctx) {
     return taken;
 }
 
-namespace {
-
-INT DropAndTell(SettingContext* ctx, HWND owner, UiChoices before, const ItemRecord* changed,
-                bool tellTurnedOff) {
+INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
+                        const ItemRecord* changed, bool tellTurnedOff) {
     // The notice's own loop must not drop again what it tells.
     static thread_local bool telling = false;
     if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr || telling) {
@@ -174,11 +171,4 @@ INT DropAndTell(SettingContext* ctx, HWND owner, UiChoices before, const ItemRec
     UiComposeMessageBox(ctx, &request, owner);
     telling = false;
     return dropped;
-}
-
-} // namespace
-
-INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
-                        const ItemRecord* changed, bool tellTurnedOff) {
-    return DropAndTell(ctx, owner, std::move(before), changed, tellTurnedOff);
 }
