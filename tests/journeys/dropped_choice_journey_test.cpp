@@ -86,6 +86,13 @@ std::vector<Control> SheetControls(zelp::matrix_test::HostSession& session,
     return controls;
 }
 
+// A message box the sheet showed, from its mark in the sheet's output to
+// its answer (its text may run over lines).
+std::string Notice(const std::string& out, std::size_t at) {
+    const std::size_t end = out.find("\" [0x", at);
+    return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 // The caption of a control in a language, from the texts the pages are
 // built with.
 std::string Caption(const std::string& control, Language language) {
@@ -283,7 +290,7 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
         std::size_t notice = sheet.find(std::string("message box \""));
         bool told = false;
         for (; notice != std::string::npos; notice = sheet.find("message box \"", notice + 1)) {
-            const std::string line = sheet.substr(notice, sheet.find('\n', notice) - notice);
+            const std::string line = Notice(sheet, notice);
             told = told || (line.find(NoticeWords(c.language)) != std::string::npos &&
                             line.find(caption) != std::string::npos);
         }
@@ -372,7 +379,7 @@ TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
         EXPECT_EQ(r.status, 0) << r.both();
         const std::size_t box = r.out.find("message box \"");
         ASSERT_NE(box, std::string::npos) << r.out;
-        const std::string notice = r.out.substr(box, r.out.find('\n', box) - box);
+        const std::string notice = Notice(r.out, box);
         EXPECT_NE(notice.find(NoticeWords(c.language)), std::string::npos) << notice;
         EXPECT_NE(notice.find(Caption(unit.toggle, c.language)), std::string::npos) << notice;
         r = session_.Run({"preset", "delete", printer_, "Kept"});
