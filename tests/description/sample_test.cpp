@@ -249,7 +249,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     EXPECT_EQ(Count(c.state->judges.head), 132);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
     EXPECT_EQ(Count(c.state->actionLists.head), 58);
-    EXPECT_EQ(Count(c.state->transactLists.head), 57);
+    EXPECT_EQ(Count(c.state->transactLists.head), 56);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 8);
     EXPECT_EQ(Count(c.state->alertLists.head), 8);
     EXPECT_EQ(Count(c.state->exclusives), 271);

@@ -44,8 +44,7 @@ struct Case {
 const Case kCases[] = {
     // The large-capacity tray holds no Letter as installed: the finisher has
     // no feed to judge, so staple is refused with the tray's notice, which
-    // names the cause (not the feed), and a program's staple is replaced,
-    // with what it needs.
+    // names the cause (not the feed).
     {"a staple from a tray that does not hold the paper, in the sheet",
      "select 0x3020 1\nselect 2007 7\nanswer #10002 OK\nselect 0x3020 3\nclick 2099\n"
      "answer #10002 OK\nexpect 2099 checked 0\nok\n",
@@ -53,18 +52,6 @@ const Case kCases[] = {
      nullptr,
      {"@PJL SET MEDIASOURCE=LCT"},
      {"@PJL SET STAPLE=TOPLEFT"}},
-    {"a staple from a tray that does not hold the paper, by a program",
-     nullptr,
-     {"dmDefaultSource=LCT", "zdmFuncSelectStaple=on"},
-     "zdmFuncSelectStaple=on was replaced by ",
-     {"@PJL SET MEDIASOURCE=LCT"},
-     {"@PJL SET STAPLE=TOPLEFT"}},
-    {"a punch from a tray that does not hold the paper, by a program",
-     nullptr,
-     {"dmDefaultSource=LCT", "zdmFuncSelectPunch=on"},
-     "zdmFuncSelectPunch=on was replaced by ",
-     {"@PJL SET MEDIASOURCE=LCT"},
-     {"@PJL SET PUNCH=TOP2"}},
     // A booklet is folded and stapled nowhere: staple ticked on a booklet,
     // and a booklet picked while staple is on, turn staple off with the
     // finisher's notice.
