@@ -154,6 +154,11 @@ std::string ErrorText(DWORD code);
 // ": the disk is full ..." when the last error says the disk is full (a
 // save that failed for it), else "".
 std::string DiskFullText();
+// Why NAME cannot be kept in the machine's code page, naming its first
+// character that code page cannot hold and the code page, followed by
+// ", and " and keeps (where the driver keeps such a name); "" when the code
+// page holds every character.
+std::string CodePageLoss(const std::u16string& name, const std::string& keeps);
 // errno in words.
 std::string SystemErrorText(int error);
 
@@ -206,6 +211,11 @@ std::string MissingFileText(const std::u16string& path);
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host path
 // inside the machine root translated; false otherwise.
 bool MachineFilePath(const std::string& file, std::u16string* path);
+
+// Why a file to be written under PATH would not have the name typed: the
+// machine drops a point or blank at the end of a file's name ("s.zst." is
+// "s.zst"); "" when it keeps the name.
+std::string FileNameEndFault(const std::u16string& path);
 
 std::u16string W(const std::string& s);
 std::string U(std::u16string_view s);

@@ -35,9 +35,6 @@
 namespace zelp::host {
 namespace {
 
-// The longest preset name the name item keeps.
-constexpr size_t kMaxPresetName = 36;
-
 std::string Entry(SettingContext* ctx, INT n, INT kind) {
     WCHAR key[kCfgListNameChars];
     WCHAR text[kTextBufferChars] = {};
@@ -111,10 +108,21 @@ std::string ControlCharFault(const std::string& what, const std::string& text) {
 }
 
 std::string NameFault(const std::string& name) {
-    char ansi[kMaxPresetName + 2] = {};
-    StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
-    if (name.empty() || std::char_traits<char>::length(ansi) > kMaxPresetName) {
-        return "a preset name has 1 to 36 characters";
+    // The name item keeps the name in the machine's code page, in 36 bytes.
+    const std::u16string wide = W(name);
+    if (const std::string lost =
+            CodePageLoss(wide, "the driver keeps a preset's name in that code page");
+        !lost.empty()) {
+        return lost;
+    }
+    const StgAnsiFit fit = StgMeasureAnsi(wide.c_str());
+    if (name.empty() || fit.bytes > kCfgPresetNameBytes) {
+        std::string why = "a preset name has 1 to 36 characters";
+        if (static_cast<std::size_t>(fit.bytes) != wide.size()) {
+            why += ", each character outside ASCII counting as two in this machine's code page (" +
+                   std::to_string(GetACP()) + "): this one counts " + std::to_string(fit.bytes);
+        }
+        return why;
     }
     return ControlCharFault("name", name);
 }
@@ -182,6 +190,7 @@ int SaveRun(const HostArgs& args) {
         // A preset of that name in any letter case is the one saved over,
         // and keeps its name as it stands.
         INT n = SameNameSlot(ctx, preset, -1);
+        const bool replaced = n > 0;
         const std::u16string name = W(n < 0 ? preset : Entry(ctx, n, kCfgPresetKeyName));
         if (n < 0) {
             n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
@@ -212,8 +221,18 @@ int SaveRun(const HostArgs& args) {
                 return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
-        std::printf("saved preset \"%s\" as slot %d: %s\n", preset.c_str(), n,
+        std::printf("saved preset \"%s\" as slot %d: %s\n", U(name).c_str(), n,
                     Entry(ctx, n, kCfgPresetKeyPath).c_str());
+        if (replaced) {
+            // The name typed was taken for the preset's own: say whose
+            // settings went.
+            std::printf("replaced the settings of preset \"%s\"%s\n", U(name).c_str(),
+                        U(name) == preset ? ""
+                                          : (" (\"" + preset +
+                                             "\" names it: preset names are matched in any "
+                                             "letter case)")
+                                                .c_str());
+        }
         return kExitOk;
     });
 }
@@ -330,9 +349,11 @@ int RenameRun(const HostArgs& args) {
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
         }
-        if (SameNameSlot(ctx, renamed, n) >= 0) {
-            return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + renamed +
-                        "\" already");
+        if (const INT other = SameNameSlot(ctx, renamed, n); other >= 0) {
+            const std::string taken = Entry(ctx, other, kCfgPresetKeyName);
+            return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + taken +
+                        "\" already" +
+                        (taken == renamed ? "" : " (preset names are matched in any letter case)"));
         }
         if (!CfgIsPresetEditable(ctx, n)) {
             return Fail(NotEditable(ctx, n, preset));
@@ -444,8 +465,12 @@ const HostVerb kPresetSaveVerb = {
     kSaveOptions,
     "save a printer's current settings as a preset",
     "Saves the current settings of printer NAME as the preset PRESET: the\n"
-    "preset of that name is rewritten (unless it is read-only), otherwise a\n"
-    "new preset is added with a settings file of its own.  A printer keeps\n"
+    "preset of that name in any letter case is rewritten (unless it is\n"
+    "read-only), keeps its name and is said to be replaced; otherwise a new\n"
+    "preset is added with a settings file of its own.  A name has 1 to 36\n"
+    "characters of the machine's code page, a character outside ASCII\n"
+    "counting as two on a Japanese machine; a name the code page cannot\n"
+    "hold is refused with the character.  A printer keeps\n"
     "at most 16 presets.  A user who is no administrator changes only the\n"
     "presets they made (exit status 1 for another's, nothing changed).",
     SaveRun};

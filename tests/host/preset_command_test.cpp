@@ -85,9 +85,16 @@ TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
         {{"preset", "load", kPrinter, "3"}, 0, "(slot 3)"},
         {{"preset", "load", kPrinter, "Dratf"}, 1, "no preset \"Dratf\" (did you mean 'Draft'?)"},
         {{"preset", "load", kPrinter, "9"}, 1, "no preset \"9\""},
-        {{"preset", "save", kPrinter, "DRAFT"}, 0, "saved preset \"DRAFT\" as slot 3"},
+        // A name in another letter case is the preset's: the answer names
+        // the preset it replaced, which keeps its name.
+        {{"preset", "save", kPrinter, "DRAFT"},
+         0,
+         "saved preset \"Draft\" as slot 3: C:\\_zelp\\user0000.zst\nreplaced the settings of "
+         "preset \"Draft\" (\"DRAFT\" names it: preset names are matched in any letter case)"},
         {{"preset", "list", kPrinter}, 0, " 3  \"Draft\""},
-        {{"preset", "rename", kPrinter, "Standard", "draft"}, 1, "has a preset \"draft\""},
+        {{"preset", "rename", kPrinter, "Standard", "draft"},
+         1,
+         "has a preset \"Draft\" already (preset names are matched in any letter case)"},
         {{"preset", "rename", kPrinter, "draft", "Quick"}, 0, "renamed preset"},
         {{"preset", "delete", kPrinter, "QUICK"}, 0, "deleted preset \"QUICK\""},
         {{"preset", "list", kPrinter}, 0, "3 presets\n"},
