@@ -14,10 +14,10 @@
 // check), what "job header --settings" tells of the device mode the sheet
 // handed out, the job printed with it, and the public fields of that device
 // mode an application reads (its paper and the paper's size, orientation,
-// copies, two-sided, colour) with the device capabilities' paper sizes.  A list's entry after the one it
-// shows first is reached with the down arrow key, and in a list of texts the
-// first other entry its first letter reaches is typed; the others are
-// clicked.
+// copies, two-sided, colour) with the device capabilities' paper sizes.  A
+// list's entry after the one it shows first is reached with the down arrow
+// key, and in a list of texts the first other entry its first letter
+// reaches is typed; the others are clicked.
 //
 // A choice that reaches no job alone is played again with what it needs on:
 // the settings its command line (or the lines its change sets, or in a
@@ -1690,7 +1690,7 @@ class Matrix {
             if (k.id != control && (k.item != item || item < 0))
                 continue;
             bool hidden = false, greyed = false;
-            if (DumpedControlLine(after, k.id, hidden, greyed).empty())
+            if (DumpedControlLine(after, k.id, hidden, greyed, true).empty())
                 continue;
             seen = true;
             m.hidden = m.hidden && hidden;
