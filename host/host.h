@@ -291,6 +291,14 @@ void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
+// The --set ITEM=VALUE pairs written into the context's settings as devmode
+// --set writes them: lp's words and unknown items answered, each value
+// checked against its rules and the administrator's locks, then the rules
+// run; prints what was set and what the rules changed, and tells on stderr
+// (prefixed by verb) each value they replaced.  kExitOk, or the failure
+// printed with the settings left as they were.
+int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
+                   const std::string& verb);
 // Stores a 1236-byte device mode as the printer's default device mode (as
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
@@ -300,6 +308,10 @@ int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
 // name in other letter case when only one preset has it so.  The slot, or
 // -1 with why not in *why (a near name offered).
 INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why);
+// The document's own settings (orientation, paper size, scale, copies) a
+// preset does not keep, named as --set takes them ("dmPaperSize, dmCopies"),
+// but those the --set pairs give; "" when the presets keep them all.
+std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs);
 
 // GDI's side of a printer's graphics driver (gdi and print): the printer's
 // device mode (starting from the one given, else the printer's own) with

@@ -143,6 +143,16 @@ std::string ErrorText(DWORD code) {
     }
 }
 
+namespace {
+
+// What a person without a machine root does: make one once and name it for
+// the commands that follow.
+constexpr char kMakeMachineRoot[] = "; 'zelphost machine init DIR' makes one, and "
+                                    "'export ZELP_MACHINE=DIR' names it for the commands "
+                                    "that follow";
+
+} // namespace
+
 std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
@@ -150,7 +160,7 @@ std::string SystemErrorText(int error) {
 bool NeedMachineRoot(int* exitCode) {
     std::string why;
     if (platform::MachineRoot(&why).empty()) {
-        *exitCode = Fail("no machine root: " + why);
+        *exitCode = Fail("no machine root: " + why + kMakeMachineRoot);
         return false;
     }
     return true;
@@ -277,7 +287,8 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
     }
     std::string reason;
     if (platform::MachineRoot(&reason).empty()) {
-        *why = file + " is a path of the machine, but there is no machine root: " + reason;
+        *why = file + " is a path of the machine, but there is no machine root: " + reason +
+               kMakeMachineRoot;
         return false;
     }
     // Links are resolved here, so that one leading out of the machine is
@@ -297,7 +308,8 @@ bool MachineTarget(const std::string& path, std::u16string* target, std::string*
     if (IsMachinePath(path)) {
         std::string reason;
         if (platform::MachineRoot(&reason).empty()) {
-            *why = path + " is a path of the machine, but there is no machine root: " + reason;
+            *why = path + " is a path of the machine, but there is no machine root: " + reason +
+                   kMakeMachineRoot;
             return false;
         }
         *target = W(path);

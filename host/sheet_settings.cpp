@@ -5,6 +5,7 @@
 #include "modules/option_list.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_template.h"
+#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
@@ -224,6 +225,17 @@ std::vector<InstalledOption> InstalledOptions(SettingContext* ctx) {
     return options;
 }
 
+std::string DeviceSetCommand(SettingContext* ctx, const InstalledOption& option,
+                             const std::string& value) {
+    const WCHAR* printer = StgGetPrinterName(ctx);
+    return "'zelphost device set \"" + U(printer != nullptr ? printer : u"") + "\" " + option.name +
+           "=" +
+           (!value.empty()          ? value
+            : option.row != nullptr ? "on"
+                                    : "VALUE") +
+           "'";
+}
+
 std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
                              const std::string& name) {
     if (AreaOf(record) == kDevmodeArea)
@@ -234,8 +246,7 @@ std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
             o.record == record ||
             (o.row != nullptr && (o.row->itemA == record->id || o.row->itemB == record->id));
         if (named)
-            instead = "; set it with 'zelphost device set PRINTER " + o.name +
-                      (o.row != nullptr ? "=on'" : "=VALUE'");
+            instead = "; set it with " + DeviceSetCommand(ctx, o);
     }
     return name + " is no setting of the device mode" +
            (AreaOf(record) == kDeviceArea

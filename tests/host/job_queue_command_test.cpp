@@ -134,6 +134,47 @@ TEST_F(JobQueueTest, ListShowsEveryJobAndCancelRemovesOne) {
     }
 }
 
+// cancel -a: every job of one's own goes in one command, on every printer,
+// and every other user's job stays, an administrator's --all included.
+TEST_F(JobQueueTest, CancelAllTakesEveryJobOfOnesOwnOnly) {
+    Print(kPrinter, "1"); // 1, the administrator's
+    Print(kSpare, "1");   // 2
+    BecomeBob();
+    Print(kPrinter, "1"); // 3, Bob's
+    Print(kSpare, "1");   // 4
+    BecomeAdministrator();
+    Print(kPrinter, "1"); // 5, the administrator's
+
+    const HostResult mine = RunHost({"job", "cancel", "--all"});
+    ASSERT_EQ(mine.status, 0) << mine.both();
+    for (const int job : {1, 2, 5})
+        EXPECT_FALSE(fs::exists(Spool(job))) << job;
+    for (const int job : {3, 4})
+        EXPECT_TRUE(fs::exists(Spool(job))) << job;
+    EXPECT_NE(mine.out.find("job 2 of printer \"Spare\" cancelled"), std::string::npos) << mine.out;
+
+    BecomeBob();
+    const HostResult bobs = RunHost({"job", "cancel", "--all"});
+    ASSERT_EQ(bobs.status, 0) << bobs.both();
+    EXPECT_EQ(RunHost({"job", "list"}).out, "no jobs\n");
+    const HostResult none = RunHost({"job", "cancel", "--all"});
+    EXPECT_EQ(none.status, 0) << none.both();
+    EXPECT_EQ(none.out, "no jobs of user \"Bob\" to cancel\n");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"job", "cancel", "--all", "3"}, "--all cancels every job of yours: give it no ID"},
+        {{"job", "cancel"}, "missing ID"},
+    };
+    for (const auto& c : bad) {
+        const HostResult r = RunHost(c.args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 // Several jobs are cancelled in one command, as cancel takes them: each
 // number is checked before any job goes, and a job that cannot go stops no
 // other.  The CUPS tool's name leads to the command.
@@ -303,9 +344,9 @@ TEST_F(JobQueueTest, PrinterDeleteTakesEverythingOfThePrinterAndOnlyThat) {
 namespace {
 
 // Printers whose names lie next to each other: one is another's name with
-// a digit, one its default section's name, one the same words in other
-// case with a word more.
-const std::string kNeighbours[] = {"A P", "A P2", "A P.DefaultSection", "a p x"};
+// a digit, one the same words in other case with a word more.  A name that
+// ends as a default section's does is refused when the printer is added.
+const std::string kNeighbours[] = {"A P", "A P2", "a p x"};
 
 class PrinterDeleteNeighbours : public MachineTest,
                                 public ::testing::WithParamInterface<std::string> {
@@ -343,13 +384,16 @@ TEST_P(PrinterDeleteNeighbours, EachDeleteTakesItsOwnSectionsOnly) {
                      "--libs", ZELP_BINARY_DIR "/lib"});
         ASSERT_EQ(add.status, 0) << name << "\n" << add.both();
     }
-    // "A P" keeps a default section; the printer named as it keeps its own
-    // section, which that default section may not replace.
+    // No printer may take the name of "A P"'s default section, which "A P"
+    // then keeps.
+    const HostResult taken =
+        RunHost({"printer", "add", "A P.DefaultSection", "--driver-dir",
+                 ZELP_SOURCE_DIR "/data/sample", "--libs", ZELP_BINARY_DIR "/lib"});
+    EXPECT_NE(taken.status, 0) << taken.both();
+    EXPECT_NE(taken.err.find("cannot end in \".DefaultSection\""), std::string::npos)
+        << taken.both();
     const HostResult save = RunHost({"default-section", "A P", "save"});
-    EXPECT_EQ(save.status, 1) << save.both();
-    EXPECT_NE(save.err.find("it is the section of printer \"A P.DefaultSection\""),
-              std::string::npos)
-        << save.both();
+    EXPECT_EQ(save.status, 0) << save.both();
     std::map<std::string, std::vector<std::string>> before;
     for (const std::string& name : kNeighbours) {
         before[name] = SectionsOf(name);
@@ -359,6 +403,7 @@ TEST_P(PrinterDeleteNeighbours, EachDeleteTakesItsOwnSectionsOnly) {
     const HostResult del = RunHost({"printer", "delete", gone});
     ASSERT_EQ(del.status, 0) << del.both();
     EXPECT_EQ(SectionsOf(gone), std::vector<std::string>{}) << del.out;
+    EXPECT_EQ(SectionsOf(gone + ".DefaultSection"), std::vector<std::string>{}) << del.out;
     for (const std::string& name : kNeighbours) {
         if (name == gone) {
             continue;

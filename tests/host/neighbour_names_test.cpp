@@ -301,6 +301,57 @@ TEST_F(NeighbourNamesTest, ScenarioNames) {
     }
 }
 
+// The text between the first double quotes after `after` in text, or a
+// mark that no name is.
+std::string QuotedAfter(const std::string& text, const std::string& after) {
+    const std::size_t at = text.find(after);
+    const std::size_t open = at == std::string::npos ? at : text.find('"', at + after.size());
+    const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+    return close == std::string::npos ? "<none>" : text.substr(open + 1, close - open - 1);
+}
+
+// Custom paper sizes: a person names one in the Custom Paper Sizes dialog,
+// whose name field holds what the name item keeps (32 bytes of the
+// machine's code page).  The field takes no character the code page cannot
+// hold and no more than fits, so what the person sees in it when OK is
+// clicked is the name stored and listed, a name typed whole kept whole.
+TEST_F(NeighbourNamesTest, CustomSizeNames) {
+    constexpr int kField = 32;
+    constexpr const char* kNameEdit = "2365";
+    for (const Machine& m : Machines()) {
+        const std::string script = m.root + "/name.txt";
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            for (const std::string& name : {row.first, row.second}) {
+                zelp::test::WriteHostFile(script, std::string("type ") + kNameEdit + " \"" + name +
+                                                      "\"\n# the focus leaves the name\n"
+                                                      "focus 2217\ndump\nclick 1\n");
+                const HostResult typed =
+                    RunHost({"ui", "page", kPrinter, "1017", "--script", script}, m.env);
+                ASSERT_EQ(typed.status, 0) << typed.both();
+                const std::string shown =
+                    QuotedAfter(typed.out.substr(typed.out.find("> dump")), "Edit 2365 ");
+                const HostResult list = RunHost({"custom-size", "list", kPrinter}, m.env);
+                const std::string stored = QuotedAfter(list.out, "\n   0   ");
+                EXPECT_EQ(stored, shown) << typed.out << list.out;
+                // A character the code page cannot hold is not taken: never
+                // stored as a question mark, which two names would share.
+                EXPECT_EQ(stored.find('?') != std::string::npos,
+                          name.find('?') != std::string::npos)
+                    << stored;
+                // Blanks at either end are trimmed as the focus leaves.
+                const std::size_t from = name.find_first_not_of(' ');
+                const std::string trimmed =
+                    from == std::string::npos
+                        ? std::string()
+                        : name.substr(from, name.find_last_not_of(' ') - from + 1);
+                std::printf("custom-size %-8s %-8s %s\n", m.language, row.kind.c_str(),
+                            shown == trimmed ? "kept" : "refused in the field");
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace neighbour_names_test

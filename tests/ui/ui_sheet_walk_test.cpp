@@ -2050,6 +2050,28 @@ void CheckFootButtons(SettingContext* ctx, PageRecord* page, Fault fault) {
     }
 }
 
+// Icons that picture a row that the words of their names do not tell
+// ("BMP_INPUT" is the body tray's): the cover and mark sheet dialogs' cover
+// and mark sheet beside their tray, and the body tray's beside "Body tray:".
+constexpr std::pair<WORD, WORD> kIconOfRow[] = {
+    {2528, 2438}, {2529, 2439}, {2530, 2442}, {2531, 2444}};
+
+// Each icon of the table in sight stands on the row of what it pictures.
+template <typename Fault> void CheckIconsOfRows(PageRecord* page, Fault fault) {
+    for (const auto& [icon, row] : kIconOfRow) {
+        HWND i = GetDlgItem(page->hwnd, icon);
+        HWND r = GetDlgItem(page->hwnd, row);
+        if (i == nullptr || r == nullptr || IsWindowVisible(i) == 0 || IsWindowVisible(r) == 0)
+            continue;
+        RECT a{}, b{};
+        GetWindowRect(i, &a);
+        GetWindowRect(r, &b);
+        const LONG middle = (a.top + a.bottom) / 2;
+        if (middle < b.top - kTouch || middle > b.bottom + kTouch)
+            fault(icon, "an icon off the row of control " + std::to_string(row) + " it pictures");
+    }
+}
+
 // Faults the walk sees that are not mended yet, each with its page,
 // control and the start of what the walk says: the walk reports them apart
 // (a new fault fails it; a mended one leaves its row stale, which fails it
@@ -2311,6 +2333,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckChoicesSayOneThing(page, fault);
     CheckSettingsButtonsHaveARow(page, fault);
     CheckFootButtons(ctx, page, fault);
+    CheckIconsOfRows(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
