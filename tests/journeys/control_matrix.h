@@ -778,6 +778,45 @@ inline std::string ShownControlLine(const std::string& out, int id) {
     return hidden ? "" : line;
 }
 
+// A reviewed data file of known cases: rows of a key (its first cells,
+// joined by tabs) and a reason, each reason one of those given.  A case
+// found and not listed fails, and so does a row whose case is not found
+// (its fault was mended, or the case is played no more).
+struct KnownRow {
+    std::string key, reason;
+    int line = 0;
+};
+inline std::map<std::string, KnownRow> ReadKnownRows(const std::string& path, std::size_t keyCells,
+                                                     const std::vector<std::string>& reasons,
+                                                     std::vector<std::string>* faults) {
+    std::map<std::string, KnownRow> rows;
+    std::istringstream in(test::ReadHostFile(path));
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');)
+            cells.push_back(cell);
+        if (!cells.empty() && cells[0] == "sample")
+            continue;
+        if (cells.size() != keyCells + 1 ||
+            std::find(reasons.begin(), reasons.end(), cells.back()) == reasons.end()) {
+            faults->push_back(path + " line " + std::to_string(number) + ": " +
+                              std::to_string(keyCells + 1) +
+                              " cells expected, the last one a known reason");
+            continue;
+        }
+        std::string key;
+        for (std::size_t i = 0; i < keyCells; ++i)
+            key += (i == 0 ? "" : "\t") + cells[i];
+        rows[key] = {key, cells.back(), number};
+    }
+    return rows;
+}
+
 // A number a dump line gives a property ("cursel=2"), or fallback.
 inline long DumpProperty(const std::string& line, const std::string& name, long fallback) {
     const std::size_t at = line.find(" " + name + "=");
