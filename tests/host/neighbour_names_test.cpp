@@ -352,6 +352,54 @@ TEST_F(NeighbourNamesTest, CustomSizeNames) {
     }
 }
 
+// The name fields of the other named entries a person keeps in dialogs, a
+// stamp's (in the stamp dialog) and a user quality's (in the user quality
+// dialog), each bound to a name item of 33 bytes: what the field shows once
+// the focus leaves it is what the item holds, never a character the code
+// page cannot hold turned into a question mark.
+TEST_F(NeighbourNamesTest, StampAndUserQualityNameFields) {
+    constexpr int kField = 32;
+    const struct {
+        const char* store;
+        const char* page;
+        const char* edit;
+        const char* item;
+        const char* leave; // the control the focus moves to
+    } fields[] = {
+        {"stamp", "1022", "2310", "wdmWmCharName", "2312"},
+        {"user-quality", "1021", "2281", "wdmUserSetName", "1"},
+    };
+    for (const Machine& m : Machines()) {
+        const std::string script = m.root + "/name.txt";
+        for (const auto& f : fields) {
+            for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+                SCOPED_TRACE(std::string(f.store) + " " + Traced(m, row));
+                for (const std::string& name : {row.first, row.second}) {
+                    zelp::test::WriteHostFile(script, std::string("type ") + f.edit + " \"" + name +
+                                                          "\"\nfocus " + f.leave + "\ndump\n");
+                    const HostResult typed =
+                        RunHost({"ui", "page", kPrinter, f.page, "--script", script}, m.env);
+                    ASSERT_EQ(typed.status, 0) << typed.both();
+                    const std::string dump = typed.out.substr(typed.out.find("> dump"));
+                    const std::string shown =
+                        QuotedAfter(dump, std::string("Edit ") + f.edit + " ");
+                    // The item's last write before the dump, or its first
+                    // value when nothing was written.
+                    const std::string played = typed.out.substr(0, typed.out.find("> dump"));
+                    const std::string wrote = std::string("wrote ") + f.item + " = ";
+                    const std::size_t last = played.rfind(wrote);
+                    const std::string held =
+                        last == std::string::npos ? "" : QuotedAfter(played.substr(last), wrote);
+                    EXPECT_EQ(held, shown) << typed.out;
+                    EXPECT_EQ(held.find('?') != std::string::npos,
+                              name.find('?') != std::string::npos)
+                        << held;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace neighbour_names_test
