@@ -89,10 +89,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
           "ZPD_IDC_PRESET_BUTTON_UTILITY",
           // The output page's settings-file button, and the Restore
-          // Defaults buttons of the basic, layout, finishing and output pages.
+          // Defaults buttons of the basic, layout, finishing, covers,
+          // output, quality, set-up and utility pages.
           "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE", "ZPD_IDC_BASIC_BUTTON_DEFAULT",
           "ZPD_IDC_EDIT_BUTTON_DEFAULT", "ZPD_IDC_FINISH_BUTTON_DEFAULT",
-          "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
+          "ZPD_IDC_OTHERS_BUTTON_DEFAULT", "ZPD_IDC_CVRMARK_BUTTON_DEFAULT",
+          "ZPD_IDC_PRINTQUALITY_BUTTON_DEFAULT", "ZPD_IDC_INIT_BUTTON_DEFAULT",
+          "ZPD_IDC_UTILITY_BUTTON_DEFAULT",
           // The Units... buttons of the margins and the custom size dialogs.
           "ZPD_IDC_MARGIN_BUTTON_UNIT", "ZPD_IDC_FREESIZE_BUTTON_UNIT", "ZPD_IDC_FREE_BUTTON_UNIT",
           // The Browse... buttons of the image stamp and the overlay, and the
@@ -248,11 +251,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // turned off with the tray's notice).
     EXPECT_EQ(Count(c.state->judges.head), 132);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
-    EXPECT_EQ(Count(c.state->actionLists.head), 58);
-    EXPECT_EQ(Count(c.state->transactLists.head), 56);
+    EXPECT_EQ(Count(c.state->actionLists.head), 62);
+    EXPECT_EQ(Count(c.state->transactLists.head), 60);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 8);
     EXPECT_EQ(Count(c.state->alertLists.head), 8);
-    EXPECT_EQ(Count(c.state->exclusives), 271);
+    EXPECT_EQ(Count(c.state->exclusives), 275);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

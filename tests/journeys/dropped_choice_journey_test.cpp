@@ -9,6 +9,7 @@
 // the device mode the sheet handed out holds it exactly where the job does.
 #include "tests/journeys/control_matrix.h"
 #include "tests/journeys/print_road.h"
+#include "tests/journeys/printed_job.h"
 
 #include <gtest/gtest.h>
 
@@ -176,19 +177,6 @@ std::string ItemName(zelp::matrix_test::HostSession& session, const std::string&
     return std::regex_search(r.out, m, name) ? m[1].str() : item;
 }
 
-std::vector<std::string> JobLines(const zelp::test::TempMachine& machine, const std::string& out) {
-    const std::string mark = "job file: ";
-    const std::size_t at = out.find(mark);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no job file in: " << out;
-        return {};
-    }
-    std::string file = out.substr(at + mark.size());
-    file = file.substr(0, file.find_first_of("\r\n"));
-    const std::u16string winPath(file.begin(), file.end());
-    return zelp::road_test::ReadJob(machine.Host(winPath)).commands;
-}
-
 struct Case {
     Sample sample;
     Language language;
@@ -275,7 +263,8 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
     std::map<std::string, int> dropped; // by switch
     std::vector<std::string> alone;
     for (std::size_t k = 0; k < played.size(); ++k) {
-        const std::vector<std::string> lines = JobLines(machine_, printed[k]);
+        const std::vector<std::string> lines =
+            zelp::road_test::PrintedJobLines(machine_, printed[k]);
         if (played[k].toggle == nullptr) {
             alone = lines;
             continue;
