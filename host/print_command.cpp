@@ -344,6 +344,11 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
         device.devmode = std::move(request.given);
     }
     ReportReplacedPrintValues("print", printer, request.pairs, device.devmode);
+    // A device mode or preset made before a unit was removed: what the job
+    // replaces of it is told as well.
+    if (request.pairs.empty()) {
+        ReportReplacedStoredValues("print", printer, device.devmode);
+    }
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA& ded = device.ded;

@@ -160,17 +160,29 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
     if (ctx == nullptr)
         return 0;
+    const std::vector<BYTE> handed =
+        !devmode.empty()
+            ? devmode
+            : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     int replaced = 0;
-    if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kMergeGraphics)) {
+    if (StgMergeDevmode(ctx, handed.data(), handed.size(), kMergeGraphics)) {
         const auto stored = std::make_unique<SettingsBlock>(*ctx->settings);
-        if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kJobStartMerge)) {
+        const auto given = std::make_unique<SettingsBlock>();
+        if (StgMergeDevmode(ctx, handed.data(), handed.size(), kJobStartMerge)) {
             for (const SheetSetting& shown : DocumentSheetSettings(ctx)) {
                 ItemRecord* record = shown.record;
                 const DWORD type = StgDescriptorType(StgItemDescriptor(record));
                 if (!StgIsBitType(type) && !StgIsIntegerType(type))
                     continue; // a text
                 SettingsBlock* merged = ctx->settings;
-                ctx->settings = stored.get();
+                // A public field as the device mode gives it: the merge
+                // already turns a tray the printer lost to another.
+                *given = *stored;
+                ctx->settings = given.get();
+                LONG_PTR asGiven = 0;
+                if (StgCallerPublicValue(handed.data(), handed.size(),
+                                         static_cast<DWORD>(record->id), &asGiven))
+                    StgWriteRaw(ctx, record, asGiven);
                 const LONG_PTR was = StgReadRaw(ctx, record);
                 const std::string wasText = TypedValueText(ctx, record);
                 ctx->settings = merged;

@@ -60,7 +60,8 @@ std::string TypedValueText(SettingContext* ctx, ItemRecord* record);
 // What a job would replace of a stored device mode (a setting kept from
 // before a unit was removed): "NAME=VALUE is replaced by OTHER in a job:
 // REASON" on stderr for each setting of the document sheet the job's merge
-// changes.  Answers how many.
+// changes.  An empty device mode is the printer's stored one.  Answers how
+// many.
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                                const std::vector<BYTE>& devmode);
 
