@@ -495,6 +495,9 @@ int MergeFile(SettingContext* ctx, const std::vector<BYTE>& input, const MergeRo
     if (changed == 0) {
         std::printf("the merge changed nothing that was handed in\n");
     }
+    // A job printed with it holds what the administrator locked, whatever
+    // this road keeps: told here as a print tells it.
+    ReportReplacedStoredValues("devmode", ctx->printer, input, true);
     if (outPath.empty()) {
         return kExitOk;
     }

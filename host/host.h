@@ -281,6 +281,11 @@ void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
+// Why the value does not print for this user: "locked by the administrator:
+// the duplex lock (...)" when a lock holds the item at another value for a
+// user who is no administrator (the locked value as a job's start puts the
+// printer's locks in), else "".
+std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PTR value);
 // Stores a 1236-byte device mode as the printer's default device mode (as
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);

@@ -10,6 +10,7 @@
 
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
@@ -51,18 +52,11 @@ std::vector<HostLock> Locks() {
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
         HostLock lock{rows[i].lockItem, rows[i].label, {}};
-        for (const auto& applied : rows[i].appliedTo) {
-            for (DWORD id : applied) {
-                if (id != 0) {
-                    lock.held.push_back(id);
-                }
-            }
-        }
-        if (rows[i].switchedOn != 0) {
-            lock.held.push_back(rows[i].switchedOn);
-        }
+        DWORD held[kCfgLockHeldMax];
+        const DWORD n = CfgLockHeldItems(rows[i], held);
+        lock.held.assign(held, held + n);
         if (rows[i].lockItem == kResolutionLockItem) {
-            lock.held = {kResolutionItem, kLockedResolutionItem};
+            lock.held.insert(lock.held.begin() + 1, kLockedResolutionItem);
         }
         locks.push_back(lock);
     }
@@ -114,6 +108,19 @@ std::string LockHolding(SettingContext* ctx, const ItemRecord* record) {
         }
     }
     return "";
+}
+
+std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PTR value) {
+    if (record == nullptr) {
+        return "";
+    }
+    const auto item = static_cast<DWORD>(record->id);
+    const CfgAdminLockRow* row = CfgLockHoldingItem(ctx, item);
+    if (row == nullptr || CfgLockedItemValue(ctx, item) == value) {
+        return "";
+    }
+    return "locked by the administrator: " +
+           LockTitle(ctx, HostLock{row->lockItem, row->label, {}});
 }
 
 void PrintLocks(SettingContext* ctx) {
@@ -179,6 +186,9 @@ int LockRun(const HostArgs& args) {
                   "resolution)");
     } else {
         StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
+        // The print type the lock keeps follows the printer's, as the
+        // sheet's apply keeps it.
+        FmRunModuleActions(ctx, kFmActionLockUpdatePrnMethod);
         bool stored = true;
         if (on && lock->lockItem == kResolutionLockItem) {
             StgSetItem(ctx, kLockedResolutionItem, CurrentResolutionCode(ctx));

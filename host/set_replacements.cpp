@@ -149,22 +149,58 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
     return replaced;
 }
 
+namespace {
+
+// The settings as a merge has taken the caller's device mode, before a
+// lock puts the printer's locked values in: its private part as it came,
+// before the public fields' rules (which read the lock bits) ran, and its
+// public fields once taken.
+struct HandedIn {
+    std::unique_ptr<SettingsBlock> privatePart;
+    std::unique_ptr<SettingsBlock> publicPart;
+    // The block that holds the record's value as handed in.
+    SettingsBlock* For(SettingContext* ctx, ItemRecord* record) const {
+        const BYTE* at = StgItemStorage(ctx, record);
+        const bool isPublic = at != nullptr && at >= ctx->settings->bytes &&
+                              at < ctx->settings->bytes + StgPublicDevmodeSize;
+        return isPublic ? publicPart.get() : privatePart.get();
+    }
+};
+
+void KeepHandedIn(void* user, SettingContext* ctx, StgMergeStep step) {
+    auto* handed = static_cast<HandedIn*>(user);
+    if (step == kMergeStepPrivate && !handed->privatePart)
+        handed->privatePart = std::make_unique<SettingsBlock>(*ctx->settings);
+    if (step == kMergeStepPublic && !handed->publicPart)
+        handed->publicPart = std::make_unique<SettingsBlock>(*ctx->settings);
+}
+
+} // namespace
+
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode) {
+                               const std::vector<BYTE>& devmode, bool locksOnly) {
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
     if (ctx == nullptr)
         return 0;
     int replaced = 0;
-    if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kMergeGraphics)) {
+    HandedIn handed;
+    const StgMergeObserver observer{KeepHandedIn, &handed};
+    const BYTE* given = devmode.empty() ? nullptr : devmode.data();
+    if (StgMergeDevmodeObserved(ctx, given, devmode.size(), kMergeGraphics, &observer)) {
         const auto stored = std::make_unique<SettingsBlock>(*ctx->settings);
-        if (StgMergeDevmode(ctx, devmode.data(), devmode.size(), kJobStartMerge)) {
+        if (StgMergeDevmode(ctx, given, devmode.size(), kJobStartMerge)) {
             for (const SheetSetting& shown : DocumentSheetSettings(ctx)) {
                 ItemRecord* record = shown.record;
                 const DWORD type = StgDescriptorType(StgItemDescriptor(record));
                 if (!StgIsBitType(type) && !StgIsIntegerType(type))
                     continue; // a text
+                // A value a lock holds is told against what was handed in.
+                const bool locked = !LockHolding(ctx, record).empty();
+                if (locksOnly && !locked)
+                    continue;
                 SettingsBlock* merged = ctx->settings;
-                ctx->settings = stored.get();
+                SettingsBlock* asHanded = locked ? handed.For(ctx, record) : nullptr;
+                ctx->settings = asHanded != nullptr ? asHanded : stored.get();
                 const LONG_PTR was = StgReadRaw(ctx, record);
                 const std::string wasText = TypedValueText(ctx, record);
                 ctx->settings = merged;
