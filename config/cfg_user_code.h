@@ -35,6 +35,12 @@ BOOL CfgLoadUserCodeForContext(SettingContext* ctx);
 // use differs from what the ini held before (the caller then hands the
 // code to the job-control component).
 BOOL CfgSaveUserCodeIni(SettingContext* ctx);
+// A job the job-control component gives no user code (none there, or none
+// for this user) is counted under the code the user who prints keeps on
+// the device sheet: while that user's "Use a user code" is on, the job's
+// user code (zdmUserCode) := the user's code.  TRUE when a code was taken;
+// another user's code never is.
+BOOL CfgTakeOwnUserCodeForJob(SettingContext* ctx);
 // The path of the user's user-code ini into a buffer of capacity
 // characters; false when the user's work folder is not known.
 bool CfgMakeUserCodeIniPath(WCHAR* buffer, DWORD capacity);

@@ -24,11 +24,19 @@ constexpr const char* kPrinter = "ZELP Sample 186";
 constexpr const char* kCode = "73915062";
 
 class UserCodeJourney : public MachineTest {
-  protected:
-    void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
-                     "--libs", ZELP_BINARY_DIR "/lib", "--job-control"});
+  public:
+    void SetUp() override { Add(true); }
+    void Add(bool jobControl) {
+        std::vector<std::string> args = {"printer",
+                                         "add",
+                                         kPrinter,
+                                         "--driver-dir",
+                                         ZELP_SOURCE_DIR "/data/sample",
+                                         "--libs",
+                                         ZELP_BINARY_DIR "/lib"};
+        if (jobControl)
+            args.push_back("--job-control");
+        const HostResult add = RunHost(args);
         ASSERT_EQ(add.status, 0) << add.both();
         std::string why;
         ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
@@ -49,6 +57,16 @@ class UserCodeJourney : public MachineTest {
         }
         const std::size_t open = r.out.find('"', at);
         return r.out.substr(open + 1, r.out.find('"', open + 1) - open - 1);
+    }
+    // The user code line of the job the user prints now, "" when it has
+    // none; the job's header is read back as the printer receives it.
+    static std::string PrintedCode() {
+        const HostResult print = RunHost({"print", kPrinter});
+        EXPECT_EQ(print.status, 0) << print.both();
+        const HostResult header = RunHost({"job", "header", kPrinter});
+        const std::string key = "@PJL SET USERCODE";
+        const std::size_t at = header.out.find(key);
+        return at == std::string::npos ? "" : header.out.substr(at, header.out.find('<', at) - at);
     }
     void BecomeBob() {
         const HostResult r =
@@ -121,6 +139,37 @@ TEST_F(UserCodeJourney, AnotherUserNeitherSeesNorSendsTheCode) {
     EXPECT_EQ(bob.out.find("failed"), std::string::npos) << bob.both();
     EXPECT_EQ(bob.out.find(kCode), std::string::npos) << bob.both();
     EXPECT_EQ(JobsCode(), "");
+}
+
+// The code reaches the user's jobs and never another user's: Bob's jobs
+// carry no code while the first user's carry hers.
+void CodeReachesOnlyTheUsersJobs(UserCodeJourney& journey) {
+    EXPECT_EQ(journey.PrintedCode(), "");
+    ASSERT_TRUE(
+        Accepted(journey.Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
+    const std::string line = "@PJL SET USERCODE = \"" + std::string(kCode) + "\" ";
+    EXPECT_EQ(journey.PrintedCode(), line);
+    const HostResult settings = RunHost({"job", "header", kPrinter, "--settings"});
+    EXPECT_NE(settings.out.find(line), std::string::npos) << settings.out;
+    journey.BecomeBob();
+    EXPECT_EQ(journey.PrintedCode(), "");
+    const HostResult bob = RunHost({"job", "header", kPrinter, "--settings"});
+    EXPECT_EQ(bob.both().find(kCode), std::string::npos) << bob.both();
+}
+
+// With the job-control component, which hands the code to the user's jobs.
+TEST_F(UserCodeJourney, TheCodeReachesTheUsersJobsThroughTheComponent) {
+    CodeReachesOnlyTheUsersJobs(*this);
+}
+
+// Without it, from the code the user keeps.
+class UserCodeWithoutComponent : public UserCodeJourney {
+  protected:
+    void SetUp() override { Add(false); }
+};
+
+TEST_F(UserCodeWithoutComponent, TheCodeReachesTheUsersJobs) {
+    CodeReachesOnlyTheUsersJobs(*this);
 }
 
 } // namespace
