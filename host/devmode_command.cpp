@@ -168,11 +168,11 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         if (record == nullptr) {
             return Fail(NoSettingItemText(ctx, name, pair.substr(eq + 1)));
         }
-        if (!IsNumberItem(record)) {
-            return Fail("item " + name + " holds a text; only number items can be set here");
-        }
         if (const std::string apart = NotInDevmodeText(ctx, record, name); !apart.empty()) {
             return Fail("refused: " + apart + "; nothing stored");
+        }
+        if (!IsNumberItem(record)) {
+            return Fail("item " + name + " holds a text; only number items can be set here");
         }
         assignments.push_back({record, pair.substr(eq + 1)});
     }

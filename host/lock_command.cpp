@@ -240,10 +240,15 @@ const HostVerb kLockVerb = {
     "lock (default, tray, media, print type, colour, N-up kind, duplex,\n"
     "resolution), its lock item or key, or a setting the lock holds (dmColor,\n"
     "dmDefaultSource, ...).  Locking stores the printer's current value of the\n"
-    "settings it holds as the locked values; the default lock stores the whole\n"
-    "current settings as the locked defaults.  While a lock is on, devmode\n"
-    "--set refuses its settings to every user but an administrator.  Only an\n"
-    "administrator may lock or free (exit status 1 for anybody else).",
+    "settings it holds as the locked values, N-up and duplex on or off as they\n"
+    "are; the default lock stores the whole current settings as the locked\n"
+    "defaults.  While a lock is on, every job of a user who is no\n"
+    "administrator carries the locked values, whatever the job was handed;\n"
+    "devmode --set refuses them, options marks the other values not allowed,\n"
+    "and print, devmode --merge and job header --settings name the lock\n"
+    "(\"locked by the administrator: the duplex lock\") where a value asked or\n"
+    "handed in does not print.  Only an administrator may lock or free (exit\n"
+    "status 1 for anybody else).",
     LockRun};
 
 } // namespace zelp::host

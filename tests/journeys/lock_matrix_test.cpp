@@ -183,20 +183,7 @@ class LockMatrix : public ::testing::TestWithParam<MatrixCase> {
     // Prints with the arguments after the printer's name; the job and what
     // the print said.
     JobSeen Print(const Road& road, std::vector<std::string> args, HostResult* said = nullptr) {
-        args.insert(args.begin(), {"print", "{printer}"});
-        const HostResult r = road.Run(args);
-        if (said != nullptr)
-            *said = r;
-        EXPECT_EQ(r.status, 0) << r.both();
-        const std::string tag = "job file: ";
-        const std::size_t at = r.out.find(tag);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << r.both();
-            return {};
-        }
-        const std::size_t from = at + tag.size();
-        const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
-        return zelp::road_test::ReadJob(machine_.Host(std::u16string(name.begin(), name.end())));
+        return zelp::road_test::PrintAndRead(machine_, road, std::move(args), said);
     }
     void Become(bool administrator) {
         zelp::platform::MachineFacts facts;

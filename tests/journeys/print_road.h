@@ -423,6 +423,28 @@ class Road {
     Sample sample_;
 };
 
+// Prints with the arguments given after the printer's name ("print
+// {printer} ARGS...") and reads back the job the print spooled; what the
+// print said goes to *said.
+inline JobSeen PrintAndRead(const test::TempMachine& machine, const Road& road,
+                            std::vector<std::string> args, test::HostResult* said = nullptr) {
+    args.insert(args.begin(), {"print", "{printer}"});
+    const test::HostResult r = road.Run(args);
+    if (said != nullptr)
+        *said = r;
+    EXPECT_EQ(r.status, 0) << r.both();
+    const std::string tag = "job file: ";
+    const std::size_t at = r.out.find(tag);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << r.both();
+        return {};
+    }
+    // The job's Windows name, as the print line gives it.
+    const std::size_t from = at + tag.size();
+    const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
+    return ReadJob(machine.Host(std::u16string(name.begin(), name.end())));
+}
+
 // What one language's run of a task leaves: the device mode that printed
 // and the job.
 struct RoadRun {

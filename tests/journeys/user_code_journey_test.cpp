@@ -172,6 +172,31 @@ TEST_F(UserCodeWithoutComponent, TheCodeReachesTheUsersJobs) {
     CodeReachesOnlyTheUsersJobs(*this);
 }
 
+// A user who tries to set the code from the shell is told the one place
+// that sets it, the device sheet's User Code page, by every command that
+// names it; that page then sets it.
+TEST_F(UserCodeJourney, TheShellSaysWhichPageSetsTheCode) {
+    // The page, the control's label ("Use a user code", "User code") and
+    // the command that opens the sheet.
+    const std::string page = "the device sheet's User Code page sets it (\"";
+    const std::string opens =
+        "; 'zelphost sheet device \"" + std::string(kPrinter) + "\"' opens the sheet)";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"print", kPrinter, "--set", "zdmLogCodeUse=on"},
+                                               {"print", kPrinter, "--set", "zdmLogCode=1234"},
+                                               {"devmode", kPrinter, "--set", "zdmLogCode=1234"},
+                                               {"device", "set", kPrinter, "zdmLogCodeUse=on"}}) {
+        SCOPED_TRACE(args[0]);
+        const HostResult r = RunHost(args);
+        EXPECT_NE(r.status, 0) << r.both();
+        EXPECT_NE(r.err.find(page), std::string::npos) << r.both();
+        EXPECT_NE(r.err.find(opens), std::string::npos) << r.both();
+        EXPECT_EQ(r.err.find("zelphost options"), std::string::npos) << r.both();
+    }
+    ASSERT_TRUE(Accepted(Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
+    EXPECT_EQ(PrintedCode(), "@PJL SET USERCODE = \"" + std::string(kCode) + "\" ");
+}
+
 } // namespace
 
 } // namespace user_code_journey_test
