@@ -15,6 +15,8 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,39 @@ std::mutex gMutexCreate;
 
 std::atomic<INT> gNt5Answer{0};
 std::atomic<INT> gTerminalServerAnswer{0};
+
+// The answers of the terminal-server test libraries this driver library
+// asked, by the library's path: a print opens many contexts, and each asked
+// it afresh would load and free the library again.  A library asked stays
+// loaded for the process, so that the process's other driver libraries,
+// which keep answers of their own, find it loaded.
+struct LibraryAnswer {
+    std::u16string path;
+    BOOL answer;
+};
+std::mutex gLibraryAnswersLock;
+std::vector<LibraryAnswer> gLibraryAnswers;
+
+BOOL AskTerminalServerLibrary(const std::u16string& path) {
+    {
+        std::lock_guard<std::mutex> lock(gLibraryAnswersLock);
+        for (const LibraryAnswer& known : gLibraryAnswers) {
+            if (known.path == path) {
+                return known.answer;
+            }
+        }
+    }
+    BOOL answer = FALSE;
+    if (HMODULE library = LoadLibraryW(path.c_str())) {
+        using TestFn = INT_PTR (*)();
+        auto test = reinterpret_cast<TestFn>(reinterpret_cast<void (*)()>(
+            GetProcAddress(library, "_IsTSE_WMICOM_ZELP_Printer_Driver")));
+        answer = test && test() == 1 ? TRUE : FALSE;
+    }
+    std::lock_guard<std::mutex> lock(gLibraryAnswersLock);
+    gLibraryAnswers.push_back({path, answer});
+    return answer;
+}
 
 bool CreateSection(int index) {
     std::lock_guard<std::mutex> lock(gSectionCreate);
@@ -243,16 +278,7 @@ BOOL CfgIsTerminalServer(HANDLE printer) {
             return FALSE;
         }
         lstrcatW(path, u"KVTSTEST.dll");
-        HMODULE library = LoadLibraryW(path);
-        if (!library) {
-            return FALSE;
-        }
-        using TestFn = INT_PTR (*)();
-        auto test = reinterpret_cast<TestFn>(reinterpret_cast<void (*)()>(
-            GetProcAddress(library, "_IsTSE_WMICOM_ZELP_Printer_Driver")));
-        BOOL answer = test && test() == 1 ? TRUE : FALSE;
-        FreeLibrary(library);
-        return answer;
+        return AskTerminalServerLibrary(path);
     }
     OSVERSIONINFOEXW want{};
     want.dwOSVersionInfoSize = sizeof want;
@@ -273,6 +299,8 @@ BOOL CfgIsTerminalServerCached(HANDLE printer) {
 void CfgResetEnvironmentCache() {
     gNt5Answer.store(0);
     gTerminalServerAnswer.store(0);
+    std::lock_guard<std::mutex> lock(gLibraryAnswersLock);
+    gLibraryAnswers.clear();
 }
 
 BOOL CfgCheckAdministrator(SettingContext* ctx) {

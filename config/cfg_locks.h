@@ -39,6 +39,9 @@ BOOL CfgIsWin9xPlatform();
 BOOL CfgIsNewerThanXp();
 BOOL CfgIsWindows2000BeforeSp4();
 BOOL CfgIsWindows2000Sp4();
+// Terminal-server mode: on systems newer than XP, for a printer, the answer
+// of the test library in its driver directory (loaded once a process, its
+// answer kept); otherwise the system's suite.
 BOOL CfgIsTerminalServer(HANDLE printer);
 BOOL CfgIsTerminalServerCached(HANDLE printer);
 BOOL CfgCheckAdministrator(SettingContext* ctx);

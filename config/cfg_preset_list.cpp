@@ -529,11 +529,19 @@ BOOL CfgIsListTextKept(const WCHAR* text) {
     return t.size() >= 2 && t.front() == u'"' && t.back() == u'"' ? FALSE : TRUE;
 }
 
+BOOL CfgIsPresetNameWhole(const WCHAR* name) {
+    if (name == nullptr || name[0] == 0) {
+        return FALSE;
+    }
+    const StgAnsiFit fit = StgMeasureAnsi(name);
+    return fit.lost == 0 && fit.bytes <= kCfgPresetNameBytes ? TRUE : FALSE;
+}
+
 INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     if (!CfgHasListWork(ctx) || name == nullptr) {
         return -1;
     }
-    if (!CfgIsListTextKept(name) || !CfgIsListTextKept(comment)) {
+    if (!CfgIsPresetNameWhole(name) || !CfgIsListTextKept(name) || !CfgIsListTextKept(comment)) {
         SetLastError(ERROR_INVALID_NAME);
         return -1;
     }
@@ -570,7 +578,7 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
     if (!CfgHasListWork(ctx) || name == nullptr) {
         return FALSE;
     }
-    if (!CfgIsListTextKept(name)) {
+    if (!CfgIsPresetNameWhole(name) || !CfgIsListTextKept(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
@@ -579,14 +587,9 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
         !CfgIsPresetEditable(ctx, n)) {
         return FALSE;
     }
-    // The name as the name item keeps it (at most 36 characters).
-    char stored[37] = {};
-    StgWideToAnsi(stored, name, sizeof stored);
-    WCHAR text[sizeof stored] = {};
-    StgAnsiToWide(text, stored, sizeof stored);
     WCHAR key[kCfgListNameChars];
     const BOOL ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx),
-                                       CfgFormatPresetKey(key, n, kCfgPresetKeyName), text,
+                                       CfgFormatPresetKey(key, n, kCfgPresetKeyName), name,
                                        CfgGetDriverIniPath(ctx));
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return ok;

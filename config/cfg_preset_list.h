@@ -94,11 +94,20 @@ BOOL CfgHasControlChar(const WCHAR* text);
 // quotes around it (the list's reader drops those).
 BOOL CfgIsListTextKept(const WCHAR* text);
 
+// The most bytes a preset name takes in the system code page: the name
+// item holds 37 with the terminator.
+constexpr INT kCfgPresetNameBytes = 36;
+// 1 when the name item keeps the name whole: 1 to 36 bytes in the system
+// code page, every character one the code page holds (a conversion would
+// store the others as question marks, and two names as one).
+BOOL CfgIsPresetNameWhole(const WCHAR* name);
+
 // List edits.  The new preset's slot (its file newly named, the context's
 // settings saved into it), or -1 when the list is full or nothing could be
 // written; the entry appears whole or not at all for other processes.  A
-// name or comment the list file would not keep as given is refused (-1,
-// ERROR_INVALID_NAME), as is such a new name.
+// name or comment the list file would not keep as given, or a name the
+// name item would not keep whole, is refused (-1, ERROR_INVALID_NAME), as
+// is such a new name.
 INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment);
 // 0 for a slot outside the list or a read-only preset.
 BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name);

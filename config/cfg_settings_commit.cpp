@@ -38,10 +38,7 @@ enum : DWORD {
     kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey),
     kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode),
     kItemAuthSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode),
-    kItemUserCode = ItemId(SettingItem::zdmUserCode),
 };
-
-constexpr DWORD kUserCodeChars = 8;
 
 constexpr DWORD kAuthNetworkKeyPresent = 4;
 constexpr INT kDerivedCommit = 3;
@@ -148,24 +145,6 @@ BOOL CommitDocumentSheet(SettingContext* ctx) {
     return SaveDocumentItems(ctx);
 }
 
-// The user code of the device sheet: kept in the user's own user ini and,
-// when it changed, handed to the job-control component as the user's code
-// for jobs (none while "Use a user code" is off).
-void PushUserCode(SettingContext* ctx) {
-    if (!CfgSaveUserCodeIni(ctx)) {
-        return;
-    }
-    WCHAR code[kUserCodeChars + 1] = {};
-    if (StgGetItem(ctx, kItemLogCodeUse) != 0) {
-        StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
-        code[kUserCodeChars] = 0;
-    }
-    StgSetItemText(ctx, StgFindItem(ctx, kItemUserCode), code);
-    CfgOpenJobControl(ctx);
-    CfgWriteJobControlValues(ctx, kJobMaskUserCode);
-    CfgCloseJobControl(ctx);
-}
-
 bool CanCommit(SettingContext* ctx) {
     return ctx != nullptr && ctx->settings != nullptr && ctx->work != nullptr;
 }
@@ -229,7 +208,11 @@ BOOL CfgCommitDeviceItems(SettingContext* ctx) {
     if (!CanCommit(ctx)) {
         return FALSE;
     }
-    PushUserCode(ctx);
+    // The user code of the device sheet: kept in the user's own user ini
+    // and handed to the job-control component (config/cfg_user_code.h).
+    if (CfgSaveUserCodeIni(ctx) == kCfgUserCodeFailed) {
+        ctx->work->sheet.saveError = GetLastError();
+    }
     StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedCommit);
     return CfgSaveDeviceItemsAndFonts(ctx->printer, ctx);
 }

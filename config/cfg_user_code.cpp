@@ -2,10 +2,13 @@
 #include "config/cfg_user_code.h"
 
 #include "config/cfg_files.h"
+#include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
@@ -13,6 +16,8 @@
 namespace {
 
 constexpr DWORD kCodeBytes = 9; // up to 8 characters and the terminator
+constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
+constexpr DWORD kJobValueUserCode = 1; // the component's value of the user's code
 
 void StoreCode(SettingContext* ctx, BYTE inUse, const WCHAR* code) {
     StgSetItem(ctx, kItemLogCodeUse, inUse);
@@ -24,7 +29,15 @@ struct IniCode {
     BYTE inUse = 0;
     WCHAR code[kCodeBytes + 1] = {};
     UINT fixed = 0;
+    bool unsent = false; // the job-control component has yet to take the code
 };
+
+// Marks, in the printer's section, a code the job-control component has not
+// yet taken: written in the same replacement of the file as the code and
+// removed once the component took it.  While it stands, the next opening
+// hands the file's code to the component, so that the two agree after a
+// save that ended between them.
+constexpr const WCHAR* kUnsentKey = u"UserCodeUnsent";
 
 bool ReadIniCode(const WCHAR* section, const WCHAR* path, IniCode* out) {
     if (!CfgFileExists(path)) {
@@ -40,7 +53,71 @@ bool ReadIniCode(const WCHAR* section, const WCHAR* path, IniCode* out) {
     }
     out->code[kCodeBytes - 1] = 0;
     out->fixed = CfgReadIniInt(section, u"UserCodeFIX", 0, path);
+    out->unsent = CfgReadIniInt(section, kUnsentKey, 0, path) != 0;
     return true;
+}
+
+// The keys a user-code save writes, as the file holds them (absent: null).
+struct IniKeys {
+    static constexpr DWORD kChars = 16;
+    struct Key {
+        const WCHAR* section;
+        const WCHAR* name;
+        bool present = false;
+        WCHAR value[kChars] = {};
+    };
+    Key keys[5];
+};
+
+IniKeys ReadIniKeys(const WCHAR* section, const WCHAR* path) {
+    IniKeys out{{{section, u"UserCode"},
+                 {section, u"UserCodeString"},
+                 {section, u"UserCodeFIX"},
+                 {section, kUnsentKey},
+                 {kCfgUserCodeMruSection, u"MRUUserCode"}}};
+    for (IniKeys::Key& key : out.keys) {
+        // A value none of these keys holds tells an absent key.
+        CfgReadIniString(key.section, key.name, u"~", key.value, IniKeys::kChars, path);
+        key.present = lstrcmpW(key.value, u"~") != 0;
+    }
+    return out;
+}
+
+// Puts the keys back as they were, in one replacement of the file.
+bool WriteIniKeys(const WCHAR* path, const IniKeys& keys) {
+    zelp::platform::ProfileBeginDeferredWrites();
+    for (const IniKeys::Key& key : keys.keys) {
+        CfgWriteIniString(key.section, key.name, key.present ? key.value : nullptr, path);
+    }
+    return zelp::platform::ProfileEndDeferredWrites() != FALSE;
+}
+
+// The code's keys, the code used last (when there is a code) and the mark
+// of a code the component has yet to take, in one replacement of the file.
+bool WriteIniCode(const WCHAR* section, const WCHAR* path, const IniCode& code, bool unsent) {
+    zelp::platform::ProfileBeginDeferredWrites();
+    CfgWriteIniString(section, u"UserCode", code.inUse != 0 ? u"1" : u"0", path);
+    CfgWriteIniString(section, u"UserCodeString", code.code, path);
+    CfgWriteIniString(section, u"UserCodeFIX", code.fixed != 0 ? u"1" : u"0", path);
+    if (code.code[0] != 0) {
+        CfgWriteIniString(kCfgUserCodeMruSection, u"MRUUserCode", code.code, path);
+    }
+    CfgWriteIniString(section, kUnsentKey, unsent ? u"1" : nullptr, path);
+    return zelp::platform::ProfileEndDeferredWrites() != FALSE;
+}
+
+// The user's code for jobs (empty: none) to the job-control component: 0
+// when it took the code or there is no component to take it, else the
+// component's error.
+DWORD HandCodeToJobControl(SettingContext* ctx, const WCHAR* code) {
+    StgSetItemText(ctx, StgFindItem(ctx, kItemUserCode), code);
+    if (CfgOpenJobControl(ctx) != 0) {
+        CfgCloseJobControl(ctx);
+        return 0;
+    }
+    const DWORD written = CfgWriteJobControlValue(ctx, kJobValueUserCode, kJobOpWrite);
+    CfgCloseJobControl(ctx);
+    return written;
 }
 
 // A print-server connection whose code comes from the server.
@@ -136,8 +213,20 @@ BOOL CfgLoadUserCodeForContext(SettingContext* ctx) {
         path[0] == 0) {
         return FALSE;
     }
+    const WCHAR* section = CfgGetPrinterName(ctx);
     IniCode held;
-    ReadIniCode(CfgGetPrinterName(ctx), path, &held);
+    if (ReadIniCode(section, path, &held)) {
+        // What a save ended mid-way (a process killed) left: its temporary
+        // files, and a code the job-control component was not yet given.
+        zelp::platform::ProfileClearLeftovers(path);
+        if (held.unsent) {
+            const CfgGlobalMutexScope lock(ctx);
+            if (ReadIniCode(section, path, &held) && held.unsent &&
+                HandCodeToJobControl(ctx, held.inUse != 0 ? held.code : u"") == 0) {
+                CfgWriteIniString(section, kUnsentKey, nullptr, path);
+            }
+        }
+    }
     StoreCode(ctx, held.inUse, held.code);
     StgPutUserCodeFIX(ctx, held.fixed);
     return TRUE;
@@ -168,35 +257,50 @@ BOOL CfgTakeOwnUserCodeForJob(SettingContext* ctx) {
     return TRUE;
 }
 
-BOOL CfgSaveUserCodeIni(SettingContext* ctx) {
+INT CfgSaveUserCodeIni(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr ||
         TakesServerCode(ctx)) {
-        return FALSE;
+        return kCfgUserCodeKept;
     }
     WCHAR path[kCfgPathCapacity];
     if (!CfgMakeUserCodeIniPath(path, kCfgPathCapacity)) {
-        return FALSE;
+        return kCfgUserCodeKept;
     }
     const WCHAR* section = CfgGetPrinterName(ctx);
-    WCHAR code[kCodeBytes + 1] = {};
-    StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
-    code[kCodeBytes - 1] = 0;
-    const BYTE inUse = StgGetItem(ctx, kItemLogCodeUse) != 0 ? 1 : 0;
-    const UINT fixed = code[0] != 0 ? 1 : 0;
+    IniCode fresh;
+    StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), fresh.code);
+    fresh.code[kCodeBytes - 1] = 0;
+    fresh.inUse = StgGetItem(ctx, kItemLogCodeUse) != 0 ? 1 : 0;
+    fresh.fixed = fresh.code[0] != 0 ? 1 : 0;
 
     const CfgGlobalMutexScope lock(ctx);
     IniCode held;
     const bool had = ReadIniCode(section, path, &held);
-    const bool changed = held.inUse != inUse || lstrcmpW(held.code, code) != 0;
-    if (!changed && (had || inUse == 0)) {
-        return FALSE; // nothing to keep: the ini is left as it is
+    const bool changed = held.inUse != fresh.inUse || lstrcmpW(held.code, fresh.code) != 0;
+    if (!changed && (had || fresh.inUse == 0)) {
+        return kCfgUserCodeKept; // nothing to keep: the ini is left as it is
     }
-    CfgWriteIniString(section, u"UserCode", inUse != 0 ? u"1" : u"0", path);
-    CfgWriteIniString(section, u"UserCodeString", code, path);
-    CfgWriteIniString(section, u"UserCodeFIX", fixed != 0 ? u"1" : u"0", path);
-    if (code[0] != 0) {
-        CfgWriteIniString(kCfgUserCodeMruSection, u"MRUUserCode", code, path);
+    const IniKeys before = ReadIniKeys(section, path);
+    // The code, the code used last and the mark that the component has
+    // yet to take it, in one replacement of the file.
+    if (!WriteIniCode(section, path, fresh, changed)) {
+        return kCfgUserCodeFailed;
     }
-    StgPutUserCodeFIX(ctx, fixed);
-    return changed ? TRUE : FALSE;
+    StgPutUserCodeFIX(ctx, fresh.fixed);
+    if (!changed) {
+        return kCfgUserCodeKept;
+    }
+    const DWORD handed = HandCodeToJobControl(ctx, fresh.inUse != 0 ? fresh.code : u"");
+    if (handed != 0) {
+        // The component keeps the code it had: so does the file.  Should
+        // that write fail too, the mark stays and the next opening hands
+        // the file's code to the component.
+        WriteIniKeys(path, before);
+        SetLastError(handed);
+        return kCfgUserCodeFailed;
+    }
+    // Left standing when this write fails: the next opening hands the same
+    // code again.
+    CfgWriteIniString(section, kUnsentKey, nullptr, path);
+    return kCfgUserCodeSaved;
 }

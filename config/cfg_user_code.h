@@ -25,16 +25,24 @@ BOOL CfgLoadUserCodeSource(SettingContext* ctx);
 // The user-ini part; 1, or 0 when the user's folder is not known.
 BOOL CfgLoadUserCodeFromIni(SettingContext* ctx);
 // The device sheet's user code in every context the user opens: items
-// 10002 and 10003 from the user's own user ini, which nothing here writes
-// (no entry for the printer: not in use, with the code used last).  A
-// connection to a print server that takes its code from the server keeps
-// the server's values.
+// 10002 and 10003 from the user's own user ini (no entry for the printer:
+// not in use, with the code used last).  A connection to a print server
+// that takes its code from the server keeps the server's values.  What a
+// save that ended mid-way left is put right first: the temporary files
+// beside the ini go, and a code the ini marks as not yet handed to the
+// job-control component is handed to it (the ini is the one that holds).
 BOOL CfgLoadUserCodeForContext(SettingContext* ctx);
+// What CfgSaveUserCodeIni did.
+constexpr INT kCfgUserCodeKept = 0;    // the code and its use were kept already
+constexpr INT kCfgUserCodeSaved = 1;   // written, and handed to the job-control component
+constexpr INT kCfgUserCodeFailed = -1; // nothing changed; the last error says why
 // The user code a device sheet keeps: items 10002 and 10003 into the
-// user's own user ini, with the code used last.  TRUE when the code or its
-// use differs from what the ini held before (the caller then hands the
-// code to the job-control component).
-BOOL CfgSaveUserCodeIni(SettingContext* ctx);
+// user's own user ini, with the code used last, in one replacement of the
+// file; when the code or its use changed, the code (none while it is not
+// in use) goes to the job-control component as the user's code for jobs.
+// When the file cannot be written, or the component refuses the code, the
+// ini is left as it was.
+INT CfgSaveUserCodeIni(SettingContext* ctx);
 // A job the job-control component gives no user code (none there, or none
 // for this user) is counted under the code the user who prints keeps on
 // the device sheet: while that user's "Use a user code" is on, the job's

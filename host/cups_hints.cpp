@@ -3,14 +3,18 @@
 // value typed carried over where a choice matches it, and only choices the
 // printer's rules keep now named.  They are told, not taken: the settings
 // keep one name each.
+#include "host/cups_words.h"
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "host/refusal_reasons.h"
+#include "host/set_replacements.h"
 
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/settings_block.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,63 +30,12 @@ constexpr DWORD kNupOn = ItemId(SettingItem::zdmFuncSelectNup);
 constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
 constexpr DWORD kCopies = ItemId(SettingItem::dmCopies);
 constexpr DWORD kOrientation = ItemId(SettingItem::dmOrientation);
-constexpr DWORD kColor = ItemId(SettingItem::dmColor);
-constexpr DWORD kCollate = ItemId(SettingItem::dmCollate);
-constexpr DWORD kOutputBin = ItemId(SettingItem::zdmOutputTrayID);
-constexpr DWORD kResolution = ItemId(SettingItem::zdmDstResolutionW);
 constexpr DWORD kScaleOn = ItemId(SettingItem::zdmFuncSelectScale);
 constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
 
-// What a word of lp sets here.
-enum class Kind {
-    Media,       // paper, its type and its tray, in one value
-    Setting,     // the value picks a choice of one setting
-    Sides,       // one-sided, or two-sided on an edge
-    NumberUp,    // pages a sheet
-    Copies,      // a number
-    Orientation, // 3 or 4, portrait or landscape
-    Switch,      // a truth word
-    FitToPage,
-};
-
-struct CupsWord {
-    const char* word;
-    Kind kind;
-    DWORD item;
-};
-
-constexpr CupsWord kCupsWords[] = {
-    {"sides", Kind::Sides, kDuplexOn},
-    {"Duplex", Kind::Sides, kDuplexOn},
-    {"media", Kind::Media, kPaperSize},
-    {"PageSize", Kind::Setting, kPaperSize},
-    {"media-size", Kind::Setting, kPaperSize},
-    {"media-type", Kind::Setting, kMediaType},
-    {"MediaType", Kind::Setting, kMediaType},
-    {"media-source", Kind::Setting, kSource},
-    {"InputSlot", Kind::Setting, kSource},
-    {"number-up", Kind::NumberUp, kNupType},
-    {"copies", Kind::Copies, kCopies},
-    {"orientation-requested", Kind::Orientation, kOrientation},
-    {"landscape", Kind::Orientation, kOrientation},
-    {"print-color-mode", Kind::Setting, kColor},
-    {"ColorModel", Kind::Setting, kColor},
-    {"collate", Kind::Switch, kCollate},
-    {"output-bin", Kind::Setting, kOutputBin},
-    {"OutputBin", Kind::Setting, kOutputBin},
-    {"Resolution", Kind::Setting, kResolution},
-    {"fit-to-page", Kind::FitToPage, kScaleOn},
-};
-
-// lp's words for the edges and for no second side.
-constexpr const char* kOneSided[] = {"one-sided", "None"};
-constexpr const char* kLongEdge[] = {"two-sided-long-edge", "DuplexNoTumble"};
-constexpr const char* kShortEdge[] = {"two-sided-short-edge", "DuplexTumble"};
 // The job's words of the binding choices on each edge.
 constexpr char kLongEdgeJobWord[] = "LONGEDGE";
 constexpr char kShortEdgeJobWord[] = "SHORTEDGE";
-constexpr int kPortrait = 3;  // orientation-requested
-constexpr int kLandscape = 4; // orientation-requested
 
 bool Is(const std::string& text, const char* word) {
     return text.size() == std::strlen(word) && strcasecmp(text.c_str(), word) == 0;
@@ -153,6 +106,13 @@ std::string Matching(SettingContext* ctx, DWORD item, const std::string& value) 
         if (Is(value, o.keyword.c_str()) || Is(value, o.text.c_str()) ||
             Is(value, o.symbol.c_str()))
             return Word(o);
+    // "face-down" is FACEDOWN: lp's words joined.
+    std::string joined;
+    for (const std::string& piece : Pieces(value))
+        joined += piece;
+    for (const WordedOption& o : options)
+        if (Is(joined, o.keyword.c_str()))
+            return Word(o);
     for (const std::string& piece : Pieces(value))
         for (const WordedOption& o : options)
             if (Is(piece, o.keyword.c_str()))
@@ -184,10 +144,16 @@ std::string On(SettingContext* ctx, DWORD item) {
 
 std::string Sides(SettingContext* ctx, const std::string& value) {
     const std::string on = NameOf(ctx, kDuplexOn);
-    if (IsOneOf(value, kOneSided))
+    // A truth word, as a PostScript description's Duplex switch takes one.
+    bool twoSided = false;
+    const bool truth = ParseTruthWord(value, &twoSided);
+    if (IsOneOf(value, kOneSided) || (truth && !twoSided))
         return on + "=off";
     const bool longEdge = IsOneOf(value, kLongEdge);
     const bool shortEdge = IsOneOf(value, kShortEdge);
+    if (!longEdge && !shortEdge && !truth && !value.empty())
+        return on + "=off (" + kOneSided[0] + ") or " + on + "=on (two-sided; " + kLongEdge[0] +
+               " or " + kShortEdge[0] + " names the binding)";
     // The binding choices are judged as the switch on would leave them.
     const std::vector<std::string> longs = KeptChoices(ctx, kBinding, kLongEdgeJobWord);
     const std::vector<std::string> shorts = KeptChoices(ctx, kBinding, kShortEdgeJobWord);
@@ -204,7 +170,7 @@ std::string Sides(SettingContext* ctx, const std::string& value) {
 
 std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& value) {
     switch (cups.kind) {
-    case Kind::Media: {
+    case CupsKind::Media: {
         std::string text;
         for (const DWORD item : {kPaperSize, kMediaType, kSource})
             if (const std::string match = Matching(ctx, item, value); !match.empty())
@@ -214,11 +180,11 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
         return Picked(ctx, kPaperSize, "") + " (the paper), " + Picked(ctx, kMediaType, "") +
                " (its type), " + Picked(ctx, kSource, "") + " (its tray)";
     }
-    case Kind::Setting:
-        return Picked(ctx, cups.item, value);
-    case Kind::Sides:
+    case CupsKind::Setting:
+        return Picked(ctx, ItemId(cups.item), value);
+    case CupsKind::Sides:
         return Sides(ctx, value);
-    case Kind::NumberUp: {
+    case CupsKind::NumberUp: {
         const std::string pages =
             value.find_first_not_of("0123456789") == std::string::npos ? value : std::string();
         const std::string up = Matching(ctx, kNupType, pages.empty() ? "" : "UP" + pages);
@@ -226,31 +192,136 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
         return On(ctx, kNupOn) + " --set " + NameOf(ctx, kNupType) + "=" +
                (!up.empty() ? up : Either(kept));
     }
-    case Kind::Copies:
+    case CupsKind::Copies:
         return NameOf(ctx, kCopies) + "=" +
                (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos ? value
                                                                                              : "N");
-    case Kind::Orientation: {
+    case CupsKind::Orientation: {
         const std::string name = NameOf(ctx, kOrientation) + "=";
-        if (Is(cups.word, "landscape") || value == std::to_string(kLandscape))
+        if (Is(cups.word, "landscape") || value == std::to_string(kCupsLandscape))
             return name + "LANDSCAPE";
-        if (value == std::to_string(kPortrait))
+        if (value == std::to_string(kCupsPortrait))
             return name + "PORTRAIT";
         return name + "PORTRAIT or LANDSCAPE";
     }
-    case Kind::Switch: {
+    case CupsKind::Switch: {
         bool on = true;
         const bool known = ParseTruthWord(value, &on);
-        return NameOf(ctx, cups.item) + "=" + (known ? (on ? "on" : "off") : "on or off");
+        return NameOf(ctx, ItemId(cups.item)) + "=" + (known ? (on ? "on" : "off") : "on or off");
     }
-    case Kind::FitToPage:
+    case CupsKind::FitToPage: {
+        bool fit = true;
+        if (ParseTruthWord(value, &fit) && !fit)
+            return NameOf(ctx, kScaleOn) + "=off";
         return On(ctx, kScaleOn) + " --set " + NameOf(ctx, kScaleType) + "=" +
                Matching(ctx, kScaleType, "FIT");
+    }
     }
     return {};
 }
 
+// The orientation whose pages the binding choice of that word serves: its
+// word ("PORTRAIT"), or "" when it serves both.  The binding keeps one
+// number whose choice the orientation names (3 is LEFT upright and
+// LEFTTURNED turned), so the word is looked up on each page; judged with
+// two-sided printing on.
+std::string OrientationServed(SettingContext* ctx, ItemRecord* binding,
+                              const std::string& keyword) {
+    ItemRecord* orientation = StgFindItem(ctx, kOrientation);
+    ItemRecord* duplexOn = StgFindItem(ctx, kDuplexOn);
+    if (orientation == nullptr || duplexOn == nullptr || keyword.empty())
+        return {};
+    std::vector<std::string> served;
+    for (const NamedOption& page : OptionsOf(ctx, orientation)) {
+        SettingsBlock* own = ctx->settings;
+        const auto trial = std::make_unique<SettingsBlock>(*own);
+        ctx->settings = trial.get();
+        StgWriteRaw(ctx, orientation, page.raw);
+        StgWriteRaw(ctx, duplexOn, 1);
+        FollowAskedValues(ctx, {orientation, duplexOn});
+        for (const NamedOption& o : OptionsOf(ctx, binding))
+            if (Is(keyword, o.keyword.c_str()) && RulesKeep(ctx, binding, o.raw))
+                served.push_back(Word(page));
+        ctx->settings = own;
+    }
+    return served.size() == 1 ? served.front() : std::string();
+}
+
+std::string Lower(std::string word) {
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
+// The edge the binding choice of that word binds: its job word.
+std::string EdgeJobWord(SettingContext* ctx, ItemRecord* binding, const std::string& keyword) {
+    for (const WordedOption& o : WordedOptionsOf(ctx, binding))
+        if (Is(keyword, o.keyword.c_str()))
+            return o.jobWord;
+    return {};
+}
+
+std::string EdgeText(const std::string& jobWord) {
+    return Is(jobWord, kLongEdgeJobWord)    ? "the long edge"
+           : Is(jobWord, kShortEdgeJobWord) ? "the short edge"
+                                            : "";
+}
+
 } // namespace
+
+std::string BindingEdgeText(SettingContext* ctx, ItemRecord* record, const std::string& keyword) {
+    if (record == nullptr || record->id != kBinding)
+        return {};
+    const std::string edge = EdgeText(EdgeJobWord(ctx, record, keyword));
+    const std::string served = Lower(OrientationServed(ctx, record, keyword));
+    const std::string pages = served.empty() ? "" : served + " pages";
+    return pages.empty()  ? (edge.empty() ? "" : "bound on " + edge)
+           : edge.empty() ? pages
+                          : pages + ", bound on " + edge;
+}
+
+namespace {
+
+// The orientation now, as typed.
+std::string PageNow(SettingContext* ctx) {
+    ItemRecord* orientation = StgFindItem(ctx, kOrientation);
+    if (orientation != nullptr)
+        for (const NamedOption& page : OptionsOf(ctx, orientation))
+            if (page.raw == StgReadRaw(ctx, orientation))
+                return Word(page);
+    return {};
+}
+
+} // namespace
+
+std::string BindingPageNeeded(SettingContext* ctx, ItemRecord* record, const std::string& keyword) {
+    if (record == nullptr || record->id != kBinding)
+        return {};
+    const std::string served = OrientationServed(ctx, record, keyword);
+    const std::string now = PageNow(ctx);
+    return served.empty() || now.empty() || Is(now, served.c_str())
+               ? std::string()
+               : NameOf(ctx, kOrientation) + "=" + served;
+}
+
+std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
+                                      const std::string& keyword) {
+    const std::string needed = BindingPageNeeded(ctx, record, keyword);
+    if (needed.empty())
+        return {};
+    const std::string now = PageNow(ctx);
+    const std::string jobWord = EdgeJobWord(ctx, record, keyword);
+    std::vector<std::string> same;
+    for (const WordedOption& o : WordedOptionsOf(ctx, record))
+        if (!jobWord.empty() && Is(o.jobWord, jobWord.c_str()) && RulesKeep(ctx, record, o.raw))
+            same.push_back(Word(o));
+    return keyword + " binds " + Lower(OrientationServed(ctx, record, keyword)) +
+           " pages, and the page is " + NameOf(ctx, kOrientation) + "=" + now +
+           (same.empty()
+                ? ""
+                : ": on a " + Lower(now) + " page " + EdgeText(jobWord) + " is " + Either(same)) +
+           " (" + keyword + " needs " + needed + ")";
+}
 
 std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std::string& value) {
     for (const CupsWord& cups : kCupsWords)
@@ -261,6 +332,22 @@ std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std
 }
 
 std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    // Judged with the settings given in the same command in place (the
+    // long edge of a landscape page is another binding than of an upright
+    // one), the printer left as it is.
+    SettingsBlock* own = ctx->settings;
+    const auto trial = std::make_unique<SettingsBlock>(*own);
+    ctx->settings = trial.get();
+    std::vector<AskedValue> given;
+    std::vector<ItemRecord*> written;
+    for (const AskedValue& a : AskedValues(pairs)) {
+        if (ItemRecord* record = FindSettingItem(ctx, a.name)) {
+            given.push_back(a);
+            written.push_back(record);
+        }
+    }
+    WriteAskedValuesTogether(ctx, given);
+    FollowAskedValues(ctx, written);
     std::string words;
     std::string hints;
     for (const std::string& pair : pairs) {
@@ -275,6 +362,7 @@ std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& p
         words += (words.empty() ? "\"" : ", \"") + name + "\"";
         hints += (hints.empty() ? "" : "; ") + hint;
     }
+    ctx->settings = own;
     return hints.empty() ? ""
                          : "no setting item " + words + ": " + hints +
                                " ('zelphost options' lists the settings)";

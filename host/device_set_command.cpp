@@ -5,7 +5,9 @@
 // the memory; then stored as the device sheet's OK stores them.
 #include "host/host.h"
 #include "host/host_shell.h"
+#include "host/set_replacements.h"
 #include "host/sheet_settings.h"
+#include "host/text_table.h"
 
 #include "config/cfg_locks.h"
 #include "modules/option_list.h"
@@ -16,6 +18,7 @@
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,26 +74,57 @@ std::string Apply(SettingContext* ctx, const std::vector<InstalledOption>& optio
     return "";
 }
 
-// The device items as they read now, to tell what changed.
-std::vector<std::string> DeviceValues(SettingContext* ctx) {
-    std::vector<std::string> values;
-    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        const ItemRecord* record = StgFindItem(ctx, id);
-        values.push_back(record != nullptr ? ItemValueText(ctx, record) : std::string());
-    }
-    return values;
+// The installed options and the device items as they read now, in the
+// words device set takes: on or off, a choice's word.
+struct DeviceState {
+    std::vector<std::string> options; // one per installed option
+    std::vector<std::string> items;   // one per device item id
+};
+
+std::string OptionState(SettingContext* ctx, const InstalledOption& o) {
+    return o.row != nullptr ? (IsRowInstalled(ctx, o.row) ? "on" : "off")
+                            : TypedValueText(ctx, o.record);
 }
 
-int PrintChanges(SettingContext* ctx, const std::vector<std::string>& before) {
-    int changed = 0;
+DeviceState StateOf(SettingContext* ctx, const std::vector<InstalledOption>& options) {
+    DeviceState state;
+    for (const InstalledOption& o : options)
+        state.options.push_back(OptionState(ctx, o));
     for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        const ItemRecord* record = StgFindItem(ctx, id);
-        const std::string& was = before[id - kItemSecondRunFirstId];
-        if (record == nullptr || ItemValueText(ctx, record) == was)
+        ItemRecord* record = StgFindItem(ctx, id);
+        state.items.push_back(record != nullptr ? TypedValueText(ctx, record) : std::string());
+    }
+    return state;
+}
+
+// Whether an installed option is the item, or a row that sets it.
+bool Covers(const InstalledOption& o, const ItemRecord* record) {
+    return o.record == record ||
+           (o.row != nullptr && (o.row->itemA == record->id || o.row->itemB == record->id));
+}
+
+// Each installed option that changed, by the name device set takes, then
+// each other device item the change brought along.
+int PrintChanges(SettingContext* ctx, const std::vector<InstalledOption>& options,
+                 const DeviceState& before) {
+    int changed = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string now = OptionState(ctx, options[i]);
+        if (now == before.options[i])
             continue;
-        const std::string words = ItemValueWords(ctx, record);
-        std::printf("changed  %-34s %s -> %s%s%s\n", SettingItemName(record).c_str(), was.c_str(),
-                    ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str());
+        std::printf("changed  %s %s -> %s  (%s)\n", PadToWidth(options[i].name, 20).c_str(),
+                    before.options[i].c_str(), now.c_str(), options[i].label.c_str());
+        ++changed;
+    }
+    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
+        ItemRecord* record = StgFindItem(ctx, id);
+        const std::string& was = before.items[id - kItemSecondRunFirstId];
+        if (record == nullptr || TypedValueText(ctx, record) == was ||
+            std::ranges::any_of(options,
+                                [&](const InstalledOption& o) { return Covers(o, record); }))
+            continue;
+        std::printf("changed  %s %s -> %s\n", PadToWidth(SettingItemName(record), 20).c_str(),
+                    was.c_str(), TypedValueText(ctx, record).c_str());
         ++changed;
     }
     return changed;
@@ -112,14 +146,14 @@ int DeviceSetRun(const HostArgs& args) {
     if (ctx == nullptr)
         return exitCode;
     const std::vector<InstalledOption> options = InstalledOptions(ctx);
-    const std::vector<std::string> before = DeviceValues(ctx);
+    const DeviceState before = StateOf(ctx, options);
     std::string why;
     for (std::size_t i = 1; i < args.operands.size() && why.empty(); ++i)
         why = Apply(ctx, options, args.operands[i]);
     int rc = kExitOk;
     if (!why.empty()) {
         rc = Fail("refused: " + why + "; nothing stored");
-    } else if (PrintChanges(ctx, before) == 0) {
+    } else if (PrintChanges(ctx, options, before) == 0) {
         std::printf("the installed options were already so; nothing to store\n");
     } else if (!CommitDeviceSheet(ctx)) {
         rc = Fail("the installed options of printer \"" + printer +
@@ -147,10 +181,13 @@ const HostVerb kDeviceSetVerb = {
     "them under \"Installed options\") on or off, with the settings the\n"
     "device sheet ties to it and the options it cannot do without, or a\n"
     "device setting such as the memory to one of its choices.  Prints each\n"
-    "device setting that changed and stores them as the device sheet's OK\n"
-    "does; nothing is stored when an option is unknown, a value is refused\n"
-    "or another installed option rules the change out.  Needs an\n"
-    "administrator.",
+    "installed option that changed, by the name it takes here and in the\n"
+    "words it takes (FinMF off -> on), with the device settings the change\n"
+    "brought along, and stores them as the device sheet's OK does; nothing\n"
+    "is stored when an option is unknown, a value is refused or another\n"
+    "installed option rules the change out.  Needs an administrator.  A\n"
+    "document command given an installed option (print --set FinMF=on)\n"
+    "names this command.",
     DeviceSetRun};
 
 } // namespace zelp::host

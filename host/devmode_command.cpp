@@ -11,6 +11,7 @@
 // device mode on request.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/item_range.h"
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
@@ -155,8 +156,10 @@ struct Assignment {
 
 int WriteDevmodeBytes(const std::string& path, const BYTE* bytes, std::size_t size);
 
-int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
-              const std::string& outPath) {
+} // namespace
+
+int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
+                   const std::string& verb) {
     // lp's words are answered all at once, with this printer's settings.
     if (const std::string hint = CupsWordsHint(ctx, pairs); !hint.empty())
         return Fail(hint);
@@ -193,6 +196,13 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
             return Fail("refused: " + name + "=" + ShownBytes(a.text) + ": " + name +
                         " is locked by the administrator: " + lock + "; nothing stored");
         }
+        // A binding of the other orientation's pages is refused for the page.
+        const std::string page = BindingOrientationRefusal(ctx, a.record, a.text);
+        if (!page.empty()) {
+            *block = *saved;
+            return Fail("refused: " + name + "=" + ShownBytes(a.text) + ": " + page +
+                        "; nothing stored");
+        }
         StgWriteRaw(ctx, a.record, value);
         const LONG_PTR stored = StgReadRaw(ctx, a.record);
         std::string rule = stored != value
@@ -228,7 +238,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
                     words.c_str());
     }
     ctx->settings = block;
-    ReportReplacedValues("devmode", ctx, AskedValues(pairs));
+    ReportReplacedValues(verb, ctx, AskedValues(pairs));
     int changed = 0;
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
@@ -248,6 +258,16 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     if (changed == 0) {
         std::printf("the rules changed nothing else\n");
     }
+    return kExitOk;
+}
+
+namespace {
+
+int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
+              const std::string& outPath) {
+    if (const int rc = ApplySetValues(ctx, pairs, "devmode"); rc != kExitOk)
+        return rc;
+    SettingsBlock* block = ctx->settings;
     if (!outPath.empty()) {
         // An application's device mode: as it leaves the driver, with this
         // driver's capabilities in the common block; the printer keeps its own.
@@ -278,7 +298,7 @@ struct MergeRoad {
     const char* what;
 };
 constexpr MergeRoad kMergeRoads[] = {
-    {"document", kRoadDocProps | 0xA, "an application's document properties, no dialog"},
+    {"document", kDocumentPropsMerge, "an application's document properties, no dialog"},
     {"dialog", kRoadDocSheets | 0xE, "the document property sheets (prompt)"},
     {"capabilities", kRoadDeviceCaps, "a device-capabilities query"},
     {"print-query", kRoadPrintQuery, "the spooler's print query"},

@@ -3,6 +3,7 @@
 // Sizes are given and shown in millimetres (up to three decimals, the
 // spooler's unit being a thousandth of a millimetre).
 #include "host/host.h"
+#include "host/text_table.h"
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -136,8 +137,8 @@ int FormListRun(const HostArgs& args) {
             continue;
         }
         const std::string size = Millimetres(f.Size.cx) + " x " + Millimetres(f.Size.cy);
-        std::printf("%-32s %-9s %-20s %s,%s - %s,%s\n", U(f.pName).c_str(), KindOf(f.Flags),
-                    size.c_str(), Millimetres(f.ImageableArea.left).c_str(),
+        std::printf("%s %-9s %-20s %s,%s - %s,%s\n", PadToWidth(U(f.pName), 32).c_str(),
+                    KindOf(f.Flags), size.c_str(), Millimetres(f.ImageableArea.left).c_str(),
                     Millimetres(f.ImageableArea.top).c_str(),
                     Millimetres(f.ImageableArea.right).c_str(),
                     Millimetres(f.ImageableArea.bottom).c_str());

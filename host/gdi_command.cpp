@@ -4,6 +4,7 @@
 // values), and shows the GDIINFO, DEVINFO and default palette it answered.
 #include "host/description_file.h"
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/item_range.h"
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
@@ -88,9 +89,13 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         if (StgReadRaw(ctx, record) != value ||
             (StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0 &&
              !IsExcludedNow(ctx, record, value))) {
+            // A binding of the other orientation's pages is refused for
+            // the page, not the printer.
+            const std::string page = BindingOrientationRefusal(ctx, record, text);
             why = "refused: " + ShownBytes(name) + "=" + ShownBytes(text) +
-                  " is not allowed for this printer; " + ShownBytes(name) + " takes " +
-                  ItemAllowedNowText(ctx, record);
+                  (!page.empty() ? ": " + page
+                                 : " is not allowed for this printer; " + ShownBytes(name) +
+                                       " takes " + ItemAllowedNowText(ctx, record));
             break;
         }
         why = PublicFieldRangeRefusal(ctx, record, value);

@@ -154,6 +154,11 @@ std::string ErrorText(DWORD code);
 // ": the disk is full ..." when the last error says the disk is full (a
 // save that failed for it), else "".
 std::string DiskFullText();
+// Why NAME cannot be kept in the machine's code page, naming its first
+// character that code page cannot hold and the code page, followed by
+// ", and " and keeps (where the driver keeps such a name); "" when the code
+// page holds every character.
+std::string CodePageLoss(const std::u16string& name, const std::string& keeps);
 // errno in words.
 std::string SystemErrorText(int error);
 
@@ -206,6 +211,11 @@ std::string MissingFileText(const std::u16string& path);
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host path
 // inside the machine root translated; false otherwise.
 bool MachineFilePath(const std::string& file, std::u16string* path);
+
+// Why a file to be written under PATH would not have the name typed: the
+// machine drops a point or blank at the end of a file's name ("s.zst." is
+// "s.zst"); "" when it keeps the name.
+std::string FileNameEndFault(const std::u16string& path);
 
 std::u16string W(const std::string& s);
 std::string U(std::u16string_view s);
@@ -286,6 +296,14 @@ std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
 // user who is no administrator (the locked value as a job's start puts the
 // printer's locks in), else "".
 std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PTR value);
+// The --set ITEM=VALUE pairs written into the context's settings as devmode
+// --set writes them: lp's words and unknown items answered, each value
+// checked against its rules and the administrator's locks, then the rules
+// run; prints what was set and what the rules changed, and tells on stderr
+// (prefixed by verb) each value they replaced.  kExitOk, or the failure
+// printed with the settings left as they were.
+int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
+                   const std::string& verb);
 // Stores a 1236-byte device mode as the printer's default device mode (as
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
@@ -295,6 +313,10 @@ int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
 // name in other letter case when only one preset has it so.  The slot, or
 // -1 with why not in *why (a near name offered).
 INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why);
+// The document's own settings (orientation, paper size, scale, copies) a
+// preset does not keep, named as --set takes them ("dmPaperSize, dmCopies"),
+// but those the --set pairs give; "" when the presets keep them all.
+std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs);
 
 // GDI's side of a printer's graphics driver (gdi and print): the printer's
 // device mode (starting from the one given, else the printer's own) with

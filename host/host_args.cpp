@@ -6,6 +6,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zelp::host {
 namespace {
@@ -23,6 +26,45 @@ bool IsHelp(const std::string& a) {
 }
 
 constexpr std::size_t kHelpColumn = 24; // where the option texts start
+
+// The short options of lp and cancel a person brings along, with what does
+// the same here; VALUE stands for the value typed with them.
+struct CupsFlag {
+    const char* verb;
+    const char* flag;
+    bool takesValue;
+    const char* here;
+};
+
+constexpr CupsFlag kCupsFlags[] = {
+    {"print", "-n", true, "--set dmCopies=VALUE"},
+    {"print", "-o", true, "--set VALUE"},
+    {"print", "-d", true, "the printer's name as the first operand (zelphost print \"VALUE\")"},
+    {"job cancel", "-a", false, "--all"},
+};
+
+// "lp's -n 3 is --set dmCopies=3 here", or "" for a flag no tool has.
+std::string CupsFlagHint(const HostVerb& verb, const std::string& flag,
+                         const std::vector<std::string>& words, std::size_t at) {
+    for (const CupsFlag& f : kCupsFlags) {
+        if (verb.words != std::string_view(f.verb) || flag.rfind(f.flag, 0) != 0)
+            continue;
+        // "-n 3" or "-n3"
+        std::string value = flag.substr(std::strlen(f.flag));
+        if (f.takesValue && value.empty())
+            value = at + 1 < words.size() ? words[at + 1] : "N";
+        else if (!f.takesValue && !value.empty())
+            continue;
+        std::string here = f.here;
+        const std::size_t mark = here.find("VALUE");
+        if (mark != std::string::npos)
+            here.replace(mark, 5, value);
+        const char* tool = std::string_view(f.verb) == "print" ? "lp" : "cancel";
+        return std::string(": ") + tool + "'s " + f.flag + (f.takesValue ? " " + value : "") +
+               " is " + here + " here";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -115,6 +157,8 @@ int ParseVerbArgs(const HostVerb& verb, const std::vector<std::string>& words, H
         const std::string name = a.substr(0, eq);
         const HostOption* o = a.rfind("--", 0) == 0 ? FindOption(verb, name) : nullptr;
         if (o == nullptr) {
+            if (const std::string hint = CupsFlagHint(verb, a, words, i); !hint.empty())
+                return UsageError(verb, "unknown option '" + name + "'" + hint);
             std::vector<std::string> names;
             for (const HostOption& known : verb.options)
                 names.emplace_back(known.name);

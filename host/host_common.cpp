@@ -13,6 +13,7 @@
 #include "platform/kernel/utf.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
+#include "settings/text_convert.h"
 
 #include <cctype>
 #include <cerrno>
@@ -43,6 +44,31 @@ std::string DiskFullText() {
                                                                        : std::string();
 }
 
+std::string CodePageLoss(const std::u16string& name, const std::string& keeps) {
+    const StgAnsiFit fit = StgMeasureAnsi(name.c_str());
+    if (fit.lost == 0) {
+        return {};
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fit.lost));
+    return std::string("the name holds characters (") + code + ") that this machine's code page (" +
+           std::to_string(GetACP()) + ") cannot hold, and " + keeps +
+           ": choose a name of its characters";
+}
+
+std::string FileNameEndFault(const std::u16string& path) {
+    if (path.empty() || (path.back() != u'.' && path.back() != u' ')) {
+        return {};
+    }
+    const std::size_t leaf = path.find_last_of(u"\\/");
+    const std::u16string name = path.substr(leaf == std::u16string::npos ? 0 : leaf + 1);
+    if (name.find_first_not_of(u". ") == std::u16string::npos) {
+        return {}; // "." and ".." name folders, not files
+    }
+    return "a file's name cannot end in a " + std::string(path.back() == u'.' ? "point" : "blank") +
+           ": the machine drops it, and \"" + U(name) + "\" would be another file's name";
+}
+
 std::string ErrorText(DWORD code) {
     switch (code) {
     case ERROR_ACCESS_DENIED:
@@ -51,6 +77,8 @@ std::string ErrorText(DWORD code) {
         return "not found";
     case ERROR_PATH_NOT_FOUND:
         return "the folder does not exist";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "the file's name is too long for the machine's file system";
     case ERROR_INVALID_PRINTER_NAME:
         return "no such printer, or an invalid printer name";
     case ERROR_PRINTER_NOT_FOUND:
@@ -115,6 +143,16 @@ std::string ErrorText(DWORD code) {
     }
 }
 
+namespace {
+
+// What a person without a machine root does: make one once and name it for
+// the commands that follow.
+constexpr char kMakeMachineRoot[] = "; 'zelphost machine init DIR' makes one, and "
+                                    "'export ZELP_MACHINE=DIR' names it for the commands "
+                                    "that follow";
+
+} // namespace
+
 std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
@@ -122,7 +160,7 @@ std::string SystemErrorText(int error) {
 bool NeedMachineRoot(int* exitCode) {
     std::string why;
     if (platform::MachineRoot(&why).empty()) {
-        *exitCode = Fail("no machine root: " + why);
+        *exitCode = Fail("no machine root: " + why + kMakeMachineRoot);
         return false;
     }
     return true;
@@ -249,7 +287,8 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
     }
     std::string reason;
     if (platform::MachineRoot(&reason).empty()) {
-        *why = file + " is a path of the machine, but there is no machine root: " + reason;
+        *why = file + " is a path of the machine, but there is no machine root: " + reason +
+               kMakeMachineRoot;
         return false;
     }
     // Links are resolved here, so that one leading out of the machine is
@@ -269,7 +308,8 @@ bool MachineTarget(const std::string& path, std::u16string* target, std::string*
     if (IsMachinePath(path)) {
         std::string reason;
         if (platform::MachineRoot(&reason).empty()) {
-            *why = path + " is a path of the machine, but there is no machine root: " + reason;
+            *why = path + " is a path of the machine, but there is no machine root: " + reason +
+                   kMakeMachineRoot;
             return false;
         }
         *target = W(path);

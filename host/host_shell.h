@@ -21,6 +21,18 @@ struct WordedOption : NamedOption {
     std::string jobWord;
 };
 std::vector<WordedOption> WordedOptionsOf(SettingContext* ctx, const ItemRecord* record);
+// Of a choice of the duplex binding: the pages it serves and the edge it
+// binds ("landscape pages, bound on the short edge"), which two choices of
+// one text ("Open to the left") differ in; "" for any other setting.
+std::string BindingEdgeText(SettingContext* ctx, ItemRecord* record, const std::string& keyword);
+// Why a binding choice of the other orientation's pages is refused ("LEFT
+// binds portrait pages and dmOrientation=LANDSCAPE: on a landscape page the
+// long edge is TOPTURNED (LEFT needs dmOrientation=PORTRAIT)"); "" for any
+// other setting or a choice of this page.
+std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
+                                      const std::string& keyword);
+// What that choice needs: "dmOrientation=PORTRAIT", or "" as for the above.
+std::string BindingPageNeeded(SettingContext* ctx, ItemRecord* record, const std::string& keyword);
 
 // The description's word for the option (its constant's name) of a node
 // ("UP2T" for IDB_NUPTYPE_3), following an Identity node to its target; ""

@@ -119,7 +119,7 @@ const std::vector<VerbGroup>& Groups() {
              "zelphost job render 'C:\\Windows\\System32\\spool\\PRINTERS\\00001.SPL' \\\n"
              "    --page 1 --out page.png"},
             {&kJobListVerb, "zelphost job list\nzelphost job list \"ZELP Sample 186\""},
-            {&kJobCancelVerb, "zelphost job cancel 2"},
+            {&kJobCancelVerb, "zelphost job cancel 2\nzelphost job cancel --all"},
         }},
         {"interface", {
             {&kUiPagesVerb, "zelphost ui pages \"ZELP Sample 186\""},
@@ -182,9 +182,14 @@ const std::vector<VerbGroup>& Groups() {
             {&kScenarioDeleteVerb,
              "zelphost scenario delete \"ZELP Sample 186\" 'C:\\Users\\scene.zst'"},
             {&kDefaultSectionVerb, "zelphost default-section \"ZELP Sample 186\" show"},
-            {&kPresetSaveVerb, "zelphost preset save \"ZELP Sample 186\" Draft --comment fast"},
+            {&kPresetSaveVerb,
+             "zelphost preset save \"ZELP Sample 186\" Draft --comment fast\n"
+             "zelphost preset save \"ZELP Sample 186\" Four --set zdmFuncSelectNup=on \\\n"
+             "    --set zdmNUPType=UP4"},
             {&kPresetListVerb, "zelphost preset list \"ZELP Sample 186\""},
-            {&kPresetLoadVerb, "zelphost preset load \"ZELP Sample 186\" Draft"},
+            {&kPresetLoadVerb,
+             "zelphost preset load \"ZELP Sample 186\" Draft\n"
+             "zelphost print \"ZELP Sample 186\" --preset Four"},
             {&kPresetRenameVerb, "zelphost preset rename \"ZELP Sample 186\" Draft Quick"},
             {&kPresetDeleteVerb, "zelphost preset delete \"ZELP Sample 186\" Quick"},
             {&kStampListVerb, "zelphost stamp list \"ZELP Sample 186\""},
@@ -260,6 +265,32 @@ void PrintUsage(std::FILE* out, const std::string& group) {
                       "  ZELP_MACHINE=/tmp/m zelphost printer add --help\n");
 }
 
+// What a person who knows CUPS' shell tools types here for each of theirs.
+constexpr char kFromCups[] =
+    "## From CUPS\n\n"
+    "What lp, lpstat, lpoptions and cancel do, typed here (P is the printer's\n"
+    "name, quoted).  A --set of lp's own words (sides=, media=, copies=,\n"
+    "number-up=, ...), lp's -n and -o, cancel's -a and an installed option's\n"
+    "name given to a document command are refused with the settings or the\n"
+    "command that do the same here, judged with the other settings of the\n"
+    "command (the long edge of a landscape page is another binding).\n\n"
+    "| task | CUPS | here |\n"
+    "|---|---|---|\n"
+    "| list the printers | `lpstat -p` | `zelphost printer list` |\n"
+    "| see a printer's options | `lpoptions -p P -l` | `zelphost options P` |\n"
+    "| print with options | `lp -d P -n 3 -o sides=two-sided-long-edge` | "
+    "`zelphost print P --set dmCopies=3 --set zdmFuncSelectDuplex=on --set "
+    "zdmDuplexType=LEFT` |\n"
+    "| see the queue | `lpstat -o` | `zelphost job list` |\n"
+    "| cancel a job, all of one's own | `cancel 3`, `cancel -a` | `zelphost job cancel 3`, "
+    "`zelphost job cancel --all` |\n"
+    "| keep settings and print with them | `lpoptions -p P -o number-up=4` | "
+    "`zelphost preset save P Four --set zdmFuncSelectNup=on --set zdmNUPType=UP4`, then "
+    "`zelphost print P --preset Four` |\n"
+    "| read a job | (the spool file) | `zelphost job header 3`, `zelphost job decode 3` |\n"
+    "| set an installed option | `lpadmin -p P -o Option=True` | "
+    "`zelphost device set P FinMF=on` |\n";
+
 void PrintHostDoc(std::FILE* out) {
     std::fprintf(out,
                  "# zelphost\n\n"
@@ -282,7 +313,7 @@ void PrintHostDoc(std::FILE* out) {
         for (const VerbEntry& e : g.entries)
             std::fprintf(out, "%s\n", e.examples);
     }
-    std::fprintf(out, "```\n\n## Commands\n\n");
+    std::fprintf(out, "```\n\n%s\n## Commands\n\n", kFromCups);
     for (const VerbGroup& g : Groups()) {
         std::fprintf(out, "- %s:", Capital(g.title).c_str());
         const char* sep = " ";

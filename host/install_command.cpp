@@ -3,6 +3,7 @@
 // printing each file copied or skipped and each preset and quality
 // registered or refused, with the reason.
 #include "host/host.h"
+#include "host/text_table.h"
 
 #include "config/cfg_driver_ini_keys.h"
 #include "config/cfg_files.h"
@@ -29,7 +30,7 @@ namespace {
 void ReportFile(void*, const WCHAR* path, INT outcome) {
     static const char* const kWords[] = {"copied", "up to date", "copy failed",
                                          "path cannot be expanded"};
-    std::printf("file     %-60s %s\n", U(path).c_str(),
+    std::printf("file     %s %s\n", PadToWidth(U(path), 60).c_str(),
                 outcome >= 0 && outcome <= 3 ? kWords[outcome] : "?");
 }
 
@@ -37,8 +38,9 @@ void ReportListed(void*, BOOL preset, const WCHAR* listed, const WCHAR* name, IN
     static const char* const kWords[] = {
         "registered", "refused: disabled for this driver or its conditions do not hold",
         "dropped: the preset list holds 16 presets", "skipped: missing or not expandable"};
-    std::printf("%-8s %-40s \"%s\" %s\n", preset ? "preset" : "quality", U(listed).c_str(),
-                U(name).c_str(), outcome >= 0 && outcome <= 3 ? kWords[outcome] : "?");
+    std::printf("%-8s %s \"%s\" %s\n", preset ? "preset" : "quality",
+                PadToWidth(U(listed), 40).c_str(), U(name).c_str(),
+                outcome >= 0 && outcome <= 3 ? kWords[outcome] : "?");
 }
 
 int FilesRun(const HostArgs& args) {

@@ -204,6 +204,12 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
     if (const std::string hint = CupsWordHint(ctx, word, ShownBytes(value)); !hint.empty())
         return "no setting item \"" + word + "\": " + hint +
                " ('zelphost options' lists the settings)";
+    // An installed option's name (lpadmin -o FinMF=on): set on the printer.
+    if (const InstalledOption* option = FindInstalledOption(InstalledOptions(ctx), word))
+        return "no setting item \"" + word + "\": " + option->name + " is an installed option (" +
+               option->label + ") of the printer, not a setting of a document; " +
+               DeviceSetCommand(ctx, *option, ShownBytes(value)) +
+               " sets it (an administrator, as the device sheet does)";
     std::vector<std::string> names;
     for (WORD n = 0; n < ctx->items.count; ++n) {
         const ItemRecord* known = &ctx->items.first[n];

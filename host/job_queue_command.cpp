@@ -5,6 +5,7 @@
 #include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
 
 #include <algorithm>
@@ -166,7 +167,57 @@ int CancelJob(DWORD jobId, const std::string& text) {
     return Fail("no job " + text + " on this machine (zelphost job list shows the jobs there are)");
 }
 
+// The jobs of this user, of every printer, in the order they were started.
+bool OwnJobs(std::vector<DWORD>* ids, int* exitCode) {
+    const std::string user = U(platform::Facts().userName);
+    for (const std::string& name : PrinterNames()) {
+        std::vector<JOB_INFO_2W> jobs;
+        std::vector<BYTE> buffer; // the texts the records point into
+        if (!NamedPrinterJobs(name, jobs, buffer, exitCode)) {
+            return false;
+        }
+        for (const JOB_INFO_2W& j : jobs) {
+            // User names are matched as the spooler matches them: in any case.
+            if (lstrcmpiW(j.pUserName != nullptr ? j.pUserName : u"", W(user).c_str()) == 0) {
+                ids->push_back(j.JobId);
+            }
+        }
+    }
+    std::sort(ids->begin(), ids->end());
+    return true;
+}
+
+// --all: every job of this user, as cancel -a does; an administrator's
+// too, so that other people's jobs are never swept away with one's own.
+int CancelOwnJobs() {
+    int rc = kExitOk;
+    std::vector<DWORD> ids;
+    if (!NeedMachineRoot(&rc) || !OwnJobs(&ids, &rc)) {
+        return rc;
+    }
+    if (ids.empty()) {
+        std::printf("no jobs of user \"%s\" to cancel\n", U(platform::Facts().userName).c_str());
+        return kExitOk;
+    }
+    for (const DWORD id : ids) {
+        if (CancelJob(id, std::to_string(id)) != kExitOk) {
+            rc = kExitFailure;
+        }
+    }
+    return rc;
+}
+
 int JobCancelRun(const HostArgs& args) {
+    if (args.Has("--all")) {
+        if (!args.operands.empty()) {
+            return UsageError(*args.verb, "--all cancels every job of yours: give it no ID");
+        }
+        return CancelOwnJobs();
+    }
+    if (args.operands.empty()) {
+        return UsageError(*args.verb, "missing ID (a job number as job list shows it), or --all "
+                                      "for every job of yours");
+    }
     // Every number is checked before any job is cancelled.
     std::vector<DWORD> ids;
     for (const std::string& text : args.operands) {
@@ -193,6 +244,10 @@ int JobCancelRun(const HostArgs& args) {
     return rc;
 }
 
+const HostOption kJobCancelOptions[] = {
+    {"--all", nullptr, "every job of yours, of every printer (as cancel -a)"},
+};
+
 } // namespace
 
 const HostVerb kJobListVerb = {
@@ -212,16 +267,18 @@ const HostVerb kJobListVerb = {
 
 const HostVerb kJobCancelVerb = {
     "job cancel",
-    "ID...",
-    1,
+    "ID... | --all",
+    0,
     -1,
-    {},
+    kJobCancelOptions,
     "cancel jobs: their records and spool files go",
     "Cancels job ID (its number as job list shows it), or each of several, as\n"
     "cancel does: the spooler's record of the job and its spool file are\n"
     "removed.  Only the user who printed the job or an administrator may\n"
     "cancel it; a job that is still being written is refused.  A job that\n"
-    "cannot be cancelled stops no other; the exit status is then 1.",
+    "cannot be cancelled stops no other; the exit status is then 1.  With\n"
+    "--all, every job of the user who runs it, on every printer, as cancel -a\n"
+    "does; other users' jobs stay, an administrator's --all included.",
     JobCancelRun};
 
 } // namespace zelp::host

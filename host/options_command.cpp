@@ -5,6 +5,7 @@
 // rules would replace now marked with what makes them possible; then the
 // device sheet's installed options under their own heading.
 #include "host/host.h"
+#include "host/host_shell.h"
 #include "host/refusal_reasons.h"
 #include "host/sheet_settings.h"
 
@@ -44,6 +45,7 @@ struct Choice {
     bool current = false; // the setting holds it
     bool allowed = true;  // the rules keep it now
     std::string needs;    // what makes it possible when it is not allowed, or ""
+    std::string apart;    // what tells it from a choice of the same text, or ""
 };
 
 // A setting with its choices; a number setting has a range instead.
@@ -179,17 +181,24 @@ bool Describe(SettingContext* ctx, ItemRecord* record, Setting* setting,
     }
     if (type == kDscTypeBoolean) {
         for (const char* word : {"off", "on"})
-            setting->choices.push_back(
-                {static_cast<LONG_PTR>(setting->choices.size()), word, "", "", false, true, ""});
+            setting->choices.push_back({static_cast<LONG_PTR>(setting->choices.size()), word, "",
+                                        "", false, true, "", ""});
     } else {
         for (const NamedOption& o : OptionsOf(ctx, record))
-            setting->choices.push_back({o.raw, o.keyword, o.symbol, o.text, false, true, ""});
+            setting->choices.push_back({o.raw, o.keyword, o.symbol, o.text, false, true, "", ""});
     }
+    // Choices of one text are told apart by what they do.
+    for (Choice& c : setting->choices)
+        if (!c.text.empty() && std::ranges::count(setting->choices, c.text, &Choice::text) > 1)
+            c.apart = BindingEdgeText(ctx, record, c.keyword);
     for (Choice& c : setting->choices) {
         c.current = c.value == setting->value;
         c.allowed = c.current || RulesKeep(ctx, record, c.value);
-        if (!c.allowed)
-            c.needs = NeedsOf(ctx, record, c.value, enablers);
+        if (!c.allowed) {
+            // A binding of the other orientation's pages needs that page.
+            const std::string page = BindingPageNeeded(ctx, record, c.keyword);
+            c.needs = !page.empty() ? "needs " + page : NeedsOf(ctx, record, c.value, enablers);
+        }
     }
     return !setting->choices.empty();
 }
@@ -203,7 +212,7 @@ Setting DescribeRow(SettingContext* ctx, const InstalledOption& o) {
     s.value = IsRowInstalled(ctx, o.row) ? 1 : 0;
     for (const char* word : {"off", "on"})
         s.choices.push_back({static_cast<LONG_PTR>(s.choices.size()), word, "", "",
-                             s.choices.size() == static_cast<std::size_t>(s.value), true, ""});
+                             s.choices.size() == static_cast<std::size_t>(s.value), true, "", ""});
     return s;
 }
 
@@ -242,6 +251,8 @@ void PrintSetting(const Setting& s) {
         std::string choice = "    " + ChoiceWord(c);
         if (ownText)
             choice += " \"" + c.text + "\"";
+        if (!c.apart.empty())
+            choice += " (" + c.apart + ")";
         if (!c.allowed)
             choice += " " + Mark(c);
         std::printf("%s\n", choice.c_str());

@@ -3,6 +3,8 @@
 // printer's current settings as a preset (a new one, or the one of that
 // name), load makes a preset's settings the printer's default device mode.
 #include "host/host.h"
+#include "host/set_replacements.h"
+#include "host/text_table.h"
 
 #include "config/cfg_locks.h"
 
@@ -34,9 +36,6 @@
 
 namespace zelp::host {
 namespace {
-
-// The longest preset name the name item keeps.
-constexpr size_t kMaxPresetName = 36;
 
 std::string Entry(SettingContext* ctx, INT n, INT kind) {
     WCHAR key[kCfgListNameChars];
@@ -111,10 +110,21 @@ std::string ControlCharFault(const std::string& what, const std::string& text) {
 }
 
 std::string NameFault(const std::string& name) {
-    char ansi[kMaxPresetName + 2] = {};
-    StgWideToAnsi(ansi, W(name).c_str(), sizeof ansi);
-    if (name.empty() || std::char_traits<char>::length(ansi) > kMaxPresetName) {
-        return "a preset name has 1 to 36 characters";
+    // The name item keeps the name in the machine's code page, in 36 bytes.
+    const std::u16string wide = W(name);
+    if (const std::string lost =
+            CodePageLoss(wide, "the driver keeps a preset's name in that code page");
+        !lost.empty()) {
+        return lost;
+    }
+    const StgAnsiFit fit = StgMeasureAnsi(wide.c_str());
+    if (name.empty() || fit.bytes > kCfgPresetNameBytes) {
+        std::string why = "a preset name has 1 to 36 characters";
+        if (static_cast<std::size_t>(fit.bytes) != wide.size()) {
+            why += ", each character outside ASCII counting as two in this machine's code page (" +
+                   std::to_string(GetACP()) + "): this one counts " + std::to_string(fit.bytes);
+        }
+        return why;
     }
     return ControlCharFault("name", name);
 }
@@ -130,8 +140,8 @@ int ListRun(const HostArgs& args) {
         std::printf("%zu preset%s\n", shown.size(), shown.size() == 1 ? "" : "s");
         for (const INT n : shown) {
             const std::string path = Entry(ctx, n, kCfgPresetKeyPath);
-            std::printf("%2d  %-36s  %s%s\n", n,
-                        ("\"" + Entry(ctx, n, kCfgPresetKeyName) + "\"").c_str(),
+            std::printf("%2d  %s  %s%s\n", n,
+                        PadToWidth("\"" + Entry(ctx, n, kCfgPresetKeyName) + "\"", 36).c_str(),
                         path.empty() ? "(the default preset's file)" : path.c_str(),
                         CfgIsPresetEditable(ctx, n) ? "" : "  read-only");
             const std::string comment = Entry(ctx, n, kCfgPresetKeyComment);
@@ -164,6 +174,30 @@ std::string UnsavedWhy(SettingContext* ctx, const std::string& printer) {
     return error != ERROR_SUCCESS ? ErrorText(error) : "the preset list refused the entry";
 }
 
+// The document's own settings, which an application sets for each
+// document: a preset that holds them does not bring them back.
+constexpr SettingItem kDocumentItems[] = {SettingItem::dmOrientation, SettingItem::dmPaperSize,
+                                          SettingItem::dmScale, SettingItem::dmCopies};
+
+bool IsKeptByPresets(const ItemRecord* record) {
+    return record != nullptr && (record->flags & kItemGroupPreset) != 0;
+}
+
+// Each --set of a setting a preset does not keep, told on stderr: the
+// value goes nowhere.
+void TellNotKept(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    for (const std::string& pair : pairs) {
+        const std::string name = pair.substr(0, pair.find('='));
+        const ItemRecord* record = FindSettingItem(ctx, name);
+        if (record != nullptr && !IsKeptByPresets(record)) {
+            std::fprintf(stderr,
+                         "zelphost: preset save: %s is not kept: a preset keeps no %s (the "
+                         "document's own setting, which print --set gives each job)\n",
+                         ShownBytes(pair).c_str(), SettingItemName(record).c_str());
+        }
+    }
+}
+
 int SaveRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     if (const std::string fault = NameFault(preset); !fault.empty()) {
@@ -173,15 +207,45 @@ int SaveRun(const HostArgs& args) {
         !fault.empty()) {
         return UsageError(*args.verb, fault);
     }
+    const std::vector<std::string> pairs = args.Values("--set");
+    for (const std::string& pair : pairs) {
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            return UsageError(*args.verb, "--set takes ITEM=VALUE, not '" + pair + "'");
+        }
+    }
+    if (args.Has("--devmode") && !pairs.empty()) {
+        return UsageError(*args.verb, "--devmode and --set cannot be given together (set the "
+                                      "values in the device mode first: devmode --set ... --out "
+                                      "FILE)");
+    }
+    std::vector<BYTE> given;
+    int readCode = kExitOk;
+    if (args.Has("--devmode") && !ReadDevmodeFile(args.Value("--devmode"), given, &readCode)) {
+        return readCode;
+    }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
     CfgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        // The settings to keep: the printer's, or the device mode given
+        // merged into them as an application's is, or them with --set.
+        if (!given.empty() &&
+            !StgMergeDevmode(ctx, given.data(), given.size(), kDocumentPropsMerge)) {
+            return Fail("cannot merge " + args.Value("--devmode") + "; nothing saved");
+        }
+        if (!pairs.empty()) {
+            if (const int rc = ApplySetValues(ctx, pairs, "preset save"); rc != kExitOk) {
+                return rc;
+            }
+            TellNotKept(ctx, pairs);
+        }
         CfgCreateWorkFolderForContext(ctx);
         const std::u16string comment = W(args.Value("--comment"));
         // A preset of that name in any letter case is the one saved over,
         // and keeps its name as it stands.
         INT n = SameNameSlot(ctx, preset, -1);
+        const bool replaced = n > 0;
         const std::u16string name = W(n < 0 ? preset : Entry(ctx, n, kCfgPresetKeyName));
         if (n < 0) {
             n = CfgAddPreset(ctx, name.c_str(), comment.c_str());
@@ -212,16 +276,21 @@ int SaveRun(const HostArgs& args) {
                 return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
-        std::printf("saved preset \"%s\" as slot %d: %s\n", preset.c_str(), n,
+        std::printf("saved preset \"%s\" as slot %d: %s\n", U(name).c_str(), n,
                     Entry(ctx, n, kCfgPresetKeyPath).c_str());
+        if (replaced) {
+            // The name typed was taken for the preset's own: say whose
+            // settings went.
+            std::printf("replaced the settings of preset \"%s\"%s\n", U(name).c_str(),
+                        U(name) == preset ? ""
+                                          : (" (\"" + preset +
+                                             "\" names it: preset names are matched in any "
+                                             "letter case)")
+                                                .c_str());
+        }
         return kExitOk;
     });
 }
-
-// The document's own settings, which an application sets for each
-// document: a preset that holds them does not bring them back.
-constexpr SettingItem kDocumentItems[] = {SettingItem::dmOrientation, SettingItem::dmPaperSize,
-                                          SettingItem::dmScale, SettingItem::dmCopies};
 
 bool HoldsNumber(const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
@@ -253,13 +322,7 @@ void ReportLoaded(SettingContext* ctx, const SettingsBlock& before) {
     if (changed == 0) {
         std::printf("the printer had the preset's settings already: nothing changed\n");
     }
-    std::string kept;
-    for (const SettingItem item : kDocumentItems) {
-        const ItemRecord* record = StgFindItem(ctx, ItemId(item));
-        if (record != nullptr && (record->flags & kItemGroupPreset) == 0) {
-            kept += (kept.empty() ? "" : ", ") + ItemTableName(record);
-        }
-    }
+    const std::string kept = PresetKeepsNot(ctx, {});
     if (!kept.empty()) {
         std::printf("kept     %s: the document's own settings, which a preset does not "
                     "bring\n",
@@ -330,9 +393,11 @@ int RenameRun(const HostArgs& args) {
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
         }
-        if (SameNameSlot(ctx, renamed, n) >= 0) {
-            return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + renamed +
-                        "\" already");
+        if (const INT other = SameNameSlot(ctx, renamed, n); other >= 0) {
+            const std::string taken = Entry(ctx, other, kCfgPresetKeyName);
+            return Fail("printer \"" + U(CfgGetPrinterName(ctx)) + "\" has a preset \"" + taken +
+                        "\" already" +
+                        (taken == renamed ? "" : " (preset names are matched in any letter case)"));
         }
         if (!CfgIsPresetEditable(ctx, n)) {
             return Fail(NotEditable(ctx, n, preset));
@@ -371,9 +436,29 @@ int DeleteRun(const HostArgs& args) {
 
 const HostOption kSaveOptions[] = {
     {"--comment", "TEXT", "the preset's comment"},
+    {"--set", "ITEM=VALUE",
+     "keep the printer's settings with a number item (id, name or ZPD_ symbol) set to a number or "
+     "an option's word or text",
+     false, true},
+    {"--devmode", "FILE",
+     "keep the settings of the device mode in FILE (devmode --out writes one)"},
 };
 
 } // namespace
+
+std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    std::string names;
+    for (const SettingItem item : kDocumentItems) {
+        const ItemRecord* record = StgFindItem(ctx, ItemId(item));
+        const bool given = std::ranges::any_of(pairs, [&](const std::string& pair) {
+            return FindSettingItem(ctx, pair.substr(0, pair.find('='))) == record;
+        });
+        if (record != nullptr && !IsKeptByPresets(record) && !given) {
+            names += (names.empty() ? "" : ", ") + ItemTableName(record);
+        }
+    }
+    return names;
+}
 
 INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why) {
     const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
@@ -442,12 +527,23 @@ const HostVerb kPresetSaveVerb = {
     2,
     2,
     kSaveOptions,
-    "save a printer's current settings as a preset",
+    "save a printer's current settings, or settings given, as a preset",
     "Saves the current settings of printer NAME as the preset PRESET: the\n"
-    "preset of that name is rewritten (unless it is read-only), otherwise a\n"
-    "new preset is added with a settings file of its own.  A printer keeps\n"
-    "at most 16 presets.  A user who is no administrator changes only the\n"
-    "presets they made (exit status 1 for another's, nothing changed).",
+    "preset of that name in any letter case is rewritten (unless it is\n"
+    "read-only), keeps its name and is said to be replaced; otherwise a new\n"
+    "preset is added with a settings file of its own.  With --set (one\n"
+    "ITEM=VALUE each, repeatable) the preset keeps the printer's settings\n"
+    "with those values, checked and followed by the rules as devmode --set\n"
+    "does; with --devmode FILE it keeps the settings of that device mode,\n"
+    "merged as an application's is.  So a user who is no administrator, who\n"
+    "may not change the printer, keeps settings of their own.  A preset\n"
+    "keeps no document's own setting (orientation, paper size, scale,\n"
+    "copies): a --set of one is told on stderr and goes nowhere.  A name has\n"
+    "1 to 36 characters of the machine's code page, a character outside\n"
+    "ASCII counting as two on a Japanese machine; a name the code page\n"
+    "cannot hold is refused with the character.  A printer keeps at most 16\n"
+    "presets.  A user who is no administrator changes only the presets they\n"
+    "made (exit status 1 for another's, nothing changed).",
     SaveRun};
 
 const HostVerb kPresetLoadVerb = {

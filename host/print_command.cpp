@@ -257,6 +257,16 @@ int ReadPrintRequest(const HostArgs& args, const std::string& devmodeFile, Print
             }
             CfgLoadPreset(ctx, n);
             request.preset.assign(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+            // As preset load says it: what the job takes from the printer
+            // instead (a --set gives its own).
+            if (const std::string kept = PresetKeepsNot(ctx, request.pairs);
+                !kept.empty() && !args.Has("--quiet")) {
+                std::fprintf(stderr,
+                             "zelphost: print: preset \"%s\" brings no %s: the job keeps the "
+                             "printer's (the document's own settings, which a preset does not "
+                             "bring; --set gives them)\n",
+                             preset.c_str(), kept.c_str());
+            }
             return kExitOk;
         });
         if (rc != kExitOk) {
@@ -688,7 +698,9 @@ const HostVerb kPrintVerb = {
     "mode N of M: FILE\".  With --preset\n"
     "PRESET the job is printed with the settings preset load would bring\n"
     "(the --set values change them further), and the printer's own settings\n"
-    "stay as they are.  A job that fails leaves no spool file.",
+    "stay as they are; the document's own settings a preset does not bring\n"
+    "(orientation, paper size, scale, copies) are the printer's, as stderr\n"
+    "says, unless --set gives them.  A job that fails leaves no spool file.",
     PrintRun};
 
 } // namespace zelp::host

@@ -71,6 +71,51 @@ bool IsObjectName(const std::string& name, std::size_t max) {
     return true;
 }
 
+// 1 when text is one of the two-letter codes of the driver's languages,
+// which name its ini files' language sections.
+bool IsLanguageCode(const std::u16string& text) {
+    for (const LanguageRecord* r = StgGetLanguageTable(); r->code != kLanguageNotFound; ++r) {
+        if (platform::EqualNoCase(text, r->code2))
+            return true;
+    }
+    return false;
+}
+
+// 1 when text is letters, then one or more digits, then one of the
+// language codes ("Stamp0us", "FreeSize9jp"), letter case aside.
+bool IsListSection(const std::u16string& text, std::u16string_view head) {
+    if (text.size() < head.size() + 3 ||
+        !platform::EqualNoCase(text.substr(0, head.size()), std::u16string(head)))
+        return false;
+    std::size_t i = head.size();
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    return i > head.size() && i + 2 == text.size() && IsLanguageCode(text.substr(i));
+}
+
+// The driver's ini files keep a printer's settings in a section named
+// after it, beside sections of their own: a printer named like one of those
+// would share it, and its deletion would take the other's settings along.
+std::string SectionNameProblem(const std::u16string& name) {
+    const std::string cannot = "a printer name cannot be \"" + U(name) + "\": ";
+    constexpr std::u16string_view kDefault = u".DefaultSection";
+    if (name.size() >= kDefault.size() &&
+        platform::EqualNoCase(name.substr(name.size() - kDefault.size()), std::u16string(kDefault)))
+        return "a printer name cannot end in \".DefaultSection\": the driver keeps each "
+               "printer's default section under its name with that ending";
+    if (IsLanguageCode(name))
+        return cannot + "the driver's ini files keep the settings of the language of that code "
+                        "in a section of that name";
+    if (IsListSection(name, u"Stamp") || IsListSection(name, u"FreeSize"))
+        return cannot + "the driver ini keeps a stamp or custom paper size in a section of "
+                        "that name";
+    for (const char16_t* own : {u"condition", u"disable", u"ScenarioInstallData"}) {
+        if (platform::EqualNoCase(name, own))
+            return cannot + "settings files keep a section of that name of their own";
+    }
+    return {};
+}
+
 // What is wrong with a new printer's name, or "" when nothing is.  The
 // driver's ini files know a printer by a section of its name, and ini files
 // drop the blanks around section names: "Office" and "Office " would share
@@ -96,7 +141,7 @@ std::string PrinterNameProblem(const std::string& name) {
     }
     if (wide.front() == u' ' || wide.back() == u' ')
         return "a printer name cannot begin or end with a blank";
-    return {};
+    return SectionNameProblem(wide);
 }
 
 std::string Trim(const std::string& s) {
@@ -574,8 +619,22 @@ bool CheckPrinterIsNew(const std::u16string& shown, std::string& why) {
     std::u16string wShown = shown;
     HANDLE existing = nullptr;
     if (OpenPrinterW(wShown.data(), &existing, nullptr)) {
+        // The spooler matches printer names in any letter case: name the
+        // printer the name found when it is spelt otherwise.
+        DWORD needed = 0;
+        GetPrinterW(existing, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        std::u16string taken;
+        if (needed != 0 && GetPrinterW(existing, 2, info.data(), needed, &needed)) {
+            const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+            taken = printer->pPrinterName != nullptr ? printer->pPrinterName : u"";
+        }
         ClosePrinter(existing);
         why = ErrorText(ERROR_PRINTER_ALREADY_EXISTS);
+        if (!taken.empty() && taken != shown) {
+            why = "printer \"" + U(taken) +
+                  "\" exists already, and printer names are matched in any letter case";
+        }
         return false;
     }
     const DWORD lookup = GetLastError();
@@ -736,32 +795,6 @@ void ShowAdded(const AddRequest& request, const AddPlan& plan) {
                     files.back().unchanged ? "(unchanged)" : "installed");
 }
 
-// The driver's ini files keep a printer's settings in a section of its name,
-// in the machine's code page: a name that code page cannot hold would be
-// stored as question marks, and its settings lost.  Why, or "".
-std::string CodePageLoss(const std::u16string& name) {
-    BOOL lost = FALSE;
-    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(name.c_str()),
-                        static_cast<int>(name.size()), nullptr, 0, nullptr, &lost);
-    if (!lost)
-        return {};
-    std::string shown;
-    for (char16_t c : name) {
-        BOOL one = FALSE;
-        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&c), 1, nullptr, 0, nullptr, &one);
-        if (one) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-            shown = code;
-            break;
-        }
-    }
-    return "the name holds characters (" + shown + ") that this machine's code page (" +
-           std::to_string(GetACP()) +
-           ") cannot hold, and the driver keeps a printer's settings in files of that code "
-           "page: choose a name of its characters";
-}
-
 int PrinterAddRun(const HostArgs& args) {
     AddRequest request;
     if (const int rc = ReadAddRequest(args, request); rc != kExitOk)
@@ -775,7 +808,12 @@ int PrinterAddRun(const HostArgs& args) {
     const std::string cannot = "cannot add printer \"" + request.shown + "\": ";
     if (!platform::Facts().administrator)
         return Fail(cannot + ErrorText(ERROR_ACCESS_DENIED));
-    if (const std::string lost = CodePageLoss(W(request.shown)); !lost.empty())
+    // The driver's ini files keep a printer's settings in a section of its
+    // name: a name the code page cannot hold would be stored as question
+    // marks, and its settings lost.
+    if (const std::string lost = CodePageLoss(
+            W(request.shown), "the driver keeps a printer's settings in files of that code page");
+        !lost.empty())
         return Fail(cannot + lost);
     AddPlan plan;
     std::string why;
@@ -838,7 +876,13 @@ const HostVerb kPrinterAddVerb = {
     "interface language, or the English (US) one when it has none; the\n"
     "driver's sheets, presets and stamps speak that language, and a new user\n"
     "of a Japanese printer starts on A4 and millimetres.  Everything is\n"
-    "checked first (the manifest, every file, the description, the name);\n"
+    "checked first (the manifest, every file, the description, the name:\n"
+    "1 to 220 characters of the machine's code page, no '\\' or ',', no blank\n"
+    "at either end, no printer's name in another letter case, and none of\n"
+    "the sections the driver's ini files keep beside the printers' own: a\n"
+    "language's two letters, Stamp<n> or FreeSize<n> and those letters,\n"
+    "condition, disable, ScenarioInstallData, a name ending in\n"
+    "\".DefaultSection\");\n"
     "then the files are staged beside the spooler's driver folder and moved into\n"
     "place together with the spooler's records.  With --notify the\n"
     "print-notification library (the build's libjobdone.so) is installed as\n"

@@ -102,6 +102,40 @@ int ExportRun(const HostArgs& args) {
         if (const std::string refused = SharedFileRefusal(ctx, chosen); !refused.empty()) {
             return Fail("cannot export to " + refused + "; nothing written");
         }
+        if (const std::string fault = FileNameEndFault(chosen); !fault.empty()) {
+            return Fail("cannot export to \"" + U(chosen) + "\": " + fault + "; nothing written");
+        }
+        // The scenario's files name one another in ini text of the code page.
+        if (const std::string lost =
+                CodePageLoss(chosen, "a scenario's files name one another in that code page");
+            !lost.empty()) {
+            return Fail("cannot export to \"" + U(chosen) + "\": " + lost + "; nothing written");
+        }
+        // The list file is named after the file without its extension: a
+        // scenario saved with another file of that name keeps it, and a
+        // file that is no scenario's list is not written over.
+        WCHAR list[MAX_PATH + 1] = {};
+        WCHAR listedMain[MAX_PATH + 1] = {};
+        WCHAR savedWith[MAX_PATH + 1] = {};
+        const bool hasList = InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) != FALSE;
+        const bool listed = InstFindListedScenario(chosen.c_str(), listedMain, savedWith, ctx);
+        const std::string cannot = "cannot export to " + U(chosen) + ": ";
+        if (hasList && SameFile(list, chosen)) {
+            return Fail(cannot + "a scenario's list file takes the file's name with the "
+                                 "extension lst: choose another extension; nothing written");
+        }
+        if (listed && savedWith[0] != 0 && !SameFile(savedWith, chosen) &&
+            CfgFileExists(savedWith)) {
+            return Fail(cannot + "its list file " + U(list) + " names the scenario saved with " +
+                        U(savedWith) +
+                        ", and a list file is named after its file without the extension: "
+                        "delete that scenario or choose another name; nothing written");
+        }
+        if (hasList && !listed && CfgFileExists(list) &&
+            CfgReadIniInt(kInstScenarioSection, u"KAVOLZELPDriverFileList", 0, list) != 1) {
+            return Fail(cannot + "its list file would replace " + U(list) +
+                        ", which is no scenario's list; nothing written");
+        }
         // The work folder's text export is written with the file; a refused
         // save puts it back as it was (kept meanwhile beside it).
         WCHAR exportFile[MAX_PATH] = {};
@@ -115,6 +149,7 @@ int ExportRun(const HostArgs& args) {
         WCHAR main[MAX_PATH + 1] = {};
         Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
+        const DWORD folderError = folders ? ERROR_SUCCESS : GetLastError();
         if (folders)
             Progress("saving the scenario's main file");
         // The chosen file gets its scenario header, its settings and its
@@ -155,7 +190,9 @@ int ExportRun(const HostArgs& args) {
             }
         }
         if (!folders) {
-            std::printf("no scenario: its folders could not be created in the work folder\n");
+            std::printf("no scenario: its folders could not be created in the work folder%s\n",
+                        folderError != ERROR_SUCCESS ? (": " + ErrorText(folderError)).c_str()
+                                                     : "");
         } else if (!whole) {
             const std::string why =
                 !saved      ? "its main file could not be saved"
@@ -164,8 +201,6 @@ int ExportRun(const HostArgs& args) {
             std::printf("no scenario: %s; its folder %s\n", why.c_str(),
                         removed ? "was removed" : "could not be removed");
         } else {
-            WCHAR list[MAX_PATH + 1] = {};
-            InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH);
             std::printf("scenario main file %s\n", U(main).c_str());
             const WCHAR* language = StgGetLanguageSectionName(ctx);
             const struct {
@@ -178,6 +213,17 @@ int ExportRun(const HostArgs& args) {
             }
             if (list[0] != 0) {
                 std::printf("list file %s\n", U(list).c_str());
+            }
+            // The scenario the list named before is this one's now: its
+            // folder would be left with nothing naming it.
+            if (listed && !SameFile(listedMain, main)) {
+                std::u16string folder = listedMain;
+                folder.erase(folder.rfind(u'\\'));
+                InstDeleteScenarioFolder(listedMain, ctx);
+                const bool gone = GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+                std::printf("replaced the scenario saved before with %s: its folder %s %s\n",
+                            savedWith[0] != 0 ? U(savedWith).c_str() : "this name",
+                            U(folder).c_str(), gone ? "deleted" : "could not be deleted");
             }
         }
         if (!chosenSaved) {
@@ -323,7 +369,15 @@ const HostVerb kScenarioExportVerb = {
     "scenario cannot be written its folder is removed (exit status 1); FILE\n"
     "is saved in any case.  A FILE of the printer's shared work folder that\n"
     "another user or an administrator made, or the driver ini, is refused\n"
-    "to a user who is no administrator, with nothing written.",
+    "to a user who is no administrator, with nothing written.  So is a FILE\n"
+    "whose list file is another's: that of a scenario saved with a file of\n"
+    "the same name and another extension that is still there, a file that\n"
+    "is no scenario's list, or FILE itself (extension lst); a FILE whose\n"
+    "name ends in a point or blank, or holds characters the machine's code\n"
+    "page cannot hold.  A scenario the list file named before (one saved\n"
+    "with FILE) is replaced: its folder is deleted, and the answer says so.\n"
+    "Two scenarios of one name saved in one second get folders of their\n"
+    "own (the second is dated a second later).",
     ExportRun};
 
 const HostVerb kScenarioDeleteVerb = {

@@ -140,9 +140,15 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
                                  : WhyNotKept(ctx, record, value);
         if (reason.empty())
             reason = "the printer's rules do not keep it";
-        std::fprintf(stderr, "zelphost: %s: %s=%s was replaced by %s%s%s: %s\n", verb.c_str(),
-                     ShownBytes(a.name).c_str(), ShownBytes(a.text).c_str(),
-                     ItemValueText(ctx, record).c_str(), words.empty() ? "" : " = ", words.c_str(),
+        // In the form it was typed in: a number as a number (with its
+        // words), a word as the word --set takes (on, off, AUTO).
+        const bool number =
+            !a.text.empty() && a.text.find_first_not_of("0123456789") == std::string::npos;
+        const std::string shown =
+            number ? ItemValueText(ctx, record) + (words.empty() ? "" : " = " + words)
+                   : TypedValueText(ctx, record);
+        std::fprintf(stderr, "zelphost: %s: %s=%s was replaced by %s: %s\n", verb.c_str(),
+                     ShownBytes(a.name).c_str(), ShownBytes(a.text).c_str(), shown.c_str(),
                      reason.c_str());
         ++replaced;
     }

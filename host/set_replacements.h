@@ -7,6 +7,8 @@
 
 #include "host/host.h"
 
+#include "settings/devmode_merge.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace zelp::host {
 
 // The merge of a document's device mode when the job starts.
 inline constexpr DWORD kJobStartMerge = 0x20008;
+// The merge an application's document properties run on a device mode they
+// are handed without a dialog (kRoadDocProps with the caller's mode bits).
+inline constexpr DWORD kDocumentPropsMerge = kRoadDocProps | 0xA;
 
 // One --set ITEM=VALUE as the user typed it.
 struct AskedValue {

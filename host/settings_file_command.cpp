@@ -16,6 +16,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
@@ -332,6 +333,19 @@ int SaveRun(const HostArgs& args) {
         ClosePrinter(h);
         return Fail("cannot save to " + refused + "; nothing written");
     }
+    if (const std::string fault = FileNameEndFault(path); !fault.empty()) {
+        StgFreeContext(ctx, kCloseFreeNow);
+        ClosePrinter(h);
+        return Fail("cannot save to \"" + U(path) + "\": " + fault + "; nothing written");
+    }
+    // A file the path names already, as the machine spells it: the save
+    // replaces its settings.
+    std::u16string existing;
+    WIN32_FIND_DATAW found{};
+    if (HANDLE find = FindFirstFileW(path.c_str(), &found); find != INVALID_HANDLE_VALUE) {
+        existing = found.cFileName;
+        FindClose(find);
+    }
     const BOOL saved = CfgSaveSettingsFile(h, path.c_str(), 0, ctx);
     const INT status = StgGetFileLoadStatus(ctx);
     const std::string section = U(CfgGetDriverName(ctx));
@@ -345,6 +359,16 @@ int SaveRun(const HostArgs& args) {
                     "; the file is as it was");
     }
     std::printf("saved to %s, section [%s]\n", U(path).c_str(), section.c_str());
+    if (!existing.empty()) {
+        const std::u16string typed(CfgFindFileName(path.c_str()));
+        std::printf("replaced the settings file %s held%s\n", U(existing).c_str(),
+                    existing == typed
+                        ? ""
+                        : (" (\"" + U(typed) +
+                           "\" names it: file names are matched in any letter case, and a blank "
+                           "or point at their end is dropped)")
+                              .c_str());
+    }
     return kExitOk;
 }
 
@@ -401,6 +425,9 @@ const HostVerb kSettingsFileSaveVerb = {
     "path of the machine (C:\\...) or a host path inside the machine root, in\n"
     "the section named by the printer's driver, after the header keys that\n"
     "name the build, model and language.  Passwords are never written.  A\n"
+    "FILE the machine knows by another spelling (another letter case) is\n"
+    "the one saved into, and the answer says it replaced its settings; a\n"
+    "FILE whose name ends in a point or blank is refused.  A\n"
     "save that fails leaves the file as it was (exit status 1).  In the\n"
     "printer's shared work folder a user who is no administrator replaces\n"
     "only the files they made, never the driver ini.",

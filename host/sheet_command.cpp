@@ -679,7 +679,9 @@ int SheetDeviceRun(const HostArgs& args) {
     });
     platform::ClearWindowLog();
     DWORD result = 1;
+    SetLastError(ERROR_SUCCESS);
     const LONG shown = common(run.owner, sheet, reinterpret_cast<LPARAM>(&header), &result);
+    const DWORD error = GetLastError();
     const BOOL answer = shown >= 0 && result != 0 ? TRUE : FALSE;
     platform::SetWindowStallHook({});
     run.dialogs.clear();
@@ -696,6 +698,9 @@ int SheetDeviceRun(const HostArgs& args) {
                                          : "2 (Cancel)");
     if (!answer && run.sheet == nullptr)
         return Fail("the device sheet of printer \"" + name + "\" cannot be shown");
+    if (shown < 0)
+        return Fail("the device sheet of printer \"" + name + "\" could not keep the settings: " +
+                    (error != ERROR_SUCCESS ? ErrorText(error) : "the driver gives no reason"));
     return run.rc;
 }
 

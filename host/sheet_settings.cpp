@@ -6,6 +6,7 @@
 #include "modules/option_list.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_template.h"
+#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
@@ -234,9 +235,20 @@ std::string DeviceSheetPlace(SettingContext* ctx, const ItemRecord* record) {
                          place = "the device sheet's " + title + " page sets it" +
                                  (label.empty() ? "" : " (\"" + label + "\"") +
                                  (label.empty() ? " (" : "; ") + "'zelphost sheet device \"" +
-                                 U(CfgGetPrinterName(ctx)) + "\"' opens the sheet)";
+                                 U(StgGetPrinterName(ctx)) + "\"' opens the sheet)";
                  });
     return place;
+}
+
+std::string DeviceSetCommand(SettingContext* ctx, const InstalledOption& option,
+                             const std::string& value) {
+    const WCHAR* printer = StgGetPrinterName(ctx);
+    return "'zelphost device set \"" + U(printer != nullptr ? printer : u"") + "\" " + option.name +
+           "=" +
+           (!value.empty()          ? value
+            : option.row != nullptr ? "on"
+                                    : "VALUE") +
+           "'";
 }
 
 std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
@@ -249,8 +261,7 @@ std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
             o.record == record ||
             (o.row != nullptr && (o.row->itemA == record->id || o.row->itemB == record->id));
         if (named)
-            instead = "; set it with 'zelphost device set PRINTER " + o.name +
-                      (o.row != nullptr ? "=on'" : "=VALUE'");
+            instead = "; set it with " + DeviceSetCommand(ctx, o);
     }
     if (const std::string place = DeviceSheetPlace(ctx, record); instead.empty() && !place.empty())
         return name + " is no setting of the device mode: " + place;

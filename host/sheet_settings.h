@@ -52,6 +52,11 @@ std::string DeviceSheetPlace(SettingContext* ctx, const ItemRecord* record);
 // Why a --set of the item cannot reach a device mode (an installed option
 // or another item the printer keeps apart from it), with the command that
 // sets it instead; "" for an item of the device mode.
+// The command that sets an installed option of the context's printer, as a
+// person pastes it: "'zelphost device set \"NAME\" Duplex=on'" (VALUE where
+// a device setting's value is not given).
+std::string DeviceSetCommand(SettingContext* ctx, const InstalledOption& option,
+                             const std::string& value = "");
 std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
                              const std::string& name);
 

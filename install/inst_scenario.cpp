@@ -14,6 +14,7 @@
 #include "config/cfg_work_folders.h"
 #include "install/inst_text.h"
 #include "platform/gdi/gdi_engine.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
@@ -26,6 +27,7 @@
 #include "settings/predicates_lock.h"
 #include "settings/vocab_tables.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -87,6 +89,29 @@ bool CopySection(const WCHAR* fromSection, const WCHAR* fromFile, const WCHAR* t
 bool IsDirectory(const WCHAR* path) {
     const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// How many seconds past the clock a scenario's folder is looked for.
+constexpr DWORD kScenarioFolderTries = 60;
+
+// The local time seconds later, across minutes, days, months and years.
+SYSTEMTIME SecondsLater(const SYSTEMTIME& time, DWORD seconds) {
+    using namespace std::chrono;
+    const sys_days day{year{time.wYear} / month{time.wMonth} / std::chrono::day{time.wDay}};
+    const sys_seconds moment = day + hours{time.wHour} + minutes{time.wMinute} +
+                               std::chrono::seconds{time.wSecond + seconds};
+    const sys_days laterDay = floor<days>(moment);
+    const year_month_day date{laterDay};
+    const hh_mm_ss<std::chrono::seconds> clock{moment - laterDay};
+    SYSTEMTIME later = time;
+    later.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    later.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    later.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
+    later.wDayOfWeek = static_cast<WORD>(weekday{laterDay}.c_encoding());
+    later.wHour = static_cast<WORD>(clock.hours().count());
+    later.wMinute = static_cast<WORD>(clock.minutes().count());
+    later.wSecond = static_cast<WORD>(clock.seconds().count());
+    return later;
 }
 
 bool MakeFolder(const std::u16string& path) {
@@ -255,26 +280,38 @@ BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* 
         name.resize(room);
     }
     CfgCreateWorkFolderForContext(ctx);
-    std::u16string path = std::u16string(folder) + u"\\zelp";
-    const bool zelp = MakeFolder(path);
-
-    SYSTEMTIME now{};
-    InstGetLocalTime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear % 10000u,
-                  now.wMonth % 100u, now.wDay % 100u, now.wHour % 100u, now.wMinute % 100u,
-                  now.wSecond % 100u);
-    WCHAR code[kCodeChars + 1];
-    InstFormatBase36(InstScenarioTimeSeconds(&now), code);
-
-    path += u"\\" + std::u16string(stamp, stamp + kTimeDigits) + name;
-    const bool scenario = zelp && MakeFolder(path);
-    path += u"\\Z" + std::u16string(code) + u"1.zsb";
-    if (!scenario || path.size() >= MAX_PATH) {
+    const std::u16string scenarios = std::u16string(folder) + u"\\zelp";
+    if (!MakeFolder(scenarios)) {
         return FALSE;
     }
-    lstrcpyW(mainPath, path.c_str());
-    return TRUE;
+    // A scenario's folder is its own: one saved in the same second as
+    // another of the same name takes the next second free, so that neither
+    // writes over the other's files.
+    SYSTEMTIME now{};
+    InstGetLocalTime(&now);
+    for (DWORD later = 0; later < kScenarioFolderTries; ++later) {
+        const SYSTEMTIME at = SecondsLater(now, later);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", at.wYear % 10000u,
+                      at.wMonth % 100u, at.wDay % 100u, at.wHour % 100u, at.wMinute % 100u,
+                      at.wSecond % 100u);
+        WCHAR code[kCodeChars + 1];
+        InstFormatBase36(InstScenarioTimeSeconds(&at), code);
+        std::u16string path = scenarios + u"\\" + std::u16string(stamp, stamp + kTimeDigits) + name;
+        const std::u16string main = path + u"\\Z" + std::u16string(code) + u"1.zsb";
+        if (main.size() >= MAX_PATH) {
+            return FALSE;
+        }
+        if (CreateDirectoryW(path.c_str(), nullptr)) {
+            lstrcpyW(mainPath, main.c_str());
+            return TRUE;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            return FALSE;
+        }
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
 }
 
 BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingContext* ctx) {
@@ -529,6 +566,28 @@ BOOL InstDeleteScenarioFolder(const WCHAR* mainPath, SettingContext* ctx) {
     folder.erase(folder.rfind(u'\\'));
     CfgDeleteFilesByPattern((folder + u"\\*.*").c_str());
     return RemoveDirectoryW(folder.c_str());
+}
+
+BOOL InstFindListedScenario(const WCHAR* chosen, WCHAR* main, WCHAR* savedWith,
+                            SettingContext* ctx) {
+    if (main == nullptr || savedWith == nullptr) {
+        return FALSE;
+    }
+    main[0] = 0;
+    savedWith[0] = 0;
+    WCHAR list[MAX_PATH + 1] = {};
+    if (!InstMakeScenarioListPath(list, chosen, MAX_PATH) || !CfgFileExists(list)) {
+        return FALSE;
+    }
+    CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", main, MAX_PATH, list);
+    if (!InstIsScenarioMainPath(main, FALSE, ctx)) {
+        main[0] = 0;
+        return FALSE;
+    }
+    if (CfgFileExists(main)) {
+        CfgReadIniString(kInstScenarioSection, u"DefaultZstName", u"", savedWith, MAX_PATH, main);
+    }
+    return TRUE;
 }
 
 BOOL InstDeleteScenario(const WCHAR* chosen, SettingContext* ctx) {

@@ -36,7 +36,9 @@ void InstGetLocalTime(SYSTEMTIME* time);
 BOOL InstMakeScenarioListPath(WCHAR* output, const WCHAR* chosen, DWORD capacity);
 // Creates the work folder, its "zelp" folder and the scenario's folder, and
 // writes the main file's path (260 characters) into mainPath; 1 when all
-// three exist, else 0 with mainPath empty.
+// three exist, else 0 with mainPath empty.  The scenario's folder is made
+// new: when one of the name and the second exists (another export in the
+// same second), the next second that has none names it and its code.
 BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx);
 // 1 when the path names a file "Z<code>1.zsb" in a folder
 // "<printer work folder>\zelp\<14 digits><name>" of the context's printer.
@@ -59,3 +61,11 @@ BOOL InstDeleteScenarioFolder(const WCHAR* mainPath, SettingContext* ctx);
 // one of the printer's own scenario folders, that folder and the list file
 // are deleted; a list file naming anything else deletes nothing.  1.
 BOOL InstDeleteScenario(const WCHAR* chosen, SettingContext* ctx);
+// The scenario the list file beside a chosen file names now: 1 when that
+// list file names a main file of one of the printer's own scenario folders
+// (its path into main), with the file that scenario was saved with into
+// savedWith (empty when the main file names none); both MAX_PATH + 1
+// characters.  Files of one name and another extension share that list
+// file: an export to one replaces the list of the other.
+BOOL InstFindListedScenario(const WCHAR* chosen, WCHAR* main, WCHAR* savedWith,
+                            SettingContext* ctx);

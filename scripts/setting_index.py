@@ -20,6 +20,10 @@ sheet script ("set 2086 1"), a job word ("@PJL SET BINDING=") or the keyword.
       for every setting of the sample descriptions: a record, and commands
       whose filters name tests the sources define.  Exits 1 on a setting it
       cannot answer for.
+  setting_index.py self-test
+      the reading of test sources, on a small planted file: a line in a
+      test's body leads to that test, a row of a table of cases to the tests
+      that run that row, a line between tests to none of them alone.
 """
 import argparse
 import fnmatch
@@ -48,12 +52,12 @@ def rows(path: pathlib.Path):
         yield dict(zip(header, cells))
 
 
-def description_nodes(source: pathlib.Path) -> dict:
+def description_nodes(source: pathlib.Path, samples=SAMPLES) -> dict:
     """Job words of each node of the sample descriptions: the word of every
     "@PJL SET WORD=" or "@PJL SET WORD =" its options or affix send."""
     words = defaultdict(set)
     node_line = re.compile(r'^\*(?:OptionCommand|(ZPD_\w+)[^:]*):\s*(.*)$')
-    for sample in SAMPLES:
+    for sample in samples:
         current = None
         for line in (source / sample).read_text(encoding="latin-1").splitlines():
             opened = re.match(r"^\*OpenUI \*(\w+):", line)
@@ -178,35 +182,144 @@ def test_sources(source: pathlib.Path) -> list:
     return _TEST_SOURCES[source]
 
 
-def pattern_for(record: dict):
-    """The regular expression that finds the setting in a test's source."""
-    found = []
-    for name in [record["setting"], record["alias"]] + record["symbols"]:
-        if name:
-            found.append(r"\b%s\b" % re.escape(name))
-    for word in record["job_words"] + record["keyword"]:
-        found.append(r"@PJL SET %s\s*=" % re.escape(word))
-    for control in record["controls"]:
-        number = control.split("/")[1]
-        found.append(r"\b%s\s+(?:0x%x|%s)\b" % (SCRIPT_VERB, int(number), number))
-    return re.compile("|".join(found))
+def mention_keys(record: dict) -> set:
+    """The keys under which the mention index files the setting's names: its
+    item's and symbols' names, the job words and keyword it sends, the
+    controls a sheet script plays."""
+    keys = {("name", n) for n in [record["setting"], record["alias"]] + record["symbols"] if n}
+    keys |= {("word", w) for w in record["job_words"] + record["keyword"]}
+    keys |= {("control", int(c.split("/")[1])) for c in record["controls"]}
+    return keys
+
+
+SCRIPT_CONTROL = re.compile(r"\b%s\s+(0x[0-9a-fA-F]+|\d+)\b" % SCRIPT_VERB)
+JOB_WORD = re.compile(r"@PJL SET (\w+)\s*=")
+_MENTIONS = {}
+
+
+def mentions(source: pathlib.Path) -> dict:
+    """Every name, job word and played control of the test sources, each
+    with the (file, line number) of the lines that hold it: read once, so
+    that finding a setting's tests is a lookup."""
+    if source not in _MENTIONS:
+        index = defaultdict(list)
+        for test_source in test_sources(source):
+            for number, line in enumerate(test_source.lines):
+                keys = {("name", n) for n in re.findall(r"\w+", line)}
+                keys |= {("word", w) for w in JOB_WORD.findall(line)}
+                keys |= {("control", int(c, 0)) for c in SCRIPT_CONTROL.findall(line)}
+                for key in keys:
+                    index[key].append((test_source, number))
+        _MENTIONS[source] = index
+    return _MENTIONS[source]
+
+
+def brace_spans(text: str) -> dict:
+    """The offset of each "{" of the text mapped to the offset of the "}"
+    that closes it; braces inside strings, characters and comments are
+    not counted."""
+    spans, stack, i, n = {}, [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            i = text.find("\n", i)
+            i = n if i < 0 else i
+            continue
+        if text.startswith("/*", i):
+            i = text.find("*/", i)
+            i = n if i < 0 else i + 2
+            continue
+        if text.startswith('R"', i):
+            m = re.match(r'R"([^(]*)\(', text[i:])
+            if m:
+                end = text.find(")%s\"" % m.group(1), i)
+                i = n if end < 0 else end + len(m.group(1)) + 2
+                continue
+        if c in "\"'":
+            i += 1
+            while i < n and text[i] != c and text[i] != "\n":
+                i += 2 if text[i] == "\\" else 1
+        elif c == "{":
+            stack.append(i)
+        elif c == "}" and stack:
+            spans[stack.pop()] = i
+        i += 1
+    return spans
+
+
+TABLE_START = re.compile(r"^(?:static\s+)?(?:const(?:expr)?\s+)?[\w:<>, *]+?\b(k\w+)(?:\[\])?\s*=\s*\{")
+FUNCTION_START = re.compile(r"^[\w:<>, *]+?\b(\w+)\(\)\s*\{")
+INSTANTIATION = re.compile(r"INSTANTIATE_TEST_SUITE_P\(\s*(\w+)\s*,\s*(\w+)\s*,(.*?)\);", re.S)
+STRING = re.compile(r'"(\w+)"')
 
 
 class TestSource:
-    """One test file: the tests it defines and where each one's text lies."""
+    """One test file: the tests it defines and where each one's text lies,
+    and the tables of cases whose rows its parameterized tests run."""
 
     def __init__(self, path: pathlib.Path, source: pathlib.Path):
         self.path = path.relative_to(source).as_posix()
         self.text = path.read_text(encoding="utf-8", errors="replace")
         self.lines = self.text.splitlines()
-        self.tests = []  # (first line, suite, name)
+        starts = [0]
+        for line in self.lines:
+            starts.append(starts[-1] + len(line) + 1)
+        spans = brace_spans(self.text)
+
+        def block(number: int):
+            """The last line of the block whose "{" opens on line number (or
+            on the first line after it that opens one)."""
+            at = self.text.find("{", starts[number])
+            if at < 0 or at not in spans:
+                return len(self.lines) - 1
+            return self.text.count("\n", 0, spans[at])
+
+        self.tests = []  # (first line, last line, suite, name)
         self.parameterized = []  # (suite, name) of the tests that run a table's rows
+        self.tables = []  # (first line, last line, name, [(first line, last line, row name)])
+        self.functions = []  # (first line, last line, name)
         for number, line in enumerate(self.lines):
             m = TEST_START.match(line)
             if m:
-                self.tests.append((number, m.group(2), m.group(3)))
+                self.tests.append((number, block(number), m.group(2), m.group(3)))
                 if m.group(1):
                     self.parameterized.append((m.group(2), m.group(3)))
+                continue
+            m = TABLE_START.match(line)
+            if m:
+                at = self.text.find("{", starts[number])
+                last = self.text.count("\n", 0, spans.get(at, len(self.text)))
+                self.tables.append((number, last, m.group(1), self.rows(at, spans, starts)))
+                continue
+            m = FUNCTION_START.match(line)
+            if m and not line.startswith(" "):
+                self.functions.append((number, block(number), m.group(1)))
+        # Each table's rows are run by the instantiations that take the table,
+        # or a function whose body names it, as their values.
+        self.instantiations = {}  # table name -> [(prefix, suite)]
+        for m in INSTANTIATION.finditer(self.text):
+            values = m.group(3)
+            for _, _, table, _ in self.tables:
+                users = [table] + [name for first, last, name in self.functions
+                                   if re.search(r"\b%s\b" % table,
+                                                "\n".join(self.lines[first:last + 1]))]
+                if any(re.search(r"\b%s\b" % u, values) for u in users):
+                    self.instantiations.setdefault(table, []).append((m.group(1), m.group(2)))
+
+    def rows(self, at: int, spans: dict, starts: list) -> list:
+        """The rows of the table whose "{" is at offset at: each row's lines
+        and its name, the first word in quotes it holds."""
+        found, i, end = [], at + 1, spans.get(at, len(self.text))
+        while i < end:
+            if self.text[i] == "{" and i in spans:
+                row = self.text[i:spans[i]]
+                named = NAMED_ROW.search(row) or STRING.search(row)
+                if named:
+                    found.append((self.text.count("\n", 0, i), self.text.count("\n", 0, spans[i]),
+                                  named.group(1)))
+                i = spans[i]
+            i += 1
+        return found
 
     def program(self) -> str:
         """The test program this file is built into: tests/DIR/FILE in
@@ -214,39 +327,85 @@ class TestSource:
         parts = pathlib.PurePosixPath(self.path).parts[1:-1]
         return "zelp_%s_tests" % "_".join(parts)
 
+    def row_tests(self, table: str, row: str) -> list:
+        """googletest filter patterns of the tests that run one row of a
+        table: each instantiation's tests whose name holds the row's."""
+        return ["%s/%s.*/*%s*" % (prefix, suite, row)
+                for prefix, suite in self.instantiations.get(table, [])]
+
     def covering(self, number: int) -> list:
         """googletest filter patterns for the test whose text holds line
-        number: the test's own name in its body; a table row's name in a
-        row; else every test of the file."""
-        inside = [t for t in self.tests if t[0] <= number]
-        if inside:
-            _, suite, name = inside[-1]
-            return ["%s.%s" % (suite, name), "*/%s.%s/*" % (suite, name)]
-        for back in range(number, max(-1, number - 40) if self.parameterized else number, -1):
-            m = NAMED_ROW.search(self.lines[back]) or (ROW_NAME.match(self.lines[back])
-                                                       if back == number else None)
-            if m:
-                return ["*/%s" % m.group(1)]
-            if back != number and self.lines[back].strip() in ("},", "{", "}};"):
-                break
-        suites = sorted({t[1] for t in self.tests})
+        number: the test's own name in its body; the tests that run a table's
+        row in a row; else every test of the file."""
+        for first, last, suite, name in self.tests:
+            if first <= number <= last:
+                return ["%s.%s" % (suite, name), "*/%s.%s/*" % (suite, name)]
+        for first, last, table, rows in self.tables:
+            if first <= number <= last and table in self.instantiations:
+                for row_first, row_last, row in rows:
+                    if row_first <= number <= row_last:
+                        return self.row_tests(table, row)
+                return self.row_tests(table, "")
+        if self.parameterized:
+            for back in range(number, max(-1, number - 40), -1):
+                m = NAMED_ROW.search(self.lines[back]) or (ROW_NAME.match(self.lines[back])
+                                                           if back == number else None)
+                if m:
+                    return ["*/%s" % m.group(1)]
+                if back != number and self.lines[back].strip() in ("},", "{", "}};"):
+                    break
+        suites = sorted({t[2] for t in self.tests})
         return [f for suite in suites for f in ("%s.*" % suite, "*/%s.*" % suite)]
 
 
 def covering_tests(source: pathlib.Path, record: dict) -> list:
     """(file, line, program, filter patterns) of every mention of the
     setting in the tests."""
+    index = mentions(source)
+    lines = sorted({m for key in mention_keys(record) for m in index.get(key, ())},
+                   key=lambda m: (m[0].path, m[1]))
     found = []
-    pattern = pattern_for(record)
-    for test_source in test_sources(source):
-        if not pattern.search(test_source.text):
-            continue
-        for number, line in enumerate(test_source.lines):
-            if pattern.search(line):
-                covering = test_source.covering(number)
-                if covering:
-                    found.append((test_source.path, number + 1, test_source.program(), covering))
+    for test_source, number in lines:
+        covering = test_source.covering(number)
+        if covering:
+            found.append((test_source.path, number + 1, test_source.program(), covering))
+    return found + matrix_tests(source, record)
+
+
+MATRIX = "tests/journeys/control_matrix_test.cpp"
+MATRIX_SAMPLES = (("mono", SAMPLES[0]), ("colour", SAMPLES[1]))
+
+
+def matrix_pages(source: pathlib.Path) -> dict:
+    """The sheets the control matrix plays and their pages, as the matrix
+    names them: {"document": (line, pages), "device": (line, pages)}."""
+    found = {}
+    path = source / MATRIX
+    if path.is_file():
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines()):
+            m = re.match(r"constexpr int k(Document|Device)Pages\[\] = \{([\d, ]+)\};", line)
+            if m:
+                found[m.group(1).lower()] = (number + 1, {p.strip() for p in m.group(2).split(",")})
     return found
+
+
+def matrix_tests(source: pathlib.Path, record: dict) -> list:
+    """The control matrix plays every control of both samples' sheets and
+    the dialogs they open: a setting with a control is played by the shard
+    of each sample whose description declares its node, the device sheet's
+    for a control on a device page, the document sheet's for the others."""
+    pages = matrix_pages(source)
+    if not pages or not record["controls"]:
+        return []
+    sheets = sorted({sheet for control in record["controls"] for sheet, (_, numbers) in pages.items()
+                     if control.split("/")[0] in numbers} or {"document"})
+    patterns = ["Sheets/ControlMatrix.*/%s_%s" % (name, sheet)
+                for name, sample in MATRIX_SAMPLES
+                if set(record["symbols"]) & set(description_nodes(source, (sample,)))
+                for sheet in sheets]
+    if not patterns:
+        return []
+    return [(MATRIX, pages[sheets[0]][0], "zelp_journeys_tests", patterns)]
 
 
 def commands(found: list, build: str) -> list:
@@ -267,11 +426,83 @@ def defined_names(source: pathlib.Path) -> list:
     row's name as a parameter (Rows/Suite.Name/Row)."""
     names = []
     for test_source in test_sources(source):
-        names += ["%s.%s" % (s, n) for _, s, n in test_source.tests]
+        names += ["%s.%s" % (s, n) for _, _, s, n in test_source.tests]
+        for _, _, table, rows in test_source.tables:
+            for prefix, suite in test_source.instantiations.get(table, []):
+                names += ["%s/%s.%s/%s" % (prefix, suite, n, r) for _, _, s, n in test_source.tests
+                          if s == suite for _, _, r in rows]
         rows = [m for line in test_source.lines for m in NAMED_ROW.findall(line)]
         rows += [m.group(1) for line in test_source.lines for m in [ROW_NAME.match(line)] if m]
         names += ["Rows/%s.%s/%s" % (s, n, r) for s, n in test_source.parameterized for r in rows]
+    names += ["Sheets/ControlMatrix.EveryChoiceReachesTheJobOrIsListed/%s_%s" % (name, sheet)
+              for name, _ in MATRIX_SAMPLES for sheet in matrix_pages(source)]
     return names
+
+
+SELF_TEST_SOURCE = r'''TEST(SecretSearch, FindsTheFigures) {
+    const char* braces = "}{";
+    EXPECT_TRUE(Find(braces));
+}
+
+const Case kCases[] = {
+    // "Reverse": the printer stacks the last page first.
+    {"ReversePageOrder",
+     Script({"click 2111\n", "ok\n"}),
+     {{"OUTPUTORDER", "@PJL SET OUTPUTORDER=REVERSE"}}},
+    {"FaceDown", Script({"click 3196\n"}), {{"OUTPUTFACE", "@PJL SET OUTPUTFACE=DOWN"}}},
+};
+
+std::vector<Task> Tasks() {
+    std::vector<Task> tasks;
+    for (const Case& c : kCases)
+        tasks.push_back(Task(c));
+    return tasks;
+}
+
+const char* Header() {
+    return "@PJL SET OUTPUTORDER=FORWARD";
+}
+
+TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
+    Check(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSamples, PrintRoad, ::testing::ValuesIn(Tasks()),
+                         [](const auto& info) { return info.param.name; });
+'''
+
+
+def self_test() -> int:
+    """The reading of a planted test file: each line of it that names the
+    reversed output order leads to the tests that run it."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        (root / "tests" / "road").mkdir(parents=True)
+        (root / "tests" / "road" / "road_test.cpp").write_text(SELF_TEST_SOURCE, encoding="utf-8")
+        test_source = TestSource(root / "tests" / "road" / "road_test.cpp", root)
+        lines = test_source.lines
+
+        def at(text: str, nth: int = 0) -> int:
+            return [i for i, line in enumerate(lines) if text in line][nth]
+
+        cases = [
+            ("a line of a test's body", at("EXPECT_TRUE(Find"),
+             ["SecretSearch.FindsTheFigures", "*/SecretSearch.FindsTheFigures/*"]),
+            ("a row's own line", at("OUTPUTORDER=REVERSE"), ["BothSamples/PrintRoad.*/*ReversePageOrder*"]),
+            ("a row's script", at("click 2111"), ["BothSamples/PrintRoad.*/*ReversePageOrder*"]),
+            ("a one-line row", at("click 3196"), ["BothSamples/PrintRoad.*/*FaceDown*"]),
+            ("a helper between tests", at("OUTPUTORDER=FORWARD"),
+             ["PrintRoad.*", "*/PrintRoad.*", "SecretSearch.*", "*/SecretSearch.*"]),
+        ]
+        failed = 0
+        for what, number, expected in cases:
+            got = test_source.covering(number)
+            if got != expected:
+                print("%s (line %d): %s, expected %s" % (what, number + 1, got, expected))
+                failed += 1
+        print("%d planted lines, %d read wrongly" % (len(cases), failed))
+        return 1 if failed else 0
 
 
 def main() -> int:
@@ -284,7 +515,10 @@ def main() -> int:
     tests.add_argument("name")
     tests.add_argument("--build", default="build")
     sub.add_parser("check")
+    sub.add_parser("self-test")
     args = parser.parse_args()
+    if args.what == "self-test":
+        return self_test()
     source = pathlib.Path(args.source)
     records = build(source)
 

@@ -30,7 +30,10 @@ constexpr DWORD kValueBitFirst = 16; // 16 + n: bit n of the field at the offset
 constexpr DWORD kValueBitLast = 47;
 
 constexpr DWORD kStorageNone = 0;
-// The storage area of the interface's work items (the device mode is area 1).
+// The storage area of the printer's own items (its installed units, what
+// it answered); the device mode is area 1.
+constexpr DWORD kStoragePrinter = 2;
+// The storage area of the interface's work items.
 constexpr DWORD kStorageWork = 3;
 
 constexpr DWORD StgDescriptorSize(ValueDescriptor d) {

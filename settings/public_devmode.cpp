@@ -982,13 +982,23 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     }
     const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
     if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
-        // A custom size: what its free-size items hold, turned with the page.
-        auto length = static_cast<LONG_PTR>(StgDotsToDisplay(
-            kUnitTenthMm,
-            static_cast<DWORD>(std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeLengthItem), 0)), 1200));
-        auto width = static_cast<LONG_PTR>(StgDotsToDisplay(
-            kUnitTenthMm,
-            static_cast<DWORD>(std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeWidthItem), 0)), 1200));
+        // A custom size: a named one's stored size (the size its job
+        // prints on), the user size what its free-size items hold.
+        LONG_PTR lengthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeLengthItem), 0);
+        LONG_PTR widthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeWidthItem), 0);
+        LONG slotWidth = 0;
+        LONG slotLength = 0;
+        if (paper != kCfgUserPaper &&
+            CfgGetFreeSizeSlotSize(ctx, CfgGetFreeSizeSlot(static_cast<DWORD>(paper), ctx),
+                                   &slotWidth, &slotLength) &&
+            slotWidth > 0 && slotLength > 0) {
+            lengthDots = slotLength;
+            widthDots = slotWidth;
+        }
+        auto length = static_cast<LONG_PTR>(
+            StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(lengthDots), 1200));
+        auto width = static_cast<LONG_PTR>(
+            StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(widthDots), 1200));
         if (length > 0 && width > 0) {
             StgSetItem(ctx, kPaperLengthItem, length);
             StgSetItem(ctx, kPaperWidthItem, width);

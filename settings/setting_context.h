@@ -127,6 +127,8 @@ struct PropertySheetState {
     void* deviceOptionCopy;
     // A device sheet whose caller may change the printer's settings.
     INT deviceSettingsAllowed;
+    // The error of a save the sheet's OK could not make (0: none).
+    DWORD saveError;
 };
 
 // A paper set the graphics driver saves at a document's start and puts back

@@ -90,6 +90,27 @@ char* WideToAnsi(char* destination, INT size, const WCHAR* text, INT length) {
 
 } // namespace
 
+StgAnsiFit StgMeasureAnsi(const WCHAR* text) {
+    StgAnsiFit fit{0, 0};
+    const INT length = text != nullptr ? WideLength(text, -1) : 0;
+    for (INT i = 0; i < length;) {
+        const bool pair = IsHighSurrogate(text[i]) && i + 1 < length && IsLowSurrogate(text[i + 1]);
+        const INT units = pair ? 2 : 1;
+        char bytes[16];
+        BOOL lost = FALSE;
+        const INT n =
+            WideCharToMultiByte(CP_ACP, 0, text + i, units, bytes, sizeof bytes, nullptr, &lost);
+        if ((lost || n <= 0) && fit.lost == 0) {
+            fit.lost = pair ? 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) +
+                                  (static_cast<char32_t>(text[i + 1]) - 0xDC00)
+                            : static_cast<char32_t>(text[i]);
+        }
+        fit.bytes += n > 0 ? n : 1;
+        i += units;
+    }
+    return fit;
+}
+
 WCHAR* StgAnsiToWide(WCHAR* destination, const char* text, INT count) {
     if (destination == nullptr) {
         return nullptr;

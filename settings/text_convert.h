@@ -17,6 +17,16 @@ WCHAR* StgAnsiToWide(WCHAR* destination, const char* text, INT count);
 // the text's length plus one.  Returns destination.
 char* StgWideToAnsi(char* destination, const WCHAR* text, INT size);
 
+// What text (UTF-16, up to its terminator) takes in the system code page:
+// the number of bytes, and the code point of its first character the code
+// page cannot hold (0 when it holds every one), which a conversion would
+// store as a question mark.
+struct StgAnsiFit {
+    INT bytes;
+    char32_t lost;
+};
+StgAnsiFit StgMeasureAnsi(const WCHAR* text);
+
 // The same conversions on a source of at most sourceLength units (the
 // source need not be terminated within them).
 WCHAR* StgAnsiToWideN(WCHAR* destination, INT count, const char* text, INT sourceLength);

@@ -4,6 +4,7 @@
 #include "ui/ui_control_change.h"
 #include "modules/fm_item_snapshot.h"
 #include "settings/fm_events.h"
+#include "ui/ui_choice_drop.h"
 
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
@@ -123,6 +124,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return 0;
     }
     UiHideTooltip(ctx);
+    const UiChoices choicesBefore = UiTakeChoices(ctx);
     LONG_PTR old = 0;
     if (set == 1) {
         old = StgGetControlOption(ctx, control);
@@ -135,7 +137,8 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
     const LONG_PTR presetBefore = StgGetItemOption(ctx, kItemPresetNo);
     if (static_cast<LONG>(EvaluateAlerts(ctx, node)) <= 0) {
         UiRunNodeTransacts(ctx, page, node, control->actionCode);
-        FollowPreset(ctx, page, presetBefore);
+        const bool presetFollowed = FollowPreset(ctx, page, presetBefore);
+        UiDropHiddenChoices(ctx, page->hwnd, choicesBefore, control->item, !presetFollowed);
         return 0;
     }
     const AlertRecord* alerts = DscGetNodeAlerts(node);
@@ -164,6 +167,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
         (style == kStyleOk && icon == kIconInformation)) {
         DscRunAlertAction(node, entry, button, ctx);
         FollowPreset(ctx, page, presetBefore);
+        UiDropHiddenChoices(ctx, page->hwnd, choicesBefore, control->item, false);
         return 0;
     }
     if (set == 1) {

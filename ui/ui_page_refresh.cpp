@@ -41,6 +41,7 @@ constexpr DWORD kItemOsKind = ItemId(SettingItem::ZPD_zdmOSKind);
 constexpr DWORD kItemCallSource = ItemId(SettingItem::ZPD_zdmCallSrc);
 constexpr DWORD kItemPresetName = ItemId(SettingItem::wdmPresetName);
 constexpr DWORD kItemChapterNumber = ItemId(SettingItem::wdmChapterNum);
+constexpr DWORD kItemAskPrinter = ItemId(SettingItem::ZPD_zdmBiDirect);
 constexpr DWORD kItemLimitation =
     ItemId(SettingItem::zdmLock000InfoBitNupKindAll); // read by the limitation page
 constexpr LONG_PTR kModifiedPresetOption = 118;
@@ -220,7 +221,10 @@ bool UiSavedSettingMarked(SettingContext* ctx) {
         pages, StgFindPage(pages, PageId(UiPage::ZPD_IDD_MAINTENANCE)), kControlPresetComment);
     const ItemRecord* commentItem = comment != nullptr ? comment->item : nullptr;
     for (ItemRecord& record : Items(ctx)) {
-        if (!Marked(&record) || &record == commentItem) {
+        // The printer's own items (what it answered, its units) are no
+        // setting of a document.
+        if (!Marked(&record) || &record == commentItem ||
+            StgDescriptorArea(StgItemDescriptor(&record)) == kStoragePrinter) {
             continue;
         }
         switch (record.id) {
@@ -229,6 +233,9 @@ bool UiSavedSettingMarked(SettingContext* ctx) {
         case kItemUiModeChange:
         case kItemLogCode:
         case kItemChapterNumber:
+        // whether the printer is asked (a printer that does not answer is
+        // not), which no preset holds
+        case kItemAskPrinter:
             continue;
         default:
             return true;

@@ -11,6 +11,7 @@
 #include "install/inst_default_lists.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
+#include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -20,6 +21,7 @@
 #include "settings/settings_block.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_property_pages.h"
+#include "uicommon/ui_message_box.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -294,20 +296,34 @@ void SendDeviceJobValues(SettingContext* ctx) {
     CfgCloseJobControl(ctx);
 }
 
-void DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingContext* ctx) {
+// 1, or ERR_CPSUI_GETLASTERROR with the last error when a setting of an
+// accepted sheet could not be kept (the person has been told why).
+LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingContext* ctx) {
+    DWORD failed = 0;
     if (ctx->work->acceptFlag == 1) {
         SendDeviceJobValues(ctx);
         CfgCommitDeviceItems(ctx);
+        failed = ctx->work->sheet.saveError;
         ExportDeviceSetup(ctx);
         InstRefreshBatchPresets(ctx, 1);
         if (InstCanStoreBidiInPrinterData(ctx)) {
             InstClearDeviceCache(ctx);
         }
-        ReportOk(info, ctx);
+        if (failed != 0) {
+            UiShowSystemError(ctx, failed, nullptr);
+            info->Result = CPSUI_CANCEL;
+        } else {
+            ReportOk(info, ctx);
+        }
     } else {
         info->Result = CPSUI_CANCEL;
     }
     CloseSheetContext(info, ctx);
+    if (failed != 0) {
+        SetLastError(failed);
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    return 1;
 }
 
 LONG OpenDeviceSheet(PROPSHEETUI_INFO* info, DEVICEPROPERTYHEADER* header) {
@@ -363,8 +379,7 @@ LONG UiDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
         return 1;
     }
     case PROPSHEETUI_REASON_DESTROY:
-        DestroyDeviceSheet(info, ctx);
-        return 1;
+        return DestroyDeviceSheet(info, ctx);
     default:
         return AnswerReason(info, lParam, header->pszPrinterName);
     }

@@ -196,12 +196,23 @@ void Orient(Figure* f) {
     }
 }
 
+// The line caps and joins of the records.
+constexpr std::uint8_t kCapRound = 0;
+constexpr std::uint8_t kCapSquare = 2;
+constexpr std::uint8_t kJoinRound = 0;
+constexpr std::uint8_t kJoinMiter = 2;
+
 struct Painter {
     JobRaster* raster;
     std::uint32_t penWidth = 0; // pixels; 0 and 1 are cosmetic
     std::uint32_t dashMask = 0xFFFFFFFFu;
     std::uint32_t styleUnit = 1;
     std::uint32_t styleOffset = 0; // the style unit a figure's dashing starts at
+    // How a wide line ends and turns its corners (round until the job says),
+    // and the longest miter for the line's width, in 1/256.
+    std::uint8_t lineCap = kCapRound;
+    std::uint8_t lineJoin = kJoinRound;
+    std::uint32_t miterLimit = 10 * 256;
     struct GlyphBits {
         std::uint32_t cx = 0, cy = 0;
         std::vector<std::uint8_t> rows; // 1 bit a pixel, rows padded to bytes
@@ -481,9 +492,15 @@ struct Painter {
         }
     }
 
-    // Wide lines: a quadrilateral a segment and a disc a point (round caps
-    // and joins), united by the winding rule so each pixel is painted once.
-    void StrokeWide(const std::vector<Figure>& figures) {
+    // Wide lines: a quadrilateral a segment, the ends of an open figure
+    // as the line cap names them (a disc round, half the width further
+    // square, nothing butt) and each corner as the line join names it (a
+    // disc round, the triangle across the corner bevel, the corner drawn
+    // out to the point where the edges meet mitred, bevelled when that point
+    // lies further than the miter limit), united by the winding rule so
+    // each pixel is painted once.  A closed figure has a corner at its
+    // start and no ends.
+    void StrokeWide(const std::vector<Figure>& figures, bool closed) {
         const double half = penWidth / 2.0;
         std::vector<Figure> shapes;
         // Only pieces that reach the page are drawn.
@@ -503,24 +520,115 @@ struct Painter {
             }
             shapes.push_back(std::move(d));
         };
-        for (const Figure& f : figures) {
-            for (std::size_t i = 0; i < f.size() && shapes.size() < kMaxPathPoints; ++i) {
-                disc(f[i]);
-                if (i + 1 == f.size()) {
-                    break;
+        auto shape = [&](Figure f) {
+            if (shapes.size() < kMaxPathPoints) {
+                Orient(&f);
+                shapes.push_back(std::move(f));
+            }
+        };
+        // The unit direction from a to b (none when they meet).
+        auto direction = [](const Pt& a, const Pt& b, Pt* d) {
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len == 0) {
+                return false;
+            }
+            *d = {(b.x - a.x) / len, (b.y - a.y) / len};
+            return true;
+        };
+        // The corner at v between a segment coming in along din and one
+        // going out along dout.
+        auto corner = [&](const Pt& v, const Pt& din, const Pt& dout) {
+            if (away(v, v)) {
+                return;
+            }
+            if (lineJoin == kJoinRound) {
+                disc(v);
+                return;
+            }
+            const double cross = din.x * dout.y - din.y * dout.x;
+            if (std::fabs(cross) < 1e-9) {
+                return; // straight on, or back on itself
+            }
+            // the outer side of the turn
+            const double side = cross > 0 ? -1 : 1;
+            const Pt a{v.x - din.y * half * side, v.y + din.x * half * side};
+            const Pt b{v.x - dout.y * half * side, v.y + dout.x * half * side};
+            if (lineJoin == kJoinMiter) {
+                // the edges meet at v plus the bisector of the normals times
+                // half / cos(angle / 2); the miter's length to the width is
+                // 1 / sin(angle / 2)
+                const double cosine = -(din.x * dout.x + din.y * dout.y);
+                const double ratio = std::sqrt(2 / std::max(1e-12, 1 - cosine));
+                if (ratio * 256 <= static_cast<double>(miterLimit)) {
+                    const double mx = (a.x + b.x) / 2 - v.x, my = (a.y + b.y) / 2 - v.y;
+                    const double ml = std::hypot(mx, my);
+                    if (ml > 0) {
+                        const double reach = half * ratio;
+                        shape({v, a, {v.x + mx / ml * reach, v.y + my / ml * reach}, b});
+                        return;
+                    }
                 }
-                const Pt a = f[i], b = f[i + 1];
-                const double len = std::hypot(b.x - a.x, b.y - a.y);
-                if (len == 0 || away(a, b)) {
+            }
+            shape({v, a, b});
+        };
+        for (const Figure& given : figures) {
+            // (points that repeat the one before draw nothing between them)
+            Figure f;
+            for (const Pt& p : given) {
+                if (f.empty() || p.x != f.back().x || p.y != f.back().y) {
+                    f.push_back(p);
+                }
+            }
+            const bool ring =
+                closed && f.size() > 2 && f.front().x == f.back().x && f.front().y == f.back().y;
+            if (f.size() == 1) {
+                // a point: a dot as the cap draws one
+                if (lineCap == kCapRound) {
+                    disc(f[0]);
+                } else if (lineCap == kCapSquare && !away(f[0], f[0])) {
+                    const Pt& c = f[0];
+                    shape({{c.x - half, c.y - half},
+                           {c.x + half, c.y - half},
+                           {c.x + half, c.y + half},
+                           {c.x - half, c.y + half}});
+                }
+                continue;
+            }
+            for (std::size_t i = 0; i + 1 < f.size() && shapes.size() < kMaxPathPoints; ++i) {
+                Pt a = f[i], b = f[i + 1];
+                Pt d{};
+                if (!direction(a, b, &d)) {
                     continue;
                 }
-                const double nx = -(b.y - a.y) / len * half, ny = (b.x - a.x) / len * half;
-                Figure quad{{a.x + nx, a.y + ny},
-                            {b.x + nx, b.y + ny},
-                            {b.x - nx, b.y - ny},
-                            {a.x - nx, a.y - ny}};
-                Orient(&quad);
-                shapes.push_back(std::move(quad));
+                if (!ring && lineCap == kCapSquare) {
+                    // the line goes on half its width past each end
+                    if (i == 0) {
+                        a = {a.x - d.x * half, a.y - d.y * half};
+                    }
+                    if (i + 2 == f.size()) {
+                        b = {b.x + d.x * half, b.y + d.y * half};
+                    }
+                }
+                if (!away(a, b)) {
+                    const double nx = -d.y * half, ny = d.x * half;
+                    shape({{a.x + nx, a.y + ny},
+                           {b.x + nx, b.y + ny},
+                           {b.x - nx, b.y - ny},
+                           {a.x - nx, a.y - ny}});
+                }
+                // the corner at b, with the segment after it (the first one
+                // again at the end of a ring)
+                const bool last = i + 2 == f.size();
+                if (!last || ring) {
+                    Pt next{};
+                    if (direction(f[last ? 0 : i + 1], f[last ? 1 : i + 2], &next)) {
+                        corner(f[i + 1], d, next);
+                    }
+                }
+            }
+            if (!ring && lineCap == kCapRound) {
+                disc(f.front());
+                disc(f.back());
             }
         }
         for (Figure& s : shapes) {
@@ -553,11 +661,13 @@ struct Painter {
                     }
                 }
             }
+            // (a dashed figure is open pieces, each with its ends)
+            const bool closed = (r[2] & 0x08) != 0 && dashMask == 0xFFFFFFFFu;
             figures = Dashed(figures);
             if (penWidth <= 1) {
                 StrokeCosmetic(figures);
             } else {
-                StrokeWide(figures);
+                StrokeWide(figures, closed);
             }
         }
     }
@@ -756,6 +866,15 @@ struct Painter {
             break;
         case kRecLineStyle:
             styleOffset = r[1] % 32u;
+            break;
+        case kRecLineCap:
+            lineCap = r[1];
+            break;
+        case kRecLineJoin:
+            lineJoin = r[1];
+            if (length >= kLineJoinMiterAt + 4) {
+                miterLimit = U32(r + kLineJoinMiterAt);
+            }
             break;
         case kRecCachedGlyph:
         case kRecUncachedGlyph:

@@ -80,4 +80,9 @@ namespace zelp::platform {
 ZELP_PLATFORM_API void ProfileBeginDeferredWrites();
 ZELP_PLATFORM_API BOOL ProfileEndDeferredWrites();
 
+// Removes the temporary files that writers of the file which ended
+// mid-write (a process killed) left beside it, as the next write of the
+// file does.  FALSE with the last error when the folder cannot be locked.
+ZELP_PLATFORM_API BOOL ProfileClearLeftovers(LPCWSTR fileName);
+
 } // namespace zelp::platform

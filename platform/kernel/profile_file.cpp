@@ -68,6 +68,8 @@ DWORD ErrorFromErrno(int e, DWORD fallback) {
         return ERROR_DISK_FULL;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
     default:
         return fallback;
     }
@@ -692,6 +694,21 @@ BOOL ProfileEndDeferredWrites() {
         SetLastError(firstError);
     }
     return ok ? TRUE : FALSE;
+}
+
+BOOL ProfileClearLeftovers(LPCWSTR fileName) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return FALSE;
+    }
+    const size_t slash = path.rfind('/');
+    FolderLock lock(path.substr(0, slash));
+    if (lock.fd() < 0) {
+        SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return FALSE;
+    }
+    RemoveStaleTemps(lock.fd(), path.substr(slash + 1));
+    return TRUE;
 }
 
 void ProfileBeginReadScope() {

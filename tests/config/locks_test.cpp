@@ -173,11 +173,16 @@ TEST_F(ConfigTest, TerminalServerAskedOfTheDriverLibrary) {
         }
         SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " terminal server "
                                         << c.terminalServer << " library " << c.installed);
+        CfgResetEnvironmentCache(); // as a new process finds it
         EXPECT_EQ(CfgIsTerminalServer(local), c.answer);
         // Without a printer the system's own suite is asked.
         EXPECT_EQ(CfgIsTerminalServer(nullptr), c.terminalServer ? TRUE : FALSE);
         CfgResetEnvironmentCache();
         EXPECT_EQ(CfgIsTerminalServerCached(local), c.answer);
+        // The library is asked once a process: its answer stays while the
+        // process lives, the library gone or not.
+        std::filesystem::remove(library);
+        EXPECT_EQ(CfgIsTerminalServer(local), c.answer);
     }
     CfgResetEnvironmentCache();
 }

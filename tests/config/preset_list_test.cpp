@@ -63,6 +63,39 @@ TEST_F(PresetListTest, ANameOrCommentWithAControlCharacterIsRefused) {
     EXPECT_EQ(Key(1, kCfgPresetKeyName), u"Wide");
 }
 
+// A name the name item cannot keep whole (36 bytes of the machine's code
+// page, every character one it holds) is refused by an add and a rename
+// alike, never stored cut or as question marks.
+TEST_F(PresetListTest, ANameTheNameItemCannotKeepWholeIsRefused) {
+    ASSERT_EQ(AddWithMargin(u"Default", 10), 0);
+    ASSERT_EQ(AddWithMargin(u"Wide", 20), 1);
+    const std::u16string longest(36, u'x');
+    const std::u16string over(37, u'x');
+    const struct {
+        std::u16string name;
+        bool kept;
+    } cases[] = {
+        {longest, true},
+        {over, false},
+        {u"\uFF2D\uFF49\uFF4E\uFF45", false}, // full-width letters, not in code page 1252
+        {u"Caf\u00E9", true},
+        {u"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        EXPECT_EQ(CfgIsPresetNameWhole(c.name.c_str()), c.kept ? TRUE : FALSE);
+        SetLastError(0);
+        EXPECT_EQ(CfgRenamePreset(ctx, 1, c.name.c_str()), c.kept ? TRUE : FALSE);
+        if (!c.kept) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+            EXPECT_EQ(CfgAddPreset(ctx, c.name.c_str(), u"note"), -1);
+        } else {
+            EXPECT_EQ(Key(1, kCfgPresetKeyName), c.name);
+        }
+    }
+    EXPECT_EQ(CfgGetPresetCount(ctx), 2);
+}
+
 TEST_F(PresetListTest, ASecondLoadComesFromTheCache) {
     AddWithMargin(u"Default", 10);
     AddWithMargin(u"Three", 30);

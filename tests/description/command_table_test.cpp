@@ -6,6 +6,7 @@
 #include "description/command_table.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/sample_settings_fixture.h"
+#include "tests/support/generator_run.h"
 #include "tests/support/test_machine.h"
 
 #include <algorithm>
@@ -261,22 +262,15 @@ TEST_F(CommandTableTest, SortIsAvailableWhenTheSortTypeAllowsMoreThanOff) {
 // --- The table's generator ------------------------------------------------------------------
 
 // Runs the generator on a table text: its exit status and what it printed.
-std::pair<int, std::string> RunGenerator(const std::filesystem::path& dir,
-                                         const std::string& text) {
-    const std::string source = ZELP_SOURCE_DIR;
+std::pair<int, std::string> RunTableGenerator(const std::filesystem::path& dir,
+                                              const std::string& text) {
     std::ofstream(dir / "command_table.tsv") << text;
-    const std::string command =
-        std::string(ZELP_PYTHON) + " '" + source + "/settings/gen/command_table.py' --table '" +
-        (dir / "command_table.tsv").string() + "' --items '" + source +
-        "/settings/data/items.tsv' --out '" + (dir / "out.cpp").string() + "' 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return {-1, "popen failed"};
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, p) != nullptr)
-        output += buffer;
-    return {pclose(p), output};
+    const zelp::test::GeneratorRun run =
+        zelp::test::RunGenerator("settings/gen/command_table.py",
+                                 {"--table", (dir / "command_table.tsv").string(), "--items",
+                                  std::string(ZELP_SOURCE_DIR) + "/settings/data/items.tsv",
+                                  "--out", (dir / "out.cpp").string()});
+    return {run.status, run.output};
 }
 
 TEST(CommandTableGenerator, RefusesBadRowsWithFileAndLine) {
@@ -323,7 +317,7 @@ TEST(CommandTableGenerator, RefusesBadRowsWithFileAndLine) {
                           ? "47 records, the table holds 48"
                           : "command_table.tsv:" + std::to_string(line) + ": " + c.message;
         }
-        const auto [status, output] = RunGenerator(dir, text);
+        const auto [status, output] = RunTableGenerator(dir, text);
         if (message.empty()) {
             EXPECT_EQ(status, 0) << output;
         } else {

@@ -294,6 +294,73 @@ TEST_F(RenderTest, PathsAndGlyphTextMatchTheEngine) {
     pdev->clipCache = nullptr;
 }
 
+// A wide pen ends and turns as the job names it: an open L of a pen 8
+// pixels wide, from (10.25, 20.25) right to (40.25, 20.25) and down to
+// (40.25, 50.25) (no pixel centre on an edge), drawn through the hooks with each cap and join, and
+// by the engine. A square end reaches 4 pixels past the line's start (a round one does not reach
+// its corner, a butt end not past the start); a mitred corner fills the outer corner of the turn, a
+// round or bevelled one leaves it white.
+struct PenCase {
+    const char* name;
+    ULONG cap, join;
+    bool capCorner, beforeStart, outerCorner; // (6, 16), (8, 20), (43, 16) inked
+};
+const PenCase kPenCases[] = {
+    {"Round", ENDCAP_ROUND, JOIN_ROUND, false, true, false},
+    {"SquareMitred", ENDCAP_SQUARE, JOIN_MITER, true, true, true},
+    {"ButtBevelled", ENDCAP_BUTT, JOIN_BEVEL, false, false, false},
+    {"SquareBevelled", ENDCAP_SQUARE, JOIN_BEVEL, true, true, false},
+};
+
+class PenRenderTest : public RenderTest, public ::testing::WithParamInterface<PenCase> {};
+
+TEST_P(PenRenderTest, WidePensEndAndTurnAsTheJobNamesThem) {
+    constexpr LONG kSide = 60;
+    const PenCase& c = GetParam();
+    auto draw = [&](SURFOBJ* target, bool engine) {
+        PATHOBJ* l = EngCreatePath();
+        PATHOBJ_bMoveTo(l, Fix(10.25, 20.25));
+        POINTFIX points[] = {Fix(40.25, 20.25), Fix(40.25, 50.25)};
+        PATHOBJ_bPolyLineTo(l, points, 2);
+        LINEATTRS pen{};
+        pen.fl = LA_GEOMETRIC;
+        pen.elWidth.e = 8;
+        pen.iEndCap = c.cap;
+        pen.iJoin = c.join;
+        pen.eMiterLimit = 10;
+        const auto strokePath = engine ? EngStrokePath : DrvStrokePath;
+        EXPECT_TRUE(strokePath(target, l, nullptr, nullptr, blue, nullptr, &pen, 0x0D0D));
+        EngDeletePath(l);
+    };
+    EngBitmap engine(kSide, kSide, BMF_24BPP);
+    RECTL all{0, 0, kSide, kSide};
+    EngEraseSurface(engine.so(), &all, 0xFFFFFF);
+    draw(engine.so(), true);
+    ASSERT_NE(GrWritePageStartRecord(channel, kSide, kSide, 600, 600), nullptr);
+    draw(surface, false);
+    ASSERT_NE(GrWriteEndPageRecord(channel), nullptr);
+    const zelp::jobdecode::JobRaster raster = Render(kSide, kSide);
+    ASSERT_FALSE(raster.rgb.empty());
+    auto inked = [&](LONG x, LONG y) {
+        const std::uint8_t* p = raster.rgb.data() + (static_cast<std::size_t>(y) * kSide + x) * 3;
+        return p[0] == 0 && p[1] == 0 && p[2] == 0xFF;
+    };
+    auto engineInked = [&](LONG x, LONG y) { return engine.Get(x, y) == 0x0000FFu; };
+    EXPECT_EQ(inked(6, 16), c.capCorner);
+    EXPECT_EQ(inked(8, 20), c.beforeStart);
+    EXPECT_EQ(inked(43, 16), c.outerCorner);
+    // the engine draws the same pen so
+    EXPECT_EQ(engineInked(6, 16), c.capCorner);
+    EXPECT_EQ(engineInked(8, 20), c.beforeStart);
+    EXPECT_EQ(engineInked(43, 16), c.outerCorner);
+    EXPECT_GE(Agreement(raster, engine), 0.99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pens, PenRenderTest, ::testing::ValuesIn(kPenCases),
+                         [](const ::testing::TestParamInfo<PenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Records the hooks seldom write, made by hand: a clip to a path, a dashed
 // one-pixel pen (its first dash in the mask's top bits) with and without a
 // line-style offset, and an uncached glyph of raw rows.

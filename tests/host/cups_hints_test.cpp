@@ -2,11 +2,13 @@
 // thing: the value typed is carried over, and the settings and values named
 // work in the printer's current state, so that a hint followed to the
 // letter is taken and kept.
+#include "host/cups_words.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -89,6 +91,118 @@ TEST_F(CupsHintsTest, AHintFollowedIsTakenAndKept) {
         const HostResult followed = RunHost(follow);
         EXPECT_EQ(followed.status, 0) << followed.both();
         EXPECT_EQ(followed.err.find("replaced"), std::string::npos) << followed.err;
+    }
+}
+
+// A value a person types after one of lp's words, and the line of the job
+// that shows lp's meaning of it done (or, not shown, not done).
+struct LpValue {
+    std::string value;
+    std::string jobLine;
+    bool shown = true;
+};
+
+// What lp's words take, by what they set (a setting's values by the
+// setting): the values a test types.
+std::vector<LpValue> LpValuesOf(const zelp::host::CupsWord& word) {
+    using zelp::host::CupsKind;
+    switch (word.kind) {
+    case CupsKind::Sides:
+        return {{"one-sided", "@PJL SET DUPLEX=OFF"},
+                {"None", "@PJL SET DUPLEX=OFF"},
+                {"off", "@PJL SET DUPLEX=OFF"},
+                {"two-sided-long-edge", "@PJL SET BINDING=LONGEDGE"},
+                {"DuplexNoTumble", "@PJL SET BINDING=LONGEDGE"},
+                {"two-sided-short-edge", "@PJL SET BINDING=SHORTEDGE"},
+                {"DuplexTumble", "@PJL SET BINDING=SHORTEDGE"},
+                {"on", "@PJL SET DUPLEX=ON"}};
+    case CupsKind::Media:
+        return {{"A3", "@PJL SET PAPER=A3"},
+                {"iso_a4_210x297mm", "@PJL SET PAPER=A4"},
+                {"Transparency", "@PJL SET MEDIATYPE=TRANSPARENCY"}};
+    case CupsKind::NumberUp:
+        return {{"2", "@PJL SET NUP=2"}, {"4", "@PJL SET NUP=4"}};
+    case CupsKind::Copies:
+        return {{"3", "@PJL SET COPIES = 3 "}};
+    case CupsKind::Orientation:
+        if (std::string(word.word) == "landscape")
+            return {{"", "@PJL SET ORIENTATION=LANDSCAPE"}};
+        return {{"3", "@PJL SET ORIENTATION=PORTRAIT"}, {"4", "@PJL SET ORIENTATION=LANDSCAPE"}};
+    case CupsKind::Switch:
+        return {{"true", "@PJL SET QTY=ON"}, {"false", "@PJL SET QTY=OFF"}};
+    case CupsKind::FitToPage:
+        // Fitted to a paper of its own size: not zoomed.
+        return {{"true", "@PJL SET SCALETYPE=PAPERSCALE", false},
+                {"false", "@PJL SET SCALETYPE", false}};
+    case CupsKind::Setting:
+        break;
+    }
+    const std::map<SettingItem, std::vector<LpValue>> bySetting = {
+        {SettingItem::dmPaperSize, {{"A4", "@PJL SET PAPER=A4"}}},
+        {SettingItem::zdmMediaType, {{"labels", "@PJL SET MEDIATYPE=LABELS"}}},
+        {SettingItem::dmDefaultSource, {{"Tray2", "@PJL SET MEDIASOURCE=TRAY2"}}},
+        {SettingItem::dmColor, {{"monochrome", "@PJL SET RENDERMODE=GRAYSCALE"}}},
+        {SettingItem::zdmOutputTrayID, {{"face-down", "@PJL SET OUTBIN=FACEDOWN"}}},
+        {SettingItem::zdmDstResolutionW, {{"300dpi", "@PJL SET RESOLUTION=300"}}},
+    };
+    const auto values = bySetting.find(word.item);
+    return values != bySetting.end() ? values->second : std::vector<LpValue>{};
+}
+
+// Every word of lp the hints answer, with each value of it a person types,
+// on an upright and on a landscape page (the orientation given in the same
+// command, as lp -o orientation-requested=4 -o sides=... gives it), with
+// the duplex unit installed: the hint, followed to the letter, prints with
+// nothing replaced, and the job does what lp's word asks.
+TEST_F(CupsHintsTest, EveryHintFollowedDoesWhatLpAsksInBothOrientations) {
+    ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
+    int job = 0;
+    for (const zelp::host::CupsWord& word : zelp::host::kCupsWords) {
+        const std::vector<LpValue> values = LpValuesOf(word);
+        EXPECT_FALSE(values.empty()) << "no values typed for lp's word " << word.word;
+        for (const LpValue& lp : values) {
+            for (const std::string orientation : {"PORTRAIT", "LANDSCAPE"}) {
+                const std::string typed = std::string(word.word) + "=" + lp.value;
+                const std::string told =
+                    std::string(word.word) + (lp.value.empty() ? "" : "=" + lp.value);
+                SCOPED_TRACE(typed + " on a " + orientation + " page");
+                const std::string page = "dmOrientation=" + orientation;
+                const HostResult asked =
+                    RunHost({"print", kPrinter, "--set", page, "--set", typed});
+                EXPECT_EQ(asked.status, 1) << asked.both();
+                EXPECT_NE(asked.err.find("what lp -o " + told + " sets is here --set "),
+                          std::string::npos)
+                    << asked.err;
+                std::vector<std::string> pairs = HintedPairs(asked.err);
+                if (pairs.empty()) {
+                    ADD_FAILURE() << "no --set named: " << asked.err;
+                    continue;
+                }
+                // The page stays as given unless the hint turns it.
+                Args follow = {"print", kPrinter};
+                bool turns = false;
+                for (const std::string& pair : pairs)
+                    turns = turns || pair.rfind("dmOrientation=", 0) == 0;
+                if (!turns)
+                    pairs.insert(pairs.begin(), page);
+                for (const std::string& pair : pairs) {
+                    follow.push_back("--set");
+                    follow.push_back(pair);
+                }
+                const HostResult followed = RunHost(follow);
+                EXPECT_EQ(followed.err, "") << asked.err;
+                if (followed.status != 0) {
+                    ADD_FAILURE() << "the hint followed fails: " << asked.err << "\n"
+                                  << followed.both();
+                    continue;
+                }
+                ++job;
+                const HostResult header = RunHost({"job", "header", std::to_string(job)});
+                EXPECT_EQ(header.out.find(lp.jobLine) != std::string::npos, lp.shown)
+                    << asked.err << "\n"
+                    << header.out;
+            }
+        }
     }
 }
 

@@ -15,3 +15,10 @@ add_dependencies(zelp_host_tests zelpcrashpoint)
 # default build runs them; the sanitizer build (ZELP_PROCESS_TESTS off)
 # leaves them out, as it does the journeys.
 set(ZELP_TEST_LABELS host)
+
+# The terminal-server test library that counts how often it is asked.
+add_library(zelp_host_kvtstest_counting MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/kvtstest_counting.cpp)
+target_include_directories(zelp_host_kvtstest_counting PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(zelp_host_kvtstest_counting PROPERTIES CXX_VISIBILITY_PRESET hidden)
+zelp_warnings(zelp_host_kvtstest_counting)
+add_dependencies(zelp_host_tests zelp_host_kvtstest_counting)

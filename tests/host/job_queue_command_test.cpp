@@ -134,6 +134,47 @@ TEST_F(JobQueueTest, ListShowsEveryJobAndCancelRemovesOne) {
     }
 }
 
+// cancel -a: every job of one's own goes in one command, on every printer,
+// and every other user's job stays, an administrator's --all included.
+TEST_F(JobQueueTest, CancelAllTakesEveryJobOfOnesOwnOnly) {
+    Print(kPrinter, "1"); // 1, the administrator's
+    Print(kSpare, "1");   // 2
+    BecomeBob();
+    Print(kPrinter, "1"); // 3, Bob's
+    Print(kSpare, "1");   // 4
+    BecomeAdministrator();
+    Print(kPrinter, "1"); // 5, the administrator's
+
+    const HostResult mine = RunHost({"job", "cancel", "--all"});
+    ASSERT_EQ(mine.status, 0) << mine.both();
+    for (const int job : {1, 2, 5})
+        EXPECT_FALSE(fs::exists(Spool(job))) << job;
+    for (const int job : {3, 4})
+        EXPECT_TRUE(fs::exists(Spool(job))) << job;
+    EXPECT_NE(mine.out.find("job 2 of printer \"Spare\" cancelled"), std::string::npos) << mine.out;
+
+    BecomeBob();
+    const HostResult bobs = RunHost({"job", "cancel", "--all"});
+    ASSERT_EQ(bobs.status, 0) << bobs.both();
+    EXPECT_EQ(RunHost({"job", "list"}).out, "no jobs\n");
+    const HostResult none = RunHost({"job", "cancel", "--all"});
+    EXPECT_EQ(none.status, 0) << none.both();
+    EXPECT_EQ(none.out, "no jobs of user \"Bob\" to cancel\n");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"job", "cancel", "--all", "3"}, "--all cancels every job of yours: give it no ID"},
+        {{"job", "cancel"}, "missing ID"},
+    };
+    for (const auto& c : bad) {
+        const HostResult r = RunHost(c.args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 // Several jobs are cancelled in one command, as cancel takes them: each
 // number is checked before any job goes, and a job that cannot go stops no
 // other.  The CUPS tool's name leads to the command.

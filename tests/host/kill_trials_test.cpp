@@ -3,6 +3,7 @@
 // exactly the new one, never a mix, and the next writer clears what the
 // killed one left beside it.
 #include "build_paths.h"
+#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/test_machine.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +36,15 @@ struct TrialCounts {
     int fresh = 0;
     int torn = 0;
 };
+
+// The crash point preloaded: killed before (or after) call `at`, -1 never;
+// the calls counted into countFile.
+std::vector<std::string> CrashEnv(long at, const std::string& countFile, bool after = false) {
+    return {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB,
+            "ZELP_CRASH_AT=" + std::to_string(at), "ZELP_CRASH_COUNT_FILE=" + countFile,
+            std::string("ZELP_CRASH_AFTER=") + (after ? "1" : "0"),
+            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+}
 
 // One writer under test: what makes the machine ready, the command killed,
 // and the files it replaces (machine paths).
@@ -68,14 +79,6 @@ class KillTrialsTest : public MachineTest {
         } else {
             zelp::test::WriteHostFile(host, bytes);
         }
-    }
-
-    static std::vector<std::string> CrashEnv(long at, const std::string& countFile,
-                                             bool after = false) {
-        return {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB,
-                "ZELP_CRASH_AT=" + std::to_string(at), "ZELP_CRASH_COUNT_FILE=" + countFile,
-                std::string("ZELP_CRASH_AFTER=") + (after ? "1" : "0"),
-                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
     }
 
     // Temporary files left in the folders of the files.
@@ -205,6 +208,199 @@ TEST_F(KillTrialsTest, SettingsFileSaveLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(counts.torn, 0) << c.name;
         EXPECT_GT(counts.old, 0) << c.name;
         EXPECT_GT(counts.fresh, 0) << c.name;
+    }
+}
+
+// The device sheet's user code lives in two stores: the user's own user ini
+// (the code the sheet shows) and the job-control component (the code the
+// user's jobs carry).  A save killed at any of its file and registry calls
+// leaves the ini whole, old or new, and the next opening brings the two to
+// one code and clears what the killed save left beside the ini.
+class UserCodeSaveTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        const HostResult add =
+            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                     "--libs", ZELP_BINARY_DIR "/lib", "--job-control"});
+        ASSERT_EQ(add.status, 0) << add.both();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    }
+
+    // The code typed on the user code page of the device sheet, then OK.
+    HostResult Keep(const std::string& code, bool tick, const std::vector<std::string>& env = {}) {
+        const std::string path = machine.root() + "/user-code.script";
+        zelp::test::WriteHostFile(path, std::string("select 0x3020 1\n") +
+                                            (tick ? "click 2368\n" : "") + "type 2370 \"" + code +
+                                            "\"\nok\n");
+        return RunHost({"sheet", "device", kPrinter, "--script", path}, env);
+    }
+
+    std::string Ini() const {
+        return machine.Host(u"C:\\Users\\User\\AppData\\LocalLow\\_zelp\\KVUSERCD.ini");
+    }
+
+    // The keys of the code in the ini's text, as "key=value" lines of the
+    // printer's section and of the code used last.
+    static std::string CodeKeys(const std::string& text) {
+        std::string section, out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(at, end - at);
+            at = end + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line[0] == '[') {
+                section = line;
+                continue;
+            }
+            for (const char* key : {"UserCode=", "UserCodeString=", "UserCodeFIX=", "MRUUserCode="})
+                if (line.rfind(key, 0) == 0)
+                    out += section + line + "\n";
+        }
+        return out;
+    }
+
+    // The files of the machine's registry, as they stand.
+    std::map<std::string, std::string> RegistryFiles() const {
+        std::map<std::string, std::string> out;
+        for (const char* leaf : {"registry.db", "registry.db-wal", "registry.db-shm"}) {
+            const std::string path = machine.root() + "/" + leaf;
+            out[path] = fs::exists(path) ? zelp::test::ReadHostFile(path) : "<none>";
+        }
+        return out;
+    }
+    static void PutBack(const std::map<std::string, std::string>& files) {
+        for (const auto& [path, bytes] : files) {
+            std::error_code ec;
+            if (bytes == "<none>")
+                fs::remove(path, ec);
+            else
+                zelp::test::WriteHostFile(path, bytes);
+        }
+    }
+
+    // Temporary files beside the ini.
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(Ini()).parent_path(), ec)) {
+            const std::string leaf = e.path().filename().string();
+            if (leaf.size() > 4 && leaf.compare(leaf.size() - 4, 4, ".tmp") == 0)
+                out.push_back(leaf);
+        }
+        return out;
+    }
+
+    // What the next opening shows (the sheet's code, "" when not in use)
+    // and what the component gives the user's jobs.
+    std::pair<std::string, std::string> Opened() const {
+        const HostResult shown = RunHost({"settings", kPrinter, "zdmLogCodeUse", "zdmLogCode"});
+        std::string code;
+        bool inUse = false;
+        std::size_t at = shown.out.find("zdmLogCode ");
+        if (at != std::string::npos) {
+            const std::size_t open = shown.out.find('"', at);
+            code = shown.out.substr(open + 1, shown.out.find('"', open + 1) - open - 1);
+        }
+        at = shown.out.find("zdmLogCodeUse");
+        if (at != std::string::npos)
+            inUse = shown.out.substr(shown.out.find_first_not_of(' ', at + 13), 1) == "1";
+        const HostResult jobs = RunHost({"jobcontrol", kPrinter});
+        std::string sent = "(no answer)";
+        at = jobs.out.find("  1  zdmUserCode");
+        if (at != std::string::npos) {
+            const std::size_t open = jobs.out.find('"', at);
+            sent = jobs.out.substr(open + 1, jobs.out.find('"', open + 1) - open - 1);
+        }
+        return {inUse ? code : "", sent};
+    }
+};
+
+TEST_F(UserCodeSaveTest, AKilledSaveLeavesTheIniWholeAndTheNextOpeningAgrees) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the crash point is preloaded into plain builds only";
+#endif
+    const std::string oldCode = "11111111", newCode = "22222222";
+    const HostResult first = Keep(oldCode, true);
+    ASSERT_EQ(first.status, 0) << first.both();
+    ASSERT_EQ(Opened(), std::make_pair(oldCode, oldCode));
+    const std::string iniBefore = zelp::test::ReadHostFile(Ini());
+    const std::map<std::string, std::string> registryBefore = RegistryFiles();
+
+    const std::string countFile =
+        (fs::temp_directory_path() / ("crash-count-" + std::to_string(getpid()))).string();
+    const HostResult whole = Keep(newCode, false, CrashEnv(-1, countFile));
+    ASSERT_EQ(whole.status, 0) << whole.both();
+    const long calls = std::atol(zelp::test::ReadHostFile(countFile).c_str());
+    std::remove(countFile.c_str());
+    ASSERT_GT(calls, 0);
+    const std::string keysBefore = CodeKeys(iniBefore);
+    const std::string keysAfter = CodeKeys(zelp::test::ReadHostFile(Ini()));
+    ASSERT_NE(keysBefore, keysAfter);
+    ASSERT_EQ(Opened(), std::make_pair(newCode, newCode));
+
+    int kills = 0, torn = 0, apart = 0, leftTemporaries = 0, keptOld = 0, keptNew = 0;
+    for (const bool late : {false, true}) {
+        for (long at = 1; at <= 4 * calls + 64; ++at) {
+            zelp::test::WriteHostFile(Ini(), iniBefore);
+            PutBack(registryBefore);
+            const HostResult killed = Keep(newCode, false, CrashEnv(at, "/dev/null", late));
+            if (killed.status == 0)
+                break; // the run got past its last call
+            ++kills;
+            const std::string where = std::string("killed ") + (late ? "after" : "before") +
+                                      " call " + std::to_string(at) + " of " +
+                                      std::to_string(calls);
+            const std::string keys = CodeKeys(zelp::test::ReadHostFile(Ini()));
+            if (keys != keysBefore && keys != keysAfter) {
+                ++torn;
+                ADD_FAILURE() << where << ": the ini holds neither the old code nor the new\n"
+                              << keys;
+            }
+            leftTemporaries += Temporaries().empty() ? 0 : 1;
+            const auto [shown, sent] = Opened();
+            if (shown != sent) {
+                ++apart;
+                ADD_FAILURE() << where << ": the sheet shows \"" << shown << "\", the jobs carry \""
+                              << sent << "\"";
+            }
+            EXPECT_TRUE(shown == oldCode || shown == newCode) << where << ": " << shown;
+            (shown == oldCode ? keptOld : keptNew) += 1;
+            EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << where;
+        }
+    }
+    EXPECT_GT(keptOld, 0);
+    EXPECT_GT(keptNew, 0);
+    std::printf("[ kill trials ] user code save: %ld calls, %d kills; old %d, new %d, torn %d, "
+                "apart after the next opening %d, temporaries left by the kill %d\n",
+                calls, kills, keptOld, keptNew, torn, apart, leftTemporaries);
+}
+
+// A save that cannot be written says so, with the reason, and leaves the
+// old code in both stores: a full disk under the user's own folder (the ini
+// cannot be written) and under the whole machine (nor can the registry).
+TEST_F(UserCodeSaveTest, AFullDiskIsAFailureThatKeepsTheOldCode) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+#endif
+    ASSERT_EQ(Keep("11111111", true).status, 0);
+    const std::string ini = zelp::test::ReadHostFile(Ini());
+    for (const std::string& full : {fs::canonical(fs::path(Ini()).parent_path()).string(),
+                                    fs::canonical(machine.root()).string()}) {
+        SCOPED_TRACE(full);
+        const HostResult r =
+            Keep("22222222", false,
+                 {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_DISK_FULL_IN=" + full,
+                  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+        EXPECT_NE(r.status, 0) << r.both();
+        EXPECT_EQ(r.out.find("result 1 (OK"), std::string::npos) << r.both();
+        EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.both();
+        EXPECT_EQ(zelp::test::ReadHostFile(Ini()), ini);
+        EXPECT_EQ(Opened(), std::make_pair(std::string("11111111"), std::string("11111111")));
     }
 }
 

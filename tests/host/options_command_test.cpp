@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -150,6 +151,55 @@ TEST_F(OptionsCommandTest, AChoiceAPrintPutsBackIsMarkedWithThePrintsReason) {
 
 // A label several pages give their own settings ("Paper type" of the paper,
 // the covers, the chapters) is told apart by the page that shows each.
+// On an upright and on a landscape page, with the duplex unit installed:
+// no two choices of a setting read alike (the bindings "Open to the left"
+// of either orientation say the pages and the edge), and a choice marked
+// with what it needs prints, given that, with nothing replaced, on the edge
+// it names.
+TEST_F(OptionsCommandTest, ChoicesOfOneTextSayWhatTellsThemApart) {
+    ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
+    // A choice, its text with what tells it apart, and its mark.
+    const std::regex choice("    ([A-Z0-9]+) (\"[^\"]*\"(?: \\((?!not allowed)[^)]*\\))?)"
+                            "(?: \\(not allowed now: (?:needs ([A-Za-z]+=[A-Z]+)|[^)]*)\\))?");
+    for (const char* page : {"PORTRAIT", "LANDSCAPE"}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(
+            RunHost({"devmode", kPrinter, "--set", std::string("dmOrientation=") + page}).status,
+            0);
+        const HostResult listed = RunHost({"options", kPrinter});
+        ASSERT_EQ(listed.status, 0) << listed.both();
+        std::istringstream lines(listed.out);
+        std::set<std::string> texts;
+        int followed = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("    ", 0) != 0) {
+                texts.clear(); // the next setting
+                continue;
+            }
+            std::smatch m;
+            if (!std::regex_match(line, m, choice))
+                continue;
+            EXPECT_TRUE(texts.insert(m[2]).second) << "twice: " << line << "\n" << listed.out;
+            const std::string edge = m[2].str().find("the long edge") != std::string::npos ? "LONG"
+                                     : m[2].str().find("the short edge") != std::string::npos
+                                         ? "SHORT"
+                                         : "";
+            if (!m[3].matched || edge.empty())
+                continue;
+            const HostResult printed =
+                RunHost({"print", kPrinter, "--set", m[3], "--set", "zdmFuncSelectDuplex=on",
+                         "--set", "zdmDuplexType=" + m[1].str()});
+            ASSERT_EQ(printed.status, 0) << line << "\n" << printed.both();
+            EXPECT_EQ(printed.err, "") << line;
+            EXPECT_NE(RunHost({"job", "header", kPrinter}).out.find("BINDING=" + edge + "EDGE"),
+                      std::string::npos)
+                << line;
+            ++followed;
+        }
+        EXPECT_EQ(followed, 3) << listed.out; // the other page's three bindings
+    }
+}
+
 TEST_F(OptionsCommandTest, ALabelOfSeveralPagesNamesItsPage) {
     const HostResult r = RunHost({"options", kPrinter});
     ASSERT_EQ(r.status, 0) << r.both();

@@ -85,9 +85,16 @@ TEST_F(PresetCommandTest, APresetIsNamedAsTheListShowsIt) {
         {{"preset", "load", kPrinter, "3"}, 0, "(slot 3)"},
         {{"preset", "load", kPrinter, "Dratf"}, 1, "no preset \"Dratf\" (did you mean 'Draft'?)"},
         {{"preset", "load", kPrinter, "9"}, 1, "no preset \"9\""},
-        {{"preset", "save", kPrinter, "DRAFT"}, 0, "saved preset \"DRAFT\" as slot 3"},
+        // A name in another letter case is the preset's: the answer names
+        // the preset it replaced, which keeps its name.
+        {{"preset", "save", kPrinter, "DRAFT"},
+         0,
+         "saved preset \"Draft\" as slot 3: C:\\_zelp\\user0000.zst\nreplaced the settings of "
+         "preset \"Draft\" (\"DRAFT\" names it: preset names are matched in any letter case)"},
         {{"preset", "list", kPrinter}, 0, " 3  \"Draft\""},
-        {{"preset", "rename", kPrinter, "Standard", "draft"}, 1, "has a preset \"draft\""},
+        {{"preset", "rename", kPrinter, "Standard", "draft"},
+         1,
+         "has a preset \"Draft\" already (preset names are matched in any letter case)"},
         {{"preset", "rename", kPrinter, "draft", "Quick"}, 0, "renamed preset"},
         {{"preset", "delete", kPrinter, "QUICK"}, 0, "deleted preset \"QUICK\""},
         {{"preset", "list", kPrinter}, 0, "3 presets\n"},
@@ -185,6 +192,98 @@ TEST_F(PresetCommandTest, AUserPrintsWithTheirOwnPresetAndThePrinterStays) {
     const HostResult both =
         RunHost({"print", kPrinter, "--preset", "3", "--devmode", "C:\\Users\\Bob\\app.dm"});
     EXPECT_EQ(both.status, 2) << both.both();
+}
+
+// A user who is no administrator, who may not change the printer, keeps
+// settings of their own as a preset: given with --set, or as a device mode
+// they made; printing with it brings them, and the printer stays.  A
+// setting no preset keeps is told, not kept silently.
+TEST_F(PresetCommandTest, AUserKeepsTheirOwnSettingsAsAPreset) {
+    ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
+    ASSERT_EQ(RunHost({"machine", "init", machine.root(), "--user", "Bob", "--no-admin"}).status,
+              0);
+    const HostResult refused = RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectNup=on"});
+    ASSERT_EQ(refused.status, 1) << refused.both();
+
+    const HostResult set =
+        RunHost({"preset", "save", kPrinter, "Four up", "--set", "zdmFuncSelectNup=on", "--set",
+                 "zdmNUPType=UP4", "--set", "dmCopies=3"});
+    ASSERT_EQ(set.status, 0) << set.both();
+    EXPECT_NE(set.err.find("preset save: dmCopies=3 is not kept: a preset keeps no dmCopies"),
+              std::string::npos)
+        << set.err;
+    const std::string app = machine.root() + "/two-sided.dm";
+    const HostResult made = RunHost({"devmode", kPrinter, "--set", "zdmFuncSelectDuplex=on",
+                                     "--set", "zdmDuplexType=TOP", "--out", app});
+    ASSERT_EQ(made.status, 0) << made.both();
+    const HostResult given = RunHost({"preset", "save", kPrinter, "Two-sided", "--devmode", app});
+    ASSERT_EQ(given.status, 0) << given.both();
+    EXPECT_EQ(given.err, "");
+
+    const struct {
+        const char* preset;
+        std::vector<std::string> sent;
+        std::string notSent;
+    } prints[] = {
+        {"Four up", {"NUP=4", "COPIES = 1 "}, "DUPLEX=ON"},
+        {"Two-sided", {"DUPLEX=ON", "BINDING=SHORTEDGE"}, "NUP=4"},
+    };
+    int job = 0;
+    for (const auto& p : prints) {
+        const HostResult printed = RunHost({"print", kPrinter, "--preset", p.preset});
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const std::string header = RunHost({"job", "header", std::to_string(++job)}).out;
+        for (const std::string& line : p.sent)
+            EXPECT_NE(header.find(line), std::string::npos) << p.preset << ": " << line << "\n"
+                                                            << header;
+        EXPECT_EQ(header.find(p.notSent), std::string::npos) << p.preset << "\n" << header;
+    }
+    const HostResult own = RunHost({"print", kPrinter});
+    ASSERT_EQ(own.status, 0) << own.both();
+    EXPECT_EQ(RunHost({"job", "header", "3"}).out.find("NUP=4"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"preset", "save", kPrinter, "X", "--set", "nonsense"}, "--set takes ITEM=VALUE"},
+        {{"preset", "save", kPrinter, "X", "--set", "dmCopies=2", "--devmode", app},
+         "--devmode and --set cannot be given together"},
+    };
+    for (const auto& c : bad) {
+        const HostResult r = RunHost(c.args);
+        EXPECT_EQ(r.status, 2) << r.both();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    const HostResult unknown = RunHost({"preset", "save", kPrinter, "X", "--set", "FinMF=on"});
+    EXPECT_EQ(unknown.status, 1) << unknown.both();
+    EXPECT_EQ(RunHost({"preset", "list", kPrinter}).out.find("\"X\""), std::string::npos);
+}
+
+// print --preset says, as preset load does, which of the document's own
+// settings the job keeps from the printer: those no --set gives.
+TEST_F(PresetCommandTest, PrintWithAPresetSaysWhatThePrinterKeeps) {
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Draft"}).status, 0);
+    const HostResult loaded = RunHost({"preset", "load", kPrinter, "Draft"});
+    ASSERT_EQ(loaded.status, 0) << loaded.both();
+    const std::size_t kept = loaded.out.find("kept     ");
+    ASSERT_NE(kept, std::string::npos) << loaded.out;
+    const std::string names = loaded.out.substr(kept + 9, loaded.out.find(':', kept) - kept - 9);
+    const HostResult printed = RunHost({"print", kPrinter, "--preset", "Draft"});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    EXPECT_NE(printed.err.find("preset \"Draft\" brings no " + names +
+                               ": the job keeps the "
+                               "printer's"),
+              std::string::npos)
+        << names << "\n"
+        << printed.err;
+    const HostResult copies =
+        RunHost({"print", kPrinter, "--preset", "Draft", "--set", "dmCopies=2"});
+    ASSERT_EQ(copies.status, 0) << copies.both();
+    EXPECT_NE(copies.err.find("brings no "), std::string::npos) << copies.err;
+    EXPECT_EQ(copies.err.find("dmCopies"), std::string::npos) << copies.err;
+    const HostResult quiet = RunHost({"print", kPrinter, "--preset", "Draft", "--quiet"});
+    EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 // A load says what it brought: the preset's settings it changed, and the

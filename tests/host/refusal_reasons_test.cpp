@@ -37,11 +37,12 @@ struct Missing {
     const char* needs;
 };
 const Missing kMissing[] = {
-    {"zdmFuncSelectStaple=on", "was replaced by 0", "needs the Multi-Fold Fin."},
-    {"zdmFuncSelectPunch=on", "was replaced by 0", "needs the Multi-Fold Fin. and the Punch Unit"},
-    {"dmDefaultSource=LCT", "was replaced by 7 = AUTO", "needs the Large Tray"},
+    {"zdmFuncSelectStaple=on", "was replaced by off", "needs the Multi-Fold Fin."},
+    {"zdmFuncSelectPunch=on", "was replaced by off",
+     "needs the Multi-Fold Fin. and the Punch Unit"},
+    {"dmDefaultSource=LCT", "was replaced by AUTO", "needs the Large Tray"},
     {"dmDuplex=2", "was replaced by 1", "needs the Duplex Unit"},
-    {"zdmFuncSelectDuplex=on", "was replaced by 0", "needs the Duplex Unit"},
+    {"zdmFuncSelectDuplex=on", "was replaced by off", "needs the Duplex Unit"},
 };
 
 TEST_F(RefusalReasonsTest, AMissingUnitDropsTheValueAndSaysWhatItNeeds) {

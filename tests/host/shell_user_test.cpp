@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -110,7 +111,9 @@ TEST_F(ShellUserTest, InstalledOptionsAreSetFromTheShell) {
     const HostResult apart =
         RunHost({"devmode", kPrinter, "--set", "zdmSourceOptionTypeDuplex=on"});
     EXPECT_EQ(apart.status, 1) << apart.both();
-    EXPECT_NE(apart.err.find("device set PRINTER Duplex=on"), std::string::npos) << apart.err;
+    EXPECT_NE(apart.err.find("'zelphost device set \"" + kPrinter + "\" Duplex=on'"),
+              std::string::npos)
+        << apart.err;
     EXPECT_EQ(apart.out.find("stored"), std::string::npos) << apart.out;
 
     const HostResult before = RunHost({"options", kPrinter, "zdmFuncSelectDuplex"});
@@ -118,7 +121,9 @@ TEST_F(ShellUserTest, InstalledOptionsAreSetFromTheShell) {
         << before.out;
     const HostResult set = RunHost({"device", "set", kPrinter, "Duplex=on"});
     ASSERT_EQ(set.status, 0) << set.both();
-    EXPECT_NE(set.out.find("zdmSourceOptionTypeDuplex"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("changed  Duplex               off -> on  (Duplex Unit)\n"),
+              std::string::npos)
+        << set.out;
     EXPECT_NE(RunHost({"options", kPrinter}).out.find("\nDuplex/"), std::string::npos);
     const HostResult after = RunHost({"options", kPrinter, "zdmFuncSelectDuplex"});
     EXPECT_EQ(after.out.find("not allowed"), std::string::npos) << after.out;
@@ -142,6 +147,153 @@ TEST_F(ShellUserTest, ThreeCopiesTwoSidedA3TwoUpByWordsAlone) {
     for (const char* line : {"@PJL SET COPIES = 3 ", "@PJL SET PAPER=A3", "@PJL SET NUP=2",
                              "@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"})
         EXPECT_NE(header.out.find(line), std::string::npos) << line << "\n" << header.out;
+}
+
+// An installed option's name and lp's short options given to the commands
+// of a document are answered with the command that does it here; the
+// command named, run as it stands, does it.
+TEST_F(ShellUserTest, InstalledOptionsAndLpFlagsNameTheirCommands) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string told;
+    };
+    const std::string finisher = "'zelphost device set \"" + kPrinter + "\" FinMF=on'";
+    const Case cases[] = {
+        {{"print", kPrinter, "--set", "FinMF=on"}, 1, finisher},
+        {{"devmode", kPrinter, "--set", "finmf=on"}, 1, finisher},
+        {{"print", kPrinter, "-n", "3"}, 2, "lp's -n 3 is --set dmCopies=3 here"},
+        {{"print", kPrinter, "-n3"}, 2, "lp's -n 3 is --set dmCopies=3 here"},
+        {{"print", kPrinter, "-o", "sides=one-sided"}, 2, "lp's -o sides=one-sided is --set "},
+        {{"job", "cancel", "-a"}, 2, "cancel's -a is --all here"},
+    };
+    for (const Case& c : cases) {
+        const HostResult r = RunHost(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[2] << "\n" << r.both();
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << c.args[2] << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args[2];
+    }
+    const HostResult device = RunHost({"device", "set", kPrinter, "FinMF=on"});
+    ASSERT_EQ(device.status, 0) << device.both();
+    const HostResult copies = RunHost({"print", kPrinter, "--set", "dmCopies=3"});
+    ASSERT_EQ(copies.status, 0) << copies.both();
+    EXPECT_NE(RunHost({"job", "header", "1"}).out.find("@PJL SET COPIES = 3 "), std::string::npos);
+}
+
+// device set says what changed in the words it was given (FinMF off -> on),
+// and a switch the rules turned back is told as on or off, as typed.
+TEST_F(ShellUserTest, ChangesAreToldInTheWordsTyped) {
+    const HostResult finisher = RunHost({"device", "set", kPrinter, "FinMF=on"});
+    ASSERT_EQ(finisher.status, 0) << finisher.both();
+    EXPECT_NE(finisher.out.find("changed  FinMF                off -> on  ("), std::string::npos)
+        << finisher.out;
+    const HostResult memory = RunHost({"device", "set", kPrinter, "zdmPrinterMemory=RAM512"});
+    ASSERT_EQ(memory.status, 0) << memory.both();
+    EXPECT_TRUE(std::regex_search(
+        memory.out, std::regex("changed  zdmPrinterMemory +RAM[0-9]+ -> RAM512  \\(")))
+        << memory.out;
+    for (const HostResult& r : {finisher, memory}) {
+        EXPECT_EQ(r.out.find("zdmOutputOption"), std::string::npos) << r.out;
+        EXPECT_FALSE(std::regex_search(r.out, std::regex(" [0-9]+ -> [0-9]+"))) << r.out;
+    }
+    const HostResult replaced = RunHost({"print", kPrinter, "--set", "zdmFuncSelectDuplex=on"});
+    EXPECT_NE(replaced.err.find("zdmFuncSelectDuplex=on was replaced by off: needs the Duplex "
+                                "Unit"),
+              std::string::npos)
+        << replaced.err;
+}
+
+// Without a machine root every command names the one that makes one, and
+// that command, then the variable it names, gives the commands a machine.
+TEST(ShellUserMachineTest, NoMachineRootNamesMachineInit) {
+    zelp::test::TempMachine scratch;
+    const HostResult none = RunHost({"printer", "list"}, {"ZELP_MACHINE="});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("'zelphost machine init DIR' makes one, and 'export "
+                            "ZELP_MACHINE=DIR' names it"),
+              std::string::npos)
+        << none.err;
+    const std::string root = scratch.root() + "/made";
+    ASSERT_EQ(RunHost({"machine", "init", root}, {"ZELP_MACHINE="}).status, 0);
+    const HostResult listed = RunHost({"printer", "list"}, {"ZELP_MACHINE=" + root});
+    EXPECT_EQ(listed.status, 0) << listed.both();
+}
+
+// The terminal columns a cell takes: two for a Japanese character, one for
+// an accented letter (two bytes) as for a plain one.
+std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        columns += (b & 0xC0) == 0x80 ? 0 : b >= 0xE0 ? 2 : 1;
+    }
+    return columns;
+}
+
+// The columns at which each word of the header begins, and whether every
+// other line has a blank before each such column and a letter at it (or ends
+// there): the rows line up under the header as a terminal shows them.
+void ExpectColumnsLineUp(const std::string& table, std::size_t lines) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < table.size();) {
+        const std::size_t end = table.find('\n', at);
+        rows.push_back(table.substr(at, end - at));
+        at = end == std::string::npos ? table.size() : end + 1;
+    }
+    ASSERT_EQ(rows.size(), lines) << table;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < rows[0].size(); ++i)
+        if (rows[0][i] != ' ' && (i == 0 || rows[0][i - 1] == ' '))
+            starts.push_back(i);
+    for (const std::string& row : rows) {
+        // Where each cell of the row begins, in terminal columns.
+        std::vector<std::size_t> cells;
+        for (std::size_t i = 0; i < row.size(); ++i)
+            if (row[i] != ' ' && i >= 2 && row.compare(i - 2, 2, "  ") == 0)
+                cells.push_back(Columns(row.substr(0, i)));
+        for (std::size_t c = 1; c < starts.size(); ++c)
+            EXPECT_TRUE(std::find(cells.begin(), cells.end(), starts[c]) != cells.end())
+                << "column " << c << " of\n"
+                << row << "\nunder\n"
+                << rows[0];
+    }
+}
+
+// printer list, job list and preset list line their columns up after a
+// Japanese name and after "Café" as a terminal shows them.
+TEST_F(ShellUserTest, TablesLineUpAfterJapaneseAndAccentedNames) {
+    // Each name as a machine of its code page holds it.
+    zelp::platform::MachineFacts japanese;
+    japanese.codePage = 932;
+    const std::string colour = "\u30AB\u30E9\u30FC\u8907\u5408\u6A5F"; // カラー複合機
+    for (const std::string& name : {std::string("Caf\u00E9"), colour}) {
+        if (name == colour)
+            machine.SetFacts(japanese);
+        const HostResult add =
+            RunHost({"printer", "add", name, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                     "--libs", ZELP_BINARY_DIR "/lib"});
+        ASSERT_EQ(add.status, 0) << add.both();
+        ASSERT_EQ(RunHost({"print", name}).status, 0);
+    }
+    ASSERT_EQ(RunHost({"print", kPrinter}).status, 0);
+    ExpectColumnsLineUp(RunHost({"printer", "list"}).out, 4);
+    ExpectColumnsLineUp(RunHost({"job", "list"}).out, 4);
+    // A preset list: its name column, then the file.
+    for (const std::string& preset : {std::string("\u5199\u771F"), std::string("Draft")}) {
+        const HostResult saved = RunHost({"preset", "save", colour, preset});
+        ASSERT_EQ(saved.status, 0) << saved.both();
+    }
+    const HostResult presets = RunHost({"preset", "list", colour});
+    std::vector<std::size_t> files;
+    for (std::size_t at = presets.out.find('\n'); at != std::string::npos;
+         at = presets.out.find('\n', at + 1)) {
+        const std::size_t file = presets.out.find("  C:\\", at);
+        if (file != std::string::npos && file < presets.out.find('\n', at + 1))
+            files.push_back(Columns(presets.out.substr(at + 1, file - at - 1)));
+    }
+    ASSERT_GE(files.size(), 2u) << presets.out;
+    for (const std::size_t file : files)
+        EXPECT_EQ(file, files.front()) << presets.out;
 }
 
 // A printer's name is taken from its driver folder when it is left out; a

@@ -145,6 +145,35 @@ TEST_F(ScenarioTest, CodeEndingInZCarriesIntoTheQualityNames) {
     EXPECT_TRUE(Exists(u"C:\\_zelp\\zelp\\20240305102059Report\\ZSSR0R00.zsq"));
 }
 
+// Two scenarios of one name saved in one second get folders of their own:
+// the second takes the next second, its code with it, across the end of a
+// minute, a day and a year.
+TEST_F(ScenarioTest, TwoSavesInOneSecondGetFoldersOfTheirOwn) {
+    const struct {
+        ENG_TIME_FIELDS time;
+        const char16_t* first;
+        const char16_t* second;
+    } cases[] = {
+        {{2024, 3, 5, 10, 20, 30, 0, 2},
+         u"C:\\_zelp\\zelp\\20240305102030Report\\ZSSR0Q61.zsb",
+         u"C:\\_zelp\\zelp\\20240305102031Report\\ZSSR0Q71.zsb"},
+        {{2024, 12, 31, 23, 59, 59, 0, 2},
+         u"C:\\_zelp\\zelp\\20241231235959Report\\ZT8GVZZ1.zsb",
+         u"C:\\_zelp\\zelp\\20250101000000Report\\ZT8GW001.zsb"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(machine.Host(u"C:\\_zelp\\zelp"));
+        ENG_TIME_FIELDS t = c.time;
+        platform::GdiSetLocalTime(&t);
+        WCHAR first[MAX_PATH + 1] = {};
+        WCHAR second[MAX_PATH + 1] = {};
+        ASSERT_TRUE(InstMakeScenarioPath(kChosen, first, ctx));
+        ASSERT_TRUE(InstMakeScenarioPath(u"C:\\Users\\Report.abc", second, ctx));
+        EXPECT_EQ(std::u16string(first), c.first);
+        EXPECT_EQ(std::u16string(second), c.second);
+    }
+}
+
 TEST_F(ScenarioTest, FailedExportRemovesItsFolderAndKeepsTheChosenFile) {
     PlantLists(2, 0);
     Plant(u"C:\\_zelp\\P1.zst", "[Other]\r\nx=1\r\n"); // no settings of this printer

@@ -52,6 +52,9 @@ struct Play {
 };
 
 const std::string kList = "2164";
+// The document sheet's Setup page and its button that asks the printer.
+constexpr const char* kSetupPage = "1010\t";
+constexpr const char* kQueryButton = "2160";
 
 // clang-format off
 const Play kPlays[] = {
@@ -130,6 +133,41 @@ TEST_P(InstalledOptionsJourney, AClickOrTheSpaceBarTurnsARowOverAndTheArrowsDoNo
         ASSERT_EQ(sheet.status, 0) << sheet.both();
         EXPECT_EQ(Installed(p.sample.printer), want) << sheet.out;
     }
+}
+
+// The document sheet's Setup page asks the printer for its installed options;
+// when the printer does not answer, nothing changes, and the preset picked
+// in the Basic page's preset box stays picked and named.
+TEST_P(InstalledOptionsJourney, AnUnansweredQueryKeepsThePresetInUse) {
+    const Param& p = GetParam();
+    const zelp::test::TempMachine machine(zelp::road_test::FactsOf(p.language));
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    // A printer that is asked for its options, with no device to answer.
+    const HostResult add =
+        RunHost({"printer", "add", p.sample.printer, "--driver-dir", p.sample.driverDir, "--libs",
+                 ZELP_BINARY_DIR "/lib", "--bidi"});
+    ASSERT_EQ(add.status, 0) << add.both();
+    const HostResult pages = RunHost({"ui", "pages", p.sample.printer});
+    ASSERT_EQ(pages.status, 0) << pages.both();
+    int setupTab = 0;
+    std::istringstream lines(pages.out);
+    for (std::string line; std::getline(lines, line) && line.rfind(kSetupPage, 0) != 0;)
+        ++setupTab;
+    const std::string presetBox = "2036";
+    const std::string twoInOne = "120"; // the second stored preset
+    const std::string script = machine.Host(u"C:\\Users\\User\\query.txt");
+    zelp::test::WriteHostFile(script, "select 0x3020 1\nselect " + presetBox + " " + twoInOne +
+                                          "\nselect 0x3020 " + std::to_string(setupTab) +
+                                          "\nclick " + kQueryButton +
+                                          "\nanswer #7002 OK\nselect 0x3020 1\nexpect " +
+                                          presetBox + " data " + twoInOne + "\nok\n");
+    const HostResult sheet =
+        RunHost({"sheet", "document", p.sample.printer, "--script", "C:\\Users\\User\\query.txt"});
+    EXPECT_EQ(sheet.status, 0) << sheet.both();
+    EXPECT_NE(sheet.out.find("message box"), std::string::npos) << sheet.out;
+    EXPECT_EQ(sheet.out.find("wrote zdmPresetNo = -1"), std::string::npos) << sheet.out;
+    EXPECT_NE(sheet.out.find("zdmPresetNo: 0 -> 1"), std::string::npos) << sheet.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSamples, InstalledOptionsJourney, ::testing::ValuesIn(Params()),

@@ -6,6 +6,7 @@
 #include "build_paths.h"
 #include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
+#include "tests/journeys/print_road.h"
 #include "tests/support/test_machine.h"
 
 #include <cstdint>
@@ -29,6 +30,13 @@ constexpr int kSlotEntry = 111;
 // custom paper's size.
 constexpr const char* kWidthLine = "@PJL SET PAPERWIDTH=3960";
 constexpr const char* kLengthLine = "@PJL SET PAPERLENGTH=6120";
+// The same in the device mode's 0.1 mm, and in tenths of an inch.
+constexpr long kWidthTenthMm = 1397;
+constexpr long kLengthTenthMm = 2159;
+constexpr long kWidthInch = 55;
+constexpr long kLengthInch = 85;
+// The list entry of the first stored size.
+constexpr int kFirstSlotEntry = 109;
 
 struct Machine {
     const char* name;
@@ -85,6 +93,39 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The device mode handed to the application holds the size the job prints
+// on (its length and width in 0.1 mm, with their field bits): 8.5 x 5.5
+// inches.
+void ExpectTheJobsSize(const std::string& devmode) {
+    const long fields = zelp::road_test::FieldOf(devmode, "dmFields");
+    EXPECT_NE(fields & DM_PAPERLENGTH, 0) << "dmFields 0x" << std::hex << fields;
+    EXPECT_NE(fields & DM_PAPERWIDTH, 0) << "dmFields 0x" << std::hex << fields;
+    EXPECT_EQ(zelp::road_test::FieldOf(devmode, "dmPaperLength"), kLengthTenthMm);
+    EXPECT_EQ(zelp::road_test::FieldOf(devmode, "dmPaperWidth"), kWidthTenthMm);
+}
+
+// The page the application drew (the job's first page record, in pixels at
+// 600 dpi) lies on that paper: inside it, short of it by its margins only.
+void ExpectTheJobsPage(const std::string& printOut) {
+    const std::string mark = "job file: ";
+    ASSERT_TRUE(Has(printOut, mark)) << printOut;
+    std::string file = printOut.substr(printOut.find(mark) + mark.size());
+    file = file.substr(0, file.find_first_of("\r\n"));
+    const HostResult decoded = RunHost({"job", "decode", file});
+    ASSERT_EQ(decoded.status, 0) << decoded.both();
+    const std::string start = "page start, ";
+    ASSERT_TRUE(Has(decoded.out, start)) << decoded.out;
+    const std::size_t at = decoded.out.find(start) + start.size();
+    const long width = std::stol(decoded.out.substr(at));
+    const long length = std::stol(decoded.out.substr(decoded.out.find('x', at) + 1));
+    constexpr long kDpi = 600;
+    constexpr long kMostMargins = kDpi / 2; // both edges together
+    EXPECT_LE(width, kWidthInch * kDpi / 10) << decoded.out;
+    EXPECT_GT(width, kWidthInch * kDpi / 10 - kMostMargins) << decoded.out;
+    EXPECT_LE(length, kLengthInch * kDpi / 10) << decoded.out;
+    EXPECT_GT(length, kLengthInch * kDpi / 10 - kMostMargins) << decoded.out;
+}
+
 // Named in the dialog, the size is in the paper list of the presets page
 // and the basic page under its name; picked there, the job is printed on
 // the custom paper of that size.
@@ -116,6 +157,26 @@ TEST_P(NamedSizeJourney, ANamedSizeIsPickedFromThePaperListAndPrints) {
         EXPECT_TRUE(Has(header.out, "@PJL SET PAPER=CUSTOM")) << header.out;
         EXPECT_TRUE(Has(header.out, kWidthLine)) << header.out;
         EXPECT_TRUE(Has(header.out, kLengthLine)) << header.out;
+        // The application lays the page out on the size the job names.
+        ExpectTheJobsSize(zelp::test::ReadHostFile(devmode));
+        ExpectTheJobsPage(printed.out);
+    }
+    // A program that names the size by its word gets the same.
+    const std::string word = "dmPaperSize=NAMED" + std::to_string(kSlotEntry - kFirstSlotEntry + 1);
+    const std::string made = fresh.root() + "/word.dm";
+    const HostResult devmode = RunHost({"devmode", m.printer, "--set", word, "--out", made});
+    ASSERT_EQ(devmode.status, 0) << devmode.both();
+    ExpectTheJobsSize(zelp::test::ReadHostFile(made));
+    for (const std::vector<std::string>& print :
+         {std::vector<std::string>{"print", m.printer, "--devmode", made},
+          {"print", m.printer, "--set", word}}) {
+        SCOPED_TRACE(print[2]);
+        const HostResult printed = RunHost(print);
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        const HostResult header = RunHost({"job", "header", m.printer});
+        EXPECT_TRUE(Has(header.out, kWidthLine)) << header.out;
+        EXPECT_TRUE(Has(header.out, kLengthLine)) << header.out;
+        ExpectTheJobsPage(printed.out);
     }
 }
 

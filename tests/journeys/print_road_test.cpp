@@ -868,11 +868,11 @@ const RoadTask kTasks[] = {
                   .pageEnd = {},
                   .pageStart = "record 96 page start, 9804x12804 pixels, 1200x1200 dpi [16 bytes]"},
      .devmode = {{"dmPrintQuality", 1200}}},
-    // The same on the colour sample: the colour balance follows the
-    // quality's resolution to "Fine", as when 1200 dpi is picked.
+    // The same on the colour sample (whose colour balance follows the
+    // resolution with no choice shown).
     {.name = "ShippedFineTextQualityColour",
      .sample = Sample::kColour,
-     .sheet = Script({kQualityPage, "click 2133\n", "expect 2131 checked 1\n", "ok\n"}),
+     .sheet = Script({kQualityPage, "click 2133\n", "ok\n"}),
      .expected = {.job = {{"RESOLUTION", "@PJL SET RESOLUTION=1200"}},
                   .page = {},
                   .pageEnd = {},

@@ -13,9 +13,20 @@ TEST(ItemLookup, ById) {
         DWORD id;
         DWORD expected; // 0: no item
     } cases[] = {
-        {0, 0},         {1, 1},     {1554, 1554}, {1555, 0},       {1600, 0},
-        {1988, 0},      {9999, 0},  {10000, 0},   {10001, 10001},  {10046, 10046},
-        {10434, 10434}, {10435, 0}, {20000, 0},   {0xFFFFFFFF, 0},
+        {0, 0},
+        {1, 1},
+        {kItemFirstRunCount, kItemFirstRunCount},
+        {kItemFirstRunCount + 1u, 0},
+        {kItemFirstRunCount + 46u, 0},
+        {kItemCount, 0},
+        {9999, 0},
+        {10000, 0},
+        {10001, 10001},
+        {10046, 10046},
+        {kItemLastId, kItemLastId},
+        {kItemLastId + 1u, 0},
+        {20000, 0},
+        {0xFFFFFFFF, 0},
     };
     for (const Case& c : cases) {
         const ItemRecord* r = StgFindItem(&f->ctx, c.id);
@@ -27,8 +38,8 @@ TEST(ItemLookup, ById) {
         }
     }
     // Positions: the first item of the second run directly follows the first run.
-    EXPECT_EQ(StgFindItem(&f->ctx, 10001) - f->records.data(), 1554);
-    EXPECT_EQ(StgFindItem(&f->ctx, 10434) - f->records.data(), 1987);
+    EXPECT_EQ(StgFindItem(&f->ctx, 10001) - f->records.data(), kItemFirstRunCount);
+    EXPECT_EQ(StgFindItem(&f->ctx, kItemLastId) - f->records.data(), kItemCount - 1);
     EXPECT_EQ(StgFindItem(nullptr, 1), nullptr);
 }
 
@@ -36,29 +47,32 @@ TEST(ItemLookup, ById) {
 // the second run at the same position.
 TEST(ItemLookup, GapIdsDoNotAlias) {
     auto f = MakeItemFixture();
+    // The gap id whose place in the array item 10046 holds.
+    const DWORD gap = kItemFirstRunCount + 46u;
     StgSetItem(&f->ctx, 10046, 1); // a bit of area 2
-    StgSetItem(&f->ctx, 1600, 0);  // position 1600 holds item 10046
+    StgSetItem(&f->ctx, gap, 0);
     EXPECT_EQ(StgGetItem(&f->ctx, 10046), 1);
-    EXPECT_EQ(StgGetItem(&f->ctx, 1600), 0);
+    EXPECT_EQ(StgGetItem(&f->ctx, gap), 0);
     EXPECT_EQ(f->work.settingsDirty, 1); // from the first write only
     f->work.settingsDirty = 0;
-    StgSetItem(&f->ctx, 1988, 7);
+    StgSetItem(&f->ctx, kItemCount, 7);
     EXPECT_EQ(f->work.settingsDirty, 0);
     ItemRecord* record = f->Item(1);
     EXPECT_EQ(StgGetItem(&f->ctx, 5000, &record), 0);
     EXPECT_EQ(record, nullptr);
-    EXPECT_EQ(StgGetItemName(&f->ctx, 1600), nullptr);
+    EXPECT_EQ(StgGetItemName(&f->ctx, gap), nullptr);
 }
 
 // A context whose array is not the built-in one still finds its items.
 TEST(ItemLookup, SparseArrayFallsBackToSearch) {
     auto f = MakeItemFixture();
-    std::vector<ItemRecord> few = {f->records[6], f->records[1554 + 6], f->records[1987]};
+    std::vector<ItemRecord> few = {f->records[6], f->records[kItemFirstRunCount + 6],
+                                   f->records[kItemCount - 1]};
     SettingContext ctx = f->ctx;
     ctx.items = {static_cast<WORD>(few.size()), few.data()};
     EXPECT_EQ(StgFindItem(&ctx, 7), &few[0]);
     EXPECT_EQ(StgFindItem(&ctx, 10007), &few[1]);
-    EXPECT_EQ(StgFindItem(&ctx, 10434), &few[2]);
+    EXPECT_EQ(StgFindItem(&ctx, kItemLastId), &few[2]);
     EXPECT_EQ(StgFindItem(&ctx, 1), nullptr);
     EXPECT_EQ(StgFindItem(&ctx, 3), nullptr);
 }
@@ -74,7 +88,7 @@ TEST(ItemLookup, BySymbolAndName) {
         EXPECT_EQ(r != nullptr ? r->id : 0, c.item) << c.symbol;
     }
     EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 7)), u"dmOrientation");
-    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 10434)), u"zdmLockDstResolutionBoth");
+    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 10014)), u"zdmSourceOptionTypeDuplex");
     EXPECT_EQ(StgGetItemName(&f->ctx, 705), nullptr); // known by its symbol only
     // The option by symbol goes through the item's map.
     StgSetItem(&f->ctx, 10175, 1);

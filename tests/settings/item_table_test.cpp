@@ -1,12 +1,15 @@
-// The generated item table against its data files and the counts the table
-// is known to hold.
+// The generated item table against its data files and the rules every item
+// of it keeps.
 #include "build_paths.h"
 #include "item_fixture.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
+#include "tests/support/data_table.h"
+#include "tests/support/generator_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,34 +23,11 @@ namespace item_table_test {
 
 namespace {
 
-using Row = std::map<std::string, std::string>;
+using Row = zelp::test::DataRow;
 
 std::vector<Row> ReadTsv(const std::string& name) {
-    std::ifstream in(std::string(ZELP_SOURCE_DIR) + "/settings/data/" + name);
-    EXPECT_TRUE(in.good()) << name;
-    std::vector<Row> rows;
-    std::vector<std::string> header;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::stringstream ss(line);
-        std::string cell;
-        while (std::getline(ss, cell, '\t')) {
-            cells.push_back(cell);
-        }
-        if (header.empty()) {
-            header = cells;
-            continue;
-        }
-        Row row;
-        for (size_t i = 0; i < header.size(); ++i) {
-            row[header[i]] = i < cells.size() ? cells[i] : "";
-        }
-        rows.push_back(row);
-    }
+    const std::vector<Row> rows = zelp::test::ReadDataTable("settings/data/" + name);
+    EXPECT_FALSE(rows.empty()) << name;
     return rows;
 }
 
@@ -118,10 +98,15 @@ TEST(ItemTable, ValueMapsMatchData) {
         }
         maps[std::stoul(r.at("item"))].push_back(entries);
     }
-    // The item table's 115 maps and the toner-saving density's (our own
-    // build data, docs/build-data.md).
-    EXPECT_EQ(maps.size(), 116u);
-    int withMap = 0;
+    // Every map of the data belongs to an item whose record holds it.
+    for (const auto& [item, lists] : maps) {
+        const auto record =
+            std::find_if(std::begin(kItemTable), std::end(kItemTable),
+                         [item = item](const ItemRecordStatic& s) { return s.id == item; });
+        ASSERT_NE(record, std::end(kItemTable)) << "map of item " << item;
+        EXPECT_NE(record->valueMap, nullptr) << item;
+    }
+    std::size_t withMap = 0;
     std::set<DWORD> second;
     for (const ItemRecordStatic& s : kItemTable) {
         if (s.valueMap == nullptr) {
@@ -144,7 +129,7 @@ TEST(ItemTable, ValueMapsMatchData) {
             second.insert(static_cast<DWORD>(s.id));
         }
     }
-    EXPECT_EQ(withMap, 116);
+    EXPECT_EQ(withMap, maps.size());
     EXPECT_EQ(second, (std::set<DWORD>{92, 94, 120, 121}));
 }
 
@@ -176,14 +161,11 @@ TEST(ItemTable, AllowedValueListsMatchData) {
               (std::vector<INT>{150, 200, 300, 400, 600, 1200, 2400}));
 }
 
+using zelp::test::GeneratorRun;
+
 // Runs a generator of settings/gen on a copy of settings/data whose file (by
 // default items.tsv) has one text replaced; the generator's exit code and what
 // it printed.
-struct GeneratorRun {
-    int status;
-    std::string output;
-};
-
 GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to,
                               const char* file = "items.tsv") {
     const std::string source = ZELP_SOURCE_DIR;
@@ -202,17 +184,9 @@ GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const
         items.replace(at, from.size(), to);
     }
     std::ofstream(dir / file) << items;
-    const std::string command = std::string(ZELP_PYTHON) + " '" + source + "/settings/gen/" +
-                                script + "' --data '" + dir.string() + "' --out '" +
-                                (dir / "out" / "generated").string() + "' 2>&1";
-    GeneratorRun run{-1, {}};
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p) != nullptr) {
-            run.output += buffer;
-        }
-        run.status = pclose(p);
-    }
+    const GeneratorRun run = zelp::test::RunGenerator(
+        std::string("settings/gen/") + script,
+        {"--data", dir.string(), "--out", (dir / "out" / "generated").string()});
     std::filesystem::remove_all(dir);
     return run;
 }
@@ -259,8 +233,12 @@ TEST(ItemTable, TypedIdsComeFromTheData) {
             EXPECT_EQ(std::u16string(s.name), u"zdmFuncSelectDuplex");
         }
     }
-    static_assert(ItemId(SettingItem::dmPaperSize) == 8 && ItemId(SettingItem::Item723) == 723 &&
-                  ItemId(SettingItem::zdmLockDstResolutionBoth) == kItemLastId);
+    static_assert(ItemId(SettingItem::dmPaperSize) == 8 && ItemId(SettingItem::Item723) == 723);
+    // The last id is the table's last and largest.
+    EXPECT_EQ(kItemTable[kItemCount - 1].id, kItemLastId);
+    for (const ItemRecordStatic& s : kItemTable) {
+        EXPECT_LE(s.id, kItemLastId);
+    }
 
     struct Case {
         const char* from;
@@ -396,48 +374,37 @@ TEST(ItemTable, StatusItemsComeFromTheData) {
     }
 }
 
-TEST(ItemTable, HoldsTheKnownCounts) {
-    std::map<DWORD, int> perArea;
-    int preset = 0, quality = 0, stamp = 0, presetStamp = 0, secret = 0, sectionKey = 0,
-        keyOnly = 0;
+// Every item keeps the rules of the table: its area follows from its id, its
+// groups are one of the combinations the settings files know, a section is
+// always given with its key, and its storage type is one the descriptors
+// code.  The table's sizes follow from its data, so no count is held here.
+TEST(ItemTable, EveryItemKeepsTheTableRules) {
     std::set<DWORD> codes;
     std::set<std::u16string> sections;
-    int code3 = 0, utf16 = 0;
+    std::set<DWORD> presetStamp;
     for (DWORD i = 0; i < kItemCount; ++i) {
         const ItemRecordStatic& s = kItemTable[i];
         const DWORD d = static_cast<DWORD>(s.descriptor);
-        ++perArea[StgDescriptorArea(d)];
         codes.insert(StgDescriptorType(d));
         switch (s.flags) {
-        case 0x4:
-            ++preset;
-            break;
-        case 0x10:
-            ++quality;
-            break;
-        case 0x40:
-            ++stamp;
-            break;
-        case 0x44:
-            ++presetStamp;
-            break;
+        case 0:
+        case kItemGroupPreset:
+        case kItemGroupQuality:
+        case kItemGroupStamp:
         case kItemSecret:
-            ++secret;
+            break;
+        case kItemGroupPreset | kItemGroupStamp:
+            presetStamp.insert(static_cast<DWORD>(s.id));
             break;
         default:
-            EXPECT_EQ(s.flags, 0u) << s.id;
+            ADD_FAILURE() << "item " << s.id << " has the groups " << s.flags;
         }
         if (s.iniSection != nullptr) {
             EXPECT_NE(s.iniKey, nullptr);
-            ++sectionKey;
             sections.insert(s.iniSection);
-        } else if (s.iniKey != nullptr) {
-            ++keyOnly;
         }
         EXPECT_LE(s.jobCommandKind, 13u);
-        code3 += StgDescriptorType(d) == 3;
         if (StgDescriptorType(d) == 11) {
-            ++utf16;
             EXPECT_EQ(StgDescriptorSize(d), 64u);
         }
         // Ids: two dense runs.
@@ -447,28 +414,18 @@ TEST(ItemTable, HoldsTheKnownCounts) {
         const DWORD area = id <= 722 ? 1 : (id >= 1452 && id <= 1542) || id >= 10001 ? 2 : 3;
         EXPECT_EQ(StgDescriptorArea(d), area) << id;
     }
-    EXPECT_EQ(perArea[1], 722);
-    EXPECT_EQ(perArea[2], 525);
-    EXPECT_EQ(perArea[3], 741);
-    EXPECT_EQ(preset, 111);
-    EXPECT_EQ(quality, 28);
-    EXPECT_EQ(stamp, 25);
-    EXPECT_EQ(presetStamp, 1);
-    EXPECT_EQ(secret, 9);
-    EXPECT_EQ(kItemTable[117].flags, 0x44u); // item 118
-    EXPECT_EQ(sectionKey, 91);
-    EXPECT_EQ(keyOnly, 40);
+    // Item 118 alone is kept by both the presets and the stamps.
+    EXPECT_EQ(presetStamp, (std::set<DWORD>{118}));
     EXPECT_EQ(sections,
               (std::set<std::u16string>{u"OPTION", u"BINNAME", u"TRAYFIELD", u"ORIENTATION",
                                         u"PAPERSIZE", u"MEDIATYPE", u"COVER_MARK", u"PRINTLOG",
                                         u"LOCK", u"TRAYLOCK", u"ADVANCED", u"OTHER"}));
+    // Every type code a descriptor can hold, and no other.
     std::set<DWORD> expectedCodes = {1, 2, 3, 4, 5, 6, 10, 11};
     for (DWORD c = 16; c <= 47; ++c) {
         expectedCodes.insert(c);
     }
     EXPECT_EQ(codes, expectedCodes);
-    EXPECT_EQ(code3, 1);
-    EXPECT_EQ(utf16, 2);
 }
 
 // Storage: every value inside its area; bit items of one field share its
@@ -507,8 +464,7 @@ TEST(ItemTable, StorageLayout) {
     for (auto& [key, f] : bitFields) {
         fields.push_back(f);
     }
-    EXPECT_EQ(bitItems, 1373);
-    EXPECT_EQ(bitFields.size(), 65u);
+    EXPECT_GT(bitItems, 0);
     std::vector<std::pair<DWORD, DWORD>> overlaps;
     for (size_t i = 0; i < fields.size(); ++i) {
         for (size_t j = i + 1; j < fields.size(); ++j) {
@@ -531,24 +487,37 @@ TEST(ItemTable, StorageLayout) {
 }
 
 TEST(ItemTable, SymbolNumbers) {
-    int named = 0;
-    for (const ItemRecordStatic& s : kItemTable) {
-        named += s.symbolId != 0;
+    // An item takes a symbol of its own when a name of 10 to 483 binds it,
+    // or, with the interface's binding data (docs/build-data.md), a control
+    // symbol; every item the data binds has one, and every item's own
+    // symbol leads back to it.
+    std::set<DWORD> bound;
+    for (const Row& r : ReadTsv("symbols.tsv")) {
+        if (r.at("kind") == "item" && !r.at("item").empty() && r.at("item") != "-") {
+            bound.insert(std::stoul(r.at("item")));
+        }
     }
-    // Names 10 to 483 cover 383 items; the interface's control symbols bind
-    // 357 more (our own binding data, docs/build-data.md).
     if (kItemControlBindingsPresent) {
-        EXPECT_EQ(named, 740);
-    } else {
-        EXPECT_EQ(named, 383);
+        for (const Row& r : ReadTsv("control_bindings.tsv")) {
+            bound.insert(std::stoul(r.at("item")));
+        }
     }
+    std::set<DWORD> named;
+    for (const ItemRecordStatic& s : kItemTable) {
+        if (s.symbolId != 0) {
+            named.insert(static_cast<DWORD>(s.id));
+            EXPECT_EQ(StgItemIdOfSymbol(s.symbolId), s.id) << s.id;
+        }
+    }
+    EXPECT_EQ(named, bound);
     struct Case {
         DWORD item, symbol;
     } cases[] = {{704, 10}, {722, 28}, {40, 31},    {10207, 47},  {14, 56},  {39, 58},
                  {942, 60}, {1, 82},   {1419, 348}, {10014, 212}, {289, 418}};
     for (const Case& c : cases) {
-        EXPECT_EQ(kItemTable[c.item <= 10000 ? c.item - 1 : c.item - 10001 + 1554].symbolId,
-                  c.symbol)
+        EXPECT_EQ(
+            kItemTable[c.item <= 10000 ? c.item - 1 : c.item - 10001 + kItemFirstRunCount].symbolId,
+            c.symbol)
             << c.item;
     }
     // Every symbol that names an item resolves to it, also the ones that

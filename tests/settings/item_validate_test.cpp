@@ -8,6 +8,7 @@
 #include "description/node_query_hooks.h"
 #include "settings/context_template.h"
 #include "tests/description/evaluator_fixture.h"
+#include "tests/support/generator_run.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -649,22 +650,10 @@ TEST(ValidatorGenerator, RefusesBadRowsWithFileAndLine) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "validators.tsv") << header << c.rows;
-        const std::string command = std::string(ZELP_PYTHON) + " '" + source +
-                                    "/settings/gen/validators.py' --data '" + dir.string() +
-                                    "' --out '" + (dir / "out.cpp").string() + "' 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p) != nullptr)
-            output += buffer;
-        const int status = pclose(p);
-        if (c.message.empty()) {
-            EXPECT_EQ(status, 0) << output;
-        } else {
-            EXPECT_NE(status, 0) << c.rows;
-            EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        }
+        zelp::test::ExpectGeneratorAnswer(
+            zelp::test::RunGenerator("settings/gen/validators.py",
+                                     {"--data", dir.string(), "--out", (dir / "out.cpp").string()}),
+            c.message, c.rows);
     }
     std::filesystem::remove_all(dir);
 }

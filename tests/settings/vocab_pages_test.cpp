@@ -14,6 +14,8 @@ HWND FakeWindow(std::uintptr_t n) {
 }
 
 TEST(VocabPages, StaticTableShape) {
+    // The pages' symbols follow one another from 484 in table order; the
+    // controls' symbols come after the last page's.
     const auto pages = StgStaticPages();
     ASSERT_EQ(pages.size(), kPageCount);
     int controls = 0;
@@ -21,17 +23,18 @@ TEST(VocabPages, StaticTableShape) {
     for (const PageRecord& p : pages) {
         EXPECT_EQ(p.symbol, symbol++) << p.name;
         EXPECT_STREQ(StgFindSymbolById(p.symbol)->name, p.name);
+    }
+    for (const PageRecord& p : pages) {
         ASSERT_GT(p.controlCount, 0);
         controls += p.controlCount;
         for (std::int16_t i = 0; i < p.controlCount; ++i) {
             const SymbolRecord* s = StgFindSymbolById(p.controls[i].symbol);
             ASSERT_NE(s, nullptr);
-            EXPECT_GE(s->number, 563) << s->name;
+            EXPECT_GE(s->number, symbol) << s->name;
             EXPECT_EQ(p.controls[i].hwnd, nullptr);
         }
     }
     EXPECT_EQ(controls, kControlCount);
-    EXPECT_EQ(symbol, 563);
 }
 
 TEST(VocabPages, FindPage) {

@@ -6,6 +6,7 @@
 #include "description/rule_evaluator.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "tests/support/generator_run.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_page_refresh.h"
@@ -349,23 +350,11 @@ TEST(UiKindDataTable, GeneratorChecksTheRows) {
         std::filesystem::copy(source + "/ui/data", dir);
         const bool steps = std::string(c.table) == "kind_steps.tsv";
         std::ofstream(dir / c.table) << headers[steps ? 0 : 1] << c.rows;
-        const std::string command = std::string(ZELP_PYTHON) + " '" + source +
-                                    "/uicommon/gen/kind_data.py' '" + source + "/settings/data' '" +
-                                    dir.string() + "' '" + (dir / "out.cpp").string() + "' 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p) != nullptr) {
-            output += buffer;
-        }
-        const int status = pclose(p);
-        if (c.message.empty()) {
-            EXPECT_EQ(status, 0) << output;
-        } else {
-            EXPECT_NE(status, 0) << c.rows;
-            EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        }
+        zelp::test::ExpectGeneratorAnswer(
+            zelp::test::RunGenerator(
+                "uicommon/gen/kind_data.py",
+                {source + "/settings/data", dir.string(), (dir / "out.cpp").string()}),
+            c.message, c.rows);
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,9 +1,12 @@
-// The page and control tables of the build: counts per page and per kind,
-// page symbols in order, and the columns of the control rows.
+// The page and control tables of the build against their data: pages,
+// controls and kinds, page symbols in order, and the columns of the control
+// rows.
 #include "build_paths.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
+#include "tests/support/data_table.h"
+#include "tests/support/generator_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,54 +14,56 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace ui_page_table_test {
 
 namespace {
 
-TEST(UiPageTable, PagesAndControlsPerPage) {
-    // id and number of controls of every page, in table order.
-    static const std::pair<int, int> kPages[] = {
-        {1001, 42}, {1002, 54}, {1003, 45}, {1004, 30}, {1042, 26}, {1005, 20}, {1006, 39},
-        {1010, 49}, {1011, 27}, {1009, 10}, {1008, 5},  {1015, 23}, {1007, 14}, {1012, 8},
-        {1013, 6},  {1014, 11}, {1016, 14}, {1017, 40}, {1018, 13}, {1019, 27}, {1020, 3},
-        {1021, 36}, {1038, 25}, {4004, 13}, {1029, 15}, {1022, 33}, {1023, 20}, {1024, 68},
-        {1030, 23}, {1031, 21}, {1034, 10}, {1035, 13}, {1036, 4},  {1037, 12}, {1039, 5},
-        {1040, 10}, {1041, 37}, {4014, 22}, {1043, 24}, {1044, 37}, {1065, 3},  {1032, 7},
-        {1033, 8},  {1025, 13}, {1026, 3},  {1027, 6},  {1028, 5},  {4005, 5},  {4006, 1},
-        {4001, 12}, {4002, 15}, {4003, 12}, {4007, 13}, {4008, 12}, {4009, 12}, {4010, 17},
-        {4011, 8},  {4012, 8},  {4015, 10}, {4016, 26}, {4017, 45}, {4018, 10}, {4019, 12},
-        {4020, 5},  {4021, 5},  {4022, 12}, {4023, 11}, {4024, 18}, {4025, 18}, {4026, 11},
-        {4027, 3},  {4013, 11}, {4028, 21}, {4029, 3},  {4030, 35}, {4031, 21}, {4032, 3},
-        {4033, 2},  {4034, 21},
-    };
-    const auto pages = StgStaticPages();
-    ASSERT_EQ(pages.size(), std::size(kPages));
-    int total = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        EXPECT_EQ(pages[i].pageId, kPages[i].first) << i;
-        EXPECT_EQ(pages[i].controlCount, kPages[i].second) << pages[i].name;
-        EXPECT_EQ(pages[i].symbol, 484 + i) << pages[i].name;
-        total += pages[i].controlCount;
+// The pages of the table are pages.tsv's in its order, each with the
+// controls controls.tsv gives it, of the kinds it gives them.
+TEST(UiPageTable, PagesAndControlsAreTheDatas) {
+    std::vector<int> pageOrder;
+    for (const zelp::test::DataRow& r : zelp::test::ReadDataTable("settings/data/pages.tsv")) {
+        pageOrder.push_back(std::stoi(r.at("page")));
     }
-    EXPECT_EQ(total, 1397);
-    EXPECT_EQ(pages.back().symbol, 562);
+    std::map<int, std::vector<std::pair<int, int>>> controls; // page: (control, kind)
+    for (const zelp::test::DataRow& r : zelp::test::ReadDataTable("settings/data/controls.tsv")) {
+        controls[std::stoi(r.at("page"))].emplace_back(std::stoi(r.at("control")),
+                                                       std::stoi(r.at("kind")));
+    }
+    ASSERT_FALSE(pageOrder.empty());
+    const auto pages = StgStaticPages();
+    ASSERT_EQ(pages.size(), pageOrder.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].name);
+        EXPECT_EQ(pages[i].pageId, pageOrder[i]);
+        EXPECT_EQ(pages[i].symbol, 484 + i);
+        std::vector<std::pair<int, int>> found;
+        for (std::int16_t c = 0; c < pages[i].controlCount; ++c) {
+            found.emplace_back(pages[i].controls[c].controlId, pages[i].controls[c].kind);
+        }
+        EXPECT_EQ(found, controls[pages[i].pageId]);
+    }
 }
 
-TEST(UiPageTable, ControlsPerKind) {
-    const std::map<int, int> expected = {{1, 361},  {2, 125}, {4, 39},  {21, 308}, {22, 141},
-                                         {23, 23},  {41, 94}, {42, 6},  {43, 6},   {47, 27},
-                                         {48, 101}, {49, 1},  {50, 2},  {61, 91},  {63, 49},
-                                         {81, 3},   {82, 4},  {84, 14}, {105, 2}};
-    std::map<int, int> found;
+// Every control is of a kind the kinds table names.
+TEST(UiPageTable, ControlsAreOfKnownKinds) {
+    std::set<int> known;
+    for (const zelp::test::DataRow& r :
+         zelp::test::ReadDataTable("settings/data/control_kinds.tsv")) {
+        known.insert(std::stoi(r.at("kind")));
+    }
+    ASSERT_FALSE(known.empty());
     for (const PageRecord& page : StgStaticPages()) {
         for (std::int16_t c = 0; c < page.controlCount; ++c) {
-            ++found[page.controls[c].kind];
+            EXPECT_EQ(known.count(page.controls[c].kind), 1u)
+                << page.name << " control " << page.controls[c].controlId;
         }
     }
-    EXPECT_EQ(found, expected);
 }
 
 TEST(UiPageTable, StaticColumns) {
@@ -88,9 +93,16 @@ TEST(UiPageTable, StaticColumns) {
             }
         }
     }
-    // The lengths of the custom-size and margin dialogs; counts
-    // (copies, zoom, the scale dialog's percentages) are no lengths.
-    EXPECT_EQ(shownWhileHidden, 36);
+    // The lengths of the custom-size and margin dialogs, as the control
+    // data marks them; counts (copies, zoom, the scale dialog's
+    // percentages) are no lengths.
+    int lengths = 0;
+    for (const zelp::test::DataRow& r :
+         zelp::test::ReadDataTable("settings/data/control_extras.tsv")) {
+        lengths += (std::stoul(r.at("flags"), nullptr, 0) & kControlShowWhileHidden) != 0;
+    }
+    EXPECT_GT(lengths, 0);
+    EXPECT_EQ(shownWhileHidden, lengths);
 }
 
 } // namespace
@@ -126,23 +138,10 @@ TEST(UiPageTable, GeneratorChecksControlColumns) {
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "control_extras.tsv") << header << c.rows;
-        const std::string command = std::string(ZELP_PYTHON) + " '" + source +
-                                    "/settings/gen/vocab.py' '" + dir.string() + "' '" +
-                                    (dir / "out.cpp").string() + "' 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p) != nullptr) {
-            output += buffer;
-        }
-        const int status = pclose(p);
-        if (c.message.empty()) {
-            EXPECT_EQ(status, 0) << output;
-        } else {
-            EXPECT_NE(status, 0) << c.rows;
-            EXPECT_NE(output.find(c.message), std::string::npos) << output;
-        }
+        zelp::test::ExpectGeneratorAnswer(
+            zelp::test::RunGenerator("settings/gen/vocab.py",
+                                     {dir.string(), (dir / "out.cpp").string()}),
+            c.message, c.rows);
     }
     std::filesystem::remove_all(dir);
 }

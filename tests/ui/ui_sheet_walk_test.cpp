@@ -504,7 +504,8 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
     // A group is the buttons of one setting, or of one group name where no
     // setting stands behind them (which then shows none chosen).
     std::map<std::pair<const ItemRecord*, WORD>, std::pair<WORD, bool>>
-        groups;                            // first button, one chosen
+        groups;                                                // first button, one chosen
+    std::map<std::pair<const ItemRecord*, WORD>, int> choices; // buttons in sight and enabled
     std::map<std::u16string, WORD> radios; // the texts of the radio buttons in sight
     for (const InSight& c : shown)
         if (c.record->kind == 41 && !c.text.empty())
@@ -520,10 +521,16 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
         auto& group = groups.try_emplace(key, c.record->controlId, false).first->second;
         if (SendMessageW(c.record->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
             group.second = true;
+        if (IsWindowEnabled(c.record->hwnd) != 0)
+            ++choices[key];
     }
-    for (const auto& [key, group] : groups)
+    for (const auto& [key, group] : groups) {
         if (!group.second)
             fault(group.first, "a radio group in sight with no button chosen");
+        // a choice of one is no choice: the page shows it as a text or not at all
+        if (choices[key] == 1 && key.first != nullptr)
+            fault(group.first, "a radio group with a single choice");
+    }
     CheckRadioRows(page, shown, fault);
 }
 
@@ -2001,6 +2008,48 @@ template <typename Fault> void CheckSettingsButtonsHaveARow(PageRecord* page, Fa
     }
 }
 
+// The first word of the setting a control's name names ("STAMP" of
+// "..._BUTTON_STAMP_DEL").
+std::string FirstSettingWord(SettingContext* ctx, std::uint16_t symbol) {
+    const std::string word = SettingWord(ctx, symbol);
+    return word.substr(0, word.find('_'));
+}
+
+// The row of push buttons at the foot of a page or dialog acts on the whole
+// of it: a button there that acts on a check box or list in sight (its name
+// or caption names the same thing: the stamp's Delete, Text... and Image...
+// beside Save Preset..., "Overlay..." under "Stamp/Overlay") stands far
+// from what it acts on, and reads as acting on the page.
+template <typename Fault>
+void CheckFootButtons(SettingContext* ctx, PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    auto push = [](const InSight& s) { return s.record->kind == 21 || s.record->kind == 24; };
+    LONG form = INT_MIN;
+    for (const InSight& s : shown)
+        if (!push(s) && s.record->kind != 4)
+            form = std::max(form, s.place.bottom);
+    for (const InSight& b : shown) {
+        if (!push(b) || b.place.top < form)
+            continue;
+        // (the restore-defaults buttons act on the whole page)
+        const std::string word = FirstSettingWord(ctx, b.record->symbol);
+        if (word.size() < 3 || word == "DEFAULT")
+            continue;
+        for (const InSight& s : shown) {
+            if (s.record->kind != 22 && !kLists.contains(s.record->kind))
+                continue;
+            // a check box's caption says its words too (a list's shows its choice)
+            const std::vector<std::string> caption =
+                s.record->kind == 22 ? CaptionWords(Narrow(s.text)) : std::vector<std::string>{};
+            const std::string name = FirstSettingWord(ctx, s.record->symbol);
+            if ((name.size() >= 3 && SameWord(name, word)) ||
+                std::find(caption.begin(), caption.end(), word) != caption.end())
+                fault(b.record->controlId, "a button at the foot that acts on control " +
+                                               std::to_string(s.record->controlId) + " above");
+        }
+    }
+}
+
 // Faults the walk sees that are not mended yet, each with its page,
 // control and the start of what the walk says: the walk reports them apart
 // (a new fault fails it; a mended one leaves its row stale, which fails it
@@ -2261,6 +2310,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckLabelsNotChoices(page, fault);
     CheckChoicesSayOneThing(page, fault);
     CheckSettingsButtonsHaveARow(page, fault);
+    CheckFootButtons(ctx, page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);

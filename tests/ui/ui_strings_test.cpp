@@ -242,6 +242,54 @@ std::vector<std::vector<std::string>> Rows(const std::string& file) {
     return rows;
 }
 
+// A text as a name: without the spaces around it, its colon and its
+// mnemonic marks, English in small letters.
+std::string AsName(std::string t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '&') {
+            continue;
+        }
+        out += t[i] >= 'A' && t[i] <= 'Z' ? static_cast<char>(t[i] - 'A' + 'a') : t[i];
+    }
+    for (const std::string& end : {std::string(" "), std::string(":"), std::string("\xEF\xBC\x9A")})
+        while (out.ends_with(end) || out.ends_with(" "))
+            out.erase(out.size() - (out.ends_with(" ") ? 1 : end.size()));
+    while (out.starts_with(" "))
+        out.erase(0, 1);
+    return out;
+}
+
+// The English and Japanese of every page title, caption and string of the
+// interface's sources, with where it stands.
+struct NamedText {
+    std::string en, jp, where;
+};
+std::vector<NamedText> InterfaceTexts() {
+    std::vector<NamedText> out;
+    for (const char* table : {"pages", "captions"})
+        for (const auto& row : Rows(std::string("ui/resources/texts/") + table + ".tsv"))
+            if (row.size() >= 3 && !row[0].empty() && row[0][0] >= '0' && row[0][0] <= '9')
+                out.push_back({AsName(row[1]), AsName(row[2]), std::string(table) + " " + row[0]});
+    std::map<std::string, std::string> us, jp;
+    for (auto [folder, texts] : {std::pair{"us", &us}, std::pair{"jp", &jp}}) {
+        std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                       "/ui/resources/" + folder + "/strings.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string verb, id;
+            words >> verb >> id;
+            const auto open = line.find('"');
+            if (verb == "string" && open != std::string::npos && line.rfind('"') > open)
+                (*texts)[id] = line.substr(open + 1, line.rfind('"') - open - 1);
+        }
+    }
+    for (const auto& [id, en] : us)
+        if (jp.contains(id))
+            out.push_back({AsName(en), AsName(jp[id]), "string " + id});
+    return out;
+}
+
 } // namespace
 
 // An option whose value is a radio button shows the text of its string in
@@ -351,6 +399,56 @@ TEST_F(UiTest, PaperSourcesNameTheTrayTheirCommandFeeds) {
         }
         EXPECT_EQ(checked, 7);
     }
+}
+
+// A thing the sheet names has one name in each language wherever it is
+// named (a page title, a caption, a summary's line, a message): the sheet's
+// "Paper type" is no "Media type" elsewhere, its "Toner saving" is
+// "トナー節約" everywhere, and the "Copy protection" check box, its dialog and
+// its summary line say "コピープロテクト", apart from the printer's "Copy
+// guard" ("コピーガード") the dialog holds.
+TEST(UiNames, AThingTheSheetNamesHasOneNameInEachLanguage) {
+    struct Name {
+        const char* en;
+        const char* jp;
+    };
+    const Name kNames[] = {{"paper type", "用紙種類"},
+                           {"toner saving", "トナー節約"},
+                           {"copy protection", "コピープロテクト"},
+                           {"copy guard", "コピーガード"}};
+    const std::vector<NamedText> texts = InterfaceTexts();
+    ASSERT_GT(texts.size(), 1000u);
+    for (const Name& name : kNames) {
+        for (const NamedText& t : texts) {
+            if (t.en == name.en) {
+                EXPECT_EQ(t.jp, name.jp) << t.where << " \"" << t.en << "\"";
+            }
+            if (t.jp == name.jp) {
+                EXPECT_EQ(t.en, name.en) << t.where << " \"" << t.jp << "\"";
+            }
+        }
+    }
+}
+
+} // namespace ui_strings_test
+
+namespace ui_strings_test {
+
+// The limitation status lists every setting the document carries, whichever
+// limitation boxes are ticked: its heading calls them the current settings,
+// not the limited ones.
+TEST(UiNames, TheLimitationStatusHeadsItsListAsTheCurrentSettings) {
+    constexpr const char* kHeading = "3163";
+    bool seen = false;
+    for (const NamedText& t : InterfaceTexts()) {
+        if (t.where != std::string("captions ") + kHeading) {
+            continue;
+        }
+        seen = true;
+        EXPECT_EQ(t.en.find("limit"), std::string::npos) << t.en;
+        EXPECT_EQ(t.jp.find("制限"), std::string::npos) << t.jp;
+    }
+    EXPECT_TRUE(seen);
 }
 
 } // namespace ui_strings_test

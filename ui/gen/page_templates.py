@@ -321,6 +321,11 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            # the quality page's toner-saving density under the level of
            # toner saving it goes with
            3026: [2405], 3027: [3026]}
+# Push buttons that act on the control of a row and stand in a row of their
+# own under it, left to right (a row that does not hold them all goes on
+# below): the stamp's Delete, Overlay..., Text... and Image... under the
+# stamp list they act on.
+BUTTON_ROWS = {2089: [2406, 2407, 2091, 2092]}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
@@ -864,6 +869,26 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             done.add(m)
             place_row([m], 6, COLUMN_CX - 6)
 
+    def place_buttons(buttons):
+        """Push buttons in rows of their own under the row before them, as
+        many a row as fit the column, all as wide."""
+        x0 = form.x0()
+        per_row = len(buttons)
+        while per_row > 1 and (COLUMN_CX - (per_row - 1) * 4) // per_row < max(width_of(c) for c in buttons):
+            per_row -= 1
+        # the rows as full as each other
+        per_row = -(-len(buttons) // -(-len(buttons) // per_row))
+        w = (COLUMN_CX - (per_row - 1) * 4) // per_row
+        if w < max(width_of(c) for c in buttons):
+            fail(buttons[0], max(width_of(c) for c in buttons), w)
+        y = form.y
+        for i, c in enumerate(buttons):
+            if i and i % per_row == 0:
+                y += BUTTON_CY + 4
+            form.put(c, x0 + (i % per_row) * (w + 4), y, w, BUTTON_CY)
+            done.add(c)
+        form.y = y + BUTTON_CY + 4
+
     wide_lists = []
     headed = {h for heads in headers.values() for h in heads}
     block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
@@ -957,6 +982,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             place_row(rest, 12, COLUMN_CX - 12, align=True)
         else:
             place_row(members, 0, COLUMN_CX)
+        for m in members:
+            buttons = [b for b in BUTTON_ROWS.get(m, []) if b in kinds and b not in done]
+            if buttons:
+                place_buttons(buttons)
     place_twins()
     for c in wide_lists:
         # a list wider than its column leaves the next column free beside it

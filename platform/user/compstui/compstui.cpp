@@ -120,7 +120,9 @@ CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI sheet, LPARAM lParam, DWORD* r
     // Pages added but never shown are the host's to destroy.
     for (HPROPSHEETPAGE page : host.pages)
         DestroyPropertySheetPage(page);
-    Call(sheet, info, PROPSHEETUI_REASON_DESTROY, outcome >= 0 ? 1 : 0);
+    // A sheet whose end could not keep what was accepted answers so.
+    if (Call(sheet, info, PROPSHEETUI_REASON_DESTROY, outcome >= 0 ? 1 : 0) < 0 && answer >= 0)
+        answer = ERR_CPSUI_GETLASTERROR;
     tHosts.pop_back();
     if (result != nullptr) {
         *result = static_cast<DWORD>(host.resultSet ? host.result

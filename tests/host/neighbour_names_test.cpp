@@ -1,0 +1,306 @@
+// Every store that keys its entries by a name a person types keeps each
+// name of a pair of neighbours as typed, refuses it with the reason, or says
+// that it replaced the other: one table per store, played from the one list
+// of neighbour names on an English machine and a Japanese one.
+#include "build_paths.h"
+#include "tests/host/host_run.h"
+#include "tests/host/neighbour_names.h"
+#include "tests/support/test_machine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::NeighbourNames;
+using zelp::test::Quoted;
+using zelp::test::RunHost;
+
+namespace neighbour_names_test {
+
+namespace {
+
+const std::string kPrinter = "ZELP Sample 186";
+
+struct Machine {
+    const char* language;
+    std::vector<std::string> env; // empty: the test's English machine
+    std::string root;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The number a listing's first line gives ("5 presets").
+int Counted(const HostResult& list) {
+    return list.status == 0 ? std::atoi(list.out.c_str()) : -1;
+}
+
+class NeighbourNamesTest : public MachineTest {
+  protected:
+    // The English machine of the test and a Japanese one beside it, each
+    // with the sample printer.
+    std::vector<Machine> Machines() {
+        const std::string japanese = machine.root() + "/ja";
+        EXPECT_EQ(RunHost({"machine", "init", japanese, "--locale", "ja-JP"}).status, 0);
+        std::vector<Machine> machines = {{"English", {}, machine.root()},
+                                         {"Japanese", {"ZELP_MACHINE=" + japanese}, japanese}};
+        for (const Machine& m : machines) {
+            const HostResult add =
+                RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                         "--libs", ZELP_BINARY_DIR "/lib"},
+                        m.env);
+            EXPECT_EQ(add.status, 0) << add.both();
+        }
+        return machines;
+    }
+};
+
+// The machine and the row of a pair, for a failure's trace.
+std::string Traced(const Machine& m, const NeighbourNames& row) {
+    return std::string(m.language) + " neighbour_names.tsv:" + std::to_string(row.line) + " " +
+           row.kind + " \"" + row.first + "\" \"" + row.second + "\"";
+}
+
+// A refusal says what is wrong with the name (on stderr, exit status not
+// 0), not merely that it failed.
+void ExpectReasoned(const HostResult& r, const std::string& name) {
+    if (r.status != 0) {
+        EXPECT_TRUE(Has(r.err, "name")) << name << "\n" << r.err;
+    }
+}
+
+// Presets: a name the name item keeps whole in the machine's code page (36
+// bytes) is listed as typed; one it cannot keep is refused with the code
+// page or the count named; one that names a preset in another letter case
+// says it replaced that preset's settings.
+TEST_F(NeighbourNamesTest, PresetNames) {
+    constexpr int kField = 36;
+    for (const Machine& m : Machines()) {
+        const int installed = Counted(RunHost({"preset", "list", kPrinter}, m.env));
+        ASSERT_GT(installed, 0);
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            const HostResult first = RunHost({"preset", "save", kPrinter, row.first}, m.env);
+            const HostResult second = RunHost({"preset", "save", kPrinter, row.second}, m.env);
+            ExpectReasoned(first, row.first);
+            ExpectReasoned(second, row.second);
+            const bool replaced = second.status == 0 && Has(second.out, "replaced the settings");
+            const HostResult list = RunHost({"preset", "list", kPrinter}, m.env);
+            const int added = (first.status == 0) + (second.status == 0 && !replaced);
+            EXPECT_EQ(Counted(list), installed + added)
+                << first.both() << second.both() << list.out;
+            if (first.status == 0) {
+                EXPECT_TRUE(Has(first.out, "saved preset " + Quoted(row.first))) << first.out;
+                EXPECT_TRUE(Has(list.out, Quoted(row.first))) << list.out;
+            }
+            if (second.status == 0 && !replaced) {
+                EXPECT_TRUE(Has(second.out, "saved preset " + Quoted(row.second))) << second.out;
+                EXPECT_TRUE(Has(list.out, Quoted(row.second))) << list.out;
+            }
+            if (replaced) {
+                // The preset keeps its name; the answer names it.
+                EXPECT_TRUE(Has(second.out, "saved preset " + Quoted(row.first))) << second.out;
+                EXPECT_FALSE(Has(list.out, Quoted(row.second))) << list.out;
+            }
+            // A name kept is the name a print finds.
+            for (const HostResult* saved : {&first, &second}) {
+                const std::string& name = saved == &first ? row.first : row.second;
+                if (saved->status == 0 && !(saved == &second && replaced)) {
+                    const HostResult found =
+                        RunHost({"print", kPrinter, "--preset", name, "--quiet"}, m.env);
+                    EXPECT_EQ(found.status, 0) << name << "\n" << found.both();
+                }
+            }
+            std::printf("preset %-8s %-8s %-14s %s\n", m.language, row.kind.c_str(),
+                        zelp::test::OutcomeWord(first.status != 0, false),
+                        zelp::test::OutcomeWord(second.status != 0, replaced));
+            // The next pair starts from the installed presets.
+            while (Counted(RunHost({"preset", "list", kPrinter}, m.env)) > installed) {
+                ASSERT_EQ(RunHost({"preset", "delete", kPrinter, std::to_string(installed)}, m.env)
+                              .status,
+                          0);
+            }
+        }
+    }
+}
+
+// Printers: the spooler keeps a printer's name as typed, and the driver
+// keeps its settings in ini sections of that name beside sections of its
+// own.  A name the spooler takes for another's (another letter case), or
+// one whose section the driver's own would share, is refused with the
+// reason; a printer kept has settings of its own, and deleting a neighbour
+// leaves them whole.
+TEST_F(NeighbourNamesTest, PrinterNames) {
+    constexpr int kField = 220; // characters
+    const auto add = [](const std::string& name, const Machine& m) {
+        return RunHost({"printer", "add", name, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                        "--libs", ZELP_BINARY_DIR "/lib"},
+                       m.env);
+    };
+    // The printer NAME as the spooler shows it, with its own settings.
+    const auto expectWhole = [](const std::string& name, const Machine& m) {
+        const HostResult shown = RunHost({"printer", "show", name}, m.env);
+        EXPECT_TRUE(Has(shown.out, "printer:          " + name + "\n")) << shown.both();
+        const HostResult stamps = RunHost({"stamp", "list", name}, m.env);
+        EXPECT_TRUE(Has(stamps.out, "5 stamps")) << name << "\n" << stamps.both();
+        EXPECT_EQ(Counted(RunHost({"preset", "list", name}, m.env)), 3) << name;
+    };
+    const std::vector<NeighbourNames> rows = zelp::test::ReadNeighbourNames(kField);
+    for (const Machine& m : Machines()) {
+        HostResult firstAdded;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const NeighbourNames& row = rows[i];
+            SCOPED_TRACE(Traced(m, row));
+            // A printer of the first name stays for the rows that follow
+            // with the same first name.
+            const bool kept = i > 0 && rows[i - 1].first == row.first;
+            const HostResult first = kept ? firstAdded : add(row.first, m);
+            firstAdded = first;
+            const HostResult second = add(row.second, m);
+            ExpectReasoned(first, row.first);
+            ExpectReasoned(second, row.second);
+            if (first.status == 0) {
+                expectWhole(row.first, m);
+            }
+            if (second.status == 0) {
+                expectWhole(row.second, m);
+                const HostResult gone = RunHost({"printer", "delete", row.second}, m.env);
+                EXPECT_EQ(gone.status, 0) << gone.both();
+                if (first.status == 0) {
+                    expectWhole(row.first, m); // the neighbour took nothing of it along
+                }
+            }
+            std::printf("printer %-8s %-8s %-14s %s\n", m.language, row.kind.c_str(),
+                        zelp::test::OutcomeWord(first.status != 0, false),
+                        zelp::test::OutcomeWord(second.status != 0, false));
+            const bool next = i + 1 < rows.size() && rows[i + 1].first == row.first;
+            if (first.status == 0 && !next) {
+                EXPECT_EQ(RunHost({"printer", "delete", row.first}, m.env).status, 0);
+            }
+        }
+    }
+}
+
+// The leaf a file dialog saves under for a typed name: the name with the
+// default extension ".zst" when it has none.
+std::string Leaf(const std::string& name) {
+    return name.find('.') == std::string::npos ? name + ".zst" : name;
+}
+
+// A folder made afresh, without files.
+void Empty(const std::string& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
+
+// Files of one folder, as the machine keeps them.
+std::vector<std::string> Listed(const std::string& folder) {
+    std::vector<std::string> leaves;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        leaves.push_back(entry.path().filename().string());
+    }
+    return leaves;
+}
+
+bool Lists(const std::vector<std::string>& leaves, const std::string& leaf) {
+    return std::find(leaves.begin(), leaves.end(), leaf) != leaves.end();
+}
+
+// Settings files: a file is named by its path, matched as the machine
+// matches paths (any letter case, a blank or point at the end dropped).  A
+// save under a name kept as typed makes a file of that name; one that names
+// a file there already says it replaced that file's settings.
+TEST_F(NeighbourNamesTest, SettingsFileNames) {
+    constexpr int kField = 230; // characters of the leaf, within 259 of the path
+    for (const Machine& m : Machines()) {
+        const std::string folder = m.root + "/c/users/names";
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            Empty(folder);
+            const auto save = [&](const std::string& name) {
+                return RunHost(
+                    {"settings-file", "save", kPrinter, "C:\\Users\\names\\" + Leaf(name)}, m.env);
+            };
+            const HostResult first = save(row.first);
+            const HostResult second = save(row.second);
+            ExpectReasoned(first, row.first);
+            ExpectReasoned(second, row.second);
+            const bool replaced = second.status == 0 && Has(second.out, "replaced the settings");
+            const std::vector<std::string> leaves = Listed(folder);
+            const std::size_t made = (first.status == 0) + (second.status == 0 && !replaced);
+            EXPECT_EQ(leaves.size(), made) << first.both() << second.both();
+            if (first.status == 0) {
+                EXPECT_TRUE(Lists(leaves, Leaf(row.first))) << first.out;
+            }
+            if (second.status == 0 && !replaced) {
+                EXPECT_TRUE(Lists(leaves, Leaf(row.second))) << second.out;
+            }
+            std::printf("settings-file %-8s %-8s %-14s %s\n", m.language, row.kind.c_str(),
+                        zelp::test::OutcomeWord(first.status != 0, false),
+                        zelp::test::OutcomeWord(second.status != 0, replaced));
+        }
+    }
+}
+
+// Scenarios: each keeps a list file named after its file without the
+// extension and a folder named after that name and the second it was saved
+// in.  A second scenario whose list file would be the first's is refused
+// with the reason while the first's file is there; each scenario kept has
+// a folder of its own and is deleted whole.
+TEST_F(NeighbourNamesTest, ScenarioNames) {
+    constexpr int kField = 230;
+    for (const Machine& m : Machines()) {
+        ASSERT_EQ(RunHost({"install", "files", kPrinter}, m.env).status, 0);
+        const std::string folder = m.root + "/c/users/names";
+        const std::vector<std::string>& env = m.env;
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            Empty(folder);
+            const auto path = [](const std::string& name) {
+                return "C:\\Users\\names\\" + Leaf(name);
+            };
+            const HostResult first =
+                RunHost({"scenario", "export", kPrinter, path(row.first)}, env);
+            const HostResult second =
+                RunHost({"scenario", "export", kPrinter, path(row.second)}, env);
+            ExpectReasoned(first, row.first);
+            ExpectReasoned(second, row.second);
+            const bool replaced = second.status == 0 && Has(second.out, "replaced the scenario");
+            const auto mainFile = [](const HostResult& r) {
+                const std::size_t at = r.out.find("scenario main file ");
+                return at == std::string::npos ? std::string()
+                                               : r.out.substr(at, r.out.find('\n', at) - at);
+            };
+            if (first.status == 0 && second.status == 0) {
+                EXPECT_NE(mainFile(first), mainFile(second)) << "one scenario folder for two";
+            }
+            // Each scenario kept is deleted whole: its file, its list file
+            // and its folder.
+            for (const HostResult* r : {&second, &first}) {
+                const std::string& name = r == &first ? row.first : row.second;
+                if (r->status != 0 || (r == &first && replaced)) {
+                    continue;
+                }
+                const HostResult gone = RunHost({"scenario", "delete", kPrinter, path(name)}, env);
+                EXPECT_EQ(gone.status, 0) << r->out << gone.both();
+            }
+            std::printf("scenario %-8s %-8s %-14s %s\n", m.language, row.kind.c_str(),
+                        zelp::test::OutcomeWord(first.status != 0, false),
+                        zelp::test::OutcomeWord(second.status != 0, replaced));
+        }
+        // Nothing is left of the scenarios in the work folder.
+        const std::string scenarios = m.root + "/c/_zelp/zelp";
+        if (std::filesystem::exists(scenarios)) {
+            EXPECT_TRUE(std::filesystem::is_empty(scenarios));
+        }
+    }
+}
+
+} // namespace
+
+} // namespace neighbour_names_test

@@ -1,0 +1,41 @@
+// The terminal-server test library of the driver directory is loaded once a
+// process: a print opens many settings contexts, and each used to load,
+// ask and free the library again.
+#include "build_paths.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using zelp::test::HostResult;
+using zelp::test::MachineTest;
+using zelp::test::RunHost;
+
+namespace terminal_server_test_library_test {
+
+namespace {
+
+TEST_F(MachineTest, OnePrintLoadsTheTerminalServerLibraryOnce) {
+    ASSERT_EQ(zelp::test::AddSamplePrinter().status, 0);
+    const std::string library =
+        machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KVTSTEST.dll");
+    ASSERT_TRUE(std::filesystem::exists(library));
+    std::filesystem::copy_file(ZELP_BINARY_DIR "/lib/libzelp_host_kvtstest_counting.so", library,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string log = machine.root() + "/loads.log";
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"print", "ZELP Sample 186", "--pages", "2"}, {"docprops", "ZELP Sample 186"}}) {
+        std::filesystem::remove(log);
+        const HostResult r = RunHost(command, {"ZELP_TEST_LOADS_LOG=" + log});
+        ASSERT_EQ(r.status, 0) << r.both();
+        const std::string loads = zelp::test::ReadHostFile(log);
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), '\n'), 1) << command[0];
+    }
+}
+
+} // namespace
+
+} // namespace terminal_server_test_library_test
