@@ -294,16 +294,19 @@ TEST_P(LockMatrix, AnotherUserPrintsWhatTheLockHolds) {
     // lock is taken.
     ASSERT_EQ(road.Run({"devmode", "{printer}", "--set", set, "--out", "{root}/c/hand.dm"}).status,
               0);
-    // Whether the device mode prints the other value at all, lock or not:
-    // where it does, a lock that holds it back is told.
-    const bool handedPrints =
-        LinesOf(Print(road, {"--devmode", "C:\\hand.dm"}), keys) == LinesOf(askedJob, keys);
     ASSERT_EQ(road.Run({"devmode", "{printer}", "--set", set}).status, 0);
     r = road.Run({"preset", "save", "{printer}", "Other"});
     ASSERT_EQ(r.status, 0) << r.both();
     zelp::test::WriteHostFile(machine_.root() + "/c/ok.txt", "ok\n");
     r = road.Run({"devmode", "{printer}", "--set", setting.name + "=" + word(locked)});
     ASSERT_EQ(r.status, 0) << r.both();
+    // Whether the device mode prints the other value at all, lock or not:
+    // where it does, a lock that holds it back is told.
+    const bool handedPrints =
+        LinesOf(Print(road, {"--devmode", "C:\\hand.dm"}), keys) == LinesOf(askedJob, keys);
+    // The same of the preset.
+    const bool presetPrints =
+        LinesOf(Print(road, {"--preset", "Other"}), keys) == LinesOf(askedJob, keys);
     r = road.Run({"lock", "{printer}", c.lock.label, "on"});
     ASSERT_EQ(r.status, 0) << r.both();
     const std::string title = "the " + c.lock.label + " lock";
@@ -329,7 +332,7 @@ TEST_P(LockMatrix, AnotherUserPrintsWhatTheLockHolds) {
            "--out", sheetOut}},
          {"--devmode", sheetOut},
          false},
-        {"a preset", {}, {"--preset", "Other"}, false},
+        {"a preset", {}, {"--preset", "Other"}, presetPrints},
         {"the settings interface",
          {{"api", "devmode", "{printer}", "--merge", "C:\\hand.dm", "--out", apiOut}},
          {"--devmode", apiOut},
