@@ -35,9 +35,8 @@ std::atomic<INT> gTerminalServerAnswer{0};
 
 // The answers of the terminal-server test libraries this driver library
 // asked, by the library's path: a print opens many contexts, and each asked
-// it afresh would load and free the library again.  A library asked stays
-// loaded for the process, so that the process's other driver libraries,
-// which keep answers of their own, find it loaded.
+// it afresh would load and free the library again.  The library is freed
+// once it has answered, so that a driver update may replace its file.
 struct LibraryAnswer {
     std::u16string path;
     BOOL answer;
@@ -60,6 +59,7 @@ BOOL AskTerminalServerLibrary(const std::u16string& path) {
         auto test = reinterpret_cast<TestFn>(reinterpret_cast<void (*)()>(
             GetProcAddress(library, "_IsTSE_WMICOM_ZELP_Printer_Driver")));
         answer = test && test() == 1 ? TRUE : FALSE;
+        FreeLibrary(library);
     }
     std::lock_guard<std::mutex> lock(gLibraryAnswersLock);
     gLibraryAnswers.push_back({path, answer});

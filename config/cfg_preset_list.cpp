@@ -313,13 +313,11 @@ BOOL CfgWritePresetFile(SettingContext* ctx, INT n) {
     return CfgWritePresetFileByKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath));
 }
 
-BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!CfgHasListWork(ctx) || key == nullptr) {
-        return FALSE;
-    }
-    CfgGlobalMutexScope lock(ctx);
-    WCHAR path[kCfgPathCapacity] = {};
-    ReadEntry(ctx, key, path, kCfgPathCapacity);
+namespace {
+
+// The preset file at path from the context's settings; the last error says
+// why it was not written.
+BOOL WritePresetFileAt(SettingContext* ctx, const WCHAR* path) {
     BOOL ok = FALSE;
     bool made = false;
     if (CfgIsListFilePathAllowed(ctx, path, kCfgListPathWrite) && KeepToItsUser(path, &made)) {
@@ -334,29 +332,47 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
     return ok;
 }
 
+// The list entry of the path key from the name and comment items, in one
+// replacement of the driver ini: with the path itself and the new count
+// when a preset is added (addedPath not null).
+BOOL WriteListEntry(SettingContext* ctx, const WCHAR* key, const WCHAR* addedPath, INT count) {
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    zelp::platform::ProfileBeginDeferredWrites();
+    if (addedPath != nullptr) {
+        CfgWriteListString(ctx, section, key, addedPath, ini);
+    }
+    WCHAR text[kTextBufferChars] = {};
+    StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
+    CfgWriteListString(ctx, section, KeyWith(key, u"Name").c_str(), text, ini);
+    text[0] = 0;
+    StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
+    CfgWriteListString(ctx, section, KeyWith(key, u"Comment").c_str(), text, ini);
+    if (addedPath != nullptr) {
+        CfgWriteListCount(ctx, section, kCountKey, count, ini);
+    }
+    return zelp::platform::ProfileEndDeferredWrites();
+}
+
+} // namespace
+
+BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
+    if (!CfgHasListWork(ctx) || key == nullptr) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadEntry(ctx, key, path, kCfgPathCapacity);
+    return WritePresetFileAt(ctx, path);
+}
+
 BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
-    BOOL ok = CfgWritePresetFileByKey(ctx, key);
-    // Why the file was not written is what the caller is told.
-    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    const WCHAR* ini = CfgGetDriverIniPath(ctx);
-    WCHAR text[kTextBufferChars] = {};
-    StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), text);
-    ok =
-        CfgWriteListString(ctx, CfgGetPrinterName(ctx), KeyWith(key, u"Name").c_str(), text, ini) &&
-        ok;
-    text[0] = 0;
-    StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
-    ok = CfgWriteListString(ctx, CfgGetPrinterName(ctx), KeyWith(key, u"Comment").c_str(), text,
-                            ini) &&
-         ok;
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-    }
-    return ok;
+    // A file that could not be written leaves its entry as it was.
+    return CfgWritePresetFileByKey(ctx, key) && WriteListEntry(ctx, key, nullptr, 0);
 }
 
 BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer) {
@@ -548,7 +564,6 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     // One hold of the mutex from the count to the new count: two processes
     // adding at once take different slots and different files.
     CfgGlobalMutexScope lock(ctx);
-    const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const INT n = CfgGetPresetCount(ctx);
     if (n < 0 || n >= kCfgPresetSlots) {
         return -1;
@@ -556,21 +571,25 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     WCHAR path[kTextBufferChars] = {};
     WCHAR key[kCfgListNameChars];
     CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
-    if (!CfgMakeNewPresetFileName(ctx, path) ||
-        !CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, path, ini)) {
+    if (!CfgMakeNewPresetFileName(ctx, path)) {
         return -1;
     }
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetNameItem), name);
     StgSetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem),
                    comment != nullptr ? comment : u"");
-    if (!CfgSavePreset(ctx, n)) {
-        // The caller is told why the save failed, not how the undo went.
+    // The file first, then its entry and the count in one replacement of
+    // the driver ini: a list never names a file that is not whole, and a
+    // save that fails leaves the list as it was.
+    if (!WritePresetFileAt(ctx, path)) {
+        return -1;
+    }
+    if (!WriteListEntry(ctx, key, path, n + 1)) {
+        // The caller is told why the list was not written.
         const DWORD error = GetLastError();
-        CfgWriteListString(ctx, CfgGetPrinterName(ctx), key, nullptr, ini);
+        DeleteFileW(path);
         SetLastError(error);
         return -1;
     }
-    CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kCountKey, n + 1, ini);
     return n;
 }
 

@@ -7,6 +7,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
@@ -262,10 +263,22 @@ INT CfgSaveUserCodeIni(SettingContext* ctx) {
         TakesServerCode(ctx)) {
         return kCfgUserCodeKept;
     }
+    // The user's folder, made for the save, goes again when the save fails.
+    WCHAR folder[kCfgPathCapacity] = {};
+    const bool hadFolder =
+        CfgGetUserWorkFolder(folder, kCfgPathCapacity) != 0 && CfgFileExists(folder);
     WCHAR path[kCfgPathCapacity];
     if (!CfgMakeUserCodeIniPath(path, kCfgPathCapacity)) {
         return kCfgUserCodeKept;
     }
+    const auto fail = [&]() {
+        if (!hadFolder) {
+            const DWORD error = GetLastError();
+            RemoveDirectoryW(folder); // only when nothing else is in it
+            SetLastError(error);
+        }
+        return kCfgUserCodeFailed;
+    };
     const WCHAR* section = CfgGetPrinterName(ctx);
     IniCode fresh;
     StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), fresh.code);
@@ -284,7 +297,7 @@ INT CfgSaveUserCodeIni(SettingContext* ctx) {
     // The code, the code used last and the mark that the component has
     // yet to take it, in one replacement of the file.
     if (!WriteIniCode(section, path, fresh, changed)) {
-        return kCfgUserCodeFailed;
+        return fail();
     }
     StgPutUserCodeFIX(ctx, fresh.fixed);
     if (!changed) {
@@ -295,9 +308,13 @@ INT CfgSaveUserCodeIni(SettingContext* ctx) {
         // The component keeps the code it had: so does the file.  Should
         // that write fail too, the mark stays and the next opening hands
         // the file's code to the component.
-        WriteIniKeys(path, before);
+        if (had) {
+            WriteIniKeys(path, before);
+        } else {
+            DeleteFileW(path);
+        }
         SetLastError(handed);
-        return kCfgUserCodeFailed;
+        return fail();
     }
     // Left standing when this write fails: the next opening hands the same
     // code again.

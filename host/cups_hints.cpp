@@ -13,6 +13,7 @@
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -332,6 +333,13 @@ std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std
 }
 
 std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    const bool any = std::ranges::any_of(pairs, [&](const std::string& pair) {
+        const std::string name = pair.substr(0, pair.find('='));
+        return FindSettingItem(ctx, name) == nullptr &&
+               std::ranges::any_of(kCupsWords, [&](const CupsWord& w) { return Is(name, w.word); });
+    });
+    if (!any)
+        return {};
     // Judged with the settings given in the same command in place (the
     // long edge of a landscape page is another binding than of an upright
     // one), the printer left as it is.

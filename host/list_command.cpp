@@ -8,6 +8,7 @@
 #include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/settings_history.h"
+#include "settings/text_convert.h"
 
 #include <cstdio>
 #include <cstring>
@@ -61,13 +62,14 @@ int CustomSizeListRun(const HostArgs& args) {
             const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
             const double width = slot->width * 25.4 / 1200.0;
             const double length = slot->length * 25.4 / 1200.0;
-            std::printf(
-                "%4u  %4u  %-32.63s  %6.1f x %6.1f       %4d  %d\n", n,
-                CfgGetFreeSizePaperCode(n, CfgGetFreeSizePaperCount(ctx), ctx),
-                ("\"" +
-                 std::string(slot->userName, strnlen(slot->userName, sizeof slot->userName)) + "\"")
-                    .c_str(),
-                width, length, slot->tray, slot->orientation);
+            // The name is kept in the machine's code page.
+            const std::string name(slot->userName, strnlen(slot->userName, sizeof slot->userName));
+            WCHAR wide[sizeof slot->userName + 1] = {};
+            StgAnsiToWide(wide, name.c_str(), static_cast<INT>(sizeof wide / sizeof wide[0]));
+            std::printf("%4u  %4u  %-32.63s  %6.1f x %6.1f       %4d  %d\n", n,
+                        CfgGetFreeSizePaperCode(n, CfgGetFreeSizePaperCount(ctx), ctx),
+                        ("\"" + U(wide) + "\"").c_str(), width, length, slot->tray,
+                        slot->orientation);
         }
     });
 }

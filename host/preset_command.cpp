@@ -174,6 +174,14 @@ std::string UnsavedWhy(SettingContext* ctx, const std::string& printer) {
     return error != ERROR_SUCCESS ? ErrorText(error) : "the preset list refused the entry";
 }
 
+// Why the preset list could not be changed, after ": " (nothing when the
+// store set no error).
+std::string StoreError() {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? ": " + ErrorText(error) + "; the list is as it was"
+                                  : std::string();
+}
+
 // The document's own settings, which an application sets for each
 // document: a preset that holds them does not bring them back.
 constexpr SettingItem kDocumentItems[] = {SettingItem::dmOrientation, SettingItem::dmPaperSize,
@@ -402,8 +410,9 @@ int RenameRun(const HostArgs& args) {
         if (!CfgIsPresetEditable(ctx, n)) {
             return Fail(NotEditable(ctx, n, preset));
         }
+        SetLastError(ERROR_SUCCESS);
         if (!CfgRenamePreset(ctx, n, W(renamed).c_str())) {
-            return Fail("preset \"" + preset + "\" cannot be renamed");
+            return Fail("preset \"" + preset + "\" cannot be renamed" + StoreError());
         }
         std::printf("renamed preset \"%s\" to \"%s\"\n", preset.c_str(), renamed.c_str());
         return kExitOk;
@@ -426,8 +435,9 @@ int DeleteRun(const HostArgs& args) {
         if (!CfgIsPresetEditable(ctx, n)) {
             return Fail(NotEditable(ctx, n, preset));
         }
+        SetLastError(ERROR_SUCCESS);
         if (!CfgDeletePreset(ctx, n)) {
-            return Fail("preset \"" + preset + "\" cannot be deleted");
+            return Fail("preset \"" + preset + "\" cannot be deleted" + StoreError());
         }
         std::printf("deleted preset \"%s\"\n", preset.c_str());
         return kExitOk;

@@ -144,8 +144,17 @@ int ExportRun(const HostArgs& args) {
         WCHAR scenarios[MAX_PATH] = {};
         CfgMakeWorkFolderPath(scenarios, MAX_PATH, u"zelp", ctx);
         const bool scenariosWere = GetFileAttributesW(scenarios) != INVALID_FILE_ATTRIBUTES;
-        const bool exportWas =
-            CfgFileExists(exportFile) && CfgCopyFile(exportFile, exportKept.c_str(), FALSE);
+        const bool exportHeld = CfgFileExists(exportFile);
+        SetLastError(ERROR_SUCCESS);
+        const bool exportWas = exportHeld && CfgCopyFile(exportFile, exportKept.c_str(), FALSE);
+        if (exportHeld && !exportWas) {
+            // No room for the copy that would put it back: nothing is begun.
+            const DWORD error = GetLastError();
+            CfgDeleteFile(exportKept.c_str());
+            return Fail("cannot export to " + args.operands[1] + ": " + U(exportFile) +
+                        " cannot be kept aside while it is rewritten: " + ErrorText(error) +
+                        "; nothing written");
+        }
         WCHAR main[MAX_PATH + 1] = {};
         Progress("making the scenario's folder");
         const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);

@@ -1,5 +1,6 @@
 // Text edits: a free text bound to a text item, limited to what the item
-// holds in the system code page, trimmed when the edit loses the focus and
+// holds in the system code page (a character typed that the code page
+// cannot hold is not taken), trimmed when the edit loses the focus and
 // written at every keystroke.  Multi-line edits store line breaks as a
 // backslash and "n".
 
@@ -83,13 +84,17 @@ std::u16string CutToAnsiBytes(const std::u16string& text, INT size) {
     return text.substr(0, kept);
 }
 
-// What a text item holds: size - 1 bytes of the system code page, and for
-// a UTF-16 item no more than size / 2 - 1 characters.
+// What a text item holds: size - 1 bytes of the system code page, of
+// characters that code page holds (another would be stored as a question
+// mark, and two texts as one), and for a UTF-16 item no more than
+// size / 2 - 1 characters.
 struct ItemRoom {
     INT size;
     bool wide;
     bool Holds(const std::u16string& text) const {
         if (wide && size >= 2 && text.size() > static_cast<std::size_t>(size / 2 - 1))
+            return false;
+        if (!wide && StgMeasureAnsi(text.c_str()).lost != 0)
             return false;
         return CutToAnsiBytes(text, size) == text;
     }

@@ -16,6 +16,10 @@ add_dependencies(zelp_host_tests zelpcrashpoint)
 # leaves them out, as it does the journeys.
 set(ZELP_TEST_LABELS host)
 
+# The full-disk table compares the registry's keys and values, read from
+# its database.
+target_link_libraries(zelp_host_tests PRIVATE PkgConfig::SQLITE3)
+
 # The terminal-server test library that counts how often it is asked.
 add_library(zelp_host_kvtstest_counting MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/kvtstest_counting.cpp)
 target_include_directories(zelp_host_kvtstest_counting PRIVATE ${PROJECT_SOURCE_DIR})

@@ -344,9 +344,9 @@ TEST_F(JobQueueTest, PrinterDeleteTakesEverythingOfThePrinterAndOnlyThat) {
 namespace {
 
 // Printers whose names lie next to each other: one is another's name with
-// a digit, one its default section's name, one the same words in other
-// case with a word more.
-const std::string kNeighbours[] = {"A P", "A P2", "A P.DefaultSection", "a p x"};
+// a digit, one the same words in other case with a word more.  A name that
+// ends as a default section's does is refused when the printer is added.
+const std::string kNeighbours[] = {"A P", "A P2", "a p x"};
 
 class PrinterDeleteNeighbours : public MachineTest,
                                 public ::testing::WithParamInterface<std::string> {
@@ -384,13 +384,16 @@ TEST_P(PrinterDeleteNeighbours, EachDeleteTakesItsOwnSectionsOnly) {
                      "--libs", ZELP_BINARY_DIR "/lib"});
         ASSERT_EQ(add.status, 0) << name << "\n" << add.both();
     }
-    // "A P" keeps a default section; the printer named as it keeps its own
-    // section, which that default section may not replace.
+    // No printer may take the name of "A P"'s default section, which "A P"
+    // then keeps.
+    const HostResult taken =
+        RunHost({"printer", "add", "A P.DefaultSection", "--driver-dir",
+                 ZELP_SOURCE_DIR "/data/sample", "--libs", ZELP_BINARY_DIR "/lib"});
+    EXPECT_NE(taken.status, 0) << taken.both();
+    EXPECT_NE(taken.err.find("cannot end in \".DefaultSection\""), std::string::npos)
+        << taken.both();
     const HostResult save = RunHost({"default-section", "A P", "save"});
-    EXPECT_EQ(save.status, 1) << save.both();
-    EXPECT_NE(save.err.find("it is the section of printer \"A P.DefaultSection\""),
-              std::string::npos)
-        << save.both();
+    EXPECT_EQ(save.status, 0) << save.both();
     std::map<std::string, std::vector<std::string>> before;
     for (const std::string& name : kNeighbours) {
         before[name] = SectionsOf(name);
@@ -400,6 +403,7 @@ TEST_P(PrinterDeleteNeighbours, EachDeleteTakesItsOwnSectionsOnly) {
     const HostResult del = RunHost({"printer", "delete", gone});
     ASSERT_EQ(del.status, 0) << del.both();
     EXPECT_EQ(SectionsOf(gone), std::vector<std::string>{}) << del.out;
+    EXPECT_EQ(SectionsOf(gone + ".DefaultSection"), std::vector<std::string>{}) << del.out;
     for (const std::string& name : kNeighbours) {
         if (name == gone) {
             continue;

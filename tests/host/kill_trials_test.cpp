@@ -35,6 +35,8 @@ struct TrialCounts {
     int old = 0;
     int fresh = 0;
     int torn = 0;
+    int kills = 0;
+    int apart = 0; // kills after which the next opening showed neither state
 };
 
 // The crash point preloaded: killed before (or after) call `at`, -1 never;
@@ -54,6 +56,9 @@ struct KillCase {
     std::vector<std::u16string> files;
     // Makes the state before the command (the "old" files); may run commands.
     std::function<void(zelp::test::TempMachine&)> prepare;
+    // A command that opens what the files hold together (a list and the
+    // files it names); after a kill it shows the state before or after.
+    std::vector<std::string> view = {};
 };
 
 class KillTrialsTest : public MachineTest {
@@ -97,6 +102,14 @@ class KillTrialsTest : public MachineTest {
         return out;
     }
 
+    // What the case's view command shows ("" without one).
+    static std::string View(const KillCase& c) {
+        if (c.view.empty())
+            return "";
+        const HostResult r = RunHost(c.view);
+        return std::to_string(r.status) + "\n" + r.out;
+    }
+
     // Runs the command once whole, then killed before and after each of its
     // counted calls in turn, and sorts the files each kill leaves.
     TrialCounts Run(const KillCase& c) {
@@ -108,12 +121,14 @@ class KillTrialsTest : public MachineTest {
         }
         const std::string countFile =
             (fs::temp_directory_path() / ("crash-count-" + std::to_string(getpid()))).string();
+        const std::string viewOld = View(c);
         HostResult whole = RunHost(c.command, CrashEnv(-1, countFile));
         EXPECT_EQ(whole.status, 0) << c.name << ": " << whole.both();
         std::vector<std::string> after;
         for (const std::u16string& file : c.files) {
             after.push_back(Snapshot(file));
         }
+        const std::string viewNew = View(c);
         const std::string count = zelp::test::ReadHostFile(countFile);
         std::remove(countFile.c_str());
         const long calls = std::atol(count.c_str());
@@ -134,6 +149,7 @@ class KillTrialsTest : public MachineTest {
                 if (killed.status == 0) {
                     break; // the run got past its last call
                 }
+                ++counts.kills;
                 for (size_t i = 0; i < c.files.size(); ++i) {
                     const std::string now = Snapshot(c.files[i]);
                     if (now == before[i]) {
@@ -147,6 +163,13 @@ class KillTrialsTest : public MachineTest {
                             << at << " of about " << calls << " leaves neither file";
                     }
                 }
+                const std::string view = View(c);
+                if (view != viewOld && view != viewNew) {
+                    ++counts.apart;
+                    ADD_FAILURE() << c.name << ": killed " << (late ? "after" : "before")
+                                  << " call " << at << ", the next opening shows neither state:\n"
+                                  << view;
+                }
             }
         }
         // The next whole run clears what the killed ones left.
@@ -159,8 +182,10 @@ class KillTrialsTest : public MachineTest {
             EXPECT_EQ(Snapshot(c.files[i]), after[i]) << c.name;
         }
         EXPECT_EQ(Leftovers(c), std::vector<std::string>{}) << c.name;
-        std::printf("[ kill trials ] %s: %ld calls; old %d, new %d, torn %d\n", c.name, calls,
-                    counts.old, counts.fresh, counts.torn);
+        std::printf("[ kill trials ] %s: %ld calls, %d kills; files old %d, new %d, torn %d; "
+                    "opened apart %d\n",
+                    c.name, calls, counts.kills, counts.old, counts.fresh, counts.torn,
+                    counts.apart);
         return counts;
     }
 };
@@ -206,6 +231,57 @@ TEST_F(KillTrialsTest, SettingsFileSaveLeavesTheOldOrTheNewFile) {
     for (const KillCase& c : cases) {
         const TrialCounts counts = Run(c);
         EXPECT_EQ(counts.torn, 0) << c.name;
+        EXPECT_GT(counts.old, 0) << c.name;
+        EXPECT_GT(counts.fresh, 0) << c.name;
+    }
+}
+
+// A preset is a file and its entry in the driver ini's list.  A save, a
+// rename or a delete killed at any call leaves each file old or new, and
+// the list the next opening shows is the old or the new one.
+TEST_F(KillTrialsTest, PresetEditsLeaveTheListAndItsFilesInOneState) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the crash point is preloaded into plain builds only";
+#endif
+    const std::u16string ini = u"C:\\_zelp\\ZLSETTNG.ini";
+    const std::u16string draft = u"C:\\_zelp\\user0000.zst";
+    const std::u16string fresh = u"C:\\_zelp\\user0001.zst";
+    const std::vector<std::string> list = {"preset", "list", kPrinter};
+    // "Draft" saved with one copy, then the copies changed: a save over it
+    // differs from it.
+    const auto drafted = [](zelp::test::TempMachine&) {
+        for (const std::vector<std::string>& step :
+             std::vector<std::vector<std::string>>{{"devmode", kPrinter, "--set", "dmCopies=1"},
+                                                   {"preset", "save", kPrinter, "Draft"},
+                                                   {"devmode", kPrinter, "--set", "dmCopies=4"}})
+            ASSERT_EQ(RunHost(step).status, 0) << step[0] << " " << step[1];
+    };
+    const auto asItIs = [](zelp::test::TempMachine&) {};
+    // One after the other on one machine: each starts where the one before
+    // left the list.
+    const KillCase cases[] = {
+        {"preset save of a new preset",
+         {"preset", "save", kPrinter, "Fresh", "--comment", "new"},
+         {ini, fresh},
+         drafted,
+         list},
+        {"preset save over a preset",
+         {"preset", "save", kPrinter, "Draft"},
+         {draft},
+         drafted,
+         list},
+        {"preset delete", {"preset", "delete", kPrinter, "Fresh"}, {ini, fresh}, asItIs, list},
+        {"preset rename", {"preset", "rename", kPrinter, "Draft", "Quick"}, {ini}, asItIs, list},
+        {"default-section save",
+         {"default-section", kPrinter, "save"},
+         {ini},
+         asItIs,
+         {"default-section", kPrinter, "show"}},
+    };
+    for (const KillCase& c : cases) {
+        const TrialCounts counts = Run(c);
+        EXPECT_EQ(counts.torn, 0) << c.name;
+        EXPECT_EQ(counts.apart, 0) << c.name;
         EXPECT_GT(counts.old, 0) << c.name;
         EXPECT_GT(counts.fresh, 0) << c.name;
     }

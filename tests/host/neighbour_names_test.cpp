@@ -301,6 +301,105 @@ TEST_F(NeighbourNamesTest, ScenarioNames) {
     }
 }
 
+// The text between the first double quotes after `after` in text, or a
+// mark that no name is.
+std::string QuotedAfter(const std::string& text, const std::string& after) {
+    const std::size_t at = text.find(after);
+    const std::size_t open = at == std::string::npos ? at : text.find('"', at + after.size());
+    const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+    return close == std::string::npos ? "<none>" : text.substr(open + 1, close - open - 1);
+}
+
+// Custom paper sizes: a person names one in the Custom Paper Sizes dialog,
+// whose name field holds what the name item keeps (32 bytes of the
+// machine's code page).  The field takes no character the code page cannot
+// hold and no more than fits, so what the person sees in it when OK is
+// clicked is the name stored and listed, a name typed whole kept whole.
+TEST_F(NeighbourNamesTest, CustomSizeNames) {
+    constexpr int kField = 32;
+    constexpr const char* kNameEdit = "2365";
+    for (const Machine& m : Machines()) {
+        const std::string script = m.root + "/name.txt";
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            for (const std::string& name : {row.first, row.second}) {
+                zelp::test::WriteHostFile(script, std::string("type ") + kNameEdit + " \"" + name +
+                                                      "\"\n# the focus leaves the name\n"
+                                                      "focus 2217\ndump\nclick 1\n");
+                const HostResult typed =
+                    RunHost({"ui", "page", kPrinter, "1017", "--script", script}, m.env);
+                ASSERT_EQ(typed.status, 0) << typed.both();
+                const std::string shown =
+                    QuotedAfter(typed.out.substr(typed.out.find("> dump")), "Edit 2365 ");
+                const HostResult list = RunHost({"custom-size", "list", kPrinter}, m.env);
+                const std::string stored = QuotedAfter(list.out, "\n   0   ");
+                EXPECT_EQ(stored, shown) << typed.out << list.out;
+                // A character the code page cannot hold is not taken: never
+                // stored as a question mark, which two names would share.
+                EXPECT_EQ(stored.find('?') != std::string::npos,
+                          name.find('?') != std::string::npos)
+                    << stored;
+                // Blanks at either end are trimmed as the focus leaves.
+                const std::size_t from = name.find_first_not_of(' ');
+                const std::string trimmed =
+                    from == std::string::npos
+                        ? std::string()
+                        : name.substr(from, name.find_last_not_of(' ') - from + 1);
+                std::printf("custom-size %-8s %-8s %s\n", m.language, row.kind.c_str(),
+                            shown == trimmed ? "kept" : "refused in the field");
+            }
+        }
+    }
+}
+
+// The name fields of the other named entries a person keeps in dialogs, a
+// stamp's (in the stamp dialog) and a user quality's (in the user quality
+// dialog), each bound to a name item of 33 bytes: what the field shows once
+// the focus leaves it is what the item holds, never a character the code
+// page cannot hold turned into a question mark.
+TEST_F(NeighbourNamesTest, StampAndUserQualityNameFields) {
+    constexpr int kField = 32;
+    const struct {
+        const char* store;
+        const char* page;
+        const char* edit;
+        const char* item;
+        const char* leave; // the control the focus moves to
+    } fields[] = {
+        {"stamp", "1022", "2310", "wdmWmCharName", "2312"},
+        {"user-quality", "1021", "2281", "wdmUserSetName", "1"},
+    };
+    for (const Machine& m : Machines()) {
+        const std::string script = m.root + "/name.txt";
+        for (const auto& f : fields) {
+            for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+                SCOPED_TRACE(std::string(f.store) + " " + Traced(m, row));
+                for (const std::string& name : {row.first, row.second}) {
+                    zelp::test::WriteHostFile(script, std::string("type ") + f.edit + " \"" + name +
+                                                          "\"\nfocus " + f.leave + "\ndump\n");
+                    const HostResult typed =
+                        RunHost({"ui", "page", kPrinter, f.page, "--script", script}, m.env);
+                    ASSERT_EQ(typed.status, 0) << typed.both();
+                    const std::string dump = typed.out.substr(typed.out.find("> dump"));
+                    const std::string shown =
+                        QuotedAfter(dump, std::string("Edit ") + f.edit + " ");
+                    // The item's last write before the dump, or its first
+                    // value when nothing was written.
+                    const std::string played = typed.out.substr(0, typed.out.find("> dump"));
+                    const std::string wrote = std::string("wrote ") + f.item + " = ";
+                    const std::size_t last = played.rfind(wrote);
+                    const std::string held =
+                        last == std::string::npos ? "" : QuotedAfter(played.substr(last), wrote);
+                    EXPECT_EQ(held, shown) << typed.out;
+                    EXPECT_EQ(held.find('?') != std::string::npos,
+                              name.find('?') != std::string::npos)
+                        << held;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace neighbour_names_test

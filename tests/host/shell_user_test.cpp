@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -294,6 +296,51 @@ TEST_F(ShellUserTest, TablesLineUpAfterJapaneseAndAccentedNames) {
     ASSERT_GE(files.size(), 2u) << presets.out;
     for (const std::size_t file : files)
         EXPECT_EQ(file, files.front()) << presets.out;
+}
+
+// Every file of the machine root with its bytes (the registry database's
+// shared-memory index, which every reader writes, left out).
+std::map<std::string, std::string> Files(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || e.path().string().ends_with("-shm"))
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// The words of the tools a shell user brings, typed wrong or at the wrong
+// command, are refused as mistakes (exit status 1 or 2) and change nothing.
+TEST_F(ShellUserTest, HabitsRefusedChangeNothing) {
+    ASSERT_EQ(RunHost({"device", "set", kPrinter, "Duplex=on"}).status, 0);
+    const std::vector<std::vector<std::string>> refused = {
+        {"print", kPrinter, "-n", "3"},
+        {"print", kPrinter, "-d", kPrinter},
+        {"job", "cancel", "-a"},
+        {"job", "cancel", "--all", "3"},
+        {"job", "cancel"},
+        {"print", kPrinter, "--set", "sides=foo"},
+        {"devmode", kPrinter, "--set", "Duplex=off"},
+        {"devmode", kPrinter, "--set", "FinMF=on"},
+        {"devmode", kPrinter, "--set", "dmOrientation=LANDSCAPE", "--set", "zdmDuplexType=LEFT"},
+        {"print", kPrinter, "--set", "dmOrientation=LANDSCAPE", "--set", "zdmDuplexType=TOP"},
+        {"preset", "save", kPrinter, "X", "--set", "nonsense"},
+        {"preset", "save", kPrinter, "X", "--set", "FinMF=on"},
+        {"preset", "save", kPrinter, "X", "--set", "zdmDuplexType=LEFTTURNED"},
+        {"preset", "save", kPrinter, "X", "--devmode", machine.root() + "/none.dm"},
+        {"print", kPrinter, "--preset", "NoSuch"},
+        {"device", "set", kPrinter, "FinMF=maybe"},
+    };
+    const auto before = Files(machine.root());
+    for (const std::vector<std::string>& args : refused) {
+        const HostResult r = RunHost(args);
+        EXPECT_TRUE(r.status == 1 || r.status == 2) << args[1] << " " << args.back() << "\n"
+                                                    << r.both();
+        EXPECT_NE(r.err, "") << args.back();
+    }
+    EXPECT_TRUE(Files(machine.root()) == before);
 }
 
 // A printer's name is taken from its driver folder when it is left out; a

@@ -1,6 +1,8 @@
-// The terminal-server test library of the driver directory is loaded once a
-// process: a print opens many settings contexts, and each used to load,
-// ask and free the library again.
+// The terminal-server test library of the driver directory is asked once by
+// each driver library of a process, which keeps its answer: a print opens
+// many settings contexts, and each used to load, ask and free the library
+// again.  The library is freed once it has answered, so that a driver update
+// may replace its file.
 #include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
@@ -26,13 +28,21 @@ TEST_F(MachineTest, OnePrintLoadsTheTerminalServerLibraryOnce) {
     std::filesystem::copy_file(ZELP_BINARY_DIR "/lib/libzelp_host_kvtstest_counting.so", library,
                                std::filesystem::copy_options::overwrite_existing);
     const std::string log = machine.root() + "/loads.log";
-    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
-             {"print", "ZELP Sample 186", "--pages", "2"}, {"docprops", "ZELP Sample 186"}}) {
+    // A print loads the interface and the graphics library; the document
+    // sheet the interface library alone.
+    const struct {
+        std::vector<std::string> command;
+        long loads;
+    } cases[] = {
+        {{"print", "ZELP Sample 186", "--pages", "2"}, 2},
+        {{"docprops", "ZELP Sample 186"}, 1},
+    };
+    for (const auto& c : cases) {
         std::filesystem::remove(log);
-        const HostResult r = RunHost(command, {"ZELP_TEST_LOADS_LOG=" + log});
+        const HostResult r = RunHost(c.command, {"ZELP_TEST_LOADS_LOG=" + log});
         ASSERT_EQ(r.status, 0) << r.both();
         const std::string loads = zelp::test::ReadHostFile(log);
-        EXPECT_EQ(std::count(loads.begin(), loads.end(), '\n'), 1) << command[0];
+        EXPECT_EQ(std::count(loads.begin(), loads.end(), '\n'), c.loads) << c.command[0];
     }
 }
 

@@ -8,6 +8,11 @@
  * Calls on descriptors that are not regular files (terminals, pipes) are
  * not counted.  With ZELP_CRASH_COUNT_FILE set, the number of calls counted
  * is written to that file when the process ends normally.
+ *
+ * With ZELP_DISK_FULL_IN naming a folder, the disk of the files below it
+ * has ZELP_DISK_FREE bytes free (none when unset): a write that does not fit
+ * writes what does, and the next one fails with ENOSPC, as a full disk
+ * answers.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -85,10 +90,18 @@ static int CountFd(int fd) {
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
-/* 1 when fd is a file below the folder of ZELP_DISK_FULL_IN. */
-static int DiskFull(int fd, size_t n) {
+/* Bytes still free on the disk of ZELP_DISK_FULL_IN: ZELP_DISK_FREE (0 when
+ * unset), less what this process has written there.  Space that removals
+ * and replacements give back is not counted again, as a disk that others
+ * fill at the same time would not give it. */
+static long long gDiskFree = -1;
+
+/* 1 with errno ENOSPC when fd is a file below the folder of
+ * ZELP_DISK_FULL_IN and no byte of *n is left free; otherwise 0, *n cut to
+ * what is left of the free space and taken from it. */
+static int NoRoom(int fd, size_t* n) {
     const char* folder = getenv("ZELP_DISK_FULL_IN");
-    if (n == 0 || folder == NULL || folder[0] == '\0' || !IsRegularFile(fd)) {
+    if (*n == 0 || folder == NULL || folder[0] == '\0' || !IsRegularFile(fd)) {
         return 0;
     }
     char link[64];
@@ -100,15 +113,26 @@ static int DiskFull(int fd, size_t n) {
     }
     path[len] = '\0';
     const size_t flen = strlen(folder);
-    if (strncmp(path, folder, flen) == 0 && path[flen] == '/') {
+    if (strncmp(path, folder, flen) != 0 || path[flen] != '/') {
+        return 0;
+    }
+    if (gDiskFree < 0) {
+        const char* free = getenv("ZELP_DISK_FREE");
+        gDiskFree = free != NULL && free[0] != '\0' ? strtoll(free, NULL, 10) : 0;
+    }
+    if (gDiskFree <= 0) {
         errno = ENOSPC;
         return 1;
     }
+    if ((long long)*n > gDiskFree) {
+        *n = (size_t)gDiskFree;
+    }
+    gDiskFree -= (long long)*n;
     return 0;
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {
-    if (DiskFull(fd, n)) {
+    if (NoRoom(fd, &n)) {
         return -1;
     }
     const int k = CountFd(fd);
@@ -117,7 +141,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
-    if (DiskFull(fd, n)) {
+    if (NoRoom(fd, &n)) {
         return -1;
     }
     const int k = CountFd(fd);
@@ -126,7 +150,7 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t off) {
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off) {
-    if (DiskFull(fd, n)) {
+    if (NoRoom(fd, &n)) {
         return -1;
     }
     const int k = CountFd(fd);

@@ -2050,6 +2050,66 @@ void CheckFootButtons(SettingContext* ctx, PageRecord* page, Fault fault) {
     }
 }
 
+// Icons that picture a row that the words of their names do not tell
+// ("BMP_INPUT" is the body tray's): the cover and mark sheet dialogs' cover
+// and mark sheet beside their tray, and the body tray's beside "Body tray:".
+constexpr std::pair<WORD, WORD> kIconOfRow[] = {
+    {2528, 2438}, {2529, 2439}, {2530, 2442}, {2531, 2444}};
+
+// Each icon of the table in sight stands on the row of what it pictures.
+template <typename Fault> void CheckIconsOfRows(PageRecord* page, Fault fault) {
+    for (const auto& [icon, row] : kIconOfRow) {
+        HWND i = GetDlgItem(page->hwnd, icon);
+        HWND r = GetDlgItem(page->hwnd, row);
+        if (i == nullptr || r == nullptr || IsWindowVisible(i) == 0 || IsWindowVisible(r) == 0)
+            continue;
+        RECT a{}, b{};
+        GetWindowRect(i, &a);
+        GetWindowRect(r, &b);
+        const LONG middle = (a.top + a.bottom) / 2;
+        if (middle < b.top - kTouch || middle > b.bottom + kTouch)
+            fault(icon, "an icon off the row of control " + std::to_string(row) + " it pictures");
+    }
+}
+
+// Labels of rows one under the other whose edits start at one place start
+// at one place too: a label indented past its neighbours
+// ("Shift:" over "Shift down:") reads as a heading's row it is not.
+template <typename Fault> void CheckLabelColumns(PageRecord* page, Fault fault) {
+    struct Row {
+        const InSight* label;
+        LONG input; // the left edge of the edit beside it
+    };
+    const std::vector<InSight> shown = ControlsInSight(page);
+    std::vector<Row> rows;
+    for (const InSight& l : shown) {
+        if (l.record->kind != 1 || !EndsAsLabel(l.text))
+            continue;
+        // the nearest edit right of it on its row, in its column
+        LONG nearest = INT_MAX;
+        for (const InSight& i : shown)
+            if (i.record->kind >= kFirstEditKind && kLabelledKinds.contains(i.record->kind) &&
+                i.place.left >= l.place.right - kTouch &&
+                i.place.left < l.place.left + kColumnPitch && i.place.top < l.place.bottom &&
+                i.place.bottom > l.place.top)
+                nearest = std::min(nearest, i.place.left);
+        if (nearest != INT_MAX)
+            rows.push_back({&l, nearest});
+    }
+    for (const Row& a : rows)
+        for (const Row& b : rows) {
+            const LONG height = a.label->place.bottom - a.label->place.top;
+            if (&a == &b || std::abs(a.input - b.input) > kTouch ||
+                b.label->place.top <= a.label->place.top ||
+                b.label->place.top - a.label->place.top > 3 * height)
+                continue;
+            if (std::abs(a.label->place.left - b.label->place.left) > kTouch)
+                fault(a.label->record->controlId, "a label not in line with label " +
+                                                      std::to_string(b.label->record->controlId) +
+                                                      " under it");
+        }
+}
+
 // Faults the walk sees that are not mended yet, each with its page,
 // control and the start of what the walk says: the walk reports them apart
 // (a new fault fails it; a mended one leaves its row stale, which fails it
@@ -2311,6 +2371,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckChoicesSayOneThing(page, fault);
     CheckSettingsButtonsHaveARow(page, fault);
     CheckFootButtons(ctx, page, fault);
+    CheckIconsOfRows(page, fault);
+    CheckLabelColumns(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);

@@ -326,6 +326,14 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
 # below): the stamp's Delete, Overlay..., Text... and Image... under the
 # stamp list they act on.
 BUTTON_ROWS = {2089: [2406, 2407, 2091, 2092]}
+# Labels of rows that belong to the check box above them, indented under it
+# as the row that shares its words is: the binding margin's shift down and
+# its front and back margins under "Binding margin" beside its "Shift:".
+UNDER_CHECK = {2601, 2471, 2472}
+# Icons of a row of their own that picture another row than the one after
+# them: the cover and mark sheet dialogs' cover and mark sheet on the row of
+# their tray, the body tray's on the row of "Body tray:".
+ICON_ROWS = {2528: 2438, 2529: 2439, 2530: 2442, 2531: 2444}
 # Lists of the machine's font families, whose names are known only when the
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
@@ -918,6 +926,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         after = [h for h in hosts if order.index(h) > order.index(c)]
         before = [h for h in hosts if order.index(h) < order.index(c)]
         host = after[0] if after else (before[-1] if before else None)
+        if ICON_ROWS.get(c) in hosts:
+            host = ICON_ROWS[c]
         if host is not None:
             attached.setdefault(host, []).append(c)
             done.add(c)
@@ -980,6 +990,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             form.room(2 * ROW_PITCH, limit)
             place_row(first, 0, COLUMN_CX)
             place_row(rest, 12, COLUMN_CX - 12, align=True)
+        elif any(m in UNDER_CHECK for m in members):
+            # a row of the check box above, indented as its first row is
+            place_row(members, 12, COLUMN_CX - 12, align=True)
         else:
             place_row(members, 0, COLUMN_CX)
         for m in members:
