@@ -327,7 +327,35 @@ void RunJobTypeRules(SettingContext* ctx, DWORD value, DWORD flags) {
     }
 }
 
+// The settings whose transacts a record of an item runs, in order, where that
+// is all the record does.
+struct ItemTransacts {
+    DWORD id;
+    DWORD settings[3]; // ends at the first 0
+};
+constexpr ItemTransacts kItemTransacts[] = {
+    {14, {kNupKindItem, kNupTypeItem}},
+    {15, {kDuplexTypeItem}},
+    {19, {kSortTypeItem}},
+    {20, {kStapleTypeItem}},
+    {21, {kPunchTypeItem}},
+    {35, {145u, 146u, 147u}},
+    {51, {kFoldTypeItem}},
+};
+
 void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
+    for (const ItemTransacts& rule : kItemTransacts) {
+        if (rule.id != id) {
+            continue;
+        }
+        for (DWORD setting : rule.settings) {
+            if (setting == 0) {
+                break;
+            }
+            ApiRunSettingTransacts(ctx, setting);
+        }
+        return;
+    }
     switch (id) {
     case 3:
         StgSetItem(ctx, kUiStartItem, 1);
@@ -348,30 +376,6 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
         }
         break;
     }
-    case 14:
-        ApiRunSettingTransacts(ctx, kNupKindItem);
-        ApiRunSettingTransacts(ctx, kNupTypeItem);
-        break;
-    case 15:
-        ApiRunSettingTransacts(ctx, kDuplexTypeItem);
-        break;
-    case 19:
-        ApiRunSettingTransacts(ctx, kSortTypeItem);
-        break;
-    case 20:
-        ApiRunSettingTransacts(ctx, kStapleTypeItem);
-        break;
-    case 21:
-        ApiRunSettingTransacts(ctx, kPunchTypeItem);
-        break;
-    case 35:
-        for (DWORD plane : {145u, 146u, 147u}) {
-            ApiRunSettingTransacts(ctx, plane);
-        }
-        break;
-    case 51:
-        ApiRunSettingTransacts(ctx, kFoldTypeItem);
-        break;
     case 79:
         if (const DescImage* image = DscContextImage(ctx)) {
             for (DscNodeView n = DscImageFirstNode(image); n; n = n.next()) {

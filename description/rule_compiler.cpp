@@ -278,6 +278,25 @@ bool LookupNamed(DescParseState* s, bool (*find)(const void*, const char*, WORD*
     return find(s->vocabulary->user, buffer, out);
 }
 
+// A field naming a page, control or message: its id through *out, or a note
+// of `unknown` at the row when the name is not one.
+void FillNamed(DescParseState* s, bool (*find)(const void*, const char*, WORD*),
+               const DscRuleToken& tok, WORD* out, const char* unknown) {
+    if (!LookupNamed(s, find, tok.text, out))
+        DscNoteName(s, unknown, tok.text.data(), tok.text.size());
+}
+
+// A field naming a symbol: its symbol number through *out, or a note of
+// `unknown` at the row when the name is not one.
+void FillSymbolNumber(DescParseState* s, const DscRuleToken& tok, WORD* out, const char* unknown) {
+    DscSymbolInfo symbol{};
+    if (DscLookupSymbol(s, tok.text, &symbol)) {
+        *out = symbol.symbolNumber;
+    } else {
+        DscNoteName(s, unknown, tok.text.data(), tok.text.size());
+    }
+}
+
 void FillItem(DescParseState* s, OptionRuleRecord* e, int field, const DscRuleToken& tok) {
     switch (field) {
     case 0: {
@@ -343,8 +362,7 @@ void FillAlert(DescParseState* s, AlertRecord* e, int field, const DscRuleToken&
         e->judge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
         break;
     case 1:
-        if (!LookupNamed(s, s->vocabulary->findMessage, tok.text, &e->message))
-            DscNoteName(s, "unknown message", tok.text.data(), tok.text.size());
+        FillNamed(s, s->vocabulary->findMessage, tok, &e->message, "unknown message");
         break;
     case 2:
         e->icon = LookupWordField(s, kAlertIcons, tok);
@@ -363,40 +381,26 @@ void FillAlert(DescParseState* s, AlertRecord* e, int field, const DscRuleToken&
 
 void FillAlertAction(DescParseState* s, AlertActionRecord* e, int field, const DscRuleToken& tok) {
     switch (field) {
-    case 0: {
-        DscSymbolInfo symbol{};
-        if (DscLookupSymbol(s, tok.text, &symbol)) {
-            e->button = symbol.symbolNumber;
-        } else {
-            DscNoteName(s, "unknown button", tok.text.data(), tok.text.size());
-        }
+    case 0:
+        FillSymbolNumber(s, tok, &e->button, "unknown button");
         break;
-    }
     case 1:
         e->transacts = ResolveRef(s, tok, kRuleRefTransact, kDscRuleTransact);
         break;
     case 2:
-        if (!LookupNamed(s, s->vocabulary->findPage, tok.text, &e->pageId))
-            DscNoteName(s, "unknown page", tok.text.data(), tok.text.size());
+        FillNamed(s, s->vocabulary->findPage, tok, &e->pageId, "unknown page");
         break;
     default:
-        if (!LookupNamed(s, s->vocabulary->findControl, tok.text, &e->controlId))
-            DscNoteName(s, "unknown control", tok.text.data(), tok.text.size());
+        FillNamed(s, s->vocabulary->findControl, tok, &e->controlId, "unknown control");
         break;
     }
 }
 
 void FillExclusive(DescParseState* s, ExclusiveRecord* e, int field, const DscRuleToken& tok) {
     switch (field) {
-    case 0: {
-        DscSymbolInfo symbol{};
-        if (DscLookupSymbol(s, tok.text, &symbol)) {
-            e->symbol = symbol.symbolNumber;
-        } else {
-            DscNoteName(s, "unknown item name", tok.text.data(), tok.text.size());
-        }
+    case 0:
+        FillSymbolNumber(s, tok, &e->symbol, "unknown item name");
         break;
-    }
     case 1:
         e->constraintJudge = ResolveRef(s, tok, kRuleRefJudge, kDscRuleJudge);
         break;

@@ -600,6 +600,9 @@ int DevmodeRun(const HostArgs& args) {
         PrintDevmode(ctx, stored ? "the printer's stored device mode (or the defaults it was "
                                    "refused for)"
                                  : "the defaults");
+        // What a job replaces of it (a setting kept from before a unit was
+        // removed) is told.
+        ReportReplacedStoredValues("devmode", h, {});
     } else {
         rc = SetValues(ctx, pairs, args.Value("--out"));
     }

@@ -343,7 +343,7 @@ int LoadRun(const HostArgs& args) {
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
     CfgGlobalMutexScope changing(nullptr);
-    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE printer) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
             return rc;
@@ -377,11 +377,15 @@ int LoadRun(const HostArgs& args) {
         }
         const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
         CfgLoadPreset(ctx, n);
+        // What a job replaces of the preset's settings (one saved before a
+        // unit was removed) is told.
+        const std::vector<BYTE> loaded(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
         const int rc = StoreDefaultDevmode(ctx, reinterpret_cast<const BYTE*>(ctx->settings));
         if (rc == kExitOk) {
             std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",
                         preset.c_str(), n);
             ReportLoaded(ctx, *before);
+            ReportReplacedStoredValues("preset load", printer, loaded);
         }
         return rc;
     });

@@ -343,12 +343,12 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
     if (!request.given.empty()) {
         device.devmode = std::move(request.given);
     }
-    // What the job will not print as asked is told: a value asked with
-    // --set, and on every other road a value an administrator's lock holds.
-    if (request.pairs.empty())
-        ReportReplacedStoredValues("print", printer, device.devmode, true);
-    else
-        ReportReplacedPrintValues("print", printer, request.pairs, device.devmode);
+    ReportReplacedPrintValues("print", printer, request.pairs, device.devmode);
+    // A device mode or preset made before a unit was removed: what the job
+    // replaces of it is told as well.
+    if (request.pairs.empty()) {
+        ReportReplacedStoredValues("print", printer, device.devmode);
+    }
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA& ded = device.ded;

@@ -188,13 +188,17 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
     if (ctx == nullptr)
         return 0;
+    const std::vector<BYTE> handed =
+        !devmode.empty()
+            ? devmode
+            : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     int replaced = 0;
-    HandedIn handed;
-    const StgMergeObserver observer{KeepHandedIn, &handed};
-    const BYTE* given = devmode.empty() ? nullptr : devmode.data();
-    if (StgMergeDevmodeObserved(ctx, given, devmode.size(), kMergeGraphics, &observer)) {
+    HandedIn snapshot;
+    const StgMergeObserver observer{KeepHandedIn, &snapshot};
+    if (StgMergeDevmodeObserved(ctx, handed.data(), handed.size(), kMergeGraphics, &observer)) {
         const auto stored = std::make_unique<SettingsBlock>(*ctx->settings);
-        if (StgMergeDevmode(ctx, given, devmode.size(), kJobStartMerge)) {
+        const auto given = std::make_unique<SettingsBlock>();
+        if (StgMergeDevmode(ctx, handed.data(), handed.size(), kJobStartMerge)) {
             for (const SheetSetting& shown : DocumentSheetSettings(ctx)) {
                 ItemRecord* record = shown.record;
                 const DWORD type = StgDescriptorType(StgItemDescriptor(record));
@@ -205,8 +209,17 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                 if (locksOnly && !locked)
                     continue;
                 SettingsBlock* merged = ctx->settings;
-                SettingsBlock* asHanded = locked ? handed.For(ctx, record) : nullptr;
-                ctx->settings = asHanded != nullptr ? asHanded : stored.get();
+                SettingsBlock* asHanded = locked ? snapshot.For(ctx, record) : nullptr;
+                // A public field as the device mode gives it: the merge
+                // already turns a tray the printer lost to another.
+                *given = *stored;
+                ctx->settings = given.get();
+                LONG_PTR asGiven = 0;
+                if (asHanded != nullptr)
+                    ctx->settings = asHanded;
+                else if (StgCallerPublicValue(handed.data(), handed.size(),
+                                              static_cast<DWORD>(record->id), &asGiven))
+                    StgWriteRaw(ctx, record, asGiven);
                 const LONG_PTR was = StgReadRaw(ctx, record);
                 const std::string wasText = TypedValueText(ctx, record);
                 ctx->settings = merged;

@@ -61,8 +61,8 @@ std::string TypedValueText(SettingContext* ctx, ItemRecord* record);
 // kept from before a unit was removed, a value an administrator's lock
 // holds): "NAME=VALUE is replaced by OTHER in a job: REASON" on stderr for
 // each setting of the document sheet the job's merge changes (with
-// locksOnly, only those a lock holds).  An empty device mode stands for the
-// printer's own.  Answers how many.
+// locksOnly, only those a lock holds).  An empty device mode is the
+// printer's stored one.  Answers how many.
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                                const std::vector<BYTE>& devmode, bool locksOnly = false);
 

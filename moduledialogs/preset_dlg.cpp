@@ -24,6 +24,7 @@
 #include "settings/option_lists.h"
 #include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_choice_drop.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
@@ -160,9 +161,13 @@ INT ComboCommand(SettingContext* ctx, PageRecord* page, ControlRecord* combo) {
         return 1;
     }
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    const UiChoices choicesBefore = UiTakeChoices(ctx);
     CfgLoadPreset(ctx, static_cast<INT>(data - kFmFirstPresetOption));
     StgSetControlOption(ctx, combo, data);
     ApplyOnIconList(ctx);
+    // A switch the preset holds that the printer no longer offers (a unit
+    // removed since it was saved) is turned off and told.
+    UiDropHiddenChoices(ctx, page->hwnd, choicesBefore, nullptr, false);
     UiRefreshPresetControls(ctx);
     UiRefreshPage(ctx, page, 1);
     if (page->hwnd != nullptr) {

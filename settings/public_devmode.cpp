@@ -669,6 +669,21 @@ LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) 
 
 } // namespace
 
+bool StgCallerPublicValue(const BYTE* devmode, std::size_t size, DWORD item, LONG_PTR* value) {
+    if (devmode == nullptr || size < kFieldsOffset + 4 || value == nullptr) {
+        return false;
+    }
+    const CallerDevmode caller(devmode);
+    for (const CallerField& f : kCopied) {
+        if (f.item == item && f.offset + f.size <= size && caller.has(item) &&
+            (caller.fields() & f.flag) != 0) {
+            *value = caller.value(item);
+            return true;
+        }
+    }
+    return false;
+}
+
 void StgChangePublicFields(SettingContext* ctx, DWORD set, DWORD clear) {
     StgSetItem(ctx, kFieldsItem, static_cast<LONG_PTR>((Fields(ctx) & ~clear) | set));
 }

@@ -5,6 +5,8 @@
 // public fields and the items that follow them (resolution, duplex, media).
 #pragma once
 
+#include <cstddef>
+
 #include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
@@ -53,6 +55,10 @@ void StgValidatePublicField(DWORD item, SettingContext* ctx);
 // bounded and terminated.  Fields beyond the working copy's dmSize are not
 // read.
 void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, SettingContext* ctx);
+// The value a caller's device mode of `size` bytes gives a public field
+// item (one the merge copies): false when its dmFields bit is clear or the
+// field lies beyond the device mode or its dmSize.
+bool StgCallerPublicValue(const BYTE* devmode, std::size_t size, DWORD item, LONG_PTR* value);
 // The print-quality part of the merge.
 void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, SettingContext* ctx);
 

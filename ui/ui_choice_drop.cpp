@@ -77,8 +77,10 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
                 DscGetNodeBaseType(control.ruleNode) != kDscTypeBoolean) {
                 continue;
             }
+            // On: ticked where the description leaves it off.
             const auto id = static_cast<DWORD>(control.item->id);
-            if (StgGetItemOption(ctx, id) == DscGetItemDefault(ctx, id)) {
+            const LONG_PTR value = StgGetItemOption(ctx, id);
+            if (value == 0 || value == DscGetItemDefault(ctx, id)) {
                 continue;
             }
             const bool hidden = StgComputeControlRecordHide(ctx, &control) != 0;

@@ -40,6 +40,7 @@
 #include "settings/text_convert.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_choice_drop.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_draw.h"
@@ -444,6 +445,7 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             const LONG_PTR media = StgGetItem(ctx, ItemId(SettingItem::zdmMediaType));
             const LONG_PTR output = StgGetItem(ctx, ItemId(SettingItem::zdmOutputTrayID));
             const LONG_PTR color = StgGetItem(ctx, ItemId(SettingItem::dmColor));
+            const UiChoices choicesBefore = UiTakeChoices(ctx);
             CfgLoadPreset(ctx, static_cast<INT>(n));
             StgSetItem(ctx, ItemId(SettingItem::dmDefaultSource), source);
             StgSetItem(ctx, ItemId(SettingItem::zdmMediaType), media);
@@ -453,6 +455,9 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
             // away from it.
             StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), n + kCfgFirstPresetOption);
             UiRunNodeTransacts(ctx, page, list->ruleNode, list->actionCode);
+            // A switch the preset holds that the printer no longer offers (a
+            // unit removed since it was saved) is turned off and told.
+            UiDropHiddenChoices(ctx, window, choicesBefore, nullptr, false);
         }
         if (UiAnyItemChanged(ctx) != 0) {
             SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);

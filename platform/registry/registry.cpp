@@ -107,6 +107,26 @@ std::u16string_view View(LPCWSTR text) {
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
+// The parent key of an open or create, and the child's handle record with the
+// rights `samDesired` grants on it (its key still the parent's).
+LONG ResolveChild(Session& s, HKEY hKey, REGSAM samDesired, OpenKey& parent, OpenKey& child) {
+    LONG rc = Resolve(s, hKey, parent);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    child = parent;
+    return Grant(samDesired, parent.machine, child.access);
+}
+
+// An open or create of no subkey: the key itself, when its handle is good.
+LONG SameKey(HKEY hKey, PHKEY phkResult) {
+    Session s;
+    OpenKey key;
+    LONG rc = Resolve(s, hKey, key);
+    *phkResult = rc == ERROR_SUCCESS ? hKey : nullptr;
+    return rc;
+}
+
 LONG OpenCommon(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResult) {
     if (!phkResult) {
         return ERROR_INVALID_PARAMETER;
@@ -114,12 +134,8 @@ LONG OpenCommon(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResult)
     *phkResult = nullptr;
     Session s;
     OpenKey parent;
-    LONG rc = Resolve(s, hKey, parent);
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    OpenKey child = parent;
-    rc = Grant(samDesired, parent.machine, child.access);
+    OpenKey child;
+    LONG rc = ResolveChild(s, hKey, samDesired, parent, child);
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
@@ -174,12 +190,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR, DWO
     *phkResult = nullptr;
     Session s;
     OpenKey parent;
-    LONG rc = Resolve(s, hKey, parent);
-    if (rc != ERROR_SUCCESS) {
-        return rc;
-    }
-    OpenKey child = parent;
-    rc = Grant(samDesired, parent.machine, child.access);
+    OpenKey child;
+    LONG rc = ResolveChild(s, hKey, samDesired, parent, child);
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
@@ -210,11 +222,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR, DWO
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
     if (phkResult && (!lpSubKey || !*lpSubKey)) {
-        Session s;
-        OpenKey key;
-        LONG rc = Resolve(s, hKey, key);
-        *phkResult = rc == ERROR_SUCCESS ? hKey : nullptr;
-        return rc;
+        return SameKey(hKey, phkResult);
     }
     return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED,
                            nullptr, phkResult, nullptr);
@@ -226,11 +234,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
     if (phkResult && (!lpSubKey || !*lpSubKey)) {
-        Session s;
-        OpenKey key;
-        LONG rc = Resolve(s, hKey, key);
-        *phkResult = rc == ERROR_SUCCESS ? hKey : nullptr;
-        return rc;
+        return SameKey(hKey, phkResult);
     }
     return OpenCommon(hKey, lpSubKey, MAXIMUM_ALLOWED, phkResult);
 }

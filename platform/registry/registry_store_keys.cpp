@@ -447,18 +447,31 @@ LONG Session::Rename(KeyId key, std::u16string_view newName) {
     return rc != ERROR_SUCCESS ? rc : c;
 }
 
-LONG Session::SubKeyAt(KeyId key, DWORD index, std::u16string& name, std::int64_t* written) {
-    if (status_ != ERROR_SUCCESS) {
-        return status_;
-    }
-    Stmt q("SELECT name, written FROM reg_key WHERE parent=?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+namespace {
+
+// Steps a query for the row at `index` among a key's rows (?1 the key, ?2 the
+// index): no more items past the last, or the key deleted.
+LONG StepRowAt(Session& s, Stmt& q, KeyId key, DWORD index) {
     if (!q.st) {
         return ERROR_REGISTRY_CORRUPT;
     }
     sqlite3_bind_int64(q.st, 1, key);
     sqlite3_bind_int64(q.st, 2, index);
     if (sqlite3_step(q.st) != SQLITE_ROW) {
-        return Exists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+        return s.Exists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+LONG Session::SubKeyAt(KeyId key, DWORD index, std::u16string& name, std::int64_t* written) {
+    if (status_ != ERROR_SUCCESS) {
+        return status_;
+    }
+    Stmt q("SELECT name, written FROM reg_key WHERE parent=?1 ORDER BY folded LIMIT 1 OFFSET ?2");
+    if (LONG rc = StepRowAt(*this, q, key, index); rc != ERROR_SUCCESS) {
+        return rc;
     }
     name = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
     if (written) {
@@ -473,13 +486,8 @@ LONG Session::ValueAt(KeyId key, DWORD index, std::u16string& name, DWORD& type,
         return status_;
     }
     Stmt q("SELECT name, type, data FROM reg_value WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    if (!q.st) {
-        return ERROR_REGISTRY_CORRUPT;
-    }
-    sqlite3_bind_int64(q.st, 1, key);
-    sqlite3_bind_int64(q.st, 2, index);
-    if (sqlite3_step(q.st) != SQLITE_ROW) {
-        return Exists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (LONG rc = StepRowAt(*this, q, key, index); rc != ERROR_SUCCESS) {
+        return rc;
     }
     name = Utf16(sqlite3_column_text(q.st, 0), sqlite3_column_bytes(q.st, 0));
     type = static_cast<DWORD>(sqlite3_column_int64(q.st, 1));

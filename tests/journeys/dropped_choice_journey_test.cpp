@@ -9,6 +9,7 @@
 // the device mode the sheet handed out holds it exactly where the job does.
 #include "tests/journeys/control_matrix.h"
 #include "tests/journeys/print_road.h"
+#include "tests/journeys/printed_job.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,13 @@ std::vector<Control> SheetControls(zelp::matrix_test::HostSession& session,
         ++tab;
     }
     return controls;
+}
+
+// A message box the sheet showed, from its mark in the sheet's output to
+// its answer (its text may run over lines).
+std::string Notice(const std::string& out, std::size_t at) {
+    const std::size_t end = out.find("\" [0x", at);
+    return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 // The caption of a control in a language, from the texts the pages are
@@ -167,19 +175,6 @@ std::string ItemName(zelp::matrix_test::HostSession& session, const std::string&
     std::smatch m;
     const std::regex name(R"re("name": "(\w+)")re");
     return std::regex_search(r.out, m, name) ? m[1].str() : item;
-}
-
-std::vector<std::string> JobLines(const zelp::test::TempMachine& machine, const std::string& out) {
-    const std::string mark = "job file: ";
-    const std::size_t at = out.find(mark);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no job file in: " << out;
-        return {};
-    }
-    std::string file = out.substr(at + mark.size());
-    file = file.substr(0, file.find_first_of("\r\n"));
-    const std::u16string winPath(file.begin(), file.end());
-    return zelp::road_test::ReadJob(machine.Host(winPath)).commands;
 }
 
 struct Case {
@@ -268,7 +263,8 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
     std::map<std::string, int> dropped; // by switch
     std::vector<std::string> alone;
     for (std::size_t k = 0; k < played.size(); ++k) {
-        const std::vector<std::string> lines = JobLines(machine_, printed[k]);
+        const std::vector<std::string> lines =
+            zelp::road_test::PrintedJobLines(machine_, printed[k]);
         if (played[k].toggle == nullptr) {
             alone = lines;
             continue;
@@ -283,7 +279,7 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
         std::size_t notice = sheet.find(std::string("message box \""));
         bool told = false;
         for (; notice != std::string::npos; notice = sheet.find("message box \"", notice + 1)) {
-            const std::string line = sheet.substr(notice, sheet.find('\n', notice) - notice);
+            const std::string line = Notice(sheet, notice);
             told = told || (line.find(NoticeWords(c.language)) != std::string::npos &&
                             line.find(caption) != std::string::npos);
         }
@@ -304,6 +300,80 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
     // Some paper takes each switch away, or the switch would not be here.
     for (const Control& s : switches)
         EXPECT_GT(dropped[s.symbol], 0) << s.symbol << " is kept on every paper";
+}
+
+// A unit the printer loses after a choice that needs it was kept: in the
+// printer's default, a device mode made then and a preset saved then.  The
+// unit is unticked in the device sheet's list of installed options; every
+// road that later prints or loads the choice tells on standard error what
+// the job replaces and why, and the document sheet that picks the preset
+// names the switch it turns off.
+struct LostUnit {
+    const char* name;
+    const char* entry;    // its row in the device sheet's list
+    const char* pair;     // the choice, as --set gives it
+    const char* replaced; // what every road says of it (the unit named in the machine's language)
+    const char* toggle;   // its switch in the document sheet, or "" (a tray)
+};
+
+const LostUnit kLostUnits[] = {
+    {"finisher", "13607", "zdmFuncSelectStaple=on",
+     "zdmFuncSelectStaple=on is replaced by off in a job: needs the ", "2099"},
+    {"large tray", "274", "dmDefaultSource=LCT",
+     "dmDefaultSource=LCT is replaced by AUTO in a job: needs the ", ""},
+    {"duplex unit", "13606", "zdmFuncSelectDuplex=on",
+     "zdmFuncSelectDuplex=on is replaced by off in a job: needs the ", "2086"},
+};
+
+TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
+    const Case& c = GetParam();
+    const std::string appDevmode = "C:\\Users\\User\\before.dm";
+    const std::string script = Path("unit.txt");
+    const std::string presetBox = "2036";
+    const std::string keptPreset = "122"; // the fourth stored preset, the first one saved
+    for (const LostUnit& unit : kLostUnits) {
+        SCOPED_TRACE(unit.name);
+        HostResult r = session_.Run({"device", "set", printer_, "FinMF=on", "LCT=on", "Duplex=on"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        for (const std::vector<std::string>& made :
+             {std::vector<std::string>{"devmode", printer_, "--set", unit.pair, "--out",
+                                       appDevmode},
+              {"devmode", printer_, "--set", unit.pair},
+              {"preset", "save", printer_, "Kept"}}) {
+            r = session_.Run(made);
+            ASSERT_EQ(r.status, 0) << r.both();
+        }
+        zelp::test::WriteHostFile(script, "select 2164 " + std::string(unit.entry) + "\nok\n");
+        r = session_.Run({"sheet", "device", printer_, "--script", script});
+        ASSERT_EQ(r.status, 0) << r.both();
+        for (const std::vector<std::string>& road :
+             {std::vector<std::string>{"print", printer_, "--preset", "Kept"},
+              {"print", printer_},
+              {"print", printer_, "--devmode", appDevmode},
+              {"devmode", printer_},
+              {"preset", "load", printer_, "Kept"}}) {
+            SCOPED_TRACE(road[0] + " " + road.back());
+            r = session_.Run(road);
+            EXPECT_EQ(r.status, 0) << r.both();
+            const std::string verb = road[0] == "preset" ? "preset load" : road[0];
+            EXPECT_NE(r.out.find("zelphost: " + verb + ": " + unit.replaced), std::string::npos)
+                << r.out;
+        }
+        if (std::string(unit.toggle).empty())
+            continue;
+        // A new sheet picks the preset in the Basic page's preset box.
+        zelp::test::WriteHostFile(script, "select 0x3020 1\nselect " + presetBox + " " +
+                                              keptPreset + "\nok\n");
+        r = session_.Run({"sheet", "document", printer_, "--script", script});
+        EXPECT_EQ(r.status, 0) << r.both();
+        const std::size_t box = r.out.find("message box \"");
+        ASSERT_NE(box, std::string::npos) << r.out;
+        const std::string notice = Notice(r.out, box);
+        EXPECT_NE(notice.find(NoticeWords(c.language)), std::string::npos) << notice;
+        EXPECT_NE(notice.find(Caption(unit.toggle, c.language)), std::string::npos) << notice;
+        r = session_.Run({"preset", "delete", printer_, "Kept"});
+        ASSERT_EQ(r.status, 0) << r.both();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSamples, DroppedChoiceJourney,

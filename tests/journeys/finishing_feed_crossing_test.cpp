@@ -14,6 +14,7 @@
 // serves the cases of a sample, language and paper.
 #include "tests/journeys/control_matrix.h"
 #include "tests/journeys/print_road.h"
+#include "tests/journeys/printed_job.h"
 
 #include <gtest/gtest.h>
 
@@ -191,21 +192,6 @@ std::string DocumentScript(const Position& p, const Paper& paper, Sheet sheet, b
     return script + "expect " + toggle + " checked " + (allowed ? "1" : "0") + "\nok\n";
 }
 
-// The command lines of the job a print spooled, read from its job file
-// (print names it: "job file: C:\\...").
-std::vector<std::string> JobLines(const zelp::test::TempMachine& machine, const std::string& out) {
-    const std::string mark = "job file: ";
-    const std::size_t at = out.find(mark);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no job file in: " << out;
-        return {};
-    }
-    std::string file = out.substr(at + mark.size());
-    file = file.substr(0, file.find_first_of("\r\n"));
-    const std::u16string winPath(file.begin(), file.end());
-    return zelp::road_test::ReadJob(machine.Host(winPath)).commands;
-}
-
 struct Crossing {
     Sample sample;
     Language language;
@@ -285,7 +271,8 @@ TEST_P(FinishingFeedCrossing, TheJobCarriesWhatTheNoticeAllows) {
                 SCOPED_TRACE(std::string(p.name) + way + (allowed ? " (allowed)" : " (refused)"));
                 EXPECT_NE(sheets[k].find("exit 0\n"), std::string::npos) << scripts[k] << sheets[k];
                 EXPECT_EQ(sheets[k].find("failed"), std::string::npos) << scripts[k] << sheets[k];
-                const std::vector<std::string> lines = JobLines(machine, printed[k]);
+                const std::vector<std::string> lines =
+                    zelp::road_test::PrintedJobLines(machine, printed[k]);
                 EXPECT_EQ(std::find(lines.begin(), lines.end(), p.line) != lines.end(), allowed)
                     << ::testing::PrintToString(lines);
                 if (const Position* taken = Taken(p, *c.paper, feed, sheet)) {
