@@ -598,10 +598,12 @@ int SheetDocumentRun(const HostArgs& args) {
             if (int failed = ReadSteps(scripts[i], runs[i]); failed != kExitOk)
                 return failed;
     }
+    const std::vector<std::string> ins = args.Values("--in");
+    if (ins.size() > 1 && ins.size() != runs.size())
+        return UsageError(*args.verb, "give one --in, or one for each --script (" +
+                                          std::to_string(runs.size()) + " scripts, " +
+                                          std::to_string(ins.size()) + " ins)");
     int exitCode = kExitOk;
-    std::vector<BYTE> input;
-    if (args.Has("--in") && !ReadDevmodeFile(args.Value("--in"), input, &exitCode))
-        return exitCode;
     HANDLE h = nullptr;
     if (!OpenNamedPrinter(name, &h, &exitCode))
         return exitCode;
@@ -609,6 +611,14 @@ int SheetDocumentRun(const HostArgs& args) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (runs.size() > 1)
             std::printf("sheet %zu of %zu: %s\n", i + 1, runs.size(), scripts[i].c_str());
+        // (each opening's device mode read as it opens: an earlier opening's
+        // --out may be a later one's --in)
+        std::vector<BYTE> input;
+        const std::string in = ins.empty() ? "" : ins.size() == 1 ? ins[0] : ins[i];
+        if (!in.empty() && !ReadDevmodeFile(in, input, &exitCode)) {
+            ClosePrinter(h);
+            return exitCode;
+        }
         const int one = PlayDocumentSheet(name, h, runs[i], input, i < outs.size() ? outs[i] : "");
         if (one != kExitOk)
             rc = one;
@@ -705,7 +715,10 @@ int SheetDeviceRun(const HostArgs& args) {
 }
 
 const HostOption kSheetDocumentOptions[] = {
-    {"--in", "FILE", "start the sheet from the application's device mode in FILE (DM_IN_BUFFER)"},
+    {"--in", "FILE",
+     "start the sheet from the application's device mode in FILE (DM_IN_BUFFER; one for each "
+     "--script, \"\" for none)",
+     false, true},
     {"--out", "FILE", "where to write the output device mode after OK (one for each --script)",
      false, true},
     {"--script", "FILE", "the user's actions (the page script of 'ui page')", false, true},
@@ -746,7 +759,9 @@ const HostVerb kSheetDocumentVerb = {
     "with.\n"
     "Several --script FILE open the sheet once for each in this one program,\n"
     "as an application that shows its dialog again, each from the same --in\n"
-    "device mode; the Nth OK writes the Nth --out.  Each opening's output\n"
+    "device mode, or with one --in for each the Nth from the Nth (read as it\n"
+    "opens, so that it may be an earlier opening's --out; \"\" hands in\n"
+    "none); the Nth OK writes the Nth --out.  Each opening's output\n"
     "starts with \"sheet N of M: FILE\" and ends with \"sheet N exit CODE\", and\n"
     "the command fails when one of them did.\n"
     "With --every-dialog (in place of a script) every push button of every\n"

@@ -120,6 +120,17 @@ void WriteAt(SettingContext* ctx, const ItemRecord* record, BYTE* p, LONG_PTR va
     }
 }
 
+// The value of the item of `id` as `read` reads it, and its record through
+// *record when the caller asks for it (null when there is no such item).
+LONG_PTR GetFound(SettingContext* ctx, DWORD id, ItemRecord** record,
+                  LONG_PTR (*read)(SettingContext*, const ItemRecord*)) {
+    ItemRecord* found = StgFindItem(ctx, id);
+    if (record != nullptr) {
+        *record = found;
+    }
+    return read(ctx, found);
+}
+
 } // namespace
 
 SettingsBlock* StgGetSettingsBlock(SettingContext* ctx) {
@@ -180,27 +191,15 @@ LONG_PTR StgReadLockDefaultRaw(SettingContext* ctx, const ItemRecord* record) {
 }
 
 LONG_PTR StgGetItem(SettingContext* ctx, DWORD id, ItemRecord** record) {
-    ItemRecord* found = StgFindItem(ctx, id);
-    if (record != nullptr) {
-        *record = found;
-    }
-    return StgReadRaw(ctx, found);
+    return GetFound(ctx, id, record, StgReadRaw);
 }
 
 LONG_PTR StgGetBaselineItem(SettingContext* ctx, DWORD id, ItemRecord** record) {
-    ItemRecord* found = StgFindItem(ctx, id);
-    if (record != nullptr) {
-        *record = found;
-    }
-    return StgReadBaselineRaw(ctx, found);
+    return GetFound(ctx, id, record, StgReadBaselineRaw);
 }
 
 LONG_PTR StgGetLockDefaultItem(SettingContext* ctx, DWORD id, ItemRecord** record) {
-    ItemRecord* found = StgFindItem(ctx, id);
-    if (record != nullptr) {
-        *record = found;
-    }
-    return StgReadLockDefaultRaw(ctx, found);
+    return GetFound(ctx, id, record, StgReadLockDefaultRaw);
 }
 
 void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {

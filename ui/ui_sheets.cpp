@@ -130,14 +130,22 @@ void ReportCancel(PROPSHEETUI_INFO* info, SettingContext* ctx) {
     }
 }
 
+// A sheet closed with OK parks its context, so that a sheet shown again
+// at once opens with what the person chose; a cancelled sheet's context
+// holds the changes the person threw away, and is freed.
 void CloseSheetContext(PROPSHEETUI_INFO* info, SettingContext* ctx) {
     PropertySheetState& sheet = ctx->work->sheet;
+    const bool accepted = ctx->work->acceptFlag == 1;
     std::free(sheet.deviceOptionCopy);
     sheet.deviceOptionCopy = nullptr;
     sheet.hostCallback = nullptr;
     sheet.hostHandle = nullptr;
     info->UserData = 0;
-    StgCloseContext(ctx);
+    if (accepted) {
+        StgCloseContext(ctx);
+    } else {
+        StgCloseContextKind(ctx, kCloseFreeNow);
+    }
 }
 
 // The job-control values of an accepted document sheet.

@@ -218,6 +218,16 @@ std::shared_ptr<FileObject> GetFile(HANDLE h) {
     return HandleGet<FileObject>(h);
 }
 
+// The file of a handle opened for writing, or null with the error set.
+std::shared_ptr<FileObject> GetWritableFile(HANDLE h) {
+    auto f = GetFile(h);
+    if (f && !f->canWrite) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
+}
+
 // Maps an existing file or folder.  With follow set a link in the last
 // component is resolved (the call acts on what it leads to); without, the
 // host path names the link itself and st describes what it leads to.
@@ -694,12 +704,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
 }
 
 BOOL SetEndOfFile(HANDLE file) {
-    auto f = GetFile(file);
+    auto f = GetWritableFile(file);
     if (!f) {
-        return FALSE;
-    }
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
@@ -751,12 +757,8 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-    auto f = GetFile(file);
+    auto f = GetWritableFile(file);
     if (!f) {
-        return FALSE;
-    }
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (fsync(f->fd) != 0) {

@@ -130,6 +130,19 @@ template <typename T> struct Sink {
     }
 };
 
+// Copies at most maxChars - 1 characters of src and a terminating null.
+template <typename T> T* CopyBounded(T* dst, const T* src, int maxChars) {
+    if (!dst || !src || maxChars <= 0) {
+        return nullptr;
+    }
+    int i = 0;
+    for (; i < maxChars - 1 && src[i]; ++i) {
+        dst[i] = src[i];
+    }
+    dst[i] = 0;
+    return dst;
+}
+
 } // namespace
 } // namespace zelp::platform
 
@@ -377,15 +390,7 @@ LPWSTR lstrcpyW(LPWSTR dst, LPCWSTR src) {
 }
 
 LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int maxChars) {
-    if (!dst || !src || maxChars <= 0) {
-        return nullptr;
-    }
-    int i = 0;
-    for (; i < maxChars - 1 && src[i]; ++i) {
-        dst[i] = src[i];
-    }
-    dst[i] = 0;
-    return dst;
+    return CopyBounded(dst, src, maxChars);
 }
 
 LPWSTR lstrcatW(LPWSTR dst, LPCWSTR src) {
@@ -418,15 +423,7 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
 }
 
 LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int maxChars) {
-    if (!dst || !src || maxChars <= 0) {
-        return nullptr;
-    }
-    int i = 0;
-    for (; i < maxChars - 1 && src[i]; ++i) {
-        dst[i] = src[i];
-    }
-    dst[i] = 0;
-    return dst;
+    return CopyBounded(dst, src, maxChars);
 }
 
 int lstrcmpiA(LPCSTR a, LPCSTR b) {

@@ -347,21 +347,19 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     PrinterRecord r;
     ReadPrinter(s, rec, r);
     const size_t base = 0;
+    // Levels 2 and 4 are packed once and kept for the next call of the epoch.
+    auto packKept = [&](size_t size, void (*pack)(Packer&, size_t, const PrinterRecord&)) {
+        Packer p(size);
+        pack(p, base, r);
+        BOOL ok = p.Emit(pPrinter, cbBuf, pcbNeeded);
+        Answers().Keep(std::move(key), epoch, std::move(p));
+        return ok;
+    };
     switch (Level) {
-    case 2: {
-        Packer p(sizeof(PRINTER_INFO_2W));
-        PackPrinter2(p, base, r);
-        BOOL ok = p.Emit(pPrinter, cbBuf, pcbNeeded);
-        Answers().Keep(std::move(key), epoch, std::move(p));
-        return ok;
-    }
-    case 4: {
-        Packer p(sizeof(PRINTER_INFO_4W));
-        PackPrinter4(p, base, r);
-        BOOL ok = p.Emit(pPrinter, cbBuf, pcbNeeded);
-        Answers().Keep(std::move(key), epoch, std::move(p));
-        return ok;
-    }
+    case 2:
+        return packKept(sizeof(PRINTER_INFO_2W), PackPrinter2);
+    case 4:
+        return packKept(sizeof(PRINTER_INFO_4W), PackPrinter4);
     case 7: {
         Packer p(sizeof(PRINTER_INFO_7W));
         bool published = !r.objectGuid.empty();

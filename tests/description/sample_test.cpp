@@ -89,10 +89,13 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_OPTION_BUTTON_EXTENSIONS", "ZPD_IDC_PRESET_BUTTON_INIT",
           "ZPD_IDC_PRESET_BUTTON_UTILITY",
           // The output page's settings-file button, and the Restore
-          // Defaults buttons of the basic, layout, finishing and output pages.
+          // Defaults buttons of the basic, layout, finishing, covers,
+          // output, quality, set-up and utility pages.
           "ZPD_IDC_OTHERS_BUTTON_SAVE_RESTORE", "ZPD_IDC_BASIC_BUTTON_DEFAULT",
           "ZPD_IDC_EDIT_BUTTON_DEFAULT", "ZPD_IDC_FINISH_BUTTON_DEFAULT",
-          "ZPD_IDC_OTHERS_BUTTON_DEFAULT",
+          "ZPD_IDC_OTHERS_BUTTON_DEFAULT", "ZPD_IDC_CVRMARK_BUTTON_DEFAULT",
+          "ZPD_IDC_PRINTQUALITY_BUTTON_DEFAULT", "ZPD_IDC_INIT_BUTTON_DEFAULT",
+          "ZPD_IDC_UTILITY_BUTTON_DEFAULT",
           // The Units... buttons of the margins and the custom size dialogs.
           "ZPD_IDC_MARGIN_BUTTON_UNIT", "ZPD_IDC_FREESIZE_BUTTON_UNIT", "ZPD_IDC_FREE_BUTTON_UNIT",
           // The Browse... buttons of the image stamp and the overlay, and the
@@ -243,11 +246,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // page lines).
     EXPECT_EQ(Count(c.state->judges.head), 122);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
-    EXPECT_EQ(Count(c.state->actionLists.head), 57);
-    EXPECT_EQ(Count(c.state->transactLists.head), 55);
+    EXPECT_EQ(Count(c.state->actionLists.head), 61);
+    EXPECT_EQ(Count(c.state->transactLists.head), 59);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 6);
     EXPECT_EQ(Count(c.state->alertLists.head), 6);
-    EXPECT_EQ(Count(c.state->exclusives), 260);
+    EXPECT_EQ(Count(c.state->exclusives), 264);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

@@ -146,23 +146,9 @@ std::vector<Writer> Writers(const std::string& root) {
 
 // The commands of the host's command list ("printer add", "settings").
 std::set<std::string> HostCommands() {
-    const HostResult usage = RunHost({"--help"});
     std::set<std::string> out;
-    std::istringstream in(usage.out);
-    bool inGroup = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == ':' && line[0] != ' ') {
-            inGroup = line != "Examples:";
-            continue;
-        }
-        if (!inGroup || line.size() < 3 || line[0] != ' ' || line[2] == ' ')
-            continue;
-        std::istringstream words(line);
-        std::string first, second;
-        words >> first >> second;
-        out.insert(!second.empty() && second[0] >= 'a' && second[0] <= 'z' ? first + " " + second
-                                                                           : first);
-    }
+    for (const std::vector<std::string>& words : zelp::test::UsageCommands(RunHost({"--help"}).out))
+        out.insert(words.size() > 1 ? words[0] + " " + words[1] : words.at(0));
     return out;
 }
 
@@ -247,6 +233,8 @@ class FullDiskCommandsTest : public MachineTest {
         const std::string root = machine.root();
         std::string why;
         ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(root, &why)) << why;
+        const HostResult add = zelp::test::AddSamplePrinter({"--job-control"});
+        ASSERT_EQ(add.status, 0) << add.both();
         zelp::test::WriteHostFile(root + "/device.ini",
                                   "[Device]\nModel=ZLP186\nTrays=3,5\nMemory=262144\n");
         zelp::test::WriteHostFile(root + "/ok.script", "ok\n");
@@ -255,8 +243,6 @@ class FullDiskCommandsTest : public MachineTest {
                                   "select 0x3020 1\nclick 2368\ntype 2370 \"12345678\"\nok\n");
         zelp::test::WriteHostFile(root + "/saves.run", "preset save \"" + kPrinter + "\" Ran\n");
         for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
-                 {"printer", "add", kPrinter, "--driver-dir", sample, "--libs", libs,
-                  "--job-control"},
                  {"printer", "add", "Spare", "--driver-dir", sample, "--libs", libs},
                  {"printer", "add", "ZELP Bidi", "--driver-dir", sample, "--libs", libs, "--bidi"},
                  {"preset", "save", kPrinter, "Draft"},

@@ -41,26 +41,6 @@ std::size_t Columns(const std::string& line) {
     return n;
 }
 
-// The commands of the grouped list: "printer add" of "  printer add NAME ...".
-std::vector<std::vector<std::string>> Commands(const std::string& usage) {
-    std::vector<std::vector<std::string>> commands;
-    bool inGroup = false;
-    for (const std::string& line : Lines(usage)) {
-        if (!line.empty() && line.back() == ':' && line[0] != ' ') {
-            inGroup = line != "Examples:";
-            continue;
-        }
-        if (!inGroup || line.size() < 3 || line[0] != ' ' || line[2] == ' ')
-            continue;
-        std::istringstream words(line);
-        std::vector<std::string> command;
-        for (std::string w; words >> w && w[0] >= 'a' && w[0] <= 'z' && command.size() < 2;)
-            command.push_back(w);
-        commands.push_back(command);
-    }
-    return commands;
-}
-
 TEST(HostHelpTest, CommandsAreGroupedAndEveryHelpFitsAndEndsWithExamples) {
     const HostResult usage = RunHost({"--help"});
     ASSERT_EQ(usage.status, 0) << usage.both();
@@ -75,7 +55,7 @@ TEST(HostHelpTest, CommandsAreGroupedAndEveryHelpFitsAndEndsWithExamples) {
     }
     for (const std::string& line : Lines(usage.out))
         EXPECT_LE(Columns(line), kColumns) << line;
-    const auto commands = Commands(usage.out);
+    const auto commands = zelp::test::UsageCommands(usage.out);
     ASSERT_GE(commands.size(), 60u);
     for (std::vector<std::string> command : commands) {
         command.push_back("--help");
@@ -191,7 +171,7 @@ TEST(HostHelpTest, TheHostDocumentIsTheHelpOfEveryCommand) {
     EXPECT_TRUE(stored == doc.out)
         << "docs/host.md differs from 'zelphost help --markdown': run scripts/host-doc.sh";
     const HostResult usage = RunHost({"--help"});
-    for (const auto& command : Commands(usage.out)) {
+    for (const auto& command : zelp::test::UsageCommands(usage.out)) {
         const std::string name = command[0] + (command.size() > 1 ? " " + command[1] : "");
         EXPECT_NE(doc.out.find("\n### zelphost " + name + "\n"), std::string::npos) << name;
     }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,10 +112,39 @@ inline HostResult RunHost(const std::vector<std::string>& args,
 }
 
 // Installs the bundled sample printer "ZELP Sample 186" on the test's
-// machine root.
-inline HostResult AddSamplePrinter() {
-    return RunHost({"printer", "add", "ZELP Sample 186", "--driver-dir",
-                    ZELP_SOURCE_DIR "/data/sample", "--libs", ZELP_BINARY_DIR "/lib"});
+// machine root, with the options of printer add given (--job-control, ...).
+inline HostResult AddSamplePrinter(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {"printer",
+                                     "add",
+                                     "ZELP Sample 186",
+                                     "--driver-dir",
+                                     ZELP_SOURCE_DIR "/data/sample",
+                                     "--libs",
+                                     ZELP_BINARY_DIR "/lib"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunHost(args);
+}
+
+// The commands of the grouped list of `zelphost --help`: {"printer", "add"}
+// of "  printer add NAME ...", {"settings"} of "  settings NAME ...".
+inline std::vector<std::vector<std::string>> UsageCommands(const std::string& usage) {
+    std::vector<std::vector<std::string>> commands;
+    bool inGroup = false;
+    std::istringstream in(usage);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == ':' && line[0] != ' ') {
+            inGroup = line != "Examples:";
+            continue;
+        }
+        if (!inGroup || line.size() < 3 || line[0] != ' ' || line[2] == ' ')
+            continue;
+        std::istringstream words(line);
+        std::vector<std::string> command;
+        for (std::string w; words >> w && w[0] >= 'a' && w[0] <= 'z' && command.size() < 2;)
+            command.push_back(w);
+        commands.push_back(command);
+    }
+    return commands;
 }
 
 // Installs the colour sample printer under the name given (the name the

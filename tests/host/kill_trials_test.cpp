@@ -295,9 +295,7 @@ TEST_F(KillTrialsTest, PresetEditsLeaveTheListAndItsFilesInOneState) {
 class UserCodeSaveTest : public MachineTest {
   protected:
     void SetUp() override {
-        const HostResult add =
-            RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
-                     "--libs", ZELP_BINARY_DIR "/lib", "--job-control"});
+        const HostResult add = zelp::test::AddSamplePrinter({"--job-control"});
         ASSERT_EQ(add.status, 0) << add.both();
         std::string why;
         ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;

@@ -724,16 +724,21 @@ inline std::vector<std::string> Sections(const std::string& out, const std::stri
     return parts;
 }
 
-// The line of control id in a sheet's window dump ("dump" of a script)
-// that is in sight: neither it nor a window around it hidden ("" when no
-// such line).
-inline std::string ShownControlLine(const std::string& out, int id) {
-    const std::size_t dump = out.find("\n> dump\n");
+// The line of control id in a window dump of a sheet's output (its first
+// dump, or with last its last one), and whether it is hidden (it or a
+// window around it) or greyed: a line in sight when the dump has one (a
+// control of two pages: the one of the page shown), else the first one
+// ("" when the dump has no such control).
+inline std::string DumpedControlLine(const std::string& out, int id, bool& hidden, bool& greyed,
+                                     bool last = false) {
+    hidden = greyed = false;
+    const std::size_t dump = last ? out.rfind("\n> dump\n") : out.find("\n> dump\n");
     if (dump == std::string::npos)
         return "";
     std::istringstream in(out.substr(dump + 9));
     std::vector<std::pair<std::size_t, bool>> around; // indent, hidden
     const std::regex control(R"re(^\s*\S+ (-?\d+) )re");
+    std::string found;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("> ", 0) == 0)
             break;
@@ -743,15 +748,73 @@ inline std::string ShownControlLine(const std::string& out, int id) {
         while (!around.empty() && around.back().first >= indent)
             around.pop_back();
         const std::size_t caption = line.rfind('"');
-        const bool hidden =
-            line.find(" hidden", caption == std::string::npos ? 0 : caption) != std::string::npos ||
+        const std::size_t from = caption == std::string::npos ? 0 : caption;
+        const bool shut =
+            line.find(" hidden", from) != std::string::npos ||
             std::any_of(around.begin(), around.end(), [](const auto& a) { return a.second; });
-        around.emplace_back(indent, hidden);
+        around.emplace_back(indent, shut);
         std::smatch m;
-        if (!hidden && std::regex_search(line, m, control) && std::stoi(m[1].str()) == id)
+        if (!std::regex_search(line, m, control) || std::stoi(m[1].str()) != id)
+            continue;
+        if (!shut) {
+            hidden = false;
+            greyed = line.find(" disabled", from) != std::string::npos;
             return line.substr(indent);
+        }
+        if (found.empty()) {
+            found = line.substr(indent);
+            hidden = true;
+        }
     }
-    return "";
+    return found;
+}
+
+// The line of control id in a sheet's window dump ("dump" of a script)
+// that is in sight: neither it nor a window around it hidden ("" when no
+// such line).
+inline std::string ShownControlLine(const std::string& out, int id) {
+    bool hidden = false, greyed = false;
+    const std::string line = DumpedControlLine(out, id, hidden, greyed);
+    return hidden ? "" : line;
+}
+
+// A reviewed data file of known cases: rows of a key (its first cells,
+// joined by tabs) and a reason, each reason one of those given.  A case
+// found and not listed fails, and so does a row whose case is not found
+// (its fault was mended, or the case is played no more).
+struct KnownRow {
+    std::string key, reason;
+    int line = 0;
+};
+inline std::map<std::string, KnownRow> ReadKnownRows(const std::string& path, std::size_t keyCells,
+                                                     const std::vector<std::string>& reasons,
+                                                     std::vector<std::string>* faults) {
+    std::map<std::string, KnownRow> rows;
+    std::istringstream in(test::ReadHostFile(path));
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');)
+            cells.push_back(cell);
+        if (!cells.empty() && cells[0] == "sample")
+            continue;
+        if (cells.size() != keyCells + 1 ||
+            std::find(reasons.begin(), reasons.end(), cells.back()) == reasons.end()) {
+            faults->push_back(path + " line " + std::to_string(number) + ": " +
+                              std::to_string(keyCells + 1) +
+                              " cells expected, the last one a known reason");
+            continue;
+        }
+        std::string key;
+        for (std::size_t i = 0; i < keyCells; ++i)
+            key += (i == 0 ? "" : "\t") + cells[i];
+        rows[key] = {key, cells.back(), number};
+    }
+    return rows;
 }
 
 // A number a dump line gives a property ("cursel=2"), or fallback.

@@ -9,13 +9,15 @@
 // choice does reach the job fails as stale.  A few cases of each page run
 // again on a Japanese machine and must print the same bytes.
 //
-// Each case is seen three ways, which must agree: the sheet as the user sees
+// Each case is seen four ways, which must agree: the sheet as the user sees
 // it after the change (its window dump: the list's selected entry, the box's
 // check), what "job header --settings" tells of the device mode the sheet
-// handed out, and the job printed with it.  A list's entry after the one it
-// shows first is reached with the down arrow key, and in a list of texts the
-// first other entry its first letter reaches is typed; the others are
-// clicked.
+// handed out, the job printed with it, and the public fields of that device
+// mode an application reads (its paper and the paper's size, orientation,
+// copies, two-sided, colour) with the device capabilities' paper sizes.  A
+// list's entry after the one it shows first is reached with the down arrow
+// key, and in a list of texts the first other entry its first letter
+// reaches is typed; the others are clicked.
 //
 // A choice that reaches no job alone is played again with what it needs on:
 // the settings its command line (or the lines its change sets, or in a
@@ -156,6 +158,8 @@ constexpr const char* kSettingLine = "@PJL SET ";
 constexpr const char* kJobNameLine = "@PJL SET JOBNAME";
 // The settings of the printer's installed device, which "device set" sets.
 constexpr const char* kInstalledGroup = "installed";
+// Every unit the samples' device sheets offer, installed.
+constexpr const char* kUnits[] = {"LCT=on", "Duplex=on", "FinMF=on", "PunchUnit=on"};
 // What print says of a value its rules replaced: "NAME=VALUE was replaced
 // by ...", with what the rules say it needs.
 constexpr const char* kNotKept = " was replaced by ";
@@ -174,11 +178,33 @@ constexpr std::size_t kJapaneseEvery = 5;
 constexpr std::size_t kBatchCases = 24;
 // A list entry data no entry has.
 constexpr long kNoEntry = -1;
+// The switch of two-sided printing, which the device mode's dmDuplex tells
+// an application, and the lines a job gives its paper's size in (1/720
+// inch), which may differ from the device mode's 0.1 mm by rounding.
+constexpr const char* kDuplexSwitch = "zdmFuncSelectDuplex";
+// The print size, which scales the document's page to another paper.
+constexpr const char* kPrintSize = "zdmOutPaperSize";
+constexpr const char* kPaperWidthLine = "@PJL SET PAPERWIDTH=";
+constexpr const char* kPaperLengthLine = "@PJL SET PAPERLENGTH=";
+constexpr long kSizeSlack = 3;
+// The public fields' values for one-sided printing and for landscape.
+constexpr long kSimplex = 1;
+constexpr long kLandscape = 2;
+// The pages' Restore Defaults buttons (but the presets page's, which picks
+// the standard preset), and the settings they keep by design: the basic
+// page's paper size, which follows the printer's region, and the set-up
+// page's user ID, which names the person.
+constexpr const char* kDefaultsButton = "_BUTTON_DEFAULT";
+constexpr const char* kPresetDefaults = "ZPD_IDC_PRESET_BUTTON_DEFAULT";
+// What the matrix adds to the word of a case that keeps a place's settings.
+constexpr const char* kKeptWith = " kept with ";
+const std::set<int> kKeptByDefaults = {8, 202};
 
 // A sheet of a sample: its pages and the dialogs their buttons open.
 struct Shard {
     Sample sample;
     bool device;
+    bool units = false; // every unit the device sheet offers installed at set-up
 };
 
 std::string ShardName(const Shard& s) {
@@ -355,6 +381,12 @@ class Matrix {
             Run({"printer", "add", printer_, "--driver-dir", std::string(ZELP_SOURCE_DIR) + dir,
                  "--libs", ZELP_BINARY_DIR "/lib"});
         EXPECT_EQ(r.status, 0) << r.both();
+        if (shard_.units) {
+            std::vector<std::string> set = {"device", "set", printer_};
+            set.insert(set.end(), std::begin(kUnits), std::end(kUnits));
+            r = Run(set);
+            EXPECT_EQ(r.status, 0) << r.both();
+        }
         if (language == Language::kJapanese) {
             // The Japanese machine gave the printer A4: it gets the English
             // machine's Letter, so that only the sheets' language differs.
@@ -391,6 +423,8 @@ class Matrix {
             if (std::isdigit(static_cast<unsigned char>(word[0])) != 0)
                 offered_.push_back(std::atoi(word.c_str()));
         }
+        if (!shard_.device)
+            ReadPapers();
         snapshot_.Take(machine_.root());
         if (!shard_.device)
             printed_[zelp::test::ReadHostFile(Path("out.dm"))] = base_;
@@ -510,7 +544,7 @@ class Matrix {
                         continue;
                     step = "select " + std::to_string(d.id) + " " + std::to_string(data) + "\nok\n";
                     c.lines = OptionLines(s->node, ch->symbol);
-                    c.word += " kept with " + s->name + "=" + ch->keyword;
+                    c.word += kKeptWith + s->name + "=" + ch->keyword;
                 }
             }
             if (step.empty()) {
@@ -767,6 +801,7 @@ class Matrix {
         const bool untouched = !snapshot_.Touched(own);
         o.job = PrintMany({Path("case.dm")}, untouched)[0];
         Disagree(c, Unlike(HeadersMany({Path("case.dm")}, untouched)[0], o.job));
+        Unread(c, ApplicationUnlike(zelp::test::ReadHostFile(Path("case.dm")), o.job));
         return o;
     }
 
@@ -784,6 +819,7 @@ class Matrix {
         }
         o.job = PrintMany({Path("case.dm")}, false)[0];
         Disagree(c, Unlike(HeadersMany({Path("case.dm")}, false)[0], o.job));
+        Unread(c, ApplicationUnlike(zelp::test::ReadHostFile(Path("case.dm")), o.job));
         return o;
     }
 
@@ -845,6 +881,8 @@ class Matrix {
             for (std::size_t i = 0; i < closed.size(); ++i) {
                 outcomes[first + closed[i]].job = jobs[i];
                 Disagree(cases[first + closed[i]], Unlike(told[i], jobs[i]));
+                Unread(cases[first + closed[i]],
+                       ApplicationUnlike(zelp::test::ReadHostFile(devmodes[i]), jobs[i]));
             }
         }
         return outcomes;
@@ -894,6 +932,125 @@ class Matrix {
     void Disagree(const Case& c, const std::string& unlike) {
         if (!unlike.empty())
             disagreements.push_back(c.key + ": " + unlike);
+    }
+
+    void Unread(const Case& c, const std::string& unlike) {
+        if (!unlike.empty())
+            unread.push_back(c.key + ":" + unlike);
+    }
+
+    // The papers the device capabilities answer an application that hands
+    // in no device mode: each paper's width and length in 0.1 mm.
+    void ReadPapers() {
+        const zelp::test::HostResult r = Run({"devcaps", printer_, "papers"});
+        EXPECT_EQ(r.status, 0) << r.both();
+        std::istringstream in(r.out);
+        const std::regex paper(R"re(^\s+(\d+)\s+(\d+) x (\d+)\s)re");
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, paper))
+                papers_[std::stol(m[1].str())] = {std::stol(m[2].str()), std::stol(m[3].str())};
+        }
+        EXPECT_FALSE(papers_.empty()) << r.out;
+    }
+
+    // The device mode as an application reads it against the job: its
+    // paper, orientation and colour are the options whose lines the job
+    // carries, its copies the job's copies line, its two-sided field the
+    // duplex switch's line; its paper's width and length those the device
+    // capabilities answer for that paper (turned in landscape), or for a
+    // size the job gives in 1/720 inch, that size.  "" when they agree.
+    std::string ApplicationUnlike(const std::string& devmode, const JobSeen& job) {
+        using zelp::road_test::FieldOf;
+        if (job.bytes.empty() || devmode.size() < zelp::road_test::kFormNameOffset)
+            return "";
+        const std::set<std::string> printed(job.commands.begin(), job.commands.end());
+        std::string unlike;
+        auto want = [&](const std::string& field, long value,
+                        const std::vector<std::string>& lines) {
+            for (const std::string& line : lines)
+                if (!printed.contains(line))
+                    unlike += " " + field + "=" + std::to_string(value) +
+                              " while the job lacks \"" + line + "\";";
+        };
+        // (a print size other than the paper's: the job's paper is the one
+        // printed on, the document's page scaled to it)
+        const Setting* printSize = SettingNamed(kPrintSize);
+        const bool scaled =
+            printSize != nullptr &&
+            std::any_of(printSize->choices.begin(), printSize->choices.end(), [&](const Choice& o) {
+                const std::vector<std::string> lines = OptionLines(printSize->node, o.symbol);
+                return !lines.empty() &&
+                       std::all_of(lines.begin(), lines.end(),
+                                   [&](const auto& l) { return printed.contains(l); });
+            });
+        for (const char* field : {"dmPaperSize", "dmOrientation", "dmColor"}) {
+            const Setting* s = SettingNamed(field);
+            if (s == nullptr || s->choices.empty() || (scaled && s->name == "dmPaperSize"))
+                continue;
+            const long value = FieldOf(devmode, field);
+            const auto ch = std::find_if(s->choices.begin(), s->choices.end(),
+                                         [&](const Choice& o) { return o.value == value; });
+            if (ch == s->choices.end())
+                unlike += std::string(" ") + field + "=" + std::to_string(value) +
+                          " is none of its options;";
+            else
+                want(field, value, OptionLines(s->node, ch->symbol));
+        }
+        if (const Setting* copies = SettingNamed("dmCopies")) {
+            const NodeCommands* n = Node(copies->node);
+            const long value = FieldOf(devmode, "dmCopies");
+            if (n != nullptr && !n->prefix.empty())
+                want("dmCopies", value,
+                     CommandLines(n->prefix + std::to_string(value) + n->suffix));
+        }
+        if (const Setting* duplex = SettingNamed(kDuplexSwitch)) {
+            const long value = FieldOf(devmode, "dmDuplex");
+            want("dmDuplex", value, OptionLines(duplex->node, value > kSimplex ? "True" : "False"));
+        }
+        const long size = FieldOf(devmode, "dmPaperSize");
+        const long width = FieldOf(devmode, "dmPaperWidth");
+        const long length = FieldOf(devmode, "dmPaperLength");
+        const long jobWidth = JobNumber(job, kPaperWidthLine);
+        const long jobLength = JobNumber(job, kPaperLengthLine);
+        const std::string fields = " dmPaperSize=" + std::to_string(size) +
+                                   " dmPaperWidth=" + std::to_string(width) +
+                                   " dmPaperLength=" + std::to_string(length);
+        if (!scaled && jobWidth >= 0 && jobLength >= 0) {
+            // (0.1 mm to 1/720 inch, either way round: the orientation line tells)
+            auto near = [](long tenths, long dots) {
+                return std::labs(tenths * 720 / 254 - dots) <= kSizeSlack;
+            };
+            if (!(near(width, jobWidth) && near(length, jobLength)) &&
+                !(near(width, jobLength) && near(length, jobWidth)))
+                unlike += fields + " while the job's paper is " + std::to_string(jobWidth) + " x " +
+                          std::to_string(jobLength) + " (1/720 inch);";
+        } else if (const auto paper = papers_.find(size); !scaled && paper != papers_.end()) {
+            const bool landscape = FieldOf(devmode, "dmOrientation") == kLandscape;
+            const long w = landscape ? paper->second.second : paper->second.first;
+            const long l = landscape ? paper->second.first : paper->second.second;
+            if (std::labs(w - width) > 1 || std::labs(l - length) > 1)
+                unlike += fields + " while the device capabilities give that paper " +
+                          std::to_string(paper->second.first) + " x " +
+                          std::to_string(paper->second.second) + ";";
+        }
+        return unlike;
+    }
+
+    // The number a job's line gives after its head (-1 when it has none).
+    static long JobNumber(const JobSeen& job, const std::string& head) {
+        for (const std::string& line : job.commands)
+            if (line.rfind(head, 0) == 0)
+                return std::atol(line.c_str() + head.size());
+        return -1;
+    }
+
+    const Setting* SettingNamed(const std::string& name) {
+        SettingOf(0);
+        for (const auto& [id, s] : settings_)
+            if (s.name == name)
+                return &s;
+        return nullptr;
     }
 
     // The job a case is compared with: the untouched sample's, for a
@@ -1362,14 +1519,540 @@ class Matrix {
         return c.current || job.bytes != base.bytes;
     }
 
+    // ---- Later moments ----------------------------------------------------
+
+    // A later change of settings a choice's rules read: the steps that give
+    // them through controls in sight on the sheet's pages, the same given to
+    // print --set, and the rule it is taken from.
+    struct LaterChange {
+        std::string steps;
+        std::vector<std::string> sets; // NAME=VALUE
+        std::string how;               // the settings and values, for a person
+        std::string rule;
+        bool undoes = false; // it gives back only settings the choice needed
+    };
+
+    // The later changes of a case's choice, taken from the description's
+    // rules: for each rule that leaves out, hides, greys or locks its
+    // control or option, the settings that meet it.  (A setting its command
+    // line is sent under and that another choice of the person replaces,
+    // the print size that replaces the paper's line, is no choice dropped:
+    // those are left.)  A setting
+    // the case's own steps gave (given: its names) may be given back; one
+    // no control in sight of the document sheet gives (a unit of the
+    // device sheet) is left, counted in laterUnplayable.
+    std::vector<LaterChange> LaterChanges(const Case& c, const std::string& given) {
+        std::vector<LaterChange> changes;
+        const std::string node = NodeOfCase(c);
+        const Setting* own = node.empty() ? nullptr : SettingOfNode(node);
+        if (own == nullptr)
+            return changes;
+        // (the rules over the switches the choice hangs under too: what
+        // leaves out the staple box leaves out the staple position)
+        std::vector<std::string> rules = RulesAgainst(node, c.symbol, c.key);
+        std::stringstream needed(given);
+        for (std::string set; std::getline(needed, set, ',');) {
+            set = set.substr(set.find_first_not_of(' '));
+            const std::size_t eq = set.find('=');
+            const Setting* s = SettingNamed(set.substr(0, eq));
+            if (s == nullptr || eq == std::string::npos)
+                continue;
+            for (const std::vector<Control>& page : pageControls_)
+                for (const Control& k : page)
+                    if (k.item == s->id)
+                        for (const std::string& rule :
+                             RulesAgainst(s->node, k.symbol, "\t" + set.substr(eq + 1)))
+                            if (std::find(rules.begin(), rules.end(), rule) == rules.end())
+                                rules.push_back(rule);
+        }
+        std::set<std::string> made;
+        for (const std::string& condition : rules) {
+            std::vector<Need> needs;
+            if (!ConditionNeeds(rules_, condition).Into(needs) || needs.empty())
+                continue;
+            LaterChange change;
+            change.rule = condition;
+            change.undoes = true;
+            std::set<int> set;
+            bool playable = true;
+            for (const Need& need : needs) {
+                const Setting* s = SettingOfNode(need.node);
+                long value = 0;
+                if (s == nullptr || s == own || !ValueToGive(*s, need, value)) {
+                    playable = false;
+                    break;
+                }
+                const bool gave = c.liftedSettings.contains(s->id) ||
+                                  given.find(s->name + "=") != std::string::npos;
+                if (set.contains(s->id) || (s->value == value && !gave))
+                    continue;
+                std::string step;
+                for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
+                    step = StepTo(pageControls_[page], *s, value);
+                    if (!step.empty())
+                        step = "select 0x3020 " + std::to_string(page) + "\n" + step;
+                }
+                if (step.empty()) {
+                    playable = false;
+                    break;
+                }
+                set.insert(s->id);
+                change.undoes = change.undoes && gave;
+                change.steps += step;
+                change.sets.push_back(s->name + "=" + Word(*s, value));
+                change.how +=
+                    (change.how.empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
+            }
+            if (!playable) {
+                ++laterUnplayable;
+                continue;
+            }
+            if (change.steps.empty() || !made.insert(change.how).second)
+                continue;
+            changes.push_back(change);
+        }
+        return changes;
+    }
+
+    // What one moment came to: the job, whether the person was told when
+    // it was made, and the case's control as the sheet showed it then.
+    struct Moment {
+        bool played = false;
+        JobSeen job;
+        bool told = false;
+        bool hidden = false, greyed = false;
+        std::string said;
+    };
+    // A case played with its later moments: its own job, the sheet opened
+    // again on what it handed out and taken with OK, and for each later
+    // change the same sheet, a later sheet and a later print.
+    struct Sequence {
+        Case c;
+        std::vector<LaterChange> changes;
+        JobSeen first;
+        std::string firstWhy;
+        std::string reopened; // what OK, reopen, OK moved ("" nothing)
+        std::vector<std::string>
+            madeBy; // the settings its sheet changed, as print --set gives them
+        std::vector<Moment> sameSheet, laterSheet, laterPrint;
+    };
+
+    // The script of the case with a later change made before its OK: its
+    // own steps (a dialog closed with OK), then the change, its page shown
+    // again and dumped.  count: the steps before the change.
+    static std::string LaterScript(const Case& c, const LaterChange& change, std::size_t* count) {
+        const std::string own = c.before + "select 0x3020 " + std::to_string(c.page) + "\n" +
+                                c.opener + c.inside + c.enable + c.steps + c.after +
+                                (c.opener.empty() ? "" : "ok\n" + c.confirm);
+        *count = static_cast<std::size_t>(std::count(own.begin(), own.end(), '\n'));
+        return own + change.steps + ShowAndTake(c);
+    }
+    static std::string ShowAndTake(const Case& c) {
+        return "select 0x3020 " + std::to_string(c.page) + "\ndump\nok\nok\nok\n";
+    }
+
+    // The output of a sheet after its first count steps.
+    static std::string AfterSteps(const std::string& out, std::size_t count) {
+        std::size_t at = 0;
+        for (std::size_t n = 0; n <= count; ++n) {
+            at = out.find("\n> ", at == 0 ? 0 : at + 1);
+            if (at == std::string::npos)
+                return "";
+        }
+        return out.substr(at);
+    }
+
+    // Whether a job carries every line of a case's choice.
+    static bool Carries(const Case& c, const JobSeen& job) {
+        return !job.bytes.empty() &&
+               std::all_of(c.lines.begin(), c.lines.end(), [&](const std::string& l) {
+                   return std::find(job.commands.begin(), job.commands.end(), l) !=
+                          job.commands.end();
+               });
+    }
+
+    // A sheet's moment from its output (after the steps before the change).
+    // (the case's setting out of reach only when every control of it on
+    // the case's page is: the N-up layouts of portrait and of landscape)
+    // A choice of a dialog is in reach while the button that opens it is.
+    Moment SheetMoment(const Case& c, const std::string& after) const {
+        Moment m;
+        m.played = true;
+        m.told = after.find("message box") != std::string::npos;
+        m.said = Said(after);
+        m.hidden = m.greyed = true;
+        bool seen = false;
+        const std::size_t click = c.opener.rfind("click ");
+        const int control =
+            click == std::string::npos ? c.control : std::atoi(c.opener.c_str() + click + 6);
+        const int item = click == std::string::npos ? c.item : -1;
+        for (const Control& k : pageControls_[std::size_t(c.page)]) {
+            if (k.id != control && (k.item != item || item < 0))
+                continue;
+            bool hidden = false, greyed = false;
+            if (DumpedControlLine(after, k.id, hidden, greyed, true).empty())
+                continue;
+            seen = true;
+            m.hidden = m.hidden && hidden;
+            m.greyed = m.greyed && (hidden || greyed);
+        }
+        if (!seen)
+            m.hidden = m.greyed = false;
+        return m;
+    }
+
+    // Whether a job carries another choice of the case's own setting than
+    // the case's (the later change moved the setting to it).
+    bool CarriesAnother(const Case& c, const JobSeen& job) {
+        const Setting* s = SettingOfNode(NodeOfCase(c));
+        if (s == nullptr || job.bytes.empty())
+            return false;
+        for (const Choice& ch : s->choices) {
+            const std::vector<std::string> lines =
+                OptionLines(s->node, ch.symbol.empty() ? ch.keyword : ch.symbol);
+            if (lines.empty() || lines == c.lines)
+                continue;
+            if (std::all_of(lines.begin(), lines.end(), [&](const std::string& l) {
+                    return std::find(job.commands.begin(), job.commands.end(), l) !=
+                           job.commands.end();
+                }))
+                return true;
+        }
+        return false;
+    }
+
+    // Plays sequences in batches: each in one sheet command with the
+    // case's sheet (from the application's device mode), that sheet's
+    // device mode shown again and taken with OK, and for each later change
+    // the case's sheet with the change before OK and a later sheet that
+    // makes the change on the case's device mode; their device modes
+    // printed in one print command; then the case's device mode printed
+    // with each change given to print --set.
+    void PlayLater(std::vector<Sequence>& sequences) {
+        std::size_t first = 0;
+        while (first < sequences.size()) {
+            std::size_t scripts = 0, last = first;
+            while (
+                last < sequences.size() &&
+                (last == first || scripts + 2 + 2 * sequences[last].changes.size() <= kBatchCases))
+                scripts += 2 + 2 * sequences[last++].changes.size();
+            PlayLaterBatch(sequences, first, last);
+            first = last;
+        }
+    }
+
+    void PlayLaterBatch(std::vector<Sequence>& sequences, std::size_t from, std::size_t to) {
+        snapshot_.Restore();
+        struct Opening {
+            std::size_t sequence;
+            int kind; // 0 the case, 1 reopened, 2 same sheet, 3 later sheet
+            std::size_t change;
+            std::string out;
+            std::size_t before = 0;
+        };
+        std::vector<Opening> openings;
+        std::vector<std::string> args = {"sheet", "document", printer_};
+        std::set<std::string> own;
+        auto add = [&](std::size_t k, int kind, std::size_t j, const std::string& in,
+                       const std::string& script, std::size_t before) {
+            const std::string n = std::to_string(openings.size());
+            const std::string path = Path("later-" + n + ".txt");
+            const std::string out = Path("later-" + n + ".dm");
+            zelp::test::WriteHostFile(path, script);
+            args.insert(args.end(), {"--in", in, "--script", path, "--out", out});
+            own.insert(path);
+            own.insert(out);
+            openings.push_back({k, kind, j, out, before});
+        };
+        for (std::size_t k = from; k < to; ++k) {
+            Sequence& q = sequences[k];
+            add(k, 0, 0, Path("app.dm"), Script(q.c), 0);
+            const std::string caseOut = openings.back().out;
+            add(k, 1, 0, caseOut, "ok\n", 0);
+            for (std::size_t j = 0; j < q.changes.size(); ++j) {
+                std::size_t before = 0;
+                const std::string script = LaterScript(q.c, q.changes[j], &before);
+                add(k, 2, j, Path("app.dm"), script, before);
+                add(k, 3, j, caseOut, q.changes[j].steps + ShowAndTake(q.c), 0);
+            }
+            q.sameSheet.assign(q.changes.size(), Moment{});
+            q.laterSheet.assign(q.changes.size(), Moment{});
+            q.laterPrint.assign(q.changes.size(), Moment{});
+        }
+        const zelp::test::HostResult r = Run(args);
+        const bool untouched = !snapshot_.Touched(own);
+        const std::vector<std::string> sheets = Sections(r.out, "sheet", openings.size());
+        std::vector<std::string> printing;
+        std::vector<std::size_t> printedOf;
+        for (std::size_t i = 0; i < openings.size(); ++i) {
+            const Opening& o = openings[i];
+            std::smatch m;
+            static const std::regex exit(R"re(\nsheet \d+ exit (\d+)\n)re");
+            const int status = std::regex_search(sheets[i], m, exit) ? std::stoi(m[1].str()) : -1;
+            Sequence& q = sequences[o.sequence];
+            const bool closed = ClosedWithOk(status, sheets[i]);
+            if (o.kind == 0 && !closed)
+                q.firstWhy = "the sheet did not close with OK: " + Tail(sheets[i]);
+            if (o.kind == 0)
+                q.madeBy = SettingsChanged(sheets[i]);
+            if (o.kind >= 2) {
+                Moment& moment = (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change];
+                moment =
+                    SheetMoment(q.c, o.kind == 2 ? AfterSteps(sheets[i], o.before) : sheets[i]);
+                moment.played = closed || moment.told;
+            }
+            if (closed) {
+                printing.push_back(o.out);
+                printedOf.push_back(i);
+            }
+        }
+        const std::vector<JobSeen> jobs = PrintMany(printing, untouched);
+        std::map<std::size_t, const JobSeen*> jobOf;
+        for (std::size_t i = 0; i < printing.size(); ++i)
+            jobOf[printedOf[i]] = &jobs[i];
+        for (std::size_t i = 0; i < openings.size(); ++i) {
+            const Opening& o = openings[i];
+            Sequence& q = sequences[o.sequence];
+            const auto job = jobOf.find(i);
+            if (job == jobOf.end())
+                continue;
+            Unread(q.c, ApplicationUnlike(zelp::test::ReadHostFile(o.out), *job->second));
+            if (o.kind == 0)
+                q.first = *job->second;
+            else if (o.kind == 1)
+                q.reopened = Moved(q.first, *job->second);
+            else
+                (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change].job = *job->second;
+        }
+        // The later prints, of the case's device mode with each change.
+        for (std::size_t k = from; k < to; ++k) {
+            Sequence& q = sequences[k];
+            if (q.first.bytes.empty())
+                continue;
+            const Setting* s = SettingOfNode(NodeOfCase(q.c));
+            if (s == nullptr || q.madeBy.empty())
+                continue;
+            for (std::size_t j = 0; j < q.changes.size(); ++j) {
+                std::vector<std::string> print = {"print", printer_};
+                for (const std::string& set : q.madeBy)
+                    print.insert(print.end(), {"--set", set});
+                for (const std::string& set : q.changes[j].sets)
+                    print.insert(print.end(), {"--set", set});
+                const zelp::test::HostResult p = Run(print);
+                Moment& moment = q.laterPrint[j];
+                // (a setting print --set does not take, a working item of
+                // the sheet, plays no print)
+                moment.played = p.status == 0;
+                moment.job = p.status == 0 ? JobOf(p.out) : JobSeen{};
+                moment.told = p.out.find(s->name + "=") != std::string::npos;
+                std::string command;
+                for (std::size_t w = 2; w < print.size(); ++w)
+                    command += (w % 2 == 0 ? " " : "") + print[w];
+                moment.said = "print" + command +
+                              (moment.told ? ": " + p.out.substr(p.out.find(s->name + "=")) : "");
+                moment.said = moment.said.substr(0, moment.said.find('\n'));
+            }
+        }
+    }
+
+    // A value as print --set names it: its option's keyword, else the number.
+    static std::string Word(const Setting& s, long value) {
+        for (const Choice& ch : s.choices)
+            if (ch.value == value && !ch.keyword.empty())
+                return ch.keyword;
+        return std::to_string(value);
+    }
+
+    // The settings a sheet's OK changed ("items changed" of its output)
+    // that print --set takes: those of the option lists, each as NAME=WORD.
+    std::vector<std::string> SettingsChanged(const std::string& out) {
+        std::vector<std::string> sets;
+        const std::size_t from = out.find("\nitems changed:\n");
+        if (from == std::string::npos)
+            return sets;
+        std::istringstream in(out.substr(from + 16));
+        const std::regex item(R"re(^  (\w+): .* -> (-?\d+)$)re");
+        for (std::string line; std::getline(in, line) && line.rfind("  ", 0) == 0;) {
+            std::smatch m;
+            const Setting* s = std::regex_match(line, m, item) ? SettingNamed(m[1].str()) : nullptr;
+            if (s != nullptr && s->group != kInstalledGroup && s->id != kPresetItem &&
+                (!s->choices.empty() || s->numeric))
+                sets.push_back(s->name + "=" + Word(*s, std::stol(m[2].str())));
+        }
+        return sets;
+    }
+
+    // What a job printed again moved against the first: "" when the same.
+    static std::string Moved(const JobSeen& first, const JobSeen& again) {
+        if (again.bytes == first.bytes)
+            return "";
+        std::string moved;
+        const std::set<std::string> a(first.commands.begin(), first.commands.end());
+        const std::set<std::string> b(again.commands.begin(), again.commands.end());
+        for (const std::string& line : a)
+            if (!b.contains(line) && line.rfind(kJobNameLine, 0) != 0)
+                moved += " lost \"" + line + "\";";
+        for (const std::string& line : b)
+            if (!a.contains(line) && line.rfind(kJobNameLine, 0) != 0)
+                moved += " gained \"" + line + "\";";
+        return moved;
+    }
+
+    // ---- Cancel, then the sheet again ------------------------------------
+
+    // A program shows the sheet, the person makes each case's change and
+    // presses Cancel; the program shows it again at once without handing in
+    // a device mode and the person presses OK: nothing of the cancelled
+    // changes comes back.  The cases of a batch are cancelled one after the
+    // other, then one sheet is taken with OK.  The faults: each batch whose
+    // OK handed out another device mode than a sheet taken with OK alone,
+    // with what moved in its job.
+    std::vector<std::string> CancelThenReopen(const std::vector<Case>& cases) {
+        std::vector<std::string> faults;
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("take.txt"), "ok\n");
+        const zelp::test::HostResult r = Run({"sheet", "document", printer_, "--script",
+                                              Path("take.txt"), "--out", Path("untouched.dm")});
+        EXPECT_TRUE(ClosedWithOk(r.status, r.out)) << Tail(r.both());
+        const JobSeen untouched = PrintMany({Path("untouched.dm")}, false)[0];
+        for (std::size_t first = 0; first < cases.size(); first += kBatchCases) {
+            const std::size_t count = std::min(kBatchCases, cases.size() - first);
+            std::vector<const Case*> batch;
+            for (std::size_t k = 0; k < count; ++k)
+                batch.push_back(&cases[first + k]);
+            if (!CancelBatch(batch, untouched, faults)) {
+                // (the job moved after a cancelled sheet wrote the machine,
+                // a device setting applied on a page: each case again alone)
+                for (const Case* c : batch)
+                    if (!CancelBatch({c}, untouched, faults))
+                        ++cancelTouched;
+            }
+        }
+        return faults;
+    }
+    // False when the job moved and a sheet of the batch wrote the machine.
+    bool CancelBatch(const std::vector<const Case*>& batch, const JobSeen& untouched,
+                     std::vector<std::string>& faults) {
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("take.txt"), "ok\n");
+        std::vector<std::string> args = {"sheet", "document", printer_};
+        std::set<std::string> own = {Path("take.txt"), Path("again.dm"), Path("cancelled.dm")};
+        std::string keys;
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const Case& c = *batch[k];
+            const std::string script = Path("cancel-" + std::to_string(k) + ".txt");
+            zelp::test::WriteHostFile(
+                script, c.before + "select 0x3020 " + std::to_string(c.page) + "\n" + c.opener +
+                            c.inside + c.enable + c.steps + c.after +
+                            (c.opener.empty() ? "" : "ok\n" + c.confirm) + "cancel\n");
+            args.insert(args.end(), {"--script", script, "--out", Path("cancelled.dm")});
+            own.insert(script);
+            keys += "\n  " + c.key;
+        }
+        args.insert(args.end(), {"--script", Path("take.txt"), "--out", Path("again.dm")});
+        const zelp::test::HostResult r = Run(args);
+        const bool touched = snapshot_.Touched(own);
+        const std::vector<std::string> sheets = Sections(r.out, "sheet", batch.size() + 1);
+        const std::string moved =
+            ClosedWithOk(0, sheets.back())
+                ? Moved(untouched, PrintMany({Path("again.dm")}, false)[0])
+                : " the sheet shown again did not close with OK: " + Tail(sheets.back());
+        if (!moved.empty() && touched)
+            return false;
+        ++cancelBatches;
+        if (!moved.empty())
+            faults.push_back("the job of its OK moved:" + moved +
+                             " after the cancelled changes of" + keys);
+        return true;
+    }
+
+    // ---- Restore Defaults ------------------------------------------------
+
+    // Each page's Restore Defaults after a change of every control in sight
+    // on it (a case of each: its first choice), with a change on another
+    // page made first: the job and the settings handed out are those of the
+    // change on the other page alone, with the settings the page's button
+    // keeps by design (kKeptByDefaults) as they were changed.  The faults,
+    // by page.
+    std::vector<std::string> RestoreDefaults(const std::vector<Case>& cases) {
+        std::vector<std::string> faults;
+        for (std::size_t page = 0; page < pageControls_.size(); ++page) {
+            const auto button = std::find_if(
+                pageControls_[page].begin(), pageControls_[page].end(), [](const Control& k) {
+                    return kButtons.contains(k.kind) && !k.hidden && !k.disabled &&
+                           k.symbol.ends_with(kDefaultsButton) && k.symbol != kPresetDefaults;
+                });
+            if (button == pageControls_[page].end())
+                continue;
+            std::string changes, kept, other, names;
+            std::set<int> controls;
+            for (const Case& c : cases) {
+                if (c.lifted || c.current || !c.opener.empty() || !c.before.empty() ||
+                    !c.enable.empty() || c.typed || c.item == kPresetItem)
+                    continue;
+                if (c.page != static_cast<int>(page)) {
+                    if (other.empty() && c.page != 0) {
+                        other = "select 0x3020 " + std::to_string(c.page) + "\n" + c.steps;
+                        names = c.key;
+                    }
+                    continue;
+                }
+                if (!controls.insert(c.item).second)
+                    continue;
+                changes += c.steps;
+                if (kKeptByDefaults.contains(c.item))
+                    kept += c.steps;
+            }
+            if (changes.empty())
+                continue;
+            ++defaultsPages;
+            const std::string select = "select 0x3020 " + std::to_string(page) + "\n";
+            snapshot_.Restore();
+            zelp::test::WriteHostFile(Path("defaults.txt"), other + select + changes +
+                                                                ButtonStep(button->id) +
+                                                                "ok\nok\nok\n");
+            zelp::test::WriteHostFile(Path("expected.txt"), other + select + kept + "ok\nok\nok\n");
+            const zelp::test::HostResult r =
+                Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                     Path("defaults.txt"), "--script", Path("expected.txt"), "--out",
+                     Path("defaults.dm"), "--out", Path("expected.dm")});
+            const std::vector<std::string> sheets = Sections(r.out, "sheet", 2);
+            if (!ClosedWithOk(0, sheets[0]) || !ClosedWithOk(0, sheets[1])) {
+                faults.push_back(
+                    "page " + std::to_string(offered_[page]) +
+                    ": the sheets of Restore Defaults did not close with OK: " + Tail(r.out));
+                continue;
+            }
+            const std::vector<JobSeen> jobs =
+                PrintMany({Path("defaults.dm"), Path("expected.dm")}, false);
+            std::string moved = Moved(jobs[1], jobs[0]);
+            // (and the settings the device mode hands out, printed or not)
+            const std::vector<std::string> left = SettingsChanged(sheets[0]);
+            const std::vector<std::string> wanted = SettingsChanged(sheets[1]);
+            for (const std::string& set : left)
+                if (std::find(wanted.begin(), wanted.end(), set) == wanted.end())
+                    moved += " kept " + set + ";";
+            if (!moved.empty())
+                faults.push_back("page " + std::to_string(offered_[page]) + ": Restore Defaults " +
+                                 std::to_string(button->id) + " after a change of " +
+                                 std::to_string(controls.size()) + " controls (and " + names +
+                                 " on another page) leaves:" + moved);
+        }
+        return faults;
+    }
+
+    std::size_t laterUnplayable = 0; // later changes no control of the document sheet makes
+    std::size_t cancelBatches = 0, cancelTouched = 0, defaultsPages = 0;
+
     const JobSeen& Base() const { return base_; }
     const std::vector<int>& Dialogs() const { return dialogs_; }
     int controlCount = 0;
-    std::size_t replayedAlone = 0;            // batches a sheet of which changed the machine
-    std::vector<std::string> unknownEntries;  // shown entries that stand for no option
-    std::vector<std::string> disagreements;   // cases whose job header and job differ
-    std::vector<std::string> unlifted;        // hidden or greyed controls no shown control lifts
-    std::size_t entriesRuled = 0;             // list entries their option's rules leave out or grey
+    std::size_t replayedAlone = 0;           // batches a sheet of which changed the machine
+    std::vector<std::string> unknownEntries; // shown entries that stand for no option
+    std::vector<std::string> disagreements;  // cases whose job header and job differ
+    std::vector<std::string> unread;   // cases whose device mode tells an application another job
+    std::vector<std::string> unlifted; // hidden or greyed controls no shown control lifts
+    std::size_t entriesRuled = 0;      // list entries their option's rules leave out or grey
     std::vector<std::string> liftedEntries;   // of them those played with the rules lifted
     std::vector<std::string> unliftedEntries; // the others, each with the reason
 
@@ -2030,6 +2713,7 @@ class Matrix {
     std::map<long, int> presetEntries_;            // preset number -> its entry's data
     std::map<std::pair<int, long>, int> optionOf_; // (item, stored value) -> option value
     std::map<int, Setting> settings_;
+    std::map<long, std::pair<long, long>> papers_; // the device capabilities' papers: width, length
     std::vector<int> offered_;
     std::vector<int> dialogs_;
     JobSeen base_;
@@ -2208,6 +2892,8 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
         batchesAlone = matrix.replayedAlone;
         for (const std::string& entry : matrix.disagreements)
             faults.push_back("job header --settings and the job differ: " + entry);
+        for (const std::string& entry : matrix.unread)
+            faults.push_back("the device mode an application reads and the job differ: " + entry);
     }
     // Rows of this sheet's pages that name no choice the pages offer.
     const std::vector<int>& pages =
@@ -2243,6 +2929,9 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
                 << sampled[i].first.key << " " << outcomes[i].why;
         for (const std::string& entry : matrix.disagreements)
             faults.push_back("job header --settings and the job differ (Japanese): " + entry);
+        for (const std::string& entry : matrix.unread)
+            faults.push_back(
+                "the device mode an application reads and the job differ (Japanese): " + entry);
     }
     std::string silent;
     for (const auto& [reason, n] : silentBy)
@@ -2278,6 +2967,164 @@ TEST_P(ControlMatrix, EveryChoiceReachesTheJobOrIsListed) {
 INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
                          [](const ::testing::TestParamInfo<Shard>& info) {
                              return ShardName(info.param);
+                         });
+
+// The later moments of every choice the matrix plays on the document
+// sheets whose command lines the job carries: each later change of a
+// setting its rules read (LaterChanges), made in the same sheet before OK,
+// in a later sheet opened on the device mode the first handed out, and in
+// a later print of that device mode (print --set).  At every moment the
+// choice is in the job, or the person was told then (a message box of the
+// sheet; print's line naming the choice's setting); and the choice's
+// control is neither hidden nor greyed while the job carries it.  Each
+// case's sheet is also opened again on what it handed out and taken with
+// OK (nothing moves), the cases' changes are cancelled and the sheet shown
+// again (nothing comes back), and each page's Restore Defaults puts back
+// the page's settings.  The device mode an application reads agrees with
+// every job.  The cases found that are known stand in
+// tests/journeys/data/later_moments.tsv with their reason.
+class ControlMatrixLater : public ::testing::TestWithParam<Shard> {};
+
+std::string LaterDataPath() {
+    return std::string(ZELP_SOURCE_DIR) + "/tests/journeys/data/later_moments.tsv";
+}
+
+TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
+    const Shard shard = GetParam();
+    const std::string sample =
+        std::string(SampleName(shard.sample)) + (shard.units ? "+units" : "");
+    std::vector<std::string> faults;
+    const std::map<std::string, KnownRow> known =
+        ReadKnownRows(LaterDataPath(), 4, {"known fault", "the printer decides"}, &faults);
+    std::set<std::string> found;
+    // A finding (a moment, the case's page, control and choice, the change):
+    // a fault, unless a row names it.
+    auto finding = [&](const std::string& kind, const std::string& key, const std::string& how,
+                       const std::string& text) {
+        std::string choice = key.substr(key.find('\t') + 1);
+        std::replace(choice.begin(), choice.end(), '\t', ' ');
+        const std::string k = sample + "\t" + kind + "\t" + choice + "\t" + how;
+        found.insert(k);
+        if (!known.contains(k))
+            faults.push_back(k + ": " + text);
+    };
+    const zelp::test::TempMachine machine;
+    Matrix matrix(shard, machine);
+    ASSERT_TRUE(matrix.SetUp(Language::kEnglish));
+    const std::vector<Case> cases = matrix.Cases();
+    std::vector<Matrix::Sequence> sequences;
+    std::vector<Case> cancelled;
+    std::size_t changes = 0;
+    for (const Case& c : cases) {
+        if (c.current)
+            continue;
+        cancelled.push_back(c);
+        // (a place of the user qualities prints what it keeps, not a line
+        // of its own)
+        if (c.lines.empty() || !c.confirm.empty() || c.word.find(kKeptWith) != std::string::npos)
+            continue;
+        // (played with what it needs on, as the matrix plays a choice that
+        // prints nothing alone)
+        Matrix::Sequence q;
+        q.c = c;
+        std::string needs;
+        if (Case enabled; matrix.Enable(c, enabled, &needs)) {
+            q.c = enabled;
+            q.c.liftHow = c.liftHow + (c.liftHow.empty() || needs.empty() ? "" : ", ") + needs;
+        }
+        q.changes = matrix.LaterChanges(q.c, q.c.liftHow);
+        if (q.changes.empty())
+            continue;
+        changes += q.changes.size();
+        sequences.push_back(std::move(q));
+    }
+    matrix.PlayLater(sequences);
+    std::size_t carried = 0, moments = 0, told = 0, kept = 0, undone = 0, replaced = 0;
+    for (const Matrix::Sequence& q : sequences) {
+        const Case& c = q.c;
+        // (a case whose choice its job does not carry alone is the matrix's)
+        if (!Matrix::Carries(c, q.first) || Matrix::Carries(c, matrix.Base()))
+            continue;
+        ++carried;
+        if (!q.reopened.empty())
+            finding("reopened", c.key, "OK",
+                    "OK, the sheet again on what it handed out, OK:" + q.reopened);
+        for (std::size_t j = 0; j < q.changes.size(); ++j) {
+            const Matrix::LaterChange& change = q.changes[j];
+            const std::pair<const char*, const Matrix::Moment*> at[] = {
+                {"same sheet", &q.sameSheet[j]},
+                {"later sheet", &q.laterSheet[j]},
+                {"later print", &q.laterPrint[j]}};
+            for (const auto& [kind, m] : at) {
+                if (!m->played)
+                    continue;
+                ++moments;
+                const bool in = Matrix::Carries(c, m->job);
+                const bool sheet = std::string(kind) != "later print";
+                // Dropped and told; or the person took back what the choice
+                // needed (turned off the switch it hangs under); or the change
+                // moved the choice's own setting to another choice, which
+                // its control shows.
+                const bool toldNow = !in && m->told;
+                const bool undoneNow = !in && !toldNow && change.undoes;
+                const bool replacedNow = !in && !toldNow && !undoneNow && sheet && !m->hidden &&
+                                         !m->greyed && matrix.CarriesAnother(c, m->job);
+                kept += in ? 1 : 0;
+                told += toldNow ? 1 : 0;
+                undone += undoneNow ? 1 : 0;
+                replaced += replacedNow ? 1 : 0;
+                if (!in && !toldNow && !undoneNow && !replacedNow)
+                    finding(kind, c.key, change.how,
+                            m->job.bytes.empty()
+                                ? "no job, and nothing told: " + m->said
+                                : "the job lacks \"" + c.lines[0] + "\", and nothing told (rule " +
+                                      change.rule + ")" +
+                                      (m->said.empty() ? "" : " [" + m->said + "]"));
+                if (in && (m->hidden || m->greyed))
+                    finding(kind, c.key, change.how + " (control)",
+                            std::string("the job carries \"") + c.lines[0] +
+                                "\" while its control " + std::to_string(c.control) + " is " +
+                                (m->hidden ? "hidden" : "greyed"));
+            }
+        }
+    }
+    for (const std::string& f : matrix.CancelThenReopen(cancelled))
+        finding("cancelled", "x\tthe cases of a batch", "Cancel", f);
+    for (const std::string& f : matrix.RestoreDefaults(cases))
+        finding("defaults", "x\t" + f.substr(0, f.find(':')), "Restore Defaults", f);
+    for (const std::string& entry : matrix.unread)
+        faults.push_back("the device mode an application reads and the job differ: " + entry);
+    for (const auto& [key, row] : known)
+        if (key.rfind(sample + "\t", 0) == 0 && !found.contains(key))
+            faults.push_back("stale row (line " + std::to_string(row.line) +
+                             "): the case is not found again: " + key);
+    std::printf("later moments %s: %zu sequences of %zu choices with later changes (%zu changes "
+                "no control of the document sheet makes), %zu choices their job carries, %zu "
+                "moments played: %zu kept the choice, %zu told the person, %zu took back what it "
+                "needed, %zu moved it to another choice its control shows; %zu Cancel batches "
+                "(%zu that wrote the machine left), %zu pages' Restore Defaults\n",
+                sample.c_str(), changes, sequences.size(), matrix.laterUnplayable, carried, moments,
+                kept, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
+                matrix.defaultsPages);
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
+}
+
+// Each sample as set up, and with every unit of its device sheet installed.
+std::vector<Shard> LaterShards() {
+    std::vector<Shard> shards;
+    for (const Sample sample : {Sample::kMono, Sample::kColour})
+        for (const bool units : {false, true})
+            shards.push_back({sample, false, units});
+    return shards;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrixLater, ::testing::ValuesIn(LaterShards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                             return std::string(SampleName(info.param.sample)) +
+                                    (info.param.units ? "_units" : "");
                          });
 
 // What "options" allows is what "print --set" keeps: every choice of every

@@ -27,16 +27,8 @@ class UserCodeJourney : public MachineTest {
   public:
     void SetUp() override { Add(true); }
     void Add(bool jobControl) {
-        std::vector<std::string> args = {"printer",
-                                         "add",
-                                         kPrinter,
-                                         "--driver-dir",
-                                         ZELP_SOURCE_DIR "/data/sample",
-                                         "--libs",
-                                         ZELP_BINARY_DIR "/lib"};
-        if (jobControl)
-            args.push_back("--job-control");
-        const HostResult add = RunHost(args);
+        const HostResult add = jobControl ? zelp::test::AddSamplePrinter({"--job-control"})
+                                          : zelp::test::AddSamplePrinter();
         ASSERT_EQ(add.status, 0) << add.both();
         std::string why;
         ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
