@@ -97,6 +97,8 @@ BOOL CfgIsListTextKept(const WCHAR* text);
 // The most bytes a preset name takes in the system code page: the name
 // item holds 37 with the terminator.
 constexpr INT kCfgPresetNameBytes = 36;
+// The most bytes a preset comment takes (the comment item holds 513).
+constexpr INT kCfgPresetCommentBytes = 512;
 // 1 when the name item keeps the name whole: 1 to 36 bytes in the system
 // code page, every character one the code page holds (a conversion would
 // store the others as question marks, and two names as one).

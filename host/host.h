@@ -154,11 +154,12 @@ std::string ErrorText(DWORD code);
 // ": the disk is full ..." when the last error says the disk is full (a
 // save that failed for it), else "".
 std::string DiskFullText();
-// Why NAME cannot be kept in the machine's code page, naming its first
-// character that code page cannot hold and the code page, followed by
-// ", and " and keeps (where the driver keeps such a name); "" when the code
-// page holds every character.
-std::string CodePageLoss(const std::u16string& name, const std::string& keeps);
+// Why NAME (a name, or the WHAT) cannot be kept in the machine's code page,
+// naming its first character that code page cannot hold and the code page,
+// followed by ", and " and keeps (where the driver keeps it); "" when the
+// code page holds every character.
+std::string CodePageLoss(const std::u16string& name, const std::string& keeps,
+                         const std::string& what = "name");
 // errno in words.
 std::string SystemErrorText(int error);
 

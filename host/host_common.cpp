@@ -44,14 +44,15 @@ std::string DiskFullText() {
                                                                        : std::string();
 }
 
-std::string CodePageLoss(const std::u16string& name, const std::string& keeps) {
+std::string CodePageLoss(const std::u16string& name, const std::string& keeps,
+                         const std::string& what) {
     const StgAnsiFit fit = StgMeasureAnsi(name.c_str());
     if (fit.lost == 0) {
         return {};
     }
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fit.lost));
-    return std::string("the name holds characters (") + code + ") that this machine's code page (" +
+    return "the " + what + " holds characters (" + code + ") that this machine's code page (" +
            std::to_string(GetACP()) + ") cannot hold, and " + keeps +
            ": choose a name of its characters";
 }

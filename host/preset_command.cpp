@@ -129,6 +129,22 @@ std::string NameFault(const std::string& name) {
     return ControlCharFault("name", name);
 }
 
+// The comment item keeps the comment in the machine's code page, in 512
+// bytes.
+std::string CommentFault(const std::string& comment) {
+    const std::u16string wide = W(comment);
+    if (const std::string lost =
+            CodePageLoss(wide, "the driver keeps a preset's comment in that code page", "comment");
+        !lost.empty()) {
+        return lost;
+    }
+    if (const StgAnsiFit fit = StgMeasureAnsi(wide.c_str()); fit.bytes > kCfgPresetCommentBytes) {
+        return "a preset comment has at most 512 characters of this machine's code page (" +
+               std::to_string(GetACP()) + "): this one counts " + std::to_string(fit.bytes);
+    }
+    return ControlCharFault("comment", comment);
+}
+
 int ListRun(const HostArgs& args) {
     return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
         std::vector<INT> shown;
@@ -211,8 +227,7 @@ int SaveRun(const HostArgs& args) {
     if (const std::string fault = NameFault(preset); !fault.empty()) {
         return UsageError(*args.verb, fault);
     }
-    if (const std::string fault = ControlCharFault("comment", args.Value("--comment"));
-        !fault.empty()) {
+    if (const std::string fault = CommentFault(args.Value("--comment")); !fault.empty()) {
         return UsageError(*args.verb, fault);
     }
     const std::vector<std::string> pairs = args.Values("--set");

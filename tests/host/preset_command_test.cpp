@@ -131,6 +131,12 @@ TEST_F(PresetCommandTest, ANameWithAControlCharacterIsRefused) {
         {{"preset", "save", kPrinter, "Zz", "--comment", "\"fast\""},
          "a preset comment cannot be wrapped in double quotes"},
         {{"preset", "rename", kPrinter, "2 in 1", "Zz "}, "cannot begin or end with a space"},
+        // The comment is kept in the code page too, in 512 bytes.
+        {{"preset", "save", kPrinter, "Zz", "--comment", "\xEF\xBC\xAD"},
+         "the comment holds characters (U+FF2D) that this machine's code page (1252) cannot "
+         "hold"},
+        {{"preset", "save", kPrinter, "Zz", "--comment", std::string(513, 'c')},
+         "a preset comment has at most 512 characters"},
     };
     const std::string before = RunHost({"preset", "list", kPrinter}).out;
     for (const auto& c : cases) {

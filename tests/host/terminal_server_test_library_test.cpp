@@ -28,13 +28,14 @@ TEST_F(MachineTest, OnePrintLoadsTheTerminalServerLibraryOnce) {
     std::filesystem::copy_file(ZELP_BINARY_DIR "/lib/libzelp_host_kvtstest_counting.so", library,
                                std::filesystem::copy_options::overwrite_existing);
     const std::string log = machine.root() + "/loads.log";
-    // A print loads the interface and the graphics library; the document
-    // sheet the interface library alone.
+    // Each driver library of the process asks once and keeps the answer: a
+    // print loads the interface library, the graphics library and its
+    // output module; the document sheet the interface library alone.
     const struct {
         std::vector<std::string> command;
         long loads;
     } cases[] = {
-        {{"print", "ZELP Sample 186", "--pages", "2"}, 2},
+        {{"print", "ZELP Sample 186", "--pages", "2"}, 3},
         {{"docprops", "ZELP Sample 186"}, 1},
     };
     for (const auto& c : cases) {
