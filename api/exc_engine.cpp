@@ -8,6 +8,7 @@
 #include "api/exc_command_table.h"
 #include "api/exc_engine_values.h"
 #include "api/exc_session_calls.h"
+#include "config/cfg_locks_admin.h"
 #include "description/cond_orientation.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
@@ -580,9 +581,15 @@ LONGLONG ClampNumber(LONGLONG stored, LONGLONG minimum, LONGLONG maximum) {
 }
 
 // A setting the printer's description has a node for judges the value;
-// one it has no node for takes what the command writes.
+// one it has no node for takes what the command writes.  A value an
+// administrator's lock holds back from this user is not taken: the locked
+// one stays.
 bool SettingTakes(SettingContext* ctx, DWORD slot, DWORD value) {
-    return StgIsItemValueAllowed(slot, ApiSignedStatusValue(value), ctx) != kValidateRefused;
+    const LONG_PTR signedValue = ApiSignedStatusValue(value);
+    if (CfgLockHoldingItem(ctx, slot) != nullptr && CfgLockedItemValue(ctx, slot) != signedValue) {
+        return false;
+    }
+    return StgIsItemValueAllowed(slot, signedValue, ctx) != kValidateRefused;
 }
 
 void WriteNumberText(char* out, LONGLONG number) {

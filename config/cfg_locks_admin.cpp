@@ -21,20 +21,36 @@ constexpr DWORD kLockDefaultBit = ItemId(SettingItem::zdmLock000InfoBitDefault);
 constexpr DWORD kLockColorBit = ItemId(SettingItem::zdmLock001InfoBitColor);
 constexpr DWORD kLockResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
 constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
+constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
+constexpr DWORD kLockResolutionBit = ItemId(SettingItem::zdmLock000InfoBitResolution);
 
 const CfgAdminLockRow kRows[] = {
-    {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, {13, 0}},
-    {10420, "media", {u"LockMediaData", nullptr}, {{54, 0}, {0, 0}}, 0, {54, 0}},
-    {10424, "print type", {u"LockPrnMethodData", nullptr}, {{209, 689}, {0, 0}}, 0, {689, 0}},
-    {10426, "colour", {u"LockColorData", nullptr}, {{15, 0}, {0, 0}}, 0, {15, 0}},
+    {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, nullptr, {13, 0}},
+    {10420, "media", {u"LockMediaData", nullptr}, {{54, 0}, {0, 0}}, 0, nullptr, {54, 0}},
+    {10424,
+     "print type",
+     {u"LockPrnMethodData", nullptr},
+     {{209, 689}, {0, 0}},
+     0,
+     nullptr,
+     {689, 0}},
+    {10426, "colour", {u"LockColorData", nullptr}, {{15, 0}, {0, 0}}, 0, nullptr, {15, 0}},
     {10421,
      "N-up kind",
      {u"LockNUPPOSTKindData", u"LockNUPTypeData"},
      {{91, 0}, {92, 0}},
      56,
+     u"LockNUPData",
      {91, 92}},
-    {10423, "duplex", {u"LockDuplexTypeData", nullptr}, {{94, 0}, {0, 0}}, 58, {94, 0}},
-    {10425, "resolution", {nullptr, nullptr}, {{0, 0}, {0, 0}}, 0, {0, 0}},
+    {10423,
+     "duplex",
+     {u"LockDuplexTypeData", nullptr},
+     {{94, 0}, {0, 0}},
+     58,
+     u"LockDuplexData",
+     {94, 0}},
+    {10425, "resolution", {nullptr, nullptr}, {{0, 0}, {0, 0}}, 0, nullptr, {0, 0}},
 };
 
 bool ReadU32(HANDLE printer, const WCHAR* name, DWORD* value) {
@@ -59,6 +75,62 @@ const CfgAdminLockRow* CfgAdminLockRows(DWORD* count) {
         *count = sizeof kRows / sizeof kRows[0];
     }
     return kRows;
+}
+
+DWORD CfgLockHeldItems(const CfgAdminLockRow& row, DWORD held[kCfgLockHeldMax]) {
+    DWORD n = 0;
+    if (row.lockItem == kLockResolutionBit) {
+        for (DWORD item : {kResolutionItem, kResolutionWItem, kResolutionHItem}) {
+            held[n++] = item;
+        }
+        return n;
+    }
+    for (const auto& applied : row.appliedTo) {
+        for (DWORD item : applied) {
+            if (item != 0 && n < kCfgLockHeldMax) {
+                held[n++] = item;
+            }
+        }
+    }
+    if (row.switchItem != 0 && n < kCfgLockHeldMax) {
+        held[n++] = row.switchItem;
+    }
+    return n;
+}
+
+const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, DWORD item) {
+    if (ctx == nullptr || ctx->settings == nullptr || CfgMayWriteLocks(ctx)) {
+        return nullptr;
+    }
+    for (const CfgAdminLockRow& row : kRows) {
+        if (StgGetItem(ctx, row.lockItem) == 0) {
+            continue;
+        }
+        DWORD held[kCfgLockHeldMax];
+        const DWORD n = CfgLockHeldItems(row, held);
+        for (DWORD i = 0; i < n; ++i) {
+            if (held[i] == item) {
+                return &row;
+            }
+        }
+    }
+    return nullptr;
+}
+
+LONG_PTR CfgLockedItemValue(SettingContext* ctx, DWORD item) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return 0;
+    }
+    SettingsBlock* own = ctx->settings;
+    const std::unique_ptr<SettingsBlock> trial(new (std::nothrow) SettingsBlock(*own));
+    if (!trial) {
+        return StgGetItem(ctx, item);
+    }
+    ctx->settings = trial.get();
+    CfgApplyPrinterAdminLocks(ctx->printer, ctx);
+    const LONG_PTR locked = StgGetItem(ctx, item);
+    ctx->settings = own;
+    return locked;
 }
 
 BOOL CfgMayWriteLocks(SettingContext* ctx) {
@@ -126,8 +198,14 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
             StgSetItem(ctx, kResolutionItem, StgGetItem(ctx, kLockResolutionItem));
             continue;
         }
-        if (row.switchedOn != 0) {
-            StgSetItem(ctx, row.switchedOn, 1);
+        if (row.switchItem != 0) {
+            // The function as the administrator left it when locking; on
+            // where the lock was stored without it.
+            DWORD on = 1;
+            if (ReadU32(printer, row.switchValue, &on)) {
+                on = on != 0 ? 1 : 0;
+            }
+            StgSetItem(ctx, row.switchItem, static_cast<LONG_PTR>(on));
         }
         for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
             DWORD value = 0;
@@ -177,6 +255,14 @@ BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
             BYTE bytes[4];
             StgWriteU32(bytes, static_cast<DWORD>(StgGetItem(ctx, row.savedFrom[v])));
             if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.values[v]), REG_BINARY, bytes,
+                                sizeof bytes) != ERROR_SUCCESS) {
+                return FALSE;
+            }
+        }
+        if (row.switchItem != 0) {
+            BYTE bytes[4];
+            StgWriteU32(bytes, StgGetItem(ctx, row.switchItem) != 0 ? 1 : 0);
+            if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.switchValue), REG_BINARY, bytes,
                                 sizeof bytes) != ERROR_SUCCESS) {
                 return FALSE;
             }

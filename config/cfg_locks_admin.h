@@ -12,15 +12,32 @@ inline constexpr const WCHAR* kCfgLockBits1Value = u"zdmLock001InfoBit";
 // One administrator lock: its bit item, the printer-data values of its
 // locked values (null when it has none), the items they are applied to, and
 // the items they are saved from.  Rows in the order the locks are applied.
+// A lock of a function that is switched on or off (N-up, duplex) holds the
+// switch as the administrator left it: its state is kept as a value of its
+// own, and a lock stored without that value (by an earlier version) holds
+// the function on.
 struct CfgAdminLockRow {
     DWORD lockItem;
     const char* label; // "tray", "media", ... for messages
     const WCHAR* values[2];
-    DWORD appliedTo[2][2]; // per value, up to two items (0 = none)
-    DWORD switchedOn;      // item set to 1 before the values (0 = none)
-    DWORD savedFrom[2];    // per value
+    DWORD appliedTo[2][2];    // per value, up to two items (0 = none)
+    DWORD switchItem;         // the function's on/off item (0 = none)
+    const WCHAR* switchValue; // the printer-data value of its locked state
+    DWORD savedFrom[2];       // per value
 };
 const CfgAdminLockRow* CfgAdminLockRows(DWORD* count);
+
+// The settings a lock row holds: its applied items and its switch; the
+// resolution lock holds the resolution code and the two resolutions.  The
+// number written to held (at most kCfgLockHeldMax).
+inline constexpr DWORD kCfgLockHeldMax = 4;
+DWORD CfgLockHeldItems(const CfgAdminLockRow& row, DWORD held[kCfgLockHeldMax]);
+// The lock row that holds the item for the context's user: null for an
+// administrator (whom no lock holds), or when no lock that is on holds it.
+const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, DWORD item);
+// The value the printer's locks give the item, as a job's start puts them
+// in (on a copy of the settings; the context's own are left as they are).
+LONG_PTR CfgLockedItemValue(SettingContext* ctx, DWORD item);
 
 // "LockDefaultData" into the context's lock-default copy: accepted only at
 // exactly the settings block's size and with the area words 0, 1236 and

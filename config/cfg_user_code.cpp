@@ -233,6 +233,31 @@ BOOL CfgLoadUserCodeForContext(SettingContext* ctx) {
     return TRUE;
 }
 
+BOOL CfgTakeOwnUserCodeForJob(SettingContext* ctx) {
+    ItemRecord* job = StgFindItem(ctx, ItemId(SettingItem::zdmUserCode));
+    WCHAR held[kCodeBytes + 1] = {};
+    if (job == nullptr) {
+        return FALSE;
+    }
+    StgGetItemText(ctx, job, held);
+    if (held[0] != 0) {
+        return FALSE; // the component's code for the user
+    }
+    if (!CfgLoadUserCodeForContext(ctx) && !TakesServerCode(ctx)) {
+        return FALSE;
+    }
+    WCHAR code[kCodeBytes + 1] = {};
+    if (StgGetItem(ctx, kItemLogCodeUse) != 0) {
+        StgGetItemText(ctx, StgFindItem(ctx, kItemLogCode), code);
+    }
+    code[kCodeBytes - 1] = 0;
+    if (code[0] == 0) {
+        return FALSE;
+    }
+    StgSetItemText(ctx, job, code);
+    return TRUE;
+}
+
 INT CfgSaveUserCodeIni(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr ||
         TakesServerCode(ctx)) {

@@ -43,6 +43,12 @@ constexpr INT kCfgUserCodeFailed = -1; // nothing changed; the last error says w
 // When the file cannot be written, or the component refuses the code, the
 // ini is left as it was.
 INT CfgSaveUserCodeIni(SettingContext* ctx);
+// A job the job-control component gives no user code (none there, or none
+// for this user) is counted under the code the user who prints keeps on
+// the device sheet: while that user's "Use a user code" is on, the job's
+// user code (zdmUserCode) := the user's code.  TRUE when a code was taken;
+// another user's code never is.
+BOOL CfgTakeOwnUserCodeForJob(SettingContext* ctx);
 // The path of the user's user-code ini into a buffer of capacity
 // characters; false when the user's work folder is not known.
 bool CfgMakeUserCodeIniPath(WCHAR* buffer, DWORD capacity);

@@ -5,6 +5,7 @@
 #include "config/cfg_device_config.h"
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_stored_items.h"
+#include "config/cfg_user_code.h"
 #include "graphics/gr_job_identity.h"
 #include "graphics/gr_pool.h"
 #include "platform/kernel/errors.h"
@@ -390,6 +391,9 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     StgSetItem(ctx, kTelLineItem, telLine);
     // 8, 9.
     const BOOL identity = GrLoadJobIdentity(ctx, printer, jobId);
+    // A job the component gives no user code is counted under the code the
+    // user who prints keeps.
+    CfgTakeOwnUserCodeForJob(ctx);
     // A held job's password the user typed in the sheet, which no device
     // mode carries.
     CfgTakeHeldJobPassword(ctx);

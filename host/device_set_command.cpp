@@ -40,6 +40,11 @@ std::string Apply(SettingContext* ctx, const std::vector<InstalledOption>& optio
     const std::string word = pair.substr(0, eq), text = pair.substr(eq + 1);
     const InstalledOption* option = FindInstalledOption(options, word);
     if (option == nullptr) {
+        // A setting of the device sheet that is no installed option.
+        if (const ItemRecord* record = FindSettingItem(ctx, word); record != nullptr) {
+            if (const std::string place = DeviceSheetPlace(ctx, record); !place.empty())
+                return word + " is no installed option: " + place;
+        }
         std::vector<std::string> names;
         for (const InstalledOption& o : options)
             names.push_back(o.name);

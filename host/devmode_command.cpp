@@ -171,11 +171,11 @@ int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         if (record == nullptr) {
             return Fail(NoSettingItemText(ctx, name, pair.substr(eq + 1)));
         }
-        if (!IsNumberItem(record)) {
-            return Fail("item " + name + " holds a text; only number items can be set here");
-        }
         if (const std::string apart = NotInDevmodeText(ctx, record, name); !apart.empty()) {
             return Fail("refused: " + apart + "; nothing stored");
+        }
+        if (!IsNumberItem(record)) {
+            return Fail("item " + name + " holds a text; only number items can be set here");
         }
         assignments.push_back({record, pair.substr(eq + 1)});
     }
@@ -515,6 +515,9 @@ int MergeFile(SettingContext* ctx, const std::vector<BYTE>& input, const MergeRo
     if (changed == 0) {
         std::printf("the merge changed nothing that was handed in\n");
     }
+    // A job printed with it holds what the administrator locked, whatever
+    // this road keeps: told here as a print tells it.
+    ReportReplacedStoredValues("devmode", ctx->printer, input, true);
     if (outPath.empty()) {
         return kExitOk;
     }

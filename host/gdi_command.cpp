@@ -74,12 +74,12 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
             why = NoSettingItemText(ctx, name, text);
             break;
         }
+        if (why = NotInDevmodeText(ctx, record, name); !why.empty())
+            break;
         if (!(StgIsBitType(type) || StgIsIntegerType(type))) {
             why = "item " + name + " holds a text; only number items can be set here";
             break;
         }
-        if (why = NotInDevmodeText(ctx, record, name); !why.empty())
-            break;
         LONG_PTR value = 0;
         if (!ParseItemValue(ctx, record, name, text, &value, &why))
             break;

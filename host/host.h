@@ -292,6 +292,11 @@ void PrintStoredItems(HANDLE printer);
 void PrintLocks(SettingContext* ctx);
 // The lock that holds the item's value ("the colour lock (...)"), or "".
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record);
+// Why the value does not print for this user: "locked by the administrator:
+// the duplex lock (...)" when a lock holds the item at another value for a
+// user who is no administrator (the locked value as a job's start puts the
+// printer's locks in), else "".
+std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PTR value);
 // The --set ITEM=VALUE pairs written into the context's settings as devmode
 // --set writes them: lp's words and unknown items answered, each value
 // checked against its rules and the administrator's locks, then the rules

@@ -5,6 +5,7 @@
 // description's command lists.  Bytes that are not printable are shown in the description's
 // <XX> notation, and a new line follows every line feed.
 #include "host/host.h"
+
 #include "host/host_shell.h"
 #include "host/set_replacements.h"
 
@@ -13,6 +14,7 @@
 #include "graphics/jobdecode/job_decode.h"
 
 #include "config/cfg_job_secrets.h"
+#include "config/cfg_user_code.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_job_identity.h"
@@ -151,6 +153,9 @@ int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
     // prints it, as the job's start takes them: the user asking's.
     CfgTakeHeldJobPassword(ctx);
     GrSettleHeldJobUser(ctx, printer, kNoJobYet);
+    // The user code the user keeps, as a job the job-control component
+    // gives none is counted under it.
+    CfgTakeOwnUserCodeForJob(ctx);
     static const struct {
         const char* label;
         Builder builder;

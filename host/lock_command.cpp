@@ -10,6 +10,7 @@
 
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
@@ -51,18 +52,11 @@ std::vector<HostLock> Locks() {
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
         HostLock lock{rows[i].lockItem, rows[i].label, {}};
-        for (const auto& applied : rows[i].appliedTo) {
-            for (DWORD id : applied) {
-                if (id != 0) {
-                    lock.held.push_back(id);
-                }
-            }
-        }
-        if (rows[i].switchedOn != 0) {
-            lock.held.push_back(rows[i].switchedOn);
-        }
+        DWORD held[kCfgLockHeldMax];
+        const DWORD n = CfgLockHeldItems(rows[i], held);
+        lock.held.assign(held, held + n);
         if (rows[i].lockItem == kResolutionLockItem) {
-            lock.held = {kResolutionItem, kLockedResolutionItem};
+            lock.held.insert(lock.held.begin() + 1, kLockedResolutionItem);
         }
         locks.push_back(lock);
     }
@@ -114,6 +108,19 @@ std::string LockHolding(SettingContext* ctx, const ItemRecord* record) {
         }
     }
     return "";
+}
+
+std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PTR value) {
+    if (record == nullptr) {
+        return "";
+    }
+    const auto item = static_cast<DWORD>(record->id);
+    const CfgAdminLockRow* row = CfgLockHoldingItem(ctx, item);
+    if (row == nullptr || CfgLockedItemValue(ctx, item) == value) {
+        return "";
+    }
+    return "locked by the administrator: " +
+           LockTitle(ctx, HostLock{row->lockItem, row->label, {}});
 }
 
 void PrintLocks(SettingContext* ctx) {
@@ -179,6 +186,9 @@ int LockRun(const HostArgs& args) {
                   "resolution)");
     } else {
         StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
+        // The print type the lock keeps follows the printer's, as the
+        // sheet's apply keeps it.
+        FmRunModuleActions(ctx, kFmActionLockUpdatePrnMethod);
         bool stored = true;
         if (on && lock->lockItem == kResolutionLockItem) {
             StgSetItem(ctx, kLockedResolutionItem, CurrentResolutionCode(ctx));
@@ -230,10 +240,15 @@ const HostVerb kLockVerb = {
     "lock (default, tray, media, print type, colour, N-up kind, duplex,\n"
     "resolution), its lock item or key, or a setting the lock holds (dmColor,\n"
     "dmDefaultSource, ...).  Locking stores the printer's current value of the\n"
-    "settings it holds as the locked values; the default lock stores the whole\n"
-    "current settings as the locked defaults.  While a lock is on, devmode\n"
-    "--set refuses its settings to every user but an administrator.  Only an\n"
-    "administrator may lock or free (exit status 1 for anybody else).",
+    "settings it holds as the locked values, N-up and duplex on or off as they\n"
+    "are; the default lock stores the whole current settings as the locked\n"
+    "defaults.  While a lock is on, every job of a user who is no\n"
+    "administrator carries the locked values, whatever the job was handed;\n"
+    "devmode --set refuses them, options marks the other values not allowed,\n"
+    "and print, devmode --merge and job header --settings name the lock\n"
+    "(\"locked by the administrator: the duplex lock\") where a value asked or\n"
+    "handed in does not print.  Only an administrator may lock or free (exit\n"
+    "status 1 for anybody else).",
     LockRun};
 
 } // namespace zelp::host

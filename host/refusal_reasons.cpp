@@ -233,6 +233,8 @@ std::string Joined(const std::vector<std::string>& words, const char* last) {
 } // namespace
 
 bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
+    if (!LockedAgainst(ctx, record, value).empty())
+        return false;
     SettingsBlock* own = ctx->settings;
     const auto trial = std::make_unique<SettingsBlock>(*own);
     ctx->settings = trial.get();
@@ -252,6 +254,8 @@ bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
 }
 
 std::string WhyNotKept(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
+    if (std::string locked = LockedAgainst(ctx, record, value); !locked.empty())
+        return locked;
     if (PrinterKeepsIt(record) && StgReadRaw(ctx, record) != value) {
         std::string where;
         for (const SheetSetting& shown : DocumentSheetSettings(ctx))

@@ -16,13 +16,15 @@
 namespace zelp::host {
 
 // Whether the printer's rules keep the value once it is set, as a --set of
-// it and the job's start run them: the value checked, the setting's rules
-// run, every setting validated, then every setting's rules run again.  A
-// setting the printer keeps one value of for every document (a printer
-// action) keeps only that value.  The settings are left as they were.
+// it and the job's start run them (never a value a lock holds back): the value checked, the
+// setting's rules run, every setting validated, then every setting's rules run again.  A setting
+// the printer keeps one value of for every document (a printer action) keeps only that value.  The
+// settings are left as they were.
 bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
 
-// "the printer keeps one value of it for every document (...)" of such a
+// "locked by the administrator: the duplex lock (...)" of a value a lock
+// holds back from a user who is no administrator; "the printer keeps one
+// value of it for every document (...)" of such a
 // setting; "needs the Punch Unit", "needs dmPaperSize=A4 or A3", "dmMediaType=LABELS
 // is in the way", or, when no single change frees it, the pairs that do
 // ("needs the Punch Unit and the Multi-Fold Fin."), else the settings its

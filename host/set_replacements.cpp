@@ -155,8 +155,36 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
     return replaced;
 }
 
+namespace {
+
+// The settings as a merge has taken the caller's device mode, before a
+// lock puts the printer's locked values in: its private part as it came,
+// before the public fields' rules (which read the lock bits) ran, and its
+// public fields once taken.
+struct HandedIn {
+    std::unique_ptr<SettingsBlock> privatePart;
+    std::unique_ptr<SettingsBlock> publicPart;
+    // The block that holds the record's value as handed in.
+    SettingsBlock* For(SettingContext* ctx, ItemRecord* record) const {
+        const BYTE* at = StgItemStorage(ctx, record);
+        const bool isPublic = at != nullptr && at >= ctx->settings->bytes &&
+                              at < ctx->settings->bytes + StgPublicDevmodeSize;
+        return isPublic ? publicPart.get() : privatePart.get();
+    }
+};
+
+void KeepHandedIn(void* user, SettingContext* ctx, StgMergeStep step) {
+    auto* handed = static_cast<HandedIn*>(user);
+    if (step == kMergeStepPrivate && !handed->privatePart)
+        handed->privatePart = std::make_unique<SettingsBlock>(*ctx->settings);
+    if (step == kMergeStepPublic && !handed->publicPart)
+        handed->publicPart = std::make_unique<SettingsBlock>(*ctx->settings);
+}
+
+} // namespace
+
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode) {
+                               const std::vector<BYTE>& devmode, bool locksOnly) {
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
     if (ctx == nullptr)
         return 0;
@@ -165,7 +193,9 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
             ? devmode
             : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     int replaced = 0;
-    if (StgMergeDevmode(ctx, handed.data(), handed.size(), kMergeGraphics)) {
+    HandedIn snapshot;
+    const StgMergeObserver observer{KeepHandedIn, &snapshot};
+    if (StgMergeDevmodeObserved(ctx, handed.data(), handed.size(), kMergeGraphics, &observer)) {
         const auto stored = std::make_unique<SettingsBlock>(*ctx->settings);
         const auto given = std::make_unique<SettingsBlock>();
         if (StgMergeDevmode(ctx, handed.data(), handed.size(), kJobStartMerge)) {
@@ -174,14 +204,21 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                 const DWORD type = StgDescriptorType(StgItemDescriptor(record));
                 if (!StgIsBitType(type) && !StgIsIntegerType(type))
                     continue; // a text
+                // A value a lock holds is told against what was handed in.
+                const bool locked = !LockHolding(ctx, record).empty();
+                if (locksOnly && !locked)
+                    continue;
                 SettingsBlock* merged = ctx->settings;
+                SettingsBlock* asHanded = locked ? snapshot.For(ctx, record) : nullptr;
                 // A public field as the device mode gives it: the merge
                 // already turns a tray the printer lost to another.
                 *given = *stored;
                 ctx->settings = given.get();
                 LONG_PTR asGiven = 0;
-                if (StgCallerPublicValue(handed.data(), handed.size(),
-                                         static_cast<DWORD>(record->id), &asGiven))
+                if (asHanded != nullptr)
+                    ctx->settings = asHanded;
+                else if (StgCallerPublicValue(handed.data(), handed.size(),
+                                              static_cast<DWORD>(record->id), &asGiven))
                     StgWriteRaw(ctx, record, asGiven);
                 const LONG_PTR was = StgReadRaw(ctx, record);
                 const std::string wasText = TypedValueText(ctx, record);

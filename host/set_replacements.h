@@ -57,13 +57,14 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
 // The value as a --set takes it: its word, else its number.
 std::string TypedValueText(SettingContext* ctx, ItemRecord* record);
 
-// What a job would replace of a stored device mode (a setting kept from
-// before a unit was removed): "NAME=VALUE is replaced by OTHER in a job:
-// REASON" on stderr for each setting of the document sheet the job's merge
-// changes.  An empty device mode is the printer's stored one.  Answers how
-// many.
+// What a job would replace of a stored or handed-in device mode (a setting
+// kept from before a unit was removed, a value an administrator's lock
+// holds): "NAME=VALUE is replaced by OTHER in a job: REASON" on stderr for
+// each setting of the document sheet the job's merge changes (with
+// locksOnly, only those a lock holds).  An empty device mode is the
+// printer's stored one.  Answers how many.
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode);
+                               const std::vector<BYTE>& devmode, bool locksOnly = false);
 
 // The same for a print: the device mode is merged as the graphics library
 // merges it when the document starts, and the values it prints with are

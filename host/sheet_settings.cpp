@@ -1,6 +1,7 @@
 // What the property sheets let a user set (see sheet_settings.h).
 #include "host/sheet_settings.h"
 
+#include "config/cfg_printer_info.h"
 #include "description/node_queries.h"
 #include "modules/option_list.h"
 #include "platform/resources/module_resource.h"
@@ -225,6 +226,20 @@ std::vector<InstalledOption> InstalledOptions(SettingContext* ctx) {
     return options;
 }
 
+std::string DeviceSheetPlace(SettingContext* ctx, const ItemRecord* record) {
+    std::string place;
+    ForEachBound(ctx, kPageDevice,
+                 [&](const PageRecord&, const ControlRecord&, ItemRecord* bound,
+                     const std::string& label, const std::string& title) {
+                     if (bound == record && place.empty() && !title.empty())
+                         place = "the device sheet's " + title + " page sets it" +
+                                 (label.empty() ? "" : " (\"" + label + "\"") +
+                                 (label.empty() ? " (" : "; ") + "'zelphost sheet device \"" +
+                                 U(StgGetPrinterName(ctx)) + "\"' opens the sheet)";
+                 });
+    return place;
+}
+
 std::string DeviceSetCommand(SettingContext* ctx, const InstalledOption& option,
                              const std::string& value) {
     const WCHAR* printer = StgGetPrinterName(ctx);
@@ -248,6 +263,8 @@ std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
         if (named)
             instead = "; set it with " + DeviceSetCommand(ctx, o);
     }
+    if (const std::string place = DeviceSheetPlace(ctx, record); instead.empty() && !place.empty())
+        return name + " is no setting of the device mode: " + place;
     return name + " is no setting of the device mode" +
            (AreaOf(record) == kDeviceArea
                 ? " but of the printer's installed device" +

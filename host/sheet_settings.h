@@ -44,6 +44,11 @@ const InstalledOption* FindInstalledOption(const std::vector<InstalledOption>& o
 // Whether the option list row is installed now.
 bool IsRowInstalled(SettingContext* ctx, const OptionCheckRow* row);
 
+// Where the device sheet sets an item that is no installed option (the
+// user's own user code): "the device sheet's User Code page sets it (\"Use
+// a user code\"; 'zelphost sheet device \"NAME\"' opens the sheet)", or ""
+// when no page of the device sheet binds it.
+std::string DeviceSheetPlace(SettingContext* ctx, const ItemRecord* record);
 // Why a --set of the item cannot reach a device mode (an installed option
 // or another item the printer keeps apart from it), with the command that
 // sets it instead; "" for an item of the device mode.

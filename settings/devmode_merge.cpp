@@ -307,10 +307,13 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // What an administrator locked on a local printer holds for every other
     // user on the roads a job takes, as on a connection: a device mode or a
     // value handed in does not step around it.  The lock bits are the
-    // printer's own, read from its data, not from the device mode.
-    const bool localLocks = (flags & kMergeSettingsFile) == 0 &&
-                            (flags & kMergeStoredStepMask) != 0 && !serverLocks &&
-                            !CfgMayWriteLocks(ctx);
+    // printer's own, read from its data, not from the device mode.  The
+    // graphics library's device takes them too: the page is drawn as the
+    // job's header says (a colour lock draws in colour whatever the device
+    // mode asked).
+    const bool lockedRoad = (flags & kMergeStoredStepMask) != 0 || graphics;
+    const bool localLocks =
+        (flags & kMergeSettingsFile) == 0 && lockedRoad && !serverLocks && !CfgMayWriteLocks(ctx);
     if (localLocks) {
         CfgApplyPrinterAdminLocks(ctx->printer, ctx);
         told(kMergeStepLocalLocks);

@@ -45,6 +45,22 @@ TEST_F(StoredItemsTest, LockedValuesAreAppliedRowByRow) {
          TRUE,
          {{56, 1}, {91, 2}, {92, 4}}},
         {"duplex", {10423}, {{u"LockDuplexTypeData", 2}}, TRUE, {{58, 1}, {94, 2}}},
+        // A lock taken while the function was off holds it off.
+        {"duplex locked off",
+         {10423},
+         {{u"LockDuplexTypeData", 2}, {u"LockDuplexData", 0}},
+         TRUE,
+         {{58, 0}, {94, 2}}},
+        {"duplex locked on",
+         {10423},
+         {{u"LockDuplexTypeData", 3}, {u"LockDuplexData", 1}},
+         TRUE,
+         {{58, 1}, {94, 3}}},
+        {"N-up locked off",
+         {10421},
+         {{u"LockNUPPOSTKindData", 2}, {u"LockNUPTypeData", 4}, {u"LockNUPData", 0}},
+         TRUE,
+         {{56, 0}, {91, 2}, {92, 4}}},
         {"resolution from the stored item", {10425}, {}, TRUE, {{152, 4}}},
         {"media and tray",
          {10420, 10419},
@@ -63,9 +79,9 @@ TEST_F(StoredItemsTest, LockedValuesAreAppliedRowByRow) {
         Set(13, 7);
         Set(15, 1);
         Set(10434, 4);
-        for (const char16_t* name :
-             {u"LockTrayData", u"LockMediaData", u"LockPrnMethodData", u"LockColorData",
-              u"LockNUPPOSTKindData", u"LockNUPTypeData", u"LockDuplexTypeData"}) {
+        for (const char16_t* name : {u"LockTrayData", u"LockMediaData", u"LockPrnMethodData",
+                                     u"LockColorData", u"LockNUPPOSTKindData", u"LockNUPTypeData",
+                                     u"LockDuplexTypeData", u"LockNUPData", u"LockDuplexData"}) {
             std::u16string n = name;
             DeletePrinterDataW(local, n.data());
         }
@@ -99,6 +115,21 @@ TEST_F(StoredItemsTest, LockedValuesAreSavedByAnAdministratorOnly) {
     Set(689, 0);
     EXPECT_TRUE(CfgApplyAdminLocks(local, ctx));
     EXPECT_EQ(Get(209), 3);
+
+    // The duplex lock taken while two-sided printing is off keeps it off,
+    // and after it is taken on, on.
+    for (const LONG_PTR on : {0, 1}) {
+        Set(10423, 1);
+        Set(58, on);
+        Set(94, 2);
+        EXPECT_TRUE(CfgSaveAdminLocks(local, ctx));
+        ASSERT_TRUE(Data(u"LockDuplexData", &v));
+        EXPECT_EQ(v, (Bytes{static_cast<BYTE>(on), 0, 0, 0}));
+        Set(58, 1 - on);
+        EXPECT_TRUE(CfgApplyAdminLocks(local, ctx));
+        EXPECT_EQ(Get(58), on);
+    }
+    Set(10423, 0);
 
     // A user who is not an administrator writes no lock, even through a
     // handle that an administrator opened.

@@ -7,6 +7,7 @@
 #include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
 #include "tests/journeys/journey_fixture.h"
+#include "tests/journeys/print_road.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -114,14 +115,9 @@ class JobSettingsJourney : public JourneyTest {
         }
         const HostResult r = RunHost(args);
         EXPECT_EQ(r.status, 0) << r.both();
-        const std::string tag = "job file: ";
-        const std::size_t at = r.out.find(tag);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << r.both();
+        const std::string name = zelp::road_test::SpooledJobName(r);
+        if (name.empty())
             return {};
-        }
-        const std::string name =
-            r.out.substr(at + tag.size(), r.out.find('\n', at) - at - tag.size());
         std::ifstream in(machine.Host(std::u16string(name.begin(), name.end())), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }

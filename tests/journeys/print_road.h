@@ -423,6 +423,35 @@ class Road {
     Sample sample_;
 };
 
+// The Windows name of the job file a print spooled, as its line "job file:
+// NAME" gives it; "" (a failure added) when it spooled none.
+inline std::string SpooledJobName(const test::HostResult& r) {
+    const std::string tag = "job file: ";
+    const std::size_t at = r.out.find(tag);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << r.both();
+        return {};
+    }
+    const std::size_t from = at + tag.size();
+    return r.out.substr(from, r.out.find('\n', from) - from);
+}
+
+// Prints with the arguments given after the printer's name ("print
+// {printer} ARGS...") and reads back the job the print spooled; what the
+// print said goes to *said.
+inline JobSeen PrintAndRead(const test::TempMachine& machine, const Road& road,
+                            std::vector<std::string> args, test::HostResult* said = nullptr) {
+    args.insert(args.begin(), {"print", "{printer}"});
+    const test::HostResult r = road.Run(args);
+    if (said != nullptr)
+        *said = r;
+    EXPECT_EQ(r.status, 0) << r.both();
+    const std::string name = SpooledJobName(r);
+    if (name.empty())
+        return {};
+    return ReadJob(machine.Host(std::u16string(name.begin(), name.end())));
+}
+
 // What one language's run of a task leaves: the device mode that printed
 // and the job.
 struct RoadRun {

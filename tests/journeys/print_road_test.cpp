@@ -1621,24 +1621,14 @@ const SameJobCase kSameJobCases[] = {
 class SameJobByEveryRoad : public ::testing::TestWithParam<SameJobCase> {
   protected:
     // Prints with the arguments given after the printer's name and reads
-    // the job the print spooled.
+    // the job the print spooled: nothing asked is replaced.
     zelp::road_test::JobSeen Print(const zelp::test::TempMachine& machine,
                                    const zelp::road_test::Road& road,
                                    std::vector<std::string> args) {
-        args.insert(args.begin(), {"print", "{printer}"});
-        const zelp::test::HostResult r = road.Run(args);
-        EXPECT_EQ(r.status, 0) << r.both();
+        zelp::test::HostResult r;
+        zelp::road_test::JobSeen job = zelp::road_test::PrintAndRead(machine, road, args, &r);
         EXPECT_EQ(r.err.find("was replaced"), std::string::npos) << r.err;
-        const std::string tag = "job file: ";
-        const std::size_t at = r.out.find(tag);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << r.both();
-            return {};
-        }
-        // The job's Windows name, as the print line gives it.
-        const std::size_t from = at + tag.size();
-        const std::string name = r.out.substr(from, r.out.find('\n', from) - from);
-        return zelp::road_test::ReadJob(machine.Host(std::u16string(name.begin(), name.end())));
+        return job;
     }
 };
 

@@ -2,7 +2,10 @@
 // ticked, the code typed, OK.  The code is the user's own: the sheet shows
 // it again the next time, the job-control component hands it to that
 // user's jobs, and another user of the machine neither sees nor sends it.
-#include "tests/journeys/job_control_journey.h"
+#include "build_paths.h"
+#include "platform/user/propsheet_host.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,15 +16,28 @@ namespace user_code_journey_test {
 namespace {
 
 using zelp::test::HostResult;
+using zelp::test::MachineTest;
 using zelp::test::RunHost;
+using zelp::test::WriteHostFile;
 
+constexpr const char* kPrinter = "ZELP Sample 186";
 constexpr const char* kCode = "73915062";
 
-class UserCodeJourney : public zelp::journey_test::JobControlJourney {
-  protected:
+class UserCodeJourney : public MachineTest {
+  public:
+    void SetUp() override { Add(true); }
+    void Add(bool jobControl) {
+        const HostResult add = jobControl ? zelp::test::AddSamplePrinter({"--job-control"})
+                                          : zelp::test::AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    }
     // Plays the user code page of the device sheet (the second tab).
     HostResult Sheet(const std::string& lines) {
-        return PlaySheet("device", "select 0x3020 1\n" + lines);
+        const std::string path = machine.root() + "/user-code.script";
+        WriteHostFile(path, "select 0x3020 1\n" + lines);
+        return RunHost({"sheet", "device", kPrinter, "--script", path});
     }
     // The user code the job-control component gives this user's jobs.
     static std::string JobsCode() {
@@ -33,6 +49,16 @@ class UserCodeJourney : public zelp::journey_test::JobControlJourney {
         }
         const std::size_t open = r.out.find('"', at);
         return r.out.substr(open + 1, r.out.find('"', open + 1) - open - 1);
+    }
+    // The user code line of the job the user prints now, "" when it has
+    // none; the job's header is read back as the printer receives it.
+    static std::string PrintedCode() {
+        const HostResult print = RunHost({"print", kPrinter});
+        EXPECT_EQ(print.status, 0) << print.both();
+        const HostResult header = RunHost({"job", "header", kPrinter});
+        const std::string key = "@PJL SET USERCODE";
+        const std::size_t at = header.out.find(key);
+        return at == std::string::npos ? "" : header.out.substr(at, header.out.find('<', at) - at);
     }
     void BecomeBob() {
         const HostResult r =
@@ -105,6 +131,62 @@ TEST_F(UserCodeJourney, AnotherUserNeitherSeesNorSendsTheCode) {
     EXPECT_EQ(bob.out.find("failed"), std::string::npos) << bob.both();
     EXPECT_EQ(bob.out.find(kCode), std::string::npos) << bob.both();
     EXPECT_EQ(JobsCode(), "");
+}
+
+// The code reaches the user's jobs and never another user's: Bob's jobs
+// carry no code while the first user's carry hers.
+void CodeReachesOnlyTheUsersJobs(UserCodeJourney& journey) {
+    EXPECT_EQ(journey.PrintedCode(), "");
+    ASSERT_TRUE(
+        Accepted(journey.Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
+    const std::string line = "@PJL SET USERCODE = \"" + std::string(kCode) + "\" ";
+    EXPECT_EQ(journey.PrintedCode(), line);
+    const HostResult settings = RunHost({"job", "header", kPrinter, "--settings"});
+    EXPECT_NE(settings.out.find(line), std::string::npos) << settings.out;
+    journey.BecomeBob();
+    EXPECT_EQ(journey.PrintedCode(), "");
+    const HostResult bob = RunHost({"job", "header", kPrinter, "--settings"});
+    EXPECT_EQ(bob.both().find(kCode), std::string::npos) << bob.both();
+}
+
+// With the job-control component, which hands the code to the user's jobs.
+TEST_F(UserCodeJourney, TheCodeReachesTheUsersJobsThroughTheComponent) {
+    CodeReachesOnlyTheUsersJobs(*this);
+}
+
+// Without it, from the code the user keeps.
+class UserCodeWithoutComponent : public UserCodeJourney {
+  protected:
+    void SetUp() override { Add(false); }
+};
+
+TEST_F(UserCodeWithoutComponent, TheCodeReachesTheUsersJobs) {
+    CodeReachesOnlyTheUsersJobs(*this);
+}
+
+// A user who tries to set the code from the shell is told the one place
+// that sets it, the device sheet's User Code page, by every command that
+// names it; that page then sets it.
+TEST_F(UserCodeJourney, TheShellSaysWhichPageSetsTheCode) {
+    // The page, the control's label ("Use a user code", "User code") and
+    // the command that opens the sheet.
+    const std::string page = "the device sheet's User Code page sets it (\"";
+    const std::string opens =
+        "; 'zelphost sheet device \"" + std::string(kPrinter) + "\"' opens the sheet)";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"print", kPrinter, "--set", "zdmLogCodeUse=on"},
+                                               {"print", kPrinter, "--set", "zdmLogCode=1234"},
+                                               {"devmode", kPrinter, "--set", "zdmLogCode=1234"},
+                                               {"device", "set", kPrinter, "zdmLogCodeUse=on"}}) {
+        SCOPED_TRACE(args[0]);
+        const HostResult r = RunHost(args);
+        EXPECT_NE(r.status, 0) << r.both();
+        EXPECT_NE(r.err.find(page), std::string::npos) << r.both();
+        EXPECT_NE(r.err.find(opens), std::string::npos) << r.both();
+        EXPECT_EQ(r.err.find("zelphost options"), std::string::npos) << r.both();
+    }
+    ASSERT_TRUE(Accepted(Sheet("click 2368\ntype 2370 \"" + std::string(kCode) + "\"\nok\n")));
+    EXPECT_EQ(PrintedCode(), "@PJL SET USERCODE = \"" + std::string(kCode) + "\" ");
 }
 
 } // namespace
