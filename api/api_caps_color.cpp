@@ -22,21 +22,21 @@
 
 namespace {
 
-constexpr DWORD kColor = ItemId(SettingItem::dmColor);
-constexpr DWORD kAdjustMode = ItemId(SettingItem::zdmAdjustMode);
-constexpr DWORD kColorMatching = ItemId(SettingItem::zdmColorMatching);
-constexpr DWORD kIcmType = ItemId(SettingItem::zdmICMType);
-constexpr DWORD kIcmIntent = ItemId(SettingItem::zdmICMIntent);
-constexpr DWORD kMatchingMode = ItemId(SettingItem::zdmColorMatchingMode);
-constexpr DWORD kColorMode = ItemId(SettingItem::zdmColorMode);
-constexpr DWORD kPrintMacro = ItemId(SettingItem::zdmPrintMacro);
-constexpr DWORD kBalanceMacro = ItemId(SettingItem::zdmBalanceMacro);
-constexpr DWORD kUserMacro = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kTonerSave = ItemId(SettingItem::zdmTonerSave);
-constexpr DWORD kTonerSaveSwitch = ItemId(SettingItem::zdmFuncSelectTonerSave);
-constexpr DWORD kMachineColor = ItemId(SettingItem::zdmMachineTypeColor);
-constexpr DWORD kLockedColor = ItemId(SettingItem::wdmLock008Info);
-constexpr DWORD kQualityName = ItemId(SettingItem::wdmUserSetName);
+constexpr SettingItem kColor = SettingItem::dmColor;
+constexpr SettingItem kAdjustMode = SettingItem::zdmAdjustMode;
+constexpr SettingItem kColorMatching = SettingItem::zdmColorMatching;
+constexpr SettingItem kIcmType = SettingItem::zdmICMType;
+constexpr SettingItem kIcmIntent = SettingItem::zdmICMIntent;
+constexpr SettingItem kMatchingMode = SettingItem::zdmColorMatchingMode;
+constexpr SettingItem kColorMode = SettingItem::zdmColorMode;
+constexpr SettingItem kPrintMacro = SettingItem::zdmPrintMacro;
+constexpr SettingItem kBalanceMacro = SettingItem::zdmBalanceMacro;
+constexpr SettingItem kUserMacro = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kTonerSave = SettingItem::zdmTonerSave;
+constexpr SettingItem kTonerSaveSwitch = SettingItem::zdmFuncSelectTonerSave;
+constexpr SettingItem kMachineColor = SettingItem::zdmMachineTypeColor;
+constexpr SettingItem kLockedColor = SettingItem::wdmLock008Info;
+constexpr SettingItem kQualityName = SettingItem::wdmUserSetName;
 constexpr DWORD kQualityNameBytes = 33;
 constexpr DWORD kQualityPage = PageId(UiPage::ZPD_IDD_PRINTQUALITY);
 constexpr DWORD kUserOthersPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_OTHERS);
@@ -87,7 +87,8 @@ template <typename List> INT WithAdjustmentOff(SettingContext* ctx, List list) {
 }
 
 INT ColorModes(SettingContext* ctx, DWORD* out) {
-    INT count = WithAdjustmentOff(ctx, [&] { return ApiListPublicValues(ctx, out, kColorMode); });
+    INT count =
+        WithAdjustmentOff(ctx, [&] { return ApiListPublicValues(ctx, out, ItemId(kColorMode)); });
     if (count == -1) {
         return 0;
     }
@@ -101,8 +102,8 @@ INT ColorModes(SettingContext* ctx, DWORD* out) {
 }
 
 INT MatchingModes(SettingContext* ctx, DWORD* out) {
-    INT count =
-        WithAdjustmentOff(ctx, [&] { return ApiListPublicValues(ctx, out, kMatchingMode); });
+    INT count = WithAdjustmentOff(
+        ctx, [&] { return ApiListPublicValues(ctx, out, ItemId(kMatchingMode)); });
     if (count == -1) {
         return 0;
     }
@@ -118,7 +119,7 @@ INT MatchingModes(SettingContext* ctx, DWORD* out) {
 
 INT MatchingModeNames(SettingContext* ctx, DWORD item, char* out) {
     const INT names = WithAdjustmentOff(ctx, [&] {
-        return ApiNamesFromValueMap(ctx, item, out, kMatchingMode, kApiCapsSlotBytes, 1);
+        return ApiNamesFromValueMap(ctx, item, out, ItemId(kMatchingMode), kApiCapsSlotBytes, 1);
     });
     if (names == -1) {
         return 0;
@@ -145,7 +146,7 @@ INT SavedQualities(SettingContext* ctx, DWORD* out) {
     if (out != nullptr) {
         out[0] = kCustomQuality;
     }
-    if (!ApiIsItemSelectable(ctx, kUserMacro)) {
+    if (!ApiIsItemSelectable(ctx, ItemId(kUserMacro))) {
         return 1;
     }
     const INT count = CfgGetQualityCount(ctx);
@@ -196,10 +197,10 @@ INT SavedQualityNames(SettingContext* ctx, char* out) {
 }
 
 DWORD TonerSavePage(SettingContext* ctx) {
-    if (ApiIsItemSelectableOnPage(ctx, kTonerSaveSwitch, kQualityPage)) {
+    if (ApiIsItemSelectableOnPage(ctx, ItemId(kTonerSaveSwitch), kQualityPage)) {
         return kQualityPage;
     }
-    if (ApiIsItemSelectableOnPage(ctx, kTonerSaveSwitch, kUserOthersPage)) {
+    if (ApiIsItemSelectableOnPage(ctx, ItemId(kTonerSaveSwitch), kUserOthersPage)) {
         return kUserOthersPage;
     }
     return 0;
@@ -210,8 +211,8 @@ INT TonerSaveLevels(SettingContext* ctx, DWORD* out) {
     if (page == 0) {
         return 0;
     }
-    if (ApiIsItemSelectableOnPage(ctx, kTonerSave, page)) {
-        return ApiListPublicValues(ctx, out, kTonerSave);
+    if (ApiIsItemSelectableOnPage(ctx, ItemId(kTonerSave), page)) {
+        return ApiListPublicValues(ctx, out, ItemId(kTonerSave));
     }
     if (out != nullptr) {
         out[0] = static_cast<DWORD>(StgGetItem(ctx, kTonerSave));
@@ -243,7 +244,7 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 8:
         return IsColor(ctx);
     case 107:
-        return IsColor(ctx) == 1 ? ApiListAllowedCapsValues(ctx, item, values, kColor) : 0;
+        return IsColor(ctx) == 1 ? ApiListAllowedCapsValues(ctx, item, values, ItemId(kColor)) : 0;
     case 54: {
         const INT count = ApiListResolutionCodes(ctx, nullptr);
         if (values == nullptr || count <= 0) {
@@ -272,13 +273,13 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 265:
         return AdjustBound(ctx, item);
     case 266:
-        return ApiListPublicValues(ctx, values, kPrintMacro);
+        return ApiListPublicValues(ctx, values, ItemId(kPrintMacro));
     case 267:
-        return ApiNamesFromValueMap(ctx, item, names, kPrintMacro, kApiCapsSlotBytes, 0);
+        return ApiNamesFromValueMap(ctx, item, names, ItemId(kPrintMacro), kApiCapsSlotBytes, 0);
     case 268:
-        return ApiListPublicValues(ctx, values, kBalanceMacro);
+        return ApiListPublicValues(ctx, values, ItemId(kBalanceMacro));
     case 269:
-        return ApiNamesFromValueMap(ctx, item, names, kBalanceMacro, kApiCapsSlotBytes, 0);
+        return ApiNamesFromValueMap(ctx, item, names, ItemId(kBalanceMacro), kApiCapsSlotBytes, 0);
     case 271:
         return SavedQualities(ctx, values);
     case 272:
@@ -291,16 +292,23 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
         return TonerSaveLevels(ctx, values);
     case 276: {
         const BYTE kind = StgGetOSKind(ctx);
-        return kind == 0 || kind == 1 ? 0 : (ApiHasItemNode(ctx, nullptr, kColorMatching) ? 1 : 0);
+        return kind == 0 || kind == 1
+                   ? 0
+                   : (ApiHasItemNode(ctx, nullptr, ItemId(kColorMatching)) ? 1 : 0);
     }
     case 277:
-        return MatchingOffered(ctx) ? ZeroForNone(ApiListPublicValues(ctx, values, kIcmType)) : 0;
+        return MatchingOffered(ctx)
+                   ? ZeroForNone(ApiListPublicValues(ctx, values, ItemId(kIcmType)))
+                   : 0;
     case 278:
-        return MatchingOffered(ctx) ? ZeroForNone(ApiListPublicValues(ctx, values, kIcmIntent)) : 0;
+        return MatchingOffered(ctx)
+                   ? ZeroForNone(ApiListPublicValues(ctx, values, ItemId(kIcmIntent)))
+                   : 0;
     case 279:
-        return MatchingOffered(ctx) ? ZeroForNone(ApiNamesFromValueMap(ctx, item, names, kIcmIntent,
-                                                                       kApiCapsSlotBytes, 1))
-                                    : 0;
+        return MatchingOffered(ctx)
+                   ? ZeroForNone(ApiNamesFromValueMap(ctx, item, names, ItemId(kIcmIntent),
+                                                      kApiCapsSlotBytes, 1))
+                   : 0;
     case 281:
         return MatchingModes(ctx, values);
     case 282:

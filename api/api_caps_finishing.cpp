@@ -11,6 +11,7 @@
 #include "description/node_queries.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
@@ -20,18 +21,18 @@
 
 namespace {
 
-constexpr DWORD kNupKind = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
-constexpr DWORD kDuplexType = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kSortType = ItemId(SettingItem::zdmSortType);
-constexpr DWORD kPunchType = ItemId(SettingItem::zdmPunchType);
-constexpr DWORD kStapleType = ItemId(SettingItem::zdmStapleType);
-constexpr DWORD kSeparationSheet = ItemId(SettingItem::zdmExtOutput2SeparationSheet);
-constexpr DWORD kSeparationCycle = ItemId(SettingItem::zdmSeparationSheetCycle);
-constexpr DWORD kFolding = ItemId(SettingItem::zdmFunc2SelectFolding);
-constexpr DWORD kEdgeCorner = ItemId(SettingItem::zdmFunc2SelectEdgeCorner);
-constexpr DWORD kCornerPosition = ItemId(SettingItem::zdmCornerPosi);
-constexpr DWORD kFoldingUnit = ItemId(SettingItem::zdmOutputOption3TypeFoldingUnit);
+constexpr SettingItem kNupKind = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kNupType = SettingItem::zdmNUPType;
+constexpr SettingItem kDuplexType = SettingItem::zdmDuplexType;
+constexpr SettingItem kSortType = SettingItem::zdmSortType;
+constexpr SettingItem kPunchType = SettingItem::zdmPunchType;
+constexpr SettingItem kStapleType = SettingItem::zdmStapleType;
+constexpr SettingItem kSeparationSheet = SettingItem::zdmExtOutput2SeparationSheet;
+constexpr SettingItem kSeparationCycle = SettingItem::zdmSeparationSheetCycle;
+constexpr SettingItem kFolding = SettingItem::zdmFunc2SelectFolding;
+constexpr SettingItem kEdgeCorner = SettingItem::zdmFunc2SelectEdgeCorner;
+constexpr SettingItem kCornerPosition = SettingItem::zdmCornerPosi;
+constexpr SettingItem kFoldingUnit = SettingItem::zdmOutputOption3TypeFoldingUnit;
 constexpr DWORD kFoldingOptions[] = {10295, 10296, 10297};
 constexpr INT kPosterKind = 9;
 constexpr INT kPageSeparationVersion = 15;
@@ -78,12 +79,12 @@ INT NupWithPoster(SettingContext* ctx, DWORD item, DWORD* out) {
     void* snapshot = ApiSnapshotDevmode(ctx);
     if (snapshot == nullptr) {
         // Without a copy to restore no trial value may be set.
-        return ApiListAllowedCapsValues(ctx, item, out, kNupType);
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kNupType));
     }
-    INT count = ApiListAllowedCapsValues(ctx, item, out, kNupType);
-    if (count >= 0 && StgIsItemValueAllowed(kNupKind, kPosterKind, ctx) == 1) {
+    INT count = ApiListAllowedCapsValues(ctx, item, out, ItemId(kNupType));
+    if (count >= 0 && StgIsItemValueAllowed(ItemId(kNupKind), kPosterKind, ctx) == 1) {
         StgSetItem(ctx, kNupKind, kPosterKind);
-        count += Added(ApiListPublicValues(ctx, At(out, count), kNupType));
+        count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(kNupType)));
     }
     ApiRestoreDevmode(ctx, snapshot, TRUE);
     return count;
@@ -95,13 +96,13 @@ INT NupEveryKind(SettingContext* ctx, DWORD* out) {
     if (snapshot == nullptr) {
         return count;
     }
-    const INT kinds = ApiListPublicValues(ctx, nullptr, kNupKind);
+    const INT kinds = ApiListPublicValues(ctx, nullptr, ItemId(kNupKind));
     std::unique_ptr<DWORD[]> list(kinds > 0 ? new (std::nothrow) DWORD[kinds] : nullptr);
     if (list != nullptr) {
-        const INT fetched = ApiListPublicValues(ctx, list.get(), kNupKind);
+        const INT fetched = ApiListPublicValues(ctx, list.get(), ItemId(kNupKind));
         for (INT i = 0; i < fetched && i < kinds; ++i) {
             StgSetItem(ctx, kNupKind, static_cast<LONG_PTR>(list[i]));
-            count += Added(ApiListPublicValues(ctx, At(out, count), kNupType));
+            count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(kNupType)));
         }
     }
     ApiRestoreDevmode(ctx, snapshot, TRUE);
@@ -117,8 +118,8 @@ INT DuplexTypes(SettingContext* ctx, DWORD item, DWORD* out) {
     if (snapshot == nullptr) {
         return count;
     }
-    StgSetItem(ctx, ItemId(SettingItem::zdmFuncSelectDuplex), 1);
-    count += Added(ApiListAllowedCapsValues(ctx, item, At(out, count), kDuplexType));
+    StgSetItem(ctx, SettingItem::zdmFuncSelectDuplex, 1);
+    count += Added(ApiListAllowedCapsValues(ctx, item, At(out, count), ItemId(kDuplexType)));
     ApiRestoreDevmode(ctx, snapshot, TRUE);
     return count;
 }
@@ -148,15 +149,15 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
     case 29:
         return MarginBound(ctx, item);
     case 39:
-        return ApiListAllowedCapsValues(ctx, item, out, kSortType);
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kSortType));
     case 40:
-        return ApiListAllowedCapsValues(ctx, item, out, kStapleType);
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kStapleType));
     case 41:
-        return ApiListAllowedCapsValues(ctx, item, out, kPunchType);
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kPunchType));
     case 66:
-        return PublicWhen(ctx, ApiCapsFinishing(ctx, 40, nullptr) != 0, out, kStapleType);
+        return PublicWhen(ctx, ApiCapsFinishing(ctx, 40, nullptr) != 0, out, ItemId(kStapleType));
     case 67:
-        return PublicWhen(ctx, ApiCapsFinishing(ctx, 41, nullptr) != 0, out, kPunchType);
+        return PublicWhen(ctx, ApiCapsFinishing(ctx, 41, nullptr) != 0, out, ItemId(kPunchType));
     case 75: {
         const INT count = StgGetItem(ctx, kFoldingUnit) == 0 ? 1 : 4;
         for (INT i = 0; out != nullptr && i < count; ++i) {
@@ -165,10 +166,10 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
         return count;
     }
     case 76: {
-        if (!ApiIsItemUsable(ctx, kSeparationSheet)) {
+        if (!ApiIsItemUsable(ctx, ItemId(kSeparationSheet))) {
             return 0;
         }
-        const ItemNode* node = DscFindEffectiveItemNode(ctx, kSeparationCycle);
+        const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(kSeparationCycle));
         INT minimum = 0, maximum = 0;
         if (node == nullptr || !DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum)) {
             return -1;
@@ -182,27 +183,28 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
             return 0;
         }
         const INT count = LeadingZeroThen(out, StgIsDuplexLocked(ctx) != FALSE);
-        return count + Added(ApiListPublicValues(ctx, At(out, count), kDuplexType));
+        return count + Added(ApiListPublicValues(ctx, At(out, count), ItemId(kDuplexType)));
     }
     case 105:
         return NupWithPoster(ctx, item, out);
     case 106:
         return NupEveryKind(ctx, out);
     case 108:
-        return ApiIsItemUsable(ctx, kEdgeCorner) ? 1 : 0;
+        return ApiIsItemUsable(ctx, ItemId(kEdgeCorner)) ? 1 : 0;
     case 109:
-        return PublicWhen(ctx, ApiCapsFinishing(ctx, 108, nullptr) == 1, out, kCornerPosition);
+        return PublicWhen(ctx, ApiCapsFinishing(ctx, 108, nullptr) == 1, out,
+                          ItemId(kCornerPosition));
     case 118:
         return ApiGetVersion() >= kPageSeparationVersion &&
                        ApiIsApiFunctionEnabled(ctx, kPageSeparationBit)
                    ? 1
                    : 0;
     case 126: {
-        if (!ApiIsItemUsable(ctx, kFolding)) {
+        if (!ApiIsItemUsable(ctx, ItemId(kFolding))) {
             return 0;
         }
         for (DWORD option : kFoldingOptions) {
-            if (StgGetItem(ctx, option) != 0) {
+            if (StgGetItemOfId(ctx, option) != 0) {
                 return 1;
             }
         }

@@ -20,6 +20,7 @@
 #include "settings/context_open.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/private_fields.h"
@@ -34,19 +35,19 @@
 
 namespace {
 
-constexpr DWORD kWatermarkSwitch = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kWatermarkKind = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kWatermarkId = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kEmulation = ItemId(SettingItem::zdmEmulation);
-constexpr DWORD kJobPassword = ItemId(SettingItem::zdmJOBPassword);
-constexpr DWORD kPrintMethod = ItemId(SettingItem::zdmPrnMethod);
-constexpr DWORD kStampCharName = ItemId(SettingItem::wdmWmCharName);
-constexpr DWORD kStampImageName = ItemId(SettingItem::wdmWmImageName);
-constexpr DWORD kAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword);
-constexpr DWORD kHardDisk = ItemId(SettingItem::zdmOutputOptionTypeHDD);
-constexpr DWORD kAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kAuthSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+constexpr SettingItem kWatermarkSwitch = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kWatermarkKind = SettingItem::zdmWmKind;
+constexpr SettingItem kWatermarkId = SettingItem::zdmWmID;
+constexpr SettingItem kEmulation = SettingItem::zdmEmulation;
+constexpr SettingItem kJobPassword = SettingItem::zdmJOBPassword;
+constexpr SettingItem kPrintMethod = SettingItem::zdmPrnMethod;
+constexpr SettingItem kStampCharName = SettingItem::wdmWmCharName;
+constexpr SettingItem kStampImageName = SettingItem::wdmWmImageName;
+constexpr SettingItem kAuthUserName = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kAuthPassword = SettingItem::wdmAuthenticationPassword;
+constexpr SettingItem kHardDisk = SettingItem::zdmOutputOptionTypeHDD;
+constexpr SettingItem kAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kAuthSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 constexpr DWORD kAdvancedPage = PageId(UiPage::ZPD_IDD_ADVANCED);
 constexpr DWORD kEditPage = PageId(UiPage::ZPD_IDD_EDIT);
 constexpr DWORD kOverlayButton = 2407;
@@ -76,11 +77,11 @@ bool SecureMode(SettingContext* ctx) {
     const PageRecord* page = StgFindPage(StgPagesOf(ctx), kAdvancedPage);
     return page != nullptr &&
            ApiEvalConstraintBySymbol(static_cast<WORD>(page->symbol), 0, ctx) != 1 &&
-           ApiIsItemUsable(ctx, kAuthSecureMode);
+           ApiIsItemUsable(ctx, ItemId(kAuthSecureMode));
 }
 
 INT Authentication(SettingContext* ctx) {
-    if (!ApiIsItemUsable(ctx, kAuthMode)) {
+    if (!ApiIsItemUsable(ctx, ItemId(kAuthMode))) {
         return 0;
     }
     return SecureMode(ctx) ? 2 : 1;
@@ -97,7 +98,7 @@ INT JobTypes(SettingContext* ctx, DWORD* out) {
     } else {
         StgSetMGInstalledOff(ctx);
     }
-    return ApiListPublicValues(ctx, out, kPrintMethod);
+    return ApiListPublicValues(ctx, out, ItemId(kPrintMethod));
 }
 
 INT Emulations(SettingContext* ctx, DWORD* out) {
@@ -107,7 +108,7 @@ INT Emulations(SettingContext* ctx, DWORD* out) {
         }
         return -1;
     }
-    return ApiListPublicValues(ctx, out, kEmulation);
+    return ApiListPublicValues(ctx, out, ItemId(kEmulation));
 }
 
 INT TwoPlaneStamps(SettingContext* ctx, DWORD* out) {
@@ -130,7 +131,7 @@ INT TwoPlaneStamps(SettingContext* ctx, DWORD* out) {
 }
 
 INT AuthenticationModes(SettingContext* ctx, DWORD* out) {
-    if (!ApiIsItemUsable(ctx, kAuthMode)) {
+    if (!ApiIsItemUsable(ctx, ItemId(kAuthMode))) {
         return 0;
     }
     const INT count = SecureMode(ctx) ? 3 : 2;
@@ -200,7 +201,7 @@ INT PresetNames(SettingContext* ctx, char* out) {
 }
 
 INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
-    if (!ApiIsItemUsable(ctx, kWatermarkSwitch)) {
+    if (!ApiIsItemUsable(ctx, ItemId(kWatermarkSwitch))) {
         return 0;
     }
     const bool overlay =
@@ -225,10 +226,9 @@ INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
 void CopyStampName(SettingContext* ctx, char* slot) {
     slot[0] = 0;
     const LONG_PTR kind = StgGetItem(ctx, kWatermarkKind);
-    const DWORD nameItem = kind == 1 || kind == 128 ? kStampCharName
-                           : kind == 2 || kind == 3 ? kStampImageName
-                                                    : 0;
-    ItemRecord* record = nameItem != 0 ? StgFindItem(ctx, nameItem) : nullptr;
+    ItemRecord* record = kind == 1 || kind == 128 ? StgFindItem(ctx, kStampCharName)
+                         : kind == 2 || kind == 3 ? StgFindItem(ctx, kStampImageName)
+                                                  : nullptr;
     const BYTE* text = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
     if (text != nullptr) {
         std::size_t n = 0;
@@ -244,7 +244,7 @@ void CopyStampName(SettingContext* ctx, char* slot) {
 // their names.  Each stamp is loaded in turn and the settings are rolled
 // back afterwards.
 INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
-    if (!ApiIsItemUsable(ctx, kWatermarkSwitch)) {
+    if (!ApiIsItemUsable(ctx, ItemId(kWatermarkSwitch))) {
         return 0;
     }
     INT stamps = CfgGetStampCount(ctx);
@@ -324,23 +324,25 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 82:
         return Authentication(ctx);
     case 83:
-        return TextLength(ctx, kJobPassword);
+        return TextLength(ctx, ItemId(kJobPassword));
     case 85:
         return PresetIds(ctx, values);
     case 86:
         return PresetNames(ctx, names);
     case 89:
-        return ApiIsItemUsable(ctx, kAuthMode) ? static_cast<INT>(StgGetItem(ctx, kAuthMode)) : 0;
+        return ApiIsItemUsable(ctx, ItemId(kAuthMode))
+                   ? static_cast<INT>(StgGetItem(ctx, kAuthMode))
+                   : 0;
     case 90:
-        return TextLength(ctx, kAuthUserName);
+        return TextLength(ctx, ItemId(kAuthUserName));
     case 91:
-        return TextLength(ctx, kAuthPassword);
+        return TextLength(ctx, ItemId(kAuthPassword));
     case 92:
         return AuthenticationModes(ctx, values);
     case 93:
         return LoadShareValues(ctx, values);
     case CapsItemId(CapsItem::Special):
-        return static_cast<INT>(StgGetItem(ctx, ItemId(SettingItem::zdmMachineTypeColor)));
+        return static_cast<INT>(StgGetItem(ctx, SettingItem::zdmMachineTypeColor));
     default:
         return 0;
     }

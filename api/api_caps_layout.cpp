@@ -17,20 +17,20 @@
 
 namespace {
 
-constexpr DWORD kMarkSwitch = ItemId(SettingItem::zdmFuncSelectMark);
-constexpr DWORD kCoverSwitch = ItemId(SettingItem::zdmFuncSelectCover);
-constexpr DWORD kChapterSwitch = ItemId(SettingItem::zdmFuncSelectChapter);
-constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kMarkPaperType = ItemId(SettingItem::zdmMarkPaperType);
-constexpr DWORD kMarginOverlap = ItemId(SettingItem::zdmFuncSelectMarginOverlap);
-constexpr DWORD kChapterMax = ItemId(SettingItem::wdmChapterMax);
+constexpr SettingItem kMarkSwitch = SettingItem::zdmFuncSelectMark;
+constexpr SettingItem kCoverSwitch = SettingItem::zdmFuncSelectCover;
+constexpr SettingItem kChapterSwitch = SettingItem::zdmFuncSelectChapter;
+constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
+constexpr SettingItem kMarkPaperType = SettingItem::zdmMarkPaperType;
+constexpr SettingItem kMarginOverlap = SettingItem::zdmFuncSelectMarginOverlap;
+constexpr SettingItem kChapterMax = SettingItem::wdmChapterMax;
 constexpr DWORD kAutoSource = 7;
 constexpr DWORD kCoverMediaTypes[] = {404, 405, 406, 407, 409};
 
 constexpr ApiCapsFlag kLayoutUsableFlags[] = {{96, 66}, {97, 70}, {99, 69}, {111, 81}, {112, 691}};
 
 INT ScaleTypes(SettingContext* ctx) {
-    const INT count = ApiListPublicValues(ctx, nullptr, kScaleType);
+    const INT count = ApiListPublicValues(ctx, nullptr, ItemId(kScaleType));
     if (count <= 0) {
         return -1;
     }
@@ -38,7 +38,7 @@ INT ScaleTypes(SettingContext* ctx) {
     if (list == nullptr) {
         return -1;
     }
-    const INT fetched = ApiListPublicValues(ctx, list.get(), kScaleType);
+    const INT fetched = ApiListPublicValues(ctx, list.get(), ItemId(kScaleType));
     for (INT i = 0; i < fetched && i < count; ++i) {
         if (list[i] >= 1 && list[i] <= 3) {
             return 1;
@@ -89,7 +89,7 @@ INT RangeBound(SettingContext* ctx, DWORD item) {
 }
 
 INT MarkPaper(SettingContext* ctx) {
-    if (!ApiIsItemUsable(ctx, kMarkSwitch)) {
+    if (!ApiIsItemUsable(ctx, ItemId(kMarkSwitch))) {
         return 0;
     }
     INT count = ApiCapsPaper(ctx, 2, nullptr);
@@ -113,10 +113,10 @@ INT MarkPaperTypes(SettingContext* ctx, DWORD* out) {
     if (MarkPaper(ctx) == 0) {
         return 0;
     }
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, kMarkPaperType);
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(kMarkPaperType));
     const bool open = node != nullptr && DscIsOptionExcluded(node, 0, ctx) == 0;
     if (open) {
-        const INT count = ApiListPublicValues(ctx, out, kMarkPaperType);
+        const INT count = ApiListPublicValues(ctx, out, ItemId(kMarkPaperType));
         if (count == -1) {
             return out != nullptr ? -1 : 2;
         }
@@ -147,7 +147,7 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
     case 21:
         return ScalePair(ctx, item == 20, buffer);
     case 22:
-        return ApiIsItemUsable(ctx, kCoverSwitch) && CfgIsSortAvailable(ctx) ? 1 : 0;
+        return ApiIsItemUsable(ctx, ItemId(kCoverSwitch)) && CfgIsSortAvailable(ctx) ? 1 : 0;
     case 23:
         return MarkPaper(ctx);
     case 56:
@@ -160,8 +160,9 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
         }
         return 0;
     case 100:
-        return ApiIsItemUsable(ctx, kChapterSwitch) ? static_cast<INT>(StgGetItem(ctx, kChapterMax))
-                                                    : 0;
+        return ApiIsItemUsable(ctx, ItemId(kChapterSwitch))
+                   ? static_cast<INT>(StgGetItem(ctx, kChapterMax))
+                   : 0;
     case 34: {
         INT minimum = 0, maximum = 0;
         return ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum) ? 1 : 0;
@@ -176,8 +177,10 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
     case 116:
         return RangeBound(ctx, item);
     case 110:
-        return ApiCapsFinishing(ctx, 108, nullptr) == 1 && ApiIsItemUsable(ctx, kMarginOverlap) ? 1
-                                                                                                : 0;
+        return ApiCapsFinishing(ctx, 108, nullptr) == 1 &&
+                       ApiIsItemUsable(ctx, ItemId(kMarginOverlap))
+                   ? 1
+                   : 0;
     default:
         return 0;
     }

@@ -10,6 +10,7 @@
 #include "description/rule_evaluator.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr DWORD kOutputTrayItem = ItemId(SettingItem::zdmOutputTrayID);
+constexpr SettingItem kOutputTrayItem = SettingItem::zdmOutputTrayID;
 constexpr DWORD kUnknownNameString = 204;
 constexpr WORD kPickOne = 1;
 
@@ -49,23 +50,23 @@ static_assert(std::size(kOptionStrings) == 59);
 // value and output tray of its kind, which a printer's description need not
 // offer (trays not installed, no duplex unit, papers of other models,
 // finishing positions the model lacks).
-constexpr DWORD kSettableOnly[] = {
-    ItemId(SettingItem::dmDefaultSource), ItemId(SettingItem::zdmMediaType),
-    ItemId(SettingItem::zdmOutPaperSize), ItemId(SettingItem::zdmDuplexType),
-    ItemId(SettingItem::zdmSortType),     ItemId(SettingItem::zdmStapleType),
-    ItemId(SettingItem::zdmPunchType),
+constexpr SettingItem kSettableOnly[] = {
+    SettingItem::dmDefaultSource, SettingItem::zdmMediaType, SettingItem::zdmOutPaperSize,
+    SettingItem::zdmDuplexType,   SettingItem::zdmSortType,  SettingItem::zdmStapleType,
+    SettingItem::zdmPunchType,
 };
 
 // The type settings of a function switch: their value 0 is the switch
 // turned off, which no option of the description names.
-constexpr DWORD kSwitchedTypes[] = {
-    ItemId(SettingItem::zdmSortType),
-    ItemId(SettingItem::zdmStapleType),
-    ItemId(SettingItem::zdmPunchType),
+constexpr SettingItem kSwitchedTypes[] = {
+    SettingItem::zdmSortType,
+    SettingItem::zdmStapleType,
+    SettingItem::zdmPunchType,
 };
 
-template <std::size_t N> bool Contains(const DWORD (&list)[N], DWORD item) {
-    return std::find(std::begin(list), std::end(list), item) != std::end(list);
+template <std::size_t N> bool Contains(const SettingItem (&list)[N], DWORD item) {
+    return std::any_of(std::begin(list), std::end(list),
+                       [item](SettingItem listed) { return ItemId(listed) == item; });
 }
 
 bool SettableOnly(DWORD item) {
@@ -154,7 +155,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
     if (query != 1 || count == 0) {
         return 0;
     }
-    if (item != kOutputTrayItem && !SettableOnly(item)) {
+    if (item != ItemId(kOutputTrayItem) && !SettableOnly(item)) {
         if (out == nullptr) {
             return static_cast<INT>(count);
         }
@@ -165,7 +166,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
         }
         return static_cast<INT>(fetched < count ? fetched : count);
     }
-    if (item != kOutputTrayItem) {
+    if (item != ItemId(kOutputTrayItem)) {
         // The values the printer's description lets a set take, in the
         // order of the built-in list.
         auto listed = Allocate<INT>(count);
@@ -345,7 +346,7 @@ INT ApiNamesFromValueMap(SettingContext* ctx, DWORD, char* out, DWORD item, INT 
     }
     INT fetched = ApiListPublicValues(ctx, values.get(), item);
     fetched = fetched > count ? count : fetched;
-    const ItemRecord* record = StgFindItem(ctx, item);
+    const ItemRecord* record = StgFindItemOfId(ctx, item);
     const ValueMapEntry* map =
         record != nullptr && record->side != nullptr ? record->side->valueMap : nullptr;
     INT answer = fetched;

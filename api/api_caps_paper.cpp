@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr DWORD kPaperSize = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kSource = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kOutputTray = ItemId(SettingItem::zdmOutputTrayID);
-constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kPrintArea = ItemId(SettingItem::zdmExtPrintArea);
+constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kSource = SettingItem::dmDefaultSource;
+constexpr SettingItem kOutPaperSize = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kOutputTray = SettingItem::zdmOutputTrayID;
+constexpr SettingItem kMediaType = SettingItem::zdmMediaType;
+constexpr SettingItem kPrintArea = SettingItem::zdmExtPrintArea;
 constexpr LONGLONG kTenthsMmPerInch = 254;
 constexpr LONGLONG kHundredthsInchPerInch = 100;
 
@@ -93,30 +93,31 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     }
     switch (item) {
     case 2:
-        return ApiListAllowedCapsValues(ctx, item, values, kSource);
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kSource));
     case 3:
-        return ApiNamesForAllowedValues(ctx, item, names, kSource, 24, StgGetBins, StgGetBinNames);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kSource), 24, StgGetBins,
+                                        StgGetBinNames);
     case 4:
-        return ApiListAllowedCapsValues(ctx, item, values, kMediaType);
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kMediaType));
     case 5:
-        return ApiNamesForAllowedValues(ctx, item, names, kMediaType, 64, ApiListValues,
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kMediaType), 64, ApiListValues,
                                         ApiListAllValueTexts);
     case 127:
-        return ApiNamesForAllowedValues(ctx, item, names, kMediaType, 260, ApiListValues,
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kMediaType), 260, ApiListValues,
                                         ApiListAllValueTexts);
     case 6:
-        return ApiListAllowedCapsValues(ctx, item, values, kOutputTray);
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kOutputTray));
     case 7:
-        return ApiNamesForAllowedValues(ctx, item, names, kOutputTray, 64, ApiListValues,
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kOutputTray), 64, ApiListValues,
                                         ApiListAllValueTexts);
     case 9:
         return StgGetLandscapeAngle(ctx) != 0 ? 1 : 0;
     case 10:
-        return ApiWidenList(ctx, item, values, kPaperSize, StgGetPaperIds);
+        return ApiWidenList(ctx, item, values, ItemId(kPaperSize), StgGetPaperIds);
     case 11:
-        return ApiNamesToAnsiSlots(ctx, item, names, 64, kPaperSize, StgGetPaperNames);
+        return ApiNamesToAnsiSlots(ctx, item, names, 64, ItemId(kPaperSize), StgGetPaperNames);
     case 12:
-        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), kPaperSize);
+        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), ItemId(kPaperSize));
     case 13:
     case 14:
     case 124:
@@ -137,17 +138,17 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
         return static_cast<INT>(static_cast<DWORD>(pair[1]) << 16 | pair[0]);
     }
     case 15:
-        return ApiListAllowedCapsValues(ctx, item, values, kOutPaperSize);
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kOutPaperSize));
     case 16:
         // The paper lists of the device capabilities cover the paper size
         // only; for the output size the ids and names are those of every
         // option of its single-choice node.
-        return ApiNamesForAllowedValues(ctx, item, names, kOutPaperSize, 64, ApiListValues,
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kOutPaperSize), 64, ApiListValues,
                                         ApiListAllValueTexts);
     case 17:
         return ApiGetMaxCopies(ctx);
     case 47:
-        return ApiListPublicValues(ctx, values, kPrintArea);
+        return ApiListPublicValues(ctx, values, ItemId(kPrintArea));
     default:
         return 0;
     }

@@ -22,6 +22,7 @@
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
@@ -40,22 +41,22 @@
 
 namespace {
 
-constexpr DWORD kUiModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kCollateItem = ItemId(SettingItem::dmCollate);
-constexpr DWORD kMediaTypeItem = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kSortItem = ItemId(SettingItem::zdmFuncSelectSort);
-constexpr DWORD kSelectMarginItem = ItemId(SettingItem::zdmFuncSelectMargin);
-constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
-constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kPrintMacroItem = ItemId(SettingItem::zdmPrintMacro);
-constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
-constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kFirstPlaneItem =
-    ItemId(SettingItem::zdmPlaneUseCMYKCyan); // zdmPlaneUseCMYKCyan .. Black (147)
+constexpr SettingItem kUiModeChangeItem = SettingItem::zdmUIModeChange;
+constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
+constexpr SettingItem kCollateItem = SettingItem::dmCollate;
+constexpr SettingItem kMediaTypeItem = SettingItem::zdmMediaType;
+constexpr SettingItem kSortItem = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kSelectMarginItem = SettingItem::zdmFuncSelectMargin;
+constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
+constexpr SettingItem kResolutionBothItem = SettingItem::zdmDstResolutionBoth;
+constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
+constexpr SettingItem kPrintMacroItem = SettingItem::zdmPrintMacro;
+constexpr SettingItem kBalanceMacroItem = SettingItem::zdmBalanceMacro;
+constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kFirstPlaneItem =
+    SettingItem::zdmPlaneUseCMYKCyan; // zdmPlaneUseCMYKCyan .. Black (147)
 constexpr DWORD kPendingPresentChange = 0x4000000;
 constexpr LONG_PTR kUserMacroQualitySlot = 160;
 constexpr SHORT kPaperLetter = 1;
@@ -340,7 +341,7 @@ BOOL ApiRestoreQualityData(DWORD handle) {
             restore(record);
         }
     }
-    for (DWORD item : {kPrintMacroItem, kBalanceMacroItem, kUseUserMacroItem}) {
+    for (SettingItem item : {kPrintMacroItem, kBalanceMacroItem, kUseUserMacroItem}) {
         restore(StgFindItem(ctx, item));
     }
     return TRUE;
@@ -376,11 +377,11 @@ void ApiTakeQualityPlanes(SettingContext* ctx) {
     CfgLoadQuality(ctx, static_cast<INT>(macro - 32));
     LONG_PTR planes[4] = {};
     for (DWORD i = 0; i < 4; ++i) {
-        planes[i] = StgGetItem(ctx, kFirstPlaneItem + i);
+        planes[i] = StgGetItemOfId(ctx, ItemId(kFirstPlaneItem) + i);
     }
     FmPopSettingsHistory(ctx, 1);
     for (DWORD i = 0; i < 4; ++i) {
-        StgSetItem(ctx, kFirstPlaneItem + i, planes[i]);
+        StgSetItemOfId(ctx, ItemId(kFirstPlaneItem) + i, planes[i]);
     }
 }
 
@@ -393,7 +394,7 @@ void ApiRemergeDevmode(SettingContext* ctx, const void* devmode, std::size_t inp
     };
     for (std::size_t i = 0; i < std::size(kFinishingTypes); ++i) {
         if (hidden(kFinishingTypes[i].switchItem)) {
-            types[i] = StgGetItem(ctx, kFinishingTypes[i].typeItem);
+            types[i] = StgGetItemOfId(ctx, kFinishingTypes[i].typeItem);
             kept[i] = true;
         }
     }
@@ -407,7 +408,7 @@ void ApiRemergeDevmode(SettingContext* ctx, const void* devmode, std::size_t inp
     }
     for (std::size_t i = 0; i < std::size(kFinishingTypes); ++i) {
         if (kept[i] && hidden(kFinishingTypes[i].switchItem)) {
-            StgSetItem(ctx, kFinishingTypes[i].typeItem, types[i]);
+            StgSetItemOfId(ctx, kFinishingTypes[i].typeItem, types[i]);
         }
     }
     StgSetItem(ctx, kCollateItem, StgGetItem(ctx, kSortItem) != 0 ? 1 : 0);
@@ -430,7 +431,7 @@ void ApiMergeDevmode(SettingContext* ctx, const void* devmode, std::size_t input
     const CustomPaper paper = GivenCustomPaper(input, inputHeld);
     StgMergeDevmode(ctx, input, inputHeld, flags);
     PutBackCustomPaper(ctx, paper);
-    if (const ItemNode* node = ApiBindItemControlNode(kMediaTypeItem, ctx)) {
+    if (const ItemNode* node = ApiBindItemControlNode(ItemId(kMediaTypeItem), ctx)) {
         DscRunNodeTransacts(node, ctx);
     }
     ApiRestoreDevmode(ctx, copy, FALSE);

@@ -29,14 +29,14 @@
 
 namespace {
 
-constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
-constexpr DWORD kScaleH = ItemId(SettingItem::zdmScaleH), kScaleV = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kMarginOdd = ItemId(SettingItem::zdmMarginOdd),
-                kMarginEven = ItemId(SettingItem::zdmMarginEven);
-constexpr DWORD kShiftX = ItemId(SettingItem::zdmShiftMarginX),
-                kShiftY = ItemId(SettingItem::zdmShiftMarginY);
-constexpr DWORD kCreepInside = ItemId(SettingItem::zdmCreepMarginInside),
-                kCreepOutside = ItemId(SettingItem::zdmCreepMarginOutside);
+constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
+constexpr SettingItem kScaleH = SettingItem::zdmScaleH, kScaleV = SettingItem::zdmScaleV;
+constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd,
+                      kMarginEven = SettingItem::zdmMarginEven;
+constexpr SettingItem kShiftX = SettingItem::zdmShiftMarginX,
+                      kShiftY = SettingItem::zdmShiftMarginY;
+constexpr SettingItem kCreepInside = SettingItem::zdmCreepMarginInside,
+                      kCreepOutside = SettingItem::zdmCreepMarginOutside;
 constexpr INT kPresetPathChars = 259;
 constexpr ULONGLONG kValueListFlags = 3;
 
@@ -184,7 +184,7 @@ INT ApiEvalHiddenBySymbol(WORD symbol, WORD option, SettingContext* ctx) {
 
 INT ApiGetMaxCopies(SettingContext* ctx) {
     INT minimum = 0, maximum = 0;
-    if (ctx != nullptr && NumericRange(ctx, kCopiesItem, &minimum, &maximum)) {
+    if (ctx != nullptr && NumericRange(ctx, ItemId(kCopiesItem), &minimum, &maximum)) {
         return maximum;
     }
     return static_cast<INT>(StgCapsModelNumber(ctx, kModelSlotCopiesMax));
@@ -243,8 +243,8 @@ BOOL ApiGetScaleRanges(SettingContext* ctx, SHORT* minimums, SHORT* maximums) {
         return FALSE;
     }
     INT lo[2] = {}, hi[2] = {};
-    if (!NumericRange(ctx, kScaleH, &lo[0], &hi[0]) ||
-        !NumericRange(ctx, kScaleV, &lo[1], &hi[1])) {
+    if (!NumericRange(ctx, ItemId(kScaleH), &lo[0], &hi[0]) ||
+        !NumericRange(ctx, ItemId(kScaleV), &lo[1], &hi[1])) {
         return FALSE;
     }
     for (int i = 0; i < 2; ++i) {
@@ -259,15 +259,15 @@ BOOL ApiGetScaleRanges(SettingContext* ctx, SHORT* minimums, SHORT* maximums) {
 }
 
 BOOL ApiGetMarginRanges(SettingContext* ctx, INT* min1, INT* max1, INT* min2, INT* max2) {
-    return PairRanges(ctx, kMarginOdd, kMarginEven, min1, max1, min2, max2);
+    return PairRanges(ctx, ItemId(kMarginOdd), ItemId(kMarginEven), min1, max1, min2, max2);
 }
 
 BOOL ApiGetShiftRanges(SettingContext* ctx, INT* min1, INT* max1, INT* min2, INT* max2) {
-    return PairRanges(ctx, kShiftX, kShiftY, min1, max1, min2, max2);
+    return PairRanges(ctx, ItemId(kShiftX), ItemId(kShiftY), min1, max1, min2, max2);
 }
 
 BOOL ApiGetCreepRanges(SettingContext* ctx, INT* min1, INT* max1, INT* min2, INT* max2) {
-    return PairRanges(ctx, kCreepInside, kCreepOutside, min1, max1, min2, max2);
+    return PairRanges(ctx, ItemId(kCreepInside), ItemId(kCreepOutside), min1, max1, min2, max2);
 }
 
 BOOL ApiQueryDeviceForSession(SettingContext* ctx, BOOL queryAllowed) {

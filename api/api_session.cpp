@@ -38,9 +38,9 @@ ApiVersionBlock versionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
 ApiSession* sessions = nullptr;
 DWORD lastHandle = 0;
 
-constexpr DWORD kChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
-constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kStampCharNameItem = ItemId(SettingItem::wdmWmCharName);
+constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
+constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
+constexpr SettingItem kStampCharNameItem = SettingItem::wdmWmCharName;
 constexpr INT kSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
@@ -288,7 +288,7 @@ DWORD ApiOpenSession(const char* printerName) {
     }
     if (ok) {
         PrepareWatermarkSlot(session->ctx);
-        ApiBindItemControlNode(kPresetNoItem, session->ctx);
+        ApiBindItemControlNode(ItemId(kPresetNoItem), session->ctx);
         ApiMarkLoadShareValues(session->ctx);
     }
     // Between calls the session holds no open printer.

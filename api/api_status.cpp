@@ -20,6 +20,7 @@
 #include "settings/context_snapshot.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/settings_build.h"
@@ -31,46 +32,46 @@
 namespace {
 
 // --- Settings ------------------------------------------------------------------------
-constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
-constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
-constexpr DWORD kOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
+constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
+constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
+constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kNoPreset = 255;
-constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
-constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
-constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kSortTypeItem = ItemId(SettingItem::zdmSortType);
+constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
+constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
+constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
+constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
+constexpr SettingItem kSortTypeItem = SettingItem::zdmSortType;
 constexpr DWORD kStatusStaple = 20;     // the staple status item
 constexpr DWORD kStatusPunch = 21;      // the punch status item
 constexpr DWORD kRecordEnabledWord = 7; // a switched record's enabled word, at offset 28
-constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
-constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
-constexpr DWORD kMarkPaperTypeItem = ItemId(SettingItem::zdmMarkPaperType);
-constexpr DWORD kCoverTypeItem = ItemId(SettingItem::zdmCoverType);
-constexpr DWORD kChapterSelectItem = ItemId(SettingItem::zdmFuncSelectChapter);
-constexpr DWORD kMarginSwitchItem = ItemId(SettingItem::zdmFuncSelectMargin);
-constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
-constexpr DWORD kReverseCoverItem = ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside);
-constexpr DWORD kSeparationSheetItem = ItemId(SettingItem::zdmExtOutput2SeparationSheet);
-constexpr DWORD kSeparationCycleItem = ItemId(SettingItem::zdmSeparationSheetCycle);
-constexpr DWORD kRotationModeItem = ItemId(SettingItem::zdmRotationMode);
-constexpr DWORD kNupLayoutItem = ItemId(SettingItem::zdmNupLayout);
-constexpr DWORD kBookLayoutItem = ItemId(SettingItem::zdmBookLayout);
-constexpr DWORD kFoldTypeItem = ItemId(SettingItem::zdmFoldType);
-constexpr DWORD kUiStartItem = ItemId(SettingItem::wdmUIStart);
-constexpr DWORD kChapterNumItem = ItemId(SettingItem::wdmChapterNum);
-constexpr DWORD kWorkPromptItem = ItemId(SettingItem::wdmCtrlWorkPrompt);
-constexpr DWORD kUserIdItem = ItemId(SettingItem::zdmUserID);
-constexpr DWORD kOwnerNameItem = ItemId(SettingItem::zdmOwnerName);
-constexpr DWORD kMergeFileItem = ItemId(SettingItem::zdmMergeFileName);
-constexpr DWORD kDocumentNameItem = ItemId(SettingItem::zdmDocumentName);
-constexpr DWORD kJobPasswordItem = ItemId(SettingItem::zdmJOBPassword);
-constexpr DWORD kStoredPasswordItem = ItemId(SettingItem::zdmStoredPassword);
-constexpr DWORD kSharedPrnDataItem = ItemId(SettingItem::zdmSharedPrnData);
-constexpr DWORD kOverlayPathItem = ItemId(SettingItem::wdmOvlPath);
+constexpr SettingItem kPunchTypeItem = SettingItem::zdmPunchType;
+constexpr SettingItem kStapleTypeItem = SettingItem::zdmStapleType;
+constexpr SettingItem kMarkPaperTypeItem = SettingItem::zdmMarkPaperType;
+constexpr SettingItem kCoverTypeItem = SettingItem::zdmCoverType;
+constexpr SettingItem kChapterSelectItem = SettingItem::zdmFuncSelectChapter;
+constexpr SettingItem kMarginSwitchItem = SettingItem::zdmFuncSelectMargin;
+constexpr SettingItem kPrnMethodItem = SettingItem::zdmPrnMethod;
+constexpr SettingItem kReverseCoverItem = SettingItem::zdmExtOutput2ReverseCoverOutside;
+constexpr SettingItem kSeparationSheetItem = SettingItem::zdmExtOutput2SeparationSheet;
+constexpr SettingItem kSeparationCycleItem = SettingItem::zdmSeparationSheetCycle;
+constexpr SettingItem kRotationModeItem = SettingItem::zdmRotationMode;
+constexpr SettingItem kNupLayoutItem = SettingItem::zdmNupLayout;
+constexpr SettingItem kBookLayoutItem = SettingItem::zdmBookLayout;
+constexpr SettingItem kFoldTypeItem = SettingItem::zdmFoldType;
+constexpr SettingItem kUiStartItem = SettingItem::wdmUIStart;
+constexpr SettingItem kChapterNumItem = SettingItem::wdmChapterNum;
+constexpr SettingItem kWorkPromptItem = SettingItem::wdmCtrlWorkPrompt;
+constexpr SettingItem kUserIdItem = SettingItem::zdmUserID;
+constexpr SettingItem kOwnerNameItem = SettingItem::zdmOwnerName;
+constexpr SettingItem kMergeFileItem = SettingItem::zdmMergeFileName;
+constexpr SettingItem kDocumentNameItem = SettingItem::zdmDocumentName;
+constexpr SettingItem kJobPasswordItem = SettingItem::zdmJOBPassword;
+constexpr SettingItem kStoredPasswordItem = SettingItem::zdmStoredPassword;
+constexpr SettingItem kSharedPrnDataItem = SettingItem::zdmSharedPrnData;
+constexpr SettingItem kOverlayPathItem = SettingItem::wdmOvlPath;
 
 constexpr DWORD kDmPaperSize = 0x2;
 constexpr DWORD kDmPaperLength = 0x4;
@@ -101,11 +102,11 @@ DWORD RecordWord(const void* record, DWORD index) {
 }
 
 LONG_PTR Item(SettingContext* ctx, DWORD id) {
-    return StgGetItem(ctx, id);
+    return StgGetItemOfId(ctx, id);
 }
 
 bool ChangedFromBaseline(SettingContext* ctx, DWORD id) {
-    return StgGetBaselineItem(ctx, id) != StgGetItem(ctx, id);
+    return StgGetBaselineItemOfId(ctx, id) != StgGetItemOfId(ctx, id);
 }
 
 DEVMODEW* PublicDevmode(SettingContext* ctx) {
@@ -282,7 +283,7 @@ DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* r
         return 0;
     }
     if (id == 19 && hidden && RecordWord(record, 7) != 0) {
-        const ItemNode* sort = ApiFindItemNode(kSortTypeItem, ctx);
+        const ItemNode* sort = ApiFindItemNode(ItemId(kSortTypeItem), ctx);
         bool sortHidden = false;
         if (sort == nullptr || !NodeBlocked(ctx, sort, &sortHidden)) {
             return 0;
@@ -299,26 +300,26 @@ void RunJobTypeRules(SettingContext* ctx, DWORD value, DWORD flags) {
         DWORD setting;
     };
     static constexpr Rule kRules[] = {
-        {0, 0x1, kUserIdItem},
-        {2, 0x1, kUserIdItem},
-        {1, 0x1, kUserIdItem},
-        {1, 0x82, kJobPasswordItem},
-        {3, 0x1, kUserIdItem},
-        {3, 0x104, kStoredPasswordItem},
-        {3, 0x8, kOwnerNameItem},
-        {3, 0x10, kDocumentNameItem},
-        {5, 0x20, kMergeFileItem},
-        {7, 0x40, kOverlayPathItem},
-        {8, 0x1, kUserIdItem},
-        {8, 0x200, kDocumentNameItem},
-        {9, 0x1, kUserIdItem},
-        {9, 0x400, kDocumentNameItem},
-        {9, 0x800, kStoredPasswordItem},
-        {9, 0x4000, kSharedPrnDataItem},
-        {10, 0x1, kUserIdItem},
-        {10, 0x1000, kDocumentNameItem},
-        {10, 0x2000, kStoredPasswordItem},
-        {10, 0x4000, kSharedPrnDataItem},
+        {0, 0x1, ItemId(kUserIdItem)},
+        {2, 0x1, ItemId(kUserIdItem)},
+        {1, 0x1, ItemId(kUserIdItem)},
+        {1, 0x82, ItemId(kJobPasswordItem)},
+        {3, 0x1, ItemId(kUserIdItem)},
+        {3, 0x104, ItemId(kStoredPasswordItem)},
+        {3, 0x8, ItemId(kOwnerNameItem)},
+        {3, 0x10, ItemId(kDocumentNameItem)},
+        {5, 0x20, ItemId(kMergeFileItem)},
+        {7, 0x40, ItemId(kOverlayPathItem)},
+        {8, 0x1, ItemId(kUserIdItem)},
+        {8, 0x200, ItemId(kDocumentNameItem)},
+        {9, 0x1, ItemId(kUserIdItem)},
+        {9, 0x400, ItemId(kDocumentNameItem)},
+        {9, 0x800, ItemId(kStoredPasswordItem)},
+        {9, 0x4000, ItemId(kSharedPrnDataItem)},
+        {10, 0x1, ItemId(kUserIdItem)},
+        {10, 0x1000, ItemId(kDocumentNameItem)},
+        {10, 0x2000, ItemId(kStoredPasswordItem)},
+        {10, 0x4000, ItemId(kSharedPrnDataItem)},
     };
     for (const Rule& rule : kRules) {
         if (rule.value == value && (flags & rule.mask) != 0) {
@@ -334,13 +335,13 @@ struct ItemTransacts {
     DWORD settings[3]; // ends at the first 0
 };
 constexpr ItemTransacts kItemTransacts[] = {
-    {14, {kNupKindItem, kNupTypeItem}},
-    {15, {kDuplexTypeItem}},
-    {19, {kSortTypeItem}},
-    {20, {kStapleTypeItem}},
-    {21, {kPunchTypeItem}},
+    {14, {ItemId(kNupKindItem), ItemId(kNupTypeItem)}},
+    {15, {ItemId(kDuplexTypeItem)}},
+    {19, {ItemId(kSortTypeItem)}},
+    {20, {ItemId(kStapleTypeItem)}},
+    {21, {ItemId(kPunchTypeItem)}},
     {35, {145u, 146u, 147u}},
-    {51, {kFoldTypeItem}},
+    {51, {ItemId(kFoldTypeItem)}},
 };
 
 void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
@@ -366,13 +367,13 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
         RunJobTypeRules(ctx, RecordWord(record, 1), RecordWord(record, 2));
         break;
     case 11: {
-        ApiRunSettingTransacts(ctx, kScaleTypeItem);
-        const LONG_PTR type = Item(ctx, kScaleTypeItem);
+        ApiRunSettingTransacts(ctx, ItemId(kScaleTypeItem));
+        const LONG_PTR type = Item(ctx, ItemId(kScaleTypeItem));
         if (type == 1 || type == 3) {
             if (type == 3) {
-                ApiRunSettingTransacts(ctx, kScaleVItem);
+                ApiRunSettingTransacts(ctx, ItemId(kScaleVItem));
             }
-            ApiRunSettingTransacts(ctx, kScaleHItem);
+            ApiRunSettingTransacts(ctx, ItemId(kScaleHItem));
         }
         break;
     }
@@ -402,7 +403,7 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
 // device mode keeps them.  An oversize custom paper keeps the public size
 // its setter left (none).
 void SetCustomPaperOfRecord(SettingContext* ctx, const void* record) {
-    if (Item(ctx, kOversizeItem) != 0) {
+    if (Item(ctx, ItemId(kOversizeItem)) != 0) {
         return;
     }
     DWORD words[4] = {};
@@ -420,8 +421,8 @@ bool IsTextType(DWORD type) {
 
 // Both texts exist and differ (within the value's size).
 bool TextChanged(SettingContext* ctx, DWORD id, const ItemRecord* record) {
-    const auto* before = reinterpret_cast<const BYTE*>(StgGetBaselineItem(ctx, id));
-    const auto* now = reinterpret_cast<const BYTE*>(StgGetItem(ctx, id));
+    const auto* before = reinterpret_cast<const BYTE*>(StgGetBaselineItemOfId(ctx, id));
+    const auto* now = reinterpret_cast<const BYTE*>(StgGetItemOfId(ctx, id));
     if (before == nullptr || now == nullptr) {
         return false;
     }
@@ -453,7 +454,7 @@ bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DW
             }
         }
         if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, sw) == 0 &&
-            (s == kCoverTypeItem || s == kMarkPaperTypeItem)) {
+            (s == ItemId(kCoverTypeItem) || s == ItemId(kMarkPaperTypeItem))) {
             return false;
         }
     }
@@ -476,13 +477,14 @@ enum class Step { kNext, kDone, kBit };
 Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
                     ApiState* state) {
     const DWORD id = item.id;
-    if ((s == kSeparationSheetItem || s == kSeparationCycleItem) && ApiGetVersion() < 10) {
+    if ((s == ItemId(kSeparationSheetItem) || s == ItemId(kSeparationCycleItem)) &&
+        ApiGetVersion() < 10) {
         return Step::kNext;
     }
     if (s == 0) {
         return Step::kDone;
     }
-    if (id == 7 && (s == kPaperLengthItem || s == kPaperWidthItem)) {
+    if (id == 7 && (s == ItemId(kPaperLengthItem) || s == ItemId(kPaperWidthItem))) {
         const DEVMODEW* dm = PublicDevmode(ctx);
         const bool custom =
             dm != nullptr && dm->dmPaperLength != 0 && dm->dmPaperWidth != 0 &&
@@ -490,12 +492,12 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
         return custom && ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
     }
     if (id == 11) {
-        const LONG_PTR type = Item(ctx, kScaleTypeItem);
+        const LONG_PTR type = Item(ctx, ItemId(kScaleTypeItem));
         if (type >= 0 && type <= 2) {
-            if (s == kScaleVItem) {
+            if (s == ItemId(kScaleVItem)) {
                 return Step::kNext;
             }
-            if (s == kScaleHItem && type == 2) {
+            if (s == ItemId(kScaleHItem) && type == 2) {
                 return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
             }
         }
@@ -507,17 +509,17 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
         }
     }
     if (id == 18) {
-        if (s == kMarginSwitchItem) {
+        if (s == ItemId(kMarginSwitchItem)) {
             return Step::kNext;
         }
-        if (!ChangedFromBaseline(ctx, kMarginSwitchItem)) {
+        if (!ChangedFromBaseline(ctx, ItemId(kMarginSwitchItem))) {
             return Step::kDone;
         }
     }
     if (id == 265 || id == 268) {
         return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
     }
-    ItemRecord* record = StgFindItem(ctx, s);
+    ItemRecord* record = StgFindItemOfId(ctx, s);
     if (record == nullptr) {
         return Step::kNext;
     }
@@ -541,22 +543,23 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
     const DWORD asked = RecordWord(record, 1);
     switch (id) {
     case 14: {
-        const LONG_PTR now = Item(ctx, kNupTypeItem);
+        const LONG_PTR now = Item(ctx, ItemId(kNupTypeItem));
         return (now == 1 && asked == 3) || (now == 3 && (asked == 1 || asked == 2)) ||
                (now == 0x81 && asked == 0x82) || (now == 0x82 && asked == 0x81) ||
                (now == 0xA1 && asked == 0xA3) || (now == 0xA3 && (asked == 0xA1 || asked == 0xA2));
     }
     case 15: {
-        const LONG_PTR now = Item(ctx, kDuplexTypeItem);
+        const LONG_PTR now = Item(ctx, ItemId(kDuplexTypeItem));
         return (now == 18 && asked == 17) || (now == 17 && (asked == 18 || asked == 19)) ||
                (now == 21 && asked == 20) || (now == 20 && (asked == 21 || asked == 22));
     }
     case 19:
         return ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) &&
-               Item(ctx, kSeparationSheetItem) != 0 &&
-               static_cast<LONG_PTR>(RecordWord(record, 3)) != Item(ctx, kSeparationCycleItem);
+               Item(ctx, ItemId(kSeparationSheetItem)) != 0 &&
+               static_cast<LONG_PTR>(RecordWord(record, 3)) !=
+                   Item(ctx, ItemId(kSeparationCycleItem));
     case 66:
-        if (ChangedFromBaseline(ctx, kReverseCoverItem)) {
+        if (ChangedFromBaseline(ctx, ItemId(kReverseCoverItem))) {
             if (ApiIsItemOptionUsable(ctx, 66, 0, 3)) {
                 ApiSetItemBit(changed, 64);
             } else if (ApiIsItemOptionUsable(ctx, 70, 0, 3)) {
@@ -565,11 +568,11 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
         }
         return false;
     case 67:
-        return Item(ctx, kChapterSelectItem) != static_cast<LONG_PTR>(asked);
+        return Item(ctx, ItemId(kChapterSelectItem)) != static_cast<LONG_PTR>(asked);
     case 28:
-        return ApiGetVersion() >= 14 && ChangedFromBaseline(ctx, kRotationModeItem) &&
-               (ChangedFromBaseline(ctx, kNupLayoutItem) ||
-                ChangedFromBaseline(ctx, kBookLayoutItem));
+        return ApiGetVersion() >= 14 && ChangedFromBaseline(ctx, ItemId(kRotationModeItem)) &&
+               (ChangedFromBaseline(ctx, ItemId(kNupLayoutItem)) ||
+                ChangedFromBaseline(ctx, ItemId(kBookLayoutItem)));
     default:
         return false;
     }
@@ -694,10 +697,10 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
     }
     const bool uiMode = Item(ctx, ItemId(SettingItem::zdmUIModeChange)) == 1;
     if (uiMode) {
-        StgSetItem(ctx, ItemId(SettingItem::zdmUIModeChange), 0);
+        StgSetItem(ctx, SettingItem::zdmUIModeChange, 0);
     }
     ChapterCopy chapters;
-    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, kChapterNumItem));
+    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, ItemId(kChapterNumItem)));
     if (TakeChapterCopy(ctx, static_cast<DWORD>(std::min<LONG_PTR>(num, 0xFFFF)) + 1, &chapters)) {
         if (item->guardSetting != 0) {
             ApiRunSettingTransacts(ctx, item->guardSetting);
@@ -706,8 +709,8 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kPrnMethodItem), CfgGetDriverIniPath(ctx));
 
         const bool customBefore = Item(ctx, ItemId(SettingItem::dmPaperSize)) == kCustomPaper;
-        const LONG_PTR width = customBefore ? Item(ctx, kPaperWidthItem) : 0;
-        const LONG_PTR length = customBefore ? Item(ctx, kPaperLengthItem) : 0;
+        const LONG_PTR width = customBefore ? Item(ctx, ItemId(kPaperWidthItem)) : 0;
+        const LONG_PTR length = customBefore ? Item(ctx, ItemId(kPaperLengthItem)) : 0;
         StgRefreshDerivedSettings(StgGetSettingsBlock(ctx), ctx, 3);
         if (item->id == 7 && RecordWord(record, 1) == kCustomPaper) {
             SetCustomPaperOfRecord(ctx, record);
@@ -719,7 +722,7 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
             }
         }
         if (ApiGetVersion() < kApiSmallBitmapVersion && item->id == 35) {
-            StgSetItem(ctx, ItemId(SettingItem::zdmUseUserMacro), 1);
+            StgSetItem(ctx, SettingItem::zdmUseUserMacro, 1);
         }
         ApiRemergeDevmode(ctx, nullptr, 0);
         StgNotifySettingsLoaded(ctx);
@@ -735,7 +738,7 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         FreeChapterCopy(&chapters);
     }
     if (uiMode) {
-        StgSetItem(ctx, ItemId(SettingItem::zdmUIModeChange), 1);
+        StgSetItem(ctx, SettingItem::zdmUIModeChange, 1);
     }
 }
 
@@ -807,7 +810,7 @@ INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD 
                     }
                     answer = revision == 1 ? static_cast<INT>(item->level) : 0;
                     if (id != 50 && id != 56) {
-                        StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), kNoPreset);
+                        StgSetItemOption(ctx, SettingItem::zdmPresetNo, kNoPreset);
                     }
                 } else {
                     SetError(handle, kStatusErrRefused);

@@ -10,16 +10,17 @@
 #include "config/cfg_quality_list.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
 namespace {
 
-constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
-constexpr DWORD kColorMatchingItem = ItemId(SettingItem::zdmColorMatching);
-constexpr DWORD kColorModeItem = ItemId(SettingItem::zdmColorMode);
-constexpr DWORD kBalanceRedItem = ItemId(SettingItem::zdmColorBalanceR); // then green and blue
-constexpr DWORD kTonerSaveItem = ItemId(SettingItem::zdmTonerSave);
+constexpr SettingItem kAdjustObjectItem = SettingItem::zdmAdjustObject;
+constexpr SettingItem kColorMatchingItem = SettingItem::zdmColorMatching;
+constexpr SettingItem kColorModeItem = SettingItem::zdmColorMode;
+constexpr SettingItem kBalanceRedItem = SettingItem::zdmColorBalanceR; // then green and blue
+constexpr SettingItem kTonerSaveItem = SettingItem::zdmTonerSave;
 
 constexpr DWORD kColorModeCaps = 61;
 constexpr DWORD kPrintMacroCaps = 266;
@@ -60,16 +61,17 @@ bool HandlerOffers(SettingContext* ctx, DWORD caps) {
 }
 
 SHORT Get16(SettingContext* ctx, DWORD item) {
-    return static_cast<SHORT>(StgGetItem(ctx, item) & 0xFFFF);
+    return static_cast<SHORT>(StgGetItemOfId(ctx, item) & 0xFFFF);
 }
 
 // The value set into the setting the adjustment edits now.
 void SetAdjusted(SettingContext* ctx, DWORD setting, SHORT value) {
-    StgSetItem(ctx, ApiAdjustedItem(ctx, setting), value);
+    StgSetItemOfId(ctx, ApiAdjustedItem(ctx, setting), value);
 }
 
 bool AdjustedHolds(SettingContext* ctx, DWORD setting, SHORT value) {
-    return (StgGetItem(ctx, ApiAdjustedItem(ctx, setting)) & 0xFFFF) == static_cast<WORD>(value);
+    return (StgGetItemOfId(ctx, ApiAdjustedItem(ctx, setting)) & 0xFFFF) ==
+           static_cast<WORD>(value);
 }
 
 // The page value and the text, line and image twins into four i16.
@@ -104,11 +106,11 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (item == 269 && value >= kFirstProfileValue + ApiGetProfileCount(ctx)) {
         return -1; // values from 200 name the user's profiles
     }
-    if (a->setting == kColorModeItem && value == static_cast<SHORT>(kColorModeOfPhotos)) {
+    if (a->setting == ItemId(kColorModeItem) && value == static_cast<SHORT>(kColorModeOfPhotos)) {
         if (ApiCapsListHolds(ctx, kColorModeCaps, kColorModeOfPhotos, TRUE) != 1) {
             return -1;
         }
-        if (StgGetItem(ctx, ItemId(SettingItem::zdmAdjustMode)) == 1 &&
+        if (StgGetItem(ctx, SettingItem::zdmAdjustMode) == 1 &&
             StgGetItem(ctx, kAdjustObjectItem) != 2) {
             return -1; // a mode for photos only
         }
@@ -152,12 +154,12 @@ INT ApiSetColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     }
     const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
     for (DWORD i = 0; i < 3; ++i) {
-        if (!ApiStatusValueAllowed(ctx, kBalanceRedItem + i, r->values[0][i])) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kBalanceRedItem) + i, r->values[0][i])) {
             return -1;
         }
     }
     for (DWORD i = 0; i < 3; ++i) {
-        SetAdjusted(ctx, kBalanceRedItem + i, r->values[0][i]);
+        SetAdjusted(ctx, ItemId(kBalanceRedItem) + i, r->values[0][i]);
     }
     return 1;
 }
@@ -168,7 +170,7 @@ INT ApiVerifyColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     }
     const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
     for (DWORD i = 0; i < 3; ++i) {
-        if (!AdjustedHolds(ctx, kBalanceRedItem + i, r->values[0][i])) {
+        if (!AdjustedHolds(ctx, ItemId(kBalanceRedItem) + i, r->values[0][i])) {
             return -1;
         }
     }
@@ -180,7 +182,7 @@ INT ApiGetColorBalance(SettingContext* ctx, DWORD, void* record, DWORD) {
         auto* r = static_cast<ColorBalanceStatusRecord*>(record);
         for (DWORD i = 0; i < 3; ++i) {
             SHORT values[4] = {};
-            GetWithTwins(ctx, kBalanceRedItem + i, values);
+            GetWithTwins(ctx, ItemId(kBalanceRedItem) + i, values);
             for (int kind = 0; kind < 4; ++kind) {
                 r->values[kind][i] = values[kind];
             }
@@ -215,7 +217,7 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmUseUserMacro), r->enabled);
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmUserPrintMacro), r->userMacro);
         if (!printList && balanceList) {
-            StgSetItem(ctx, ItemId(SettingItem::zdmBalanceMacro), kFirstUserQuality);
+            StgSetItem(ctx, SettingItem::zdmBalanceMacro, kFirstUserQuality);
         }
         return 1;
     }
@@ -225,23 +227,22 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
          !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro))) {
         return -1;
     }
-    StgSetItem(ctx, ItemId(SettingItem::zdmUseUserMacro), 0);
+    StgSetItem(ctx, SettingItem::zdmUseUserMacro, 0);
     if (printList) {
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrintMacro), r->printMacro);
     }
     if (balanceList) {
         // The media type's rules choose the balance's defaults first.
-        StgSetItem(ctx, ItemId(SettingItem::wdmUIStart), 1);
-        StgSetItem(ctx, ItemId(SettingItem::zdmUserPrintMacro), kFirstUserQuality);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 1);
+        StgSetItem(ctx, SettingItem::zdmUserPrintMacro, kFirstUserQuality);
         if (const ItemNode* node = ApiFindItemNode(ItemId(SettingItem::zdmMediaType), ctx)) {
             DscRunNodeTransacts(node, ctx);
         }
-        StgSetItem(ctx, ItemId(SettingItem::wdmUIStart), 0);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 0);
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro);
         if (r->balanceMacro == kFirstUserQuality) {
-            CfgLoadQuality(
-                ctx, static_cast<INT>(StgGetItem(ctx, ItemId(SettingItem::zdmUserPrintMacro))) -
-                         static_cast<INT>(kFirstUserQuality));
+            CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, SettingItem::zdmUserPrintMacro)) -
+                                    static_cast<INT>(kFirstUserQuality));
         }
     }
     return 1;
@@ -310,14 +311,14 @@ INT ApiSetTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
     const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
     if (sw == 0 || r->enabled != 0) {
         if (ApiCallCapsHandler(ctx, kTonerSaveValuesCaps, nullptr) == 1) {
-            if (ApiReadStatusSetting(ctx, kTonerSaveItem) != r->value) {
+            if (ApiReadStatusSetting(ctx, ItemId(kTonerSaveItem)) != r->value) {
                 return -1; // a single value cannot change
             }
         } else {
-            if (!ApiStatusValueAllowed(ctx, kTonerSaveItem, r->value)) {
+            if (!ApiStatusValueAllowed(ctx, ItemId(kTonerSaveItem), r->value)) {
                 return -1;
             }
-            ApiWriteStatusSetting(ctx, kTonerSaveItem, r->value);
+            ApiWriteStatusSetting(ctx, ItemId(kTonerSaveItem), r->value);
         }
     }
     if (sw != 0) {
@@ -336,7 +337,7 @@ INT ApiVerifyTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return 1;
     }
     return ApiReadStatusSetting(ctx, sw) == r->enabled &&
-                   ApiReadStatusSetting(ctx, kTonerSaveItem) == r->value
+                   ApiReadStatusSetting(ctx, ItemId(kTonerSaveItem)) == r->value
                ? 1
                : -1;
 }
@@ -346,7 +347,7 @@ INT ApiGetTonerSave(SettingContext* ctx, DWORD item, void* record, DWORD) {
         auto* r = static_cast<TonerSaveStatusRecord*>(record);
         const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
         r->enabled = sw != 0 ? ApiReadStatusSetting(ctx, sw) : 0;
-        r->value = ApiReadStatusSetting(ctx, kTonerSaveItem);
+        r->value = ApiReadStatusSetting(ctx, ItemId(kTonerSaveItem));
     }
     return sizeof(TonerSaveStatusRecord);
 }

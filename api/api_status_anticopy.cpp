@@ -8,6 +8,7 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 #include <cstring>
@@ -17,23 +18,23 @@ namespace {
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
 
-constexpr DWORD kCopyProtectColor = ItemId(SettingItem::zdmCopyProtectColor);
-constexpr DWORD kDensity = ItemId(SettingItem::zdmCopyProtectDensity);
-constexpr DWORD kSwitchPattern = ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern);
-constexpr DWORD kCopyGuard = ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard);
-constexpr DWORD kMaskOn = ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern);
-constexpr DWORD kOutline = ItemId(SettingItem::zdmCopyProtectFuncSelectOutline);
-constexpr DWORD kWhiteBack = ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground);
-constexpr DWORD kRepeat = ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat);
-constexpr DWORD kReverse = ItemId(SettingItem::zdmCopyProtectFuncSelectReverse);
-constexpr DWORD kMask = ItemId(SettingItem::zdmCopyProtectTileMask);
-constexpr DWORD kPosition = ItemId(SettingItem::zdmCopyProtectPosi);
-constexpr DWORD kText = ItemId(SettingItem::zdmCopyProtectChar);
-constexpr DWORD kFont = ItemId(SettingItem::zdmCopyProtectFontName);
-constexpr DWORD kStyle = ItemId(SettingItem::zdmCopyProtectFontStyle);
-constexpr DWORD kPoint = ItemId(SettingItem::zdmCopyProtectFontPoint);
-constexpr DWORD kAngle = ItemId(SettingItem::zdmCopyProtectAngle);
-constexpr DWORD kPitch = ItemId(SettingItem::zdmCopyProtectLinePitch);
+constexpr SettingItem kCopyProtectColor = SettingItem::zdmCopyProtectColor;
+constexpr SettingItem kDensity = SettingItem::zdmCopyProtectDensity;
+constexpr SettingItem kSwitchPattern = SettingItem::zdmCopyProtectFuncSelectSwitchPattern;
+constexpr SettingItem kCopyGuard = SettingItem::zdmCopyProtectFuncSelectCopyGuard;
+constexpr SettingItem kMaskOn = SettingItem::zdmCopyProtectFuncSelectMaskPattern;
+constexpr SettingItem kOutline = SettingItem::zdmCopyProtectFuncSelectOutline;
+constexpr SettingItem kWhiteBack = SettingItem::zdmCopyProtectFuncSelectWhiteBackground;
+constexpr SettingItem kRepeat = SettingItem::zdmCopyProtectFuncSelectRepeat;
+constexpr SettingItem kReverse = SettingItem::zdmCopyProtectFuncSelectReverse;
+constexpr SettingItem kMask = SettingItem::zdmCopyProtectTileMask;
+constexpr SettingItem kPosition = SettingItem::zdmCopyProtectPosi;
+constexpr SettingItem kText = SettingItem::zdmCopyProtectChar;
+constexpr SettingItem kFont = SettingItem::zdmCopyProtectFontName;
+constexpr SettingItem kStyle = SettingItem::zdmCopyProtectFontStyle;
+constexpr SettingItem kPoint = SettingItem::zdmCopyProtectFontPoint;
+constexpr SettingItem kAngle = SettingItem::zdmCopyProtectAngle;
+constexpr SettingItem kPitch = SettingItem::zdmCopyProtectLinePitch;
 
 constexpr DWORD kModeOff = 0, kModeGuard = 1, kModePattern = 2, kModeGuardText = 3;
 constexpr DWORD kRepeated = 64;
@@ -41,7 +42,7 @@ constexpr DWORD kCentre = 0;
 constexpr DWORD kNoDecoration = 0, kOutlined = 3, kWhiteBackground = 255;
 
 bool On(SettingContext* ctx, DWORD setting) {
-    return StgGetItem(ctx, setting) != 0;
+    return StgGetItemOfId(ctx, setting) != 0;
 }
 // Between the minimum and maximum of the setting's Numeric node.
 bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
@@ -58,7 +59,7 @@ bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
 
 bool StoredTextEmpty(SettingContext* ctx) {
     char text[kCopyProtectTextChars];
-    ApiGetSettingAnsi(ctx, kText, text, sizeof text);
+    ApiGetSettingAnsi(ctx, ItemId(kText), text, sizeof text);
     return text[0] == 0;
 }
 
@@ -67,9 +68,9 @@ bool StoredTextEmpty(SettingContext* ctx) {
 // widths.
 INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* text, char* font) {
     if (r->mode == kModePattern &&
-        (!ApiStatusValueAllowed(ctx, kCopyProtectColor, r->color) ||
-         !ApiStatusValueAllowed(ctx, kDensity, r->density) ||
-         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, kMask, r->maskPattern)) ||
+        (!ApiStatusValueAllowed(ctx, ItemId(kCopyProtectColor), r->color) ||
+         !ApiStatusValueAllowed(ctx, ItemId(kDensity), r->density) ||
+         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, ItemId(kMask), r->maskPattern)) ||
          r->switchPattern > 1)) {
         return -1;
     }
@@ -81,17 +82,18 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         ApiSetSessionError(ctx, kStatusErrFontMissing);
         return -1;
     }
-    if (!InRange(ctx, kPoint, r->fontPoint) || !ApiStatusValueAllowed(ctx, kStyle, r->fontStyle)) {
+    if (!InRange(ctx, ItemId(kPoint), r->fontPoint) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kStyle), r->fontStyle)) {
         return -1;
     }
-    const bool repeat = !ApiStatusValueAllowed(ctx, kPosition, r->position);
+    const bool repeat = !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
     if (repeat && r->position != kRepeated) {
         return -1;
     }
-    if (repeat && (!InRange(ctx, kPitch, r->linePitch) || r->reverse > 1)) {
+    if (repeat && (!InRange(ctx, ItemId(kPitch), r->linePitch) || r->reverse > 1)) {
         return -1;
     }
-    if ((repeat || r->position == kCentre) && !InRange(ctx, kAngle, r->angle)) {
+    if ((repeat || r->position == kCentre) && !InRange(ctx, ItemId(kAngle), r->angle)) {
         return -1;
     }
     if (r->decoration != kNoDecoration && r->decoration != kOutlined &&
@@ -114,8 +116,8 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
         ApiWriteStatusSetting(ctx, on, 1);
     }
     if (r->mode == kModeGuard) {
-        ApiWriteStatusSetting(ctx, kCopyGuard, 1);
-        ApiSetSettingAnsi(ctx, kText, "");
+        ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), 1);
+        ApiSetSettingAnsi(ctx, ItemId(kText), "");
         return 1;
     }
     if (r->mode != kModePattern && r->mode != kModeGuardText) {
@@ -128,41 +130,41 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     // A repeated pattern is the one position no option names.
     const bool repeat =
-        r->position == kRepeated && !ApiStatusValueAllowed(ctx, kPosition, r->position);
-    ApiWriteStatusSetting(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
-    ApiSetSettingAnsi(ctx, kText, text);
+        r->position == kRepeated && !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
+    ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), r->mode == kModeGuardText ? 1 : 0);
+    ApiSetSettingAnsi(ctx, ItemId(kText), text);
     if (r->mode == kModePattern) {
-        ApiWriteStatusSetting(ctx, kCopyProtectColor, r->color);
-        ApiWriteStatusSetting(ctx, kDensity, r->density);
-        ApiWriteStatusSetting(ctx, kMaskOn, r->maskPattern != 0 ? 1 : 0);
+        ApiWriteStatusSetting(ctx, ItemId(kCopyProtectColor), r->color);
+        ApiWriteStatusSetting(ctx, ItemId(kDensity), r->density);
+        ApiWriteStatusSetting(ctx, ItemId(kMaskOn), r->maskPattern != 0 ? 1 : 0);
         if (r->maskPattern != 0) {
-            ApiWriteStatusSetting(ctx, kMask, r->maskPattern);
+            ApiWriteStatusSetting(ctx, ItemId(kMask), r->maskPattern);
         }
-        ApiWriteStatusSetting(ctx, kSwitchPattern, r->switchPattern);
+        ApiWriteStatusSetting(ctx, ItemId(kSwitchPattern), r->switchPattern);
         if (r->decoration == kWhiteBackground) {
-            ApiWriteStatusSetting(ctx, kWhiteBack, 1);
-            ApiWriteStatusSetting(ctx, kOutline, 0);
+            ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 1);
+            ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
         }
     }
     if (repeat) {
-        ApiWriteStatusSetting(ctx, kRepeat, 1);
-        ApiWriteStatusSetting(ctx, kReverse, r->reverse);
-        ApiWriteStatusSetting(ctx, kPitch, r->linePitch);
+        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kReverse), r->reverse);
+        ApiWriteStatusSetting(ctx, ItemId(kPitch), r->linePitch);
     } else {
-        ApiWriteStatusSetting(ctx, kPosition, r->position);
-        ApiWriteStatusSetting(ctx, kRepeat, 0);
+        ApiWriteStatusSetting(ctx, ItemId(kPosition), r->position);
+        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 0);
     }
-    ApiWriteStatusSetting(ctx, kAngle, repeat || r->position == kCentre ? r->angle : 0);
+    ApiWriteStatusSetting(ctx, ItemId(kAngle), repeat || r->position == kCentre ? r->angle : 0);
     if (r->decoration == kOutlined) {
-        ApiWriteStatusSetting(ctx, kOutline, 1);
-        ApiWriteStatusSetting(ctx, kWhiteBack, 0);
+        ApiWriteStatusSetting(ctx, ItemId(kOutline), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
     } else if (r->decoration == kNoDecoration) {
-        ApiWriteStatusSetting(ctx, kOutline, 0);
-        ApiWriteStatusSetting(ctx, kWhiteBack, 0);
+        ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
+        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
     }
-    ApiSetSettingAnsi(ctx, kFont, font);
-    ApiWriteStatusSetting(ctx, kPoint, r->fontPoint);
-    ApiWriteStatusSetting(ctx, kStyle, r->fontStyle);
+    ApiSetSettingAnsi(ctx, ItemId(kFont), font);
+    ApiWriteStatusSetting(ctx, ItemId(kPoint), r->fontPoint);
+    ApiWriteStatusSetting(ctx, ItemId(kStyle), r->fontStyle);
     return 1;
 }
 
@@ -179,47 +181,49 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
         return -1;
     }
     if (r->mode == kModeGuard) {
-        return On(ctx, kCopyGuard) && StoredTextEmpty(ctx) ? 1 : -1;
+        return On(ctx, ItemId(kCopyGuard)) && StoredTextEmpty(ctx) ? 1 : -1;
     }
-    if ((r->mode == kModeGuardText && !On(ctx, kCopyGuard)) || StoredTextEmpty(ctx)) {
+    if ((r->mode == kModeGuardText && !On(ctx, ItemId(kCopyGuard))) || StoredTextEmpty(ctx)) {
         return -1;
     }
     if (r->mode == kModePattern) {
         const bool maskKept = r->maskPattern != 0
-                                  ? ApiReadStatusSetting(ctx, kMask) == r->maskPattern
-                                  : !On(ctx, kMaskOn);
-        if (ApiReadStatusSetting(ctx, kCopyProtectColor) != r->color ||
-            ApiReadStatusSetting(ctx, kDensity) != r->density || !maskKept ||
-            ApiReadStatusSetting(ctx, kSwitchPattern) != r->switchPattern ||
-            (r->decoration == kWhiteBackground && !On(ctx, kWhiteBack))) {
+                                  ? ApiReadStatusSetting(ctx, ItemId(kMask)) == r->maskPattern
+                                  : !On(ctx, ItemId(kMaskOn));
+        if (ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor)) != r->color ||
+            ApiReadStatusSetting(ctx, ItemId(kDensity)) != r->density || !maskKept ||
+            ApiReadStatusSetting(ctx, ItemId(kSwitchPattern)) != r->switchPattern ||
+            (r->decoration == kWhiteBackground && !On(ctx, ItemId(kWhiteBack)))) {
             return -1;
         }
     }
     if (r->position == kRepeated) {
-        if (!On(ctx, kRepeat) || On(ctx, kReverse) != (r->reverse != 0) ||
-            ApiReadStatusSetting(ctx, kPitch) != r->linePitch) {
+        if (!On(ctx, ItemId(kRepeat)) || On(ctx, ItemId(kReverse)) != (r->reverse != 0) ||
+            ApiReadStatusSetting(ctx, ItemId(kPitch)) != r->linePitch) {
             return -1;
         }
-    } else if (ApiReadStatusSetting(ctx, kPosition) != r->position) {
+    } else if (ApiReadStatusSetting(ctx, ItemId(kPosition)) != r->position) {
         return -1;
     }
     if ((r->position == kRepeated || r->position == kCentre) &&
-        ApiReadStatusSetting(ctx, kAngle) != r->angle) {
+        ApiReadStatusSetting(ctx, ItemId(kAngle)) != r->angle) {
         return -1;
     }
-    if (r->decoration == kOutlined && (!On(ctx, kOutline) || On(ctx, kWhiteBack))) {
+    if (r->decoration == kOutlined && (!On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
         return -1;
     }
-    if (r->decoration == kNoDecoration && (On(ctx, kOutline) || On(ctx, kWhiteBack))) {
+    if (r->decoration == kNoDecoration &&
+        (On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
         return -1;
     }
     char text[kCopyProtectTextChars];
     char font[kCopyProtectFontChars];
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, kText, text) || !ApiAnsiSettingEquals(ctx, kFont, font) ||
-        ApiReadStatusSetting(ctx, kPoint) != r->fontPoint ||
-        ApiReadStatusSetting(ctx, kStyle) != r->fontStyle) {
+        !ApiAnsiSettingEquals(ctx, ItemId(kText), text) ||
+        !ApiAnsiSettingEquals(ctx, ItemId(kFont), font) ||
+        ApiReadStatusSetting(ctx, ItemId(kPoint)) != r->fontPoint ||
+        ApiReadStatusSetting(ctx, ItemId(kStyle)) != r->fontStyle) {
         return -1;
     }
     return 1;
@@ -234,7 +238,7 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
         return kRecordBytes;
     }
     const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    const bool guard = On(ctx, kCopyGuard);
+    const bool guard = On(ctx, ItemId(kCopyGuard));
     const bool text = !StoredTextEmpty(ctx);
     if (on == 0 || !On(ctx, on)) {
         r->mode = kModeOff;
@@ -243,19 +247,21 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     } else {
         r->mode = text ? kModePattern : kModeOff;
     }
-    r->color = ApiReadStatusSetting(ctx, kCopyProtectColor);
-    r->density = ApiReadStatusSetting(ctx, kDensity);
-    r->switchPattern = ApiReadStatusSetting(ctx, kSwitchPattern);
-    r->maskPattern = On(ctx, kMaskOn) ? ApiReadStatusSetting(ctx, kMask) : 0;
-    r->position = On(ctx, kRepeat) ? kRepeated : ApiReadStatusSetting(ctx, kPosition);
-    r->reverse = ApiReadStatusSetting(ctx, kReverse);
-    r->linePitch = ApiReadStatusSetting(ctx, kPitch);
-    r->angle = ApiReadStatusSetting(ctx, kAngle);
-    r->decoration =
-        On(ctx, kOutline) ? kOutlined : (On(ctx, kWhiteBack) ? kWhiteBackground : kNoDecoration);
-    ApiGetSettingAnsi(ctx, kText, r->patternText, kCopyProtectTextChars);
-    ApiGetSettingAnsi(ctx, kFont, r->fontName, kCopyProtectFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, kPoint);
-    r->fontStyle = ApiReadStatusSetting(ctx, kStyle);
+    r->color = ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor));
+    r->density = ApiReadStatusSetting(ctx, ItemId(kDensity));
+    r->switchPattern = ApiReadStatusSetting(ctx, ItemId(kSwitchPattern));
+    r->maskPattern = On(ctx, ItemId(kMaskOn)) ? ApiReadStatusSetting(ctx, ItemId(kMask)) : 0;
+    r->position =
+        On(ctx, ItemId(kRepeat)) ? kRepeated : ApiReadStatusSetting(ctx, ItemId(kPosition));
+    r->reverse = ApiReadStatusSetting(ctx, ItemId(kReverse));
+    r->linePitch = ApiReadStatusSetting(ctx, ItemId(kPitch));
+    r->angle = ApiReadStatusSetting(ctx, ItemId(kAngle));
+    r->decoration = On(ctx, ItemId(kOutline))
+                        ? kOutlined
+                        : (On(ctx, ItemId(kWhiteBack)) ? kWhiteBackground : kNoDecoration);
+    ApiGetSettingAnsi(ctx, ItemId(kText), r->patternText, kCopyProtectTextChars);
+    ApiGetSettingAnsi(ctx, ItemId(kFont), r->fontName, kCopyProtectFontChars);
+    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPoint));
+    r->fontStyle = ApiReadStatusSetting(ctx, ItemId(kStyle));
     return kRecordBytes;
 }

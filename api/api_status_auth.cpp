@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr DWORD kSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
-constexpr DWORD kUserName = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kPassword = ItemId(SettingItem::wdmAuthenticationPassword);
-constexpr DWORD kNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
+constexpr SettingItem kSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
+constexpr SettingItem kUserName = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kPassword = SettingItem::wdmAuthenticationPassword;
+constexpr SettingItem kNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
 constexpr DWORD kUserNameMask = 2048, kPasswordMask = 4096, kNetworkKeyMask = 8192;
 
 constexpr DWORD kAuthCaps = 82;     // CapsAuthentication: 0, 1, or 2 with secure mode
@@ -47,14 +47,14 @@ void Forget(char* text, std::size_t size) {
 }
 
 DWORD AuthenticationMode(SettingContext* ctx) {
-    if (StgGetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
         return 0;
     }
     return StgGetItem(ctx, kSecureMode) != 0 ? 2 : 1;
 }
 
 void WriteModeSettings(SettingContext* ctx, DWORD auth, DWORD secure) {
-    StgSetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode), auth);
+    StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode, auth);
     StgSetItem(ctx, kSecureMode, secure);
 }
 
@@ -137,8 +137,8 @@ INT ApiStatusUserAuthSet(SettingContext* ctx, DWORD item, void* record, BYTE*, D
         Forget(password, sizeof password);
         return -1;
     }
-    ApiSetSettingAnsi(ctx, kUserName, name);
-    ApiSetSettingAnsi(ctx, kPassword, password);
+    ApiSetSettingAnsi(ctx, ItemId(kUserName), name);
+    ApiSetSettingAnsi(ctx, ItemId(kPassword), password);
     Forget(password, sizeof password);
     ApiPushJobControlValues(ctx, kUserNameMask | kPasswordMask);
     return 1;
@@ -169,26 +169,24 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
     if (r->mode == kSecure && ApiCheckNetworkKey(ctx, r->networkKey, key) != 1) {
         return -1;
     }
-    const DWORD oldAuth =
-        StgGetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) != 0 ? 1 : 0;
+    const DWORD oldAuth = StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0 ? 1 : 0;
     const DWORD oldSecure = StgGetItem(ctx, kSecureMode) != 0 ? 1 : 0;
     WriteModeSettings(ctx, r->mode != 0 ? 1 : 0, r->mode == kSecure ? 1 : 0);
-    if (!CfgWriteItemToPrinterData(
-            ctx->printer, ctx,
-            StgFindItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)))) {
+    if (!CfgWriteItemToPrinterData(ctx->printer, ctx,
+                                   StgFindItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode))) {
         WriteModeSettings(ctx, oldAuth, oldSecure);
         Forget(key, sizeof key);
         return -1;
     }
     if (!CfgWriteItemToPrinterData(ctx->printer, ctx, StgFindItem(ctx, kSecureMode))) {
         WriteModeSettings(ctx, oldAuth, oldSecure);
-        CfgWriteItemToPrinterData(
-            ctx->printer, ctx, StgFindItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)));
+        CfgWriteItemToPrinterData(ctx->printer, ctx,
+                                  StgFindItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode));
         Forget(key, sizeof key);
         return -1;
     }
     if (r->mode == kSecure) {
-        ApiSetSettingAnsi(ctx, kNetworkKey, key);
+        ApiSetSettingAnsi(ctx, ItemId(kNetworkKey), key);
         ApiPushJobControlValues(ctx, kNetworkKeyMask);
     }
     Forget(key, sizeof key);
@@ -200,7 +198,7 @@ INT ApiStatusNetworkKeyVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
     if (r->mode > kSecure) {
         return 1;
     }
-    const bool auth = StgGetItem(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) != 0;
+    const bool auth = StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0;
     const bool secure = StgGetItem(ctx, kSecureMode) != 0;
     return auth == (r->mode != 0) && secure == (r->mode == kSecure) ? 1 : -1;
 }

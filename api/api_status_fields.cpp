@@ -7,6 +7,7 @@
 #include "api/api_support.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 namespace {} // namespace
 
@@ -25,6 +26,6 @@ ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
 
 void ApiSetMarginSwitchOn(SettingContext* ctx) {
     if (const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr)) {
-        StgSetItem(ctx, margin, 1);
+        StgSetItemOfId(ctx, margin, 1);
     }
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kMarginOnItem = ItemId(SettingItem::zdmFuncSelectMargin);
+constexpr SettingItem kMarginOnItem = SettingItem::zdmFuncSelectMargin;
 constexpr DWORD kPathChars = 260;
 
 // Job-control masks: the user code is fetched, the identity texts pushed.
@@ -56,7 +56,7 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     const auto* r = static_cast<const SettingsFileStatusRecord*>(record);
-    const LONG_PTR method = StgGetItem(ctx, ItemId(SettingItem::zdmPrnMethod));
+    const LONG_PTR method = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if (method == 3 || method == 5 || method == 7) {
         return -1; // stored, merge and overlay jobs keep their settings
     }

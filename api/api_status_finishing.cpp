@@ -9,26 +9,27 @@
 #include "api/api_status.h"
 #include "api/api_support.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 
 namespace {
 
 constexpr DWORD kIndexPaper = 272; // zdmMediaType of index paper
-constexpr DWORD kFoldType = ItemId(SettingItem::zdmFoldType);
-constexpr DWORD kManualTrayOn = ItemId(SettingItem::zdmExtOutput2OrientationManualTray);
-constexpr DWORD kManualTrayOrient = ItemId(SettingItem::zdmOrientationManualTray);
-constexpr DWORD kIndexRotation = ItemId(SettingItem::zdmExtOutputIndexRotation);
-constexpr DWORD kShiftPrint = ItemId(SettingItem::zdmExtOutputShiftPrint);
-constexpr DWORD kCoverOutside = ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside);
-constexpr DWORD kCornerPosition = ItemId(SettingItem::zdmCornerPosi);
-constexpr DWORD kCrops = ItemId(SettingItem::zdmFuncSelectCrops);
-constexpr DWORD kCropsFirst = ItemId(SettingItem::zdmFuncSelectCropsFirst);
-constexpr DWORD kCreepInside = ItemId(SettingItem::zdmCreepMarginInside);
-constexpr DWORD kCreepOutside = ItemId(SettingItem::zdmCreepMarginOutside);
-constexpr DWORD kFoldingPunch = ItemId(SettingItem::zdmFunc2SelectFoldingPunch);
-constexpr DWORD kFoldingCorner = ItemId(SettingItem::zdmFunc2SelectFoldingCorner);
-constexpr DWORD kFoldingType = ItemId(SettingItem::zdmFoldingType);
+constexpr SettingItem kFoldType = SettingItem::zdmFoldType;
+constexpr SettingItem kManualTrayOn = SettingItem::zdmExtOutput2OrientationManualTray;
+constexpr SettingItem kManualTrayOrient = SettingItem::zdmOrientationManualTray;
+constexpr SettingItem kIndexRotation = SettingItem::zdmExtOutputIndexRotation;
+constexpr SettingItem kShiftPrint = SettingItem::zdmExtOutputShiftPrint;
+constexpr SettingItem kCoverOutside = SettingItem::zdmExtOutput2ReverseCoverOutside;
+constexpr SettingItem kCornerPosition = SettingItem::zdmCornerPosi;
+constexpr SettingItem kCrops = SettingItem::zdmFuncSelectCrops;
+constexpr SettingItem kCropsFirst = SettingItem::zdmFuncSelectCropsFirst;
+constexpr SettingItem kCreepInside = SettingItem::zdmCreepMarginInside;
+constexpr SettingItem kCreepOutside = SettingItem::zdmCreepMarginOutside;
+constexpr SettingItem kFoldingPunch = SettingItem::zdmFunc2SelectFoldingPunch;
+constexpr SettingItem kFoldingCorner = SettingItem::zdmFunc2SelectFoldingCorner;
+constexpr SettingItem kFoldingType = SettingItem::zdmFoldingType;
 constexpr DWORD kFoldingOff = 255;
 constexpr DWORD kRecordBytes = 32;
 constexpr DWORD kCreepResolution = 1200;
@@ -85,16 +86,16 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     ApiWriteStatusSetting(ctx, item.switchSetting, 1);
     ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
     if (item.backCover && r->mode == 3 &&
-        ApiCheckItemValue(StgFindItem(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
+        ApiCheckItemValue(StgFindItemOfId(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
     ApiWriteStatusSetting(ctx, item.typeSetting, type);
     const bool outsideUsable =
-        ApiIsItemOptionUsable(ctx, kCoverOutside, 0,
+        ApiIsItemOptionUsable(ctx, ItemId(kCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) != FALSE;
-    if (outsideUsable && !ApiStatusValueAllowed(ctx, kCoverOutside, r->outside)) {
+    if (outsideUsable && !ApiStatusValueAllowed(ctx, ItemId(kCoverOutside), r->outside)) {
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
@@ -103,7 +104,7 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     ApiWriteStatusSetting(ctx, item.typeSetting, type);
     ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
     if (outsideUsable) {
-        ApiWriteStatusSetting(ctx, kCoverOutside, r->outside);
+        ApiWriteStatusSetting(ctx, ItemId(kCoverOutside), r->outside);
     }
     return 1;
 }
@@ -117,9 +118,9 @@ INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRec
         ApiReadStatusSetting(ctx, item.traySetting) != r->tray) {
         return -1;
     }
-    if (ApiIsItemOptionUsable(ctx, kCoverOutside, 0,
+    if (ApiIsItemOptionUsable(ctx, ItemId(kCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) &&
-        ApiReadStatusSetting(ctx, kCoverOutside) != r->outside) {
+        ApiReadStatusSetting(ctx, ItemId(kCoverOutside)) != r->outside) {
         return -1;
     }
     return 1;
@@ -141,7 +142,7 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
         r->mode = 0;
     }
     r->tray = ApiReadStatusSetting(ctx, item.traySetting);
-    r->outside = ApiReadStatusSetting(ctx, kCoverOutside);
+    r->outside = ApiReadStatusSetting(ctx, ItemId(kCoverOutside));
     return kRecordBytes;
 }
 
@@ -169,13 +170,13 @@ INT ApiStatusFoldSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD
         ApiWriteStatusSetting(ctx, on, 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, kFoldType, r->value)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kFoldType), r->value)) {
         return -1;
     }
-    if (on != 0 && !ApiTrySwitchOn(ctx, item, on, kFoldType, r->value)) {
+    if (on != 0 && !ApiTrySwitchOn(ctx, item, on, ItemId(kFoldType), r->value)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kFoldType, r->value);
+    ApiWriteStatusSetting(ctx, ItemId(kFoldType), r->value);
     if (on != 0) {
         ApiWriteStatusSetting(ctx, on, r->enabled);
     }
@@ -184,7 +185,7 @@ INT ApiStatusFoldSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD
 
 INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, kFoldType);
+        r->value = ApiReadStatusSetting(ctx, ItemId(kFoldType));
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
         r->enabled = on != 0 ? ApiReadStatusSetting(ctx, on) : 0;
     }
@@ -195,30 +196,31 @@ INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
 INT ApiStatusManualTraySet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     auto* r = static_cast<PairStatusRecord*>(record);
     if (ApiFindItemSwitchSetting(item, nullptr) != 0 && r->value == 0) {
-        ApiWriteStatusSetting(ctx, kManualTrayOn, 0);
+        ApiWriteStatusSetting(ctx, ItemId(kManualTrayOn), 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, kManualTrayOn, r->value) ||
-        !ApiStatusValueAllowed(ctx, kManualTrayOrient, r->second)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kManualTrayOn), r->value) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kManualTrayOrient), r->second)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kManualTrayOn, r->value);
-    ApiWriteStatusSetting(ctx, kManualTrayOrient, r->second);
+    ApiWriteStatusSetting(ctx, ItemId(kManualTrayOn), r->value);
+    ApiWriteStatusSetting(ctx, ItemId(kManualTrayOrient), r->second);
     return 1;
 }
 
 INT ApiStatusManualTrayVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (ApiReadStatusSetting(ctx, kManualTrayOn) != r->value) {
+    if (ApiReadStatusSetting(ctx, ItemId(kManualTrayOn)) != r->value) {
         return -1;
     }
-    return r->value == 0 || ApiReadStatusSetting(ctx, kManualTrayOrient) == r->second ? 1 : -1;
+    return r->value == 0 || ApiReadStatusSetting(ctx, ItemId(kManualTrayOrient)) == r->second ? 1
+                                                                                              : -1;
 }
 
 INT ApiStatusManualTrayGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, kManualTrayOn);
-        r->second = ApiReadStatusSetting(ctx, kManualTrayOrient);
+        r->value = ApiReadStatusSetting(ctx, ItemId(kManualTrayOn));
+        r->second = ApiReadStatusSetting(ctx, ItemId(kManualTrayOrient));
     }
     return kRecordBytes;
 }
@@ -233,15 +235,15 @@ INT ApiStatusIndexRotationSet(SettingContext* ctx, DWORD, void* record, BYTE*, D
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kIndexRotation, r->value != 0 ? 1 : 0);
-    ApiWriteStatusSetting(ctx, kShiftPrint, r->value == 2 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, ItemId(kIndexRotation), r->value != 0 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, ItemId(kShiftPrint), r->value == 2 ? 1 : 0);
     return 1;
 }
 
 INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    const bool rotation = ApiReadStatusSetting(ctx, kIndexRotation) != 0;
-    const bool shift = ApiReadStatusSetting(ctx, kShiftPrint) != 0;
+    const bool rotation = ApiReadStatusSetting(ctx, ItemId(kIndexRotation)) != 0;
+    const bool shift = ApiReadStatusSetting(ctx, ItemId(kShiftPrint)) != 0;
     switch (r->value) {
     case 0:
         return !rotation && !shift ? 1 : -1;
@@ -256,8 +258,8 @@ INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*
 
 INT ApiStatusIndexRotationGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
-        const bool rotation = ApiReadStatusSetting(ctx, kIndexRotation) != 0;
-        r->value = !rotation ? 0 : (ApiReadStatusSetting(ctx, kShiftPrint) != 0 ? 2 : 1);
+        const bool rotation = ApiReadStatusSetting(ctx, ItemId(kIndexRotation)) != 0;
+        r->value = !rotation ? 0 : (ApiReadStatusSetting(ctx, ItemId(kShiftPrint)) != 0 ? 2 : 1);
     }
     return kRecordBytes;
 }
@@ -288,12 +290,12 @@ INT ApiStatusEdgeCornerSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, kCornerPosition, r->value)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kCornerPosition), r->value)) {
         return -1;
     }
     MarginOn(ctx);
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), r->enabled);
-    ApiWriteStatusSetting(ctx, kCornerPosition, r->value);
+    ApiWriteStatusSetting(ctx, ItemId(kCornerPosition), r->value);
     return 1;
 }
 
@@ -303,14 +305,14 @@ INT ApiStatusEdgeCornerVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
         return 1;
     }
     return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner)) != 0 &&
-                   ApiReadStatusSetting(ctx, kCornerPosition) == r->value
+                   ApiReadStatusSetting(ctx, ItemId(kCornerPosition)) == r->value
                ? 1
                : -1;
 }
 
 INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, kCornerPosition);
+        r->value = ApiReadStatusSetting(ctx, ItemId(kCornerPosition));
         r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner));
     }
     return kRecordBytes;
@@ -345,13 +347,13 @@ INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- Crop marks (70) ------------------------------------------------------------------------
 INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (!MarginGateOpen(ctx) || !ApiStatusValueAllowed(ctx, kCrops, r->value) ||
-        (r->value == 1 && !ApiStatusValueAllowed(ctx, kCropsFirst, r->second))) {
+    if (!MarginGateOpen(ctx) || !ApiStatusValueAllowed(ctx, ItemId(kCrops), r->value) ||
+        (r->value == 1 && !ApiStatusValueAllowed(ctx, ItemId(kCropsFirst), r->second))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kCrops, r->value);
+    ApiWriteStatusSetting(ctx, ItemId(kCrops), r->value);
     if (r->value == 1) {
-        ApiWriteStatusSetting(ctx, kCropsFirst, r->second);
+        ApiWriteStatusSetting(ctx, ItemId(kCropsFirst), r->second);
     }
     MarginOn(ctx);
     return 1;
@@ -359,16 +361,16 @@ INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
 
 INT ApiStatusCropsVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (ApiReadStatusSetting(ctx, kCrops) != r->value) {
+    if (ApiReadStatusSetting(ctx, ItemId(kCrops)) != r->value) {
         return -1;
     }
-    return r->value != 1 || ApiReadStatusSetting(ctx, kCropsFirst) == r->second ? 1 : -1;
+    return r->value != 1 || ApiReadStatusSetting(ctx, ItemId(kCropsFirst)) == r->second ? 1 : -1;
 }
 
 INT ApiStatusCropsGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, kCrops);
-        r->second = ApiReadStatusSetting(ctx, kCropsFirst);
+        r->value = ApiReadStatusSetting(ctx, ItemId(kCrops));
+        r->second = ApiReadStatusSetting(ctx, ItemId(kCropsFirst));
     }
     return kRecordBytes;
 }
@@ -381,21 +383,21 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
     }
     const DWORD inside = StgDisplayToDots(kUnitTenthMm, r->value, kCreepResolution);
     const DWORD outside = StgDisplayToDots(kUnitTenthMm, r->second, kCreepResolution);
-    if (!ApiStatusValueAllowed(ctx, kCreepInside, inside) ||
-        !ApiStatusValueAllowed(ctx, kCreepOutside, outside)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kCreepInside), inside) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kCreepOutside), outside)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kCreepInside, inside);
-    ApiWriteStatusSetting(ctx, kCreepOutside, outside);
+    ApiWriteStatusSetting(ctx, ItemId(kCreepInside), inside);
+    ApiWriteStatusSetting(ctx, ItemId(kCreepOutside), outside);
     MarginOn(ctx);
     return 1;
 }
 
 INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    return StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepInside),
+    return StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepInside)),
                             kCreepResolution) == r->value &&
-                   StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepOutside),
+                   StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepOutside)),
                                     kCreepResolution) == r->second
                ? 1
                : -1;
@@ -405,12 +407,14 @@ INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
         const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
         const bool on = margin != 0 && ApiReadStatusSetting(ctx, margin) != 0;
-        r->value = on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepInside),
-                                         kCreepResolution)
-                      : 0;
-        r->second = on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, kCreepOutside),
-                                          kCreepResolution)
-                       : 0;
+        r->value =
+            on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepInside)),
+                                  kCreepResolution)
+               : 0;
+        r->second =
+            on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepOutside)),
+                                  kCreepResolution)
+               : 0;
     }
     return kRecordBytes;
 }
@@ -427,18 +431,18 @@ INT ApiStatusFoldingSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     const DWORD corner = (r->flags >> 1) & 1;
     const DWORD sub = FoldingSubSetting(r->foldType);
     if ((on != 0 && !ApiStatusValueAllowed(ctx, on, 1)) ||
-        !ApiStatusValueAllowed(ctx, kFoldingPunch, punch) ||
-        !ApiStatusValueAllowed(ctx, kFoldingCorner, corner) ||
-        !ApiStatusValueAllowed(ctx, kFoldingType, r->foldType) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kFoldingPunch), punch) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kFoldingCorner), corner) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kFoldingType), r->foldType) ||
         (sub != 0 && !ApiStatusValueAllowed(ctx, sub, r->subType))) {
         return -1;
     }
     if (on != 0) {
         ApiWriteStatusSetting(ctx, on, r->foldType != kFoldingOff ? 1 : 0);
     }
-    ApiWriteStatusSetting(ctx, kFoldingPunch, punch);
-    ApiWriteStatusSetting(ctx, kFoldingCorner, corner);
-    ApiWriteStatusSetting(ctx, kFoldingType, r->foldType);
+    ApiWriteStatusSetting(ctx, ItemId(kFoldingPunch), punch);
+    ApiWriteStatusSetting(ctx, ItemId(kFoldingCorner), corner);
+    ApiWriteStatusSetting(ctx, ItemId(kFoldingType), r->foldType);
     if (sub != 0) {
         ApiWriteStatusSetting(ctx, sub, r->subType);
     }
@@ -458,12 +462,12 @@ INT ApiStatusFoldingGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<FoldingStatusRecord*>(record)) {
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
         r->foldType = on != 0 && ApiReadStatusSetting(ctx, on) != 0
-                          ? ApiReadStatusSetting(ctx, kFoldingType)
+                          ? ApiReadStatusSetting(ctx, ItemId(kFoldingType))
                           : kFoldingOff;
         const DWORD sub = FoldingSubSetting(r->foldType);
         r->subType = sub != 0 ? ApiReadStatusSetting(ctx, sub) : 0;
-        r->flags = (ApiReadStatusSetting(ctx, kFoldingPunch) == 1 ? 1u : 0u) |
-                   (ApiReadStatusSetting(ctx, kFoldingCorner) == 1 ? 2u : 0u);
+        r->flags = (ApiReadStatusSetting(ctx, ItemId(kFoldingPunch)) == 1 ? 1u : 0u) |
+                   (ApiReadStatusSetting(ctx, ItemId(kFoldingCorner)) == 1 ? 2u : 0u);
     }
     return kRecordBytes;
 }

@@ -49,16 +49,16 @@ constexpr HeaderPart kParts[] = {
 };
 constexpr DWORD kTextBit = 0x4;
 constexpr DWORD kOwnText = 2; // text form: the record's own text
-constexpr DWORD kTextSetting = ItemId(SettingItem::zdmHFString);
-constexpr DWORD kFontSetting = ItemId(SettingItem::zdmHFFontName);
-constexpr DWORD kPointSetting = ItemId(SettingItem::zdmHFFontPoint);
-constexpr DWORD kOrderSetting = ItemId(SettingItem::zdmHFFuncSelectOrder);
+constexpr SettingItem kTextSetting = SettingItem::zdmHFString;
+constexpr SettingItem kFontSetting = SettingItem::zdmHFFontName;
+constexpr SettingItem kPointSetting = SettingItem::zdmHFFontPoint;
+constexpr SettingItem kOrderSetting = SettingItem::zdmHFFuncSelectOrder;
 
-constexpr DWORD kChapterCount = ItemId(SettingItem::wdmChapterNum);
+constexpr SettingItem kChapterCount = SettingItem::wdmChapterNum;
 constexpr DWORD kChapterPage = PageId(UiPage::ZPD_IDD_PRESET);
-constexpr DWORD kChapterKind = ItemId(SettingItem::wdmChapterKind);
-constexpr DWORD kChapterTray = ItemId(SettingItem::wdmChapterTray);
-constexpr DWORD kChapterPrint = ItemId(SettingItem::wdmChapterPrint);
+constexpr SettingItem kChapterKind = SettingItem::wdmChapterKind;
+constexpr SettingItem kChapterTray = SettingItem::wdmChapterTray;
+constexpr SettingItem kChapterPrint = SettingItem::wdmChapterPrint;
 constexpr DWORD kLastChapterPage = 30000;
 constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
 constexpr INT kRangeVersion = 15;
@@ -91,7 +91,7 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
     }
     switch (r->kind) {
     case kKindSheet: {
-        if (!ApiStatusValueAllowed(ctx, kChapterTray, r->tray) || r->print > 2) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kChapterTray), r->tray) || r->print > 2) {
             return -1;
         }
         if (r->print == 2 &&
@@ -99,9 +99,9 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
-        ApiWriteStatusSetting(ctx, kChapterTray, r->tray);
-        if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), kChapterPrint, r->print, ctx) ==
-            kConstrained) {
+        ApiWriteStatusSetting(ctx, ItemId(kChapterTray), r->tray);
+        if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), ItemId(kChapterPrint), r->print,
+                              ctx) == kConstrained) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
@@ -110,7 +110,8 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
     case kKindBreak:
         return 1;
     case kKindRange:
-        if (ApiGetVersion() < kRangeVersion || !ApiStatusValueAllowed(ctx, kChapterTray, r->tray)) {
+        if (ApiGetVersion() < kRangeVersion ||
+            !ApiStatusValueAllowed(ctx, ItemId(kChapterTray), r->tray)) {
             return -1;
         }
         if (revision >= 2 && (!InPages(r->lastPage) || r->lastPage < r->page)) {
@@ -158,11 +159,11 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
             ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
-        if (!ApiStatusValueAllowed(ctx, kPointSetting, r->fontPoint)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kPointSetting), r->fontPoint)) {
             return -1;
         }
         order = revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps);
-        if (order && !ApiStatusValueAllowed(ctx, kOrderSetting, r->order)) {
+        if (order && !ApiStatusValueAllowed(ctx, ItemId(kOrderSetting), r->order)) {
             return -1;
         }
     }
@@ -175,16 +176,16 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
         }
     }
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
-        ApiSetSettingAnsi(ctx, kTextSetting, text);
+        ApiSetSettingAnsi(ctx, ItemId(kTextSetting), text);
     }
     if (r->flags == 0) {
         return 1;
     }
     ApiSetMarginSwitchOn(ctx);
-    ApiSetSettingAnsi(ctx, kFontSetting, font);
-    ApiWriteStatusSetting(ctx, kPointSetting, r->fontPoint);
+    ApiSetSettingAnsi(ctx, ItemId(kFontSetting), font);
+    ApiWriteStatusSetting(ctx, ItemId(kPointSetting), r->fontPoint);
     if (order) {
-        ApiWriteStatusSetting(ctx, kOrderSetting, r->order);
+        ApiWriteStatusSetting(ctx, ItemId(kOrderSetting), r->order);
     }
     return 1;
 }
@@ -206,7 +207,7 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
         char text[kHeaderFooterTextChars];
         if (!ApiReadStatusText(r->text, kHeaderFooterTextChars, text) ||
-            !ApiAnsiSettingEquals(ctx, kTextSetting, text)) {
+            !ApiAnsiSettingEquals(ctx, ItemId(kTextSetting), text)) {
             return -1;
         }
     }
@@ -215,12 +216,12 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     }
     char font[kHeaderFooterFontChars];
     if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, kFontSetting, font) ||
-        ApiReadStatusSetting(ctx, kPointSetting) != r->fontPoint) {
+        !ApiAnsiSettingEquals(ctx, ItemId(kFontSetting), font) ||
+        ApiReadStatusSetting(ctx, ItemId(kPointSetting)) != r->fontPoint) {
         return -1;
     }
     if (revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps) &&
-        ApiReadStatusSetting(ctx, kOrderSetting) != r->order) {
+        ApiReadStatusSetting(ctx, ItemId(kOrderSetting)) != r->order) {
         return -1;
     }
     return 1;
@@ -243,12 +244,13 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
         r->*part.position = ApiReadStatusSetting(ctx, part.positionSetting);
         r->*part.form = ApiReadStatusSetting(ctx, part.formSetting);
     }
-    ApiGetSettingAnsi(ctx, kTextSetting, r->text, kHeaderFooterTextChars);
-    ApiGetSettingAnsi(ctx, kFontSetting, r->fontName, kHeaderFooterFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, kPointSetting);
+    ApiGetSettingAnsi(ctx, ItemId(kTextSetting), r->text, kHeaderFooterTextChars);
+    ApiGetSettingAnsi(ctx, ItemId(kFontSetting), r->fontName, kHeaderFooterFontChars);
+    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPointSetting));
     if (effective >= 2) {
-        r->order =
-            ApiIsSessionCapsOffered(ctx, kOrderCaps) ? ApiReadStatusSetting(ctx, kOrderSetting) : 0;
+        r->order = ApiIsSessionCapsOffered(ctx, kOrderCaps)
+                       ? ApiReadStatusSetting(ctx, ItemId(kOrderSetting))
+                       : 0;
     }
     return size;
 }
@@ -262,7 +264,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         return -1;
     }
     ReloadChapters(ctx);
-    const DWORD count = ApiReadStatusSetting(ctx, kChapterCount);
+    const DWORD count = ApiReadStatusSetting(ctx, ItemId(kChapterCount));
     if (r->operation == 0) {
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter),
                               r->enabled == 1 && count == 0 ? 0 : r->enabled);
@@ -290,13 +292,13 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
     if (r->operation == 1) {
         char page[16];
         std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
-        ApiWriteStatusSetting(ctx, kChapterKind, r->kind);
+        ApiWriteStatusSetting(ctx, ItemId(kChapterKind), r->kind);
         ApiSetSettingAnsi(ctx, kChapterPage, page);
         if (r->kind == kKindSheet) {
-            ApiWriteStatusSetting(ctx, kChapterTray, r->tray);
-            ApiWriteStatusSetting(ctx, kChapterPrint, r->print);
+            ApiWriteStatusSetting(ctx, ItemId(kChapterTray), r->tray);
+            ApiWriteStatusSetting(ctx, ItemId(kChapterPrint), r->print);
         } else if (r->kind == kKindRange) {
-            ApiWriteStatusSetting(ctx, kChapterTray, r->tray);
+            ApiWriteStatusSetting(ctx, ItemId(kChapterTray), r->tray);
         }
         args.firstPage = static_cast<LONG>(r->page);
         args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
@@ -327,21 +329,23 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
 
 INT ApiStatusChapterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const ChapterStatusRecord*>(record);
-    const DWORD count = ApiReadStatusSetting(ctx, kChapterCount);
+    const DWORD count = ApiReadStatusSetting(ctx, ItemId(kChapterCount));
     const DWORD on = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter));
     switch (r->operation) {
     case 0:
         return on == (count != 0 ? r->enabled : 0) ? 1 : -1;
     case 1:
-        if (count == 0 || on != r->enabled || ApiReadStatusSetting(ctx, kChapterKind) != r->kind ||
+        if (count == 0 || on != r->enabled ||
+            ApiReadStatusSetting(ctx, ItemId(kChapterKind)) != r->kind ||
             PageOfText(ctx) != r->page) {
             return -1;
         }
-        if (r->kind == kKindSheet && (ApiReadStatusSetting(ctx, kChapterTray) != r->tray ||
-                                      ApiReadStatusSetting(ctx, kChapterPrint) != r->print)) {
+        if (r->kind == kKindSheet &&
+            (ApiReadStatusSetting(ctx, ItemId(kChapterTray)) != r->tray ||
+             ApiReadStatusSetting(ctx, ItemId(kChapterPrint)) != r->print)) {
             return -1;
         }
-        if (r->kind == kKindRange && ApiReadStatusSetting(ctx, kChapterTray) != r->tray) {
+        if (r->kind == kKindRange && ApiReadStatusSetting(ctx, ItemId(kChapterTray)) != r->tray) {
             return -1;
         }
         return 1;
@@ -362,7 +366,7 @@ INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision
         return size;
     }
     ReloadChapters(ctx);
-    const DWORD count = ApiReadStatusSetting(ctx, kChapterCount);
+    const DWORD count = ApiReadStatusSetting(ctx, ItemId(kChapterCount));
     if (r->index > count) {
         ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;

@@ -11,6 +11,7 @@
 #include "config/cfg_stored_items.h"
 #include "description/desc_value_text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
@@ -21,9 +22,9 @@ namespace {
 constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
 constexpr DWORD kRevisionCount = 4;
 
-constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kSharedDataItem = ItemId(SettingItem::zdmSharedPrnData);
+constexpr SettingItem kOutPaperSizeItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kSharedDataItem = SettingItem::zdmSharedPrnData;
 
 // Job-control masks.
 constexpr DWORD kPushOwner = 2;
@@ -72,7 +73,7 @@ void SetAndPush(SettingContext* ctx, DWORD item, const char* text, DWORD mask) {
 }
 
 BOOL StoreInDriverIni(SettingContext* ctx, DWORD item) {
-    return CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, item), CfgGetDriverIniPath(ctx));
+    return CfgWriteItem(ctx->printer, ctx, StgFindItemOfId(ctx, item), CfgGetDriverIniPath(ctx));
 }
 
 // Whether every text field of the revision ends within its width.
@@ -206,9 +207,10 @@ struct JobCheck {
                 }
             }
             if (Has(kJobFieldSharedData) &&
-                ApiIsItemOptionUsable(ctx, kSharedDataItem, static_cast<WORD>(r->sharedPrinterData),
+                ApiIsItemOptionUsable(ctx, ItemId(kSharedDataItem),
+                                      static_cast<WORD>(r->sharedPrinterData),
                                       kApiUsableNotConstrained | kApiUsableNotHidden)) {
-                if (!ApiStatusValueAllowed(ctx, kSharedDataItem, r->sharedPrinterData)) {
+                if (!ApiStatusValueAllowed(ctx, ItemId(kSharedDataItem), r->sharedPrinterData)) {
                     return -1;
                 }
                 writeShared = true;
@@ -283,7 +285,7 @@ void WriteJob(JobCheck& c) {
         }
         if (c.writeShared) {
             StgSetItem(ctx, kSharedDataItem, c.r->sharedPrinterData);
-            StoreInDriverIni(ctx, kSharedDataItem);
+            StoreInDriverIni(ctx, ItemId(kSharedDataItem));
         }
         break;
     }
@@ -332,8 +334,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     }
     if (r->jobType == 3) {
         const LONG_PTR out = StgGetItem(ctx, kOutPaperSizeItem);
-        const LONG_PTR paper =
-            out == 1024 ? StgGetItem(ctx, ItemId(SettingItem::dmPaperSize)) : out;
+        const LONG_PTR paper = out == 1024 ? StgGetItem(ctx, SettingItem::dmPaperSize) : out;
         if (StgIsCustomPaperId(paper, ctx) &&
             ApiRaisesAlert(ctx, ItemId(SettingItem::zdmPrnMethod), kCustomPaperAlert, 3, TRUE)) {
             return -1;
@@ -377,8 +378,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
         return -1;
     }
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
-    CfgReadItemFromIni(ctx, StgFindItem(ctx, ItemId(SettingItem::zdmPrnMethod)), ini, nullptr,
-                       nullptr);
+    CfgReadItemFromIni(ctx, StgFindItem(ctx, SettingItem::zdmPrnMethod), ini, nullptr, nullptr);
     CfgReadItemFromIni(ctx, StgFindItem(ctx, kSharedDataItem), ini, nullptr, nullptr);
 
     auto* r = static_cast<JobTypeStatusRecord*>(record);
@@ -420,7 +420,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
                    sizeof(r->saveDocumentName), 16);
         CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->printSaveDocumentName,
                    sizeof(r->printSaveDocumentName), 16);
-        r->sharedPrinterData = ApiReadStatusSetting(ctx, kSharedDataItem);
+        r->sharedPrinterData = ApiReadStatusSetting(ctx, ItemId(kSharedDataItem));
     }
     return size;
 }
@@ -439,7 +439,7 @@ INT ApiSetUserId(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (userId[0] != 0 && !IsAlnum(userId)) {
         return -1;
     }
-    const LONG_PTR method = StgGetItem(ctx, ItemId(SettingItem::zdmPrnMethod));
+    const LONG_PTR method = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if (userId[0] == 0 && (method == 1 || method == 2)) {
         return -1; // locked and sample prints need an owner
     }
@@ -504,7 +504,7 @@ INT ApiSetJobAction(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
         return -1;
     }
     ApiWriteStatusSetting(ctx, setting, r->value);
-    ApiWriteActionWord(ctx->printer, ctx, StgFindItem(ctx, setting), CfgGetDriverIniPath(ctx));
+    ApiWriteActionWord(ctx->printer, ctx, StgFindItemOfId(ctx, setting), CfgGetDriverIniPath(ctx));
     return 1;
 }
 

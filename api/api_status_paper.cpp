@@ -22,25 +22,25 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr DWORD kPaperSize = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPaperLength = ItemId(SettingItem::dmPaperLength);
-constexpr DWORD kPaperWidth = ItemId(SettingItem::dmPaperWidth);
-constexpr DWORD kOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kOversize = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
-constexpr DWORD kRotation = ItemId(SettingItem::zdmExtOutputPaperRotation);
-constexpr DWORD kFreeWidth = ItemId(SettingItem::zdmPaperFreeSizeWidth);
-constexpr DWORD kFreeLength = ItemId(SettingItem::zdmPaperFreeSizeLength);
-constexpr DWORD kFreeOrient = ItemId(SettingItem::zdmPaperFreeSizeOrient);
-constexpr DWORD kPrintFreeWidth = ItemId(SettingItem::zdmPrintFreeSizeWidth);
-constexpr DWORD kPrintFreeLength = ItemId(SettingItem::zdmPrintFreeSizeLength);
-constexpr DWORD kPrintFreeOrient = ItemId(SettingItem::zdmPrintFreeSizeOrient);
-constexpr DWORD kRotationMode = ItemId(SettingItem::zdmRotationMode);
-constexpr DWORD kNupLayout = ItemId(SettingItem::zdmNupLayout);
-constexpr DWORD kBookLayout = ItemId(SettingItem::zdmBookLayout);
-constexpr DWORD kSlotWidth = ItemId(SettingItem::wdmFreeSizeWidth);
-constexpr DWORD kSlotLength = ItemId(SettingItem::wdmFreeSizeLength);
-constexpr DWORD kSlotOrient = ItemId(SettingItem::wdmFreeSizeOrient);
-constexpr DWORD kSrcSlotOrient = ItemId(SettingItem::wdmSrcFreeSizeOrient);
+constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kPaperLength = SettingItem::dmPaperLength;
+constexpr SettingItem kPaperWidth = SettingItem::dmPaperWidth;
+constexpr SettingItem kOutPaperSize = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kOversize = SettingItem::zdmFuncSelectFreeShortOver;
+constexpr SettingItem kRotation = SettingItem::zdmExtOutputPaperRotation;
+constexpr SettingItem kFreeWidth = SettingItem::zdmPaperFreeSizeWidth;
+constexpr SettingItem kFreeLength = SettingItem::zdmPaperFreeSizeLength;
+constexpr SettingItem kFreeOrient = SettingItem::zdmPaperFreeSizeOrient;
+constexpr SettingItem kPrintFreeWidth = SettingItem::zdmPrintFreeSizeWidth;
+constexpr SettingItem kPrintFreeLength = SettingItem::zdmPrintFreeSizeLength;
+constexpr SettingItem kPrintFreeOrient = SettingItem::zdmPrintFreeSizeOrient;
+constexpr SettingItem kRotationMode = SettingItem::zdmRotationMode;
+constexpr SettingItem kNupLayout = SettingItem::zdmNupLayout;
+constexpr SettingItem kBookLayout = SettingItem::zdmBookLayout;
+constexpr SettingItem kSlotWidth = SettingItem::wdmFreeSizeWidth;
+constexpr SettingItem kSlotLength = SettingItem::wdmFreeSizeLength;
+constexpr SettingItem kSlotOrient = SettingItem::wdmFreeSizeOrient;
+constexpr SettingItem kSrcSlotOrient = SettingItem::wdmSrcFreeSizeOrient;
 
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kFirstStoredSize = 384;
@@ -211,20 +211,20 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     Words r = Read(item, record);
     const DWORD paper = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, kPaperSize, paper)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kPaperSize), paper)) {
         return -1;
     }
-    if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, kPaperSize, kPaperAlertMessage,
+    if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, ItemId(kPaperSize), kPaperAlertMessage,
                                              ApiSignedStatusValue(paper), TRUE) == 1) {
         return -1;
     }
     if (paper == kCustomPaper) {
         if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
-            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, kFreeOrient, r.w[4]))) {
+            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, ItemId(kFreeOrient), r.w[4]))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, kPaperSize, paper);
+    ApiWriteStatusSetting(ctx, ItemId(kPaperSize), paper);
     DEVMODEW* dm = PublicDevmode(ctx);
     if (paper == kCustomPaper) {
         if (r.w[2] > r.w[3]) {
@@ -255,7 +255,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         StgSetItem(ctx, kFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 2) {
-            ApiWriteStatusSetting(ctx, kFreeOrient, r.w[4]);
+            ApiWriteStatusSetting(ctx, ItemId(kFreeOrient), r.w[4]);
         }
     } else if (dm != nullptr) {
         dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
@@ -269,7 +269,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, kPaperSize) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, ItemId(kPaperSize)) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomPaper) {
@@ -284,7 +284,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
-    return r.revision < 2 || ApiReadStatusSetting(ctx, kFreeOrient) == r.w[4] ? 1 : -1;
+    return r.revision < 2 || ApiReadStatusSetting(ctx, ItemId(kFreeOrient)) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -294,7 +294,7 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
         return size;
     }
     const DWORD fields = ApiRecordRevision(kPaperSizeRows, std::size(kPaperSizeRows), revision);
-    const DWORD paper = ApiReadStatusSetting(ctx, kPaperSize);
+    const DWORD paper = ApiReadStatusSetting(ctx, ItemId(kPaperSize));
     DWORD width = 0, length = 0;
     InputSize(ctx, paper, &width, &length);
     WriteWord(record, 1, paper);
@@ -303,9 +303,9 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
     DWORD orientation = 0;
     if (fields >= 2) {
         if (paper == kCustomPaper) {
-            orientation = ApiReadStatusSetting(ctx, kFreeOrient);
+            orientation = ApiReadStatusSetting(ctx, ItemId(kFreeOrient));
         } else if (IsStoredSize(paper)) {
-            orientation = ApiReadStatusSetting(ctx, kSrcSlotOrient);
+            orientation = ApiReadStatusSetting(ctx, ItemId(kSrcSlotOrient));
         }
     }
     WriteWord(record, 4, orientation);
@@ -322,33 +322,33 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     }
     const Words r = Read(item, record);
     const DWORD size = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, kOutPaperSize, size)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kOutPaperSize), size)) {
         return -1;
     }
     const DWORD width = ToDots(ctx, r.w[2]);
     const DWORD length = ToDots(ctx, r.w[3]);
     if (size != kSameAsInput) {
-        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), kOutPaperSize,
+        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), ItemId(kOutPaperSize),
                               ApiSignedStatusValue(size), ctx) != 1) {
             return -1;
         }
         if (size == kCustomOutput &&
             (r.revision < 2 ||
-             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), kPrintFreeWidth, width, ctx) !=
-                 1 ||
-             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), kPrintFreeLength, length, ctx) !=
-                 1 ||
-             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, kPrintFreeOrient, r.w[4])))) {
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), ItemId(kPrintFreeWidth), width,
+                               ctx) != 1 ||
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), ItemId(kPrintFreeLength), length,
+                               ctx) != 1 ||
+             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, ItemId(kPrintFreeOrient), r.w[4])))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, kOutPaperSize, size);
+    ApiWriteStatusSetting(ctx, ItemId(kOutPaperSize), size);
     if (size == kCustomOutput && r.revision >= 2) {
         StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
         StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 3) {
-            ApiWriteStatusSetting(ctx, kPrintFreeOrient, r.w[4]);
+            ApiWriteStatusSetting(ctx, ItemId(kPrintFreeOrient), r.w[4]);
         }
     }
     ApiUpdatePaperDependents(ctx);
@@ -360,7 +360,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, kOutPaperSize) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, ItemId(kOutPaperSize)) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomOutput || r.revision < 2) {
@@ -370,7 +370,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength)) != r.w[3]) {
         return -1;
     }
-    return r.revision < 3 || ApiReadStatusSetting(ctx, kPrintFreeOrient) == r.w[4] ? 1 : -1;
+    return r.revision < 3 || ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient)) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -380,7 +380,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         return size;
     }
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
-    const DWORD output = ApiReadStatusSetting(ctx, kOutPaperSize);
+    const DWORD output = ApiReadStatusSetting(ctx, ItemId(kOutPaperSize));
     if (output == kCustomOutput && fields < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
@@ -392,18 +392,18 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     }
     DWORD width = 0, length = 0, orientation = 0;
     if (output == kSameAsInput) {
-        InputSize(ctx, ApiReadStatusSetting(ctx, kPaperSize), &width, &length);
+        InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(kPaperSize)), &width, &length);
     } else if (output == kCustomOutput) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
-        orientation = ApiReadStatusSetting(ctx, kPrintFreeOrient);
+        orientation = ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient));
     } else if (StgIsListedCustomPaper(ApiSignedStatusValue(output), ctx)) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
-        orientation = ApiReadStatusSetting(ctx, kSlotOrient);
+        orientation = ApiReadStatusSetting(ctx, ItemId(kSlotOrient));
     } else {
         LONG w = 0, l = 0;
-        if (DscGetPaperOptionDimensions(ctx, &w, &l, kOutPaperSize)) {
+        if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(kOutPaperSize))) {
             width = ApiTenthMmToDisplay(ctx, w);
             length = ApiTenthMmToDisplay(ctx, l);
         }
@@ -428,28 +428,28 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     const DWORD rotation = r.w[1];
     const DWORD mode = r.w[2];
     if (r.revision == 1) {
-        if (!ApiStatusValueAllowed(ctx, kRotation, rotation)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation)) {
             return -1;
         }
-        ApiWriteStatusSetting(ctx, kRotation, rotation);
+        ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, kRotationMode, mode) ||
-        (mode == 2 && !ApiStatusValueAllowed(ctx, kRotation, rotation))) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kRotationMode), mode) ||
+        (mode == 2 && !ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation))) {
         return -1;
     }
     if (r.revision == 2 || mode == 2) {
         if (mode == 2) {
-            ApiWriteStatusSetting(ctx, kRotation, rotation);
+            ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
         }
-        ApiWriteStatusSetting(ctx, kRotationMode, mode);
+        ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
         return 1;
     }
     if (mode != 1) {
         return 1;
     }
-    ApiWriteStatusSetting(ctx, kRotationMode, mode);
-    const DWORD layouts[][2] = {{kNupLayout, r.w[3]}, {kBookLayout, r.w[4]}};
+    ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
+    const DWORD layouts[][2] = {{ItemId(kNupLayout), r.w[3]}, {ItemId(kBookLayout), r.w[4]}};
     for (const auto& layout : layouts) {
         if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
             if (!ApiStatusValueAllowed(ctx, layout[0], layout[1])) {
@@ -471,22 +471,22 @@ INT ApiVerifyRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*
     bool kept = true;
     switch (r.revision) {
     case 1:
-        kept = ApiReadStatusSetting(ctx, kRotation) == rotation;
+        kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation;
         break;
     case 2:
-        kept = (mode != 2 || ApiReadStatusSetting(ctx, kRotation) == rotation) &&
-               ApiReadStatusSetting(ctx, kRotationMode) == mode;
+        kept = (mode != 2 || ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation) &&
+               ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
         break;
     case 3:
         if (mode == 2) {
-            kept = ApiReadStatusSetting(ctx, kRotation) == rotation &&
-                   ApiReadStatusSetting(ctx, kRotationMode) == mode;
+            kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation &&
+                   ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
         } else {
-            kept = ApiReadStatusSetting(ctx, kRotationMode) == mode &&
-                   (!ApiIsItemOptionUsable(ctx, kNupLayout, 0, 3) ||
-                    ApiReadStatusSetting(ctx, kNupLayout) == r.w[3]) &&
-                   (!ApiIsItemOptionUsable(ctx, kBookLayout, 0, 3) ||
-                    ApiReadStatusSetting(ctx, kBookLayout) == r.w[4]);
+            kept = ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode &&
+                   (!ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, 3) ||
+                    ApiReadStatusSetting(ctx, ItemId(kNupLayout)) == r.w[3]) &&
+                   (!ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, 3) ||
+                    ApiReadStatusSetting(ctx, ItemId(kBookLayout)) == r.w[4]);
         }
         break;
     default:
@@ -502,16 +502,16 @@ INT ApiGetRotationStatus(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     const DWORD fields = ApiRecordRevision(kRotationRows, std::size(kRotationRows), revision);
     WriteWord(record, 0, revision);
-    WriteWord(record, 1, ApiReadStatusSetting(ctx, kRotation));
+    WriteWord(record, 1, ApiReadStatusSetting(ctx, ItemId(kRotation)));
     if (fields >= 2) {
-        WriteWord(record, 2, ApiReadStatusSetting(ctx, kRotationMode));
+        WriteWord(record, 2, ApiReadStatusSetting(ctx, ItemId(kRotationMode)));
     }
     if (fields >= 3) {
-        if (ApiIsItemOptionUsable(ctx, kNupLayout, 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 3, ApiReadStatusSetting(ctx, kNupLayout));
+        if (ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, kApiUsableNotConstrained)) {
+            WriteWord(record, 3, ApiReadStatusSetting(ctx, ItemId(kNupLayout)));
         }
-        if (ApiIsItemOptionUsable(ctx, kBookLayout, 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 4, ApiReadStatusSetting(ctx, kBookLayout));
+        if (ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, kApiUsableNotConstrained)) {
+            WriteWord(record, 4, ApiReadStatusSetting(ctx, ItemId(kBookLayout)));
         }
     }
     return size;

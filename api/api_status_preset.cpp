@@ -36,8 +36,8 @@ namespace {
 // --- Presets --------------------------------------------------------------------------
 constexpr StatusRevisionRow kPresetRows[] = {{0, 0}, {0, 0}, {824, 11}};
 constexpr INT kPresetVersion = 11;
-constexpr INT kCurrentPresetVersion = 14;                     // presetNumber 0: the selected preset
-constexpr DWORD kPresetNo = ItemId(SettingItem::zdmPresetNo); // zdmPresetNo, signed 8-bit
+constexpr INT kCurrentPresetVersion = 14;                   // presetNumber 0: the selected preset
+constexpr SettingItem kPresetNo = SettingItem::zdmPresetNo; // zdmPresetNo, signed 8-bit
 constexpr DWORD kPresetNone = 255;
 constexpr DWORD kPresetCaps = 85; // CapsPresetIds
 constexpr INT kPresetBytes = 824;
@@ -51,21 +51,20 @@ constexpr DWORD kPunchChoices = 248;
 constexpr DWORD kWorkStackFunction = 254;
 constexpr DWORD kTrackingId = 256;
 
-constexpr DWORD kUserCodeSetting = ItemId(SettingItem::zdmUserCode); // zdmUserCode, 8 characters
+constexpr SettingItem kUserCodeSetting = SettingItem::zdmUserCode; // zdmUserCode, 8 characters
 constexpr DWORD kUserCodeChars = 8;
 constexpr DWORD kUserCodeMask = 1; // job-control value of the user code
 constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT); // the printer-configuration dialog
 constexpr DWORD kUserCodeButton = 2570;                          // its user-code button
-constexpr DWORD kWorkStack = ItemId(SettingItem::ZPD_zdmWorkStack);
-constexpr DWORD kTrackId = ItemId(SettingItem::zdmTrackID);
+constexpr SettingItem kWorkStack = SettingItem::ZPD_zdmWorkStack;
+constexpr SettingItem kTrackId = SettingItem::zdmTrackID;
 constexpr DWORD kTrackIdChars = 20;
-constexpr DWORD kPunchSwitch = ItemId(SettingItem::zdmFuncSelectPunch);
+constexpr SettingItem kPunchSwitch = SettingItem::zdmFuncSelectPunch;
 constexpr DWORD kPunchHoles = 723;   // the punch-hole kind
 constexpr DWORD kStampListCaps = 32; // CapsWatermarkIds
 constexpr DWORD kStampSlot = 256;    // the session's own stamp
-constexpr DWORD kWmChar = ItemId(SettingItem::wdmWmChar),
-                kWmImage = ItemId(SettingItem::wdmWmImage);
+constexpr SettingItem kWmChar = SettingItem::wdmWmChar, kWmImage = SettingItem::wdmWmImage;
 // The core-version marker of the build; the version is between "=" and
 // the next "*".
 constexpr char kCoreVersionMarker[] = "********CoreVersion=6.636********";
@@ -143,7 +142,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     std::memcpy(code, r->text, length);
     WCHAR kept[kUserCodeChars + 1] = {};
     const BOOL componentKeeps = ApiReadJobControlValue(ctx->printer, kUserCodeSlot, 1, kept);
-    ApiSetSettingAnsi(ctx, kUserCodeSetting, code);
+    ApiSetSettingAnsi(ctx, ItemId(kUserCodeSetting), code);
     if (!componentKeeps) {
         ApiPushJobControlValues(ctx, kUserCodeMask);
     } else {
@@ -179,8 +178,8 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
         return -1;
     }
     FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, kWmChar, "");
-    ApiSetSettingAnsi(ctx, kWmImage, "");
+    ApiSetSettingAnsi(ctx, ItemId(kWmChar), "");
+    ApiSetSettingAnsi(ctx, ItemId(kWmImage), "");
     CfgLoadStamp(ctx, static_cast<INT>(r->number) - 1);
     CfgSaveStamp(ctx, static_cast<INT>(kStampSlot));
     FmPopSettingsHistory(ctx, 1);
@@ -195,7 +194,7 @@ INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
         return -1;
     }
     DWORD size = 0;
-    DWORD item = kPunchSwitch;
+    DWORD item = ItemId(kPunchSwitch);
     if (ApiListAllowedValueNames(ctx, item, 0, nullptr, &size) == -1) {
         return -1;
     }
@@ -267,7 +266,7 @@ INT ApiStatusPresetGet(SettingContext* ctx, DWORD, void* record, DWORD revision)
         return -1;
     }
     if (number == 0) {
-        const DWORD selected = ApiReadStatusSetting(ctx, kPresetNo) & 0xFF;
+        const DWORD selected = ApiReadStatusSetting(ctx, ItemId(kPresetNo)) & 0xFF;
         if (selected == kPresetNone) {
             return kPresetBytes;
         }
@@ -306,7 +305,7 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
         ApiSetSessionError(ctx, kReadOnly);
         return -1;
     case kWorkStackFunction:
-        if (!ApiStatusValueAllowed(ctx, kWorkStack, static_cast<LONG_PTR>(r->number))) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kWorkStack), static_cast<LONG_PTR>(r->number))) {
             return -1;
         }
         StgSetItem(ctx, kWorkStack, static_cast<LONG_PTR>(r->number));
@@ -314,7 +313,7 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
         std::memcpy(id, r->text, ApiStatusTextLength(r->text, kTrackIdChars));
-        ApiSetSettingAnsi(ctx, kTrackId, id);
+        ApiSetSettingAnsi(ctx, ItemId(kTrackId), id);
         return 1;
     }
     default:
@@ -327,7 +326,7 @@ INT ApiStatusDriverFunctionVerify(SettingContext* ctx, DWORD, void* record, BYTE
     if (r->function != kWorkStackFunction || ApiGetVersion() < FunctionGate(r->function)) {
         return 1;
     }
-    return ApiReadStatusSetting(ctx, kWorkStack) == r->number ? 1 : -1;
+    return ApiReadStatusSetting(ctx, ItemId(kWorkStack)) == r->number ? 1 : -1;
 }
 
 INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) {
@@ -354,7 +353,7 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         r->number = UserCodeOffered(ctx) ? 1 : 0;
         ApiFetchJobControlValues(ctx, kUserCodeMask);
         char code[kUserCodeChars + 2] = {};
-        ApiGetSettingAnsi(ctx, kUserCodeSetting, code, sizeof code);
+        ApiGetSettingAnsi(ctx, ItemId(kUserCodeSetting), code, sizeof code);
         const std::size_t length = std::strlen(code);
         if (length >= 1 && length <= kUserCodeChars) {
             std::memcpy(r->text, code, length + 1);
@@ -379,11 +378,11 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         return kFunctionBytes;
     }
     case kWorkStackFunction:
-        r->number = ApiReadStatusSetting(ctx, kWorkStack);
+        r->number = ApiReadStatusSetting(ctx, ItemId(kWorkStack));
         return kFunctionBytes;
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
-        ApiGetSettingAnsi(ctx, kTrackId, id, sizeof id);
+        ApiGetSettingAnsi(ctx, ItemId(kTrackId), id, sizeof id);
         const std::size_t length = std::strlen(id);
         std::memcpy(r->text, id, length);
         if (length < kTrackIdChars) {

@@ -6,6 +6,7 @@
 #include "api/api_session.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 // The size of an ANSI text item (its terminator included); 0 for a missing
 // item or one of another type.
 DWORD AnsiItemSize(SettingContext* ctx, DWORD setting) {
-    const ItemRecord* record = StgFindItem(ctx, setting);
+    const ItemRecord* record = StgFindItemOfId(ctx, setting);
     if (record == nullptr || !StgIsAnsiType(StgDescriptorType(StgItemDescriptor(record)))) {
         return 0;
     }
@@ -98,11 +99,11 @@ LONG_PTR ApiSignedStatusValue(DWORD value) {
 }
 
 DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItem(ctx, setting));
+    return static_cast<DWORD>(StgGetItemOfId(ctx, setting));
 }
 
 void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItem(ctx, setting, ApiSignedStatusValue(value));
+    StgSetItemOfId(ctx, setting, ApiSignedStatusValue(value));
 }
 
 BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, DWORD value) {
@@ -156,7 +157,7 @@ INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, DWORD size)
     std::memset(out, 0, size);
     const DWORD room = AnsiItemSize(ctx, setting);
     const auto* stored =
-        room != 0 ? reinterpret_cast<const char*>(StgGetItem(ctx, setting)) : nullptr;
+        room != 0 ? reinterpret_cast<const char*>(StgGetItemOfId(ctx, setting)) : nullptr;
     if (stored == nullptr) {
         return 0;
     }
@@ -174,7 +175,7 @@ void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text) {
     if (text != nullptr) {
         std::memcpy(value.data(), text, AnsiCut(text, size - 1));
     }
-    StgSetItem(ctx, setting, reinterpret_cast<LONG_PTR>(value.data()));
+    StgSetItemOfId(ctx, setting, reinterpret_cast<LONG_PTR>(value.data()));
 }
 
 BOOL ApiAnsiSettingEquals(SettingContext* ctx, DWORD setting, const char* text) {
@@ -199,7 +200,7 @@ INT ApiVerifySwitchKept(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     if (r->enabled == 0) {
         return 1;
     }
-    return StgGetItem(ctx, setting) != 0 ? 1 : -1;
+    return StgGetItemOfId(ctx, setting) != 0 ? 1 : -1;
 }
 
 // --- Caps questions ---------------------------------------------------------------------------

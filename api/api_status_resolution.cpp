@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr DWORD kPlaneItems[] = {
-    ItemId(SettingItem::zdmPlaneUseCMYKCyan), ItemId(SettingItem::zdmPlaneUseCMYKMagenta),
-    ItemId(SettingItem::zdmPlaneUseCMYKYellow),
-    ItemId(SettingItem::zdmPlaneUseCMYKBlack)}; // cyan, magenta, yellow, black
+constexpr SettingItem kPlaneItems[] = {
+    SettingItem::zdmPlaneUseCMYKCyan, SettingItem::zdmPlaneUseCMYKMagenta,
+    SettingItem::zdmPlaneUseCMYKYellow,
+    SettingItem::zdmPlaneUseCMYKBlack}; // cyan, magenta, yellow, black
 
 DWORD ColorPlanesStatusRecord::*const kPlaneFields[] = {
     &ColorPlanesStatusRecord::cyan, &ColorPlanesStatusRecord::magenta,
@@ -51,7 +51,7 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDstResolutionW), row->xDpi)) {
             return -1;
         }
-        StgSetItem(ctx, ItemId(SettingItem::zdmDstResolutionW), row->xDpi);
+        StgSetItem(ctx, SettingItem::zdmDstResolutionW, row->xDpi);
     }
     StgSyncQualityFromResolution(StgGetSettingsBlock(ctx), ctx);
     return 1;
@@ -71,7 +71,7 @@ INT ApiGetResolution(SettingContext* ctx, DWORD, void* record, DWORD) {
         r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDstResolutionBoth));
     } else {
         const auto dpi =
-            static_cast<std::uint32_t>(StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionW)));
+            static_cast<std::uint32_t>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
         const std::uint16_t code = StgFindResolutionCode(dpi, dpi);
         if (code == 0) {
             return -1;
@@ -92,7 +92,7 @@ INT ApiSetColorPlanes(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1; // a print needs a plane
     }
     for (int i = 0; i < 4; ++i) {
-        if (!ApiStatusValueAllowed(ctx, kPlaneItems[i], r.*kPlaneFields[i])) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kPlaneItems[i]), r.*kPlaneFields[i])) {
             return -1;
         }
     }

@@ -9,6 +9,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_stored_items.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 namespace {
@@ -41,14 +42,14 @@ constexpr SingleItem kSingleItems[] = {
     {268, 196, 280, 0}, // zdmExtOutputprinterSide
 };
 
-constexpr DWORD kColorMatchingSetting = ItemId(SettingItem::zdmColorMatching);
-constexpr DWORD kLoadShareSetting = ItemId(SettingItem::zdmLoadShare);
+constexpr SettingItem kColorMatchingSetting = SettingItem::zdmColorMatching;
+constexpr SettingItem kLoadShareSetting = SettingItem::zdmLoadShare;
 // The cover, back cover, inserter, chapter and reverse cover media types;
 // the first is checked, all are written.
-constexpr DWORD kCoverMediaSettings[] = {
-    ItemId(SettingItem::zdmCoverMediaType), ItemId(SettingItem::zdmBackCoverMediaType),
-    ItemId(SettingItem::zdmMPInputMediaType), ItemId(SettingItem::zdmChapterMediaType),
-    ItemId(SettingItem::zdmReverseCoverMediaType)};
+constexpr SettingItem kCoverMediaSettings[] = {
+    SettingItem::zdmCoverMediaType, SettingItem::zdmBackCoverMediaType,
+    SettingItem::zdmMPInputMediaType, SettingItem::zdmChapterMediaType,
+    SettingItem::zdmReverseCoverMediaType};
 
 const SingleItem* FindSingle(DWORD item) {
     for (const SingleItem& s : kSingleItems) {
@@ -100,10 +101,10 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     case StatusItemId(StatusItem::LoadShare):
         return SetLoadShare(ctx, value);
     case StatusItemId(StatusItem::CoverMedia):
-        if (!ApiStatusValueAllowed(ctx, kCoverMediaSettings[0], value)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kCoverMediaSettings[0]), value)) {
             return -1;
         }
-        for (DWORD setting : kCoverMediaSettings) {
+        for (SettingItem setting : kCoverMediaSettings) {
             StgSetItem(ctx, setting, value);
         }
         return 1;
@@ -111,7 +112,7 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
         if (value > 1) {
             return -1;
         }
-        StgSetItem(ctx, s->setting, value);
+        StgSetItemOfId(ctx, s->setting, value);
         return 1;
     case StatusItemId(StatusItem::IcmType):
         if (StgGetItem(ctx, kColorMatchingSetting) == 0) {
@@ -124,9 +125,9 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     if (!ApiStatusValueAllowed(ctx, s->setting, value)) {
         return -1;
     }
-    StgSetItem(ctx, s->setting, value);
+    StgSetItemOfId(ctx, s->setting, value);
     if (item == StatusItemId(StatusItem::Preview)) {
-        CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, s->setting), CfgGetDriverIniPath(ctx));
+        CfgWriteItem(ctx->printer, ctx, StgFindItemOfId(ctx, s->setting), CfgGetDriverIniPath(ctx));
     }
     return 1;
 }
@@ -137,7 +138,7 @@ INT ApiVerifySingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*,
         return -1;
     }
     const DWORD value = Value(record);
-    const auto now = static_cast<DWORD>(StgGetItem(ctx, s->setting));
+    const auto now = static_cast<DWORD>(StgGetItemOfId(ctx, s->setting));
     if (item != StatusItemId(StatusItem::LoadShare)) {
         return now == value ? 1 : -1;
     }
@@ -162,14 +163,14 @@ INT ApiGetSingleSetting(SettingContext* ctx, DWORD item, void* record, DWORD) {
         return -1;
     }
     if (item == StatusItemId(StatusItem::Preview)) {
-        CfgReadItemFromIni(ctx, StgFindItem(ctx, s->setting), CfgGetDriverIniPath(ctx), nullptr,
+        CfgReadItemFromIni(ctx, StgFindItemOfId(ctx, s->setting), CfgGetDriverIniPath(ctx), nullptr,
                            nullptr);
     }
     if (record == nullptr) {
         return sizeof(StatusValueRecord);
     }
     auto* r = static_cast<StatusValueRecord*>(record);
-    const auto now = static_cast<DWORD>(StgGetItem(ctx, s->setting));
+    const auto now = static_cast<DWORD>(StgGetItemOfId(ctx, s->setting));
     if (item != StatusItemId(StatusItem::LoadShare)) {
         r->value = now;
         return sizeof(StatusValueRecord);

@@ -12,6 +12,7 @@
 #include "api/api_support.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
@@ -23,30 +24,30 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr DWORD kMarginSwitch = ItemId(SettingItem::zdmFuncSelectMargin);
-constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kScaleCentering = ItemId(SettingItem::zdmScaleCentering);
-constexpr DWORD kScaleH = ItemId(SettingItem::zdmScaleH);
-constexpr DWORD kScaleV = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kNupKind = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
-constexpr DWORD kNupLine = ItemId(SettingItem::zdmNUPLine);
-constexpr DWORD kDuplexType = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kShiftDir = ItemId(SettingItem::zdmShiftDir);
-constexpr DWORD kShiftX = ItemId(SettingItem::zdmShiftMarginX);
-constexpr DWORD kShiftY = ItemId(SettingItem::zdmShiftMarginY);
-constexpr DWORD kMarginOdd = ItemId(SettingItem::zdmMarginOdd);
-constexpr DWORD kMarginEven = ItemId(SettingItem::zdmMarginEven);
-constexpr DWORD kWatermarkId = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kSortType = ItemId(SettingItem::zdmSortType);
-constexpr DWORD kPunchType = ItemId(SettingItem::zdmPunchType);
-constexpr DWORD kStapleType = ItemId(SettingItem::zdmStapleType);
-constexpr DWORD kMarkType = ItemId(SettingItem::zdmMarkPaperType);
-constexpr DWORD kMarkTray = ItemId(SettingItem::zdmMPInputTray);
-constexpr DWORD kCoverType = ItemId(SettingItem::zdmCoverType);
-constexpr DWORD kCoverTray = ItemId(SettingItem::zdmCoverInputTray);
-constexpr DWORD kSeparationSheet = ItemId(SettingItem::zdmExtOutput2SeparationSheet);
-constexpr DWORD kSeparationCycle = ItemId(SettingItem::zdmSeparationSheetCycle);
+constexpr SettingItem kMarginSwitch = SettingItem::zdmFuncSelectMargin;
+constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
+constexpr SettingItem kScaleCentering = SettingItem::zdmScaleCentering;
+constexpr SettingItem kScaleH = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleV = SettingItem::zdmScaleV;
+constexpr SettingItem kNupKind = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kNupType = SettingItem::zdmNUPType;
+constexpr SettingItem kNupLine = SettingItem::zdmNUPLine;
+constexpr SettingItem kDuplexType = SettingItem::zdmDuplexType;
+constexpr SettingItem kShiftDir = SettingItem::zdmShiftDir;
+constexpr SettingItem kShiftX = SettingItem::zdmShiftMarginX;
+constexpr SettingItem kShiftY = SettingItem::zdmShiftMarginY;
+constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd;
+constexpr SettingItem kMarginEven = SettingItem::zdmMarginEven;
+constexpr SettingItem kWatermarkId = SettingItem::zdmWmID;
+constexpr SettingItem kSortType = SettingItem::zdmSortType;
+constexpr SettingItem kPunchType = SettingItem::zdmPunchType;
+constexpr SettingItem kStapleType = SettingItem::zdmStapleType;
+constexpr SettingItem kMarkType = SettingItem::zdmMarkPaperType;
+constexpr SettingItem kMarkTray = SettingItem::zdmMPInputTray;
+constexpr SettingItem kCoverType = SettingItem::zdmCoverType;
+constexpr SettingItem kCoverTray = SettingItem::zdmCoverInputTray;
+constexpr SettingItem kSeparationSheet = SettingItem::zdmExtOutput2SeparationSheet;
+constexpr SettingItem kSeparationCycle = SettingItem::zdmSeparationSheetCycle;
 
 constexpr DWORD kCustomWatermark = 256;
 constexpr DWORD kFirstPosterLayout = 32769;
@@ -126,21 +127,21 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD type = r.f[0];
     const bool zoom = type == 1 || type == 3;
     const bool centering = zoom && r.revision >= 2;
-    if (!ApiStatusValueAllowed(ctx, kScaleType, type) ||
-        (zoom && !ApiStatusValueAllowed(ctx, kScaleH, r.f[1])) ||
-        (type == 3 && !ApiStatusValueAllowed(ctx, kScaleV, r.f[2])) ||
-        (centering && !ApiStatusValueAllowed(ctx, kScaleCentering, r.f[3]))) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kScaleType), type) ||
+        (zoom && !ApiStatusValueAllowed(ctx, ItemId(kScaleH), r.f[1])) ||
+        (type == 3 && !ApiStatusValueAllowed(ctx, ItemId(kScaleV), r.f[2])) ||
+        (centering && !ApiStatusValueAllowed(ctx, ItemId(kScaleCentering), r.f[3]))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kScaleType, type);
+    ApiWriteStatusSetting(ctx, ItemId(kScaleType), type);
     if (zoom) {
-        ApiWriteStatusSetting(ctx, kScaleH, r.f[1]);
+        ApiWriteStatusSetting(ctx, ItemId(kScaleH), r.f[1]);
     }
     if (type == 3) {
-        ApiWriteStatusSetting(ctx, kScaleV, r.f[2]);
+        ApiWriteStatusSetting(ctx, ItemId(kScaleV), r.f[2]);
     }
     if (centering) {
-        ApiWriteStatusSetting(ctx, kScaleCentering, r.f[3]);
+        ApiWriteStatusSetting(ctx, ItemId(kScaleCentering), r.f[3]);
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     if (type == 2) {
@@ -152,8 +153,8 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
 INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD type = r.f[0];
     const DWORD tray = r.f[1];
-    if (!ApiStatusValueAllowed(ctx, kCoverType, type) ||
-        !ApiStatusValueAllowed(ctx, kCoverTray, tray)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kCoverType), type) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kCoverTray), tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
@@ -161,12 +162,12 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kCoverTray, tray);
-    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
+    ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
+    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), ItemId(kCoverType),
                                                   ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
-        const DWORD duplex = ApiReadStatusSetting(ctx, kDuplexType);
-        if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, kCoverType, type)) {
+        const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(kDuplexType));
+        if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, ItemId(kCoverType), type)) {
             refused = true;
         }
     }
@@ -174,47 +175,47 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     if (refused) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kCoverType, type);
-    ApiWriteStatusSetting(ctx, kCoverTray, tray);
+    ApiWriteStatusSetting(ctx, ItemId(kCoverType), type);
+    ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetMarkPaper(SettingContext* ctx, const Record& r, WORD sw) {
-    if (!ApiStatusValueAllowed(ctx, kMarkType, r.f[0]) ||
-        !ApiStatusValueAllowed(ctx, kMarkTray, r.f[1]) ||
-        !PublicOptionUsable(ctx, kMarkType, r.f[0])) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kMarkType), r.f[0]) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kMarkTray), r.f[1]) ||
+        !PublicOptionUsable(ctx, ItemId(kMarkType), r.f[0])) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kMarkType, r.f[0]);
-    ApiWriteStatusSetting(ctx, kMarkTray, r.f[1]);
+    ApiWriteStatusSetting(ctx, ItemId(kMarkType), r.f[0]);
+    ApiWriteStatusSetting(ctx, ItemId(kMarkTray), r.f[1]);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetNup(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD layout = r.f[0];
-    if (!ApiStatusValueAllowed(ctx, kNupType, layout)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kNupType), layout)) {
         return -1;
     }
     const LONG_PTR keptKind = StgGetItem(ctx, kNupKind);
     const INT kind = ApiNupKindOfLayout(layout);
     if (kind == 0 ||
-        (kind > 0 && !ApiStatusValueAllowed(ctx, kNupKind, static_cast<DWORD>(kind)))) {
+        (kind > 0 && !ApiStatusValueAllowed(ctx, ItemId(kNupKind), static_cast<DWORD>(kind)))) {
         return -1;
     }
     if (kind > 0) {
-        ApiWriteStatusSetting(ctx, kNupKind, static_cast<DWORD>(kind));
+        ApiWriteStatusSetting(ctx, ItemId(kNupKind), static_cast<DWORD>(kind));
     }
     const bool line = r.revision >= 2 && layout < kFirstPosterLayout;
-    if (!ApiTrySwitchOn(ctx, 14, sw, kNupType, layout) ||
-        (line && !ApiStatusValueAllowed(ctx, kNupLine, r.f[1]))) {
+    if (!ApiTrySwitchOn(ctx, 14, sw, ItemId(kNupType), layout) ||
+        (line && !ApiStatusValueAllowed(ctx, ItemId(kNupLine), r.f[1]))) {
         StgSetItem(ctx, kNupKind, keptKind);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kNupType, layout);
+    ApiWriteStatusSetting(ctx, ItemId(kNupType), layout);
     if (line) {
-        ApiWriteStatusSetting(ctx, kNupLine, r.f[1]);
+        ApiWriteStatusSetting(ctx, ItemId(kNupLine), r.f[1]);
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
@@ -225,19 +226,19 @@ INT SetDuplex(SettingContext* ctx, const Record& r, WORD sw) {
     const bool margins = ApiIsDuplexMarginType(static_cast<INT>(type)) != FALSE;
     const DWORD odd = ToDots(r.f[1]);
     const DWORD even = ToDots(r.f[2]);
-    if (!ApiStatusValueAllowed(ctx, kDuplexType, type) ||
-        !ApiTrySwitchOn(ctx, 15, sw, kDuplexType, type) ||
-        (margins && (!ApiStatusValueAllowed(ctx, kMarginOdd, odd) ||
-                     !ApiStatusValueAllowed(ctx, kMarginEven, even)))) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kDuplexType), type) ||
+        !ApiTrySwitchOn(ctx, 15, sw, ItemId(kDuplexType), type) ||
+        (margins && (!ApiStatusValueAllowed(ctx, ItemId(kMarginOdd), odd) ||
+                     !ApiStatusValueAllowed(ctx, ItemId(kMarginEven), even)))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kDuplexType, type);
+    ApiWriteStatusSetting(ctx, ItemId(kDuplexType), type);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     SyncPublicDuplex(ctx);
     if (margins) {
-        ApiWriteStatusSetting(ctx, kMarginSwitch, 1);
-        ApiWriteStatusSetting(ctx, kMarginOdd, odd);
-        ApiWriteStatusSetting(ctx, kMarginEven, even);
+        ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kMarginOdd), odd);
+        ApiWriteStatusSetting(ctx, ItemId(kMarginEven), even);
     }
     return 1;
 }
@@ -251,7 +252,7 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
     } else if (ApiCapsListHolds(ctx, kCapsWatermarkIds, watermark, TRUE) != 1) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kWatermarkId,
+    ApiWriteStatusSetting(ctx, ItemId(kWatermarkId),
                           watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
@@ -260,29 +261,31 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
 INT SetMarginShift(SettingContext* ctx, const Record& r) {
     const DWORD x = ToDots(r.f[1]);
     const DWORD y = ToDots(r.f[2]);
-    if (!ApiStatusValueAllowed(ctx, kShiftDir, r.f[0]) || !ApiStatusValueAllowed(ctx, kShiftX, x) ||
-        !ApiStatusValueAllowed(ctx, kShiftY, y)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kShiftDir), r.f[0]) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kShiftX), x) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kShiftY), y)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kShiftDir, r.f[0]);
-    ApiWriteStatusSetting(ctx, kShiftX, x);
-    ApiWriteStatusSetting(ctx, kShiftY, y);
-    ApiWriteStatusSetting(ctx, kMarginSwitch, 1);
+    ApiWriteStatusSetting(ctx, ItemId(kShiftDir), r.f[0]);
+    ApiWriteStatusSetting(ctx, ItemId(kShiftX), x);
+    ApiWriteStatusSetting(ctx, ItemId(kShiftY), y);
+    ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
     return 1;
 }
 
 INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
     const bool separation = r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
-    if (!ApiStatusValueAllowed(ctx, kSortType, r.f[0]) ||
-        (separation && (!ApiStatusValueAllowed(ctx, kSeparationSheet, r.f[1]) ||
-                        (r.f[1] == 1 && !ApiStatusValueAllowed(ctx, kSeparationCycle, r.f[2]))))) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kSortType), r.f[0]) ||
+        (separation &&
+         (!ApiStatusValueAllowed(ctx, ItemId(kSeparationSheet), r.f[1]) ||
+          (r.f[1] == 1 && !ApiStatusValueAllowed(ctx, ItemId(kSeparationCycle), r.f[2]))))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, kSortType, r.f[0]);
+    ApiWriteStatusSetting(ctx, ItemId(kSortType), r.f[0]);
     if (separation) {
-        ApiWriteStatusSetting(ctx, kSeparationSheet, r.f[1]);
+        ApiWriteStatusSetting(ctx, ItemId(kSeparationSheet), r.f[1]);
         if (r.f[1] == 1) {
-            ApiWriteStatusSetting(ctx, kSeparationCycle, r.f[2]);
+            ApiWriteStatusSetting(ctx, ItemId(kSeparationCycle), r.f[2]);
         }
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
@@ -290,7 +293,7 @@ INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
 }
 
 INT SetFinishing(SettingContext* ctx, DWORD item, const Record& r, WORD sw) {
-    const DWORD setting = item == 20 ? kStapleType : kPunchType;
+    const DWORD setting = item == 20 ? ItemId(kStapleType) : ItemId(kPunchType);
     if (!ApiStatusValueAllowed(ctx, setting, r.f[0]) ||
         !ApiTrySwitchOn(ctx, item, sw, static_cast<WORD>(setting), r.f[0])) {
         return -1;
@@ -346,7 +349,7 @@ INT ApiNupKindOfLayout(DWORD layout) {
 
 BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD setting,
                     DWORD value) {
-    if (StgGetItem(ctx, switchSetting) != 0) {
+    if (StgGetItemOfId(ctx, switchSetting) != 0) {
         return TRUE;
     }
     void* saved = ApiSnapshotDevmode(ctx);
@@ -354,7 +357,7 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
         ApiSetSessionError(ctx, kStatusErrInternal);
         return FALSE;
     }
-    StgSetItem(ctx, switchSetting, 1);
+    StgSetItemOfId(ctx, switchSetting, 1);
     ApiWriteStatusSetting(ctx, setting, value);
     if (item == 15) {
         SyncPublicDuplex(ctx);
@@ -363,8 +366,9 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
     SyncPublicDuplex(ctx);
     ApiMergeDevmode(ctx, nullptr, 0);
     const BOOL answer =
-        StgGetItem(ctx, switchSetting) != 0 && ApiStatusValueAllowed(ctx, setting, value) ? TRUE
-                                                                                          : FALSE;
+        StgGetItemOfId(ctx, switchSetting) != 0 && ApiStatusValueAllowed(ctx, setting, value)
+            ? TRUE
+            : FALSE;
     ApiRestoreDevmode(ctx, saved, TRUE);
     return answer;
 }
@@ -394,7 +398,7 @@ INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return -1;
     }
     if (item != 18 && r.enabled == 0) {
-        StgSetItem(ctx, sw, 0);
+        StgSetItemOfId(ctx, sw, 0);
         if (item == 15) {
             SyncPublicDuplex(ctx);
         }
@@ -434,7 +438,7 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     if (r.enabled == 0) {
         return 1;
     }
-    if (StgGetItem(ctx, sw) == 0) {
+    if (StgGetItemOfId(ctx, sw) == 0) {
         return -1;
     }
     bool kept = true;
@@ -442,23 +446,25 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     case 11: {
         const DWORD type = r.f[0];
         const bool zoom = type == 1 || type == 3;
-        kept = Equal(ctx, kScaleType, type) && (!zoom || Equal(ctx, kScaleH, r.f[1])) &&
-               (type != 3 || Equal(ctx, kScaleV, r.f[2])) &&
-               (!zoom || r.revision < 2 || Equal(ctx, kScaleCentering, r.f[3]));
+        kept = Equal(ctx, ItemId(kScaleType), type) &&
+               (!zoom || Equal(ctx, ItemId(kScaleH), r.f[1])) &&
+               (type != 3 || Equal(ctx, ItemId(kScaleV), r.f[2])) &&
+               (!zoom || r.revision < 2 || Equal(ctx, ItemId(kScaleCentering), r.f[3]));
         break;
     }
     case 12:
-        kept = Equal(ctx, kCoverType, r.f[0]) && Equal(ctx, kCoverTray, r.f[1]);
+        kept = Equal(ctx, ItemId(kCoverType), r.f[0]) && Equal(ctx, ItemId(kCoverTray), r.f[1]);
         break;
     case 13:
-        kept = Equal(ctx, kMarkType, r.f[0]) && Equal(ctx, kMarkTray, r.f[1]);
+        kept = Equal(ctx, ItemId(kMarkType), r.f[0]) && Equal(ctx, ItemId(kMarkTray), r.f[1]);
         break;
     case 14:
-        kept = r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, kNupLine, r.f[1]);
+        kept =
+            r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, ItemId(kNupLine), r.f[1]);
         break;
     case 19:
         kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) ||
-               Equal(ctx, kSeparationSheet, r.f[1]);
+               Equal(ctx, ItemId(kSeparationSheet), r.f[1]);
         break;
     default:
         break;
@@ -484,64 +490,66 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
     const DWORD fields = ApiRecordRevision(ApiGetSwitchRevisionRows(item, &count), count, revision);
     switch (item) {
     case 11: {
-        if (ApiReadStatusSetting(ctx, kScaleType) == 2) {
+        if (ApiReadStatusSetting(ctx, ItemId(kScaleType)) == 2) {
             ApiUpdatePaperDependents(ctx);
         }
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kScaleType));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, kScaleH));
-        WriteField(record, 2, ApiReadStatusSetting(ctx, kScaleV));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kScaleType)));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kScaleH)));
+        WriteField(record, 2, ApiReadStatusSetting(ctx, ItemId(kScaleV)));
         if (fields >= 2) {
-            WriteField(record, 3, ApiReadStatusSetting(ctx, kScaleCentering));
+            WriteField(record, 3, ApiReadStatusSetting(ctx, ItemId(kScaleCentering)));
         }
         break;
     }
     case 12:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kCoverType));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, kCoverTray));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kCoverType)));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kCoverTray)));
         break;
     case 13:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kMarkType));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, kMarkTray));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kMarkType)));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kMarkTray)));
         break;
     case 14:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kNupType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kNupType)));
         if (fields >= 2) {
-            WriteField(record, 1, ApiReadStatusSetting(ctx, kNupLine));
+            WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kNupLine)));
         }
         break;
     case 15: {
-        const bool on = ApiReadStatusSetting(ctx, kMarginSwitch) != 0;
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kDuplexType));
-        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, kMarginOdd)) : 0);
-        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, kMarginEven)) : 0);
+        const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kDuplexType)));
+        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kMarginOdd))) : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kMarginEven))) : 0);
         break;
     }
     case 17: {
-        const DWORD id = ApiReadStatusSetting(ctx, kWatermarkId);
+        const DWORD id = ApiReadStatusSetting(ctx, ItemId(kWatermarkId));
         WriteField(record, 0, id == kCustomWatermark ? id : id + 1);
         break;
     }
     case 18: {
-        const bool on = ApiReadStatusSetting(ctx, kMarginSwitch) != 0;
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kShiftDir));
-        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, kShiftX)) : 0);
-        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, kShiftY)) : 0);
+        const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kShiftDir)));
+        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kShiftX))) : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kShiftY))) : 0);
         return size; // the switch word is not reported
     }
     case 19: {
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kSortType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kSortType)));
         if (fields >= 2) {
             const bool offered = ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
-            WriteField(record, 1, offered ? ApiReadStatusSetting(ctx, kSeparationSheet) : 0);
-            WriteField(record, 2, offered ? ApiReadStatusSetting(ctx, kSeparationCycle) : 0);
+            WriteField(record, 1,
+                       offered ? ApiReadStatusSetting(ctx, ItemId(kSeparationSheet)) : 0);
+            WriteField(record, 2,
+                       offered ? ApiReadStatusSetting(ctx, ItemId(kSeparationCycle)) : 0);
         }
         break;
     }
     case 20:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kStapleType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kStapleType)));
         break;
     case 21:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, kPunchType));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kPunchType)));
         break;
     default:
         return -1;

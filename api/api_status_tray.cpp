@@ -11,6 +11,7 @@
 #include "modules/custom_size.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 
@@ -25,13 +26,13 @@ constexpr DWORD kSourceCaps = 2; // CapsPaperSourceValues
 constexpr DWORD kSlotCount = 32;
 constexpr DWORD kManualFeed = 4;
 constexpr DWORD kManualSlot = 27;
-constexpr DWORD kDefaultSource = ItemId(SettingItem::dmDefaultSource);
+constexpr SettingItem kDefaultSource = SettingItem::dmDefaultSource;
 constexpr WORD kManualOption = 8;
 // The first of each per-tray run of items.
-constexpr DWORD kTrayPaper = ItemId(SettingItem::zdmTray1Paper),
-                kTrayOrientation = ItemId(SettingItem::zdmTrayOrient0),
-                kTrayMedia = ItemId(SettingItem::zdmTray1Media),
-                kTrayLock = ItemId(SettingItem::zdmTrayLock0);
+constexpr SettingItem kTrayPaper = SettingItem::zdmTray1Paper,
+                      kTrayOrientation = SettingItem::zdmTrayOrient0,
+                      kTrayMedia = SettingItem::zdmTray1Media,
+                      kTrayLock = SettingItem::zdmTrayLock0;
 constexpr SHORT kPlatformNt = 2, kPlatformBoth = 3;
 
 bool SourceListed(SettingContext* ctx, DWORD tray) {
@@ -84,13 +85,13 @@ INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revisio
         // Both manual-feed slots carry code 4: the second only while the
         // manual option of the paper source is not hidden.
         if (r->tray == kManualFeed && slot != kManualSlot &&
-            ApiEvalHiddenCondition(kDefaultSource, kManualOption, ctx) != 0) {
+            ApiEvalHiddenCondition(ItemId(kDefaultSource), kManualOption, ctx) != 0) {
             continue;
         }
-        r->paper = static_cast<DWORD>(StgGetItem(ctx, kTrayPaper + slot));
-        r->orientation = static_cast<DWORD>(StgGetItem(ctx, kTrayOrientation + slot));
-        r->media = static_cast<DWORD>(StgGetItem(ctx, kTrayMedia + slot));
-        r->locked = static_cast<DWORD>(StgGetItem(ctx, kTrayLock + slot));
+        r->paper = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayPaper) + slot));
+        r->orientation = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayOrientation) + slot));
+        r->media = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayMedia) + slot));
+        r->locked = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayLock) + slot));
     }
 
     const FreeSizeRangeRow* rows = FmGetModelFreeSizeTable(ctx);

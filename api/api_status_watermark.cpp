@@ -11,6 +11,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -32,35 +33,35 @@ constexpr DWORD kOverlay = 3;
 constexpr DWORD kPattern = 128;
 
 // Settings.
-constexpr DWORD kKindItem = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kCharItem = ItemId(SettingItem::wdmWmChar);
-constexpr DWORD kImageItem = ItemId(SettingItem::wdmWmImage);
-constexpr DWORD kOpaqueItem = ItemId(SettingItem::wdmWmOpaque);
-constexpr DWORD kUnitItem = ItemId(SettingItem::wdmWmUnit);
-constexpr DWORD kDensityItem = ItemId(SettingItem::wdmWmDensity);
-constexpr DWORD kEffectItem = ItemId(SettingItem::wdmWmEffect);
-constexpr DWORD kPositionItem = ItemId(SettingItem::wdmWmPosi);
-constexpr DWORD kPageItem = ItemId(SettingItem::wdmWmPage);
-constexpr DWORD kStartPageItem = ItemId(SettingItem::wdmWmStartPage);
-constexpr DWORD kEndPageItem = ItemId(SettingItem::wdmWmEndPage);
-constexpr DWORD kAngleItem = ItemId(SettingItem::wdmWmAngle);
-constexpr DWORD kFontNameItem = ItemId(SettingItem::wdmWmFontName);
-constexpr DWORD kFontPointItem = ItemId(SettingItem::wdmWmFontPoint);
-constexpr DWORD kColorItem = ItemId(SettingItem::wdmWmColor);
-constexpr DWORD kColorRedItem = ItemId(SettingItem::wdmWmColorR); // then green and blue
-constexpr DWORD kFontStyleItem = ItemId(SettingItem::wdmWmFontStyle);
-constexpr DWORD kFontScaleItem = ItemId(SettingItem::wdmWmFontScale);
-constexpr DWORD kLinePitchItem = ItemId(SettingItem::wdmWmLinePitch);
-constexpr DWORD kTextPatternItem = ItemId(SettingItem::wdmWmTextPattern);
-constexpr DWORD kTilePatternItem = ItemId(SettingItem::wdmWmTilePattern);
-constexpr DWORD kTileColorItem = ItemId(SettingItem::wdmWmTileColor);
-constexpr DWORD kTileRedItem = ItemId(SettingItem::wdmWmTileColorR); // then green and blue
-constexpr DWORD kTileDensityItem = ItemId(SettingItem::wdmWmTileDensity);
-constexpr DWORD kTileMaskItem = ItemId(SettingItem::wdmWmTileMask);
-constexpr DWORD kTileRotateItem = ItemId(SettingItem::wdmWmTileRotate);
-constexpr DWORD kSecretPatternItem = ItemId(SettingItem::wdmWmSecretPattern);
-constexpr DWORD kTwoPlaneItem = ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint);
-constexpr DWORD kPrintOrderItem = ItemId(SettingItem::wdmWMFuncSelectOrder);
+constexpr SettingItem kKindItem = SettingItem::zdmWmKind;
+constexpr SettingItem kCharItem = SettingItem::wdmWmChar;
+constexpr SettingItem kImageItem = SettingItem::wdmWmImage;
+constexpr SettingItem kOpaqueItem = SettingItem::wdmWmOpaque;
+constexpr SettingItem kUnitItem = SettingItem::wdmWmUnit;
+constexpr SettingItem kDensityItem = SettingItem::wdmWmDensity;
+constexpr SettingItem kEffectItem = SettingItem::wdmWmEffect;
+constexpr SettingItem kPositionItem = SettingItem::wdmWmPosi;
+constexpr SettingItem kPageItem = SettingItem::wdmWmPage;
+constexpr SettingItem kStartPageItem = SettingItem::wdmWmStartPage;
+constexpr SettingItem kEndPageItem = SettingItem::wdmWmEndPage;
+constexpr SettingItem kAngleItem = SettingItem::wdmWmAngle;
+constexpr SettingItem kFontNameItem = SettingItem::wdmWmFontName;
+constexpr SettingItem kFontPointItem = SettingItem::wdmWmFontPoint;
+constexpr SettingItem kColorItem = SettingItem::wdmWmColor;
+constexpr SettingItem kColorRedItem = SettingItem::wdmWmColorR; // then green and blue
+constexpr SettingItem kFontStyleItem = SettingItem::wdmWmFontStyle;
+constexpr SettingItem kFontScaleItem = SettingItem::wdmWmFontScale;
+constexpr SettingItem kLinePitchItem = SettingItem::wdmWmLinePitch;
+constexpr SettingItem kTextPatternItem = SettingItem::wdmWmTextPattern;
+constexpr SettingItem kTilePatternItem = SettingItem::wdmWmTilePattern;
+constexpr SettingItem kTileColorItem = SettingItem::wdmWmTileColor;
+constexpr SettingItem kTileRedItem = SettingItem::wdmWmTileColorR; // then green and blue
+constexpr SettingItem kTileDensityItem = SettingItem::wdmWmTileDensity;
+constexpr SettingItem kTileMaskItem = SettingItem::wdmWmTileMask;
+constexpr SettingItem kTileRotateItem = SettingItem::wdmWmTileRotate;
+constexpr SettingItem kSecretPatternItem = SettingItem::wdmWmSecretPattern;
+constexpr SettingItem kTwoPlaneItem = SettingItem::wdmWMPrinterStamp2PlanePrint;
+constexpr SettingItem kPrintOrderItem = SettingItem::wdmWMFuncSelectOrder;
 
 constexpr DWORD kTwoPlaneCaps = 77;
 constexpr DWORD kPrintOrderCaps = 78;
@@ -95,9 +96,9 @@ INT TwoPlaneApplies(SettingContext* ctx, DWORD kind) {
 
 void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
     if (const StampColorRecord* rgb = ApiFindStampColor(code)) {
-        StgSetItem(ctx, redItem, rgb->red);
-        StgSetItem(ctx, redItem + 1, rgb->green);
-        StgSetItem(ctx, redItem + 2, rgb->blue);
+        StgSetItemOfId(ctx, redItem, rgb->red);
+        StgSetItemOfId(ctx, redItem + 1, rgb->green);
+        StgSetItemOfId(ctx, redItem + 2, rgb->blue);
     }
 }
 
@@ -105,15 +106,15 @@ void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
 // are not among the stamp settings a stamp entry keeps: the custom
 // watermark keeps them as keys of its own entry.
 constexpr DWORD kExtraStampItems[] = {1022, 1023, 1024, 1025, 1026, 1027,
-                                      1028, 1029, 1030, 1031, 1032, kTwoPlaneItem};
+                                      1028, 1029, 1030, 1031, 1032, ItemId(kTwoPlaneItem)};
 
 void SaveExtraStampItems(SettingContext* ctx) {
     WCHAR section[kCfgListNameChars] = {};
     CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
     for (DWORD item : kExtraStampItems) {
-        const WCHAR* key = StgGetItemName(ctx, item);
+        const WCHAR* key = StgGetItemNameOfId(ctx, item);
         if (key != nullptr) {
-            const std::u16string value = StgDecimalText(StgGetItem(ctx, item));
+            const std::u16string value = StgDecimalText(StgGetItemOfId(ctx, item));
             CfgWriteIniString(section, key, value.c_str(), CfgGetDriverIniPath(ctx));
         }
     }
@@ -123,10 +124,11 @@ void LoadExtraStampItems(SettingContext* ctx) {
     WCHAR section[kCfgListNameChars] = {};
     CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
     for (DWORD item : kExtraStampItems) {
-        const WCHAR* key = StgGetItemName(ctx, item);
+        const WCHAR* key = StgGetItemNameOfId(ctx, item);
         if (key != nullptr) {
-            StgSetItem(ctx, item,
-                       static_cast<INT>(CfgReadIniInt(section, key, 0, CfgGetDriverIniPath(ctx))));
+            StgSetItemOfId(
+                ctx, item,
+                static_cast<INT>(CfgReadIniInt(section, key, 0, CfgGetDriverIniPath(ctx))));
         }
     }
 }
@@ -135,8 +137,8 @@ void LoadExtraStampItems(SettingContext* ctx) {
 // empty texts; FmPopSettingsHistory(ctx, 1) puts the settings back.
 void BeginStampWork(SettingContext* ctx) {
     FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, kCharItem, "");
-    ApiSetSettingAnsi(ctx, kImageItem, "");
+    ApiSetSettingAnsi(ctx, ItemId(kCharItem), "");
+    ApiSetSettingAnsi(ctx, ItemId(kImageItem), "");
 }
 
 // The tests of the setter (the record's texts end within their fields).
@@ -144,7 +146,7 @@ void BeginStampWork(SettingContext* ctx) {
 INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revision,
                 const Kind& kind, INT twoPlane, bool order) {
     const DWORD k = kind.code;
-    if (kind.placed() && !InList(kPositionItem, r->position)) {
+    if (kind.placed() && !InList(ItemId(kPositionItem), r->position)) {
         return -1;
     }
     if (kind.opaque() && r->opaque > 1) {
@@ -154,12 +156,13 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         return -1;
     }
     if (kind.text()) {
-        if (!InList(kFontStyleItem, r->fontStyle) || !InList(kEffectItem, r->effect)) {
+        if (!InList(ItemId(kFontStyleItem), r->fontStyle) ||
+            !InList(ItemId(kEffectItem), r->effect)) {
             return -1;
         }
         if (k == kText && revision >= 3 && twoPlane == 1) {
             r->color = 0; // a two-plane text prints in black
-        } else if (k == kText && !InList(kColorItem, r->color)) {
+        } else if (k == kText && !InList(ItemId(kColorItem), r->color)) {
             return -1;
         }
         if (kind.textPattern && r->color != 0 && r->color != 4 && r->color != 5) {
@@ -197,13 +200,14 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         return -1;
     }
     if (kind.textPattern) {
-        if (r->linePitch >= 1000 || !InList(kTextPatternItem, r->textPattern) ||
-            !InList(kTilePatternItem, r->tilePattern) || !InList(kTileColorItem, r->tileColor) ||
-            !InList(kTileMaskItem, r->tileMask) || r->tileDensity > 100) {
+        if (r->linePitch >= 1000 || !InList(ItemId(kTextPatternItem), r->textPattern) ||
+            !InList(ItemId(kTilePatternItem), r->tilePattern) ||
+            !InList(ItemId(kTileColorItem), r->tileColor) ||
+            !InList(ItemId(kTileMaskItem), r->tileMask) || r->tileDensity > 100) {
             return -1;
         }
     }
-    if (k == kPattern && !InList(kSecretPatternItem, r->secretPattern)) {
+    if (k == kPattern && !InList(ItemId(kSecretPatternItem), r->secretPattern)) {
         return -1;
     }
     if (kind.planes(revision) &&
@@ -221,48 +225,48 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         StgSetItem(ctx, kUnitItem, 0);
     }
     if (kind.placed()) {
-        ApiWriteStatusSetting(ctx, kPositionItem, r->position);
+        ApiWriteStatusSetting(ctx, ItemId(kPositionItem), r->position);
     }
-    ApiWriteStatusSetting(ctx, kOpaqueItem, r->opaque);
-    ApiWriteStatusSetting(ctx, kPageItem, r->pages);
+    ApiWriteStatusSetting(ctx, ItemId(kOpaqueItem), r->opaque);
+    ApiWriteStatusSetting(ctx, ItemId(kPageItem), r->pages);
     StgSetItem(ctx, kStartPageItem, 1);
     StgSetItem(ctx, kEndPageItem, 1);
     if (kind.text()) {
-        ApiWriteStatusSetting(ctx, kFontStyleItem, r->fontStyle);
-        ApiWriteStatusSetting(ctx, kEffectItem, r->effect);
-        ApiWriteStatusSetting(ctx, kColorItem, r->color);
-        WriteColor(ctx, r->color, kColorRedItem);
-        ApiWriteStatusSetting(ctx, kDensityItem, r->density);
-        ApiWriteStatusSetting(ctx, kFontPointItem, r->size);
-        ApiWriteStatusSetting(ctx, kAngleItem, r->angle);
-        ApiSetSettingAnsi(ctx, kCharItem, r->text);
-        ApiSetSettingAnsi(ctx, kFontNameItem, r->fontName);
+        ApiWriteStatusSetting(ctx, ItemId(kFontStyleItem), r->fontStyle);
+        ApiWriteStatusSetting(ctx, ItemId(kEffectItem), r->effect);
+        ApiWriteStatusSetting(ctx, ItemId(kColorItem), r->color);
+        WriteColor(ctx, r->color, ItemId(kColorRedItem));
+        ApiWriteStatusSetting(ctx, ItemId(kDensityItem), r->density);
+        ApiWriteStatusSetting(ctx, ItemId(kFontPointItem), r->size);
+        ApiWriteStatusSetting(ctx, ItemId(kAngleItem), r->angle);
+        ApiSetSettingAnsi(ctx, ItemId(kCharItem), r->text);
+        ApiSetSettingAnsi(ctx, ItemId(kFontNameItem), r->fontName);
     } else if (k == kImage) {
-        ApiWriteStatusSetting(ctx, kFontScaleItem, r->size);
+        ApiWriteStatusSetting(ctx, ItemId(kFontScaleItem), r->size);
     }
     if (k == kImage || k == kOverlay || k == kPattern) {
-        ApiSetSettingAnsi(ctx, kImageItem, r->image);
+        ApiSetSettingAnsi(ctx, ItemId(kImageItem), r->image);
     }
     if (kind.textPattern) {
-        ApiWriteStatusSetting(ctx, kLinePitchItem, r->linePitch);
-        ApiWriteStatusSetting(ctx, kTextPatternItem, r->textPattern);
-        ApiWriteStatusSetting(ctx, kTilePatternItem, r->tilePattern);
-        ApiWriteStatusSetting(ctx, kTileColorItem, r->tileColor);
-        WriteColor(ctx, r->tileColor, kTileRedItem);
-        ApiWriteStatusSetting(ctx, kTileDensityItem, r->tileDensity);
-        ApiWriteStatusSetting(ctx, kTileMaskItem, r->tileMask);
+        ApiWriteStatusSetting(ctx, ItemId(kLinePitchItem), r->linePitch);
+        ApiWriteStatusSetting(ctx, ItemId(kTextPatternItem), r->textPattern);
+        ApiWriteStatusSetting(ctx, ItemId(kTilePatternItem), r->tilePattern);
+        ApiWriteStatusSetting(ctx, ItemId(kTileColorItem), r->tileColor);
+        WriteColor(ctx, r->tileColor, ItemId(kTileRedItem));
+        ApiWriteStatusSetting(ctx, ItemId(kTileDensityItem), r->tileDensity);
+        ApiWriteStatusSetting(ctx, ItemId(kTileMaskItem), r->tileMask);
         StgSetItem(ctx, kTileRotateItem, (r->tileFlags & 1) != 0 ? 2 : 0);
     }
     if (k == kPattern) {
-        ApiSetSettingAnsi(ctx, kCharItem, r->text);
-        ApiWriteStatusSetting(ctx, kSecretPatternItem, r->secretPattern);
+        ApiSetSettingAnsi(ctx, ItemId(kCharItem), r->text);
+        ApiWriteStatusSetting(ctx, ItemId(kSecretPatternItem), r->secretPattern);
     }
     if (kind.planes(revision)) {
         if (twoPlane == 1) {
-            ApiWriteStatusSetting(ctx, kTwoPlaneItem, r->twoPlane);
+            ApiWriteStatusSetting(ctx, ItemId(kTwoPlaneItem), r->twoPlane);
         }
         if (order) {
-            ApiWriteStatusSetting(ctx, kPrintOrderItem, r->printOrder);
+            ApiWriteStatusSetting(ctx, ItemId(kPrintOrderItem), r->printOrder);
         }
     }
 }
@@ -285,7 +289,7 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
             return -1; // no memory for the list (last error 100)
         }
     }
-    if (!InList(kKindItem, r->kind)) {
+    if (!InList(ItemId(kKindItem), r->kind)) {
         return -1;
     }
     if (!ApiStatusTextEnds(r->text, sizeof(r->text)) ||
@@ -329,36 +333,36 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     CfgLoadStamp(ctx, kCfgStampUncounted);
     LoadExtraStampItems(ctx);
 
-    const DWORD k = ApiReadStatusSetting(ctx, kKindItem);
+    const DWORD k = ApiReadStatusSetting(ctx, ItemId(kKindItem));
     if (k == kPattern && revision < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         FmPopSettingsHistory(ctx, 1);
         return -1;
     }
     char text[sizeof(r->text)] = {};
-    ApiGetSettingAnsi(ctx, kCharItem, text, sizeof(text));
+    ApiGetSettingAnsi(ctx, ItemId(kCharItem), text, sizeof(text));
     const Kind kind{k, k == kPattern && text[0] != 0};
 
     r->kind = k;
-    r->position = kind.placed() ? ApiReadStatusSetting(ctx, kPositionItem) : 0;
-    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, kOpaqueItem) : 0;
-    r->pages = ApiReadStatusSetting(ctx, kPageItem);
-    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, kFontStyleItem) : 0;
-    r->effect = kind.text() ? ApiReadStatusSetting(ctx, kEffectItem) : 0;
-    r->color = kind.text() ? ApiReadStatusSetting(ctx, kColorItem) : 0;
-    r->density = kind.text() ? ApiReadStatusSetting(ctx, kDensityItem) : 0;
-    r->size = kind.text() ? ApiReadStatusSetting(ctx, kFontPointItem)
-                          : (k == kImage ? ApiReadStatusSetting(ctx, kFontScaleItem) : 0);
-    r->angle = kind.text() ? ApiReadStatusSetting(ctx, kAngleItem) : 0;
+    r->position = kind.placed() ? ApiReadStatusSetting(ctx, ItemId(kPositionItem)) : 0;
+    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, ItemId(kOpaqueItem)) : 0;
+    r->pages = ApiReadStatusSetting(ctx, ItemId(kPageItem));
+    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kFontStyleItem)) : 0;
+    r->effect = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kEffectItem)) : 0;
+    r->color = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kColorItem)) : 0;
+    r->density = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kDensityItem)) : 0;
+    r->size = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kFontPointItem))
+                          : (k == kImage ? ApiReadStatusSetting(ctx, ItemId(kFontScaleItem)) : 0);
+    r->angle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kAngleItem)) : 0;
     ApiWriteStatusText(r->text, sizeof(r->text), kind.text() ? text : "");
     char fontName[sizeof(r->fontName)] = {};
     if (kind.text()) {
-        ApiGetSettingAnsi(ctx, kFontNameItem, fontName, sizeof(fontName));
+        ApiGetSettingAnsi(ctx, ItemId(kFontNameItem), fontName, sizeof(fontName));
     }
     ApiWriteStatusText(r->fontName, sizeof(r->fontName), fontName);
     char image[sizeof(r->image)] = {};
     if (k == kImage || k == kOverlay || (revision >= 2 && k == kPattern)) {
-        ApiGetSettingAnsi(ctx, kImageItem, image, sizeof(image));
+        ApiGetSettingAnsi(ctx, ItemId(kImageItem), image, sizeof(image));
     }
     ApiWriteStatusText(r->image, sizeof(r->image), image);
 
@@ -368,16 +372,16 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                     offsetof(CustomWatermarkStatusRecord, twoPlane) -
                         offsetof(CustomWatermarkStatusRecord, linePitch));
         if (kind.textPattern) {
-            r->linePitch = ApiReadStatusSetting(ctx, kLinePitchItem);
-            r->textPattern = ApiReadStatusSetting(ctx, kTextPatternItem);
-            r->tilePattern = ApiReadStatusSetting(ctx, kTilePatternItem);
-            r->tileColor = ApiReadStatusSetting(ctx, kTileColorItem);
-            r->tileDensity = ApiReadStatusSetting(ctx, kTileDensityItem);
-            r->tileMask = ApiReadStatusSetting(ctx, kTileMaskItem);
-            r->tileFlags = ApiReadStatusSetting(ctx, kTileRotateItem) == 2 ? 1 : 0;
+            r->linePitch = ApiReadStatusSetting(ctx, ItemId(kLinePitchItem));
+            r->textPattern = ApiReadStatusSetting(ctx, ItemId(kTextPatternItem));
+            r->tilePattern = ApiReadStatusSetting(ctx, ItemId(kTilePatternItem));
+            r->tileColor = ApiReadStatusSetting(ctx, ItemId(kTileColorItem));
+            r->tileDensity = ApiReadStatusSetting(ctx, ItemId(kTileDensityItem));
+            r->tileMask = ApiReadStatusSetting(ctx, ItemId(kTileMaskItem));
+            r->tileFlags = ApiReadStatusSetting(ctx, ItemId(kTileRotateItem)) == 2 ? 1 : 0;
         }
         if (k == kPattern) {
-            r->secretPattern = ApiReadStatusSetting(ctx, kSecretPatternItem);
+            r->secretPattern = ApiReadStatusSetting(ctx, ItemId(kSecretPatternItem));
         }
     }
     if (revision >= 3) {
@@ -389,10 +393,10 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                 answer = -1; // no memory for the list (last error 100)
             } else {
                 if (twoPlane == 1) {
-                    r->twoPlane = ApiReadStatusSetting(ctx, kTwoPlaneItem);
+                    r->twoPlane = ApiReadStatusSetting(ctx, ItemId(kTwoPlaneItem));
                 }
                 if (ApiIsSessionCapsOffered(ctx, kPrintOrderCaps)) {
-                    r->printOrder = ApiReadStatusSetting(ctx, kPrintOrderItem);
+                    r->printOrder = ApiReadStatusSetting(ctx, ItemId(kPrintOrderItem));
                 }
             }
         }

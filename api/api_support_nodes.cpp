@@ -9,6 +9,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
 
 WORD BaseType(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
@@ -149,9 +150,9 @@ BOOL ApiRaisesAlert(SettingContext* ctx, DWORD item, DWORD stringId, LONG_PTR va
     if (ctx == nullptr) {
         return FALSE;
     }
-    const LONG_PTR old = StgGetItem(ctx, item);
+    const LONG_PTR old = StgGetItemOfId(ctx, item);
     if (tryValue) {
-        StgSetItem(ctx, item, value);
+        StgSetItemOfId(ctx, item, value);
     }
     const ItemNode* node = ApiFindItemNode(item, ctx);
     const DWORD message = node != nullptr ? DscGetItemAlertMessage(node, ctx) : 0;
@@ -167,19 +168,19 @@ BOOL ApiRaisesAlert(SettingContext* ctx, DWORD item, DWORD stringId, LONG_PTR va
         return FALSE;
     }
     if (tryValue) {
-        StgSetItem(ctx, item, old);
+        StgSetItemOfId(ctx, item, old);
     }
     return TRUE;
 }
 
 INT ApiResolutionIsNumeric(SettingContext* ctx) {
-    const ItemNode* node = ApiFindItemNode(kResolutionItem, ctx);
+    const ItemNode* node = ApiFindItemNode(ItemId(kResolutionItem), ctx);
     if (node == nullptr) {
         return -1;
     }
-    const INT count = DscCountItemOptions(ctx, kResolutionItem);
-    const void* options = DscGetItemOptions(ctx, kResolutionItem, nullptr);
-    const WORD type = DscGetItemType(ctx, kResolutionItem);
+    const INT count = DscCountItemOptions(ctx, ItemId(kResolutionItem));
+    const void* options = DscGetItemOptions(ctx, ItemId(kResolutionItem), nullptr);
+    const WORD type = DscGetItemType(ctx, ItemId(kResolutionItem));
     const LONG_PTR current = StgGetItem(ctx, kResolutionItem);
     if (type != kDscTypePickOne && type != kDscTypeNumeric) {
         return -1;

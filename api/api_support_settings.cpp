@@ -21,6 +21,7 @@
 #include "settings/context_open.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
@@ -36,14 +37,14 @@
 
 namespace {
 
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
-constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
-constexpr DWORD kDuplexOnItem = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
-constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kCfUnitSupportItem = ItemId(SettingItem::zdmOutOptionSupportCFUnit);
-constexpr DWORD kPrinterMemoryItem = ItemId(SettingItem::zdmPrinterMemory);
-constexpr DWORD kCfUnitTypeItem = ItemId(SettingItem::zdmOutputOptionTypeCFUnit);
+constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
+constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
+constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kShiftDirItem = SettingItem::zdmShiftDir;
+constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
+constexpr SettingItem kCfUnitSupportItem = SettingItem::zdmOutOptionSupportCFUnit;
+constexpr SettingItem kPrinterMemoryItem = SettingItem::zdmPrinterMemory;
+constexpr SettingItem kCfUnitTypeItem = SettingItem::zdmOutputOptionTypeCFUnit;
 constexpr DWORD kLoadShareCondition = 863;
 constexpr DWORD kFallbackModel = 130;
 constexpr DWORD kSessionStampSlot = 256;
@@ -60,7 +61,7 @@ DEVMODEW* PublicDevmode(SettingContext* ctx) {
 }
 
 void WriteDefault(SettingContext* ctx, DWORD item) {
-    StgWriteOption(ctx, StgFindItem(ctx, item), DscGetItemDefault(ctx, item));
+    StgWriteOption(ctx, StgFindItemOfId(ctx, item), DscGetItemDefault(ctx, item));
 }
 
 // Source, output and quality geometry from the current settings.
@@ -74,13 +75,11 @@ void RecomputeGeometry(SettingContext* ctx) {
     if ((dm->dmFields & (kDmPaperLength | kDmPaperWidth)) == (kDmPaperLength | kDmPaperWidth)) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {
-        StgComputeSourceGeometry(
-            static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::dmPaperSize))),
-            ItemId(SettingItem::dmPaperSize), ctx, block);
+        StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                                 ItemId(SettingItem::dmPaperSize), ctx, block);
     }
-    StgComputeOutputGeometry(
-        static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::zdmOutPaperSize))),
-        ItemId(SettingItem::zdmOutPaperSize), ctx, block);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
+                             ItemId(SettingItem::zdmOutPaperSize), ctx, block);
 }
 
 void* CopyOut(const BYTE* from, DWORD size) {
@@ -121,8 +120,8 @@ BOOL ApiIsRestrictedTerminalUser(SettingContext* ctx) {
 }
 
 BOOL ApiIsCustomQualityMacro(SettingContext* ctx) {
-    return StgGetItem(ctx, ItemId(SettingItem::zdmUseUserMacro)) != 0 &&
-                   StgGetItem(ctx, ItemId(SettingItem::zdmUserPrintMacro)) == 160
+    return StgGetItem(ctx, SettingItem::zdmUseUserMacro) != 0 &&
+                   StgGetItem(ctx, SettingItem::zdmUserPrintMacro) == 160
                ? TRUE
                : FALSE;
 }
@@ -170,37 +169,36 @@ void ApiSyncShiftDefaults(SettingContext* ctx) {
     if (ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum)) {
         return;
     }
-    WriteDefault(ctx, kShiftDirItem);
+    WriteDefault(ctx, ItemId(kShiftDirItem));
     WriteDefault(ctx, 96);
 }
 
 void ApiClearMarginShift(SettingContext* ctx) {
-    WriteDefault(ctx, kShiftDirItem);
+    WriteDefault(ctx, ItemId(kShiftDirItem));
     for (DWORD item : kMarginShiftItems) {
-        StgSetItem(ctx, item, 0);
+        StgSetItemOfId(ctx, item, 0);
     }
 }
 
 BOOL ApiMarginShiftAtRisk(SettingContext* ctx, DWORD item) {
-    return (item == 14 || item == 15) &&
-                   StgGetItem(ctx, ItemId(SettingItem::zdmFuncSelectMargin)) != 0
+    return (item == 14 || item == 15) && StgGetItem(ctx, SettingItem::zdmFuncSelectMargin) != 0
                ? TRUE
                : FALSE;
 }
 
 void ApiClearMarginShiftIfOff(SettingContext* ctx) {
-    if (StgGetItem(ctx, ItemId(SettingItem::zdmFuncSelectMargin)) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectMargin) == 0) {
         ApiClearMarginShift(ctx);
     }
 }
 
 void ApiRunResolutionTransacts(SettingContext* ctx) {
-    StgSetItem(ctx, ItemId(SettingItem::wdmCtrlWorkPrompt), 1);
+    StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, 1);
     const ItemNode* node = ApiFindItemNode(ItemId(SettingItem::zdmDstResolutionBoth), ctx);
     if (node != nullptr) {
         DscRunNodeTransacts(node, ctx);
     }
-    StgSetItem(ctx, ItemId(SettingItem::wdmCtrlWorkPrompt), 0);
+    StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, 0);
 }
 
 BOOL ApiFitsHighResolution(SettingContext* ctx) {
@@ -223,7 +221,7 @@ BOOL ApiMustFallBackTo600(SettingContext* ctx) {
     }
     return StgHasDuplexSourceOption(ctx) && StgGetItem(ctx, kDuplexOnItem) != 0 &&
                    StgGetItem(ctx, kPrinterMemoryItem) == memory &&
-                   StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionBoth)) == 4
+                   StgGetItem(ctx, SettingItem::zdmDstResolutionBoth) == 4
                ? TRUE
                : FALSE;
 }
@@ -238,9 +236,9 @@ void ApiSetCustomPaper(SettingContext* ctx, const DWORD* record) {
     if (dm == nullptr || record == nullptr) {
         return;
     }
-    StgSetItem(ctx, ItemId(SettingItem::dmPaperSize), static_cast<LONG_PTR>(record[1]));
-    StgSetItem(ctx, ItemId(SettingItem::dmPaperWidth), static_cast<SHORT>(record[2] & 0xFFFF));
-    StgSetItem(ctx, ItemId(SettingItem::dmPaperLength), static_cast<SHORT>(record[3] & 0xFFFF));
+    StgSetItem(ctx, SettingItem::dmPaperSize, static_cast<LONG_PTR>(record[1]));
+    StgSetItem(ctx, SettingItem::dmPaperWidth, static_cast<SHORT>(record[2] & 0xFFFF));
+    StgSetItem(ctx, SettingItem::dmPaperLength, static_cast<SHORT>(record[3] & 0xFFFF));
     dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
 }
 

@@ -48,7 +48,7 @@ constexpr struct {
     WORD option;
 } kLoadShareOptions[] = {{0, 2669}, {1, 2670}, {2, 2671}, {16, 2672}, {17, 2673}, {18, 2674}};
 
-constexpr DWORD kLoadShareItem = ItemId(SettingItem::zdmLoadShare);
+constexpr SettingItem kLoadShareItem = SettingItem::zdmLoadShare;
 
 template <typename T, std::size_t N> const T* Table(const T (&table)[N], DWORD* count) {
     if (count != nullptr) {
@@ -115,11 +115,11 @@ DWORD ApiObjectVariantItem(SettingContext*, DWORD item, DWORD object) {
 }
 
 DWORD ApiAdjustedItem(SettingContext* ctx, DWORD item) {
-    if (StgGetItem(ctx, ItemId(SettingItem::zdmAdjustMode)) != 1) {
+    if (StgGetItem(ctx, SettingItem::zdmAdjustMode) != 1) {
         return item;
     }
-    return ApiObjectVariantItem(
-        ctx, item, static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::zdmAdjustObject))));
+    return ApiObjectVariantItem(ctx, item,
+                                static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmAdjustObject)));
 }
 
 void ApiMarkLoadShareValues(SettingContext* ctx) {
@@ -130,7 +130,7 @@ void ApiMarkLoadShareValues(SettingContext* ctx) {
     for (DWORD n = 0; n < kApiLoadShareRows; ++n) {
         for (const auto& option : kLoadShareOptions) {
             if (option.storedValue == kLoadShareRows[n].storedValue &&
-                ApiEvalHiddenCondition(kLoadShareItem, option.option, ctx) == 0) {
+                ApiEvalHiddenCondition(ItemId(kLoadShareItem), option.option, ctx) == 0) {
                 state->loadShareUsable |= 1u << n;
             }
         }

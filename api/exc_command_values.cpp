@@ -4,6 +4,7 @@
 #include "description/desc_memory.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 
 #include <cstring>
@@ -54,12 +55,13 @@ LONG_PTR ExcClampNumber(SettingContext* context, const CommandRecord* command, L
     const auto item = static_cast<DWORD>(command->item);
     const bool node = (command->flags & kExcCommandNodeValues) != 0;
     if (node) {
-        StgSetItemOption(context, item, value);
+        StgSetItemOptionOfId(context, item, value);
     } else {
-        StgSetItem(context, item, value);
+        StgSetItemOfId(context, item, value);
     }
     DscResyncAfterChange(context);
-    const LONG_PTR taken = node ? StgGetItemOption(context, item) : StgGetItem(context, item);
+    const LONG_PTR taken =
+        node ? StgGetItemOptionOfId(context, item) : StgGetItemOfId(context, item);
     std::memcpy(context->settings->bytes, saved, StgSettingsBlockSize);
     DscFreeMemory(saved);
     return taken;

@@ -15,6 +15,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -24,9 +25,9 @@
 namespace {
 
 constexpr DWORD kDeviceModeSlots = 722;
-constexpr DWORD kPunchTypeSlot = ItemId(SettingItem::zdmPunchType);
-constexpr DWORD kPunchSwitchSlot = ItemId(SettingItem::zdmFuncSelectPunch);
-constexpr DWORD kDuplexTypeSlot = ItemId(SettingItem::zdmDuplexType);
+constexpr SettingItem kPunchTypeSlot = SettingItem::zdmPunchType;
+constexpr SettingItem kPunchSwitchSlot = SettingItem::zdmFuncSelectPunch;
+constexpr SettingItem kDuplexTypeSlot = SettingItem::zdmDuplexType;
 constexpr INT kPunchLeft = 3;
 constexpr INT kPunchTop = 1;
 
@@ -70,7 +71,7 @@ class TrialCopies {
 // the context.
 void WriteSlot(ExcSession* session, DWORD slot, INT value) {
     if (ExcSetOptionValue(session, slot, value) == 0 && slot <= kDeviceModeSlots) {
-        StgSetItem(session->context, slot, value);
+        StgSetItemOfId(session->context, slot, value);
     }
 }
 
@@ -178,7 +179,7 @@ INT ExcTestValueChange(ExcSession* session, const CommandRecord* command,
     case ExcUpdateVerdict::kTake:
         break;
     case ExcUpdateVerdict::kKeep:
-        if (static_cast<INT>(StgGetItem(session->context, static_cast<DWORD>(command->item))) !=
+        if (static_cast<INT>(StgGetItemOfId(session->context, static_cast<DWORD>(command->item))) !=
             code) {
             return 0;
         }
@@ -198,15 +199,15 @@ INT ExcTestValueChange(ExcSession* session, const CommandRecord* command,
     WriteLinked(session, record->dependents);
     if ((command->flags & kExcCommandSpecial) != 0) {
         if ((command->flags & kExcCommandBooklet) != 0 &&
-            ExcIsOptionSet(session, kDuplexTypeSlot)) {
-            StgSetItem(
-                ctx, kDuplexTypeSlot,
-                ExcBindingCodeForBooklet(session, ExcGetOptionValue(session, kDuplexTypeSlot)));
+            ExcIsOptionSet(session, ItemId(kDuplexTypeSlot))) {
+            StgSetItem(ctx, kDuplexTypeSlot,
+                       ExcBindingCodeForBooklet(
+                           session, ExcGetOptionValue(session, ItemId(kDuplexTypeSlot))));
         } else if ((command->flags & kExcCommandPunchHole) != 0 &&
-                   ExcIsOptionSet(session, kPunchTypeSlot)) {
+                   ExcIsOptionSet(session, ItemId(kPunchTypeSlot))) {
             const INT left = ExcPunchCodeForHole(session, kPunchLeft);
             StgSetItem(ctx, kPunchTypeSlot, left);
-            ExcRunItemTransacts(ctx, kPunchTypeSlot);
+            ExcRunItemTransacts(ctx, ItemId(kPunchTypeSlot));
             if (static_cast<INT>(StgGetItem(ctx, kPunchTypeSlot)) != left) {
                 StgSetItem(ctx, kPunchTypeSlot, ExcPunchCodeForHole(session, kPunchTop));
             }
@@ -214,8 +215,8 @@ INT ExcTestValueChange(ExcSession* session, const CommandRecord* command,
     }
     DscResyncAfterChange(ctx);
     const bool holeSet = ExcIsOptionSet(session, kExcSlotHoleKind) &&
-                         ExcIsOptionSet(session, kPunchTypeSlot) &&
-                         ExcIsOptionSet(session, kPunchSwitchSlot);
+                         ExcIsOptionSet(session, ItemId(kPunchTypeSlot)) &&
+                         ExcIsOptionSet(session, ItemId(kPunchSwitchSlot));
     ExcRefreshSessionValues(session, holeSet ? FALSE : TRUE);
 
     TextBuffer state{};

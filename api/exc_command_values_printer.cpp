@@ -10,6 +10,7 @@
 #include "api/exc_session_calls.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 // range; empty when none fits.
 std::string TableText(SettingContext* context, const CommandRecord* command) {
     const auto setting = static_cast<DWORD>(command->item);
-    const LONG_PTR stored = StgGetItem(context, setting);
+    const LONG_PTR stored = StgGetItemOfId(context, setting);
     if (command->valueType == kCommandTypeEnum || command->valueType == kCommandTypeOnOff) {
         const CommandValueRecord* record =
             ExcFindValueText(nullptr, command, static_cast<INT>(stored));
@@ -46,7 +47,7 @@ std::string NodeText(SettingContext* context, const CommandRecord* command) {
     const auto setting = static_cast<DWORD>(command->item);
     const ItemNode* node = ExcFindItemNode(context, setting, command->variant);
     const auto type = static_cast<DWORD>(command->valueType);
-    const LONG_PTR option = StgGetItemOption(context, setting);
+    const LONG_PTR option = StgGetItemOptionOfId(context, setting);
     const INT size = ExcFormatNodeValue(context, node, setting, type, option, nullptr, 0);
     if (size <= 0) {
         return "";

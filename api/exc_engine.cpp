@@ -17,6 +17,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr DWORD kDeviceModeSlots = 722;
-constexpr DWORD kStapleSwitchSlot = ItemId(SettingItem::zdmFuncSelectStaple);
+constexpr SettingItem kStapleSwitchSlot = SettingItem::zdmFuncSelectStaple;
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
 constexpr INT kChangePunch = 3;
@@ -257,7 +258,7 @@ void ExcSetOption(ExcSession* session, DWORD slot, INT value, BOOL update) {
     if (ExcSetOptionValue(session, slot, value) != 0 || slot > kDeviceModeSlots) {
         return;
     }
-    StgSetItem(session->context, slot, value);
+    StgSetItemOfId(session->context, slot, value);
     if (update) {
         ExcRunItemTransacts(session->context, slot);
         ExcRefreshSessionValues(session, FALSE);
@@ -272,7 +273,7 @@ INT ExcRefreshSessionValues(ExcSession* session, BOOL withHole) {
         session->optionCount < kDeviceModeSlots ? session->optionCount : kDeviceModeSlots;
     for (DWORD slot = 1; slot <= last; ++slot) {
         if (session->setFlags[slot - 1] != 0) {
-            session->values[slot - 1] = static_cast<INT>(StgGetItem(session->context, slot));
+            session->values[slot - 1] = static_cast<INT>(StgGetItemOfId(session->context, slot));
         }
     }
     ExcSyncBookletFromBinding(session);
@@ -437,10 +438,10 @@ void ExcSyncPunchFromHole(ExcSession* session) {
         return;
     }
     SettingContext* ctx = session->context;
-    const auto punch = static_cast<INT>(StgGetItem(ctx, ItemId(SettingItem::zdmPunchType)));
+    const auto punch = static_cast<INT>(StgGetItem(ctx, SettingItem::zdmPunchType));
     if (ExcHoleKindFromPunch(session, punch) != ExcGetOptionValue(session, kExcSlotHoleKind)) {
-        StgSetItem(ctx, ItemId(SettingItem::zdmPunchType), ExcPunchCodeForHole(session, punch));
-        StgSetItem(ctx, ItemId(SettingItem::zdmFuncSelectPunch), 0);
+        StgSetItem(ctx, SettingItem::zdmPunchType, ExcPunchCodeForHole(session, punch));
+        StgSetItem(ctx, SettingItem::zdmFuncSelectPunch, 0);
     }
 }
 
@@ -493,10 +494,10 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
         if (node == nullptr) {
             return 0;
         }
-        StgSetItemOption(
+        StgSetItemOptionOfId(
             ctx, slot,
             ExcParseNodeValue(ctx, node, slot, static_cast<DWORD>(command->valueType), value));
-        ExcSetOptionValue(session, slot, static_cast<INT>(StgGetItem(ctx, slot)));
+        ExcSetOptionValue(session, slot, static_cast<INT>(StgGetItemOfId(ctx, slot)));
         return 0;
     }
     if (slot == 0) {
@@ -522,7 +523,7 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
     }
     if ((record->flags & kCommandValueOff) != 0) {
         // The switch-off record leaves the command's own setting as it is.
-        const INT present = slot <= kDeviceModeSlots ? static_cast<INT>(StgGetItem(ctx, slot))
+        const INT present = slot <= kDeviceModeSlots ? static_cast<INT>(StgGetItemOfId(ctx, slot))
                                                      : ExcGetOptionValue(session, slot);
         ExcSetOptionValue(session, slot, present);
         return 0;
@@ -749,7 +750,7 @@ void ExcMergeCommandBase(TextBuffer* buffer, ExcSession* session, const char* ba
 }
 
 INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
-    if (!ExcIsOptionSet(session, kStapleSwitchSlot) &&
+    if (!ExcIsOptionSet(session, ItemId(kStapleSwitchSlot)) &&
         !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 0;
     }
@@ -768,7 +769,7 @@ INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
 }
 
 INT ExcApplyForceFeedLine(TextBuffer* buffer, ExcSession* session, const char* line, BOOL append) {
-    if (!ExcIsOptionSet(session, kStapleSwitchSlot) &&
+    if (!ExcIsOptionSet(session, ItemId(kStapleSwitchSlot)) &&
         !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
@@ -61,7 +62,7 @@ std::string ValueText(SettingContext* ctx, const ItemNode* node, DWORD setting, 
         return NumberText(ExcScaleNumber(static_cast<DWORD>(static_cast<LONG>(value)), times, by));
     }
     case 16: {
-        ItemRecord* record = StgFindItem(ctx, setting);
+        ItemRecord* record = StgFindItemOfId(ctx, setting);
         if (record == nullptr) {
             return "";
         }
@@ -92,10 +93,10 @@ BOOL ExcNodeNumberRatio(SettingContext* ctx, const ItemNode* node, DWORD setting
     }
     *times = numeric.multiplier;
     *by = numeric.divisor;
-    ItemRecord* record = StgFindItem(ctx, setting);
+    ItemRecord* record = StgFindItemOfId(ctx, setting);
     if (record != nullptr && record->jobCommandKind == kJobCommandMargin) {
         const LONGLONG resolution =
-            static_cast<WORD>(StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionW)));
+            static_cast<WORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
         if (resolution == 0) {
             return FALSE;
         }

@@ -11,6 +11,7 @@
 #include "platform/kernel/memory.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind); // zdmWmKind: 1 text, 2 image
+constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind; // zdmWmKind: 1 text, 2 image
 constexpr INT kStampPageItem = ItemId(SettingItem::wdmWmPage);
 constexpr DWORD kBothKinds = 0xF0;
 
@@ -65,7 +66,7 @@ void ExcListWatermarks(TextBuffer* buffer, SettingContext* ctx, DWORD kind) {
         const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
         const DWORD mark = buffer->length;
         AppendPrefix(buffer, view);
-        const LONG_PTR value = StgGetItemOption(ctx, setting);
+        const LONG_PTR value = StgGetItemOptionOfId(ctx, setting);
         if (ExcAppendNodeValue(buffer, ctx, node, setting, record.valueType, value) <= 0) {
             buffer->length = mark;
             if (buffer->text != nullptr) {

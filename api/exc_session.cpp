@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr DWORD kUserCodeItem = ItemId(SettingItem::zdmUserCode); // zdmUserCode, ANSI of 9 bytes
+constexpr SettingItem kUserCodeItem = SettingItem::zdmUserCode; // zdmUserCode, ANSI of 9 bytes
 constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kJobControlNoValue = 13;
 

@@ -56,10 +56,12 @@ void RunMerge(benchmark::State& state, const std::string& description, DWORD fla
         SettingsBlock* own = ctx->settings;
         auto scratch = std::make_unique<SettingsBlock>(*own);
         ctx->settings = scratch.get();
-        StgSetItem(ctx, 12, 3);                                                 // dmCopies
-        StgSetItem(ctx, 7, 2);                                                  // landscape
-        StgSetItem(ctx, 16, 2);                                                 // two-sided
-        StgSetItem(ctx, 6, static_cast<LONG_PTR>(StgGetItem(ctx, 6) | 0x1101)); // the fields
+        StgSetItem(ctx, SettingItem::dmCopies, 3);      // dmCopies
+        StgSetItem(ctx, SettingItem::dmOrientation, 2); // landscape
+        StgSetItem(ctx, SettingItem::dmDuplex, 2);      // two-sided
+        StgSetItem(
+            ctx, SettingItem::dmFields,
+            static_cast<LONG_PTR>(StgGetItem(ctx, SettingItem::dmFields) | 0x1101)); // the fields
         std::memcpy(input.data(), scratch->bytes, StgDevmodeSize);
         ctx->settings = own;
     }

@@ -12,6 +12,7 @@
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
@@ -115,7 +116,7 @@ void BM_FullRefreshOfTheBusiestPage(benchmark::State& state) {
     LONG_PTR orientation = 1;
     for (auto _ : state) {
         orientation = 3 - orientation;
-        StgSetItem(open.ctx, kItemOrientation, orientation);
+        StgSetItemOfId(open.ctx, kItemOrientation, orientation);
         UiRefreshPage(open.ctx, open.page, 1);
     }
 }
@@ -141,7 +142,7 @@ void BM_ControlChangeWithRulesAndRefresh(benchmark::State& state) {
         benchmark::DoNotOptimize(UiApplyControlValue(open.ctx, open.page, copies, value));
         UiRefreshPage(open.ctx, open.page, 0);
     }
-    benchmark::DoNotOptimize(StgGetItem(open.ctx, kItemCopies));
+    benchmark::DoNotOptimize(StgGetItemOfId(open.ctx, kItemCopies));
 }
 
 void BM_FullRefreshOfThePresetPage(benchmark::State& state) {

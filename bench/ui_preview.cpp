@@ -38,15 +38,15 @@ struct PreviewBench {
         SelectObject(canvas, canvasBitmap);
         SelectObject(plain, plainBitmap);
         // A4 at 600 dpi, a red 48-point text at density 40, turned 45 degrees.
-        StgSetItem(ctx, 48, 4961);
-        StgSetItem(ctx, 47, 7016);
-        StgSetItem(ctx, 38, 600);
-        StgSetItem(ctx, 60, 1);
-        StgSetItem(ctx, 117, 1);
-        StgSetItem(ctx, 946, 48);
-        StgSetItem(ctx, 947, 1);
-        StgSetItem(ctx, 937, 40);
-        StgSetItem(ctx, 944, 45);
+        StgSetItem(ctx, SettingItem::zdmDstPaperWidthDot, 4961);
+        StgSetItem(ctx, SettingItem::zdmDstPaperLengthDot, 7016);
+        StgSetItem(ctx, SettingItem::zdmDstResolutionW, 600);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
+        StgSetItem(ctx, SettingItem::zdmWmKind, 1);
+        StgSetItem(ctx, SettingItem::wdmWmFontPoint, 48);
+        StgSetItem(ctx, SettingItem::wdmWmColor, 1);
+        StgSetItem(ctx, SettingItem::wdmWmDensity, 40);
+        StgSetItem(ctx, SettingItem::wdmWmAngle, 45);
         control.controlId = 2039;
         control.kindData = kRecord;
     }
@@ -60,7 +60,8 @@ struct PreviewBench {
     // One character typed or taken back, and the preview painted again.
     void Keystroke() {
         longer = !longer;
-        StgSetItemText(ctx, StgFindItem(ctx, 929), longer ? u"CONFIDENTIAL" : u"CONFIDENTIA");
+        StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmChar),
+                       longer ? u"CONFIDENTIAL" : u"CONFIDENTIA");
         WorkArea* w = UiPictureWork(ctx);
         w->composePending = 1;
         w->composeDc = canvas;

@@ -1,6 +1,7 @@
 #include "config/cfg_build_options.h"
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 
 namespace {
@@ -9,7 +10,7 @@ constexpr DWORD kFunctionSwitch15 = 15;
 } // namespace
 
 void CfgSetDeviceItemValue(DWORD, DWORD item, LONG_PTR value, SettingContext* ctx) {
-    StgSetItem(ctx, item, value);
+    StgSetItemOfId(ctx, item, value);
 }
 
 BOOL CfgIsOverrideFlagSet() {
@@ -17,10 +18,10 @@ BOOL CfgIsOverrideFlagSet() {
 }
 
 LONG_PTR CfgGetCustomFuncItem(SettingContext* ctx, DWORD item) {
-    if (item < kCfgFirstCustomFuncItem || item > kCfgLastCustomFuncItem) {
+    if (item < ItemId(kCfgFirstCustomFuncItem) || item > ItemId(kCfgLastCustomFuncItem)) {
         return 0;
     }
-    return StgGetItem(ctx, item);
+    return StgGetItemOfId(ctx, item);
 }
 
 BOOL CfgIsBuildOptionEnabled(DWORD option) {

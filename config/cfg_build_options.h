@@ -8,8 +8,8 @@
 // Options of the build-option table (1 to 8); only option 1 is on.
 constexpr DWORD kCfgBuildOptionCount = 8;
 // The custom-function items wdmCustomFunc0 to wdmCustomFunc31.
-constexpr DWORD kCfgFirstCustomFuncItem = ItemId(SettingItem::wdmCustomFunc0);
-constexpr DWORD kCfgLastCustomFuncItem = ItemId(SettingItem::wdmCustomFunc31);
+constexpr SettingItem kCfgFirstCustomFuncItem = SettingItem::wdmCustomFunc0;
+constexpr SettingItem kCfgLastCustomFuncItem = SettingItem::wdmCustomFunc31;
 
 // Sets the item to a value the device reported (the kind is not used).
 void CfgSetDeviceItemValue(DWORD kind, DWORD item, LONG_PTR value, SettingContext* ctx);

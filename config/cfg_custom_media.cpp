@@ -6,6 +6,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr DWORD kCapacityItem = ItemId(SettingItem::wdmCustomMediaMaxNum);
-constexpr DWORD kCountItem = ItemId(SettingItem::wdmCustomMediaDataNum);
+constexpr SettingItem kCapacityItem = SettingItem::wdmCustomMediaMaxNum;
+constexpr SettingItem kCountItem = SettingItem::wdmCustomMediaDataNum;
 constexpr WORD kFirstOption = 13708;
 constexpr DWORD kMediaNameChars = 256;
 constexpr DWORD kNameField = 260;
@@ -29,17 +30,17 @@ DWORD Capacity(SettingContext* ctx) {
 } // namespace
 
 CustomMediaRow CfgCustomMediaRow(DWORD n) {
-    return {static_cast<WORD>(kFirstOption + n), kCountItem + 1 + n, kCountItem + 17 + n,
-            kCountItem + 33 + n};
+    return {static_cast<WORD>(kFirstOption + n), ItemId(kCountItem) + 1 + n,
+            ItemId(kCountItem) + 17 + n, ItemId(kCountItem) + 33 + n};
 }
 
 void CfgResetCustomMediaItems(SettingContext* ctx) {
     StgSetItemOption(ctx, kCountItem, StgGetItemOption(ctx, kCapacityItem));
     for (DWORD n = 0; n < kCustomMediaRows; ++n) {
         const CustomMediaRow row = CfgCustomMediaRow(n);
-        StgSetItemOption(ctx, row.quotientItem, 1);
-        StgSetItemText(ctx, StgFindItem(ctx, row.nameItem), u"");
-        StgSetItemOption(ctx, row.charsetItem, 0);
+        StgSetItemOptionOfId(ctx, row.quotientItem, 1);
+        StgSetItemText(ctx, StgFindItemOfId(ctx, row.nameItem), u"");
+        StgSetItemOptionOfId(ctx, row.charsetItem, 0);
     }
 }
 
@@ -53,9 +54,9 @@ BOOL CfgSaveCustomMedia(HANDLE printer, SettingContext* ctx) {
     for (DWORD i = 0; i < capacity; ++i) {
         const CustomMediaRow row = CfgCustomMediaRow(i);
         BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
-        StgWriteU32(record, static_cast<DWORD>(StgGetItemOption(ctx, row.quotientItem)));
-        StgWriteU32(record + 4, static_cast<DWORD>(StgGetItemOption(ctx, row.charsetItem)));
-        const auto* name = reinterpret_cast<const char*>(StgGetItem(ctx, row.nameItem));
+        StgWriteU32(record, static_cast<DWORD>(StgGetItemOptionOfId(ctx, row.quotientItem)));
+        StgWriteU32(record + 4, static_cast<DWORD>(StgGetItemOptionOfId(ctx, row.charsetItem)));
+        const auto* name = reinterpret_cast<const char*>(StgGetItemOfId(ctx, row.nameItem));
         if (name != nullptr) {
             std::memcpy(record + 8, name, strnlen(name, kMediaNameChars));
         }
@@ -92,13 +93,13 @@ BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
     for (DWORD i = 0; i < count; ++i) {
         const CustomMediaRow row = CfgCustomMediaRow(i);
         const BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
-        StgSetItemOption(ctx, row.quotientItem, StgReadU32(record));
+        StgSetItemOptionOfId(ctx, row.quotientItem, StgReadU32(record));
         char name[kMediaNameChars + 1] = {};
         std::memcpy(name, record + 8,
                     strnlen(reinterpret_cast<const char*>(record + 8),
                             std::min(kMediaNameChars, kNameField)));
-        StgWriteRaw(ctx, StgFindItem(ctx, row.nameItem), reinterpret_cast<LONG_PTR>(name));
-        StgSetItemOption(ctx, row.charsetItem, StgReadU32(record + 4));
+        StgWriteRaw(ctx, StgFindItemOfId(ctx, row.nameItem), reinterpret_cast<LONG_PTR>(name));
+        StgSetItemOptionOfId(ctx, row.charsetItem, StgReadU32(record + 4));
     }
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "config/cfg_stored_lists.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
@@ -18,11 +19,11 @@
 
 namespace {
 
-constexpr DWORD kNameItem =
-    ItemId(SettingItem::wdmFreeSizeName); // wdmFreeSizeName .. wdmFreeSizeOrient
-constexpr DWORD kSourceItem =
-    ItemId(SettingItem::wdmSrcFreeSizeName); // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr SettingItem kNameItem =
+    SettingItem::wdmFreeSizeName; // wdmFreeSizeName .. wdmFreeSizeOrient
+constexpr SettingItem kSourceItem =
+    SettingItem::wdmSrcFreeSizeName; // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
+constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
 constexpr DWORD kFirstSlotString = 109;
 constexpr const WCHAR* kCountKey = u"FreeSizeCount";
 
@@ -67,7 +68,7 @@ constexpr DefaultKey kDefaultKeys[] = {
 void ReadModelDefaults(SettingContext* ctx, const WCHAR* section, INT (&values)[4]) {
     const WCHAR* model = CfgGetModelIniPath(ctx);
     for (size_t k = 0; k < 4; ++k) {
-        const WCHAR* key = StgGetItemName(ctx, kDefaultKeys[k].item);
+        const WCHAR* key = StgGetItemNameOfId(ctx, kDefaultKeys[k].item);
         if (key == nullptr || key[0] == 0) {
             key = kDefaultKeys[k].literal;
         }
@@ -91,7 +92,7 @@ bool FitsCodePage(const WCHAR* text) {
 
 void ClearItems(SettingContext* ctx, DWORD first, DWORD count) {
     for (DWORD id = first; id < first + count; ++id) {
-        StgWriteRaw(ctx, StgFindItem(ctx, id), 0);
+        StgWriteRaw(ctx, StgFindItemOfId(ctx, id), 0);
     }
 }
 
@@ -113,12 +114,12 @@ void StoreSlot(SettingContext* ctx, DWORD n, DWORD first) {
     if (slot == nullptr) {
         return;
     }
-    slot->width = static_cast<INT>(StgGetItemOption(ctx, first + 1));
-    slot->length = static_cast<INT>(StgGetItemOption(ctx, first + 2));
-    slot->tray = static_cast<SHORT>(StgGetItem(ctx, first + 3));
-    slot->orientation = static_cast<SHORT>(StgGetItem(ctx, first + 4));
+    slot->width = static_cast<INT>(StgGetItemOptionOfId(ctx, first + 1));
+    slot->length = static_cast<INT>(StgGetItemOptionOfId(ctx, first + 2));
+    slot->tray = static_cast<SHORT>(StgGetItemOfId(ctx, first + 3));
+    slot->orientation = static_cast<SHORT>(StgGetItemOfId(ctx, first + 4));
     WCHAR text[kTextBufferChars] = {};
-    StgGetItemText(ctx, StgFindItem(ctx, first), text);
+    StgGetItemText(ctx, StgFindItemOfId(ctx, first), text);
     StgWideToAnsi(slot->userName, text, sizeof slot->userName);
     WCHAR label[kTextBufferChars] = {};
     UiLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
@@ -158,18 +159,19 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, kNameItem, 5);
+    ClearItems(ctx, ItemId(kNameItem), 5);
     const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
     // A size never stored in this language is the model's default size, not
     // a sheet of nothing; a stored entry missing its width or length takes
     // the default of that one.
-    const bool none = StgGetItem(ctx, kNameItem + 1) == 0 && StgGetItem(ctx, kNameItem + 2) == 0;
+    const bool none = StgGetItemOfId(ctx, ItemId(kNameItem) + 1) == 0 &&
+                      StgGetItemOfId(ctx, ItemId(kNameItem) + 2) == 0;
     INT values[4] = {};
     ReadModelDefaults(ctx, section, values);
     for (DWORD k = 0; k < 4; ++k) {
-        const DWORD item = kNameItem + 1 + k;
-        if ((k < 2 && StgGetItem(ctx, item) == 0) || (k >= 2 && none)) {
-            StgSetItem(ctx, item, values[k]);
+        const DWORD item = ItemId(kNameItem) + 1 + k;
+        if ((k < 2 && StgGetItemOfId(ctx, item) == 0) || (k >= 2 && none)) {
+            StgSetItemOfId(ctx, item, values[k]);
         }
     }
     CfgCopyFreeSizeToPaperItems(ctx, section);
@@ -188,7 +190,7 @@ BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, kSourceItem, 5);
+    ClearItems(ctx, ItemId(kSourceItem), 5);
     return Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfSourceFreeSizeEntry, false);
 }
 
@@ -237,7 +239,7 @@ BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, kNameItem, 3);
+    ClearItems(ctx, ItemId(kNameItem), 3);
     return Transfer(ctx, CfgGetModelIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
 }
 
@@ -329,11 +331,11 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
 }
 
 void CfgStoreFreeSizeSlot(SettingContext* ctx, DWORD n) {
-    StoreSlot(ctx, n, kNameItem);
+    StoreSlot(ctx, n, ItemId(kNameItem));
 }
 
 void CfgStoreSourceFreeSizeSlot(SettingContext* ctx, DWORD n) {
-    StoreSlot(ctx, n, kSourceItem);
+    StoreSlot(ctx, n, ItemId(kSourceItem));
 }
 
 void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
@@ -342,10 +344,10 @@ void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
         return;
     }
     const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
-    StgSetItem(ctx, row.width, slot->width);
-    StgSetItem(ctx, row.length, slot->length);
-    StgSetItem(ctx, row.tray, slot->tray);
-    StgSetItem(ctx, row.orientation, slot->orientation);
+    StgSetItemOfId(ctx, row.width, slot->width);
+    StgSetItemOfId(ctx, row.length, slot->length);
+    StgSetItemOfId(ctx, row.tray, slot->tray);
+    StgSetItemOfId(ctx, row.orientation, slot->orientation);
 }
 
 void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
@@ -359,10 +361,10 @@ void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
             continue;
         }
         const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
-        StgSetItem(ctx, row.width, StgGetItem(ctx, kNameItem + 1));
-        StgSetItem(ctx, row.length, StgGetItem(ctx, kNameItem + 2));
-        StgSetItem(ctx, row.tray, StgGetItem(ctx, kNameItem + 3));
-        StgSetItem(ctx, row.orientation, StgGetItem(ctx, kNameItem + 4));
+        StgSetItemOfId(ctx, row.width, StgGetItemOfId(ctx, ItemId(kNameItem) + 1));
+        StgSetItemOfId(ctx, row.length, StgGetItemOfId(ctx, ItemId(kNameItem) + 2));
+        StgSetItemOfId(ctx, row.tray, StgGetItemOfId(ctx, ItemId(kNameItem) + 3));
+        StgSetItemOfId(ctx, row.orientation, StgGetItemOfId(ctx, ItemId(kNameItem) + 4));
         return;
     }
 }

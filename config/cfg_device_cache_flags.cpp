@@ -13,6 +13,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -30,15 +31,15 @@ constexpr const WCHAR* kBidiExFlag = u"BidiExFlag";
 // Read in place of a missing key: no stored text holds it.
 constexpr const WCHAR* kMissing = u"\x01";
 
-constexpr DWORD kCoverInputTray = ItemId(SettingItem::zdmCoverInputTray),
-                kBackCoverInputTray = ItemId(SettingItem::zdmBackCoverInputTray),
-                kMPInputTray = ItemId(SettingItem::zdmMPInputTray),
-                kReverseCoverInputTray = ItemId(SettingItem::zdmReverseCoverInputTray),
-                kChapterTray = ItemId(SettingItem::wdmChapterTray);
-constexpr DWORD kCoverDefTray = ItemId(SettingItem::zdmCoverDefTray),
-                kMPDefTray = ItemId(SettingItem::zdmMPDefTray),
-                kReverseCoverDefTray = ItemId(SettingItem::zdmReverseCoverDefTray),
-                kChapterDefTray1 = ItemId(SettingItem::zdmChapterDefTray1);
+constexpr SettingItem kCoverInputTray = SettingItem::zdmCoverInputTray,
+                      kBackCoverInputTray = SettingItem::zdmBackCoverInputTray,
+                      kMPInputTray = SettingItem::zdmMPInputTray,
+                      kReverseCoverInputTray = SettingItem::zdmReverseCoverInputTray,
+                      kChapterTray = SettingItem::wdmChapterTray;
+constexpr SettingItem kCoverDefTray = SettingItem::zdmCoverDefTray,
+                      kMPDefTray = SettingItem::zdmMPDefTray,
+                      kReverseCoverDefTray = SettingItem::zdmReverseCoverDefTray,
+                      kChapterDefTray1 = SettingItem::zdmChapterDefTray1;
 
 // A key of the printer's cache section: false when the file, the section
 // or the key is missing; *number the decimal value, or -1 when the text is
@@ -286,7 +287,7 @@ void InstSetItemUnlessDefaultsTaken(DWORD itemId, LONG_PTR value, SettingContext
     const BOOL taken = FlagsInCache(ctx) ? InstIsCacheBidiExFlagSet(ctx)
                                          : InstIsBidiExFlagSetInPrinterData(ctx->printer, ctx);
     if (!taken) {
-        StgSetItem(ctx, itemId, value);
+        StgSetItemOfId(ctx, itemId, value);
     }
 }
 
@@ -295,11 +296,11 @@ void InstApplyBidiDefaultTrays(SettingContext* ctx) {
         return;
     }
     const LONG_PTR cover = StgGetItem(ctx, kCoverDefTray);
-    InstSetItemUnlessDefaultsTaken(kCoverInputTray, cover, ctx);
-    InstSetItemUnlessDefaultsTaken(kBackCoverInputTray, cover, ctx);
-    InstSetItemUnlessDefaultsTaken(kMPInputTray, StgGetItem(ctx, kMPDefTray), ctx);
-    InstSetItemUnlessDefaultsTaken(kReverseCoverInputTray, StgGetItem(ctx, kReverseCoverDefTray),
-                                   ctx);
+    InstSetItemUnlessDefaultsTaken(ItemId(kCoverInputTray), cover, ctx);
+    InstSetItemUnlessDefaultsTaken(ItemId(kBackCoverInputTray), cover, ctx);
+    InstSetItemUnlessDefaultsTaken(ItemId(kMPInputTray), StgGetItem(ctx, kMPDefTray), ctx);
+    InstSetItemUnlessDefaultsTaken(ItemId(kReverseCoverInputTray),
+                                   StgGetItem(ctx, kReverseCoverDefTray), ctx);
     StgSetItem(ctx, kChapterTray, StgGetItem(ctx, kChapterDefTray1));
     const WCHAR* name = StgGetItemName(ctx, kChapterTray);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -19,6 +19,7 @@
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/file.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
@@ -42,7 +43,7 @@ BOOL CfgForEachDeviceCacheItem(SettingContext* ctx,
     for (WORD i = 0; ctx != nullptr && i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
-        const WCHAR* name = StgGetItemName(ctx, id);
+        const WCHAR* name = StgGetItemNameOfId(ctx, id);
         if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
             continue;
         }

@@ -6,8 +6,8 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kFunctionEnableFirst =
-    ItemId(SettingItem::wdmSpecial1); // wdmSpecial1; item 1169 + n belongs to switch n
+constexpr SettingItem kFunctionEnableFirst =
+    SettingItem::wdmSpecial1; // wdmSpecial1; item 1169 + n belongs to switch n
 constexpr DWORD kFunctionEnableCount = 16;
 
 // Fills items 1169 to 1184: 0 for switches that are off, else "Function<n+1>"

@@ -15,9 +15,9 @@ constexpr DWORD kFontWriteIfChanged = 0x2;       // only when it differs from th
 constexpr DWORD kFontWriteFactory = 0x100;       // the table: the factory names
 
 // Count and reference items of the lists.
-constexpr DWORD kItemFontTableNum = ItemId(SettingItem::zdmFontTableNum);
-constexpr DWORD kItemDeviceFontNum = ItemId(SettingItem::zdmDeviceFontNum);
-constexpr DWORD kItemOptionFontNum = ItemId(SettingItem::zdmOptionFontNum);
+constexpr SettingItem kItemFontTableNum = SettingItem::zdmFontTableNum;
+constexpr SettingItem kItemDeviceFontNum = SettingItem::zdmDeviceFontNum;
+constexpr SettingItem kItemOptionFontNum = SettingItem::zdmOptionFontNum;
 
 // Each 1 when the list is loaded; 0 when the device-font or option-font
 // list ended up empty or could not be read, or when the table could not be

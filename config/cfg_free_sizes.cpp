@@ -10,18 +10,28 @@ namespace {
 // Width, length, tray and orientation items of a user-defined paper.
 struct UserSizeItems {
     DWORD paper;
-    DWORD width, length, tray, orientation;
+    SettingItem width, length, tray, orientation;
 };
 constexpr UserSizeItems kUserSizeItems[] = {
-    {kCfgUserPaper, 340, 341, 342, 343},
-    {kCfgUserPaperOutput, 344, 345, 346, 347},
+    {kCfgUserPaper, SettingItem::zdmPaperFreeSizeWidth, SettingItem::zdmPaperFreeSizeLength,
+     SettingItem::zdmPaperFreeSizeTray, SettingItem::zdmPaperFreeSizeOrient},
+    {kCfgUserPaperOutput, SettingItem::zdmPrintFreeSizeWidth, SettingItem::zdmPrintFreeSizeLength,
+     SettingItem::zdmPrintFreeSizeTray, SettingItem::zdmPrintFreeSizeOrient},
 };
 
 // The name, width, length, tray and orientation items of an entry.
-constexpr DWORD kEntryItems = 915;
-constexpr DWORD kSourceEntryItems = 920;
+struct EntryItems {
+    SettingItem name, width, length, tray, orientation;
+};
+constexpr EntryItems kEntryItems = {SettingItem::wdmFreeSizeName, SettingItem::wdmFreeSizeWidth,
+                                    SettingItem::wdmFreeSizeLength, SettingItem::wdmFreeSizeTray,
+                                    SettingItem::wdmFreeSizeOrient};
+constexpr EntryItems kSourceEntryItems = {
+    SettingItem::wdmSrcFreeSizeName, SettingItem::wdmSrcFreeSizeWidth,
+    SettingItem::wdmSrcFreeSizeLength, SettingItem::wdmSrcFreeSizeTray,
+    SettingItem::wdmSrcFreeSizeOrient};
 
-void ApplySlot(SettingContext* ctx, DWORD slot, DWORD first) {
+void ApplySlot(SettingContext* ctx, DWORD slot, const EntryItems& items) {
     const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
     if (record == nullptr) {
         return;
@@ -32,11 +42,11 @@ void ApplySlot(SettingContext* ctx, DWORD slot, DWORD first) {
     const size_t length = strnlen(record->userName, sizeof record->userName);
     StgAnsiToWideN(name, static_cast<INT>(sizeof name / sizeof name[0]), record->userName,
                    static_cast<INT>(length));
-    StgSetItemText(ctx, StgFindItem(ctx, first), name);
-    StgSetItemOption(ctx, first + 1, record->width);
-    StgSetItemOption(ctx, first + 2, record->length);
-    StgSetItem(ctx, first + 3, record->tray);
-    StgSetItem(ctx, first + 4, record->orientation);
+    StgSetItemText(ctx, StgFindItem(ctx, items.name), name);
+    StgSetItemOption(ctx, items.width, record->width);
+    StgSetItemOption(ctx, items.length, record->length);
+    StgSetItem(ctx, items.tray, record->tray);
+    StgSetItem(ctx, items.orientation, record->orientation);
 }
 
 } // namespace

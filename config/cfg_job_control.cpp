@@ -19,6 +19,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
@@ -48,9 +49,9 @@ const JobControlRequest kJobControlRequests[kJobControlRequestCount] = {
 namespace {
 
 constexpr DWORD kTelLineValue = 7;
-constexpr DWORD kTelLineItem = ItemId(SettingItem::zdmTelLine);
-constexpr DWORD kUserCodeGetItem = ItemId(SettingItem::ZPD_zdmUserCodeGet);
-constexpr DWORD kUserCodeDllItem = ItemId(SettingItem::ZPD_zdmUserCodeDLL);
+constexpr SettingItem kTelLineItem = SettingItem::zdmTelLine;
+constexpr SettingItem kUserCodeGetItem = SettingItem::ZPD_zdmUserCodeGet;
+constexpr SettingItem kUserCodeDllItem = SettingItem::ZPD_zdmUserCodeDLL;
 constexpr DWORD kWriteModeReset = 0x400;
 // A component asking for more than this for one value is not believed.
 constexpr DWORD kLargestAnswer = 64 * 1024;
@@ -66,7 +67,7 @@ bool HasSession(SettingContext* ctx) {
 
 // The buffer of a row in bytes (0 when the item is missing).
 DWORD BufferBytes(SettingContext* ctx, const JobControlRequest& row, ItemRecord** record) {
-    *record = row.item != 0 ? StgFindItem(ctx, row.item) : nullptr;
+    *record = row.item != 0 ? StgFindItemOfId(ctx, row.item) : nullptr;
     if (row.bufferSize != 0) {
         return row.bufferSize;
     }
@@ -103,12 +104,12 @@ DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* versi
 }
 
 void ClearItem(SettingContext* ctx, const JobControlRequest& row, bool toDefault) {
-    ItemRecord* record = StgFindItem(ctx, row.item);
+    ItemRecord* record = StgFindItemOfId(ctx, row.item);
     if (record == nullptr) {
         return;
     }
     if (row.valueId == kTelLineValue) {
-        StgWriteRaw(ctx, record, toDefault ? DscGetItemDefault(ctx, kTelLineItem) : 0);
+        StgWriteRaw(ctx, record, toDefault ? DscGetItemDefault(ctx, ItemId(kTelLineItem)) : 0);
     } else {
         StgSetItemText(ctx, record, u"");
     }
@@ -553,7 +554,7 @@ BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask) {
             CfgUnsealJobItem(ctx, row.item); // only a sealed value is believed
             return;
         }
-        if (!CfgReadItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, row.item))) {
+        if (!CfgReadItemByOwnName(ctx->printer, ctx, StgFindItemOfId(ctx, row.item))) {
             result = FALSE;
         }
     });
@@ -570,7 +571,7 @@ BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask) {
             return;
         }
         if (row.secret) {
-            const WCHAR* name = StgGetItemName(ctx, row.item);
+            const WCHAR* name = StgGetItemNameOfId(ctx, row.item);
             if (name != nullptr) {
                 DeletePrinterDataW(ctx->printer, const_cast<WCHAR*>(name));
             }
@@ -579,7 +580,7 @@ BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask) {
             }
             return;
         }
-        if (!CfgWriteItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, row.item))) {
+        if (!CfgWriteItemByOwnName(ctx->printer, ctx, StgFindItemOfId(ctx, row.item))) {
             result = FALSE;
         }
     });
@@ -608,7 +609,7 @@ DWORD CfgSyncJobControlOnSetup(SettingContext* ctx) {
         CfgClearUserCodeSourceFlags(ctx);
         if (CfgLoadUserCodeSource(ctx) && StgGetItem(ctx, kItemLogCodeUse) != 0) {
             ItemRecord* code = StgFindItem(ctx, kItemLogCode);
-            ItemRecord* userCode = StgFindItem(ctx, ItemId(SettingItem::zdmUserCode));
+            ItemRecord* userCode = StgFindItem(ctx, SettingItem::zdmUserCode);
             WCHAR text[16] = {};
             if (code != nullptr && userCode != nullptr) {
                 StgGetItemText(ctx, code, text);

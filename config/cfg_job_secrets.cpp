@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 #include <cstring>
@@ -68,7 +69,7 @@ BOOL UnsealIntoItem(SettingContext* ctx, ItemRecord* record, const WCHAR* name, 
 } // namespace
 
 bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DWORD capacity) {
-    const WCHAR* name = ctx != nullptr ? StgGetItemName(ctx, itemId) : nullptr;
+    const WCHAR* name = ctx != nullptr ? StgGetItemNameOfId(ctx, itemId) : nullptr;
     if (name == nullptr || name[0] == 0 || buffer == nullptr) {
         return false;
     }
@@ -84,7 +85,7 @@ bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DW
 
 BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId) {
     WCHAR name[kSealedNameChars];
-    ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, itemId) : nullptr;
+    ItemRecord* record = ctx != nullptr ? StgFindItemOfId(ctx, itemId) : nullptr;
     if (record == nullptr || ctx->settings == nullptr ||
         !CfgMakeSealedValueName(ctx, itemId, name, kSealedNameChars)) {
         return FALSE;
@@ -109,7 +110,7 @@ BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId) {
 
 BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId) {
     WCHAR name[kSealedNameChars];
-    ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, itemId) : nullptr;
+    ItemRecord* record = ctx != nullptr ? StgFindItemOfId(ctx, itemId) : nullptr;
     if (record == nullptr || ctx->settings == nullptr ||
         !CfgMakeSealedValueName(ctx, itemId, name, kSealedNameChars)) {
         return FALSE;
@@ -147,17 +148,17 @@ void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask) {
 
 namespace {
 
-constexpr DWORD kItemJobPassword =
-    ItemId(SettingItem::zdmJOBPassword); // zdmJOBPassword: locked print
-constexpr DWORD kItemStoredPassword =
-    ItemId(SettingItem::zdmStoredPassword); // zdmStoredPassword: the other held types
-constexpr DWORD kItemPrintType = ItemId(SettingItem::zdmPrnMethod);
+constexpr SettingItem kItemJobPassword =
+    SettingItem::zdmJOBPassword; // zdmJOBPassword: locked print
+constexpr SettingItem kItemStoredPassword =
+    SettingItem::zdmStoredPassword; // zdmStoredPassword: the other held types
+constexpr SettingItem kItemPrintType = SettingItem::zdmPrnMethod;
 constexpr LONG_PTR kPrintTypeNormal = 0;
 constexpr LONG_PTR kPrintTypeLocked = 1;
 constexpr LONG_PTR kPrintTypeStored = 3;
 constexpr std::size_t kUserIdChars = 8; // zdmUserID's width without its terminator
-constexpr DWORD kItemUserId =
-    ItemId(SettingItem::zdmUserID); // zdmUserID: the user a held job is kept under
+constexpr SettingItem kItemUserId =
+    SettingItem::zdmUserID; // zdmUserID: the user a held job is kept under
 constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
 constexpr DWORD kHeldNameChars = 512;
 
@@ -167,12 +168,12 @@ DWORD PrintTypePasswordItem(SettingContext* ctx) {
     if (type == kPrintTypeNormal) {
         return 0;
     }
-    return type == kPrintTypeLocked ? kItemJobPassword : kItemStoredPassword;
+    return type == kPrintTypeLocked ? ItemId(kItemJobPassword) : ItemId(kItemStoredPassword);
 }
 
 // "<item name>:<printer name>", the held value's name and its entropy.
 bool HeldValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer) {
-    const WCHAR* item = StgGetItemName(ctx, itemId);
+    const WCHAR* item = StgGetItemNameOfId(ctx, itemId);
     const WCHAR* printer = CfgGetPrinterName(ctx);
     if (item == nullptr || item[0] == 0 || printer == nullptr || printer[0] == 0) {
         return false;
@@ -195,7 +196,7 @@ BOOL CfgHoldJobPassword(SettingContext* ctx) {
         return FALSE;
     }
     const DWORD itemId = PrintTypePasswordItem(ctx);
-    ItemRecord* record = itemId != 0 ? StgFindItem(ctx, itemId) : nullptr;
+    ItemRecord* record = itemId != 0 ? StgFindItemOfId(ctx, itemId) : nullptr;
     WCHAR name[kHeldNameChars];
     if (record == nullptr || !HeldValueName(ctx, itemId, name)) {
         return FALSE;
@@ -262,7 +263,7 @@ BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
         return FALSE;
     }
     const DWORD itemId = PrintTypePasswordItem(ctx);
-    ItemRecord* record = itemId != 0 ? StgFindItem(ctx, itemId) : nullptr;
+    ItemRecord* record = itemId != 0 ? StgFindItemOfId(ctx, itemId) : nullptr;
     WCHAR name[kHeldNameChars];
     if (record == nullptr || !HeldValueName(ctx, itemId, name)) {
         return FALSE;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr DWORD kFreeSizeFirstItem = ItemId(SettingItem::wdmFreeSizeName);
+constexpr SettingItem kFreeSizeFirstItem = SettingItem::wdmFreeSizeName;
 constexpr DWORD kFreeSizeItems = 5;
 // At most this many watermark entries are carried or repaired (the entry
 // numbers the watermark id can name).
@@ -31,10 +31,8 @@ constexpr const WCHAR* kLanguageKeys[] = {
 };
 // Stamp-list text items that may be empty unless the entry's kind uses them:
 // kind 1, a text watermark, and kind 2, an image watermark.
-constexpr DWORD kCharTextItems[] = {ItemId(SettingItem::wdmWmChar),
-                                    ItemId(SettingItem::wdmWmCharName)};
-constexpr DWORD kImageTextItems[] = {ItemId(SettingItem::wdmWmImage),
-                                     ItemId(SettingItem::wdmWmImageName)};
+constexpr SettingItem kCharTextItems[] = {SettingItem::wdmWmChar, SettingItem::wdmWmCharName};
+constexpr SettingItem kImageTextItems[] = {SettingItem::wdmWmImage, SettingItem::wdmWmImageName};
 
 // The key of an item: its name in the item table.
 const WCHAR* ItemKey(DWORD id) {
@@ -91,15 +89,16 @@ bool StampWritten(DWORD id) {
     return row != nullptr && (row->flags & kItemGroupStamp) != 0;
 }
 
-bool Contains(const DWORD (&ids)[2], DWORD id) {
-    return ids[0] == id || ids[1] == id;
+bool Contains(const SettingItem (&ids)[2], DWORD id) {
+    return ItemId(ids[0]) == id || ItemId(ids[1]) == id;
 }
 
 bool FreeSizesBroken(SettingContext* ctx, const WCHAR* ini) {
     for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);
-        for (DWORD id = kFreeSizeFirstItem + 1; id < kFreeSizeFirstItem + kFreeSizeItems; ++id) {
+        for (DWORD id = ItemId(kFreeSizeFirstItem) + 1;
+             id < ItemId(kFreeSizeFirstItem) + kFreeSizeItems; ++id) {
             if (Empty(section, id, ini)) {
                 return true;
             }
@@ -116,7 +115,7 @@ bool StampsBroken(SettingContext* ctx, INT count, const WCHAR* ini) {
         WCHAR section[kCfgListNameChars];
         CfgFormatStampSection(section, i, 0, ctx);
         const INT kind =
-            static_cast<INT>(CfgReadIniInt(section, ItemKey(kCfgStampKindItem), 0, ini));
+            static_cast<INT>(CfgReadIniInt(section, ItemKey(ItemId(kCfgStampKindItem)), 0, ini));
         for (DWORD id : kCfgStampListItems) {
             // Keys the stamp save never writes (item 1081) do not make an
             // entry the driver wrote itself incomplete.

@@ -7,6 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
@@ -17,13 +18,13 @@
 
 namespace {
 
-constexpr DWORD kLockDefaultBit = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr DWORD kLockColorBit = ItemId(SettingItem::zdmLock001InfoBitColor);
-constexpr DWORD kLockResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
-constexpr DWORD kLockResolutionBit = ItemId(SettingItem::zdmLock000InfoBitResolution);
+constexpr SettingItem kLockDefaultBit = SettingItem::zdmLock000InfoBitDefault;
+constexpr SettingItem kLockColorBit = SettingItem::zdmLock001InfoBitColor;
+constexpr SettingItem kLockResolutionItem = SettingItem::zdmLockDstResolutionBoth;
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionBoth;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
+constexpr SettingItem kLockResolutionBit = SettingItem::zdmLock000InfoBitResolution;
 
 const CfgAdminLockRow kRows[] = {
     {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, nullptr, {13, 0}},
@@ -79,9 +80,9 @@ const CfgAdminLockRow* CfgAdminLockRows(DWORD* count) {
 
 DWORD CfgLockHeldItems(const CfgAdminLockRow& row, DWORD held[kCfgLockHeldMax]) {
     DWORD n = 0;
-    if (row.lockItem == kLockResolutionBit) {
-        for (DWORD item : {kResolutionItem, kResolutionWItem, kResolutionHItem}) {
-            held[n++] = item;
+    if (row.lockItem == ItemId(kLockResolutionBit)) {
+        for (SettingItem item : {kResolutionItem, kResolutionWItem, kResolutionHItem}) {
+            held[n++] = ItemId(item);
         }
         return n;
     }
@@ -103,7 +104,7 @@ const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, DWORD item) {
         return nullptr;
     }
     for (const CfgAdminLockRow& row : kRows) {
-        if (StgGetItem(ctx, row.lockItem) == 0) {
+        if (StgGetItemOfId(ctx, row.lockItem) == 0) {
             continue;
         }
         DWORD held[kCfgLockHeldMax];
@@ -124,11 +125,11 @@ LONG_PTR CfgLockedItemValue(SettingContext* ctx, DWORD item) {
     SettingsBlock* own = ctx->settings;
     const std::unique_ptr<SettingsBlock> trial(new (std::nothrow) SettingsBlock(*own));
     if (!trial) {
-        return StgGetItem(ctx, item);
+        return StgGetItemOfId(ctx, item);
     }
     ctx->settings = trial.get();
     CfgApplyPrinterAdminLocks(ctx->printer, ctx);
-    const LONG_PTR locked = StgGetItem(ctx, item);
+    const LONG_PTR locked = StgGetItemOfId(ctx, item);
     ctx->settings = own;
     return locked;
 }
@@ -171,10 +172,10 @@ BOOL CfgWriteLockDefaultData(HANDLE printer, SettingContext* ctx) {
 }
 
 BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId) {
-    if (bits == nullptr || (itemId != kLockDefaultBit && itemId != kLockColorBit)) {
+    if (bits == nullptr || (itemId != ItemId(kLockDefaultBit) && itemId != ItemId(kLockColorBit))) {
         return FALSE;
     }
-    const WCHAR* name = itemId == kLockDefaultBit ? kCfgLockBits0Value : kCfgLockBits1Value;
+    const WCHAR* name = itemId == ItemId(kLockDefaultBit) ? kCfgLockBits0Value : kCfgLockBits1Value;
     BYTE value = 0;
     if (!CfgReadPrinterDataExact(printer, name, &value, 1)) {
         return FALSE;
@@ -191,7 +192,7 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
     // not lift the other locks.
     BOOL all = TRUE;
     for (const CfgAdminLockRow& row : kRows) {
-        if (StgGetItem(ctx, row.lockItem) == 0) {
+        if (StgGetItemOfId(ctx, row.lockItem) == 0) {
             continue;
         }
         if (row.values[0] == nullptr) {
@@ -205,7 +206,7 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
             if (ReadU32(printer, row.switchValue, &on)) {
                 on = on != 0 ? 1 : 0;
             }
-            StgSetItem(ctx, row.switchItem, static_cast<LONG_PTR>(on));
+            StgSetItemOfId(ctx, row.switchItem, static_cast<LONG_PTR>(on));
         }
         for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
             DWORD value = 0;
@@ -215,7 +216,7 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
             }
             for (DWORD item : row.appliedTo[v]) {
                 if (item != 0) {
-                    StgSetItem(ctx, item, static_cast<LONG_PTR>(value));
+                    StgSetItemOfId(ctx, item, static_cast<LONG_PTR>(value));
                 }
             }
         }
@@ -230,13 +231,13 @@ BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx) {
     }
     constexpr DWORD kGroup0Bits = 8; // 10418 to 10425, bits 0 to 7
     BYTE bits = 0;
-    if (!CfgReadLockInfoBits(printer, &bits, kLockDefaultBit)) {
+    if (!CfgReadLockInfoBits(printer, &bits, ItemId(kLockDefaultBit))) {
         bits = 0;
     }
     for (DWORD b = 0; b < kGroup0Bits; ++b) {
-        StgSetItem(ctx, kLockDefaultBit + b, (bits >> b) & 1);
+        StgSetItemOfId(ctx, ItemId(kLockDefaultBit) + b, (bits >> b) & 1);
     }
-    if (!CfgReadLockInfoBits(printer, &bits, kLockColorBit)) {
+    if (!CfgReadLockInfoBits(printer, &bits, ItemId(kLockColorBit))) {
         bits = 0;
     }
     StgSetItem(ctx, kLockColorBit, bits & 1);
@@ -248,12 +249,12 @@ BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
         return FALSE;
     }
     for (const CfgAdminLockRow& row : kRows) {
-        if (row.values[0] == nullptr || StgGetItem(ctx, row.lockItem) == 0) {
+        if (row.values[0] == nullptr || StgGetItemOfId(ctx, row.lockItem) == 0) {
             continue;
         }
         for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
             BYTE bytes[4];
-            StgWriteU32(bytes, static_cast<DWORD>(StgGetItem(ctx, row.savedFrom[v])));
+            StgWriteU32(bytes, static_cast<DWORD>(StgGetItemOfId(ctx, row.savedFrom[v])));
             if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.values[v]), REG_BINARY, bytes,
                                 sizeof bytes) != ERROR_SUCCESS) {
                 return FALSE;
@@ -261,7 +262,7 @@ BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
         }
         if (row.switchItem != 0) {
             BYTE bytes[4];
-            StgWriteU32(bytes, StgGetItem(ctx, row.switchItem) != 0 ? 1 : 0);
+            StgWriteU32(bytes, StgGetItemOfId(ctx, row.switchItem) != 0 ? 1 : 0);
             if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.switchValue), REG_BINARY, bytes,
                                 sizeof bytes) != ERROR_SUCCESS) {
                 return FALSE;

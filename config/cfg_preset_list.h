@@ -14,10 +14,10 @@
 inline constexpr LONG_PTR kCfgFirstPresetOption = 119;
 
 constexpr INT kCfgPresetSlots = static_cast<INT>(kPresetSlotCount);
-constexpr DWORD kCfgPresetNameItem =
-    ItemId(SettingItem::wdmPresetName); // wdmPresetName, ANSI of 37 bytes
-constexpr DWORD kCfgPresetCommentItem =
-    ItemId(SettingItem::wdmPresetComment); // wdmPresetComment, ANSI of 513 bytes
+constexpr SettingItem kCfgPresetNameItem =
+    SettingItem::wdmPresetName; // wdmPresetName, ANSI of 37 bytes
+constexpr SettingItem kCfgPresetCommentItem =
+    SettingItem::wdmPresetComment; // wdmPresetComment, ANSI of 513 bytes
 // The warning shown when a preset's file cannot be loaded.
 constexpr DWORD kCfgPresetLoadWarning = 10023;
 

@@ -19,10 +19,10 @@ using CfgPrintNotifyCapabilityFn = DWORD (*)(const char* printerName, DWORD* fla
 using CfgPrintNotifyValueFn = DWORD (*)(DWORD* flags);
 
 // Setting items the client keeps.
-constexpr DWORD kCfgItemSupportJobComplete = ItemId(SettingItem::zdmSupportFunc2SelectJobComplete);
-constexpr DWORD kCfgItemSupportJobError = ItemId(SettingItem::zdmSupportFunc2SelectJobErr);
-constexpr DWORD kCfgItemJobComplete = ItemId(SettingItem::zdmFunc2SelectJobComplete);
-constexpr DWORD kCfgItemJobError = ItemId(SettingItem::zdmFunc2SelectJobErr);
+constexpr SettingItem kCfgItemSupportJobComplete = SettingItem::zdmSupportFunc2SelectJobComplete;
+constexpr SettingItem kCfgItemSupportJobError = SettingItem::zdmSupportFunc2SelectJobErr;
+constexpr SettingItem kCfgItemJobComplete = SettingItem::zdmFunc2SelectJobComplete;
+constexpr SettingItem kCfgItemJobError = SettingItem::zdmFunc2SelectJobErr;
 
 // Flag of CfgLoadPrintNotificationCaps: refresh only what the printer supports.
 constexpr DWORD kCfgNotifyCapsOnly = 0x1;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const WCHAR* kQualityListCountKey = u"QualityCount";
-constexpr DWORD kUserPlaceItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr SettingItem kUserPlaceItem = SettingItem::zdmUserPrintMacro;
 
 std::u16string NameKey(const WCHAR* key) {
     return std::u16string(key) + u"Name";

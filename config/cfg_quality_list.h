@@ -8,8 +8,8 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kCfgQualityNameItem =
-    ItemId(SettingItem::wdmUserSetName); // wdmUserSetName, ANSI of 33 bytes
+constexpr SettingItem kCfgQualityNameItem =
+    SettingItem::wdmUserSetName; // wdmUserSetName, ANSI of 33 bytes
 
 INT CfgGetQualityCount(SettingContext* ctx);
 // "QualityList<n>" into a buffer of kCfgListNameChars characters.

@@ -27,18 +27,16 @@
 
 namespace {
 
-enum : DWORD {
-    kItemFields = ItemId(SettingItem::dmFields),
-    kItemCollate = ItemId(SettingItem::dmCollate),
-    kItemSortOn = ItemId(SettingItem::zdmFuncSelectSort),
-    kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
-    kItemSavePrintPassword = ItemId(SettingItem::zdmSavePrintPassword),
-    kItemPrintAndSavePassword = ItemId(SettingItem::zdmPrintAndSavePassword),
-    kItemPresentUiMode = ItemId(SettingItem::ZPD_zdmPresentUIMode),
-    kItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey),
-    kItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode),
-    kItemAuthSecureMode = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode),
-};
+constexpr SettingItem kItemFields = SettingItem::dmFields;
+constexpr SettingItem kItemCollate = SettingItem::dmCollate;
+constexpr SettingItem kItemSortOn = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
+constexpr SettingItem kItemSavePrintPassword = SettingItem::zdmSavePrintPassword;
+constexpr SettingItem kItemPrintAndSavePassword = SettingItem::zdmPrintAndSavePassword;
+constexpr SettingItem kItemPresentUiMode = SettingItem::ZPD_zdmPresentUIMode;
+constexpr SettingItem kItemNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
+constexpr SettingItem kItemAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kItemAuthSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
 constexpr DWORD kAuthNetworkKeyPresent = 4;
 constexpr INT kDerivedCommit = 3;

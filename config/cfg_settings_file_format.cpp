@@ -15,6 +15,7 @@
 #include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/language.h"
@@ -38,13 +39,13 @@ constexpr DWORD kLockValueChars = 260;
 constexpr INT kMissing = 0xFFFF;
 
 // Items the transfer treats by id.
-constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
-constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kNupKindAllLock = ItemId(SettingItem::zdmLock000InfoBitNupKindAll);
-constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
-constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
+constexpr SettingItem kOsKindItem = SettingItem::ZPD_zdmOSKind;
+constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kNupKindAllLock = SettingItem::zdmLock000InfoBitNupKindAll;
+constexpr SettingItem kLockSummaryItem = SettingItem::zdmLockInfoLockInfo;
+constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
 // Modes whose sections carry "ZstVersion" alone or no header.
 constexpr DWORD kCfgSfShortHeaderModes =
@@ -319,7 +320,7 @@ ItemRecord* SelectAt(SettingContext* ctx, DWORD i, DWORD mode, bool* end) {
             *end = true;
             return nullptr;
         }
-        record = StgFindItem(ctx, ((mode & kCfgSfSourceFreeSize) != 0 ? 920 : 915) + i);
+        record = StgFindItemOfId(ctx, ((mode & kCfgSfSourceFreeSize) != 0 ? 920 : 915) + i);
         if (record == nullptr) {
             return nullptr;
         }
@@ -583,10 +584,10 @@ BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         return FALSE;
     }
     const auto fileValue = static_cast<int32_t>(LeadingNumber(value));
-    if (itemId == kNupKindItem && StgGetItem(ctx, kNupKindAllLock) != 0) {
+    if (itemId == ItemId(kNupKindItem) && StgGetItem(ctx, kNupKindAllLock) != 0) {
         return fileValue >= 1 && fileValue <= 4 ? TRUE : FALSE;
     }
-    return fileValue == static_cast<int32_t>(StgGetItem(ctx, itemId)) ? TRUE : FALSE;
+    return fileValue == static_cast<int32_t>(StgGetItemOfId(ctx, itemId)) ? TRUE : FALSE;
 }
 
 BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* section, DWORD) {
@@ -599,12 +600,12 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         {58, 10423}, {15, 10426}, {152, 10425}, {38, 10425}, {39, 10425},
     };
     for (const Row& row : kRows) {
-        if (StgGetItem(ctx, row.lock) == 0) {
+        if (StgGetItemOfId(ctx, row.lock) == 0) {
             continue;
         }
-        const WCHAR* name = StgGetItemName(ctx, row.item);
+        const WCHAR* name = StgGetItemNameOfId(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
-            Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
+            Observe(section, StgFindItemOfId(ctx, row.item), kCfgItemLocked);
             UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
             return FALSE;
         }
@@ -698,7 +699,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
                 }
             }
             Observe(section, record, outcome);
-            if (mode == kCfgSfRead && id == kPresetNoItem) {
+            if (mode == kCfgSfRead && id == ItemId(kPresetNoItem)) {
                 StgWriteRaw(ctx, record, 255);
             }
         } else if (!CfgWriteItemToIni(printer, ctx, record, path, held.buffer, &length)) {
@@ -750,24 +751,24 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
     }
     BOOL result = TRUE;
     for (DWORD id = first; id <= last; ++id) {
-        const bool auth = id == kAuthModeItem || id == kAuthSecureModeItem;
+        const bool auth = id == ItemId(kAuthModeItem) || id == ItemId(kAuthSecureModeItem);
         if (!auth && !CfgIsLockDeviceItem(id)) {
             continue;
         }
-        ItemRecord* record = StgFindItem(ctx, id);
-        const WCHAR* name = StgGetItemName(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
+        const WCHAR* name = StgGetItemNameOfId(ctx, id);
         if (record == nullptr || name == nullptr || name[0] == 0) {
             continue;
         }
         KeySwap swap(record, section, name);
         const LONG_PTR kept = StgReadRaw(ctx, record);
-        if (id == kLockSummaryItem) {
+        if (id == ItemId(kLockSummaryItem)) {
             StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
         }
         if (!CfgWriteItemToIni(nullptr, ctx, record, path, nullptr, nullptr)) {
             result = FALSE;
         }
-        if (id == kLockSummaryItem) {
+        if (id == ItemId(kLockSummaryItem)) {
             StgWriteRaw(ctx, record, kept);
         }
     }

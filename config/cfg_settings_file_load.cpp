@@ -23,6 +23,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
@@ -37,17 +38,17 @@
 namespace {
 
 constexpr DWORD kVersionChars = 261;
-constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
-constexpr DWORD kIcmMethodItem = ItemId(SettingItem::dmICMMethod);
-constexpr DWORD kIcmIntentItem = ItemId(SettingItem::dmICMIntent);
-constexpr DWORD kUiModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kWatermarkIdItem = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kColorMatchingItem = ItemId(SettingItem::zdmColorMatching);
-constexpr DWORD kIcmTypeItem = ItemId(SettingItem::zdmICMType);
-constexpr DWORD kIcmIntentChoiceItem = ItemId(SettingItem::zdmICMIntent);
-constexpr DWORD kOsKindItem = ItemId(SettingItem::ZPD_zdmOSKind);
-constexpr DWORD kFirstSpecialItem = ItemId(SettingItem::wdmSpecial1);
+constexpr SettingItem kFieldsItem = SettingItem::dmFields;
+constexpr SettingItem kIcmMethodItem = SettingItem::dmICMMethod;
+constexpr SettingItem kIcmIntentItem = SettingItem::dmICMIntent;
+constexpr SettingItem kUiModeChangeItem = SettingItem::zdmUIModeChange;
+constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
+constexpr SettingItem kWatermarkIdItem = SettingItem::zdmWmID;
+constexpr SettingItem kColorMatchingItem = SettingItem::zdmColorMatching;
+constexpr SettingItem kIcmTypeItem = SettingItem::zdmICMType;
+constexpr SettingItem kIcmIntentChoiceItem = SettingItem::zdmICMIntent;
+constexpr SettingItem kOsKindItem = SettingItem::ZPD_zdmOSKind;
+constexpr SettingItem kFirstSpecialItem = SettingItem::wdmSpecial1;
 constexpr DWORD kSpecialCount = 16;
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
 constexpr DWORD kJobControlUserCode = 1;
@@ -83,12 +84,12 @@ struct KeptItems {
     void Take(SettingContext* ctx) {
         osKind = StgGetItem(ctx, kOsKindItem);
         for (DWORD i = 0; i < kSpecialCount; ++i) {
-            special[i] = StgGetItem(ctx, kFirstSpecialItem + i);
+            special[i] = StgGetItemOfId(ctx, ItemId(kFirstSpecialItem) + i);
         }
     }
     void PutSpecialBack(SettingContext* ctx) const {
         for (DWORD i = 0; i < kSpecialCount; ++i) {
-            StgSetItem(ctx, kFirstSpecialItem + i, special[i]);
+            StgSetItemOfId(ctx, ItemId(kFirstSpecialItem) + i, special[i]);
         }
     }
 };
@@ -103,8 +104,9 @@ void RepairEnvironmentFields(SettingContext* ctx, LONG_PTR kind) {
                    StgGetItem(ctx, kFieldsItem) &
                        ~static_cast<LONG_PTR>(DM_ICMMETHOD | DM_ICMINTENT));
         StgSetItem(ctx, kColorMatchingItem, 0);
-        StgSetItemOption(ctx, kIcmTypeItem, DscGetItemDefault(ctx, kIcmTypeItem));
-        StgSetItemOption(ctx, kIcmIntentChoiceItem, DscGetItemDefault(ctx, kIcmIntentChoiceItem));
+        StgSetItemOption(ctx, kIcmTypeItem, DscGetItemDefault(ctx, ItemId(kIcmTypeItem)));
+        StgSetItemOption(ctx, kIcmIntentChoiceItem,
+                         DscGetItemDefault(ctx, ItemId(kIcmIntentChoiceItem)));
     }
     LONG_PTR fields = StgGetItem(ctx, kFieldsItem);
     if (kind == 0 || kind == 3) {

@@ -32,8 +32,8 @@ namespace {
 
 constexpr DWORD kLineChars = 260;
 constexpr DWORD kSectionBufferChars = 30720;
-constexpr DWORD kTintBlockItem = ItemId(SettingItem::zdmFunc2SelectTintBlockUI);
-constexpr DWORD kWatermarkItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
+constexpr SettingItem kTintBlockItem = SettingItem::zdmFunc2SelectTintBlockUI;
+constexpr SettingItem kWatermarkItem = SettingItem::zdmFuncSelectWaterMark;
 constexpr const WCHAR* kConditionSection = u"condition";
 constexpr const WCHAR* kDisableSection = u"disable";
 constexpr const WCHAR* kNoName = u"NoName";

@@ -14,6 +14,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -25,10 +26,10 @@
 namespace {
 
 constexpr DWORD kKeyChars = 261;
-constexpr DWORD kFirstFontItem = ItemId(SettingItem::zdmFontTableNum);
-constexpr DWORD kLastFontItem = ItemId(SettingItem::zdmOptionFont);
-constexpr DWORD kFontItemCount = kLastFontItem - kFirstFontItem + 1;
-constexpr DWORD kLockSummaryItem = ItemId(SettingItem::zdmLockInfoLockInfo);
+constexpr SettingItem kFirstFontItem = SettingItem::zdmFontTableNum;
+constexpr SettingItem kLastFontItem = SettingItem::zdmOptionFont;
+constexpr DWORD kFontItemCount = ItemId(kLastFontItem) - ItemId(kFirstFontItem) + 1;
+constexpr SettingItem kLockSummaryItem = SettingItem::zdmLockInfoLockInfo;
 
 // The stored bytes of the font-table items, kept across a range transfer
 // (the reference items hold handles of heap blocks, which a file never
@@ -37,7 +38,7 @@ class FontItemsKept {
   public:
     explicit FontItemsKept(SettingContext* ctx) {
         for (DWORD i = 0; i < kFontItemCount; ++i) {
-            const ItemRecord* record = StgFindItem(ctx, kFirstFontItem + i);
+            const ItemRecord* record = StgFindItemOfId(ctx, ItemId(kFirstFontItem) + i);
             storage_[i] = StgItemStorage(ctx, record);
             size_[i] = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
             if (storage_[i] == nullptr || size_[i] > sizeof kept_[i]) {
@@ -102,8 +103,8 @@ void TransferRange(const WCHAR* path, DWORD mode, SettingContext* ctx, const WCH
         if (write && !CfgIsNotSecretItem(id)) {
             continue;
         }
-        ItemRecord* record = StgFindItem(ctx, id);
-        const WCHAR* name = StgGetItemName(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
+        const WCHAR* name = StgGetItemNameOfId(ctx, id);
         if (record == nullptr || name == nullptr || name[0] == 0) {
             continue;
         }
@@ -114,7 +115,7 @@ void TransferRange(const WCHAR* path, DWORD mode, SettingContext* ctx, const WCH
         record->iniKey = keyBuffer;
         if (write) {
             BYTE kept[4] = {};
-            BYTE* storage = id == kLockSummaryItem ? StgItemStorage(ctx, record) : nullptr;
+            BYTE* storage = id == ItemId(kLockSummaryItem) ? StgItemStorage(ctx, record) : nullptr;
             if (storage != nullptr) {
                 std::memcpy(kept, storage, sizeof kept);
                 StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
@@ -216,7 +217,7 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     zelp::platform::ProfileBeginDeferredWrites();
     CfgWriteSettingsFileHeader(file, nullptr, ctx, section, nullptr, FALSE);
     const DWORD mode = kCfgSfWrite | kCfgSfDefaults;
-    CfgTransferItemRange(file, mode, ctx, section, key, kFirstFontItem, kItemLastId);
+    CfgTransferItemRange(file, mode, ctx, section, key, ItemId(kFirstFontItem), kItemLastId);
     CfgTransferItemRange(file, mode, ctx, section, key, kCfgFirstTrayNameItem,
                          kCfgLastTrayNameItem);
     return zelp::platform::ProfileEndDeferredWrites();

@@ -7,17 +7,17 @@
 #include <vector>
 
 namespace {
-constexpr DWORD kSortTypeItem = ItemId(SettingItem::zdmSortType);
+constexpr SettingItem kSortTypeItem = SettingItem::zdmSortType;
 }
 
 BOOL CfgIsSortAvailable(SettingContext* ctx) {
     DWORD count = 0;
-    if (DscListAllowedValues(ctx, kSortTypeItem, 0, nullptr, &count) != 1 || count == 0) {
+    if (DscListAllowedValues(ctx, ItemId(kSortTypeItem), 0, nullptr, &count) != 1 || count == 0) {
         return FALSE;
     }
     std::vector<INT> values(count);
     DWORD filled = 0;
-    if (DscListAllowedValues(ctx, kSortTypeItem, count, values.data(), &filled) != 0 ||
+    if (DscListAllowedValues(ctx, ItemId(kSortTypeItem), count, values.data(), &filled) != 0 ||
         filled == 0 || filled > count) {
         return FALSE;
     }

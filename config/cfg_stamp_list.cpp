@@ -146,7 +146,7 @@ BOOL CfgApplySelectedStamp(SettingContext* ctx) {
         return FALSE;
     }
     const auto kind = static_cast<std::int32_t>(StgGetItem(ctx, kCfgStampKindItem));
-    if (!StgIsExtraAllowedValue(kCfgStampKindItem, kind)) {
+    if (!StgIsExtraAllowedValue(ItemId(kCfgStampKindItem), kind)) {
         return FALSE;
     }
     return CfgLoadStamp(ctx, static_cast<INT>(StgGetItemOption(ctx, kCfgStampIdItem)));

@@ -10,9 +10,9 @@
 // The entry number that saves without touching the count.
 constexpr INT kCfgStampUncounted = 256;
 // Items of the watermark selection.
-constexpr DWORD kCfgWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kCfgStampKindItem = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kCfgStampIdItem = ItemId(SettingItem::zdmWmID);
+constexpr SettingItem kCfgWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kCfgStampKindItem = SettingItem::zdmWmKind;
+constexpr SettingItem kCfgStampIdItem = SettingItem::zdmWmID;
 // The items copied and checked for each entry when lists are migrated or
 // repaired, in this order.
 constexpr DWORD kCfgStampListItemCount = 27;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr DWORD kCodeBytes = 9; // up to 8 characters and the terminator
-constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
+constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
 constexpr DWORD kJobValueUserCode = 1; // the component's value of the user's code
 
 void StoreCode(SettingContext* ctx, BYTE inUse, const WCHAR* code) {
@@ -234,7 +234,7 @@ BOOL CfgLoadUserCodeForContext(SettingContext* ctx) {
 }
 
 BOOL CfgTakeOwnUserCodeForJob(SettingContext* ctx) {
-    ItemRecord* job = StgFindItem(ctx, ItemId(SettingItem::zdmUserCode));
+    ItemRecord* job = StgFindItem(ctx, SettingItem::zdmUserCode);
     WCHAR held[kCodeBytes + 1] = {};
     if (job == nullptr) {
         return FALSE;

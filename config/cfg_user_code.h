@@ -12,8 +12,8 @@
 #include "settings/setting_context.h"
 
 // Setting items of the print log (10002 and 10003: config/cfg_user_ini.h).
-constexpr DWORD kItemServerLogCode = ItemId(SettingItem::zdmServerLogCode);
-constexpr DWORD kItemDllLogCode = ItemId(SettingItem::zdmDllLogCode);
+constexpr SettingItem kItemServerLogCode = SettingItem::zdmServerLogCode;
+constexpr SettingItem kItemDllLogCode = SettingItem::zdmDllLogCode;
 
 // Section of the code used last.
 inline constexpr const WCHAR* kCfgUserCodeMruSection = u"KAVOL UserCode";

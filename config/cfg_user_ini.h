@@ -13,14 +13,14 @@ inline constexpr const WCHAR* kCfgUserIniName = u"KVUSERCD.ini";
 constexpr INT kCfgUserIniMissing = 0x7FFF;
 
 // Setting items the user defaults go to.
-constexpr DWORD kItemPaperSize = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kItemFormName = ItemId(SettingItem::dmFormName);
-constexpr DWORD kItemLanguageId = ItemId(SettingItem::zdmLanguageID);
-constexpr DWORD kItemDisplayLanguageId = ItemId(SettingItem::zdmDspLanguageID);
-constexpr DWORD kItemDisplayUnit = ItemId(SettingItem::zdmDspUnit);
-constexpr DWORD kItemLocaleId = ItemId(SettingItem::zdmLocaleID);
-constexpr DWORD kItemLogCodeUse = ItemId(SettingItem::zdmLogCodeUse);
-constexpr DWORD kItemLogCode = ItemId(SettingItem::zdmLogCode);
+constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kItemFormName = SettingItem::dmFormName;
+constexpr SettingItem kItemLanguageId = SettingItem::zdmLanguageID;
+constexpr SettingItem kItemDisplayLanguageId = SettingItem::zdmDspLanguageID;
+constexpr SettingItem kItemDisplayUnit = SettingItem::zdmDspUnit;
+constexpr SettingItem kItemLocaleId = SettingItem::zdmLocaleID;
+constexpr SettingItem kItemLogCodeUse = SettingItem::zdmLogCodeUse;
+constexpr SettingItem kItemLogCode = SettingItem::zdmLogCode;
 
 // The path of the user ini into a buffer of capacity characters (empty when
 // the work folder is not known).

@@ -6,6 +6,7 @@
 #include "description/desc_memory.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
@@ -18,12 +19,12 @@
 
 namespace {
 
-constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
-constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
-constexpr DWORD kNupKindSavedItem = ItemId(SettingItem::wdmLock003Info);
-constexpr DWORD kLastDevmodeItem = ItemId(SettingItem::ZPD_zdmBidiFunc);
+constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
+constexpr SettingItem kNupKindSavedItem = SettingItem::wdmLock003Info;
+constexpr SettingItem kLastDevmodeItem = SettingItem::ZPD_zdmBidiFunc;
 constexpr DWORD kFieldPrintQuality = 0x400;
 constexpr std::size_t kTrialNotes = 20;
 
@@ -51,7 +52,7 @@ constexpr GateRange kGateRanges[] = {
 };
 
 bool Holds(SettingContext* ctx, DWORD item, INT value) {
-    const auto stored = static_cast<ULONGLONG>(StgGetItem(ctx, item));
+    const auto stored = static_cast<ULONGLONG>(StgGetItemOfId(ctx, item));
     return stored == static_cast<ULONGLONG>(static_cast<DWORD>(value));
 }
 
@@ -115,13 +116,13 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
     std::array<Note, kTrialNotes> notes{};
     std::size_t noted = 0;
     auto set = [&](DWORD item, LONG_PTR v) {
-        StgSetItem(ctx, item, v);
+        StgSetItemOfId(ctx, item, v);
         if (noted < notes.size()) {
-            notes[noted++] = {item, StgGetItem(ctx, item)};
+            notes[noted++] = {item, StgGetItemOfId(ctx, item)};
         }
     };
     const auto item = static_cast<DWORD>(record->item);
-    if ((value->flags & kCommandValueOff) == 0 && item != 0 && item <= kLastDevmodeItem) {
+    if ((value->flags & kCommandValueOff) == 0 && item != 0 && item <= ItemId(kLastDevmodeItem)) {
         set(item, static_cast<LONG_PTR>(static_cast<DWORD>(value->value)));
     }
     for (const ConditionRecord* d = record->dependents; d != nullptr; d = d->next) {
@@ -133,7 +134,7 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
     DscResyncAfterChange(ctx);
     BOOL kept = TRUE;
     for (std::size_t n = noted; n-- > 0;) {
-        if (StgGetItem(ctx, notes[n].item) != notes[n].value) {
+        if (StgGetItemOfId(ctx, notes[n].item) != notes[n].value) {
             kept = FALSE;
             break;
         }
@@ -147,7 +148,7 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
 // kind.
 BOOL PassesNupLock(SettingContext* ctx, const CommandRecord* record,
                    const CommandValueRecord* value) {
-    if (!StgHasAnyLock(ctx) || record->item != kNupTypeItem || !StgIsNupKindLocked(ctx)) {
+    if (!StgHasAnyLock(ctx) || record->item != ItemId(kNupTypeItem) || !StgIsNupKindLocked(ctx)) {
         return TRUE;
     }
     if (static_cast<DWORD>(value->value) == 0) {
@@ -184,9 +185,10 @@ void DscSyncInstalledOptionCopies(SettingContext* ctx) {
     }
     for (const GateRange& range : kGateRanges) {
         for (DWORD item = range.first; item <= range.last; ++item) {
-            ItemRecord* installed = StgFindItem(ctx, item);
+            ItemRecord* installed = StgFindItemOfId(ctx, item);
             if (installed != nullptr) {
-                StgWriteInstalledOptionCopy(ctx, item, StgReadRaw(ctx, installed));
+                StgWriteInstalledOptionCopy(ctx, StgRecordItem(installed),
+                                            StgReadRaw(ctx, installed));
             }
         }
     }
@@ -248,10 +250,10 @@ INT DscQueryAllowedValues(SettingContext* ctx, DWORD item, DWORD capacity, INT* 
     DWORD found = 0;
     bool locked = false;
     for (const LockOverrideRecord& lock : kLockOverrides) {
-        if (lock.item != item || StgGetItem(ctx, lock.lockBitItem) == 0) {
+        if (lock.item != item || StgGetItemOfId(ctx, lock.lockBitItem) == 0) {
             continue;
         }
-        const auto saved = static_cast<DWORD>(StgGetItem(ctx, lock.savedValueItem));
+        const auto saved = static_cast<DWORD>(StgGetItemOfId(ctx, lock.savedValueItem));
         for (ULONGLONG n = 0; n < table.count; ++n) {
             if (static_cast<DWORD>(table.values[n].value) == saved) {
                 scratch[found++] = static_cast<INT>(saved);
@@ -314,10 +316,10 @@ INT DscResyncAfterChange(SettingContext* ctx) {
     }
     StgChangePublicFields(ctx, kFieldPrintQuality, 0);
     StgSyncResolutionFromQuality(ctx->settings, ctx);
-    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), kPaperItem, ctx,
-                             ctx->settings);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
-                             ctx->settings);
+    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), ItemId(kPaperItem),
+                             ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)),
+                             ItemId(kOutPaperItem), ctx, ctx->settings);
     StgRunAllTransacts(ctx);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "description/cond_readers.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
+constexpr SettingItem kFieldsItem = SettingItem::dmFields;
 constexpr DWORD kPublicLengthAndWidth = 0xC; // DM_PAPERLENGTH | DM_PAPERWIDTH
 constexpr DWORD kScaleTypeFit = 2;
 constexpr DWORD kScaleTypeUniform = 1;
@@ -83,7 +84,7 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
         return 0;
     }
     const DWORD resolutionItem =
-        mode == kDscResolutionFromItem ? kDscItemDstResolutionW : kDscItemPrintQuality;
+        mode == ItemId(kDscResolutionFromItem) ? kDscItemDstResolutionW : kDscItemPrintQuality;
     // A lock whose code names no resolution locks nothing.
     const ResolutionRecord* locked = nullptr;
     if (StgIsResolutionLocked(ctx)) {
@@ -94,17 +95,18 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
     if (locked != nullptr) {
         lockedDpi = locked->xDpi;
         asked = DscReadConditionItem(ctx, resolutionItem);
-        StgSetItem(ctx, resolutionItem, lockedDpi);
+        StgSetItemOfId(ctx, resolutionItem, lockedDpi);
     }
 
     SettingsBlock* block = ctx->settings;
-    if (mode == kDscResolutionFromItem) {
+    if (mode == ItemId(kDscResolutionFromItem)) {
         StgSyncQualityFromResolution(block, ctx);
     } else {
         StgSyncResolutionFromQuality(block, ctx);
     }
-    if (mode != kDscResolutionFromItem &&
-        (DscReadConditionItem(ctx, kFieldsItem) & kPublicLengthAndWidth) == kPublicLengthAndWidth) {
+    if (mode != ItemId(kDscResolutionFromItem) &&
+        (DscReadConditionItem(ctx, ItemId(kFieldsItem)) & kPublicLengthAndWidth) ==
+            kPublicLengthAndWidth) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {
         StgComputeSourceGeometry(DscGetPaperSize(ctx) & 0xFFFFu, kDscItemPaperSize, ctx, block);
@@ -143,5 +145,5 @@ DWORD DscCondResolutionOverCheck(SettingContext* ctx, DWORD mode) {
 }
 
 BOOL DscCondResolutionFits(SettingContext* ctx) {
-    return DscCondResolutionOverCheck(ctx, kDscResolutionFromItem) == 0 ? TRUE : FALSE;
+    return DscCondResolutionOverCheck(ctx, ItemId(kDscResolutionFromItem)) == 0 ? TRUE : FALSE;
 }

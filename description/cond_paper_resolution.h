@@ -10,8 +10,8 @@ constexpr DWORD kDscHighResPageLimit = 30708; // 1200-dpi dots
 constexpr DWORD kDscHighResPageLimitAlt = 32124;
 
 // Modes of the check: which item carries the resolution asked for.
-constexpr DWORD kDscResolutionFromQuality = 0;                              // dmPrintQuality
-constexpr DWORD kDscResolutionFromItem = ItemId(SettingItem::dmDeviceName); // zdmDstResolutionW
+constexpr DWORD kDscResolutionFromQuality = 0;                            // dmPrintQuality
+constexpr SettingItem kDscResolutionFromItem = SettingItem::dmDeviceName; // zdmDstResolutionW
 
 // The resolution to fall back to (600, or the locked resolution), 0 when
 // the page fits.  It re-derives resolution, quality and the source and

@@ -2,9 +2,10 @@
 #include "description/cond_readers.h"
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 DWORD DscReadConditionItem(SettingContext* ctx, DWORD id) {
-    return static_cast<DWORD>(StgGetItem(ctx, id));
+    return static_cast<DWORD>(StgGetItemOfId(ctx, id));
 }
 
 #define DSC_DEFINE_CONDITION_ITEM(name, id)                                                        \

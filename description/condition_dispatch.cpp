@@ -7,6 +7,7 @@
 #include "description/cond_tray.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
 #include "settings/predicates_paper.h"
@@ -120,7 +121,7 @@ BOOL FoldBottom(SettingContext* ctx) {
     return StgEvalPaperGroupTrayCondition(ctx, 0);
 }
 BOOL DefaultLockedWith(SettingContext* ctx, DWORD item) {
-    return StgIsDefaultLocked(ctx) && StgGetLockDefaultItem(ctx, item) != 0 ? TRUE : FALSE;
+    return StgIsDefaultLocked(ctx) && StgGetLockDefaultItemOfId(ctx, item) != 0 ? TRUE : FALSE;
 }
 BOOL IllegalProtectDefMode(SettingContext* ctx) {
     return DefaultLockedWith(ctx, 79); // zdmFuncSelectCopyProtect
@@ -199,7 +200,7 @@ DWORD DscGetConditionValueOnRoad(SettingContext* ctx, DWORD itemId, BOOL changes
             return DscEvalFinisherCondition(ctx, group, itemId - first) != 0 ? 1 : 0;
         }
     }
-    if (itemId == kCondResolutionOverCheck) {
+    if (itemId == ItemId(kCondResolutionOverCheck)) {
         return ResolutionCondition(ctx, changesSettings);
     }
     const Predicate predicate = FindPredicate(itemId);

@@ -7,16 +7,16 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kConditionFirstItem = ItemId(SettingItem::Item723);
-constexpr DWORD kConditionLastItem = ItemId(SettingItem::Item914);
+constexpr SettingItem kConditionFirstItem = SettingItem::Item723;
+constexpr SettingItem kConditionLastItem = SettingItem::Item914;
 
 constexpr bool DscIsConditionItem(DWORD id) {
-    return id >= kConditionFirstItem && id <= kConditionLastItem;
+    return id >= ItemId(kConditionFirstItem) && id <= ItemId(kConditionLastItem);
 }
 
 // Conditions with more to them than a predicate.
-constexpr DWORD kCondPrintPaperOrient = ItemId(SettingItem::ZPD_PrintPaperOrient);
-constexpr DWORD kCondResolutionOverCheck = ItemId(SettingItem::ZPD_ResolutionOverCheck);
+constexpr SettingItem kCondPrintPaperOrient = SettingItem::ZPD_PrintPaperOrient;
+constexpr SettingItem kCondResolutionOverCheck = SettingItem::ZPD_ResolutionOverCheck;
 // The value (0 or 1) of a built-in condition for the current settings of
 // ctx; 0 for an id outside 723 to 914 and for the ids without a predicate.
 //

@@ -6,6 +6,7 @@
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
@@ -18,19 +19,19 @@
 
 namespace {
 
-constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
-constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPaperLengthItem = ItemId(SettingItem::dmPaperLength);
-constexpr DWORD kPaperWidthItem = ItemId(SettingItem::dmPaperWidth);
-constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
-constexpr DWORD kFreeSizeWidthItem = ItemId(SettingItem::wdmFreeSizeWidth);
-constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
-constexpr DWORD kInputFreeSizeTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
-constexpr DWORD kFreeSizeWidth = ItemId(SettingItem::zdmPaperFreeSizeWidth);
-constexpr DWORD kFreeSizeLength = ItemId(SettingItem::zdmPaperFreeSizeLength);
+constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
+constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
+constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
+constexpr SettingItem kFieldsItem = SettingItem::dmFields;
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
+constexpr SettingItem kFreeSizeWidthItem = SettingItem::wdmFreeSizeWidth;
+constexpr SettingItem kFreeSizeLengthItem = SettingItem::wdmFreeSizeLength;
+constexpr SettingItem kInputFreeSizeTypeItem = SettingItem::wdmInputFreeSizeType;
+constexpr SettingItem kFreeSizeWidth = SettingItem::zdmPaperFreeSizeWidth;
+constexpr SettingItem kFreeSizeLength = SettingItem::zdmPaperFreeSizeLength;
 constexpr LONG_PTR kUserPaper = 256;
 constexpr LONG_PTR kUserPaperOutput = 448;
 constexpr INT kMatchTolerance = 17;
@@ -53,8 +54,8 @@ bool IsCustomPaperId(LONG_PTR id) {
 // query ends, so the query leaves no trace in the settings.
 class TemporaryItemValue {
   public:
-    TemporaryItemValue(SettingContext* ctx, DWORD id, LONG_PTR value) : ctx_(ctx) {
-        record_ = StgFindItem(ctx, id);
+    TemporaryItemValue(SettingContext* ctx, SettingItem item, LONG_PTR value) : ctx_(ctx) {
+        record_ = StgFindItem(ctx, item);
         storage_ = StgItemStorage(ctx, record_);
         if (storage_ == nullptr) {
             return;
@@ -111,7 +112,7 @@ bool IsBlocked(DscNodeView node, DWORD flags, SettingContext* ctx) {
 
 // The paper node (item 8) when it carries paper options.
 DscNodeView PaperNode(SettingContext* ctx) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, kPaperItem));
+    const DscNodeView node = ViewOf(DscFindItemNode(ctx, ItemId(kPaperItem)));
     return node && node.layout() == kDscOptionsPaper ? node : DscNodeView{};
 }
 
@@ -283,7 +284,7 @@ const ItemNode* DscFindUnblockedItemNode(SettingContext* ctx, DWORD itemId, DWOR
 }
 
 const ItemNode* DscFindEffectiveItemNode(SettingContext* ctx, DWORD itemId) {
-    if (itemId != kFreeSizeWidth && itemId != kFreeSizeLength) {
+    if (itemId != ItemId(kFreeSizeWidth) && itemId != ItemId(kFreeSizeLength)) {
         return DscFindItemNode(ctx, itemId);
     }
     TemporaryItemValue freeSizeType(ctx, kInputFreeSizeTypeItem, 1);
@@ -389,7 +390,7 @@ BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
         return FALSE;
     }
     const LONG_PTR value = itemId != 0
-                               ? StgGetItemOption(ctx, itemId)
+                               ? StgGetItemOptionOfId(ctx, itemId)
                                : StgReadOption(ctx, StgFindItemBySymbol(ctx, node.symbol()));
     const DscOptionView paper = FindPaperOption(node, value);
     if (!paper) {
@@ -495,7 +496,7 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
         }
         const LONG_PTR stored =
             StgOptionToRaw(ctx, paperRecord, static_cast<LONG_PTR>(static_cast<WORD>(o.value())));
-        const INT allowed = StgIsItemValueAllowed(kOutPaperItem, stored, ctx);
+        const INT allowed = StgIsItemValueAllowed(ItemId(kOutPaperItem), stored, ctx);
         if (allowed == 0 || allowed == 2 || allowed == 3) {
             continue;
         }

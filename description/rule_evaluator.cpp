@@ -4,6 +4,7 @@
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
@@ -22,7 +23,7 @@ constexpr DWORD kLastModuleHook = 1418;
 constexpr DWORD kFirstCoreHook = 1419;
 constexpr DWORD kLastCoreHook = 1450;
 constexpr DWORD kPreviewPrintHook = 1419;
-constexpr DWORD kBuiltInFuncItem = ItemId(SettingItem::wdmBuiltInFunc);
+constexpr SettingItem kBuiltInFuncItem = SettingItem::wdmBuiltInFunc;
 
 DscHostLibrary gHostLibrary = kDscHostInterface;
 DscFocusHandler gFocusHandler = nullptr;
@@ -301,7 +302,7 @@ DWORD DscEvalRuleCode(const RuleWord* code, SettingContext* ctx) {
         switch (w->kind) {
         case kRuleWordItem: {
             if (w->operand != lastItem) {
-                const ItemRecord* record = StgFindItem(ctx, w->operand);
+                const ItemRecord* record = StgFindItemOfId(ctx, w->operand);
                 if (record == nullptr) {
                     return 0;
                 }
@@ -358,12 +359,11 @@ DWORD DscEvalCoreHook(SettingContext* ctx, DWORD itemId) {
     if (itemId != kPreviewPrintHook) {
         return 0;
     }
-    const bool frontPreview =
-        (StgGetItem(ctx, ItemId(SettingItem::zdmFrontFunc)) & 0xFFFF & 0x100) != 0;
-    const bool apiUse = StgGetItem(ctx, ItemId(SettingItem::zdmAPIUseFlag)) != 0;
-    const bool workStack = (StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmWorkStack)) & 1) != 0;
-    const bool preview = (StgGetItem(ctx, ItemId(SettingItem::zdmPreviewPrint)) & 0xFF) != 0;
-    const bool installed = (StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmMGInstalled)) & 0xFF) != 0;
+    const bool frontPreview = (StgGetItem(ctx, SettingItem::zdmFrontFunc) & 0xFFFF & 0x100) != 0;
+    const bool apiUse = StgGetItem(ctx, SettingItem::zdmAPIUseFlag) != 0;
+    const bool workStack = (StgGetItem(ctx, SettingItem::ZPD_zdmWorkStack) & 1) != 0;
+    const bool preview = (StgGetItem(ctx, SettingItem::zdmPreviewPrint) & 0xFF) != 0;
+    const bool installed = (StgGetItem(ctx, SettingItem::ZPD_zdmMGInstalled) & 0xFF) != 0;
     return frontPreview && !apiUse && !workStack && preview && installed ? 1 : 0;
 }
 
@@ -480,10 +480,10 @@ DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx) {
             if (a.targetKind() == 1) {
                 return a.target();
             }
-            if (a.target() == kBuiltInFuncItem && gHostLibrary == kDscHostInterface) {
+            if (a.target() == ItemId(kBuiltInFuncItem) && gHostLibrary == kDscHostInterface) {
                 UiRaiseAction(ctx, static_cast<WORD>(a.value()));
             } else {
-                StgSetItemFromResource(ctx, a.target(), a.value());
+                StgSetItemFromResourceOfId(ctx, a.target(), a.value());
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "modules/chapter_list.h"
 #include "modules/cover_chapter.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 
 #include <cstdint>
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CfgEnsureDeferredSettingsLoaded(ctx);
     const WORD limit = FmGetChapterLimit(ctx);
     Check(FmGetChapterCount(ctx) <= limit, "count past the limit");
-    Check(StgGetItem(ctx, kFmChapterTrayMaxItem) <= 8, "tray limit past the tray items");
+    Check(StgGetItemOfId(ctx, kFmChapterTrayMaxItem) <= 8, "tray limit past the tray items");
     for (WORD i = 0; i < FmGetChapterCount(ctx); ++i) {
         const ChapterEntry* e = FmGetChapterEntry(ctx, i);
         Check(e != nullptr, "a counted entry missing");
@@ -72,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     void* saved = nullptr;
     FmCoverChapterOnEvent(ctx, 26, nullptr, &saved);
     FmCollectChapterTrays(ctx);
-    Check(StgGetItem(ctx, kFmChapterTrayNumItem) <= 8, "more trays than tray items");
-    StgSetItem(ctx, kFmChapterKindItem, 3);
+    Check(StgGetItemOfId(ctx, kFmChapterTrayNumItem) <= 8, "more trays than tray items");
+    StgSetItemOfId(ctx, kFmChapterKindItem, 3);
     FmMergeChapterValue(ctx, 1, u"1-3");
     Check(FmGetChapterCount(ctx) <= FmGetChapterLimit(ctx), "merge past the limit");
     FmCoverChapterOnEvent(ctx, 27, nullptr, &saved);

@@ -9,6 +9,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/chapter_list.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -52,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static auto* context = new zelp::fuzz::ItemContext(nullptr);
     SettingContext* ctx = &context->ctx;
-    StgSetItem(ctx, kFmChapterKindItem, data[0] & 3);
-    StgSetItem(ctx, kFmChapterTrayItem, (data[0] >> 2) & 3);
-    StgSetItem(ctx, kFmChapterPrintItem, (data[0] >> 4) & 3);
-    StgSetItem(ctx, 65, (data[0] >> 6) & 1); // a cover
-    StgSetItem(ctx, 124, 2);                 // printed
-    StgSetItem(ctx, kFmChapterMaxItem, data[1] | ((data[2] & 3) << 8));
-    StgSetItem(ctx, kFmChapterTrayMaxItem, 2);
-    StgSetItem(ctx, kFmChapterNumItem, 0);
+    StgSetItemOfId(ctx, kFmChapterKindItem, data[0] & 3);
+    StgSetItemOfId(ctx, kFmChapterTrayItem, (data[0] >> 2) & 3);
+    StgSetItemOfId(ctx, kFmChapterPrintItem, (data[0] >> 4) & 3);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectCover, (data[0] >> 6) & 1); // a cover
+    StgSetItem(ctx, SettingItem::zdmCoverType, 2);                        // printed
+    StgSetItemOfId(ctx, kFmChapterMaxItem, data[1] | ((data[2] & 3) << 8));
+    StgSetItemOfId(ctx, kFmChapterTrayMaxItem, 2);
+    StgSetItemOfId(ctx, kFmChapterNumItem, 0);
     const std::u16string text = zelp::fuzz::Utf16Of(data + 3, size - 3);
     FmAddChapterPages(ctx, nullptr, text.c_str());
     CheckList(ctx);

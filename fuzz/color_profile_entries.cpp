@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(text[kFmCmmTextChars] == 0, "entry name without terminator");
     }
     for (LONG_PTR value : {LONG_PTR{3}, LONG_PTR{200}, LONG_PTR{215}}) {
-        StgSetItem(ctx, 133, value);
-        StgSetItem(ctx, 961, value);
+        StgSetItem(ctx, SettingItem::zdmColorMatchingMode, value);
+        StgSetItem(ctx, SettingItem::wdmColorMatchingText, value);
         for (DWORD condition = 1291; condition <= 1293; ++condition) {
             FmEvalColorProfileCondition(ctx, condition);
         }

@@ -69,7 +69,7 @@ struct Context : zelp::fuzz::ItemContext {
         StgWriteU16(block.bytes + kDevmodeDriverExtraOffset, StgPrivateDevmodeSize);
         std::memcpy(block.bytes + kDevmodeCommonMarkOffset, "ZCOMMON", 8);
         block.bytes[kDevmodeCommonVersionOffset] = kCommonBlockVersion;
-        StgSetItem(&ctx, 38, 600);
+        StgSetItem(&ctx, SettingItem::zdmDstResolutionW, 600);
         work.mergeFlags = 0;
     }
 };

@@ -13,6 +13,7 @@
 #include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "settings/fm_events.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
@@ -142,10 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FmCustomSizeOnAction(ctx, 202, nullptr);
             break;
         case 8:
-            StgSetItem(ctx, kTrayItems[(op >> 4) % std::size(kTrayItems)], value);
+            StgSetItemOfId(ctx, kTrayItems[(op >> 4) % std::size(kTrayItems)], value);
             break;
         case 9:
-            StgSetItemOption(ctx, kSizeItems[(op >> 4) % std::size(kSizeItems)], value);
+            StgSetItemOptionOfId(ctx, kSizeItems[(op >> 4) % std::size(kSizeItems)], value);
             break;
         case 10: {
             INT maximum = 0;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c.work.historyBlocks[i] = &history[i];
     }
     c.work.historyDepth = 0;
-    StgSetItem(ctx, 169, 1);
+    StgSetItem(ctx, SettingItem::zdmLanguageID, 1);
 
     const DWORD flags = kFlags[data[0] % std::size(kFlags)];
     const std::u16string file = std::u16string(zelp::fuzz::kDriverDir) + u"ZLDEFLT.zsb";

@@ -61,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CfgReloadFreeSizes(ctx);
     const SettingsBlock before = context->block;
 
-    Fill<WORD>(1, [&](WORD* out) { return StgGetPaperIds(ctx, out, kCapsPaperItem); });
+    Fill<WORD>(1, [&](WORD* out) { return StgGetPaperIds(ctx, out, ItemId(kCapsPaperItem)); });
     Fill<WCHAR>(kCapsPaperNameChars, [&](WCHAR* out) {
-        return StgGetPaperNames(ctx, out, kCapsPaperNameChars, kCapsPaperItem);
+        return StgGetPaperNames(ctx, out, kCapsPaperNameChars, ItemId(kCapsPaperItem));
     });
-    Fill<INT>(2, [&](INT* out) { return StgGetPaperSizes(ctx, out, kCapsPaperItem); });
-    Fill<WORD>(1, [&](WORD* out) { return StgGetBins(ctx, out, kCapsSourceItem); });
+    Fill<INT>(2, [&](INT* out) { return StgGetPaperSizes(ctx, out, ItemId(kCapsPaperItem)); });
+    Fill<WORD>(1, [&](WORD* out) { return StgGetBins(ctx, out, ItemId(kCapsSourceItem)); });
     Fill<WCHAR>(kCapsBinNameChars, [&](WCHAR* out) {
-        return StgGetBinNames(ctx, out, kCapsBinNameChars, kCapsSourceItem);
+        return StgGetBinNames(ctx, out, kCapsBinNameChars, ItemId(kCapsSourceItem));
     });
     Fill<INT>(2, [&](INT* out) { return StgGetResolutions(ctx, out); });
     if (std::memcmp(&before, &context->block, sizeof before) != 0) {

@@ -10,6 +10,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const JobControlRequest* row = CfgFindJobControlRequest(valueId);
     if (row != nullptr && row->item != 0) {
-        const ItemRecord* record = StgFindItem(&c.ctx, row->item);
+        const ItemRecord* record = StgFindItemOfId(&c.ctx, row->item);
         const ValueDescriptor d = StgItemDescriptor(record);
         const DWORD type = StgDescriptorType(d);
         const DWORD itemSize = StgDescriptorSize(d);

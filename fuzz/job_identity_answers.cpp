@@ -10,6 +10,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "graphics/gr_job_identity.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,18 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&gAnswers.cipherNeeded, data + 5, 4);
     gAnswers.bytes = data + 9;
     gAnswers.size = size - 9;
-    StgSetItem(&c.ctx, 10354, (gAnswers.flags & 1) != 0 ? 1 : 0);
+    StgSetItem(&c.ctx, SettingItem::zdmPrnFuncAuthenticationMode,
+               (gAnswers.flags & 1) != 0 ? 1 : 0);
     GrJobIdentityOutcome outcome{};
     GrApplyJobIdentity(&c.ctx, gPrinter, &iface, &cipher, &c, kGrJobIdentityMask, &outcome);
 
     for (DWORD id : {202u, 203u, 204u, 206u, 207u, 208u, 1112u, 1113u, 1114u}) {
-        const ItemRecord* record = StgFindItem(&c.ctx, id);
+        const ItemRecord* record = StgFindItemOfId(&c.ctx, id);
         const DWORD itemSize = StgDescriptorSize(StgItemDescriptor(record));
         const BYTE* p = StgItemStorage(&c.ctx, record);
         Check(p != nullptr && itemSize != 0 && p[itemSize - 1] == 0, "text without terminator");
     }
     if (outcome.authRefused) {
-        Check(StgItemStorage(&c.ctx, StgFindItem(&c.ctx, 1112))[0] == 0,
+        Check(StgItemStorage(&c.ctx,
+                             StgFindItem(&c.ctx, SettingItem::wdmAuthenticationUserName))[0] == 0,
               "half-filled authentication");
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/limitation.h"
 #include "platform/kernel/machine.h"
+#include "settings/item_access_by_id.h"
 #include "settings/public_devmode.h"
 
 #include <cstdint>
@@ -39,12 +40,14 @@ void Check(bool condition, const char* what) {
     }
 }
 
-constexpr DWORD kLocks[] = {kFmLockTrayItem,   kFmLockMediaItem,     kFmLockNupKindItem,
-                            kFmLockDuplexItem, kFmLockPrintTypeItem, kFmLockResolutionItem,
-                            kFmLockColorItem};
-constexpr DWORD kPresetItems[] = {kPublicDefaultSourceItem, kFmMediaTypeItem, kFmNupSelectItem,
-                                  kFmNupPostKindItem,       kFmNupTypeItem,   kFmDuplexSelectItem,
-                                  kFmDuplexTypeItem,        kFmPrnMethodItem, kFmColorItem};
+constexpr DWORD kLocks[] = {ItemId(kFmLockTrayItem),      ItemId(kFmLockMediaItem),
+                            ItemId(kFmLockNupKindItem),   ItemId(kFmLockDuplexItem),
+                            ItemId(kFmLockPrintTypeItem), ItemId(kFmLockResolutionItem),
+                            ItemId(kFmLockColorItem)};
+constexpr DWORD kPresetItems[] = {
+    ItemId(kPublicDefaultSourceItem), ItemId(kFmMediaTypeItem), ItemId(kFmNupSelectItem),
+    ItemId(kFmNupPostKindItem),       ItemId(kFmNupTypeItem),   ItemId(kFmDuplexSelectItem),
+    ItemId(kFmDuplexTypeItem),        ItemId(kFmPrnMethodItem), ItemId(kFmColorItem)};
 
 } // namespace
 
@@ -83,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StgSetItem(ctx, kFmColorItem, 2);
     for (LONG_PTR on : {1, 0}) {
         for (DWORD lock : kLocks) {
-            StgSetItem(ctx, lock, on);
+            StgSetItemOfId(ctx, lock, on);
         }
         FmLimitationOnEvent(ctx, kFmEventLocksToQualities, nullptr, nullptr);
         FmLimitationOnEvent(ctx, kFmEventLocksToPresets, nullptr, nullptr);
     }
     for (DWORD item : kPresetItems) {
-        const std::u16string key = std::u16string(StgGetItemName(ctx, item)) + kFmLockSuffix;
+        const std::u16string key = std::u16string(StgGetItemNameOfId(ctx, item)) + kFmLockSuffix;
         WCHAR value[8] = {};
         CfgReadIniString(printer, key.c_str(), u"", value, 8, gFile.c_str());
         Check(value[0] == 0, "a lock key outlived its lock");

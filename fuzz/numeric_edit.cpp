@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
@@ -78,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SettingContext* ctx = &gItems->ctx;
     StgSetItemOption(ctx, kDspUnitItem, (control & 2) != 0 ? 1 : 0);
-    StgSetItem(ctx, 169, (control & 4) != 0 ? 4 : 1);
+    StgSetItem(ctx, SettingItem::zdmLanguageID, (control & 4) != 0 ? 4 : 1);
     ControlRecord edit{};
     edit.kind = 63;
     edit.ruleNode = gNode;
-    edit.item = StgFindItem(ctx, kItems[(control >> 4) & 3]);
+    edit.item = StgFindItemOfId(ctx, kItems[(control >> 4) & 3]);
     edit.flags = (control & 8) != 0 ? 0x80000000u : 0;
     edit.hwnd = gEdit;
     if (edit.item == nullptr)

@@ -89,9 +89,9 @@ struct Context {
         std::memset(work.freeSizeSlots, 0, sizeof work.freeSizeSlots);
         work.mergeFlags = 0;
         StgApplyPublicFieldDefaults(nullptr, &ctx);
-        StgSetItem(&ctx, 38, 600);
-        StgSetItem(&ctx, 39, 600);
-        StgSetItem(&ctx, 46, 1024);
+        StgSetItem(&ctx, SettingItem::zdmDstResolutionW, 600);
+        StgSetItem(&ctx, SettingItem::zdmDstResolutionH, 600);
+        StgSetItem(&ctx, SettingItem::zdmOutPaperSize, 1024);
     }
 };
 
@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(input.data(), data, std::min(size, input.size()));
 
     StgMergePublicFields(nullptr, input.data(), ctx);
-    StgComputeSourceGeometry(static_cast<WORD>(StgGetItem(ctx, 8)), 8, ctx, nullptr);
+    StgComputeSourceGeometry(static_cast<WORD>(StgGetItem(ctx, SettingItem::dmPaperSize)), 8, ctx,
+                             nullptr);
     StgComputeOutputGeometry(1024, 46, ctx, nullptr);
     StgValidatePublicFields(0, ctx);
     return 0;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c.work.historyBlocks[i] = &history[i];
     }
     c.work.historyDepth = 0;
-    StgSetItem(ctx, 169, 1);
+    StgSetItem(ctx, SettingItem::zdmLanguageID, 1);
 
     const std::uint8_t control = data[0];
     ++data;

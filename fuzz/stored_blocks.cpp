@@ -8,6 +8,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/private_devmode.h"
 #include "tests/settings/item_fixture.h"
@@ -36,8 +37,8 @@ void StoredBlocks(HANDLE printer, const std::uint8_t* data, std::size_t size) {
     f->ctx.printer = f->ctx.driverPrinter = printer;
     if (CfgGetPrinterData(printer, &f->block, sizeof f->block, lock.c_str())) {
         for (DWORD id = 1; id <= kItemLastId; ++id) {
-            (void)StgGetItem(&f->ctx, id);
-            (void)StgGetItemOption(&f->ctx, id);
+            (void)StgGetItemOfId(&f->ctx, id);
+            (void)StgGetItemOptionOfId(&f->ctx, id);
         }
     }
     std::unique_ptr<BYTE[]> dm(new BYTE[StgDevmodeSize]());

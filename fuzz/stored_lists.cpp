@@ -15,6 +15,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/machine.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +42,7 @@ void Check(bool condition, const char* what) {
 }
 
 void CheckTerminated(SettingContext* ctx, DWORD id) {
-    const ItemRecord* r = StgFindItem(ctx, id);
+    const ItemRecord* r = StgFindItemOfId(ctx, id);
     const DWORD size = StgDescriptorSize(StgItemDescriptor(r));
     const BYTE* p = StgItemStorage(ctx, r);
     Check(p != nullptr && size != 0 && p[size - 1] == 0, "text without terminator");

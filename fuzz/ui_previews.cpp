@@ -5,6 +5,7 @@
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/gdi/gdi_user.h"
+#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_picture.h"
@@ -45,7 +46,7 @@ struct Reader {
 };
 
 void SetText(SettingContext* ctx, DWORD id, const std::u16string& text) {
-    StgSetItemText(ctx, StgFindItem(ctx, id), text.c_str());
+    StgSetItemText(ctx, StgFindItemOfId(ctx, id), text.c_str());
 }
 
 } // namespace
@@ -58,16 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader in{data, size};
 
     const std::int32_t switches = in.Int();
-    StgSetItem(ctx, 48, in.Int()); // paper short side, dots
-    StgSetItem(ctx, 47, in.Int());
-    StgSetItem(ctx, 38, in.Int()); // resolution
-    StgSetItem(ctx, 60, 1);
-    StgSetItem(ctx, 79, 1);
-    StgSetItem(ctx, 117, switches & 3);
+    StgSetItem(ctx, SettingItem::zdmDstPaperWidthDot, in.Int()); // paper short side, dots
+    StgSetItem(ctx, SettingItem::zdmDstPaperLengthDot, in.Int());
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, in.Int()); // resolution
+    StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectCopyProtect, 1);
+    StgSetItem(ctx, SettingItem::zdmWmKind, switches & 3);
     for (DWORD id : {951u, 938u, 947u, 937u, 944u, 946u, 952u, 939u, 940u, 935u})
-        StgSetItem(ctx, id, in.Int());
+        StgSetItemOfId(ctx, id, in.Int());
     for (DWORD id : {512u, 513u, 515u, 517u, 519u, 520u, 523u, 526u, 527u, 528u, 529u})
-        StgSetItem(ctx, id, in.Int());
+        StgSetItemOfId(ctx, id, in.Int());
     SetText(ctx, 929, in.Text());
     SetText(ctx, 945, in.Text());
     SetText(ctx, 524, in.Text());

@@ -15,6 +15,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
@@ -29,73 +30,71 @@ template <class F> PFN Hook(F f) {
 }
 
 // Setting items read into a Pdev.
-enum : DWORD {
-    kOrientation = ItemId(SettingItem::dmOrientation),
-    kPaperSize = ItemId(SettingItem::dmPaperSize),
-    kCopies = ItemId(SettingItem::dmCopies),
-    kPrintQuality = ItemId(SettingItem::dmPrintQuality),
-    kColor = ItemId(SettingItem::dmColor),
-    kSrcLengthDot = ItemId(SettingItem::zdmSrcPaperLengthDot),
-    kSrcWidthDot = ItemId(SettingItem::zdmSrcPaperWidthDot),
-    kSrcPrnLengthDot = ItemId(SettingItem::zdmSrcPaperPrnLengthDot),
-    kSrcPrnWidthDot = ItemId(SettingItem::zdmSrcPaperPrnWidthDot),
-    kSrcXOffset = ItemId(SettingItem::zdmSrcXOffset),
-    kSrcYOffset = ItemId(SettingItem::zdmSrcYOffset),
-    kDstPrnLengthDot = ItemId(SettingItem::zdmDstPaperPrnLengthDot),
-    kDstPrnWidthDot = ItemId(SettingItem::zdmDstPaperPrnWidthDot),
-    kFuncSelectNup = ItemId(SettingItem::zdmFuncSelectNup),
-    kScaleH = ItemId(SettingItem::zdmScaleH),
-    kScaleV = ItemId(SettingItem::zdmScaleV),
-    kNupPostKind = ItemId(SettingItem::zdmNUPPOSTKind),
-    kColorMatching = ItemId(SettingItem::zdmColorMatching),
-    kIcmType = ItemId(SettingItem::zdmICMType),
-    kTextBitmapSupport = ItemId(SettingItem::zdmQualityFuncTextBitmapSupport),
-    kTextBitmap = ItemId(SettingItem::zdmQualityFuncTextBitmap),
-    kLanguageId = ItemId(SettingItem::zdmLanguageID),
-    kExtPrintArea = ItemId(SettingItem::zdmExtPrintArea),
-    kImagePrint = ItemId(SettingItem::zdmImagePrint),
-    kColorProcess = ItemId(SettingItem::zdmColorProcess),
-    kEmfSpool = ItemId(SettingItem::zdmExtOutputEMFSpool),
-    kPrnMethod = ItemId(SettingItem::zdmPrnMethod),
-    kMachineTypeColor = ItemId(SettingItem::zdmMachineTypeColor),
-    kFrontFunc = ItemId(SettingItem::zdmFrontFunc),
-    kHiddenFunc4 = ItemId(SettingItem::zdmHiddenFunc4),
-    kHiddenFunc5 = ItemId(SettingItem::zdmHiddenFunc5),
-    kHiddenFunc15 = ItemId(SettingItem::zdmHiddenFunc15),
-    kHiddenFunc18 = ItemId(SettingItem::zdmHiddenFunc18),
-    kHiddenFunc26 = ItemId(SettingItem::zdmHiddenFunc26),
-    kHiddenFunc30 = ItemId(SettingItem::zdmHiddenFunc30),
-    kHidden2Func9 = ItemId(SettingItem::zdmHidden2Func9),
-    kHidden2Func11 = ItemId(SettingItem::zdmHidden2Func11),
-    kWorkStack = ItemId(SettingItem::ZPD_zdmWorkStack),
-    kTakeOver = ItemId(SettingItem::zdmPrnFuncTakeOver),
-};
+constexpr SettingItem kOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kCopies = SettingItem::dmCopies;
+constexpr SettingItem kPrintQuality = SettingItem::dmPrintQuality;
+constexpr SettingItem kColor = SettingItem::dmColor;
+constexpr SettingItem kSrcLengthDot = SettingItem::zdmSrcPaperLengthDot;
+constexpr SettingItem kSrcWidthDot = SettingItem::zdmSrcPaperWidthDot;
+constexpr SettingItem kSrcPrnLengthDot = SettingItem::zdmSrcPaperPrnLengthDot;
+constexpr SettingItem kSrcPrnWidthDot = SettingItem::zdmSrcPaperPrnWidthDot;
+constexpr SettingItem kSrcXOffset = SettingItem::zdmSrcXOffset;
+constexpr SettingItem kSrcYOffset = SettingItem::zdmSrcYOffset;
+constexpr SettingItem kDstPrnLengthDot = SettingItem::zdmDstPaperPrnLengthDot;
+constexpr SettingItem kDstPrnWidthDot = SettingItem::zdmDstPaperPrnWidthDot;
+constexpr SettingItem kFuncSelectNup = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kScaleH = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleV = SettingItem::zdmScaleV;
+constexpr SettingItem kNupPostKind = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kColorMatching = SettingItem::zdmColorMatching;
+constexpr SettingItem kIcmType = SettingItem::zdmICMType;
+constexpr SettingItem kTextBitmapSupport = SettingItem::zdmQualityFuncTextBitmapSupport;
+constexpr SettingItem kTextBitmap = SettingItem::zdmQualityFuncTextBitmap;
+constexpr SettingItem kLanguageId = SettingItem::zdmLanguageID;
+constexpr SettingItem kExtPrintArea = SettingItem::zdmExtPrintArea;
+constexpr SettingItem kImagePrint = SettingItem::zdmImagePrint;
+constexpr SettingItem kColorProcess = SettingItem::zdmColorProcess;
+constexpr SettingItem kEmfSpool = SettingItem::zdmExtOutputEMFSpool;
+constexpr SettingItem kPrnMethod = SettingItem::zdmPrnMethod;
+constexpr SettingItem kMachineTypeColor = SettingItem::zdmMachineTypeColor;
+constexpr SettingItem kFrontFunc = SettingItem::zdmFrontFunc;
+constexpr SettingItem kHiddenFunc4 = SettingItem::zdmHiddenFunc4;
+constexpr SettingItem kHiddenFunc5 = SettingItem::zdmHiddenFunc5;
+constexpr SettingItem kHiddenFunc15 = SettingItem::zdmHiddenFunc15;
+constexpr SettingItem kHiddenFunc18 = SettingItem::zdmHiddenFunc18;
+constexpr SettingItem kHiddenFunc26 = SettingItem::zdmHiddenFunc26;
+constexpr SettingItem kHiddenFunc30 = SettingItem::zdmHiddenFunc30;
+constexpr SettingItem kHidden2Func9 = SettingItem::zdmHidden2Func9;
+constexpr SettingItem kHidden2Func11 = SettingItem::zdmHidden2Func11;
+constexpr SettingItem kWorkStack = SettingItem::ZPD_zdmWorkStack;
+constexpr SettingItem kTakeOver = SettingItem::zdmPrnFuncTakeOver;
 
 constexpr LONG kDefaultResolution = 600;
 
 template <class T> T Item(Pdev* pdev, DWORD id) {
-    return static_cast<T>(StgGetItem(pdev->context, id));
+    return static_cast<T>(StgGetItemOfId(pdev->context, id));
 }
 
 void ReadPageGeometry(Pdev* pdev) {
-    pdev->paperSize = Item<DWORD>(pdev, kPaperSize);
-    pdev->physWidth = Item<LONG>(pdev, kSrcWidthDot);
-    pdev->physHeight = Item<LONG>(pdev, kSrcLengthDot);
+    pdev->paperSize = Item<DWORD>(pdev, ItemId(kPaperSize));
+    pdev->physWidth = Item<LONG>(pdev, ItemId(kSrcWidthDot));
+    pdev->physHeight = Item<LONG>(pdev, ItemId(kSrcLengthDot));
     LONG width = 0, length = 0;
     if (DscGetPaperDimensions(pdev->context, &width, &length)) {
         pdev->paperWidth = width;
         pdev->paperLength = length;
     }
-    pdev->pageWidth = Item<LONG>(pdev, kSrcPrnWidthDot);
-    pdev->pageHeight = Item<LONG>(pdev, kSrcPrnLengthDot);
+    pdev->pageWidth = Item<LONG>(pdev, ItemId(kSrcPrnWidthDot));
+    pdev->pageHeight = Item<LONG>(pdev, ItemId(kSrcPrnLengthDot));
     if (pdev->resolution != 0) {
         pdev->pageWidthMm10 =
             static_cast<LONG>(static_cast<LONGLONG>(pdev->pageWidth) * 254 / pdev->resolution);
         pdev->pageHeightMm10 =
             static_cast<LONG>(static_cast<LONGLONG>(pdev->pageHeight) * 254 / pdev->resolution);
     }
-    pdev->offsetX = Item<LONG>(pdev, kSrcXOffset);
-    pdev->offsetY = Item<LONG>(pdev, kSrcYOffset);
+    pdev->offsetX = Item<LONG>(pdev, ItemId(kSrcXOffset));
+    pdev->offsetY = Item<LONG>(pdev, ItemId(kSrcYOffset));
 }
 
 // The output filters registered for the driver directory.
@@ -238,47 +237,49 @@ void GrFreePdev(Pdev* pdev) {
 BOOL GrReadPdevSettings(Pdev* pdev) {
     pdev->flags = 0;
     pdev->pageCount = 0;
-    const LONG quality = Item<LONG>(pdev, kPrintQuality);
+    const LONG quality = Item<LONG>(pdev, ItemId(kPrintQuality));
     pdev->resolution = static_cast<WORD>(quality != 0 ? quality : kDefaultResolution);
-    pdev->orientation = static_cast<SHORT>(Item<LONG>(pdev, kOrientation) - 1);
-    pdev->colorProcess = Item<SHORT>(pdev, kColorProcess);
-    pdev->imagePrint = Item<SHORT>(pdev, kImagePrint);
-    pdev->languageId = Item<SHORT>(pdev, kLanguageId);
-    pdev->passThrough = static_cast<SHORT>(Item<DWORD>(pdev, kWorkStack) & 1);
+    pdev->orientation = static_cast<SHORT>(Item<LONG>(pdev, ItemId(kOrientation)) - 1);
+    pdev->colorProcess = Item<SHORT>(pdev, ItemId(kColorProcess));
+    pdev->imagePrint = Item<SHORT>(pdev, ItemId(kImagePrint));
+    pdev->languageId = Item<SHORT>(pdev, ItemId(kLanguageId));
+    pdev->passThrough = static_cast<SHORT>(Item<DWORD>(pdev, ItemId(kWorkStack)) & 1);
     if (pdev->passThrough != 0) {
         pdev->imagePrint = 0;
     }
-    pdev->machineTypeColor = Item<DWORD>(pdev, kMachineTypeColor);
-    pdev->emfSpool = Item<DWORD>(pdev, kEmfSpool);
-    pdev->color = Item<DWORD>(pdev, kColor);
-    pdev->copies = Item<SHORT>(pdev, kCopies);
-    pdev->colorMatching = Item<BYTE>(pdev, kColorMatching);
-    pdev->icmType = Item<BYTE>(pdev, kIcmType);
-    pdev->extPrintArea = Item<SHORT>(pdev, kExtPrintArea);
-    pdev->deviceFonts = Item<DWORD>(pdev, kHiddenFunc4);
-    pdev->eudcEnabled =
-        (Item<DWORD>(pdev, kHiddenFunc15) != 0 || (Item<DWORD>(pdev, kFrontFunc) & 0x80) != 0) ? 1
-                                                                                               : 0;
-    pdev->hiddenFunc18 = Item<DWORD>(pdev, kHiddenFunc18);
-    pdev->monoDeviceSurface = Item<SHORT>(pdev, kHiddenFunc30);
-    pdev->hookSet = Item<SHORT>(pdev, kHiddenFunc5);
-    if (pdev->imagePrint == 0 && pdev->colorProcess == 0 && Item<DWORD>(pdev, kHidden2Func9) != 0) {
+    pdev->machineTypeColor = Item<DWORD>(pdev, ItemId(kMachineTypeColor));
+    pdev->emfSpool = Item<DWORD>(pdev, ItemId(kEmfSpool));
+    pdev->color = Item<DWORD>(pdev, ItemId(kColor));
+    pdev->copies = Item<SHORT>(pdev, ItemId(kCopies));
+    pdev->colorMatching = Item<BYTE>(pdev, ItemId(kColorMatching));
+    pdev->icmType = Item<BYTE>(pdev, ItemId(kIcmType));
+    pdev->extPrintArea = Item<SHORT>(pdev, ItemId(kExtPrintArea));
+    pdev->deviceFonts = Item<DWORD>(pdev, ItemId(kHiddenFunc4));
+    pdev->eudcEnabled = (Item<DWORD>(pdev, ItemId(kHiddenFunc15)) != 0 ||
+                         (Item<DWORD>(pdev, ItemId(kFrontFunc)) & 0x80) != 0)
+                            ? 1
+                            : 0;
+    pdev->hiddenFunc18 = Item<DWORD>(pdev, ItemId(kHiddenFunc18));
+    pdev->monoDeviceSurface = Item<SHORT>(pdev, ItemId(kHiddenFunc30));
+    pdev->hookSet = Item<SHORT>(pdev, ItemId(kHiddenFunc5));
+    if (pdev->imagePrint == 0 && pdev->colorProcess == 0 &&
+        Item<DWORD>(pdev, ItemId(kHidden2Func9)) != 0) {
         pdev->colorProcess = 2;
     }
-    pdev->curveLimit = Item<DWORD>(pdev, kHidden2Func11);
-    pdev->textAsBitmap = Item<DWORD>(pdev, kTextBitmapSupport) != 0
-                             ? (Item<DWORD>(pdev, kTextBitmap) != 0 ? 1 : 0)
-                             : (Item<DWORD>(pdev, kHiddenFunc26) != 0 ? 1 : 0);
-    pdev->printMethod = Item<DWORD>(pdev, kPrnMethod);
-    pdev->takeOver = Item<DWORD>(pdev, kTakeOver) != 0 ? 1 : 0;
+    pdev->curveLimit = Item<DWORD>(pdev, ItemId(kHidden2Func11));
+    pdev->textAsBitmap = Item<DWORD>(pdev, ItemId(kTextBitmapSupport)) != 0
+                             ? (Item<DWORD>(pdev, ItemId(kTextBitmap)) != 0 ? 1 : 0)
+                             : (Item<DWORD>(pdev, ItemId(kHiddenFunc26)) != 0 ? 1 : 0);
+    pdev->printMethod = Item<DWORD>(pdev, ItemId(kPrnMethod));
+    pdev->takeOver = Item<DWORD>(pdev, ItemId(kTakeOver)) != 0 ? 1 : 0;
     ReadPageGeometry(pdev);
     pdev->printMethod7 = pdev->printMethod == 7 ? 1 : 0;
-    const bool bigNup =
-        Item<DWORD>(pdev, kFuncSelectNup) != 0 && Item<DWORD>(pdev, kNupPostKind) == 9;
-    if (Item<LONG>(pdev, kDstPrnLengthDot) > Item<LONG>(pdev, kSrcPrnLengthDot) ||
-        Item<LONG>(pdev, kDstPrnWidthDot) > Item<LONG>(pdev, kSrcPrnWidthDot) || bigNup ||
-        Item<LONG>(pdev, kScaleH) > 100 || Item<LONG>(pdev, kScaleV) > 100 ||
-        pdev->printMethod7 != 0) {
+    const bool bigNup = Item<DWORD>(pdev, ItemId(kFuncSelectNup)) != 0 &&
+                        Item<DWORD>(pdev, ItemId(kNupPostKind)) == 9;
+    if (Item<LONG>(pdev, ItemId(kDstPrnLengthDot)) > Item<LONG>(pdev, ItemId(kSrcPrnLengthDot)) ||
+        Item<LONG>(pdev, ItemId(kDstPrnWidthDot)) > Item<LONG>(pdev, ItemId(kSrcPrnWidthDot)) ||
+        bigNup || Item<LONG>(pdev, ItemId(kScaleH)) > 100 ||
+        Item<LONG>(pdev, ItemId(kScaleV)) > 100 || pdev->printMethod7 != 0) {
         pdev->imageReduction = 0;
     } else {
         pdev->imageReduction = pdev->printMethod != 5 ? 1 : 0;

@@ -24,6 +24,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -33,9 +34,9 @@
 namespace {
 
 constexpr DWORD kMergeFlags = 0x20008;
-constexpr DWORD kItemApiUse = ItemId(SettingItem::zdmAPIUseFlag);
-constexpr DWORD kItemFrontFunc = ItemId(SettingItem::zdmFrontFunc);
-constexpr DWORD kCoreHookItem = ItemId(SettingItem::wdmJudgeHookCore00);
+constexpr SettingItem kItemApiUse = SettingItem::zdmAPIUseFlag;
+constexpr SettingItem kItemFrontFunc = SettingItem::zdmFrontFunc;
+constexpr SettingItem kCoreHookItem = SettingItem::wdmJudgeHookCore00;
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 static_assert(sizeof kJobNamePrefix - 1 == kGrJobNamePrefixBytes);
 
@@ -185,7 +186,7 @@ BOOL GrWriteDevmodeSnapshot(Pdev* pdev) {
         if (!row.secret) {
             continue;
         }
-        const ItemRecord* record = StgFindItem(ctx, row.item);
+        const ItemRecord* record = StgFindItemOfId(ctx, row.item);
         const BYTE* at = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
         const DWORD size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
         if (at != nullptr && at >= ctx->settings->bytes &&
@@ -220,7 +221,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
         return FALSE;
     }
     pdev->apiUse = static_cast<DWORD>(StgGetItem(ctx, kItemApiUse));
-    pdev->coreHook = DscEvalCoreHook(ctx, kCoreHookItem);
+    pdev->coreHook = DscEvalCoreHook(ctx, ItemId(kCoreHookItem));
     if (pdev->imageReduction != 0 && (pdev->apiUse != 0 || pdev->coreHook != 0)) {
         pdev->imageReduction = 0;
     }

@@ -12,6 +12,7 @@
 #include "platform/kernel/machine.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -29,17 +30,17 @@
 
 namespace {
 
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kOutPaperSizeItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kScaleItem = ItemId(SettingItem::zdmFuncSelectScale);
-constexpr DWORD kNupItem = ItemId(SettingItem::zdmFuncSelectNup);
-constexpr DWORD kDuplexItem = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kSortItem = ItemId(SettingItem::zdmFuncSelectSort);
-constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kFrontFuncItem = ItemId(SettingItem::zdmFrontFunc);
-constexpr DWORD kPreviewFlagItem = ItemId(SettingItem::zdmFunc2SelectPreviewFlag);
-constexpr DWORD kTelLineItem = ItemId(SettingItem::zdmTelLine);
+constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
+constexpr SettingItem kOutPaperSizeItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kScaleItem = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kNupItem = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kDuplexItem = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kSortItem = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
+constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
+constexpr SettingItem kFrontFuncItem = SettingItem::zdmFrontFunc;
+constexpr SettingItem kPreviewFlagItem = SettingItem::zdmFunc2SelectPreviewFlag;
+constexpr SettingItem kTelLineItem = SettingItem::zdmTelLine;
 constexpr DWORD kFrontFuncFit = 0x8, kFrontFuncZoom = 0x20;
 constexpr LONG kOutPaperFirst = 1024, kOutPaperLast = 1028;
 constexpr SHORT kCollateTrue = 1;
@@ -90,7 +91,7 @@ bool DuplexOutsideBinding(SettingContext* ctx) {
 void UseRegionalPaper(SettingContext* ctx) {
     const DWORD paper = StgGetRegionalDefaultPaper(ctx);
     StgSetItem(ctx, kOutPaperSizeItem, static_cast<LONG_PTR>(paper));
-    StgComputeOutputGeometry(paper, kOutPaperSizeItem, ctx, nullptr);
+    StgComputeOutputGeometry(paper, ItemId(kOutPaperSizeItem), ctx, nullptr);
 }
 
 // A field of the device mode that a reset carries: its bytes, or one bit.
@@ -359,7 +360,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     };
     std::vector<Kept> kept;
     for (DWORD id : kKeptTexts) {
-        ItemRecord* record = StgFindItem(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
         const BYTE* storage = StgItemStorage(ctx, record);
         if (storage == nullptr) {
             continue;
@@ -385,7 +386,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     GrSetBidiState(ctx);
     // 7. What the application set survives.
     for (Kept& k : kept) {
-        StgSetItem(ctx, k.id, reinterpret_cast<LONG_PTR>(k.value.data()));
+        StgSetItemOfId(ctx, k.id, reinterpret_cast<LONG_PTR>(k.value.data()));
         GrWipe(k.value.data(), k.value.size());
     }
     StgSetItem(ctx, kTelLineItem, telLine);
@@ -410,8 +411,8 @@ void GrCarryJobIdentity(SettingContext* newCtx, SettingContext* oldCtx) {
         return;
     }
     for (DWORD id : kCarriedIdentity) {
-        ItemRecord* source = StgFindItem(oldCtx, id);
-        ItemRecord* target = StgFindItem(newCtx, id);
+        ItemRecord* source = StgFindItemOfId(oldCtx, id);
+        ItemRecord* target = StgFindItemOfId(newCtx, id);
         if (source == nullptr || target == nullptr ||
             StgItemDescriptor(source) != StgItemDescriptor(target)) {
             continue;

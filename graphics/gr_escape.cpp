@@ -7,6 +7,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 #include <cstdlib>
@@ -19,23 +20,21 @@ constexpr ULONG kEscapeFailed = 0xFFFFFFFF;
 constexpr char kTechnology[] = "ZELP";
 constexpr char kLibraryVersion[] = "PGBASE.LIB MASTER 1.26c";
 
-enum : DWORD {
-    kItemCopies = ItemId(SettingItem::dmCopies),
-    kItemDefaultSource = ItemId(SettingItem::dmDefaultSource),
-    kItemUserId = ItemId(SettingItem::zdmUserID),
-    kItemUserCode = ItemId(SettingItem::zdmUserCode),
-    kItemOwnerName = ItemId(SettingItem::zdmOwnerName),
-    kItemDocumentName = ItemId(SettingItem::zdmDocumentName),
-    kItemJobPassword = ItemId(SettingItem::zdmJOBPassword),
-    kItemStoredPassword = ItemId(SettingItem::zdmStoredPassword),
-    kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
-    kItemTelNo = ItemId(SettingItem::zdmTelNo),
-    kItemTelLine = ItemId(SettingItem::zdmTelLine),
-    kItemApiUse = ItemId(SettingItem::zdmAPIUseFlag),
-    kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName),
-    kItemAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword),
-    kItemAuthNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey),
-};
+constexpr SettingItem kItemCopies = SettingItem::dmCopies;
+constexpr SettingItem kItemDefaultSource = SettingItem::dmDefaultSource;
+constexpr SettingItem kItemUserId = SettingItem::zdmUserID;
+constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
+constexpr SettingItem kItemOwnerName = SettingItem::zdmOwnerName;
+constexpr SettingItem kItemDocumentName = SettingItem::zdmDocumentName;
+constexpr SettingItem kItemJobPassword = SettingItem::zdmJOBPassword;
+constexpr SettingItem kItemStoredPassword = SettingItem::zdmStoredPassword;
+constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
+constexpr SettingItem kItemTelNo = SettingItem::zdmTelNo;
+constexpr SettingItem kItemTelLine = SettingItem::zdmTelLine;
+constexpr SettingItem kItemApiUse = SettingItem::zdmAPIUseFlag;
+constexpr SettingItem kItemAuthUserName = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kItemAuthPassword = SettingItem::wdmAuthenticationPassword;
+constexpr SettingItem kItemAuthNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
 
 GrEscapeStringRecord ownTable[4] = {
     {kGrEscapeStrings[0].key, kGrEscapeStrings[0].stringId, {}},
@@ -53,25 +52,25 @@ ULONG Refuse(DWORD error) {
 DWORD TextItemOf(ULONG escape) {
     switch (escape) {
     case 111:
-        return kItemUserCode;
+        return ItemId(kItemUserCode);
     case 112:
-        return kItemOwnerName;
+        return ItemId(kItemOwnerName);
     case 113:
-        return kItemJobPassword;
+        return ItemId(kItemJobPassword);
     case 114:
-        return kItemUserId;
+        return ItemId(kItemUserId);
     case 115:
-        return kItemDocumentName;
+        return ItemId(kItemDocumentName);
     case 116:
-        return kItemTelNo;
+        return ItemId(kItemTelNo);
     case 118:
-        return kItemStoredPassword;
+        return ItemId(kItemStoredPassword);
     case 123:
-        return kItemAuthUserName;
+        return ItemId(kItemAuthUserName);
     case 124:
-        return kItemAuthNetworkKey;
+        return ItemId(kItemAuthNetworkKey);
     case 125:
-        return kItemAuthPassword;
+        return ItemId(kItemAuthPassword);
     default:
         return 0;
     }
@@ -81,11 +80,11 @@ DWORD TextItemOf(ULONG escape) {
 DWORD ReadItemOf(ULONG escape) {
     switch (escape) {
     case 119:
-        return kItemDefaultSource;
+        return ItemId(kItemDefaultSource);
     case 120:
-        return kItemPrnMethod;
+        return ItemId(kItemPrnMethod);
     case 126:
-        return kItemApiUse;
+        return ItemId(kItemApiUse);
     default:
         return 0;
     }
@@ -97,7 +96,7 @@ ULONG StoreText(Pdev* pdev, DWORD itemId, ULONG inSize, const void* in) {
     if (in == nullptr) {
         return Refuse(ERROR_INVALID_PARAMETER);
     }
-    ItemRecord* record = StgFindItem(pdev->context, itemId);
+    ItemRecord* record = StgFindItemOfId(pdev->context, itemId);
     const DWORD size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
     if (size == 0) {
         return 1; // the item is not part of this printer's settings
@@ -175,7 +174,7 @@ extern "C" ULONG DrvEscape(SURFOBJ* pso, ULONG escape, ULONG inSize, PVOID in, U
         return StoreText(pdev, item, inSize, in);
     }
     if (const DWORD item = ReadItemOf(escape)) {
-        WriteOptionalWord(outSize, out, StgGetItem(ctx, item));
+        WriteOptionalWord(outSize, out, StgGetItemOfId(ctx, item));
         return 1;
     }
     switch (escape) {

@@ -15,6 +15,7 @@
 #include "platform/kernel/system_info.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kAuthPasswordItem = ItemId(SettingItem::wdmAuthenticationPassword);
+constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
 constexpr DWORD kAuthUserValue = 9;
 constexpr DWORD kAuthPasswordValue = 10;
 constexpr DWORD kNetworkKeyValue = 11;
@@ -55,7 +56,7 @@ struct SecretBlock {
 
 // The row's buffer in bytes: twice the setting's width (0 without item).
 DWORD RowBytes(SettingContext* ctx, const JobControlRequest& row) {
-    const ItemRecord* record = StgFindItem(ctx, row.item);
+    const ItemRecord* record = StgFindItemOfId(ctx, row.item);
     return record != nullptr ? 2 * StgDescriptorSize(StgItemDescriptor(record)) : 0;
 }
 
@@ -82,7 +83,7 @@ bool HasJobUser(HANDLE printer, DWORD jobId) {
     return !JobUserName(printer, jobId).empty();
 }
 
-constexpr DWORD kItemUserId = ItemId(SettingItem::zdmUserID);
+constexpr SettingItem kItemUserId = SettingItem::zdmUserID;
 
 } // namespace
 
@@ -109,7 +110,7 @@ void GrWipeJobSecrets(SettingContext* ctx) {
         return;
     }
     for (const JobControlRequest& row : kJobControlRequests) {
-        ItemRecord* record = row.secret ? StgFindItem(ctx, row.item) : nullptr;
+        ItemRecord* record = row.secret ? StgFindItemOfId(ctx, row.item) : nullptr;
         BYTE* storage = StgItemStorage(ctx, record);
         if (storage != nullptr) {
             GrWipe(storage, StgDescriptorSize(StgItemDescriptor(record)));
@@ -119,7 +120,7 @@ void GrWipeJobSecrets(SettingContext* ctx) {
 
 void GrClearJobControlItem(SettingContext* ctx, DWORD valueId) {
     const JobControlRequest* row = CfgFindJobControlRequest(valueId);
-    ItemRecord* record = row != nullptr ? StgFindItem(ctx, row->item) : nullptr;
+    ItemRecord* record = row != nullptr ? StgFindItemOfId(ctx, row->item) : nullptr;
     if (record != nullptr) {
         StgWriteRaw(ctx, record, 0); // texts are zero-filled
     }
@@ -402,7 +403,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
             }
             continue;
         }
-        StgSetItem(ctx, row.item, reinterpret_cast<LONG_PTR>(value.bytes.get()));
+        StgSetItemOfId(ctx, row.item, reinterpret_cast<LONG_PTR>(value.bytes.get()));
         if (v == kAuthUserValue && managed) {
             userNameTaken = true;
         }

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr DWORD kDeviceFontNumItem = ItemId(SettingItem::zdmDeviceFontNum);
-constexpr DWORD kFontTableNumItem = ItemId(SettingItem::zdmFontTableNum);
+constexpr SettingItem kDeviceFontNumItem = SettingItem::zdmDeviceFontNum;
+constexpr SettingItem kFontTableNumItem = SettingItem::zdmFontTableNum;
 constexpr WORD kTypeValueTextWide = 13; // the wide text code of the stored items
 constexpr std::size_t kFontNameBytes = 32;
 

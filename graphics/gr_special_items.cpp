@@ -7,6 +7,7 @@
 #include "config/cfg_setup_values.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
@@ -24,11 +25,11 @@ const GrEscapeStringRecord kGrEscapeStrings[4] = {
 
 namespace {
 
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kShiftDirItem = ItemId(SettingItem::zdmShiftDir);
-constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
-constexpr DWORD kChapterNumItem = ItemId(SettingItem::wdmChapterNum);
-constexpr DWORD kChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kShiftDirItem = SettingItem::zdmShiftDir;
+constexpr SettingItem kChapterTrayMaxItem = SettingItem::wdmChapterTrayMax;
+constexpr SettingItem kChapterNumItem = SettingItem::wdmChapterNum;
+constexpr SettingItem kChapterTrayItem = SettingItem::wdmChapterTray;
 // A chapter sheet's print (ChapterEntry::print): printed on the sides the
 // document is printed on, printed on both sides.
 constexpr BYTE kChapterPrinted = 1;
@@ -149,7 +150,7 @@ void GrFormatDateTime(const ENG_TIME_FIELDS& time, BOOL date, char* out) {
 }
 
 BOOL GrIsItemValueInSet(SettingContext* ctx, DWORD itemId, const LONG* values, DWORD count) {
-    const LONG_PTR value = StgGetItem(ctx, itemId);
+    const LONG_PTR value = StgGetItemOfId(ctx, itemId);
     for (DWORD i = 0; i < count; ++i) {
         if (value == values[i]) {
             return TRUE;
@@ -219,8 +220,8 @@ void GrFormatResolutionScaledValue(SettingContext* ctx, DWORD kind, LONG_PTR opt
         static_cast<LONGLONG>(divisor))));
     static constexpr LONG kShiftX[] = {2, 4};
     static constexpr LONG kShiftY[] = {3, 4};
-    if ((kind == kGrSpecialShiftX && GrIsItemValueInSet(ctx, kShiftDirItem, kShiftX, 2)) ||
-        (kind == kGrSpecialShiftY && GrIsItemValueInSet(ctx, kShiftDirItem, kShiftY, 2))) {
+    if ((kind == kGrSpecialShiftX && GrIsItemValueInSet(ctx, ItemId(kShiftDirItem), kShiftX, 2)) ||
+        (kind == kGrSpecialShiftY && GrIsItemValueInSet(ctx, ItemId(kShiftDirItem), kShiftY, 2))) {
         scaled = static_cast<LONG>(0u - static_cast<DWORD>(scaled));
     }
     char text[16];
@@ -277,7 +278,7 @@ void GrFormatEscapeStringValue(SettingContext* ctx, LONG_PTR option, DscNodeView
 }
 
 const char* GrGetChapterTrayCommand(SettingContext* ctx, LONG tray) {
-    const ItemNode* raw = DscFindItemNode(ctx, kChapterTrayItem);
+    const ItemNode* raw = DscFindItemNode(ctx, ItemId(kChapterTrayItem));
     DscNodeView node{reinterpret_cast<const BYTE*>(raw)};
     if (!node) {
         return nullptr;
@@ -358,7 +359,7 @@ void GrFormatChapterLines(SettingContext* ctx, LONG_PTR option, DscNodeView node
     if (found < m) {
         m = found;
     }
-    const bool duplex = StgGetItem(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0;
+    const bool duplex = StgGetItem(ctx, SettingItem::zdmFuncSelectDuplex) != 0;
     for (LONG j = 0; j < m; ++j) {
         const char* command = GrGetChapterTrayCommand(ctx, trays[j]);
         if (command != nullptr) {

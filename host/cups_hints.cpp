@@ -10,6 +10,7 @@
 #include "host/set_replacements.h"
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -22,17 +23,17 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kPaperSize = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kMediaType = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kSource = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kDuplexOn = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kBinding = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kNupOn = ItemId(SettingItem::zdmFuncSelectNup);
-constexpr DWORD kNupType = ItemId(SettingItem::zdmNUPType);
-constexpr DWORD kCopies = ItemId(SettingItem::dmCopies);
-constexpr DWORD kOrientation = ItemId(SettingItem::dmOrientation);
-constexpr DWORD kScaleOn = ItemId(SettingItem::zdmFuncSelectScale);
-constexpr DWORD kScaleType = ItemId(SettingItem::zdmScaleType);
+constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kMediaType = SettingItem::zdmMediaType;
+constexpr SettingItem kSource = SettingItem::dmDefaultSource;
+constexpr SettingItem kDuplexOn = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kBinding = SettingItem::zdmDuplexType;
+constexpr SettingItem kNupOn = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kNupType = SettingItem::zdmNUPType;
+constexpr SettingItem kCopies = SettingItem::dmCopies;
+constexpr SettingItem kOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kScaleOn = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
 
 // The job's words of the binding choices on each edge.
 constexpr char kLongEdgeJobWord[] = "LONGEDGE";
@@ -55,7 +56,7 @@ std::string Word(const NamedOption& o) {
 
 // The setting's name as a --set takes it.
 std::string NameOf(SettingContext* ctx, DWORD item) {
-    const ItemRecord* record = StgFindItem(ctx, item);
+    const ItemRecord* record = StgFindItemOfId(ctx, item);
     return record != nullptr ? SettingItemName(record) : std::string();
 }
 
@@ -63,7 +64,7 @@ std::string NameOf(SettingContext* ctx, DWORD item) {
 std::vector<std::string> KeptChoices(SettingContext* ctx, DWORD item,
                                      const std::string& jobWord = "") {
     std::vector<std::string> words;
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (record == nullptr)
         return words;
     for (const WordedOption& o : WordedOptionsOf(ctx, record))
@@ -99,7 +100,7 @@ std::vector<std::string> Pieces(const std::string& value) {
 // The choice of the setting that the value (or a piece of it) names, as
 // typed; "" when none does.
 std::string Matching(SettingContext* ctx, DWORD item, const std::string& value) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (record == nullptr || value.empty())
         return {};
     const std::vector<WordedOption> options = WordedOptionsOf(ctx, record);
@@ -134,7 +135,7 @@ std::string Picked(SettingContext* ctx, DWORD item, const std::string& value) {
 
 // Turning a switch on, with what it needs when the rules do not keep it.
 std::string On(SettingContext* ctx, DWORD item) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     std::string text = NameOf(ctx, item) + "=on";
     if (record != nullptr && StgReadRaw(ctx, record) != 1 && !RulesKeep(ctx, record, 1)) {
         const std::string why = WhyNotKept(ctx, record, 1);
@@ -144,7 +145,7 @@ std::string On(SettingContext* ctx, DWORD item) {
 }
 
 std::string Sides(SettingContext* ctx, const std::string& value) {
-    const std::string on = NameOf(ctx, kDuplexOn);
+    const std::string on = NameOf(ctx, ItemId(kDuplexOn));
     // A truth word, as a PostScript description's Duplex switch takes one.
     bool twoSided = false;
     const bool truth = ParseTruthWord(value, &twoSided);
@@ -156,16 +157,16 @@ std::string Sides(SettingContext* ctx, const std::string& value) {
         return on + "=off (" + kOneSided[0] + ") or " + on + "=on (two-sided; " + kLongEdge[0] +
                " or " + kShortEdge[0] + " names the binding)";
     // The binding choices are judged as the switch on would leave them.
-    const std::vector<std::string> longs = KeptChoices(ctx, kBinding, kLongEdgeJobWord);
-    const std::vector<std::string> shorts = KeptChoices(ctx, kBinding, kShortEdgeJobWord);
-    const std::string binding = NameOf(ctx, kBinding);
-    std::string text = On(ctx, kDuplexOn) + " --set " + binding + "=";
+    const std::vector<std::string> longs = KeptChoices(ctx, ItemId(kBinding), kLongEdgeJobWord);
+    const std::vector<std::string> shorts = KeptChoices(ctx, ItemId(kBinding), kShortEdgeJobWord);
+    const std::string binding = NameOf(ctx, ItemId(kBinding));
+    std::string text = On(ctx, ItemId(kDuplexOn)) + " --set " + binding + "=";
     if (longEdge && !longs.empty())
         return text + Either(longs) + " (the long edge)";
     if (shortEdge && !shorts.empty())
         return text + Either(shorts) + " (the short edge)";
     if (longs.empty() || shorts.empty())
-        return text + Either(KeptChoices(ctx, kBinding));
+        return text + Either(KeptChoices(ctx, ItemId(kBinding)));
     return text + Either(longs) + " (the long edge) or " + Either(shorts) + " (the short edge)";
 }
 
@@ -173,13 +174,14 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     switch (cups.kind) {
     case CupsKind::Media: {
         std::string text;
-        for (const DWORD item : {kPaperSize, kMediaType, kSource})
-            if (const std::string match = Matching(ctx, item, value); !match.empty())
-                text += (text.empty() ? "" : " --set ") + NameOf(ctx, item) + "=" + match;
+        for (const SettingItem item : {kPaperSize, kMediaType, kSource})
+            if (const std::string match = Matching(ctx, ItemId(item), value); !match.empty())
+                text += (text.empty() ? "" : " --set ") + NameOf(ctx, ItemId(item)) + "=" + match;
         if (!text.empty())
             return text;
-        return Picked(ctx, kPaperSize, "") + " (the paper), " + Picked(ctx, kMediaType, "") +
-               " (its type), " + Picked(ctx, kSource, "") + " (its tray)";
+        return Picked(ctx, ItemId(kPaperSize), "") + " (the paper), " +
+               Picked(ctx, ItemId(kMediaType), "") + " (its type), " +
+               Picked(ctx, ItemId(kSource), "") + " (its tray)";
     }
     case CupsKind::Setting:
         return Picked(ctx, ItemId(cups.item), value);
@@ -188,17 +190,17 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     case CupsKind::NumberUp: {
         const std::string pages =
             value.find_first_not_of("0123456789") == std::string::npos ? value : std::string();
-        const std::string up = Matching(ctx, kNupType, pages.empty() ? "" : "UP" + pages);
-        const std::vector<std::string> kept = KeptChoices(ctx, kNupType);
-        return On(ctx, kNupOn) + " --set " + NameOf(ctx, kNupType) + "=" +
+        const std::string up = Matching(ctx, ItemId(kNupType), pages.empty() ? "" : "UP" + pages);
+        const std::vector<std::string> kept = KeptChoices(ctx, ItemId(kNupType));
+        return On(ctx, ItemId(kNupOn)) + " --set " + NameOf(ctx, ItemId(kNupType)) + "=" +
                (!up.empty() ? up : Either(kept));
     }
     case CupsKind::Copies:
-        return NameOf(ctx, kCopies) + "=" +
+        return NameOf(ctx, ItemId(kCopies)) + "=" +
                (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos ? value
                                                                                              : "N");
     case CupsKind::Orientation: {
-        const std::string name = NameOf(ctx, kOrientation) + "=";
+        const std::string name = NameOf(ctx, ItemId(kOrientation)) + "=";
         if (Is(cups.word, "landscape") || value == std::to_string(kCupsLandscape))
             return name + "LANDSCAPE";
         if (value == std::to_string(kCupsPortrait))
@@ -213,9 +215,9 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     case CupsKind::FitToPage: {
         bool fit = true;
         if (ParseTruthWord(value, &fit) && !fit)
-            return NameOf(ctx, kScaleOn) + "=off";
-        return On(ctx, kScaleOn) + " --set " + NameOf(ctx, kScaleType) + "=" +
-               Matching(ctx, kScaleType, "FIT");
+            return NameOf(ctx, ItemId(kScaleOn)) + "=off";
+        return On(ctx, ItemId(kScaleOn)) + " --set " + NameOf(ctx, ItemId(kScaleType)) + "=" +
+               Matching(ctx, ItemId(kScaleType), "FIT");
     }
     }
     return {};
@@ -271,7 +273,7 @@ std::string EdgeText(const std::string& jobWord) {
 } // namespace
 
 std::string BindingEdgeText(SettingContext* ctx, ItemRecord* record, const std::string& keyword) {
-    if (record == nullptr || record->id != kBinding)
+    if (record == nullptr || record->id != ItemId(kBinding))
         return {};
     const std::string edge = EdgeText(EdgeJobWord(ctx, record, keyword));
     const std::string served = Lower(OrientationServed(ctx, record, keyword));
@@ -296,13 +298,13 @@ std::string PageNow(SettingContext* ctx) {
 } // namespace
 
 std::string BindingPageNeeded(SettingContext* ctx, ItemRecord* record, const std::string& keyword) {
-    if (record == nullptr || record->id != kBinding)
+    if (record == nullptr || record->id != ItemId(kBinding))
         return {};
     const std::string served = OrientationServed(ctx, record, keyword);
     const std::string now = PageNow(ctx);
     return served.empty() || now.empty() || Is(now, served.c_str())
                ? std::string()
-               : NameOf(ctx, kOrientation) + "=" + served;
+               : NameOf(ctx, ItemId(kOrientation)) + "=" + served;
 }
 
 std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
@@ -317,7 +319,7 @@ std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
         if (!jobWord.empty() && Is(o.jobWord, jobWord.c_str()) && RulesKeep(ctx, record, o.raw))
             same.push_back(Word(o));
     return keyword + " binds " + Lower(OrientationServed(ctx, record, keyword)) +
-           " pages, and the page is " + NameOf(ctx, kOrientation) + "=" + now +
+           " pages, and the page is " + NameOf(ctx, ItemId(kOrientation)) + "=" + now +
            (same.empty()
                 ? ""
                 : ": on a " + Lower(now) + " page " + EdgeText(jobWord) + " is " + Either(same)) +

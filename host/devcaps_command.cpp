@@ -92,7 +92,7 @@ int ShowPapers(const Caps& caps) {
     for (INT n = 0; n < count; ++n)
         std::printf("  %5u  %5d x %-5d  %-20s %s\n", ids[n], sizes[2 * n], sizes[2 * n + 1],
                     Name(names, n, kCapsPaperNameChars).c_str(),
-                    ConstantFor(kCapsPaperItem, ids[n]).c_str());
+                    ConstantFor(ItemId(kCapsPaperItem), ids[n]).c_str());
     return kExitOk;
 }
 
@@ -110,7 +110,7 @@ int ShowBins(const Caps& caps) {
     std::printf("bins: %d (id, name, option constant)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5u  %-20s %s\n", ids[n], Name(names, n, kCapsBinNameChars).c_str(),
-                    ConstantFor(kCapsSourceItem, ids[n]).c_str());
+                    ConstantFor(ItemId(kCapsSourceItem), ids[n]).c_str());
     return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -151,7 +152,7 @@ int DeviceQueryRun(const HostArgs& args) {
     const int rc = [&]() -> int {
         std::vector<std::string> before;
         for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-            const ItemRecord* record = StgFindItem(ctx, id);
+            const ItemRecord* record = StgFindItemOfId(ctx, id);
             before.push_back(record != nullptr ? ItemValueText(ctx, record) : std::string());
         }
         const BOOL result = quick ? InstQueryDeviceQuick(ctx, nullptr)
@@ -163,13 +164,13 @@ int DeviceQueryRun(const HostArgs& args) {
                          quick ? "quick" : "full", name.c_str(), QueryTrouble(name).c_str());
         int changed = 0;
         for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-            const ItemRecord* record = StgFindItem(ctx, id);
+            const ItemRecord* record = StgFindItemOfId(ctx, id);
             if (record == nullptr)
                 continue;
             const std::string now = ItemValueText(ctx, record);
             const std::string& was = before[id - kItemSecondRunFirstId];
             if (now != was) {
-                std::printf("%5u  %-34s %s -> %s\n", id, U(StgGetItemName(ctx, id)).c_str(),
+                std::printf("%5u  %-34s %s -> %s\n", id, U(StgGetItemNameOfId(ctx, id)).c_str(),
                             was.c_str(), now.c_str());
                 ++changed;
             }

@@ -14,6 +14,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
@@ -91,7 +92,7 @@ DeviceState StateOf(SettingContext* ctx, const std::vector<InstalledOption>& opt
     for (const InstalledOption& o : options)
         state.options.push_back(OptionState(ctx, o));
     for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        ItemRecord* record = StgFindItem(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
         state.items.push_back(record != nullptr ? TypedValueText(ctx, record) : std::string());
     }
     return state;
@@ -117,7 +118,7 @@ int PrintChanges(SettingContext* ctx, const std::vector<InstalledOption>& option
         ++changed;
     }
     for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        ItemRecord* record = StgFindItem(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
         const std::string& was = before.items[id - kItemSecondRunFirstId];
         if (record == nullptr || TypedValueText(ctx, record) == was ||
             std::ranges::any_of(options,

@@ -29,6 +29,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
@@ -52,7 +53,7 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kLastPublicItem = ItemId(SettingItem::dmPanningHeight);
+constexpr SettingItem kLastPublicItem = SettingItem::dmPanningHeight;
 
 bool IsNumberItem(const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
@@ -95,8 +96,8 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
     std::printf("built from:       %s\n", builtFrom);
     std::printf("public fields:\n");
-    for (DWORD id = 1; id <= kLastPublicItem; ++id) {
-        const ItemRecord* record = StgFindItem(ctx, id);
+    for (DWORD id = 1; id <= ItemId(kLastPublicItem); ++id) {
+        const ItemRecord* record = StgFindItemOfId(ctx, id);
         if (record != nullptr) {
             std::printf("  %-22s %s\n", ItemTableName(record).c_str(),
                         ItemValueText(ctx, record).c_str());

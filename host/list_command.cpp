@@ -7,6 +7,7 @@
 #include "config/cfg_stamp_list.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 
@@ -28,8 +29,8 @@ int WithListedSettings(const std::string& printer, void (*fn)(SettingContext*)) 
 }
 
 std::string Value(SettingContext* ctx, DWORD id) {
-    const ItemRecord* record = StgFindItem(ctx, id);
-    const WCHAR* name = StgGetItemName(ctx, id);
+    const ItemRecord* record = StgFindItemOfId(ctx, id);
+    const WCHAR* name = StgGetItemNameOfId(ctx, id);
     return (name != nullptr ? U(name) : "#" + std::to_string(id)) + "=" +
            (record != nullptr ? ItemValueText(ctx, record) : "-");
 }

@@ -16,6 +16,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/vocab_lookup.h"
 
@@ -27,15 +28,15 @@
 namespace zelp::host {
 namespace {
 
-constexpr DWORD kDefaultLockItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr DWORD kResolutionLockItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
-constexpr DWORD kColorLockItem = ItemId(SettingItem::zdmLock001InfoBitColor);
-constexpr DWORD kLockedResolutionItem = ItemId(SettingItem::zdmLockDstResolutionBoth);
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr SettingItem kDefaultLockItem = SettingItem::zdmLock000InfoBitDefault;
+constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
+constexpr SettingItem kColorLockItem = SettingItem::zdmLock001InfoBitColor;
+constexpr SettingItem kLockedResolutionItem = SettingItem::zdmLockDstResolutionBoth;
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionBoth;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
 
 std::string NameOf(SettingContext* ctx, DWORD id) {
-    const ItemRecord* r = StgFindItem(ctx, id);
+    const ItemRecord* r = StgFindItemOfId(ctx, id);
     return r != nullptr && r->side != nullptr ? U(r->side->name) : "#" + std::to_string(id);
 }
 
@@ -47,7 +48,7 @@ struct HostLock {
 };
 
 std::vector<HostLock> Locks() {
-    std::vector<HostLock> locks{{kDefaultLockItem, "default", {}}};
+    std::vector<HostLock> locks{{ItemId(kDefaultLockItem), "default", {}}};
     DWORD count = 0;
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
@@ -55,8 +56,8 @@ std::vector<HostLock> Locks() {
         DWORD held[kCfgLockHeldMax];
         const DWORD n = CfgLockHeldItems(rows[i], held);
         lock.held.assign(held, held + n);
-        if (rows[i].lockItem == kResolutionLockItem) {
-            lock.held.insert(lock.held.begin() + 1, kLockedResolutionItem);
+        if (rows[i].lockItem == ItemId(kResolutionLockItem)) {
+            lock.held.insert(lock.held.begin() + 1, ItemId(kLockedResolutionItem));
         }
         locks.push_back(lock);
     }
@@ -66,7 +67,7 @@ std::vector<HostLock> Locks() {
 const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks,
                          const std::string& name) {
     for (const HostLock& lock : locks) {
-        const ItemRecord* r = StgFindItem(ctx, lock.lockItem);
+        const ItemRecord* r = StgFindItemOfId(ctx, lock.lockItem);
         if (name == lock.label || name == NameOf(ctx, lock.lockItem) ||
             (r != nullptr && r->iniKey != nullptr && name == U(r->iniKey))) {
             return &lock;
@@ -98,7 +99,7 @@ std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
 
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record) {
     for (const HostLock& lock : Locks()) {
-        if (StgGetItem(ctx, lock.lockItem) == 0) {
+        if (StgGetItemOfId(ctx, lock.lockItem) == 0) {
             continue;
         }
         for (DWORD id : lock.held) {
@@ -126,10 +127,10 @@ std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PT
 void PrintLocks(SettingContext* ctx) {
     std::printf("locks:\n");
     for (const HostLock& lock : Locks()) {
-        const bool on = StgGetItem(ctx, lock.lockItem) != 0;
+        const bool on = StgGetItemOfId(ctx, lock.lockItem) != 0;
         std::string held;
         for (DWORD id : lock.held) {
-            const ItemRecord* r = StgFindItem(ctx, id);
+            const ItemRecord* r = StgFindItemOfId(ctx, id);
             if (r != nullptr) {
                 held += " " + NameOf(ctx, id) + "=" + ItemValueText(ctx, r);
             }
@@ -185,15 +186,15 @@ int LockRun(const HostArgs& args) {
                   "\" (locks: default, tray, media, print type, colour, N-up kind, duplex, "
                   "resolution)");
     } else {
-        StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
+        StgSetItemOfId(ctx, lock->lockItem, on ? 1 : 0);
         // The print type the lock keeps follows the printer's, as the
         // sheet's apply keeps it.
         FmRunModuleActions(ctx, kFmActionLockUpdatePrnMethod);
         bool stored = true;
-        if (on && lock->lockItem == kResolutionLockItem) {
+        if (on && lock->lockItem == ItemId(kResolutionLockItem)) {
             StgSetItem(ctx, kLockedResolutionItem, CurrentResolutionCode(ctx));
         }
-        if (on && lock->lockItem == kDefaultLockItem) {
+        if (on && lock->lockItem == ItemId(kDefaultLockItem)) {
             std::memcpy(ctx->work->lockDefaultBlock->bytes, ctx->settings->bytes,
                         sizeof ctx->settings->bytes);
             stored = CfgWriteLockDefaultData(h, ctx) != FALSE;
@@ -203,10 +204,10 @@ int LockRun(const HostArgs& args) {
         }
         CfgWriteStoredItems(h, ctx, 2, 0);
         BYTE bits[2] = {};
-        const bool read = stored && CfgReadLockInfoBits(h, &bits[0], kDefaultLockItem) &&
-                          CfgReadLockInfoBits(h, &bits[1], kColorLockItem);
+        const bool read = stored && CfgReadLockInfoBits(h, &bits[0], ItemId(kDefaultLockItem)) &&
+                          CfgReadLockInfoBits(h, &bits[1], ItemId(kColorLockItem));
         // The lock items are the bits of the two bytes, the first from the default lock.
-        const DWORD bit = lock->lockItem - kDefaultLockItem;
+        const DWORD bit = lock->lockItem - ItemId(kDefaultLockItem);
         if (!read || (((bits[bit / 8] >> (bit % 8)) & 1) != 0) != on) {
             rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer + "\"");
         } else {
@@ -214,7 +215,7 @@ int LockRun(const HostArgs& args) {
                         on ? "locked:" : "unlocked:", LockTitle(ctx, *lock).c_str(),
                         printer.c_str());
             for (DWORD id : lock->held) {
-                const ItemRecord* r = StgFindItem(ctx, id);
+                const ItemRecord* r = StgFindItemOfId(ctx, id);
                 if (on && r != nullptr) {
                     std::printf("  %-28s %s\n", NameOf(ctx, id).c_str(),
                                 ItemValueText(ctx, r).c_str());

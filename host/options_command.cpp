@@ -14,6 +14,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/option_lists.h"
@@ -34,7 +35,7 @@ namespace {
 
 constexpr char kForbiddenMark[] = "not allowed now";
 constexpr std::size_t kNamedEnablers = 4; // more are summed up as "..."
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
+constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
 
 // One choice of a setting as both forms show it.
 struct Choice {
@@ -82,7 +83,7 @@ std::vector<Enabler> EnablersOf(SettingContext* ctx) {
             Enabler e{"the " + o.label, {}};
             for (const auto& [item, value] :
                  {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
-                if (ItemRecord* r = item != 0 ? StgFindItem(ctx, item) : nullptr)
+                if (ItemRecord* r = item != 0 ? StgFindItemOfId(ctx, item) : nullptr)
                     e.writes.push_back({r, StgOptionToRaw(ctx, r, value)});
             enablers.push_back(e);
         }

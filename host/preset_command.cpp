@@ -478,7 +478,7 @@ const HostOption kSaveOptions[] = {
 std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs) {
     std::string names;
     for (const SettingItem item : kDocumentItems) {
-        const ItemRecord* record = StgFindItem(ctx, ItemId(item));
+        const ItemRecord* record = StgFindItem(ctx, item);
         const bool given = std::ranges::any_of(pairs, [&](const std::string& pair) {
             return FindSettingItem(ctx, pair.substr(0, pair.find('='))) == record;
         });

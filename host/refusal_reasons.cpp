@@ -10,6 +10,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
@@ -27,9 +28,8 @@ namespace {
 
 // The settings the built-in conditions (which tray holds the paper, how it
 // is fed, what the finisher takes) are computed from.
-constexpr DWORD kConditionInputs[] = {
-    ItemId(SettingItem::dmPaperSize), ItemId(SettingItem::dmDefaultSource),
-    ItemId(SettingItem::dmOrientation), ItemId(SettingItem::zdmMediaType)};
+constexpr SettingItem kConditionInputs[] = {SettingItem::dmPaperSize, SettingItem::dmDefaultSource,
+                                            SettingItem::dmOrientation, SettingItem::zdmMediaType};
 // A setting is "in the way" when at least this share of its other values
 // frees the refused one; otherwise the values that free it are named.
 constexpr std::size_t kNamedValues = 3;
@@ -41,11 +41,11 @@ constexpr std::size_t kMostPairTrials = 400;
 // setting a document's device mode carries.
 constexpr DWORD kDevmodeArea = 1;
 constexpr DWORD64 kDriverIniPersistence = 2;
-constexpr DWORD kPrintTypeItem = ItemId(SettingItem::zdmPrnMethod);
+constexpr SettingItem kPrintTypeItem = SettingItem::zdmPrnMethod;
 
 bool PrinterKeepsIt(const ItemRecord* record) {
     return StgDescriptorArea(StgItemDescriptor(record)) == kDevmodeArea &&
-           record->persistence == kDriverIniPersistence && record->id != kPrintTypeItem;
+           record->persistence == kDriverIniPersistence && record->id != ItemId(kPrintTypeItem);
 }
 
 void ItemsOfCode(const RuleWord* code, std::set<DWORD>* items) {
@@ -140,7 +140,7 @@ std::vector<Change> ChangesOf(SettingContext* ctx, const ItemRecord* refused,
         Change c{nullptr, "the " + o.label, {}};
         for (const auto& [item, value] :
              {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
-            if (ItemRecord* r = item != 0 ? StgFindItem(ctx, item) : nullptr)
+            if (ItemRecord* r = item != 0 ? StgFindItemOfId(ctx, item) : nullptr)
                 c.writes.push_back({r, StgOptionToRaw(ctx, r, value)});
         changes.push_back(c);
     }
@@ -155,10 +155,11 @@ std::vector<Change> ChangesOf(SettingContext* ctx, const ItemRecord* refused,
             settings.insert(item);
     }
     if (condition)
-        settings.insert(std::begin(kConditionInputs), std::end(kConditionInputs));
+        for (const SettingItem input : kConditionInputs)
+            settings.insert(ItemId(input));
     settings.erase(static_cast<DWORD>(refused->id));
     for (const DWORD item : settings)
-        if (ItemRecord* r = StgFindItem(ctx, item);
+        if (ItemRecord* r = StgFindItemOfId(ctx, item);
             r != nullptr && NotInDevmodeText(ctx, r, "").empty())
             for (Change& c : OtherValues(ctx, r))
                 changes.push_back(std::move(c));
@@ -314,7 +315,7 @@ std::string WhyNotKept(SettingContext* ctx, ItemRecord* record, LONG_PTR value) 
         return "needs " + Joined(pairs, "; or ");
     std::vector<std::string> names;
     for (const DWORD item : items)
-        if (const ItemRecord* r = StgFindItem(ctx, item);
+        if (const ItemRecord* r = StgFindItemOfId(ctx, item);
             r != nullptr && !DscIsConditionItem(item) && !SettingItemName(r).empty())
             names.push_back(SettingItemName(r));
     if (names.size() > kNamedSettings)

@@ -349,8 +349,8 @@ int DefaultSectionRun(const HostArgs& args) {
         }
         const std::vector<std::u16string> lines = SectionLines(section, ini);
         WCHAR machine[MAX_PATH + 1] = {};
-        CfgReadIniString(section.c_str(), StgGetItemName(ctx, ItemId(SettingItem::zdmMachineID)),
-                         u"", machine, MAX_PATH, ini);
+        CfgReadIniString(section.c_str(), StgGetItemName(ctx, SettingItem::zdmMachineID), u"",
+                         machine, MAX_PATH, ini);
         std::printf("[%s] of %s: %s, %zu keys\n", U(section).c_str(), U(ini).c_str(),
                     machine[0] != 0 ? "present" : "absent (no zdmMachineID)", lines.size());
         for (const std::u16string& line : lines) {

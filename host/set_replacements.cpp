@@ -10,6 +10,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
@@ -23,14 +24,14 @@ namespace zelp::host {
 
 namespace {
 
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
-constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
+constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
+constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
 constexpr LONG_PTR kSimplex = 1; // dmDuplex's one-sided value
-constexpr DWORD kDuplexSettings[] = {ItemId(SettingItem::zdmFuncSelectDuplex),
-                                     ItemId(SettingItem::zdmDuplexType)};
-constexpr DWORD kUseUserQualityItem = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kUserQualityItem = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr SettingItem kDuplexSettings[] = {SettingItem::zdmFuncSelectDuplex,
+                                           SettingItem::zdmDuplexType};
+constexpr SettingItem kUseUserQualityItem = SettingItem::zdmUseUserMacro;
+constexpr SettingItem kUserQualityItem = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
 
 void RunTransacts(SettingContext* ctx, DWORD item) {
     DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, item), ctx);
@@ -42,12 +43,13 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
     bool duplex = false;
     bool quality = false;
     for (const ItemRecord* record : written) {
-        if (record->id == kPrintQualityItem) {
+        if (record->id == ItemId(kPrintQualityItem)) {
             StgSyncResolutionFromQuality(ctx->settings, ctx);
-        } else if (record->id == kDuplexItem) {
+        } else if (record->id == ItemId(kDuplexItem)) {
             StgApplyPublicDuplex(ctx);
             duplex = true;
-        } else if (record->id == kUseUserQualityItem || record->id == kUserQualityItem) {
+        } else if (record->id == ItemId(kUseUserQualityItem) ||
+                   record->id == ItemId(kUserQualityItem)) {
             quality = true;
         }
     }
@@ -56,14 +58,14 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
     const LONG_PTR slot = quality ? StgGetUserMacroSlot(ctx) : -1;
     if (slot >= 0) {
         CfgLoadQuality(ctx, static_cast<INT>(slot));
-        RunTransacts(ctx, kResolutionItem);
+        RunTransacts(ctx, ItemId(kResolutionItem));
     }
     for (const ItemRecord* record : written) {
         RunTransacts(ctx, static_cast<DWORD>(record->id));
     }
     if (duplex) {
-        for (const DWORD item : kDuplexSettings) {
-            RunTransacts(ctx, item);
+        for (const SettingItem item : kDuplexSettings) {
+            RunTransacts(ctx, ItemId(item));
         }
     }
 }
@@ -127,14 +129,14 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
         }
         // The value as its storage holds it (a byte keeps its low bits).
         const LONG_PTR held = StgReadRaw(ctx, record);
-        const LONG_PTR now = StgGetItem(ctx, static_cast<DWORD>(record->id));
+        const LONG_PTR now = StgGetItemOfId(ctx, static_cast<DWORD>(record->id));
         if (now == value || held == value) {
             continue;
         }
         const std::string words = ItemValueWords(ctx, record);
         // dmDuplex is the public face of the two-sided switch.
         ItemRecord* duplexOn =
-            record->id == kDuplexItem ? StgFindItem(ctx, kDuplexSettings[0]) : nullptr;
+            record->id == ItemId(kDuplexItem) ? StgFindItem(ctx, kDuplexSettings[0]) : nullptr;
         std::string reason = duplexOn != nullptr && value != kSimplex
                                  ? WhyNotKept(ctx, duplexOn, 1)
                                  : WhyNotKept(ctx, record, value);

@@ -43,8 +43,8 @@ namespace {
 constexpr DWORD kListChars = 65536;
 constexpr DWORD kModelSlotSettingsFileVersion = 58;
 // Set by the load itself whatever the file holds.
-constexpr DWORD kFieldsItem = ItemId(SettingItem::dmFields);
-constexpr DWORD kPresetNoItem = ItemId(SettingItem::zdmPresetNo);
+constexpr SettingItem kFieldsItem = SettingItem::dmFields;
+constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
 
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host
 // path inside the machine root translated.
@@ -293,7 +293,7 @@ int LoadRun(const HostArgs& args) {
         const std::string was = ItemValueText(ctx, record);
         ctx->settings = current;
         const auto id = static_cast<DWORD>(record->id);
-        if (read != after && id != kFieldsItem && id != kPresetNoItem) {
+        if (read != after && id != ItemId(kFieldsItem) && id != ItemId(kPresetNoItem)) {
             std::printf("refused  %-28s %s: not allowed by the printer's rules; now %s\n",
                         ItemTableName(record).c_str(), read.c_str(), after.c_str());
         } else if (was != after) {

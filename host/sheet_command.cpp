@@ -19,6 +19,7 @@
 #include "platform/user/window_script.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_property_pages.h"
@@ -463,7 +464,7 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
             const std::string b = ItemValueText(ctx, &record);
             ctx->settings = own;
             if (a != b) {
-                const WCHAR* itemName = StgGetItemName(ctx, static_cast<DWORD>(record.id));
+                const WCHAR* itemName = StgGetItemNameOfId(ctx, static_cast<DWORD>(record.id));
                 changes += "  " +
                            (itemName != nullptr && itemName[0] != 0
                                 ? U(itemName)

@@ -28,7 +28,7 @@ constexpr WORD kDocumentPages = kPageDocument | kPageSubDialog | kPageSubSheet;
 // The storage area of the device mode.
 constexpr DWORD kDevmodeArea = 1;
 constexpr DWORD kDeviceArea = 2;
-constexpr DWORD kOptionListItem = ItemId(SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION);
+constexpr SettingItem kOptionListItem = SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION;
 
 // The settings a page of the sheets offers but a user does not set: the
 // preset a page loads (a list of stored settings, not a setting), the look

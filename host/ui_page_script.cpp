@@ -15,6 +15,7 @@
 #include "platform/user/window_controls.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
@@ -98,7 +99,7 @@ const char* SymbolName(WORD number) {
 }
 
 std::string ItemName(SettingContext* ctx, const ItemRecord& record) {
-    const WCHAR* name = StgGetItemName(ctx, static_cast<DWORD>(record.id));
+    const WCHAR* name = StgGetItemNameOfId(ctx, static_cast<DWORD>(record.id));
     return name != nullptr && name[0] != 0 ? Utf8(name) : "item " + std::to_string(record.id);
 }
 
@@ -484,7 +485,7 @@ bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* 
             std::string("the ") + what + " is " + first + " or " + second + ", not '" + word + "'";
         return false;
     }
-    StgSetItemOption(s.context(), item, word == first ? firstValue : secondValue);
+    StgSetItemOptionOfId(s.context(), item, word == first ? firstValue : secondValue);
     UiRefreshPage(s.context(), s.page(), 0);
     return true;
 }
@@ -492,14 +493,15 @@ bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* 
 // The display unit of lengths: millimetres or inches.
 bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
               std::string& why) {
-    return SetByWord(s, step.args[0], kDspUnitItem, "unit", "mm", 0, "inch", 1, why);
+    return SetByWord(s, step.args[0], ItemId(kDspUnitItem), "unit", "mm", 0, "inch", 1, why);
 }
 
 // The decimal separator of the interface language: a language that writes
 // a point (English) or a comma (German).
 bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
                  std::string& why) {
-    return SetByWord(s, step.args[0], kLanguageItem, "separator", "point", 1, "comma", 4, why);
+    return SetByWord(s, step.args[0], ItemId(kLanguageItem), "separator", "point", 1, "comma", 4,
+                     why);
 }
 
 // Keys typed one at a time into an edit, each reported with the edit's

@@ -24,6 +24,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -37,11 +38,11 @@
 namespace {
 
 constexpr DWORD kSectionProbeChars = 16;
-constexpr DWORD kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kItemWmId = ItemId(SettingItem::zdmWmID);
+constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
+constexpr SettingItem kItemWmId = SettingItem::zdmWmID;
 constexpr DWORD kJobMaskUserSet = 0x389E;
-constexpr DWORD kItemFreeSizeFirst = ItemId(SettingItem::wdmFreeSizeName);
-constexpr DWORD kItemFreeSizeLast = ItemId(SettingItem::wdmFreeSizeOrient);
+constexpr SettingItem kItemFreeSizeFirst = SettingItem::wdmFreeSizeName;
+constexpr SettingItem kItemFreeSizeLast = SettingItem::wdmFreeSizeOrient;
 constexpr DWORD kTextChars = 600;
 
 // A key as the section holds it; "*" counts as absent where it is the default.
@@ -82,7 +83,7 @@ struct KeptIdentity {
 
 void GetText(SettingContext* ctx, DWORD id, WCHAR* out) {
     out[0] = 0;
-    if (ItemRecord* r = StgFindItem(ctx, id)) {
+    if (ItemRecord* r = StgFindItemOfId(ctx, id)) {
         StgGetItemText(ctx, r, out);
     }
     out[kTextChars - 1] = 0;
@@ -103,8 +104,8 @@ void ImportDefaultFreeSizes(const WCHAR* file, SettingContext* ctx) {
     const INT count = CfgReadListCount(CfgGetLanguageSection(ctx), u"FreeSizeCount", file);
     const INT slots = static_cast<INT>(CfgGetFreeSizeSlotCount(ctx));
     for (INT n = 0; n < count && n < slots; ++n) {
-        for (DWORD id = kItemFreeSizeFirst; id <= kItemFreeSizeLast; ++id) {
-            StgWriteRaw(ctx, StgFindItem(ctx, id), 0);
+        for (DWORD id = ItemId(kItemFreeSizeFirst); id <= ItemId(kItemFreeSizeLast); ++id) {
+            StgWriteRaw(ctx, StgFindItemOfId(ctx, id), 0);
         }
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, n, 0, ctx);
@@ -446,10 +447,10 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         return FALSE;
     }
     std::memcpy(kept.get(), ctx->settings, sizeof(SettingsBlock));
-    GetText(ctx, kBatchItemUserId, identity->userId);
-    GetText(ctx, kBatchItemOwnerName, identity->owner);
-    GetText(ctx, kBatchItemNetworkKey, identity->networkKey);
-    GetText(ctx, kBatchItemAuthUserName, identity->authUser);
+    GetText(ctx, ItemId(kBatchItemUserId), identity->userId);
+    GetText(ctx, ItemId(kBatchItemOwnerName), identity->owner);
+    GetText(ctx, ItemId(kBatchItemNetworkKey), identity->networkKey);
+    GetText(ctx, ItemId(kBatchItemAuthUserName), identity->authUser);
     identity->authMode = StgGetItemOption(ctx, kBatchItemAuthMode);
     identity->secureMode = StgGetItemOption(ctx, kBatchItemSecureMode);
 

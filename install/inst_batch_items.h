@@ -6,20 +6,20 @@
 
 #include "config/cfg_files.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
-inline constexpr DWORD kBatchItemUserId = ItemId(SettingItem::zdmUserID);
-inline constexpr DWORD kBatchItemUserCode = ItemId(SettingItem::zdmUserCode);
-inline constexpr DWORD kBatchItemOwnerName = ItemId(SettingItem::zdmOwnerName);
-inline constexpr DWORD kBatchItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
-inline constexpr DWORD kBatchItemNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
-inline constexpr DWORD kBatchItemAuthMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-inline constexpr DWORD kBatchItemSecureMode =
-    ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+inline constexpr SettingItem kBatchItemUserId = SettingItem::zdmUserID;
+inline constexpr SettingItem kBatchItemUserCode = SettingItem::zdmUserCode;
+inline constexpr SettingItem kBatchItemOwnerName = SettingItem::zdmOwnerName;
+inline constexpr SettingItem kBatchItemAuthUserName = SettingItem::wdmAuthenticationUserName;
+inline constexpr SettingItem kBatchItemNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
+inline constexpr SettingItem kBatchItemAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
+inline constexpr SettingItem kBatchItemSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
 // The item's text, when the context has the item.
-inline void InstBatchSetText(SettingContext* ctx, DWORD id, const WCHAR* text) {
-    if (ItemRecord* r = StgFindItem(ctx, id)) {
+inline void InstBatchSetText(SettingContext* ctx, SettingItem item, const WCHAR* text) {
+    if (ItemRecord* r = StgFindItem(ctx, item)) {
         StgSetItemText(ctx, r, text);
     }
 }

@@ -70,7 +70,7 @@ void WriteJobValues(SettingContext* ctx, DWORD mask) {
 // (and when given empty) and its job-control mask bit.
 struct AuthTextKey {
     DWORD maxBytes;
-    DWORD item;
+    SettingItem item;
     BYTE givenFlags;
     BYTE emptyFlags;
     DWORD maskBit;

@@ -12,6 +12,7 @@
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr DWORD kMachineIdItem = ItemId(SettingItem::zdmMachineID);
+constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
 constexpr DWORD kKeyChars = 1025;
 constexpr WORD kLastDeviceItem = kItemLastId;
 constexpr WORD kFirstLockedItem = ItemId(SettingItem::zdmMachineID);
@@ -118,7 +119,7 @@ BOOL InstSaveDefaultSection(SettingContext* ctx) {
 
 void InstValidateItemRange(SettingContext* ctx, WORD first, WORD last) {
     for (DWORD id = first; id <= last; ++id) {
-        ItemRecord* record = StgFindItem(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
         if (record != nullptr) {
             StgValidateItem(id, StgReadRaw(ctx, record), ctx);
         }

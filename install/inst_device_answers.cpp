@@ -9,6 +9,7 @@
 #include "platform/kernel/memory.h"
 #include "settings/device_code_maps.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -24,17 +25,16 @@
 
 namespace {
 
-constexpr DWORD kPrinterMemory = ItemId(SettingItem::zdmPrinterMemory),
-                kMemoryType = ItemId(SettingItem::zdmMemoryType),
-                kSystemVersion = ItemId(SettingItem::zdmSystemVersion),
-                kEmulationVersion = ItemId(SettingItem::zdmEmulationVersion),
-                kOther = ItemId(SettingItem::zdmOther),
-                kMediaType = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kCoverDefTray = ItemId(SettingItem::zdmCoverDefTray),
-                kMarkDefTray = ItemId(SettingItem::zdmMPDefTray),
-                kReverseCoverDefTray = ItemId(SettingItem::zdmReverseCoverDefTray);
-constexpr DWORD kChapterSep1 = ItemId(SettingItem::zdmTrayChapterSep1);
-constexpr DWORD kFirstLockItem = ItemId(SettingItem::zdmTrayLock0);
+constexpr SettingItem kPrinterMemory = SettingItem::zdmPrinterMemory,
+                      kMemoryType = SettingItem::zdmMemoryType,
+                      kSystemVersion = SettingItem::zdmSystemVersion,
+                      kEmulationVersion = SettingItem::zdmEmulationVersion,
+                      kOther = SettingItem::zdmOther, kMediaType = SettingItem::zdmMediaType;
+constexpr SettingItem kCoverDefTray = SettingItem::zdmCoverDefTray,
+                      kMarkDefTray = SettingItem::zdmMPDefTray,
+                      kReverseCoverDefTray = SettingItem::zdmReverseCoverDefTray;
+constexpr SettingItem kChapterSep1 = SettingItem::zdmTrayChapterSep1;
+constexpr SettingItem kFirstLockItem = SettingItem::zdmTrayLock0;
 // The device tells its memory in KiB; the memory item holds megabytes.
 constexpr DWORD kKibPerMibShift = 10;
 constexpr DWORD kNoPaper = 2048, kNoPaperToo = 2049, kNoMedia = 2048;
@@ -80,14 +80,14 @@ Answer Ask(BidiApiTable* table, HANDLE query, DWORD code) {
 }
 
 DWORD ItemSize(SettingContext* ctx, DWORD id) {
-    const ItemRecord* record = StgFindItem(ctx, id);
+    const ItemRecord* record = StgFindItemOfId(ctx, id);
     return record != nullptr ? StgDescriptorSize(static_cast<ValueDescriptor>(record->descriptor))
                              : 0;
 }
 
 // Sets a blob item from a buffer of at least its own size.
 void SetBlob(SettingContext* ctx, DWORD id, const std::vector<BYTE>& bytes) {
-    ItemRecord* record = StgFindItem(ctx, id);
+    ItemRecord* record = StgFindItemOfId(ctx, id);
     if (record != nullptr && bytes.size() >= ItemSize(ctx, id)) {
         StgWriteRaw(ctx, record, reinterpret_cast<LONG_PTR>(bytes.data()));
     }
@@ -100,7 +100,7 @@ DWORD TrayLookup(DWORD code, const DeviceCodeRecord* override, const DeviceCodeR
 
 void SetIfItem(SettingContext* ctx, DWORD id, LONG_PTR value) {
     if (id != 0) {
-        StgSetItem(ctx, id, value);
+        StgSetItemOfId(ctx, id, value);
     }
 }
 
@@ -260,18 +260,18 @@ DWORD InstPickPriorityTray(const DWORD* codes, DWORD count) {
 namespace {
 void SetDefaultTray(DWORD item, const DWORD* codes, DWORD count, SettingContext* ctx) {
     const DWORD picked = InstPickPriorityTray(codes, count);
-    StgSetItem(ctx, item, InstTrayCodeToPaperSource(picked != 0 ? picked : 3));
+    StgSetItemOfId(ctx, item, InstTrayCodeToPaperSource(picked != 0 ? picked : 3));
 }
 } // namespace
 
 void InstSetCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx) {
-    SetDefaultTray(kCoverDefTray, codes, count, ctx);
+    SetDefaultTray(ItemId(kCoverDefTray), codes, count, ctx);
 }
 void InstSetMarkDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx) {
-    SetDefaultTray(kMarkDefTray, codes, count, ctx);
+    SetDefaultTray(ItemId(kMarkDefTray), codes, count, ctx);
 }
 void InstSetReverseCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx) {
-    SetDefaultTray(kReverseCoverDefTray, codes, count, ctx);
+    SetDefaultTray(ItemId(kReverseCoverDefTray), codes, count, ctx);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +324,8 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
             DWORD orientation = 0;
             LONG_PTR value = InstPaperCodeToValue(paper.entries[i], &orientation);
             const DWORD paperItem = InstTrayCodeToPaperItem(t);
-            if (paperItem != 0 && !StgHasOptionForRaw(ctx, StgFindItem(ctx, paperItem), value)) {
+            if (paperItem != 0 &&
+                !StgHasOptionForRaw(ctx, StgFindItemOfId(ctx, paperItem), value)) {
                 value = 0;
             }
             SetIfItem(ctx, paperItem, value);
@@ -343,8 +344,8 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         const DWORD attribute = attributes.entries[i];
         const DWORD lockItem = InstTrayCodeToLockItem(t);
         SetIfItem(ctx, lockItem, InstIsTrayLocked(attribute));
-        if (lockItem >= kFirstLockItem && lockItem - kFirstLockItem < 32) {
-            const DWORD slot = lockItem - kFirstLockItem;
+        if (lockItem >= ItemId(kFirstLockItem) && lockItem - ItemId(kFirstLockItem) < 32) {
+            const DWORD slot = lockItem - ItemId(kFirstLockItem);
             BOOL(*const tests[3])
             (DWORD, SettingContext*) = {InstIsChapterSeparationTray1, InstIsChapterSeparationTray2,
                                         InstIsChapterSeparationTray3};
@@ -378,7 +379,7 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         InstSetReverseCoverDefaultTray(reverses.data(), n, ctx);
         flags |= anyReverse ? 0x40 : 0;
         for (int k = 0; k < 3; ++k) {
-            StgSetItem(ctx, kChapterSep1 + k, chapterSets[k]);
+            StgSetItemOfId(ctx, ItemId(kChapterSep1) + k, chapterSets[k]);
             flags |= chapterSets[k] != 0 ? static_cast<BYTE>(0x04 << k) : 0;
         }
         StgPutBidiFunc(ctx, flags);
@@ -442,7 +443,7 @@ DWORD InstNearestMemoryOption(SettingContext* ctx, DWORD megabytes) {
         }
         const auto size = static_cast<DWORD>(e->stored);
         // Only the sizes the printer's description offers (no node: all).
-        const INT allowed = StgIsItemValueAllowedPlain(kPrinterMemory, e->stored, ctx);
+        const INT allowed = StgIsItemValueAllowedPlain(ItemId(kPrinterMemory), e->stored, ctx);
         if (allowed == 0) {
             continue;
         }
@@ -468,11 +469,11 @@ BOOL InstQuerySystemVersion(BidiApiTable* table, HANDLE query, SettingContext* c
     if (needed > (1u << 24)) {
         return FALSE;
     }
-    const DWORD itemSize = ItemSize(ctx, kSystemVersion);
+    const DWORD itemSize = ItemSize(ctx, ItemId(kSystemVersion));
     std::vector<BYTE> buffer(needed > itemSize ? needed : itemSize, 0);
     DWORD again = 0;
     if (table->query(query, kBidiSystemVersion, buffer.data(), needed, &again) > 0) {
-        SetBlob(ctx, kSystemVersion, buffer);
+        SetBlob(ctx, ItemId(kSystemVersion), buffer);
     }
     return TRUE;
 }
@@ -491,8 +492,8 @@ BOOL InstQueryExtended(BidiApiTable* table, HANDLE connection, HANDLE query, Set
         }
         StgSetItem(ctx, kMemoryType, value == 2 ? 0 : 1);
     }
-    if (AskExtendedBlob(table, query, kBidiExtEmulationVersion, kEmulationVersion, ctx)) {
-        AskExtendedBlob(table, query, kBidiExtOther, kOther, ctx);
+    if (AskExtendedBlob(table, query, kBidiExtEmulationVersion, ItemId(kEmulationVersion), ctx)) {
+        AskExtendedBlob(table, query, kBidiExtOther, ItemId(kOther), ctx);
     }
     return TRUE;
 }
@@ -502,7 +503,7 @@ BOOL InstQueryEmulationVersion(BidiApiTable* table, HANDLE connection, HANDLE qu
     if (table == nullptr || !OpenExtendedChannel(table, connection, &query)) {
         return TRUE;
     }
-    AskExtendedBlob(table, query, kBidiExtEmulationVersion, kEmulationVersion, ctx);
+    AskExtendedBlob(table, query, kBidiExtEmulationVersion, ItemId(kEmulationVersion), ctx);
     return TRUE;
 }
 
@@ -519,7 +520,7 @@ BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, Se
     for (int list : {6, 7, 8}) {
         const ItemGroup* group = StgGetItemList(list);
         for (std::uint32_t i = 0; group != nullptr && i < group->count; ++i) {
-            StgSetItem(ctx, static_cast<DWORD>(group->ids[i]), 0);
+            StgSetItemOfId(ctx, static_cast<DWORD>(group->ids[i]), 0);
         }
     }
     if (!InstQueryTrays(table, query, ctx) || !InstQueryOptions(table, query, ctx) ||

@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -101,7 +102,7 @@ bool ModelAccepted(SettingContext* ctx, const WCHAR* driverModel, const WCHAR* d
 void ClearDeviceBlobs(SettingContext* ctx) {
     for (DWORD id :
          {ItemId(SettingItem::zdmSystemVersion), ItemId(SettingItem::zdmEmulationVersion)}) {
-        if (ItemRecord* record = StgFindItem(ctx, id)) {
+        if (ItemRecord* record = StgFindItemOfId(ctx, id)) {
             StgWriteRaw(ctx, record, 0);
         }
     }

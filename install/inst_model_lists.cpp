@@ -12,6 +12,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/settings_history.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-constexpr DWORD kChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
-constexpr DWORD kChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
+constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
+constexpr SettingItem kChapterTrayMaxItem = SettingItem::wdmChapterTrayMax;
 constexpr INT kMissing = -1;
 constexpr INT kNumberChars = 16;
 // Room for one stamp section of the model ini (its keys and values).
@@ -39,7 +40,7 @@ bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key
         return false;
     }
     const UINT value = std::min(static_cast<UINT>(given), limit);
-    StgSetItem(ctx, item, static_cast<INT>(value));
+    StgSetItemOfId(ctx, item, static_cast<INT>(value));
     const std::string digits = std::to_string(value);
     WCHAR text[kNumberChars] = {};
     std::copy(digits.begin(), digits.end(), text);
@@ -109,9 +110,9 @@ BOOL InstApplyChapterLimits(SettingContext* ctx) {
         printer == nullptr || printer[0] == 0 || key == nullptr || key[0] == 0) {
         return FALSE;
     }
-    const bool max = ApplyLimit(ctx, key, u"ChapterMax", kChapterMaxItem, kInstChapterMaxLimit,
-                                model, driverIni, printer);
-    const bool trays = ApplyLimit(ctx, key, u"ChapterTrayMax", kChapterTrayMaxItem,
+    const bool max = ApplyLimit(ctx, key, u"ChapterMax", ItemId(kChapterMaxItem),
+                                kInstChapterMaxLimit, model, driverIni, printer);
+    const bool trays = ApplyLimit(ctx, key, u"ChapterTrayMax", ItemId(kChapterTrayMaxItem),
                                   kInstChapterTrayMaxLimit, model, driverIni, printer);
     return max || trays ? TRUE : FALSE;
 }

@@ -18,6 +18,7 @@
 #include "install/inst_first_use.h"
 #include "install/inst_text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -94,7 +95,7 @@ void CopyEntrySections(SettingContext* ctx, const std::u16string& d, const std::
             CfgWriteIniString(section, u"ZstVersion", version.c_str(), l.c_str());
         }
         for (std::size_t k = 0; k < itemCount; ++k) {
-            const WCHAR* name = StgGetItemName(ctx, items[k]);
+            const WCHAR* name = StgGetItemNameOfId(ctx, items[k]);
             if (name != nullptr && name[0] != 0) {
                 CfgWriteIniString(section, name, Read(section, name, d).c_str(), l.c_str());
             }

@@ -32,6 +32,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -45,17 +46,17 @@
 
 namespace {
 
-constexpr DWORD kItemCustomFunc1 = ItemId(SettingItem::wdmCustomFunc1);
-constexpr DWORD kItemHidden2Func7 = ItemId(SettingItem::zdmHidden2Func7);
+constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
+constexpr SettingItem kItemHidden2Func7 = SettingItem::zdmHidden2Func7;
 constexpr INT kStoredClass = 2;
 constexpr DWORD kStoredCustomFuncOnly = 4;
 constexpr DWORD kJobMaskConnectionReset = 0x9E;
 constexpr DWORD kJobItemsMask = 0x389F;
-constexpr DWORD kFirstLockBits0 = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr DWORD kLastLockBits0 = ItemId(SettingItem::zdmLock000InfoBitResolution);
-constexpr DWORD kFirstLockBits1 = ItemId(SettingItem::zdmLock001InfoBitColor);
-constexpr DWORD kLastLockBits1 = ItemId(SettingItem::zdmLock001InfoBit7);
-constexpr DWORD kItemLockResolutionBoth = ItemId(SettingItem::zdmLockDstResolutionBoth);
+constexpr SettingItem kFirstLockBits0 = SettingItem::zdmLock000InfoBitDefault;
+constexpr SettingItem kLastLockBits0 = SettingItem::zdmLock000InfoBitResolution;
+constexpr SettingItem kFirstLockBits1 = SettingItem::zdmLock001InfoBitColor;
+constexpr SettingItem kLastLockBits1 = SettingItem::zdmLock001InfoBit7;
+constexpr SettingItem kItemLockResolutionBoth = SettingItem::zdmLockDstResolutionBoth;
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
 constexpr DWORD kInstallTypeSetup = 1;
@@ -100,8 +101,8 @@ void InstNoteInstallRecord(INT type) {
 // defaults, then what the printer data holds.
 static void KeepInstalledOptions(SettingContext* ctx) {
     for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        if (StgFindItem(ctx, id) != nullptr && DscFindItemNode(ctx, id) != nullptr) {
-            StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+        if (StgFindItemOfId(ctx, id) != nullptr && DscFindItemNode(ctx, id) != nullptr) {
+            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
         }
     }
     CfgLoadDeviceConfig(ctx);
@@ -146,10 +147,10 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     if (CfgIsNt5OrLater()) {
         CfgCreatePrinterWorkFolder(printer);
     }
-    StgSetItem(ctx, kItemCustomFunc1, DscGetItemDefault(ctx, kItemCustomFunc1));
+    StgSetItem(ctx, kItemCustomFunc1, DscGetItemDefault(ctx, ItemId(kItemCustomFunc1)));
     CfgWriteStoredItems(printer, ctx, kStoredClass, kStoredCustomFuncOnly);
 
-    if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, kItemCustomFunc1) != 0 ||
+    if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, ItemId(kItemCustomFunc1)) != 0 ||
                               StgGetItem(ctx, kItemHidden2Func7) != 0)) {
         WCHAR folder[MAX_PATH + 1] = {};
         bool remove = false;
@@ -266,11 +267,11 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     }
     if (type == kSetupConnection && CfgIsClientConnection(ctx)) {
         CfgReadPackedItemGroup(printer, ctx, StgFindItem(ctx, kFirstLockBits0), kStoredClass,
-                               kStoredCustomFuncOnly, kCfgLockBits0Value, kFirstLockBits0,
-                               kLastLockBits0);
+                               kStoredCustomFuncOnly, kCfgLockBits0Value, ItemId(kFirstLockBits0),
+                               ItemId(kLastLockBits0));
         CfgReadPackedItemGroup(printer, ctx, StgFindItem(ctx, kFirstLockBits1), kStoredClass,
-                               kStoredCustomFuncOnly, kCfgLockBits1Value, kFirstLockBits1,
-                               kLastLockBits1);
+                               kStoredCustomFuncOnly, kCfgLockBits1Value, ItemId(kFirstLockBits1),
+                               ItemId(kLastLockBits1));
         CfgReadItemFromPrinterData(printer, ctx, StgFindItem(ctx, kItemLockResolutionBoth), 0,
                                    nullptr);
         CfgApplyAdminLocks(printer, ctx);

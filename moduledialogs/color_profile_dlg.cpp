@@ -16,6 +16,7 @@
 #include "platform/gdi/gdi_user.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -59,14 +60,14 @@ constexpr DWORD kEventColorAdjustChanged = 36;
 constexpr UINT kMessageFocusBack = 0x8007; // WM_APP + 7
 
 // Items.
-constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
-constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
-constexpr DWORD kIcmTypeItem = ItemId(SettingItem::zdmICMType);
-constexpr DWORD kIntentItem = ItemId(SettingItem::zdmICMIntent);
+constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
+constexpr SettingItem kAdjustObjectItem = SettingItem::zdmAdjustObject;
+constexpr SettingItem kIcmTypeItem = SettingItem::zdmICMType;
+constexpr SettingItem kIntentItem = SettingItem::zdmICMIntent;
 constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kUserMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
+constexpr SettingItem kUserMacroItem = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
 constexpr LONG_PTR kFirstSlotValue = kStgFirstUserPlace;
 constexpr LONG_PTR kLastSlotValue = kStgFirstUserPlace + kStgUserPlaces - 1;
 
@@ -162,7 +163,7 @@ ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
 void LoadPlace(SettingContext* ctx, ControlRecord* list, LRESULT place) {
     CfgLoadQuality(ctx, static_cast<INT>(place));
     StgSetControlOption(ctx, list, kFirstSavePlaceOption - kSavePlaceToListOption + place);
-    if (const ItemNode* resolution = DscFindItemNode(ctx, kResolutionItem)) {
+    if (const ItemNode* resolution = DscFindItemNode(ctx, ItemId(kResolutionItem))) {
         DscRunNodeTransacts(resolution, ctx);
     }
 }
@@ -196,7 +197,7 @@ void BindColumn(SettingContext* ctx, int column) {
             continue;
         }
         if (row.items[0] != 0) {
-            control->item = StgFindItem(ctx, row.items[column]);
+            control->item = StgFindItemOfId(ctx, row.items[column]);
         } else if (control->kindData != nullptr && control->kindData[0] == kSampleDataType) {
             std::uint16_t* data = sampleData[column];
             if (control->kindData != data) {
@@ -220,7 +221,7 @@ void BindIntent(SettingContext* ctx) {
     DWORD item = 0;
     switch (StgGetItem(ctx, kIcmTypeItem)) {
     case 0:
-        item = kIntentItem;
+        item = ItemId(kIntentItem);
         break;
     case 1:
     case 2: {
@@ -238,7 +239,7 @@ void BindIntent(SettingContext* ctx) {
     }
     for (PageRecord& page : Pages(ctx)) {
         if (ControlRecord* control = FindControl(ctx, page.pageId, kFmIntentCombo)) {
-            control->item = StgFindItem(ctx, item);
+            control->item = StgFindItemOfId(ctx, item);
             MarkChanged(control->item);
         }
     }
@@ -530,7 +531,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                 LoadPlace(ctx, list, SelectedSlot(list));
             }
         } else {
-            const LONG_PTR radio = StgGetItemOption(ctx, ItemId(SettingItem::zdmPrintMacro));
+            const LONG_PTR radio = StgGetItemOption(ctx, SettingItem::zdmPrintMacro);
             for (WORD id : kQualityRadios) {
                 if (radio == id) {
                     if (ControlRecord* r = FindControl(ctx, kFmQualityPage, id)) {

@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi_user.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
@@ -124,13 +125,13 @@ INT FillChapterTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* c
     if (!ResetCombo(control)) {
         return 1;
     }
-    const auto trayMax = static_cast<WORD>(StgGetItem(ctx, kFmChapterTrayMaxItem));
-    const auto bidi = static_cast<BYTE>(StgGetItem(ctx, kFmBidiFuncItem));
+    const auto trayMax = static_cast<WORD>(StgGetItemOfId(ctx, kFmChapterTrayMaxItem));
+    const auto bidi = static_cast<BYTE>(StgGetItemOfId(ctx, kFmBidiFuncItem));
     DWORD masks[3];
     LONG_PTR defaults[3];
     for (INT n = 0; n < 3; ++n) {
-        masks[n] = static_cast<DWORD>(StgGetItemOption(ctx, kFmTrayChapterSepItems[n]));
-        defaults[n] = trayMax >= n + 1 ? StgGetItem(ctx, kFmChapterDefTrayItems[n]) : 0;
+        masks[n] = static_cast<DWORD>(StgGetItemOptionOfId(ctx, kFmTrayChapterSepItems[n]));
+        defaults[n] = trayMax >= n + 1 ? StgGetItemOfId(ctx, kFmChapterDefTrayItems[n]) : 0;
     }
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
@@ -174,7 +175,7 @@ INT FillChapterList(SettingContext* ctx, ControlRecord* control) {
 void WarnChapterTrayIsSource(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     const bool checked =
         control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (!checked || StgGetItem(ctx, kFmChapterSwitchItem) != 0) {
+    if (!checked || StgGetItemOfId(ctx, kFmChapterSwitchItem) != 0) {
         return;
     }
     const LONG_PTR source = StgGetItem(ctx, kPublicDefaultSourceItem);
@@ -216,7 +217,7 @@ const ItemRecord* ChapterTrayItem(SettingContext* ctx) {
     if (combo != nullptr && combo->item != nullptr) {
         return combo->item;
     }
-    return StgFindItem(ctx, kFmChapterTrayItem);
+    return StgFindItemOfId(ctx, kFmChapterTrayItem);
 }
 
 std::u16string Number(LONG value) {
@@ -270,8 +271,8 @@ INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (!ResetCombo(control)) {
         return 1;
     }
-    const LONG_PTR designated = StgGetItem(ctx, defaultItem);
-    const bool fromDevice = (StgGetItem(ctx, kFmBidiFuncItem) & flagBit) != 0;
+    const LONG_PTR designated = StgGetItemOfId(ctx, defaultItem);
+    const bool fromDevice = (StgGetItemOfId(ctx, kFmBidiFuncItem) & flagBit) != 0;
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         text[0] = 0;
@@ -369,7 +370,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     const WORD id = control->controlId;
     if (id == kFmChapterPageEdit) {
         if (message == WM_INITDIALOG && page->pageId == kFmChapterPage) {
-            StgSetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), u"");
+            StgSetItemText(ctx, StgFindItemOfId(ctx, kFmChapterPageItem), u"");
         }
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
@@ -53,11 +54,11 @@ bool OwnCommand(const ControlRecord* control, UINT message, WPARAM wParam) {
 } // namespace
 
 WORD FmLockedValueStringId(SettingContext* ctx, DWORD item, DWORD savedItem) {
-    const ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, item) : nullptr;
+    const ItemRecord* record = ctx != nullptr ? StgFindItemOfId(ctx, item) : nullptr;
     if (record == nullptr) {
         return 0;
     }
-    const LONG_PTR option = StgRawToOption(ctx, record, StgGetItem(ctx, savedItem));
+    const LONG_PTR option = StgRawToOption(ctx, record, StgGetItemOfId(ctx, savedItem));
     return option > 0 && option < kNoOption ? static_cast<WORD>(option) : 0;
 }
 
@@ -67,7 +68,8 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
         return ids;
     }
     if (StgGetItem(ctx, kFmLockNupKindAllItem) == 0) {
-        const WORD id = FmLockedValueStringId(ctx, kFmNupPostKindItem, kFmSavedNupItem);
+        const WORD id =
+            FmLockedValueStringId(ctx, ItemId(kFmNupPostKindItem), ItemId(kFmSavedNupItem));
         if (id != 0) {
             ids.push_back(id);
         }
@@ -106,8 +108,8 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
     if (ctx == nullptr) {
         return;
     }
-    const auto show = [&](WORD control, DWORD item, DWORD saved) {
-        const WORD id = FmLockedValueStringId(ctx, item, saved);
+    const auto show = [&](WORD control, SettingItem item, SettingItem saved) {
+        const WORD id = FmLockedValueStringId(ctx, ItemId(item), ItemId(saved));
         SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
     };
     show(kFmLimitTrayText, kPublicDefaultSourceItem, kFmSavedTrayItem);

@@ -9,6 +9,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -46,8 +47,8 @@ constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
 // Pixels a column keeps after its widest text.
 constexpr LONG kColumnPad = 6;
 
-constexpr DWORD kMachineTypeFeedItem = ItemId(SettingItem::zdmMachineTypeFeed);
-constexpr DWORD kRemoteOutputItem = ItemId(SettingItem::zdmOutputOptionTypeRemote);
+constexpr SettingItem kMachineTypeFeedItem = SettingItem::zdmMachineTypeFeed;
+constexpr SettingItem kRemoteOutputItem = SettingItem::zdmOutputOptionTypeRemote;
 constexpr DWORD kPictureFlags = 9;
 constexpr UINT kSpace = 0x20;
 
@@ -94,12 +95,12 @@ LONG TrayOfList(SettingContext* ctx, PageRecord* page) {
 
 LONG_PTR TrayOption(SettingContext* ctx, WORD first, LONG tray) {
     const WORD item = FmPerTrayItem(first, tray);
-    return item != 0 ? StgGetItemOption(ctx, item) : 0;
+    return item != 0 ? StgGetItemOptionOfId(ctx, item) : 0;
 }
 
 void SetTrayOption(SettingContext* ctx, WORD first, LONG tray, LONG_PTR option) {
     if (const WORD item = FmPerTrayItem(first, tray); item != 0) {
-        StgSetItemOption(ctx, item, option);
+        StgSetItemOptionOfId(ctx, item, option);
     }
 }
 
@@ -213,7 +214,7 @@ const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT 
     if (setting == 0) {
         return u"";
     }
-    const LONG_PTR held = StgGetItemOption(ctx, setting);
+    const LONG_PTR held = StgGetItemOptionOfId(ctx, setting);
     const LONG_PTR option = combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
     return StringText(ctx, static_cast<DWORD>(option));
 }
@@ -328,11 +329,11 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
             SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
         }
         if (const WORD presence = FmPerTrayItem(kTrayPresentFirst, t); presence != 0) {
-            const LONG_PTR now = StgGetItem(ctx, presence);
+            const LONG_PTR now = StgGetItemOfId(ctx, presence);
             if (now == 0 && present) {
-                StgSetItem(ctx, presence, 1);
+                StgSetItemOfId(ctx, presence, 1);
             } else if (now == 1 && !present) {
-                StgSetItem(ctx, presence, 0);
+                StgSetItemOfId(ctx, presence, 0);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/page_ids.h"
@@ -548,7 +549,7 @@ void KeepDeviceItems(SettingContext* ctx) {
         if (kept(i)) {
             *p++ = i + 1;
             *p++ = static_cast<DWORD>(
-                StgGetItemOption(ctx, static_cast<DWORD>(ctx->items.first[i].id)));
+                StgGetItemOptionOfId(ctx, static_cast<DWORD>(ctx->items.first[i].id)));
         }
     }
     ctx->work->presetRestoreList = pairs;

@@ -18,6 +18,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -38,20 +39,20 @@
 namespace {
 
 // Items.
-constexpr DWORD kPrintMethodItem = ItemId(SettingItem::zdmPrnMethod);
-constexpr DWORD kCharSetItem = ItemId(SettingItem::zdmCharSet);
-constexpr DWORD kRepeatedPasswordItem = ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD);
-constexpr DWORD kAuthUserItem = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kAuthPasswordItem = ItemId(SettingItem::wdmAuthenticationPassword);
-constexpr DWORD kNetworkKeyItem = ItemId(SettingItem::wdmAuthenticationNetworkKey);
-constexpr DWORD kRepeatedAuthPasswordItem = ItemId(SettingItem::wdmChkAuthenticationPassword);
-constexpr DWORD kRepeatedNetworkKeyItem = ItemId(SettingItem::wdmChkAuthenticationNetworkKey);
-constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
-constexpr DWORD kHiddenFunc3Item = ItemId(SettingItem::zdmHidden2Func3);
-constexpr DWORD kHiddenFunc4Item = ItemId(SettingItem::zdmHidden2Func4);
-constexpr DWORD kHiddenFunc5Item = ItemId(SettingItem::zdmHidden2Func5);
-constexpr DWORD kDiskSpaceItem = ItemId(SettingItem::zdmDiskSpace);
+constexpr SettingItem kPrintMethodItem = SettingItem::zdmPrnMethod;
+constexpr SettingItem kCharSetItem = SettingItem::zdmCharSet;
+constexpr SettingItem kRepeatedPasswordItem = SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD;
+constexpr SettingItem kAuthUserItem = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
+constexpr SettingItem kNetworkKeyItem = SettingItem::wdmAuthenticationNetworkKey;
+constexpr SettingItem kRepeatedAuthPasswordItem = SettingItem::wdmChkAuthenticationPassword;
+constexpr SettingItem kRepeatedNetworkKeyItem = SettingItem::wdmChkAuthenticationNetworkKey;
+constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
+constexpr SettingItem kHiddenFunc3Item = SettingItem::zdmHidden2Func3;
+constexpr SettingItem kHiddenFunc4Item = SettingItem::zdmHidden2Func4;
+constexpr SettingItem kHiddenFunc5Item = SettingItem::zdmHidden2Func5;
+constexpr SettingItem kDiskSpaceItem = SettingItem::zdmDiskSpace;
 constexpr DWORD kNoDiskSpace = 0xFFFFFFFF;
 
 // Controls of the print-type dialog.
@@ -110,7 +111,7 @@ bool HasText(PageRecord* page, WORD id) {
 
 // An item set to an empty text, and the edit that shows it emptied.
 void ClearItem(SettingContext* ctx, PageRecord* page, DWORD item, WORD edit) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (record != nullptr) {
         StgSetItemText(ctx, record, u"");
     }
@@ -122,7 +123,7 @@ void ClearItem(SettingContext* ctx, PageRecord* page, DWORD item, WORD edit) {
 // The item's text into a secret buffer (wiped by the caller).
 void ReadSecret(SettingContext* ctx, DWORD item, WCHAR (&text)[kSecretChars]) {
     text[0] = 0;
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (record != nullptr && StgDescriptorSize(StgItemDescriptor(record)) < kSecretChars) {
         StgGetItemText(ctx, record, text);
     }
@@ -159,7 +160,7 @@ bool Pending(SettingContext* ctx, DWORD bits) {
 }
 
 bool ItemOn(SettingContext* ctx, DWORD item) {
-    return StgGetItem(ctx, item) != 0;
+    return StgGetItemOfId(ctx, item) != 0;
 }
 
 WORD Notification(WPARAM wParam) {
@@ -168,7 +169,7 @@ WORD Notification(WPARAM wParam) {
 
 // A printer-data DWORD from an item, or the value deleted when it is 0.
 void StoreFlag(SettingContext* ctx, const WCHAR* name, DWORD item) {
-    const DWORD value = static_cast<DWORD>(StgGetItem(ctx, item));
+    const DWORD value = static_cast<DWORD>(StgGetItemOfId(ctx, item));
     if (value != 0) {
         CfgSetPrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, name);
     } else {
@@ -260,10 +261,11 @@ INT ConfirmPassword(SettingContext* ctx, PageRecord* page) {
     }
     INT answer = 0;
     if (password[0] != 0) {
-        ClearItem(ctx, page, kRepeatedPasswordItem, 0);
+        ClearItem(ctx, page, ItemId(kRepeatedPasswordItem), 0);
         const INT result = UiRunSubDialog(ctx, 4, kFmPasswordInputPage, page->hwnd);
-        const bool same = result != IDCANCEL && SameSecret(ctx, kRepeatedPasswordItem, password);
-        ClearItem(ctx, page, kRepeatedPasswordItem, 0);
+        const bool same =
+            result != IDCANCEL && SameSecret(ctx, ItemId(kRepeatedPasswordItem), password);
+        ClearItem(ctx, page, ItemId(kRepeatedPasswordItem), 0);
         if (!same) {
             if (result != IDCANCEL) {
                 UiShowWarning(ctx, page->hwnd, kFmMessagePasswordMismatch);
@@ -318,7 +320,7 @@ void MarkNameCharset(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
         break;
     }
     if (any) {
-        StgSetItemToSystemCharset(ctx, kCharSetItem);
+        StgSetItemToSystemCharset(ctx, ItemId(kCharSetItem));
     }
 }
 
@@ -463,19 +465,19 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         return 1;
     }
     WCHAR password[kSecretChars] = {};
-    ReadSecret(ctx, kAuthPasswordItem, password);
-    if (ItemOn(ctx, kAuthModeItem) && password[0] != 0) {
-        ClearItem(ctx, page, kRepeatedAuthPasswordItem, 0);
+    ReadSecret(ctx, ItemId(kAuthPasswordItem), password);
+    if (ItemOn(ctx, ItemId(kAuthModeItem)) && password[0] != 0) {
+        ClearItem(ctx, page, ItemId(kRepeatedAuthPasswordItem), 0);
         const INT result = UiRunSubDialog(ctx, 4, kFmAuthPasswordInputPage, page->hwnd);
         const bool same =
-            result != IDCANCEL && SameSecret(ctx, kRepeatedAuthPasswordItem, password);
-        ClearItem(ctx, page, kRepeatedAuthPasswordItem, 0);
+            result != IDCANCEL && SameSecret(ctx, ItemId(kRepeatedAuthPasswordItem), password);
+        ClearItem(ctx, page, ItemId(kRepeatedAuthPasswordItem), 0);
         FmWipe(password, sizeof password);
         if (!same) {
             if (result != IDCANCEL) {
                 UiShowWarning(ctx, page->hwnd, kFmMessageAuthPasswordMismatch);
             }
-            ClearItem(ctx, page, kAuthPasswordItem, kAuthPasswordEdit);
+            ClearItem(ctx, page, ItemId(kAuthPasswordItem), kAuthPasswordEdit);
             Focus(page, kAuthPasswordEdit);
             return 1;
         }
@@ -488,13 +490,13 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         StgSetAuthCharsets(ctx, 1);
     } else {
         CfgSendJobControlCode(ctx, kJobAuthUserValue);
-        ClearItem(ctx, page, kAuthUserItem, 0);
+        ClearItem(ctx, page, ItemId(kAuthUserItem), 0);
     }
     if ((fields & 2) != 0) {
         CfgWriteJobControlValue(ctx, kJobAuthPasswordValue, 0);
         StgSetAuthCharsets(ctx, 2);
     } else {
-        ClearItem(ctx, page, kAuthPasswordItem, 0);
+        ClearItem(ctx, page, ItemId(kAuthPasswordItem), 0);
         CfgWriteJobControlValue(ctx, kJobAuthPasswordValue, 0);
     }
     CfgCloseJobControl(ctx);
@@ -562,17 +564,18 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     }
     SetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT, PSNRET_NOERROR);
     WCHAR key[kSecretChars] = {};
-    ReadSecret(ctx, kNetworkKeyItem, key);
-    if (!ItemOn(ctx, kAuthModeItem) || !ItemOn(ctx, kAuthSecureModeItem) || key[0] == 0) {
+    ReadSecret(ctx, ItemId(kNetworkKeyItem), key);
+    if (!ItemOn(ctx, ItemId(kAuthModeItem)) || !ItemOn(ctx, ItemId(kAuthSecureModeItem)) ||
+        key[0] == 0) {
         FmWipe(key, sizeof key);
         SetPending(ctx, kFmPendingNetworkKeyFocused, false);
         return 0;
     }
-    ClearItem(ctx, page, kRepeatedNetworkKeyItem, 0);
+    ClearItem(ctx, page, ItemId(kRepeatedNetworkKeyItem), 0);
     UiRunSubDialog(ctx, 4, kFmNetworkKeyInputPage, page->hwnd);
     const bool confirmed = ctx->work != nullptr && ctx->work->acceptFlag == 1;
-    const bool same = confirmed && SameSecret(ctx, kRepeatedNetworkKeyItem, key);
-    ClearItem(ctx, page, kRepeatedNetworkKeyItem, 0);
+    const bool same = confirmed && SameSecret(ctx, ItemId(kRepeatedNetworkKeyItem), key);
+    ClearItem(ctx, page, ItemId(kRepeatedNetworkKeyItem), 0);
     FmWipe(key, sizeof key);
     if (same) {
         SetPending(ctx, kFmPendingNetworkKeyFocused, false);
@@ -581,7 +584,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     if (confirmed) {
         UiShowWarning(ctx, page->hwnd, kFmMessageNetworkKeyMismatch);
     }
-    ClearItem(ctx, page, kNetworkKeyItem, 0);
+    ClearItem(ctx, page, ItemId(kNetworkKeyItem), 0);
     if (current == page) {
         Focus(page, kNetworkKeyEdit);
     }
@@ -652,9 +655,9 @@ INT HiddenFunctionPage(SettingContext* ctx, PageRecord* page, UINT message, WPAR
     if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
-    StoreFlag(ctx, u"ZMFSave", kHiddenFunc3Item);
-    StoreFlag(ctx, u"ZDFSave", kHiddenFunc4Item);
-    if (ItemOn(ctx, kHiddenFunc5Item) &&
+    StoreFlag(ctx, u"ZMFSave", ItemId(kHiddenFunc3Item));
+    StoreFlag(ctx, u"ZDFSave", ItemId(kHiddenFunc4Item));
+    if (ItemOn(ctx, ItemId(kHiddenFunc5Item)) &&
         UiRunSubDialog(ctx, 4, kFmDiskLimitPage, page->hwnd) == IDCANCEL) {
         UiRefreshPage(ctx, page, 1);
         return 1;

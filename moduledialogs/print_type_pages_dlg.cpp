@@ -14,6 +14,7 @@
 #include "install/inst_device_query.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -42,10 +43,10 @@ constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};
 constexpr WORD kFinishDefaultButton = 2107;
 constexpr WORD kStapleList = 2100;
 constexpr WORD kPunchList = 2102;
-constexpr DWORD kPunchOnItem = ItemId(SettingItem::zdmFuncSelectPunch);
-constexpr DWORD kStapleOnItem = ItemId(SettingItem::zdmFuncSelectStaple);
-constexpr DWORD kStapleTypeItem = ItemId(SettingItem::zdmStapleType);
-constexpr DWORD kPunchTypeItem = ItemId(SettingItem::zdmPunchType);
+constexpr SettingItem kPunchOnItem = SettingItem::zdmFuncSelectPunch;
+constexpr SettingItem kStapleOnItem = SettingItem::zdmFuncSelectStaple;
+constexpr SettingItem kStapleTypeItem = SettingItem::zdmStapleType;
+constexpr SettingItem kPunchTypeItem = SettingItem::zdmPunchType;
 
 // A finishing switch, its position lists (upright and turned page) and the
 // bit of the work area that says a person picked its position.
@@ -59,13 +60,13 @@ struct FinishingSwitch {
 constexpr FinishingSwitch kFinishingSwitches[] = {
     {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE),
      {kStapleList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE_LAND)},
-     kStapleOnItem,
-     kStapleTypeItem,
+     ItemId(kStapleOnItem),
+     ItemId(kStapleTypeItem),
      0x1},
     {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH),
      {kPunchList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE_LAND)},
-     kPunchOnItem,
-     kPunchTypeItem,
+     ItemId(kPunchOnItem),
+     ItemId(kPunchTypeItem),
      0x2},
 };
 
@@ -89,14 +90,14 @@ constexpr WORD kTrayGroup = 2159;
 constexpr WORD kUserCodeButton = 2570;
 constexpr WORD kA4FitCheck = 2877;
 constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
-constexpr DWORD kBiDirectItem = ItemId(SettingItem::ZPD_zdmBiDirect);
+constexpr SettingItem kBiDirectItem = SettingItem::ZPD_zdmBiDirect;
 constexpr LONG_PTR kBiDirectOff = 0;
 constexpr DWORD kA4FitMetricString = 10100;
 constexpr DWORD kA4FitInchString = 10101;
 // Post-print tray names: edits 2193, 2195, ... 2209.
 constexpr WORD kFirstTrayNameEdit = 2193;
 constexpr WORD kTrayNameCount = 9;
-constexpr DWORD kTrayNoItem = ItemId(SettingItem::wdmPrintPostTrayNo);
+constexpr SettingItem kTrayNoItem = SettingItem::wdmPrintPostTrayNo;
 // Version dialogs.
 constexpr WORD kVersionStatusList = 3086;
 
@@ -149,7 +150,7 @@ INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 // sheet, in the order they are tried; none past the count.
 std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
                        LONG_PTR (&others)[kMostOtherEdges]) {
-    if (s.positionItem == kStapleTypeItem) {
+    if (s.positionItem == ItemId(kStapleTypeItem)) {
         others[0] = position == kStaplesLeft ? kStaplesTop : kStaplesLeft;
         return position == kStaplesTop || position == kStaplesRight || position == kStaplesLeft ? 1
                                                                                                 : 0;
@@ -172,7 +173,7 @@ std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
 // Whether the switch's position list in sight offers the position.
 bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
                 LONG_PTR position) {
-    ItemRecord* record = StgFindItem(ctx, s.positionItem);
+    ItemRecord* record = StgFindItemOfId(ctx, s.positionItem);
     for (const WORD id : s.lists) {
         const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, id);
         if (list == nullptr || list->hwnd == nullptr || IsWindowVisible(list->hwnd) == FALSE) {
@@ -192,9 +193,9 @@ bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
 // Whether the rules would answer the switch ticked with the notice that
 // turns it off.
 bool TickRefused(SettingContext* ctx, const ControlRecord* box, const FinishingSwitch& s) {
-    StgSetItem(ctx, s.onItem, 1);
+    StgSetItemOfId(ctx, s.onItem, 1);
     const bool refused = static_cast<LONG>(DscGetItemAlertMessage(box->ruleNode, ctx)) > 0;
-    StgSetItem(ctx, s.onItem, 0);
+    StgSetItemOfId(ctx, s.onItem, 0);
     return refused;
 }
 
@@ -207,22 +208,22 @@ bool TickRefused(SettingContext* ctx, const ControlRecord* box, const FinishingS
 void TakeTheFedEdge(SettingContext* ctx, PageRecord* page, const ControlRecord* box,
                     const FinishingSwitch& s) {
     if ((ctx->work->finishingPicked & s.pickedBit) != 0 || box->ruleNode == nullptr ||
-        StgGetItem(ctx, s.onItem) != 0 || !TickRefused(ctx, box, s)) {
+        StgGetItemOfId(ctx, s.onItem) != 0 || !TickRefused(ctx, box, s)) {
         return;
     }
-    const LONG_PTR shown = StgGetItem(ctx, s.positionItem);
+    const LONG_PTR shown = StgGetItemOfId(ctx, s.positionItem);
     LONG_PTR others[kMostOtherEdges]{};
     const std::size_t count = OtherEdges(s, shown, others);
     for (std::size_t i = 0; i < count; ++i) {
         if (!ListOffers(ctx, page, s, others[i])) {
             continue;
         }
-        StgSetItem(ctx, s.positionItem, others[i]);
+        StgSetItemOfId(ctx, s.positionItem, others[i]);
         if (!TickRefused(ctx, box, s)) {
             return;
         }
     }
-    StgSetItem(ctx, s.positionItem, shown);
+    StgSetItemOfId(ctx, s.positionItem, shown);
 }
 
 // The staple and punch switches and their position lists: a pick in a list

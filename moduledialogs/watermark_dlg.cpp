@@ -12,6 +12,7 @@
 #include "modules/font_subst.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -32,15 +33,15 @@ namespace {
 
 constexpr DWORD kNewStampDefaults = 0x20000000;
 constexpr DWORD kDialogCaption = 0x2000000;
-constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kStampTextNameItem = ItemId(SettingItem::wdmWmCharName);
-constexpr DWORD kStampImageNameItem = ItemId(SettingItem::wdmWmImageName);
-constexpr DWORD kStampFontNameItem = ItemId(SettingItem::wdmWmFontName);
-constexpr DWORD kEditingStampItem = ItemId(SettingItem::wdmWorkFuncValidDefaultStamp);
+constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
+constexpr SettingItem kStampTextNameItem = SettingItem::wdmWmCharName;
+constexpr SettingItem kStampImageNameItem = SettingItem::wdmWmImageName;
+constexpr SettingItem kStampFontNameItem = SettingItem::wdmWmFontName;
+constexpr SettingItem kEditingStampItem = SettingItem::wdmWorkFuncValidDefaultStamp;
 constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
 constexpr INT kEntryChars = 64;
-constexpr DWORD kDefaultLockItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr SettingItem kDefaultLockItem = SettingItem::zdmLock000InfoBitDefault;
 
 // A face combo, the item of its face name and the item of its index.
 struct FaceCombo {
@@ -49,9 +50,9 @@ struct FaceCombo {
     DWORD indexItem;
 };
 constexpr FaceCombo kFaceCombos[] = {
-    {kFmTextStampFace, kFmStampFaceItem, 933},          // wdmWmFont
-    {kFmMarginFace, kFmMarginFaceItem, 988},            // wdmHFFont
-    {kFmCopyProtectFace, kFmCopyProtectFaceItem, 1111}, // wdmCopyProtectFont
+    {kFmTextStampFace, ItemId(kFmStampFaceItem), 933},          // wdmWmFont
+    {kFmMarginFace, ItemId(kFmMarginFaceItem), 988},            // wdmHFFont
+    {kFmCopyProtectFace, ItemId(kFmCopyProtectFaceItem), 1111}, // wdmCopyProtectFont
 };
 
 ControlRecord* StampList(SettingContext* ctx) {
@@ -239,7 +240,7 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
 
 std::u16string FaceOf(SettingContext* ctx, DWORD faceItem) {
     WCHAR face[kEntryChars]{};
-    StgGetItemText(ctx, StgFindItem(ctx, faceItem), face);
+    StgGetItemText(ctx, StgFindItemOfId(ctx, faceItem), face);
     face[kEntryChars - 1] = 0;
     return face;
 }
@@ -277,7 +278,7 @@ LRESULT FindFace(const ControlRecord* combo, const std::u16string& face) {
 void SetComboIndex(SettingContext* ctx, const ControlRecord* combo, LRESULT row) {
     for (const FaceCombo& f : kFaceCombos) {
         if (f.combo == combo->controlId) {
-            StgSetItem(ctx, f.indexItem, row);
+            StgSetItemOfId(ctx, f.indexItem, row);
             return;
         }
     }
@@ -296,7 +297,7 @@ void ChooseFace(SettingContext* ctx, ControlRecord* combo, DWORD faceItem, std::
     }
     Combo(combo, CB_SETCURSEL, static_cast<WPARAM>(row));
     SetComboIndex(ctx, combo, row);
-    StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
+    StgSetItemText(ctx, StgFindItemOfId(ctx, faceItem), face.c_str());
 }
 
 // A face combo's own messages: filled at the page's start, a choice taken.
@@ -431,13 +432,14 @@ INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         return 0;
     }
     if (id == kFmTextStampFace) {
-        return FaceComboMessage(ctx, page, control, message, kFmStampFaceItem);
+        return FaceComboMessage(ctx, page, control, message, ItemId(kFmStampFaceItem));
     }
     if (message != WM_COMMAND) {
         return 0;
     }
     if (id == kFmTextStampDefaults) {
-        return FaceDefaults(ctx, page, control, wParam, lParam, kFmStampFaceItem, kFmTextStampFace);
+        return FaceDefaults(ctx, page, control, wParam, lParam, ItemId(kFmStampFaceItem),
+                            kFmTextStampFace);
     }
     if (id == kFmStampOnOff) {
         const bool on = StgGetItem(ctx, kCfgWatermarkOnItem) != 0;
@@ -478,13 +480,14 @@ INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         return 0;
     }
     if (control->controlId == kFmMarginFace) {
-        return FaceComboMessage(ctx, page, control, message, kFmMarginFaceItem);
+        return FaceComboMessage(ctx, page, control, message, ItemId(kFmMarginFaceItem));
     }
     if (message != WM_COMMAND) {
         return 0;
     }
     if (control->controlId == kFmMarginDefaults) {
-        return FaceDefaults(ctx, page, control, wParam, lParam, kFmMarginFaceItem, kFmMarginFace);
+        return FaceDefaults(ctx, page, control, wParam, lParam, ItemId(kFmMarginFaceItem),
+                            kFmMarginFace);
     }
     if (!FmIsOneOf(kMarginEdits, control->controlId)) {
         return 0;
@@ -504,10 +507,10 @@ INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlR
         return 0;
     }
     if (control->controlId == kFmCopyProtectFace) {
-        return FaceComboMessage(ctx, page, control, message, kFmCopyProtectFaceItem);
+        return FaceComboMessage(ctx, page, control, message, ItemId(kFmCopyProtectFaceItem));
     }
     if (message == WM_COMMAND && control->controlId == kFmCopyProtectDefaults) {
-        return FaceDefaults(ctx, page, control, wParam, lParam, kFmCopyProtectFaceItem,
+        return FaceDefaults(ctx, page, control, wParam, lParam, ItemId(kFmCopyProtectFaceItem),
                             kFmCopyProtectFace);
     }
     return 0;
@@ -542,7 +545,7 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo,
         return;
     }
     SetComboIndex(ctx, combo, row);
-    StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
+    StgSetItemText(ctx, StgFindItemOfId(ctx, faceItem), face.c_str());
 }
 
 void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId) {
@@ -554,9 +557,9 @@ void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WO
     std::u16string face = DefaultFace(ctx);
     if (page != nullptr && StgGetItem(ctx, kDefaultLockItem) != 0) {
         if (page->pageId == kFmMarginPage) {
-            face = FaceOf(ctx, kFmMarginFaceItem);
+            face = FaceOf(ctx, ItemId(kFmMarginFaceItem));
         } else if (page->pageId == kFmCopyProtectPage) {
-            face = FaceOf(ctx, kFmCopyProtectFaceItem);
+            face = FaceOf(ctx, ItemId(kFmCopyProtectFaceItem));
         }
     }
     ChooseFace(ctx, combo, faceItem, face);

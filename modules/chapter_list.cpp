@@ -15,6 +15,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
@@ -48,7 +49,7 @@ bool AddTray(TraySet& seen, LONG index) {
 }
 
 WORD ItemWord(SettingContext* ctx, WORD id) {
-    return static_cast<WORD>(StgGetItem(ctx, id));
+    return static_cast<WORD>(StgGetItemOfId(ctx, id));
 }
 
 void Refuse(const ChapterDialog* dialog, WORD messageId) {
@@ -136,7 +137,7 @@ bool IsFull(INT count, INT cap) {
 // The range pass; false after a refusal.
 bool ParseRanges(SettingContext* ctx, const ChapterDialog* dialog, PageList& list, WCHAR* text,
                  INT cap) {
-    const bool rangeKind = StgGetItem(ctx, kFmChapterKindItem) == kChapterKindRange;
+    const bool rangeKind = StgGetItemOfId(ctx, kFmChapterKindItem) == kChapterKindRange;
     size_t point = 0;
     for (;;) {
         const size_t length = Length(text);
@@ -263,8 +264,8 @@ WORD MergeRefusal(SettingContext* ctx, const ChapterEntry* merged, INT out, cons
             return kMsgChapterOverlap;
         }
     }
-    if (kind == kChapterKindRange && StgGetItem(ctx, kCoverSwitchItem) != 0 &&
-        StgGetItem(ctx, kCoverTypeItem) != 1 && ns == 1) {
+    if (kind == kChapterKindRange && StgGetItemOfId(ctx, kCoverSwitchItem) != 0 &&
+        StgGetItemOfId(ctx, kCoverTypeItem) != 1 && ns == 1) {
         return kMsgChapterCoverPage;
     }
     return 0;
@@ -282,8 +283,8 @@ WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
             if (trays > trayMax) {
                 return kMsgChapterTooManyTrays;
             }
-            StgSetItem(ctx, kFmChapterTrayNumItem, trays);
-            StgSetItem(ctx, kFmChapterUseTrayItems[trays - 1], e.tray);
+            StgSetItemOfId(ctx, kFmChapterTrayNumItem, trays);
+            StgSetItemOfId(ctx, kFmChapterUseTrayItems[trays - 1], e.tray);
         }
         if (e.print == 2) {
             for (INT k = 0; k < count && entries[k].page != 0; ++k) {
@@ -503,7 +504,7 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
     WORD num = FmGetChapterCount(ctx);
     if (num > limit) {
         num = limit;
-        StgSetItem(ctx, kFmChapterNumItem, num);
+        StgSetItemOfId(ctx, kFmChapterNumItem, num);
     }
     // Entries this process read or wrote while the file has not changed
     // since: taken as they are, no key read.
@@ -606,7 +607,7 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
         writeInt(i, kChapterKeyPrint, e->print);
         write(i, kChapterKeyRange, e->pageRange);
         if (e->page == 0) {
-            StgSetItem(ctx, kFmChapterNumItem, i);
+            StgSetItemOfId(ctx, kFmChapterNumItem, i);
             break;
         }
     }
@@ -625,7 +626,7 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
 // --- Trays -----------------------------------------------------------------------
 
 LONG FmGetChapterTrayIndex(SettingContext* ctx, LONG trayValue) {
-    const ItemRecord* record = StgFindItem(ctx, kFmChapterTrayItem);
+    const ItemRecord* record = StgFindItemOfId(ctx, kFmChapterTrayItem);
     return FmGetTrayIndex(static_cast<DWORD>(StgRawToOption(ctx, record, trayValue)));
 }
 
@@ -639,10 +640,10 @@ void FmCollectChapterTrays(SettingContext* ctx) {
             !AddTray(seen, FmGetChapterTrayIndex(ctx, list[i].tray))) {
             continue;
         }
-        StgSetItem(ctx, kFmChapterUseTrayItems[trays], list[i].tray);
+        StgSetItemOfId(ctx, kFmChapterUseTrayItems[trays], list[i].tray);
         ++trays;
     }
-    StgSetItem(ctx, kFmChapterTrayNumItem, trays);
+    StgSetItemOfId(ctx, kFmChapterTrayNumItem, trays);
 }
 
 // --- Page-list requests ---------------------------------------------------------
@@ -698,7 +699,7 @@ INT FmParsePageList(SettingContext* ctx, const ChapterDialog* dialog, LONG* list
 void FmSortPageList(SettingContext* ctx, LONG* list, INT count, WCHAR (*slots)[kPageTextChars]) {
     count = std::clamp(count, 0, kPageListLimit);
     const bool withSlots =
-        slots != nullptr && StgGetItem(ctx, kFmChapterKindItem) == kChapterKindRange;
+        slots != nullptr && StgGetItemOfId(ctx, kFmChapterKindItem) == kChapterKindRange;
     for (INT gap = count / 2; count > 1 && gap > 0; gap /= 2) {
         for (INT i = gap; i < count; ++i) {
             for (INT j = i - gap; j >= 0 && list[j] > list[j + gap]; j -= gap) {
@@ -730,9 +731,9 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
         return 1;
     }
     std::memcpy(old, entries, static_cast<SIZE_T>(limit) * sizeof(ChapterEntry));
-    const auto kind = static_cast<LONG>(StgGetItem(ctx, kFmChapterKindItem));
-    const auto tray = static_cast<SHORT>(StgGetItem(ctx, kFmChapterTrayItem));
-    const auto print = static_cast<BYTE>(StgGetItem(ctx, kFmChapterPrintItem));
+    const auto kind = static_cast<LONG>(StgGetItemOfId(ctx, kFmChapterKindItem));
+    const auto tray = static_cast<SHORT>(StgGetItemOfId(ctx, kFmChapterTrayItem));
+    const auto print = static_cast<BYTE>(StgGetItemOfId(ctx, kFmChapterPrintItem));
     INT out = 0;
     INT pos = 0;
     INT i = 0;
@@ -792,7 +793,7 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
     for (INT k = out; k < limit; ++k) {
         entries[k] = ChapterEntry{};
     }
-    StgSetItem(ctx, kFmChapterNumItem, out);
+    StgSetItemOfId(ctx, kFmChapterNumItem, out);
     Select(dialog, out > 0 ? out - 1 : 0);
     return 0;
 }
@@ -870,7 +871,7 @@ INT FmDeleteChapterEntry(SettingContext* ctx, const ChapterDialog* dialog, INT s
     for (INT j = 0; j < limit; ++j) {
         if (entries[j].page == 0) {
             ctx->work->savedChapterCount = FmGetChapterCount(ctx);
-            StgSetItem(ctx, kFmChapterNumItem, j);
+            StgSetItemOfId(ctx, kFmChapterNumItem, j);
             Select(dialog, sel == j && j > 0 ? j - 1 : sel);
             break;
         }
@@ -888,7 +889,7 @@ INT FmDeleteAllChapterEntries(SettingContext* ctx, const ChapterDialog* dialog) 
         entries[j] = ChapterEntry{};
     }
     ctx->work->savedChapterCount = FmGetChapterCount(ctx);
-    StgSetItem(ctx, kFmChapterNumItem, 0);
+    StgSetItemOfId(ctx, kFmChapterNumItem, 0);
     Select(dialog, 0);
     return 0;
 }
@@ -918,32 +919,32 @@ void FmValidateChapterEntries(SettingContext* ctx) {
     if (list == nullptr) {
         return;
     }
-    const LONG_PTR keptTray = StgGetItem(ctx, kFmChapterTrayItem);
-    const LONG_PTR keptPrint = StgGetItem(ctx, kFmChapterPrintItem);
+    const LONG_PTR keptTray = StgGetItemOfId(ctx, kFmChapterTrayItem);
+    const LONG_PTR keptPrint = StgGetItemOfId(ctx, kFmChapterPrintItem);
     const INT count = std::min<INT>(FmGetChapterCount(ctx), FmGetChapterLimit(ctx));
     if (count == 0) {
         return;
     }
     for (INT i = 0; i < count; ++i) {
         ChapterEntry& e = list[i];
-        StgSetItem(ctx, kFmChapterTrayItem, e.tray);
+        StgSetItemOfId(ctx, kFmChapterTrayItem, e.tray);
         StgRunItemTransacts(ctx, kFmChapterTrayItem);
-        const auto tray = static_cast<SHORT>(StgGetItem(ctx, kFmChapterTrayItem));
+        const auto tray = static_cast<SHORT>(StgGetItemOfId(ctx, kFmChapterTrayItem));
         if (tray != e.tray) {
             for (WORD item : kFmChapterUseTrayItems) {
-                if (static_cast<SHORT>(StgGetItem(ctx, item)) == e.tray) {
-                    StgSetItem(ctx, item, tray);
+                if (static_cast<SHORT>(StgGetItemOfId(ctx, item)) == e.tray) {
+                    StgSetItemOfId(ctx, item, tray);
                     break;
                 }
             }
             e.tray = tray;
         }
-        StgSetItem(ctx, kFmChapterPrintItem, e.print);
+        StgSetItemOfId(ctx, kFmChapterPrintItem, e.print);
         StgRunItemTransacts(ctx, kFmChapterPrintItem);
-        e.print = static_cast<BYTE>(StgGetItem(ctx, kFmChapterPrintItem));
+        e.print = static_cast<BYTE>(StgGetItemOfId(ctx, kFmChapterPrintItem));
     }
-    StgSetItem(ctx, kFmChapterTrayItem, keptTray);
-    StgSetItem(ctx, kFmChapterPrintItem, keptPrint);
+    StgSetItemOfId(ctx, kFmChapterTrayItem, keptTray);
+    StgSetItemOfId(ctx, kFmChapterPrintItem, keptPrint);
 }
 
 BOOL FmPrepareChapterSettings(SettingContext* ctx) {
@@ -955,8 +956,8 @@ BOOL FmPrepareChapterSettings(SettingContext* ctx) {
     }
     // The limits first, so that the list is read with the printer's own.
     CfgLoadChapterLimits(ctx);
-    if (StgGetItem(ctx, kFmChapterTrayMaxItem) > kMaxChapterTrays) {
-        StgSetItem(ctx, kFmChapterTrayMaxItem, kMaxChapterTrays);
+    if (StgGetItemOfId(ctx, kFmChapterTrayMaxItem) > kMaxChapterTrays) {
+        StgSetItemOfId(ctx, kFmChapterTrayMaxItem, kMaxChapterTrays);
     }
     const BOOL result = CfgLoadStoredItemClass(ctx->printer, ctx, 3, kStoredReadOwnName);
     FmRaiseModuleEvent(ctx, kFmEventSettingsLoaded, nullptr);
@@ -965,7 +966,7 @@ BOOL FmPrepareChapterSettings(SettingContext* ctx) {
 }
 
 void FmPrepareChapterIfOn(SettingContext* ctx) {
-    if (StgGetItem(ctx, kFmChapterSwitchItem) != 0) {
+    if (StgGetItemOfId(ctx, kFmChapterSwitchItem) != 0) {
         CfgEnsureDeferredSettingsLoaded(ctx);
     }
 }

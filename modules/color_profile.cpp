@@ -13,6 +13,7 @@
 #include "platform/gdi/icm.h"
 #include "platform/kernel/file.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -46,12 +47,12 @@ constexpr WORD kActionCmmAddOk = 123;
 constexpr WORD kActionCmmGetData = 124;
 
 // Items.
-constexpr DWORD kAdjustModeItem = ItemId(SettingItem::zdmAdjustMode);
-constexpr DWORD kAdjustObjectItem = ItemId(SettingItem::zdmAdjustObject);
-constexpr DWORD kMatchingItems[4] = {
-    ItemId(SettingItem::zdmColorMatchingMode), ItemId(SettingItem::wdmColorMatchingText),
-    ItemId(SettingItem::wdmColorMatchingLine),
-    ItemId(SettingItem::wdmColorMatchingImage)}; // all, text, line, photo
+constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
+constexpr SettingItem kAdjustObjectItem = SettingItem::zdmAdjustObject;
+constexpr SettingItem kMatchingItems[4] = {
+    SettingItem::zdmColorMatchingMode, SettingItem::wdmColorMatchingText,
+    SettingItem::wdmColorMatchingLine,
+    SettingItem::wdmColorMatchingImage}; // all, text, line, photo
 
 // Rule conditions.
 constexpr DWORD kCondBuiltInSelected = 1291;
@@ -175,15 +176,15 @@ void LoadEntry(SettingContext* ctx, INT n, bool needControls) {
 // objects, else 961-963 by item 129; photo for any other object).
 DWORD AdjustedMatchingItem(SettingContext* ctx) {
     if (StgGetItem(ctx, kAdjustModeItem) == 0) {
-        return kMatchingItems[0];
+        return ItemId(kMatchingItems[0]);
     }
     switch (StgGetItem(ctx, kAdjustObjectItem)) {
     case 0:
-        return kMatchingItems[1];
+        return ItemId(kMatchingItems[1]);
     case 1:
-        return kMatchingItems[2];
+        return ItemId(kMatchingItems[2]);
     default:
-        return kMatchingItems[3];
+        return ItemId(kMatchingItems[3]);
     }
 }
 
@@ -238,12 +239,12 @@ INT EntryAction(SettingContext* ctx, WORD code) {
         break;
     }
     if (code >= kActionCmmGetAll && code <= kActionCmmGetPict) {
-        FmLoadCmmEntryToItems(ctx,
-                              FmGetCmmIndexOfItem(ctx, kMatchingItems[code - kActionCmmGetAll]));
+        FmLoadCmmEntryToItems(
+            ctx, FmGetCmmIndexOfItem(ctx, ItemId(kMatchingItems[code - kActionCmmGetAll])));
         return 1;
     }
     if (code >= kActionCmmSetAll && code <= kActionCmmSetPict) {
-        const INT n = FmGetCmmIndexOfItem(ctx, kMatchingItems[code - kActionCmmSetAll]);
+        const INT n = FmGetCmmIndexOfItem(ctx, ItemId(kMatchingItems[code - kActionCmmSetAll]));
         if (n >= 0) {
             FmSaveCmmEntry(ctx, n);
         }
@@ -300,7 +301,7 @@ INT PreviewLevel(SettingContext* ctx, FmPreviewLevelArg* arg) {
         if (arg->pictureId != picture.pictureId) {
             continue;
         }
-        const LONG_PTR option = StgGetItemOption(ctx, picture.item);
+        const LONG_PTR option = StgGetItemOptionOfId(ctx, picture.item);
         if (option >= 0 && option < 3) {
             arg->level = kDensityLevels[option];
         }
@@ -425,7 +426,7 @@ INT FmCmmIndexOfValue(SettingContext* ctx, LONG_PTR value) {
 
 INT FmGetCmmIndexOfItem(SettingContext* ctx, DWORD itemId) {
     ItemRecord* record = nullptr;
-    const LONG_PTR value = StgGetItem(ctx, itemId, &record);
+    const LONG_PTR value = StgGetItemOfId(ctx, itemId, &record);
     return record != nullptr ? FmCmmIndexOfValue(ctx, value) : -1;
 }
 

@@ -12,6 +12,7 @@
 #include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ INT DeleteButtonState(SettingContext* ctx, FmControlStateArgs* args) {
 
 // Event 24: the list follows a settings file that was read or written.
 void FileTransferred(SettingContext* ctx, const FmFileTransferArgs* e) {
-    const ItemRecord* count = StgFindItem(ctx, kFmChapterNumItem);
+    const ItemRecord* count = StgFindItemOfId(ctx, kFmChapterNumItem);
     if (e == nullptr || e->path == nullptr || count == nullptr) {
         return;
     }
@@ -193,7 +194,7 @@ void ChapterDialogClosed(SettingContext* ctx, const FmClosingButtonArgs* e) {
     if (e->button == kButtonOk) {
         FmCollectChapterTrays(ctx);
     } else if (e->button == kButtonCancel) {
-        StgSetItem(ctx, kFmChapterNumItem, ctx->work->savedChapterCount);
+        StgSetItemOfId(ctx, kFmChapterNumItem, ctx->work->savedChapterCount);
     }
 }
 
@@ -206,10 +207,10 @@ bool InInterface() {
 // --- Helpers -------------------------------------------------------------------------
 
 void FmSyncCoverMediaTypes(SettingContext* ctx, WORD sourceItem) {
-    const LONG_PTR value = StgGetItem(ctx, sourceItem);
+    const LONG_PTR value = StgGetItemOfId(ctx, sourceItem);
     for (WORD item : kMediaTypeItems) {
         if (item != sourceItem) {
-            StgSetItem(ctx, item, value);
+            StgSetItemOfId(ctx, item, value);
         }
     }
 }
@@ -232,7 +233,7 @@ void FmSetChapterDefaultTray(SettingContext* ctx, DWORD flags, LONG_PTR trayValu
         if ((flags & kFmTrayFlagChapters[n]) == 0) {
             continue;
         }
-        StgSetItem(ctx, kFmChapterDefTrayItems[n], trayValue);
+        StgSetItemOfId(ctx, kFmChapterDefTrayItems[n], trayValue);
         if (flagByte != nullptr) {
             *flagByte = static_cast<BYTE>(*flagByte | kFmBidiChapterTrays[n]);
         }
@@ -243,7 +244,7 @@ void FmSetChapterDefaultTray(SettingContext* ctx, DWORD flags, LONG_PTR trayValu
 void FmResetChapterDefaultTrays(SettingContext* ctx) {
     const auto source = static_cast<LONG_PTR>(InstTrayCodeToPaperSource(kChapterFallbackTrayCode));
     for (WORD item : kFmChapterDefTrayItems) {
-        StgSetItem(ctx, item, source);
+        StgSetItemOfId(ctx, item, source);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "description/desc_image.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
@@ -22,14 +23,14 @@
 namespace {
 
 // Items.
-constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kDspUnit = ItemId(SettingItem::zdmDspUnit);
-constexpr DWORD kSlotWidthItem = ItemId(SettingItem::wdmFreeSizeWidth),
-                kSlotLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
-constexpr DWORD kPrintWidthItem = ItemId(SettingItem::zdmPrintFreeSizeWidth),
-                kPrintLengthItem = ItemId(SettingItem::zdmPrintFreeSizeLength);
-constexpr DWORD kUnitBeforeItem = ItemId(SettingItem::wdmDspUnit);
+constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kDspUnit = SettingItem::zdmDspUnit;
+constexpr SettingItem kSlotWidthItem = SettingItem::wdmFreeSizeWidth,
+                      kSlotLengthItem = SettingItem::wdmFreeSizeLength;
+constexpr SettingItem kPrintWidthItem = SettingItem::zdmPrintFreeSizeWidth,
+                      kPrintLengthItem = SettingItem::zdmPrintFreeSizeLength;
+constexpr SettingItem kUnitBeforeItem = SettingItem::wdmDspUnit;
 
 // Action codes (BuiltInFuncCode of item 1018).
 constexpr WORD BUILT_IN_FUNC_PAPER = 200;
@@ -79,9 +80,9 @@ struct SizePair {
     DWORD width;
 };
 constexpr SizePair kSizePairs[] = {
-    {kSlotLengthItem, kSlotWidthItem},
-    {kFmPaperLengthItem, kFmPaperWidthItem},
-    {kPrintLengthItem, kPrintWidthItem},
+    {ItemId(kSlotLengthItem), ItemId(kSlotWidthItem)},
+    {ItemId(kFmPaperLengthItem), ItemId(kFmPaperWidthItem)},
+    {ItemId(kPrintLengthItem), ItemId(kPrintWidthItem)},
 };
 
 // Numeric edits whose text typed in inches stays while it equals the value.
@@ -99,7 +100,7 @@ void BindControls(SettingContext* ctx, bool paper) {
                 if (row.control != control.controlId) {
                     continue;
                 }
-                ItemRecord* item = StgFindItem(ctx, paper ? row.paperItem : row.printItem);
+                ItemRecord* item = StgFindItemOfId(ctx, paper ? row.paperItem : row.printItem);
                 if (item == nullptr) {
                     break;
                 }
@@ -115,12 +116,12 @@ void BindControls(SettingContext* ctx, bool paper) {
 void ExchangeLongerFirst(SettingContext* ctx) {
     bool slotExchanged = false;
     for (const SizePair& pair : kSizePairs) {
-        const LONG_PTR length = StgGetItemOption(ctx, pair.length);
-        const LONG_PTR width = StgGetItemOption(ctx, pair.width);
+        const LONG_PTR length = StgGetItemOptionOfId(ctx, pair.length);
+        const LONG_PTR width = StgGetItemOptionOfId(ctx, pair.width);
         if (static_cast<DWORD>(length) < static_cast<DWORD>(width)) {
-            StgSetItemOption(ctx, pair.length, width);
-            StgSetItemOption(ctx, pair.width, length);
-            slotExchanged = slotExchanged || pair.length == kSlotLengthItem;
+            StgSetItemOptionOfId(ctx, pair.length, width);
+            StgSetItemOptionOfId(ctx, pair.width, length);
+            slotExchanged = slotExchanged || pair.length == ItemId(kSlotLengthItem);
         }
     }
     if (slotExchanged) {
@@ -158,10 +159,10 @@ DWORD InchItemOf(const ControlRecord* control, const WORD (&lengths)[3], const W
         return 0;
     }
     if (FmIsOneOf(lengths, control->controlId)) {
-        return kFmInchLengthItem;
+        return ItemId(kFmInchLengthItem);
     }
     if (FmIsOneOf(widths, control->controlId)) {
-        return kFmInchWidthItem;
+        return ItemId(kFmInchWidthItem);
     }
     return 0;
 }
@@ -199,11 +200,11 @@ bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
 
 // The new inch value of a length or width when the unit became inches.
 void ToInch(SettingContext* ctx, BOOL isLength) {
-    const DWORD sizeItem = isLength ? kFmPaperLengthItem : kFmPaperWidthItem;
-    const DWORD inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
-    const LONG_PTR size = StgGetItemOption(ctx, sizeItem);
+    const DWORD sizeItem = isLength ? ItemId(kFmPaperLengthItem) : ItemId(kFmPaperWidthItem);
+    const DWORD inchItem = isLength ? ItemId(kFmInchLengthItem) : ItemId(kFmInchWidthItem);
+    const LONG_PTR size = StgGetItemOptionOfId(ctx, sizeItem);
     if (FmIsSizeEditDefault(ctx, static_cast<LONG>(size), isLength)) {
-        StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
+        StgSetItemOfId(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
         return;
     }
     // The value that was shown in millimetres, in hundredths of an inch.
@@ -214,17 +215,18 @@ void ToInch(SettingContext* ctx, BOOL isLength) {
         inch = std::min(inch, static_cast<DWORD>(high));
         inch = std::max(inch, static_cast<DWORD>(low));
     }
-    StgSetItem(ctx, inchItem, static_cast<LONG_PTR>(inch));
+    StgSetItemOfId(ctx, inchItem, static_cast<LONG_PTR>(inch));
 }
 
 // The new size of a length or width when the unit became millimetres.
 void ToMm(SettingContext* ctx, BOOL isLength) {
-    const DWORD sizeItem = isLength ? kFmPaperLengthItem : kFmPaperWidthItem;
-    const DWORD inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
-    if (FmIsSizeEditDefault(ctx, static_cast<LONG>(StgGetItemOption(ctx, sizeItem)), isLength)) {
+    const DWORD sizeItem = isLength ? ItemId(kFmPaperLengthItem) : ItemId(kFmPaperWidthItem);
+    const DWORD inchItem = isLength ? ItemId(kFmInchLengthItem) : ItemId(kFmInchWidthItem);
+    if (FmIsSizeEditDefault(ctx, static_cast<LONG>(StgGetItemOptionOfId(ctx, sizeItem)),
+                            isLength)) {
         return;
     }
-    const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItem(ctx, inchItem)));
+    const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItemOfId(ctx, inchItem)));
     auto size = static_cast<LONG>(StgDisplayToItem(ctx, 0, static_cast<LONG>(mm)));
     LONG low = 0;
     LONG high = 0;
@@ -232,7 +234,7 @@ void ToMm(SettingContext* ctx, BOOL isLength) {
         size = std::min(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, high)));
         size = std::max(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, low)));
     }
-    StgSetItemOption(ctx, sizeItem, size);
+    StgSetItemOptionOfId(ctx, sizeItem, size);
 }
 
 } // namespace
@@ -340,7 +342,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
             if (const DWORD item =
                     InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
                 item != 0) {
-                arg->value = StgGetItem(ctx, item);
+                arg->value = StgGetItemOfId(ctx, item);
             }
         }
         break;
@@ -352,7 +354,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
                     ? InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins)
                     : InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
             if (item != 0) {
-                StgSetItem(ctx, item, static_cast<INT>(arg->value));
+                StgSetItemOfId(ctx, item, static_cast<INT>(arg->value));
             }
         }
         break;
@@ -364,7 +366,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
                 item = InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins);
             }
             if (item != 0) {
-                StgSetItem(ctx, item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
+                StgSetItemOfId(ctx, item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
             }
         }
         break;

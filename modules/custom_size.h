@@ -24,11 +24,11 @@ constexpr WORD kFmFreeSizeInputPage =
 // The custom paper's length and width, the exact-inch pair that follows
 // them while the size is typed in inches, and which size page 1041 edits
 // (1: the paper).
-constexpr DWORD kFmPaperLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
-constexpr DWORD kFmPaperWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth);
-constexpr DWORD kFmInchLengthItem = ItemId(SettingItem::zdmPaperINCHLength);
-constexpr DWORD kFmInchWidthItem = ItemId(SettingItem::zdmPaperINCHWidth);
-constexpr DWORD kFmInputTypeItem = ItemId(SettingItem::wdmInputFreeSizeType);
+constexpr SettingItem kFmPaperLengthItem = SettingItem::zdmPaperFreeSizeLength;
+constexpr SettingItem kFmPaperWidthItem = SettingItem::zdmPaperFreeSizeWidth;
+constexpr SettingItem kFmInchLengthItem = SettingItem::zdmPaperINCHLength;
+constexpr SettingItem kFmInchWidthItem = SettingItem::zdmPaperINCHWidth;
+constexpr SettingItem kFmInputTypeItem = SettingItem::wdmInputFreeSizeType;
 
 // The length and width edits of page 1041 (the unit and the precision
 // choose the one that shows) and their spins.

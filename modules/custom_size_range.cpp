@@ -8,6 +8,7 @@
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
@@ -17,12 +18,12 @@
 
 namespace {
 
-constexpr DWORD kPaperTrayItem = ItemId(SettingItem::zdmPaperFreeSizeTray),
-                kPaperDirectionItem = ItemId(SettingItem::zdmPaperFreeSizeOrient);
-constexpr DWORD kPrintTrayItem = ItemId(SettingItem::zdmPrintFreeSizeTray),
-                kPrintDirectionItem = ItemId(SettingItem::zdmPrintFreeSizeOrient);
-constexpr DWORD kSlotTrayItem = ItemId(SettingItem::wdmFreeSizeTray),
-                kSlotDirectionItem = ItemId(SettingItem::wdmFreeSizeOrient);
+constexpr SettingItem kPaperTrayItem = SettingItem::zdmPaperFreeSizeTray,
+                      kPaperDirectionItem = SettingItem::zdmPaperFreeSizeOrient;
+constexpr SettingItem kPrintTrayItem = SettingItem::zdmPrintFreeSizeTray,
+                      kPrintDirectionItem = SettingItem::zdmPrintFreeSizeOrient;
+constexpr SettingItem kSlotTrayItem = SettingItem::wdmFreeSizeTray,
+                      kSlotDirectionItem = SettingItem::wdmFreeSizeOrient;
 
 // Length and width controls of the two size pages.
 constexpr WORD kLengthControls[] = {2220, 2221, 2392, 2393, 2400, 2401,
@@ -52,12 +53,12 @@ BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control
     DWORD trayItem = 0;
     DWORD directionItem = 0;
     if (pageId == kFmFreeSizeListPage) {
-        trayItem = kSlotTrayItem;
-        directionItem = kSlotDirectionItem;
+        trayItem = ItemId(kSlotTrayItem);
+        directionItem = ItemId(kSlotDirectionItem);
     } else if (pageId == kFmFreeSizeInputPage) {
         const bool paper = StgGetItem(ctx, kFmInputTypeItem) == 1;
-        trayItem = paper ? kPaperTrayItem : kPrintTrayItem;
-        directionItem = paper ? kPaperDirectionItem : kPrintDirectionItem;
+        trayItem = paper ? ItemId(kPaperTrayItem) : ItemId(kPrintTrayItem);
+        directionItem = paper ? ItemId(kPaperDirectionItem) : ItemId(kPrintDirectionItem);
     } else {
         return FALSE;
     }
@@ -65,9 +66,9 @@ BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control
     if (dimension < 0) {
         return FALSE;
     }
-    return FmGetFreeSizeRange(ctx, static_cast<INT>(StgGetItem(ctx, trayItem)),
-                              static_cast<INT>(StgGetItem(ctx, directionItem)), maximum, minimum,
-                              dimension);
+    return FmGetFreeSizeRange(ctx, static_cast<INT>(StgGetItemOfId(ctx, trayItem)),
+                              static_cast<INT>(StgGetItemOfId(ctx, directionItem)), maximum,
+                              minimum, dimension);
 }
 
 LONG Dots(SettingContext* ctx, DWORD display) {

@@ -6,6 +6,7 @@
 #include "modules/fm_callbacks.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/settings_history.h"
@@ -14,12 +15,12 @@
 
 namespace {
 
-constexpr DWORD kTableCountItem = ItemId(SettingItem::zdmFontTableNum);
-constexpr DWORD kTableItem = ItemId(SettingItem::zdmFontTable);
-constexpr DWORD kDeviceCountItem = ItemId(SettingItem::zdmDeviceFontNum);
-constexpr DWORD kDeviceItem = ItemId(SettingItem::zdmDeviceFont);
-constexpr DWORD kOptionCountItem = ItemId(SettingItem::zdmOptionFontNum);
-constexpr DWORD kOptionItem = ItemId(SettingItem::zdmOptionFont);
+constexpr SettingItem kTableCountItem = SettingItem::zdmFontTableNum;
+constexpr SettingItem kTableItem = SettingItem::zdmFontTable;
+constexpr SettingItem kDeviceCountItem = SettingItem::zdmDeviceFontNum;
+constexpr SettingItem kDeviceItem = SettingItem::zdmDeviceFont;
+constexpr SettingItem kOptionCountItem = SettingItem::zdmOptionFontNum;
+constexpr SettingItem kOptionItem = SettingItem::zdmOptionFont;
 constexpr WORD kDeviceFontList = 2384;
 constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
 constexpr std::uint16_t kGreyedBits = 0x000C;
@@ -27,7 +28,7 @@ constexpr std::uint16_t kGreyed = 0x0004;
 constexpr INT kNameChars = 32;
 
 INT CountOf(SettingContext* ctx, DWORD item) {
-    return std::max<INT>(0, static_cast<SHORT>(StgGetItem(ctx, item)));
+    return std::max<INT>(0, static_cast<SHORT>(StgGetItemOfId(ctx, item)));
 }
 
 // Two names of at most 32 characters, compared exactly.
@@ -49,15 +50,15 @@ INT FmCountDeviceFonts(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
-    return CountOf(ctx, kDeviceCountItem) + CountOf(ctx, kOptionCountItem);
+    return CountOf(ctx, ItemId(kDeviceCountItem)) + CountOf(ctx, ItemId(kOptionCountItem));
 }
 
 const WCHAR* FmGetDeviceFontName(SettingContext* ctx, INT index) {
     if (ctx == nullptr || ctx->settings == nullptr || index < 0) {
         return u"";
     }
-    const INT devices = CountOf(ctx, kDeviceCountItem);
-    const INT options = CountOf(ctx, kOptionCountItem);
+    const INT devices = CountOf(ctx, ItemId(kDeviceCountItem));
+    const INT options = CountOf(ctx, ItemId(kOptionCountItem));
     const DeviceFontRecord* list = nullptr;
     if (index < devices) {
         list = reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, kDeviceItem));
@@ -70,7 +71,7 @@ const WCHAR* FmGetDeviceFontName(SettingContext* ctx, INT index) {
 
 const WCHAR* FmFindFontSubstitute(SettingContext* ctx, const WCHAR* face) {
     if (ctx != nullptr && ctx->settings != nullptr && face != nullptr) {
-        const INT count = CountOf(ctx, kTableCountItem);
+        const INT count = CountOf(ctx, ItemId(kTableCountItem));
         const auto* table =
             reinterpret_cast<const FontSubstitutionRecord*>(StgGetItem(ctx, kTableItem));
         for (INT i = 0; table != nullptr && i < count; ++i) {
@@ -116,7 +117,7 @@ INT FmFontSubstOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
         return 0;
     }
     const bool userPage = args->page != nullptr && args->page->pageId == kUserFontPage;
-    if (StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) == 0 || userPage) {
+    if (StgGetItem(ctx, SettingItem::ZPD_zdmCallSrc) == 0 || userPage) {
         control->state = static_cast<std::uint16_t>((control->state & ~kGreyedBits) | kGreyed);
         args->answered = 1;
     }

@@ -20,6 +20,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
@@ -37,8 +38,8 @@ namespace {
 
 // Values read from the files: at most 259 characters.
 constexpr DWORD kValueChars = 260;
-constexpr DWORD kBiDirectItem = ItemId(SettingItem::ZPD_zdmBiDirect); // zdmBiDirect
-constexpr DWORD kBidiFuncItem = ItemId(SettingItem::ZPD_zdmBidiFunc); // zdmBidiFunc
+constexpr SettingItem kBiDirectItem = SettingItem::ZPD_zdmBiDirect; // zdmBiDirect
+constexpr SettingItem kBidiFuncItem = SettingItem::ZPD_zdmBidiFunc; // zdmBidiFunc
 constexpr INT kFixedLockedStamps = 5;
 
 bool Usable(SettingContext* ctx) {
@@ -64,14 +65,14 @@ void Delete(const WCHAR* file, const WCHAR* section, const std::u16string& key) 
 
 // The item's ini key (its name); empty for an unknown item.
 std::u16string KeyOf(SettingContext* ctx, DWORD item) {
-    const WCHAR* name = StgGetItemName(ctx, item);
+    const WCHAR* name = StgGetItemNameOfId(ctx, item);
     return name != nullptr ? name : u"";
 }
 
 // The current stored value as the settings files write it.
 std::u16string CurrentText(SettingContext* ctx, DWORD item) {
     ItemRecord* record = nullptr;
-    const LONG_PTR raw = StgGetItem(ctx, item, &record);
+    const LONG_PTR raw = StgGetItemOfId(ctx, item, &record);
     if (record == nullptr) {
         return u"";
     }
@@ -150,7 +151,7 @@ LockStep ApplyLockKey(const WCHAR* file, const WCHAR* section, const std::u16str
 // resolution key of a quality file.
 void FollowResolution(SettingContext* ctx, const WCHAR* file, const WCHAR* section, BOOL locked,
                       const LockStep& step) {
-    const DWORD parts[] = {kFmResolutionWItem, kFmResolutionHItem};
+    const DWORD parts[] = {ItemId(kFmResolutionWItem), ItemId(kFmResolutionHItem)};
     if (locked) {
         if (!step.wroteCurrent) {
             return;
@@ -201,7 +202,7 @@ void FollowResolution(SettingContext* ctx, const WCHAR* file, const WCHAR* secti
 }
 
 bool LockOn(SettingContext* ctx, DWORD lockItem) {
-    return StgGetItem(ctx, lockItem) != 0;
+    return StgGetItemOfId(ctx, lockItem) != 0;
 }
 
 // The lockable document items of the presets, by lock bit, in walk order.
@@ -210,18 +211,18 @@ struct LockedItem {
     DWORD item;
 };
 constexpr LockedItem kPresetLocks[] = {
-    {kFmLockTrayItem, kPublicDefaultSourceItem},
-    {kFmLockMediaItem, kFmMediaTypeItem},
-    {kFmLockNupKindItem, kFmNupSelectItem},
-    {kFmLockNupKindItem, kFmNupPostKindItem},
-    {kFmLockNupKindItem, kFmNupTypeItem},
-    {kFmLockDuplexItem, kFmDuplexSelectItem},
-    {kFmLockDuplexItem, kFmDuplexTypeItem},
-    {kFmLockPrintTypeItem, kFmPrnMethodItem},
-    {kFmLockColorItem, kFmColorItem},
+    {ItemId(kFmLockTrayItem), ItemId(kPublicDefaultSourceItem)},
+    {ItemId(kFmLockMediaItem), ItemId(kFmMediaTypeItem)},
+    {ItemId(kFmLockNupKindItem), ItemId(kFmNupSelectItem)},
+    {ItemId(kFmLockNupKindItem), ItemId(kFmNupPostKindItem)},
+    {ItemId(kFmLockNupKindItem), ItemId(kFmNupTypeItem)},
+    {ItemId(kFmLockDuplexItem), ItemId(kFmDuplexSelectItem)},
+    {ItemId(kFmLockDuplexItem), ItemId(kFmDuplexTypeItem)},
+    {ItemId(kFmLockPrintTypeItem), ItemId(kFmPrnMethodItem)},
+    {ItemId(kFmLockColorItem), ItemId(kFmColorItem)},
 };
-constexpr DWORD kQualityLockItems[] = {kFmResolutionBothItem, kFmResolutionWItem,
-                                       kFmResolutionHItem};
+constexpr DWORD kQualityLockItems[] = {ItemId(kFmResolutionBothItem), ItemId(kFmResolutionWItem),
+                                       ItemId(kFmResolutionHItem)};
 
 // The stamp's lock section: "Stamp<n><language>Lock".
 std::u16string StampLockSection(SettingContext* ctx, INT n) {
@@ -275,15 +276,15 @@ void FmSaveLockedValues(SettingContext* ctx) {
         return;
     }
     const DWORD pairs[][2] = {
-        {kPublicDefaultSourceItem, kFmSavedTrayItem},
-        {kFmMediaTypeItem, kFmSavedMediaItem},
-        {kFmNupPostKindItem, kFmSavedNupItem},
-        {kFmPrnMethodItem, kFmSavedPrintTypeItem},
-        {kFmLockResolutionValueItem, kFmSavedResolutionItem},
-        {kFmColorItem, kFmSavedColorItem},
+        {ItemId(kPublicDefaultSourceItem), ItemId(kFmSavedTrayItem)},
+        {ItemId(kFmMediaTypeItem), ItemId(kFmSavedMediaItem)},
+        {ItemId(kFmNupPostKindItem), ItemId(kFmSavedNupItem)},
+        {ItemId(kFmPrnMethodItem), ItemId(kFmSavedPrintTypeItem)},
+        {ItemId(kFmLockResolutionValueItem), ItemId(kFmSavedResolutionItem)},
+        {ItemId(kFmColorItem), ItemId(kFmSavedColorItem)},
     };
     for (const auto& pair : pairs) {
-        StgSetItem(ctx, pair[1], StgGetItem(ctx, pair[0]));
+        StgSetItemOfId(ctx, pair[1], StgGetItemOfId(ctx, pair[0]));
     }
 }
 
@@ -304,7 +305,7 @@ BOOL FmResetLockedItemToDefault(SettingContext* ctx, WORD code) {
     for (const LockItemPair* pair = StgGetLockItemMap(); pair != nullptr && pair->code != 0;
          ++pair) {
         if (pair->code == code) {
-            StgSetItem(ctx, pair->item, StgGetLockDefaultItem(ctx, pair->item));
+            StgSetItemOfId(ctx, pair->item, StgGetLockDefaultItemOfId(ctx, pair->item));
             return TRUE;
         }
     }
@@ -375,7 +376,7 @@ BOOL FmApplyLockToQualityFiles(SettingContext* ctx, DWORD item, BOOL locked, INT
     if (key.empty() || section == nullptr || section[0] == 0) {
         return FALSE;
     }
-    const bool combined = item == kFmResolutionBothItem;
+    const bool combined = item == ItemId(kFmResolutionBothItem);
     const std::u16string current = CurrentText(ctx, item);
     for (INT i = 0; i < n; ++i) {
         const std::u16string file = QualityFile(ctx, i);
@@ -398,10 +399,10 @@ void FmApplyLocksToQualities(SettingContext* ctx) {
         return;
     }
     const INT n = CfgGetQualityCount(ctx);
-    const BOOL locked = LockOn(ctx, kFmLockResolutionItem) ? TRUE : FALSE;
-    if (!FmApplyLockToQualityFiles(ctx, kFmResolutionBothItem, locked, n)) {
-        FmApplyLockToQualityFiles(ctx, kFmResolutionWItem, locked, n);
-        FmApplyLockToQualityFiles(ctx, kFmResolutionHItem, locked, n);
+    const BOOL locked = LockOn(ctx, ItemId(kFmLockResolutionItem)) ? TRUE : FALSE;
+    if (!FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionBothItem), locked, n)) {
+        FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionWItem), locked, n);
+        FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionHItem), locked, n);
     }
 }
 
@@ -460,7 +461,7 @@ void FmStripQualityExportLockKeys(SettingContext* ctx, const WCHAR* mainPath) {
     // The quality files carry the next scenario code.
     std::u16string main = mainPath;
     InstIncrementBase36Name(main.data() + (main.size() - 12) + 1);
-    if (!LockOn(ctx, kFmLockResolutionItem)) {
+    if (!LockOn(ctx, ItemId(kFmLockResolutionItem))) {
         return;
     }
     StripLockKeys(ctx, main, CfgGetQualityCount(ctx), u"zsq", kQualityLockItems,

@@ -44,39 +44,39 @@ constexpr WORD kFmNupKindCombo = 2083;
 constexpr WORD kFmMessageConfirmLocks = 12034;
 
 // Lock bits (area 2).
-constexpr DWORD kFmLockDefaultItem = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr DWORD kFmLockTrayItem = ItemId(SettingItem::zdmLock000InfoBitTray);
-constexpr DWORD kFmLockMediaItem = ItemId(SettingItem::zdmLock000InfoBitMedia);
-constexpr DWORD kFmLockNupKindItem = ItemId(SettingItem::zdmLock000InfoBitNupKind);
-constexpr DWORD kFmLockNupKindAllItem = ItemId(SettingItem::zdmLock000InfoBitNupKindAll);
-constexpr DWORD kFmLockDuplexItem = ItemId(SettingItem::zdmLock000InfoBitDuplex);
-constexpr DWORD kFmLockPrintTypeItem = ItemId(SettingItem::zdmLock000InfoBitPrintType);
-constexpr DWORD kFmLockResolutionItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
-constexpr DWORD kFmLockColorItem = ItemId(SettingItem::zdmLock001InfoBitColor);
-constexpr DWORD kFmLockResolutionValueItem =
-    ItemId(SettingItem::zdmLockDstResolutionBoth); // zdmLockDstResolutionBoth (u16)
+constexpr SettingItem kFmLockDefaultItem = SettingItem::zdmLock000InfoBitDefault;
+constexpr SettingItem kFmLockTrayItem = SettingItem::zdmLock000InfoBitTray;
+constexpr SettingItem kFmLockMediaItem = SettingItem::zdmLock000InfoBitMedia;
+constexpr SettingItem kFmLockNupKindItem = SettingItem::zdmLock000InfoBitNupKind;
+constexpr SettingItem kFmLockNupKindAllItem = SettingItem::zdmLock000InfoBitNupKindAll;
+constexpr SettingItem kFmLockDuplexItem = SettingItem::zdmLock000InfoBitDuplex;
+constexpr SettingItem kFmLockPrintTypeItem = SettingItem::zdmLock000InfoBitPrintType;
+constexpr SettingItem kFmLockResolutionItem = SettingItem::zdmLock000InfoBitResolution;
+constexpr SettingItem kFmLockColorItem = SettingItem::zdmLock001InfoBitColor;
+constexpr SettingItem kFmLockResolutionValueItem =
+    SettingItem::zdmLockDstResolutionBoth; // zdmLockDstResolutionBoth (u16)
 
 // Lockable items.
-constexpr DWORD kFmColorItem = ItemId(SettingItem::dmColor);
-constexpr DWORD kFmResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kFmResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
-constexpr DWORD kFmMediaTypeItem = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kFmNupSelectItem = ItemId(SettingItem::zdmFuncSelectNup);
-constexpr DWORD kFmDuplexSelectItem = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kFmNupPostKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kFmNupTypeItem = ItemId(SettingItem::zdmNUPType);
-constexpr DWORD kFmDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kFmResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kFmPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
-constexpr DWORD kFmLockPrnMethodItem = ItemId(SettingItem::zdmLockPrnMethod);
+constexpr SettingItem kFmColorItem = SettingItem::dmColor;
+constexpr SettingItem kFmResolutionWItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kFmResolutionHItem = SettingItem::zdmDstResolutionH;
+constexpr SettingItem kFmMediaTypeItem = SettingItem::zdmMediaType;
+constexpr SettingItem kFmNupSelectItem = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kFmDuplexSelectItem = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kFmNupPostKindItem = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kFmNupTypeItem = SettingItem::zdmNUPType;
+constexpr SettingItem kFmDuplexTypeItem = SettingItem::zdmDuplexType;
+constexpr SettingItem kFmResolutionBothItem = SettingItem::zdmDstResolutionBoth;
+constexpr SettingItem kFmPrnMethodItem = SettingItem::zdmPrnMethod;
+constexpr SettingItem kFmLockPrnMethodItem = SettingItem::zdmLockPrnMethod;
 
 // Saved locked values (area 3, u32), filled by action 312.
-constexpr DWORD kFmSavedTrayItem = ItemId(SettingItem::wdmLock001Info);
-constexpr DWORD kFmSavedMediaItem = ItemId(SettingItem::wdmLock002Info);
-constexpr DWORD kFmSavedNupItem = ItemId(SettingItem::wdmLock003Info);
-constexpr DWORD kFmSavedPrintTypeItem = ItemId(SettingItem::wdmLock006Info);
-constexpr DWORD kFmSavedResolutionItem = ItemId(SettingItem::wdmLock007Info);
-constexpr DWORD kFmSavedColorItem = ItemId(SettingItem::wdmLock008Info);
+constexpr SettingItem kFmSavedTrayItem = SettingItem::wdmLock001Info;
+constexpr SettingItem kFmSavedMediaItem = SettingItem::wdmLock002Info;
+constexpr SettingItem kFmSavedNupItem = SettingItem::wdmLock003Info;
+constexpr SettingItem kFmSavedPrintTypeItem = SettingItem::wdmLock006Info;
+constexpr SettingItem kFmSavedResolutionItem = SettingItem::wdmLock007Info;
+constexpr SettingItem kFmSavedColorItem = SettingItem::wdmLock008Info;
 
 // The suffix of a lock key and of a stamp's lock section.
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";

@@ -2,6 +2,7 @@
 #include "modules/option_list.h"
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/predicates_model.h"
 
 namespace {
@@ -19,12 +20,12 @@ constexpr TrayIndexRow kTrayIndexTable[] = {
 };
 
 bool Holds(SettingContext* ctx, WORD item, LONG value) {
-    return static_cast<LONG>(StgGetItemOption(ctx, item)) == value;
+    return static_cast<LONG>(StgGetItemOptionOfId(ctx, item)) == value;
 }
 
 void SetList(SettingContext* ctx, const OptionItemValue* list) {
     for (; list != nullptr && list->item != 0; ++list) {
-        StgSetItemOption(ctx, list->item, list->value);
+        StgSetItemOptionOfId(ctx, list->item, list->value);
     }
 }
 
@@ -101,9 +102,9 @@ DWORD FmEnforceOptionRequirements(SettingContext* ctx, const OptionCheckRow* cha
         if (forced == nullptr) {
             continue;
         }
-        StgSetItemOption(ctx, forced->itemA, forced->valueA);
+        StgSetItemOptionOfId(ctx, forced->itemA, forced->valueA);
         if (forced->itemB != 0) {
-            StgSetItemOption(ctx, forced->itemB, forced->valueB);
+            StgSetItemOptionOfId(ctx, forced->itemB, forced->valueB);
         }
         flags |= RowFlags(forced);
     }
@@ -115,13 +116,13 @@ DWORD FmToggleOptionRow(SettingContext* ctx, const OptionCheckRow* row) {
         return 0;
     }
     if (!FmIsOptionInstalled(ctx, row)) {
-        StgSetItemOption(ctx, row->itemA, row->valueA);
+        StgSetItemOptionOfId(ctx, row->itemA, row->valueA);
         if (row->itemB != 0) {
-            StgSetItemOption(ctx, row->itemB, row->valueB);
+            StgSetItemOptionOfId(ctx, row->itemB, row->valueB);
         }
         SetList(ctx, row->onSettings);
     } else {
-        StgSetItemOption(ctx, row->itemA, 1 - row->valueA);
+        StgSetItemOptionOfId(ctx, row->itemA, 1 - row->valueA);
         SetList(ctx, row->offSettings);
     }
     return RowFlags(row) | FmEnforceOptionRequirements(ctx, row);

@@ -27,10 +27,10 @@ constexpr WORD kFmSavePresetName = 2452;
 
 // Items: the current preset (option 118 unsaved, 119 + n preset n), the
 // maintenance list's selection, the name and the comment.
-constexpr DWORD kFmPresetNoItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kFmMaintenanceRowItem = ItemId(SettingItem::ZPD_IDC_MAINTENANCE_ICONLIST);
-constexpr DWORD kFmPresetNameItem = ItemId(SettingItem::wdmPresetName);
-constexpr DWORD kFmPresetCommentItem = ItemId(SettingItem::wdmPresetComment);
+constexpr SettingItem kFmPresetNoItem = SettingItem::zdmPresetNo;
+constexpr SettingItem kFmMaintenanceRowItem = SettingItem::ZPD_IDC_MAINTENANCE_ICONLIST;
+constexpr SettingItem kFmPresetNameItem = SettingItem::wdmPresetName;
+constexpr SettingItem kFmPresetCommentItem = SettingItem::wdmPresetComment;
 constexpr LONG_PTR kFmUnsavedPresetOption = 118;
 constexpr LONG_PTR kFmFirstPresetOption = 119;
 constexpr INT kFmPresetLimit = 16;

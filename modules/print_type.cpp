@@ -20,6 +20,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -41,13 +42,13 @@ constexpr WORD kActionCallAlert = 324;
 constexpr WORD kActionCopiesToSeparationCycle = 901;
 
 // Items.
-constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
-constexpr DWORD kSeparationCycleItem = ItemId(SettingItem::zdmSeparationSheetCycle);
-constexpr DWORD kColorMatchingModeItem = ItemId(SettingItem::zdmColorMatchingMode);
+constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
+constexpr SettingItem kSeparationCycleItem = SettingItem::zdmSeparationSheetCycle;
+constexpr SettingItem kColorMatchingModeItem = SettingItem::zdmColorMatchingMode;
 constexpr DWORD kColorMatchingItems[4] = {
-    kColorMatchingModeItem, ItemId(SettingItem::wdmColorMatchingText),
+    ItemId(kColorMatchingModeItem), ItemId(SettingItem::wdmColorMatchingText),
     ItemId(SettingItem::wdmColorMatchingLine), ItemId(SettingItem::wdmColorMatchingImage)};
-constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
+constexpr SettingItem kDriverVersionItem = SettingItem::wdmDriverVersion;
 
 constexpr DWORD kConditionCopiesBelowCycle = 1403;
 constexpr WORD kSubSheetPageFlag = 0x20;
@@ -62,8 +63,7 @@ HWND CurrentPageWindow(SettingContext* ctx) {
 
 // Event 14: the hidden-function dialog, for printer properties only.
 void RunHiddenFunctions(SettingContext* ctx, PageRecord* page) {
-    if (page == nullptr ||
-        StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) != kCallSourceProperty) {
+    if (page == nullptr || StgGetItem(ctx, SettingItem::ZPD_zdmCallSrc) != kCallSourceProperty) {
         return;
     }
     UiRunSubDialog(ctx, 4, kFmHiddenFunctionPage, page->hwnd);
@@ -138,7 +138,7 @@ void FmRestoreColorMatchingChoice(SettingContext* ctx, const PageRecord* page) {
     const BYTE mask = ctx->work->savedItemMask;
     for (std::size_t n = 0; n < 4; ++n) {
         if ((mask & (1u << n)) != 0) {
-            StgSetItem(ctx, kColorMatchingItems[n], ctx->work->savedColorMatching[n]);
+            StgSetItemOfId(ctx, kColorMatchingItems[n], ctx->work->savedColorMatching[n]);
         }
     }
     FmRaiseModuleEvent(ctx, kFmEventColourAdjusted, nullptr);

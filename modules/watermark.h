@@ -39,9 +39,9 @@ constexpr WORD kFmMarginFace = 2647;
 constexpr WORD kFmMarginDefaults = 2357;
 constexpr WORD kFmCopyProtectFace = 2948;
 constexpr WORD kFmCopyProtectDefaults = 2973;
-constexpr DWORD kFmStampFaceItem = ItemId(SettingItem::wdmWmFontName);
-constexpr DWORD kFmMarginFaceItem = ItemId(SettingItem::zdmHFFontName);
-constexpr DWORD kFmCopyProtectFaceItem = ItemId(SettingItem::zdmCopyProtectFontName);
+constexpr SettingItem kFmStampFaceItem = SettingItem::wdmWmFontName;
+constexpr SettingItem kFmMarginFaceItem = SettingItem::zdmHFFontName;
+constexpr SettingItem kFmCopyProtectFaceItem = SettingItem::zdmCopyProtectFontName;
 
 // The first five stamps are fixed; at most 32 are offered.
 constexpr INT kFmFixedStamps = 5;

@@ -23,15 +23,25 @@ comment names may be a count, size, length or index (`kItemValueListCount =
 259`).  Several constants on one line are judged each, a comment's list of
 names naming them in turn (`kA = 37, kB = 19; // zdmPresetNo, dmCollate`).
 
-Use decides too: a constant, or a number in the braces of a constant array,
-that an item call takes as its item (`StgGetItem(ctx, kTrayPaper + slot)`,
-`StgSetItem(ctx, kMatchingItems[i], v)`) is refused when it is a number of
-the item table, whatever its name; a header's constant by a call in any file,
-a source's by a call in that source.
+The compiler guards the item calls themselves: `StgGetItem`, `StgSetItem`,
+`StgFindItem`, `StgGetItemName`, `StgGetBaselineItem`, `StgGetLockDefaultItem`,
+`StgSetBaselineItem`, `StgGetItemOption`, `StgSetItemOption` and
+`StgSetItemFromResource` take a `SettingItem` and refuse any number (the
+`item_type_plants` test plants each way of handing them one).  What it
+cannot see is a number that never reaches them: a constant compared with an
+item record's id, handed to a call that still takes an id, or turned into an
+item by a cast.  So the check refuses besides:
 
-Calls too: an item function (`StgGetItem`, `StgSetItem`, `StgFindItem`, ...)
-whose item argument is a bare number of the item table, and a page id compared
-with a bare number of the page table (`pageId == 1020`), are refused.
+- a cast or brace that makes a number an item (`static_cast<SettingItem>(12)`,
+  `SettingItem{12}`, `SettingItem(12)`): a number read from outside becomes an
+  item through `SettingItemFromNumber`, which refuses a number no item has;
+- a constant, or a number in the braces of a constant array, that a call
+  still taking an id takes as its item (`StgValidateItem(kTrayPaper + slot,
+  ...)`, `StgCheckItemValue(record, kMatchingItems[i], ...)`), when it is a
+  number of the item table, whatever its name; a header's constant by a call
+  in any file, a source's by a call in that source;
+- such a call whose item argument is a bare number of the item table, and a
+  page id compared with a bare number of the page table (`pageId == 1020`).
 Prints each declaration or call refused as file:line: reason and exits 1 when
 there is one.
 
@@ -100,19 +110,153 @@ def load(source: pathlib.Path):
     return items, item_names, pages, kinds
 
 
-# Item functions and where their item argument stands: after a first
-# argument (StgGetItem(ctx, item), StgCheckItemValue(record, item, ...),
+# Functions that still take an item id, and where it stands: after a first
+# argument (StgSetCommonItem(ctx, item, v), StgCheckItemValue(record, item, ...),
 # ApiWriteStatusSetting(ctx, item, value)), or first
 # (StgIsItemValueAllowed(item, value, ctx)).
-ITEM_AT = (r"(?:\b(?P<function>Stg(?:Get|Set|Find|SetCommon|GetBaseline|SetBaseline|ClampOrReset|Validate)Item"
-           r"(?:Option|Name|Value)?|StgCheckItemValue|Api(?:Read|Write)StatusSetting|ApiStatusValueAllowed)"
+ITEM_AT = (r"(?:\b(?P<function>Stg(?:SetCommon|ClampOrReset|Validate)Item"
+           r"(?:Value)?|StgCheckItemValue|Api(?:Read|Write)StatusSetting|ApiStatusValueAllowed)"
            r"\(\s*[^,()]+,"
            r"|\b(?P<first>StgIsItemValueAllowed)\()\s*")
 # An item call naming its item by a bare number.
 ITEM_CALL = re.compile(ITEM_AT + r"(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*[,)]")
-# A constant as the item of an item call: "StgGetItem(ctx, kTrayPaper + slot)",
-# "StgSetItem(ctx, kMatchingItems[i], v)".
+# A constant as the item of such a call: "StgSetCommonItem(ctx, kTrayPaper + slot, v)",
+# "StgCheckItemValue(record, kMatchingItems[i], v, ctx)".
 ITEM_ARGUMENT = re.compile(ITEM_AT + r"(?:static_cast<\w+>\(\s*)?(?P<name>k[A-Z]\w*)\b")
+# The item calls by a bare id (settings/item_access_by_id.h) and the files
+# that may make them: the table code that maps ids to ids, and the callers
+# that still walk runs of ids, each to name its items in its turn.  A file
+# not listed names its items by SettingItem.
+BY_ID_CALL = re.compile(r"\b(?P<function>Stg\w+OfId)\(")
+BY_ID_FILES = {
+    # The table code.
+    "settings/item_access_by_id.h",
+    "settings/item_access.cpp",
+    "settings/item_lookup.cpp",
+    "settings/item_option.cpp",
+    # Callers that still hold items as ids.
+    "api/api_caps_finishing.cpp",
+    "api/api_caps_lists.cpp",
+    "api/api_devmode.cpp",
+    "api/api_status.cpp",
+    "api/api_status_adjust.cpp",
+    "api/api_status_anticopy.cpp",
+    "api/api_status_fields.cpp",
+    "api/api_status_finishing.cpp",
+    "api/api_status_job.cpp",
+    "api/api_status_records.cpp",
+    "api/api_status_single.cpp",
+    "api/api_status_switch.cpp",
+    "api/api_status_tray.cpp",
+    "api/api_status_watermark.cpp",
+    "api/api_support_nodes.cpp",
+    "api/api_support_settings.cpp",
+    "api/exc_command_values.cpp",
+    "api/exc_command_values_lists.cpp",
+    "api/exc_command_values_printer.cpp",
+    "api/exc_engine.cpp",
+    "api/exc_engine_values.cpp",
+    "api/exc_exports_watermarks.cpp",
+    "config/cfg_build_options.cpp",
+    "config/cfg_custom_media.cpp",
+    "config/cfg_custom_size_list.cpp",
+    "config/cfg_device_cache_flags.cpp",
+    "config/cfg_device_config_cache.cpp",
+    "config/cfg_enables.cpp",
+    "config/cfg_font_lists.cpp",
+    "config/cfg_job_control.cpp",
+    "config/cfg_job_secrets.cpp",
+    "config/cfg_locks_admin.cpp",
+    "config/cfg_settings_file_format.cpp",
+    "config/cfg_settings_file_load.cpp",
+    "config/cfg_settings_file_text.cpp",
+    "config/cfg_stored_items_area.cpp",
+    "description/command_table.cpp",
+    "description/cond_paper_resolution.cpp",
+    "description/cond_readers.cpp",
+    "description/condition_dispatch.cpp",
+    "description/node_queries.cpp",
+    "description/rule_evaluator.cpp",
+    "graphics/enable.cpp",
+    "graphics/gr_document.cpp",
+    "graphics/gr_document_settings.cpp",
+    "graphics/gr_escape.cpp",
+    "graphics/gr_job_identity.cpp",
+    "graphics/gr_special_items.cpp",
+    "host/cups_hints.cpp",
+    "host/device_command.cpp",
+    "host/device_set_command.cpp",
+    "host/devmode_command.cpp",
+    "host/item_value.cpp",
+    "host/jobcontrol_command.cpp",
+    "host/list_command.cpp",
+    "host/lock_command.cpp",
+    "host/options_command.cpp",
+    "host/refusal_reasons.cpp",
+    "host/set_replacements.cpp",
+    "host/sheet_command.cpp",
+    "host/ui_page_script.cpp",
+    "install/inst_batch.cpp",
+    "install/inst_default_section.cpp",
+    "install/inst_device_answers.cpp",
+    "install/inst_device_query.cpp",
+    "install/inst_model_lists.cpp",
+    "install/inst_pull_merge.cpp",
+    "install/inst_setup.cpp",
+    "moduledialogs/color_profile_dlg.cpp",
+    "moduledialogs/cover_chapter_dlg.cpp",
+    "moduledialogs/limitation_dlg.cpp",
+    "moduledialogs/option_list_dlg.cpp",
+    "moduledialogs/preset_dlg.cpp",
+    "moduledialogs/print_type_dlg.cpp",
+    "moduledialogs/print_type_pages_dlg.cpp",
+    "moduledialogs/watermark_dlg.cpp",
+    "modules/chapter_list.cpp",
+    "modules/color_profile.cpp",
+    "modules/cover_chapter.cpp",
+    "modules/custom_size.cpp",
+    "modules/custom_size_range.cpp",
+    "modules/font_subst.cpp",
+    "modules/limitation.cpp",
+    "modules/option_list.cpp",
+    "modules/print_type.cpp",
+    "modules/settings_summary.cpp",
+    "settings/charset.cpp",
+    "settings/common_block.cpp",
+    "settings/context_snapshot.cpp",
+    "settings/devmode_merge.cpp",
+    "settings/item_validate.cpp",
+    "settings/item_validate_public.cpp",
+    "settings/option_lists.cpp",
+    "settings/paper_geometry.cpp",
+    "settings/paper_rules.cpp",
+    "settings/predicates_input.cpp",
+    "settings/predicates_lock.cpp",
+    "settings/predicates_model.cpp",
+    "settings/predicates_tray.cpp",
+    "settings/public_devmode.cpp",
+    "settings/settings_defaults.cpp",
+    "settings/units.cpp",
+    "ui/ui_choice_drop.cpp",
+    "ui/ui_devcaps.cpp",
+    "ui/ui_file_dialog.cpp",
+    "ui/ui_hit_test.cpp",
+    "ui/ui_open.cpp",
+    "ui/ui_option_lists.cpp",
+    "ui/ui_page_refresh.cpp",
+    "ui/ui_preview_copy_protect.cpp",
+    "ui/ui_preview_option.cpp",
+    "ui/ui_preview_watermark.cpp",
+    "ui/ui_sheets.cpp",
+    "ui/ui_tray_labels.cpp",
+    "uicommon/ui_control_binding.cpp",
+    "uicommon/ui_model_fixup.cpp",
+    "uicommon/ui_strings.cpp",
+}
+# A number or a named constant made an item by a cast or a brace:
+# "static_cast<SettingItem>(12)", "SettingItem{kCopies}", "(SettingItem)12".
+ITEM_CAST = re.compile(r"(?:static_cast<\s*SettingItem\s*>\s*\(|\bSettingItem\s*[({]|\(\s*SettingItem\s*\))"
+                       r"\s*(?P<value>0x[0-9A-Fa-f]+|\d+|k[A-Z]\w*)")
 # A constant array and the text of its braces: "kItems[4] = {133, 961}".
 ARRAY = re.compile(r"\b(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<body>[^{}]*)\}")
 NUMBER = re.compile(r"(?<![\w.])(?:0x[0-9A-Fa-f]+|\d+)(?![\w.])")
@@ -176,7 +320,7 @@ def array_refusals(text: str, items, used: set):
             value = int(n.group(0), 0)
             if value in items:
                 line = text.count("\n", 0, m.start("body") + n.start()) + 1
-                yield line, "%s holds item %d by its number; write ItemId(SettingItem::...)" % (
+                yield line, "%s holds item %d by its number; write SettingItem::..." % (
                     m.group("name"), value)
 
 
@@ -203,7 +347,7 @@ def refusals(text: str, items, item_names, pages, kinds, used: set = frozenset()
             counted = NOT_A_NUMBER.search(name) is not None
             if value in items and (names_item(name, words, items[value]) or name in used or
                                    not counted and (ITEM_NAME.search(name) or words & item_names)):
-                yield number, "%s = %d declares a setting item; write ItemId(SettingItem::...)" % (name, value)
+                yield number, "%s = %d declares a setting item; write SettingItem::..." % (name, value)
             elif counted:
                 continue
             elif value in pages and (PAGE_NAME.search(name) or any(w.startswith("IDD_") for w in words)):
@@ -213,8 +357,11 @@ def refusals(text: str, items, item_names, pages, kinds, used: set = frozenset()
         for m in ITEM_CALL.finditer(code):
             value = int(m.group("value"), 0)
             if value in items:
-                yield number, "%s names item %d by its number; write ItemId(SettingItem::...)" % (
+                yield number, "%s names item %d by its number; write SettingItem::..." % (
                     m.group("function") or m.group("first"), value)
+        for m in ITEM_CAST.finditer(code):
+            yield number, "%s made an item by a cast; a number from outside goes through SettingItemFromNumber" % (
+                m.group("value"))
         for m in PAGE_COMPARE.finditer(code):
             value = int(m.group("value"))
             if value in pages:
@@ -241,12 +388,17 @@ RULE_CASES = [
     ("constexpr DWORD kSlotLength = 917; // wdmFreeSizeLength", True),
     ("constexpr DWORD kChapterCount = 996; // wdmChapterNum", True),
     ("    kItemPreviewFlag = 561,", True),
-    ("    const bool apiUse = StgGetItem(ctx, 243) != 0;", True),
-    ("    StgSetItem(ctx, 14, value);", True),
-    ("    ItemRecord* userCode = StgFindItem(ctx, 203);", True),
+    ("    const INT result = StgCheckItemValue(record, 243, value, ctx, TRUE);", True),
+    ("    StgSetCommonItem(ctx, 14, value);", True),
+    ("    StgIsItemValueAllowed(203, value, ctx);", True),
+    ("    StgGetItem(ctx, static_cast<SettingItem>(12));", True),
+    ("    StgGetItem(ctx, SettingItem{kCopies});", True),
+    ("    StgGetItem(ctx, (SettingItem)12);", True),
+    ("    return static_cast<SettingItem>(record->id);", False),
+    ("    if (const std::optional<SettingItem> item = SettingItemFromNumber(id)) {", False),
     ("    return pageId != 1020 && pageId != 1025 ? TRUE : FALSE;", True),
     ("    if (page->pageId == 1003) {", True),
-    ("    StgSetItem(ctx, ItemId(SettingItem::dmPrintQuality), value);", False),
+    ("    StgSetItem(ctx, SettingItem::dmPrintQuality, value);", False),
     ("    DWORD low = StgItemToDisplay(ctx, 0, minDots);", False),
     ("    if (page->pageId == PageId(UiPage::ZPD_IDD_EDIT)) {", False),
     ("constexpr DWORD kItemValueListCount = 259;", False),
@@ -276,15 +428,33 @@ COUNT_CASES = [
     ("constexpr DWORD kPresetNo = 37, kRetries = 19; // zdmPresetNo, retries", 1),
     ("constexpr DWORD kA = 37, kB = 19; // zdmPresetNo, dmCollate", 2),
     ("constexpr DWORD kMatchingItems[4] = {133, 961, 962, 963}; // all, text, line, photo\n"
-     "    current[i] = StgGetItem(ctx, kMatchingItems[i]);", 4),
+     "    current[i] = StgCheckItemValue(record, kMatchingItems[i], value, ctx);", 4),
     ("constexpr WORD kTrayItems[2] = {\n    10278,\n    10279};\n"
-     "        StgSetItem(ctx, kTrayItems[n], value);", 2),
+     "        StgSetCommonItem(ctx, kTrayItems[n], value);", 2),
     ("constexpr int kSteps[3] = {8, 46, 56};\n    Step(kSteps[i]);", 0),
-    ("constexpr DWORD kNup = 91;\n    StgSetItem(ctx, kNup + slot, 0);", 1),
-    ("constexpr DWORD kLoad = 227;\n    StgGetItem(ctx, static_cast<DWORD>(kLoad));", 1),
+    ("constexpr DWORD kNup = 91;\n    StgSetCommonItem(ctx, kNup + slot, 0);", 1),
+    ("constexpr DWORD kLoad = 227;\n    StgSetCommonItem(ctx, static_cast<DWORD>(kLoad), 0);", 1),
     ("constexpr INT kPosterKind = 9;\n    StgIsItemValueAllowed(kNupKind, kPosterKind, ctx);", 0),
     ("    StgIsItemValueAllowed(91, kPosterKind, ctx);", 1),
     ("constexpr DWORD kWait = 96;", 0),
+]
+
+
+def by_id_refusals(relative: str, text: str):
+    """Item calls by a bare id in a file not listed in BY_ID_FILES."""
+    if relative in BY_ID_FILES:
+        return
+    for m in BY_ID_CALL.finditer(text):
+        yield text.count("\n", 0, m.start()) + 1, "%s reaches an item by a bare id; name it by SettingItem" % (
+            m.group("function"))
+
+
+# Files and texts, and whether the by-id rule refuses them.
+BY_ID_CASES = [
+    ("ui/new_page.cpp", "    StgSetItemOfId(ctx, id, 1);", True),
+    ("ui/new_page.cpp", "    const LONG_PTR v = StgGetItemOptionOfId(ctx, first + n);", True),
+    ("ui/new_page.cpp", "    StgSetItem(ctx, SettingItem::dmCopies, 1);", False),
+    ("settings/item_lookup.cpp", "    return StgFindItemOfId(ctx, id);", False),
 ]
 
 
@@ -294,6 +464,10 @@ def self_test(source: pathlib.Path) -> int:
     for line, refused in RULE_CASES:
         if bool(list(refusals(line, *tables))) != refused:
             print("%s: %s" % ("passed" if refused else "refused", line))
+            failed += 1
+    for relative, text, refused in BY_ID_CASES:
+        if bool(list(by_id_refusals(relative, text))) != refused:
+            print("%s: %s %s" % ("passed" if refused else "refused", relative, text))
             failed += 1
     for text, count in COUNT_CASES:
         found = list(refusals(text, *tables))
@@ -319,6 +493,9 @@ def main() -> int:
     used = set().union(*(item_arguments(text) for text in texts.values()))
     found = 0
     for relative, text in texts.items():
+        for number, reason in by_id_refusals(relative.as_posix(), text):
+            print("%s:%d: %s" % (relative, number, reason))
+            found += 1
         for number, reason in refusals(text, items, item_names, pages, kinds,
                                        used if relative.suffix == ".h" else set()):
             print("%s:%d: %s" % (relative, number, reason))

@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi_charset.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/vocab_tables.h"
 
 DWORD StgCharsetToDriverCode(DWORD charset) {
@@ -27,14 +28,14 @@ DWORD StgCodePageToDriverCode(UINT codePage) {
 }
 
 void StgSetItemToSystemCharset(SettingContext* ctx, DWORD item) {
-    StgSetItem(ctx, item, StgCodePageToDriverCode(GetACP()));
+    StgSetItemOfId(ctx, item, StgCodePageToDriverCode(GetACP()));
 }
 
 void StgSetAuthCharsets(SettingContext* ctx, DWORD flags) {
     if ((flags & 1) != 0) {
-        StgSetItemToSystemCharset(ctx, kAuthUserNameCharsetItem);
+        StgSetItemToSystemCharset(ctx, ItemId(kAuthUserNameCharsetItem));
     }
     if ((flags & 2) != 0) {
-        StgSetItemToSystemCharset(ctx, kAuthPasswordCharsetItem);
+        StgSetItemToSystemCharset(ctx, ItemId(kAuthPasswordCharsetItem));
     }
 }

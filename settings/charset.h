@@ -4,9 +4,9 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kAuthUserNameCharsetItem = ItemId(SettingItem::zdmAuthUserNameCharSet);
-constexpr DWORD kAuthPasswordCharsetItem = ItemId(SettingItem::zdmAuthPasswordCharSet);
-constexpr DWORD kCharsetItem = ItemId(SettingItem::zdmCharSet);
+constexpr SettingItem kAuthUserNameCharsetItem = SettingItem::zdmAuthUserNameCharSet;
+constexpr SettingItem kAuthPasswordCharsetItem = SettingItem::zdmAuthPasswordCharSet;
+constexpr SettingItem kCharsetItem = SettingItem::zdmCharSet;
 
 // The driver charset code of a Windows character set; 0 when not listed.
 DWORD StgCharsetToDriverCode(DWORD charset);

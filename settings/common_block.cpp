@@ -8,6 +8,7 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -32,30 +33,28 @@ namespace {
 
 constexpr char kCommonMark[8] = {'Z', 'C', 'O', 'M', 'M', 'O', 'N', '\0'};
 
-enum : DWORD {
-    kItemOrientation = ItemId(SettingItem::dmOrientation),
-    kItemCollate = ItemId(SettingItem::dmCollate),
-    kItemResolution = ItemId(SettingItem::zdmDstResolutionW),
-    kItemOutPaper = ItemId(SettingItem::zdmOutPaperSize),
-    kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID),
-    kItemScaleOn = ItemId(SettingItem::zdmFuncSelectScale),
-    kItemNupOn = ItemId(SettingItem::zdmFuncSelectNup),
-    kItemDuplexOn = ItemId(SettingItem::zdmFuncSelectDuplex),
-    kItemSortOn = ItemId(SettingItem::zdmFuncSelectSort),
-    kItemPunchOn = ItemId(SettingItem::zdmFuncSelectPunch),
-    kItemStapleOn = ItemId(SettingItem::zdmFuncSelectStaple),
-    kItemScaleType = ItemId(SettingItem::zdmScaleType),
-    kItemScale = ItemId(SettingItem::zdmScaleH),
-    kItemNupKind = ItemId(SettingItem::zdmNUPPOSTKind),
-    kItemNupType = ItemId(SettingItem::zdmNUPType),
-    kItemDuplexType = ItemId(SettingItem::zdmDuplexType),
-    kItemSortType = ItemId(SettingItem::zdmSortType),
-    kItemPunchType = ItemId(SettingItem::zdmPunchType),
-    kItemStapleType = ItemId(SettingItem::zdmStapleType),
-    kItemPrintArea = ItemId(SettingItem::zdmExtPrintArea),
-    kItemWorkStack = ItemId(SettingItem::ZPD_zdmWorkStack),
-    kItemDuplexUnit = ItemId(SettingItem::zdmSourceOptionTypeDuplex),
-};
+constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kItemCollate = SettingItem::dmCollate;
+constexpr SettingItem kItemResolution = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kItemOutPaper = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kItemOutputTray = SettingItem::zdmOutputTrayID;
+constexpr SettingItem kItemScaleOn = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kItemNupOn = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kItemDuplexOn = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kItemSortOn = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kItemPunchOn = SettingItem::zdmFuncSelectPunch;
+constexpr SettingItem kItemStapleOn = SettingItem::zdmFuncSelectStaple;
+constexpr SettingItem kItemScaleType = SettingItem::zdmScaleType;
+constexpr SettingItem kItemScale = SettingItem::zdmScaleH;
+constexpr SettingItem kItemNupKind = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kItemNupType = SettingItem::zdmNUPType;
+constexpr SettingItem kItemDuplexType = SettingItem::zdmDuplexType;
+constexpr SettingItem kItemSortType = SettingItem::zdmSortType;
+constexpr SettingItem kItemPunchType = SettingItem::zdmPunchType;
+constexpr SettingItem kItemStapleType = SettingItem::zdmStapleType;
+constexpr SettingItem kItemPrintArea = SettingItem::zdmExtPrintArea;
+constexpr SettingItem kItemWorkStack = SettingItem::ZPD_zdmWorkStack;
+constexpr SettingItem kItemDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
 
 // Bytes of the context's device mode that a foreign block never supplies:
 // the administrator's print-type lock, the front-panel functions and the
@@ -153,30 +152,33 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
     static constexpr LONG_PTR kOutPapers[] = {8,  9, 11, 70,  12,  13, 88, 1,  5,
                                               43, 6, 3,  267, 268, 66, -1, -1, 269};
 
-    mask |= ApplySwitch(ctx, member[2], kItemDuplexOn, kItemDuplexType, kDuplexTypes, 3);
-    mask |= ApplySwitch(ctx, member[3], kItemSortOn, kItemSortType, kSortTypes, 3);
+    mask |= ApplySwitch(ctx, member[2], ItemId(kItemDuplexOn), ItemId(kItemDuplexType),
+                        kDuplexTypes, 3);
+    mask |= ApplySwitch(ctx, member[3], ItemId(kItemSortOn), ItemId(kItemSortType), kSortTypes, 3);
     StgSetItem(ctx, kItemCollate, StgGetItem(ctx, kItemSortOn) != 0 ? 1 : 0);
-    mask |= ApplySwitch(ctx, member[4], kItemPunchOn, kItemPunchType, kPunchTypes, 3);
-    mask |= ApplySwitch(ctx, member[5], kItemStapleOn, kItemStapleType, kStapleTypes, 11);
+    mask |=
+        ApplySwitch(ctx, member[4], ItemId(kItemPunchOn), ItemId(kItemPunchType), kPunchTypes, 3);
+    mask |= ApplySwitch(ctx, member[5], ItemId(kItemStapleOn), ItemId(kItemStapleType),
+                        kStapleTypes, 11);
     if (member[6] != 0) {
-        mask |= StgSetCommonItem(ctx, kItemOutputTray, OutputTrayOf(ctx, member[6]));
+        mask |= StgSetCommonItem(ctx, ItemId(kItemOutputTray), OutputTrayOf(ctx, member[6]));
     }
     if (member[7] != 0) {
-        mask |= StgSetCommonItem(ctx, kItemResolution, Mapped(kResolutions, member[7]));
+        mask |= StgSetCommonItem(ctx, ItemId(kItemResolution), Mapped(kResolutions, member[7]));
     }
     if (member[8] != 0) {
-        mask |= StgSetCommonItem(ctx, kItemPrintArea, Mapped(kPrintAreas, member[8]));
+        mask |= StgSetCommonItem(ctx, ItemId(kItemPrintArea), Mapped(kPrintAreas, member[8]));
     }
     const WORD scale = StgReadU16(member + 10);
     if (scale != 0) {
-        mask |= StgSetCommonItem(ctx, kItemScaleOn, 1);
-        mask |= StgSetCommonItem(ctx, kItemScaleType, 1);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemScaleOn), 1);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemScaleType), 1);
         const DWORD index = scale - 0x4001u;
-        mask |= StgSetCommonItem(ctx, kItemScale, index < 7 ? kScales[index] : scale);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemScale), index < 7 ? kScales[index] : scale);
     }
     const BYTE nup = member[12];
     if (nup == 1) {
-        mask |= StgSetCommonItem(ctx, kItemNupOn, 0);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemNupOn), 0);
     } else if (nup != 0) {
         LONG_PTR kind = -1;
         LONG_PTR type = -1;
@@ -191,12 +193,12 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
             kind = 2;
             type = kFourUp[nup - 4];
         }
-        mask |= StgSetCommonItem(ctx, kItemNupOn, 1);
-        mask |= StgSetCommonItem(ctx, kItemNupKind, kind);
-        mask |= StgSetCommonItem(ctx, kItemNupType, type);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemNupOn), 1);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemNupKind), kind);
+        mask |= StgSetCommonItem(ctx, ItemId(kItemNupType), type);
     }
     if (member[13] != 0) {
-        mask |= StgSetCommonItem(ctx, kItemOutPaper, Mapped(kOutPapers, member[13]));
+        mask |= StgSetCommonItem(ctx, ItemId(kItemOutPaper), Mapped(kOutPapers, member[13]));
     }
     return mask;
 }
@@ -234,7 +236,7 @@ BOOL ApplyInstructions(SettingContext* ctx, BYTE* working, const BYTE* member) {
     std::memcpy(own, working, StgDevmodeSize);
     KeepProtectedBytes(own, saved->bytes);
 
-    DWORD mask = StgSetCommonItem(ctx, kItemWorkStack, 0);
+    DWORD mask = StgSetCommonItem(ctx, ItemId(kItemWorkStack), 0);
     mask |= ApplyMemberFields(ctx, member);
     StgRunCommonItemTransacts(ctx, mask);
     StgSyncQualityFromResolution(ctx->settings, ctx);
@@ -313,7 +315,7 @@ void MarkAll(BYTE* caps, const CapBit (&table)[N], const std::vector<WORD>& valu
 DWORD StgSetCommonItem(SettingContext* ctx, DWORD item, LONG_PTR value) {
     for (DWORD n = 0; kCommonItemList[n] != 0xFFFF; ++n) {
         if (kCommonItemList[n] == item) {
-            StgSetItem(ctx, item, value);
+            StgSetItemOfId(ctx, item, value);
             return 1u << n;
         }
     }
@@ -385,7 +387,7 @@ INT StgListAllowedPublicValues(SettingContext* ctx, WORD* buffer, DWORD item) {
 }
 
 INT StgListOutputTrayValues(SettingContext* ctx, WORD* buffer) {
-    return StgListAllowedPublicValues(ctx, buffer, kItemOutputTray);
+    return StgListAllowedPublicValues(ctx, buffer, ItemId(kItemOutputTray));
 }
 
 BOOL StgComputeCommonCaps(SettingContext* ctx, BYTE caps[kCommonCapsSize]) {
@@ -413,12 +415,12 @@ BOOL StgComputeCommonCaps(SettingContext* ctx, BYTE caps[kCommonCapsSize]) {
         {3, 14, 0x08},  {5, 14, 0x01},   {6, 14, 0x04},   {43, 14, 0x02},
         {66, 14, 0x40}, {267, 14, 0x10}, {268, 14, 0x20}, {269, 15, 0x02}};
 
-    MarkAll(caps, kSort, ConditionallyAllowedValues(ctx, kItemSortType));
-    MarkAll(caps, kPunch, ConditionallyAllowedValues(ctx, kItemPunchType));
-    MarkAll(caps, kStaple, ConditionallyAllowedValues(ctx, kItemStapleType));
-    MarkAll(caps, kOutPapers, ConditionallyAllowedValues(ctx, kItemOutPaper));
-    MarkAll(caps, kResolutions, AllowedValues(ctx, kItemResolution));
-    for (WORD code : AllowedValues(ctx, kItemOutputTray)) {
+    MarkAll(caps, kSort, ConditionallyAllowedValues(ctx, ItemId(kItemSortType)));
+    MarkAll(caps, kPunch, ConditionallyAllowedValues(ctx, ItemId(kItemPunchType)));
+    MarkAll(caps, kStaple, ConditionallyAllowedValues(ctx, ItemId(kItemStapleType)));
+    MarkAll(caps, kOutPapers, ConditionallyAllowedValues(ctx, ItemId(kItemOutPaper)));
+    MarkAll(caps, kResolutions, AllowedValues(ctx, ItemId(kItemResolution)));
+    for (WORD code : AllowedValues(ctx, ItemId(kItemOutputTray))) {
         if (MarkCaps(caps, kTrays, std::size(kTrays), code)) {
             continue;
         }

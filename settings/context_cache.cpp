@@ -29,7 +29,7 @@ std::atomic<DWORD> gParked[2];
 constexpr DWORD kDeviceCapsCache = 1;
 constexpr DWORD kGeneralCache = 2;
 constexpr WORD kModeReuseBits = kModeReuseAnyMode | kModeReuseSameName;
-constexpr DWORD kWorkStackItem = ItemId(SettingItem::ZPD_zdmWorkStack);
+constexpr SettingItem kWorkStackItem = SettingItem::ZPD_zdmWorkStack;
 
 CacheSlot* SlotsOf(DWORD cache) {
     return gCaches[cache - 1];

@@ -28,7 +28,7 @@ namespace {
 
 std::atomic<long> gAllocationsLeft{-1};
 
-constexpr DWORD kUserCodeItem = ItemId(SettingItem::zdmUserCode);
+constexpr SettingItem kUserCodeItem = SettingItem::zdmUserCode;
 constexpr DWORD kInstallJobItemsMask = 0x389E;
 constexpr DWORD kUserCodeJobMask = 1;
 

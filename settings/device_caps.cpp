@@ -143,14 +143,14 @@ WORD BaseType(DscNodeView node) {
 template <typename Sink> bool WalkResolutions(SettingContext* ctx, Sink& sink) {
     const bool all = ModuleListsAll(ctx, kEventListAllResolutions);
     const DscNodeView node{
-        reinterpret_cast<const BYTE*>(DscFindEffectiveItemNode(ctx, kCapsResolutionItem))};
+        reinterpret_cast<const BYTE*>(DscFindEffectiveItemNode(ctx, ItemId(kCapsResolutionItem)))};
     if (!node) {
         return false;
     }
     bool listed = false;
     if (BaseType(node) == kDscTypePickOne && node.options()) {
         listed = ForCountedOptions(ctx, node, all, [&](DscOptionView, WORD value) {
-            const ConstantRecord* constant = NamedConstant(kCapsResolutionItem, value);
+            const ConstantRecord* constant = NamedConstant(ItemId(kCapsResolutionItem), value);
             if (constant == nullptr) {
                 return false;
             }
@@ -161,7 +161,7 @@ template <typename Sink> bool WalkResolutions(SettingContext* ctx, Sink& sink) {
         // A number node carries no option records, so item 152 decides.
         const auto current = static_cast<INT>(StgGetItem(ctx, kCapsResolutionItem));
         const DscNodeView both{
-            reinterpret_cast<const BYTE*>(DscFindItemNode(ctx, kCapsResolutionBoth))};
+            reinterpret_cast<const BYTE*>(DscFindItemNode(ctx, ItemId(kCapsResolutionBoth)))};
         if (current == 0 || !both) {
             listed = false;
         } else if (BaseType(both) == kDscTypeNumeric) {
@@ -169,7 +169,7 @@ template <typename Sink> bool WalkResolutions(SettingContext* ctx, Sink& sink) {
             listed = true;
         } else if (BaseType(both) == kDscTypePickOne && both.options()) {
             listed = ForCountedOptions(ctx, both, all, [&](DscOptionView, WORD value) {
-                const ConstantRecord* constant = NamedConstant(kCapsResolutionBoth, value);
+                const ConstantRecord* constant = NamedConstant(ItemId(kCapsResolutionBoth), value);
                 return constant != nullptr && sink.Code(PublicCode(constant));
             });
         }

@@ -12,13 +12,12 @@
 #include "settings/setting_context.h"
 
 // Items of the lists.
-constexpr DWORD kCapsPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kCapsSourceItem = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kCapsResolutionItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kCapsResolutionBoth = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kCapsCustomWidthItem =
-    ItemId(SettingItem::wdmFreeSizeWidth); // the custom-size width
-constexpr DWORD kCapsCustomLengthItem = ItemId(SettingItem::wdmFreeSizeLength);
+constexpr SettingItem kCapsPaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kCapsSourceItem = SettingItem::dmDefaultSource;
+constexpr SettingItem kCapsResolutionItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kCapsResolutionBoth = SettingItem::zdmDstResolutionBoth;
+constexpr SettingItem kCapsCustomWidthItem = SettingItem::wdmFreeSizeWidth; // the custom-size width
+constexpr SettingItem kCapsCustomLengthItem = SettingItem::wdmFreeSizeLength;
 
 // Entry lengths (UTF-16 characters, zero-filled) of the name lists.
 constexpr INT kCapsPaperNameChars = 64;

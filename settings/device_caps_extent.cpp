@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kDuplexUnitItem = ItemId(SettingItem::zdmSourceOptionTypeDuplex);
+constexpr SettingItem kDuplexUnitItem = SettingItem::zdmSourceOptionTypeDuplex;
 constexpr SHORT kMonochrome = 1;
 
 } // namespace
@@ -30,10 +30,10 @@ DWORD StgGetLandscapeAngle(SettingContext* ctx) {
 BOOL StgGetCustomRange(SettingContext* ctx, DWORD item, LONG* minimum, LONG* maximum) {
     DWORD low = 0;
     DWORD high = 0;
-    if (item == kCapsCustomWidthItem) {
+    if (item == ItemId(kCapsCustomWidthItem)) {
         low = kModelSlotCustomWidthMin;
         high = kModelSlotCustomWidthMax;
-    } else if (item == kCapsCustomLengthItem) {
+    } else if (item == ItemId(kCapsCustomLengthItem)) {
         low = kModelSlotCustomLengthMin;
         high = kModelSlotCustomLengthMax;
     } else {
@@ -47,12 +47,12 @@ BOOL StgGetCustomRange(SettingContext* ctx, DWORD item, LONG* minimum, LONG* max
 
 DWORD StgGetPaperExtent(SettingContext* ctx, WORD* out, DWORD code) {
     const bool smallest = code == kCapsMinExtent;
-    auto extent = [&](DWORD minSlot, DWORD maxSlot, DWORD rangeItem) {
+    auto extent = [&](DWORD minSlot, DWORD maxSlot, SettingItem rangeItem) {
         auto value = static_cast<LONG>(StgDotsToDisplay(
             kUnitTenthMm, StgCapsModelNumber(ctx, smallest ? minSlot : maxSlot), 1200));
         LONG low = 0;
         LONG high = 0;
-        if (StgGetCustomRange(ctx, rangeItem, &low, &high)) {
+        if (StgGetCustomRange(ctx, ItemId(rangeItem), &low, &high)) {
             value = value < low ? low : (value > high ? high : value);
         }
         return static_cast<WORD>(value);

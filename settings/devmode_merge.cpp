@@ -18,6 +18,7 @@
 #include "settings/common_block.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
@@ -31,22 +32,20 @@
 
 namespace {
 
-enum : DWORD {
-    kItemPaperSize = ItemId(SettingItem::dmPaperSize),
-    kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize),
-    kItemPrnMethod = ItemId(SettingItem::zdmPrnMethod),
-    kItemScaleOn = ItemId(SettingItem::zdmFuncSelectScale),
-    kItemQualityTextBitmap = ItemId(SettingItem::zdmQualityFuncTextBitmapSupport),
-    kItemEmfSpool = ItemId(SettingItem::zdmExtOutputEMFSpool),
-    kItemA4Fit = ItemId(SettingItem::zdmExtOutput2A4Fit),
-    kItemHidden2Func7 = ItemId(SettingItem::zdmHidden2Func7),
-    kItemPreviewFlag = ItemId(SettingItem::zdmFunc2SelectPreviewFlag),
-    kItemUiStart = ItemId(SettingItem::wdmUIStart),
-    kItemCtrlWorkPrompt = ItemId(SettingItem::wdmCtrlWorkPrompt),
-    kItemImageFormJob = ItemId(SettingItem::wdmImageFormJob),
-    kItemCustomFunc1 = ItemId(SettingItem::wdmCustomFunc1),
-    kItemLockPrintType = ItemId(SettingItem::zdmLock000InfoBitPrintType),
-};
+constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
+constexpr SettingItem kItemScaleOn = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kItemQualityTextBitmap = SettingItem::zdmQualityFuncTextBitmapSupport;
+constexpr SettingItem kItemEmfSpool = SettingItem::zdmExtOutputEMFSpool;
+constexpr SettingItem kItemA4Fit = SettingItem::zdmExtOutput2A4Fit;
+constexpr SettingItem kItemHidden2Func7 = SettingItem::zdmHidden2Func7;
+constexpr SettingItem kItemPreviewFlag = SettingItem::zdmFunc2SelectPreviewFlag;
+constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
+constexpr SettingItem kItemCtrlWorkPrompt = SettingItem::wdmCtrlWorkPrompt;
+constexpr SettingItem kItemImageFormJob = SettingItem::wdmImageFormJob;
+constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
+constexpr SettingItem kItemLockPrintType = SettingItem::zdmLock000InfoBitPrintType;
 
 constexpr LONG_PTR kOutPaperAsSource = 1024;
 constexpr DWORD kJobControlFetchMask = 0x389F;
@@ -145,8 +144,8 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
 // Step 8: bits that follow the description's defaults.
 void ApplyDescriptionBits(SettingContext* ctx) {
     StgSetItem(ctx, kItemQualityTextBitmap,
-               DscGetItemDefault(ctx, kItemQualityTextBitmap) != 0 ? 1 : 0);
-    if (DscGetItemDefault(ctx, kItemCustomFunc1) != 0) {
+               DscGetItemDefault(ctx, ItemId(kItemQualityTextBitmap)) != 0 ? 1 : 0);
+    if (DscGetItemDefault(ctx, ItemId(kItemCustomFunc1)) != 0) {
         StgSetItem(ctx, kItemHidden2Func7, 1);
     }
 }
@@ -164,7 +163,7 @@ void ApplyCustomPaper(SettingContext* ctx) {
         }
     }
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
-                             kItemOutPaperSize, ctx, ctx->settings);
+                             ItemId(kItemOutPaperSize), ctx, ctx->settings);
 }
 
 class StepTeller {
@@ -367,7 +366,7 @@ DWORD StgRunAllTransacts(SettingContext* ctx) {
 }
 
 DWORD StgRunItemTransacts(SettingContext* ctx, DWORD item) {
-    if (ctx == nullptr || StgFindItem(ctx, item) == nullptr) {
+    if (ctx == nullptr || StgFindItemOfId(ctx, item) == nullptr) {
         return 0;
     }
     const ItemNode* node = DscFindItemNode(ctx, item);

@@ -2,6 +2,7 @@
 // copies, and the side effects of a write.
 #include "settings/item_access.h"
 #include "description/command_table.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
 
@@ -10,9 +11,9 @@
 
 namespace {
 
-constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
-constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
+constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
+constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
 // The scale type of one zoom for both axes.
 constexpr LONG_PTR kScaleTypeOneZoom = 1;
 
@@ -120,11 +121,11 @@ void WriteAt(SettingContext* ctx, const ItemRecord* record, BYTE* p, LONG_PTR va
     }
 }
 
-// The value of the item of `id` as `read` reads it, and its record through
+// The value of the item as `read` reads it, and its record through
 // *record when the caller asks for it (null when there is no such item).
 LONG_PTR GetFound(SettingContext* ctx, DWORD id, ItemRecord** record,
                   LONG_PTR (*read)(SettingContext*, const ItemRecord*)) {
-    ItemRecord* found = StgFindItem(ctx, id);
+    ItemRecord* found = StgFindItemOfId(ctx, id);
     if (record != nullptr) {
         *record = found;
     }
@@ -190,15 +191,27 @@ LONG_PTR StgReadLockDefaultRaw(SettingContext* ctx, const ItemRecord* record) {
     return ReadAt(ctx, record, StgItemLockDefaultStorage(ctx, record));
 }
 
-LONG_PTR StgGetItem(SettingContext* ctx, DWORD id, ItemRecord** record) {
+LONG_PTR StgGetItem(SettingContext* ctx, SettingItem item, ItemRecord** record) {
+    return GetFound(ctx, ItemId(item), record, StgReadRaw);
+}
+
+LONG_PTR StgGetItemOfId(SettingContext* ctx, DWORD id, ItemRecord** record) {
     return GetFound(ctx, id, record, StgReadRaw);
 }
 
-LONG_PTR StgGetBaselineItem(SettingContext* ctx, DWORD id, ItemRecord** record) {
+LONG_PTR StgGetBaselineItem(SettingContext* ctx, SettingItem item, ItemRecord** record) {
+    return GetFound(ctx, ItemId(item), record, StgReadBaselineRaw);
+}
+
+LONG_PTR StgGetBaselineItemOfId(SettingContext* ctx, DWORD id, ItemRecord** record) {
     return GetFound(ctx, id, record, StgReadBaselineRaw);
 }
 
-LONG_PTR StgGetLockDefaultItem(SettingContext* ctx, DWORD id, ItemRecord** record) {
+LONG_PTR StgGetLockDefaultItem(SettingContext* ctx, SettingItem item, ItemRecord** record) {
+    return GetFound(ctx, ItemId(item), record, StgReadLockDefaultRaw);
+}
+
+LONG_PTR StgGetLockDefaultItemOfId(SettingContext* ctx, DWORD id, ItemRecord** record) {
     return GetFound(ctx, id, record, StgReadLockDefaultRaw);
 }
 
@@ -215,22 +228,23 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
     // One zoom for both axes: the vertical zoom follows the horizontal one
     // while the type is the one zoom, also when the type becomes it after
     // the zoom was typed, so that a page shows the zoom that prints.
-    if (record->id == kScaleHItem && StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom) {
+    if (StgRecordItem(record) == kScaleHItem &&
+        StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom) {
         StgSetItem(ctx, kScaleVItem, value);
-    } else if (record->id == kScaleTypeItem && value == kScaleTypeOneZoom &&
+    } else if (StgRecordItem(record) == kScaleTypeItem && value == kScaleTypeOneZoom &&
                StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
         StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
     }
-    StgWriteInstalledOptionCopy(ctx, record->id, value);
+    StgWriteInstalledOptionCopy(ctx, StgRecordItem(record), value);
     const DWORD classes = static_cast<DWORD>(record->notifyMask) & kNotifyChangeClasses;
     if (classes != 0) {
         StgRaiseChangeFlags(ctx, classes);
     }
 }
 
-void StgWriteInstalledOptionCopy(SettingContext* ctx, DWORD item, LONG_PTR installed) {
-    const DWORD copy = DscMapGateItem(item);
-    ItemRecord* record = copy != 0 ? StgFindItem(ctx, copy) : nullptr;
+void StgWriteInstalledOptionCopy(SettingContext* ctx, SettingItem item, LONG_PTR installed) {
+    const DWORD copy = DscMapGateItem(ItemId(item));
+    ItemRecord* record = copy != 0 ? StgFindItemOfId(ctx, copy) : nullptr;
     const LONG_PTR bit = installed != 0 ? 1 : 0;
     if (record != nullptr && StgReadRaw(ctx, record) != bit) {
         StgWriteRaw(ctx, record, bit);
@@ -241,10 +255,18 @@ void StgWriteBaselineRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value
     WriteAt(ctx, record, StgItemBaselineStorage(ctx, record), value);
 }
 
-void StgSetItem(SettingContext* ctx, DWORD id, LONG_PTR value) {
-    StgWriteRaw(ctx, StgFindItem(ctx, id), value);
+void StgSetItem(SettingContext* ctx, SettingItem item, LONG_PTR value) {
+    StgWriteRaw(ctx, StgFindItem(ctx, item), value);
 }
 
-void StgSetBaselineItem(SettingContext* ctx, DWORD id, LONG_PTR value) {
-    StgWriteBaselineRaw(ctx, StgFindItem(ctx, id), value);
+void StgSetItemOfId(SettingContext* ctx, DWORD id, LONG_PTR value) {
+    StgWriteRaw(ctx, StgFindItemOfId(ctx, id), value);
+}
+
+void StgSetBaselineItem(SettingContext* ctx, SettingItem item, LONG_PTR value) {
+    StgWriteBaselineRaw(ctx, StgFindItem(ctx, item), value);
+}
+
+void StgSetBaselineItemOfId(SettingContext* ctx, DWORD id, LONG_PTR value) {
+    StgWriteBaselineRaw(ctx, StgFindItemOfId(ctx, id), value);
 }

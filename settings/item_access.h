@@ -2,8 +2,12 @@
 // option values through the value maps, texts, control-bound values, the
 // two reference copies of the settings block and the change word.
 //
-// Every accessor tolerates a missing record (an id without an item): reads
-// give 0 (null for addresses and texts), writes do nothing.
+// Items are named by their `SettingItem`: a number does not compile where an
+// item is taken.  A number read from outside becomes an item through
+// `SettingItemFromNumber`, which refuses numbers no item has.
+//
+// Every accessor tolerates a missing record (an item the context's table
+// lacks): reads give 0 (null for addresses and texts), writes do nothing.
 #pragma once
 
 #include "settings/item_ids.h"
@@ -20,9 +24,9 @@ BYTE* StgPrivatePartOf(void* devmode);
 BYTE* StgGetArea2(SettingContext* ctx);
 
 // --- Lookup ----------------------------------------------------------------
-ItemRecord* StgFindItem(SettingContext* ctx, DWORD id);
+ItemRecord* StgFindItem(SettingContext* ctx, SettingItem item);
 ItemRecord* StgFindItemBySymbol(SettingContext* ctx, DWORD symbol);
-const WCHAR* StgGetItemName(SettingContext* ctx, DWORD id);
+const WCHAR* StgGetItemName(SettingContext* ctx, SettingItem item);
 
 // --- Value addresses (null for a null record, no storage, no such block, or
 // an address that the block's area offsets would put outside the block) ----
@@ -37,9 +41,10 @@ BYTE* StgItemLockDefaultStorage(SettingContext* ctx, const ItemRecord* record);
 LONG_PTR StgReadRaw(SettingContext* ctx, const ItemRecord* record);
 LONG_PTR StgReadBaselineRaw(SettingContext* ctx, const ItemRecord* record);
 LONG_PTR StgReadLockDefaultRaw(SettingContext* ctx, const ItemRecord* record);
-LONG_PTR StgGetItem(SettingContext* ctx, DWORD id, ItemRecord** record = nullptr);
-LONG_PTR StgGetBaselineItem(SettingContext* ctx, DWORD id, ItemRecord** record = nullptr);
-LONG_PTR StgGetLockDefaultItem(SettingContext* ctx, DWORD id, ItemRecord** record = nullptr);
+LONG_PTR StgGetItem(SettingContext* ctx, SettingItem item, ItemRecord** record = nullptr);
+LONG_PTR StgGetBaselineItem(SettingContext* ctx, SettingItem item, ItemRecord** record = nullptr);
+LONG_PTR StgGetLockDefaultItem(SettingContext* ctx, SettingItem item,
+                               ItemRecord** record = nullptr);
 
 // Stores by type (integers and bits from the value; texts and blocks copy
 // size bytes from the address in value, or zero-fill for 0), then marks the
@@ -50,32 +55,24 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
 // An installed option's device-mode support bit (the item that gate chains
 // read in its place) := 1 while installed is nonzero, else 0; written only
 // when it differs.  StgWriteRaw keeps the bit with every write of the option.
-void StgWriteInstalledOptionCopy(SettingContext* ctx, DWORD item, LONG_PTR installed);
+void StgWriteInstalledOptionCopy(SettingContext* ctx, SettingItem item, LONG_PTR installed);
 // The same store into the baseline copy, without side effects.
 void StgWriteBaselineRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value);
-void StgSetItem(SettingContext* ctx, DWORD id, LONG_PTR value);
-// The same for a setting item the code names: a status item or any other
-// kind of id does not compile here.
-inline LONG_PTR StgGetItem(SettingContext* ctx, SettingItem item, ItemRecord** record = nullptr) {
-    return StgGetItem(ctx, ItemId(item), record);
-}
-inline void StgSetItem(SettingContext* ctx, SettingItem item, LONG_PTR value) {
-    StgSetItem(ctx, ItemId(item), value);
-}
-void StgSetBaselineItem(SettingContext* ctx, DWORD id, LONG_PTR value);
+void StgSetItem(SettingContext* ctx, SettingItem item, LONG_PTR value);
+void StgSetBaselineItem(SettingContext* ctx, SettingItem item, LONG_PTR value);
 
 // --- Option values ---------------------------------------------------------
 LONG_PTR StgRawToOption(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
 LONG_PTR StgOptionToRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR option);
 BOOL StgHasOptionForRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
 LONG_PTR StgReadOption(SettingContext* ctx, const ItemRecord* record);
-LONG_PTR StgGetItemOption(SettingContext* ctx, DWORD id, ItemRecord** record = nullptr);
+LONG_PTR StgGetItemOption(SettingContext* ctx, SettingItem item, ItemRecord** record = nullptr);
 LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** record = nullptr);
 // A text or block item refuses any option value but 0 (which empties it).
 void StgWriteOption(SettingContext* ctx, ItemRecord* record, LONG_PTR option);
-void StgSetItemOption(SettingContext* ctx, DWORD id, LONG_PTR option);
+void StgSetItemOption(SettingContext* ctx, SettingItem item, LONG_PTR option);
 // Text items take the resource string of the id in value; others the option.
-BOOL StgSetItemFromResource(SettingContext* ctx, DWORD id, LONG_PTR value);
+BOOL StgSetItemFromResource(SettingContext* ctx, SettingItem item, LONG_PTR value);
 
 // --- Texts -----------------------------------------------------------------
 // Copies the item's text into buffer (which holds size characters), always
@@ -100,9 +97,9 @@ DWORD StgGetChangeFlags(SettingContext* ctx);
 void StgClearChangeFlags(SettingContext* ctx, DWORD classes);
 
 // --- Heap blocks of the reference items (10005, 10007, 10009) -----------------
-constexpr DWORD kFontTableItem = ItemId(SettingItem::zdmFontTable);
-constexpr DWORD kDeviceFontItem = ItemId(SettingItem::zdmDeviceFont);
-constexpr DWORD kOptionFontItem = ItemId(SettingItem::zdmOptionFont);
+constexpr SettingItem kFontTableItem = SettingItem::zdmFontTable;
+constexpr SettingItem kDeviceFontItem = SettingItem::zdmDeviceFont;
+constexpr SettingItem kOptionFontItem = SettingItem::zdmOptionFont;
 bool StgIsReferenceItem(DWORD id);
 // The handle that stands for a block in the 32-bit slots (0 for null or when
 // the table is full), and the block a handle stands for (null when unknown).

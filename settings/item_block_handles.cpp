@@ -56,7 +56,8 @@ void Collect(SettingContext* ctx, ItemBlockHandleTable* table) {
 } // namespace
 
 bool StgIsReferenceItem(DWORD id) {
-    return id == kFontTableItem || id == kDeviceFontItem || id == kOptionFontItem;
+    return id == ItemId(kFontTableItem) || id == ItemId(kDeviceFontItem) ||
+           id == ItemId(kOptionFontItem);
 }
 
 DWORD StgItemBlockHandle(SettingContext* ctx, void* block) {

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr DWORD kStampKindItem = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kStampIdItem = ItemId(SettingItem::zdmWmID);
+constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
+constexpr SettingItem kStampIdItem = SettingItem::zdmWmID;
 
 constexpr WORD kNodePickOne = 0x01;
 constexpr WORD kNodePickMany = 0x02;
@@ -133,11 +133,12 @@ void FormatItemText(SettingContext* ctx, const ItemRecord* record, Text& text) {
 
 void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, Text& text) {
     const DWORD id = record != nullptr ? static_cast<DWORD>(record->id) : 0;
-    if (id == kStampKindItem || id == kStampIdItem) {
-        const LONG_PTR kind = id == kStampKindItem ? value : StgGetItemOption(ctx, kStampKindItem);
+    if (id == ItemId(kStampKindItem) || id == ItemId(kStampIdItem)) {
+        const LONG_PTR kind =
+            id == ItemId(kStampKindItem) ? value : StgGetItemOption(ctx, kStampKindItem);
         if (kind < 1 || kind > 3) {
             text.AppendString(ctx, kStringNoStamp);
-        } else if (id == kStampKindItem) {
+        } else if (id == ItemId(kStampKindItem)) {
             text.Append(kStampKindTexts[kind - 1]);
         } else {
             WCHAR name[kTextCapacity];

@@ -1,5 +1,6 @@
 // Finding item records by id and by symbol number.
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 
 #include <algorithm>
@@ -47,7 +48,11 @@ ItemRecord* SearchSorted(const TableHeader<ItemRecord>& items, DWORD id) {
 
 } // namespace
 
-ItemRecord* StgFindItem(SettingContext* ctx, DWORD id) {
+ItemRecord* StgFindItem(SettingContext* ctx, SettingItem item) {
+    return StgFindItemOfId(ctx, ItemId(item));
+}
+
+ItemRecord* StgFindItemOfId(SettingContext* ctx, DWORD id) {
     if (ctx == nullptr || ctx->items.first == nullptr || ctx->items.count == 0 || id == 0) {
         return nullptr;
     }
@@ -78,11 +83,15 @@ ItemRecord* StgFindItemBySymbol(SettingContext* ctx, DWORD symbol) {
         return nullptr;
     }
     const WORD id = StgItemIdOfSymbol(static_cast<WORD>(symbol));
-    return id != 0 ? StgFindItem(ctx, id) : nullptr;
+    return id != 0 ? StgFindItemOfId(ctx, id) : nullptr;
 }
 
-const WCHAR* StgGetItemName(SettingContext* ctx, DWORD id) {
-    const ItemRecord* record = StgFindItem(ctx, id);
+const WCHAR* StgGetItemName(SettingContext* ctx, SettingItem item) {
+    return StgGetItemNameOfId(ctx, ItemId(item));
+}
+
+const WCHAR* StgGetItemNameOfId(SettingContext* ctx, DWORD id) {
+    const ItemRecord* record = StgFindItemOfId(ctx, id);
     if (record == nullptr || record->side == nullptr) {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
+constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
 
 bool Holds(const ValueMapEntry* list, WORD option) {
     for (; list->option != 0; ++list) {
@@ -129,8 +130,12 @@ LONG_PTR StgReadOption(SettingContext* ctx, const ItemRecord* record) {
     return StgRawToOption(ctx, record, StgReadRaw(ctx, record));
 }
 
-LONG_PTR StgGetItemOption(SettingContext* ctx, DWORD id, ItemRecord** record) {
-    ItemRecord* found = StgFindItem(ctx, id);
+LONG_PTR StgGetItemOption(SettingContext* ctx, SettingItem item, ItemRecord** record) {
+    return StgGetItemOptionOfId(ctx, ItemId(item), record);
+}
+
+LONG_PTR StgGetItemOptionOfId(SettingContext* ctx, DWORD id, ItemRecord** record) {
+    ItemRecord* found = StgFindItemOfId(ctx, id);
     if (record != nullptr) {
         *record = found;
     }
@@ -159,12 +164,20 @@ void StgWriteOption(SettingContext* ctx, ItemRecord* record, LONG_PTR option) {
     StgWriteRaw(ctx, record, StgOptionToRaw(ctx, record, option));
 }
 
-void StgSetItemOption(SettingContext* ctx, DWORD id, LONG_PTR option) {
-    StgWriteOption(ctx, StgFindItem(ctx, id), option);
+void StgSetItemOption(SettingContext* ctx, SettingItem item, LONG_PTR option) {
+    StgWriteOption(ctx, StgFindItem(ctx, item), option);
 }
 
-BOOL StgSetItemFromResource(SettingContext* ctx, DWORD id, LONG_PTR value) {
-    ItemRecord* record = StgFindItem(ctx, id);
+void StgSetItemOptionOfId(SettingContext* ctx, DWORD id, LONG_PTR option) {
+    StgWriteOption(ctx, StgFindItemOfId(ctx, id), option);
+}
+
+BOOL StgSetItemFromResource(SettingContext* ctx, SettingItem item, LONG_PTR value) {
+    return StgSetItemFromResourceOfId(ctx, ItemId(item), value);
+}
+
+BOOL StgSetItemFromResourceOfId(SettingContext* ctx, DWORD id, LONG_PTR value) {
+    ItemRecord* record = StgFindItemOfId(ctx, id);
     if (record == nullptr) {
         return FALSE;
     }

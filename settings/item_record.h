@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/kernel/types.h"
+#include "settings/item_ids.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +149,15 @@ static_assert(sizeof(TableHeader<ItemRecord>) == 16);
 
 inline ValueDescriptor StgItemDescriptor(const ItemRecord* record) {
     return static_cast<ValueDescriptor>(record->descriptor);
+}
+
+// The setting item a record of the item table holds (every record the table
+// builder makes carries an item's id).
+inline SettingItem StgRecordItem(const ItemRecord* record) {
+    return static_cast<SettingItem>(record->id);
+}
+inline SettingItem StgRecordItem(const ItemRecordStatic* row) {
+    return static_cast<SettingItem>(row->id);
 }
 
 // Fills a context's run-time record and its side block from a static record.

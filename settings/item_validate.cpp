@@ -7,22 +7,23 @@
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 namespace {
 
-constexpr DWORD kFirstPassItem = ItemId(SettingItem::zdmMachineID);
-constexpr DWORD kLastPassItem = ItemId(SettingItem::zdmFoldingProgramType);
+constexpr SettingItem kFirstPassItem = SettingItem::zdmMachineID;
+constexpr SettingItem kLastPassItem = SettingItem::zdmFoldingProgramType;
 
-constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
-constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
-constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
+constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
+constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
+constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
+constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
 constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
-constexpr DWORD kNupFunctionItem = ItemId(SettingItem::zdmFuncSelectNup);
-constexpr DWORD kNupKindItem = ItemId(SettingItem::zdmNUPPOSTKind);
-constexpr DWORD kNupTypeItem = ItemId(SettingItem::zdmNUPType);
+constexpr SettingItem kNupFunctionItem = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
 constexpr LONG_PTR kPortrait = 1;
 
 // Type items that an on/off function item governs.
@@ -73,7 +74,7 @@ bool FunctionIsOn(SettingContext* ctx, DWORD function) {
         DscIsOptionHidden(node, 0, ctx) != 0) {
         return false;
     }
-    return StgGetItem(ctx, function) != 0;
+    return StgGetItemOfId(ctx, function) != 0;
 }
 
 // N-up kinds whose own type, when the description excludes it, is reset to
@@ -88,7 +89,7 @@ constexpr NupKindReset kNupKindResets[] = {{1, 1, 3}, {10, 161, 163}, {11, 129, 
 // zdmNUPType: reconciles the N-up kind of the type with zdmNUPPOSTKind while
 // N-up is on; always allowed.
 INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD option) {
-    if (!FunctionIsOn(ctx, kNupFunctionItem)) {
+    if (!FunctionIsOn(ctx, ItemId(kNupFunctionItem))) {
         return kCheckAllowed;
     }
     const INT k = StgNupKindOfType(value);
@@ -252,7 +253,7 @@ INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingCon
     if (listed != -1) {
         return listed;
     }
-    if (item == kNupTypeItem) {
+    if (item == ItemId(kNupTypeItem)) {
         return CheckNupType(ctx, node, value, option);
     }
     for (const GovernedType& governed : kGovernedTypes) {
@@ -298,7 +299,7 @@ INT StgCheckItemValuePlain(ItemRecord* record, DWORD item, LONG_PTR value, Setti
 // --- Validation ----------------------------------------------------------------------
 
 INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
@@ -310,7 +311,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (d == kCheckAllowed || d == kCheckHidden) {
         return kValidateDone;
     }
-    if (item == kPresetItem) {
+    if (item == ItemId(kPresetItem)) {
         RepairPresetNumber(ctx, record, value);
         return kValidateDone;
     }
@@ -330,7 +331,7 @@ INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
         return DscNodeQueryPeers().itemValueAllowed(item, value, ctx); // a test's answer
     }
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
@@ -360,7 +361,7 @@ INT PlainLink(ItemRecord* record, DWORD item, SettingContext* ctx) {
 } // namespace
 
 INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -371,7 +372,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (HasValueMap(record) && (typeWord & 0x3) != 0) {
         return StgHasOptionForRaw(ctx, record, value) ? kValidateDone : kValidateRefused;
     }
-    if (item == kPresetItem) {
+    if (item == ItemId(kPresetItem)) {
         RepairPresetNumber(ctx, record, value);
     } else {
         StgResetItemToDefault(ctx, record);
@@ -380,7 +381,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
 }
 
 INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -390,7 +391,7 @@ INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) 
 // --- Repairs -------------------------------------------------------------------------
 
 void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value) {
-    if (item == kScaleHItem || item == kScaleVItem) {
+    if (item == ItemId(kScaleHItem) || item == ItemId(kScaleVItem)) {
         const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
         INT minimum = 0;
         INT maximum = 0;
@@ -445,8 +446,8 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // The table is in item order: one walk serves the whole pass.
     const ValidatorRecord* next = kValidatorTable;
-    for (DWORD item = kFirstPassItem; item <= kLastPassItem; ++item) {
-        ItemRecord* record = StgFindItem(ctx, item);
+    for (DWORD item = ItemId(kFirstPassItem); item <= ItemId(kLastPassItem); ++item) {
+        ItemRecord* record = StgFindItemOfId(ctx, item);
         const LONG_PTR value = StgReadRaw(ctx, record);
         const INT r = StgValidateItem(item, value, ctx);
         while (next->item != 0 && next->item < item) {

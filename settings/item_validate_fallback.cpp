@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr DWORD kDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
+constexpr SettingItem kDefaultSourceItem = SettingItem::dmDefaultSource;
+constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
 constexpr DWORD kMarginTenthMm = 500; // 50 mm
 
 LONG_PTR SlotValue(SettingContext* ctx, INT slot) {
@@ -92,7 +92,8 @@ INT StgFallbackMargin(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValu
 
 INT StgFallbackTray(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValue, INT passMode,
                     SettingContext* ctx) {
-    const bool accepted = (value >= 1 && value <= 15) || StgIsExtraValue(kDefaultSourceItem, value);
+    const bool accepted =
+        (value >= 1 && value <= 15) || StgIsExtraValue(ItemId(kDefaultSourceItem), value);
     return StgFallbackKeepOrWrite(accepted, defaultValue, record, passMode, ctx);
 }
 

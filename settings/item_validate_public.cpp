@@ -7,23 +7,24 @@
 #include "config/cfg_custom_size_list.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/predicates_model.h"
 #include "settings/vocab_lookup.h"
 
 namespace {
 
-constexpr DWORD kPaperSizeItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kColorItem = ItemId(SettingItem::dmColor);
-constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
-constexpr DWORD kTTOptionItem = ItemId(SettingItem::dmTTOption);
-constexpr DWORD kICMMethodItem = ItemId(SettingItem::dmICMMethod);
-constexpr DWORD kICMIntentItem = ItemId(SettingItem::dmICMIntent);
-constexpr DWORD kMediaTypeItem = ItemId(SettingItem::dmMediaType);
-constexpr DWORD kDitherTypeItem = ItemId(SettingItem::dmDitherType);
-constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kWatermarkOnItem = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kWatermarkIdItem = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
+constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
+constexpr SettingItem kColorItem = SettingItem::dmColor;
+constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
+constexpr SettingItem kTTOptionItem = SettingItem::dmTTOption;
+constexpr SettingItem kICMMethodItem = SettingItem::dmICMMethod;
+constexpr SettingItem kICMIntentItem = SettingItem::dmICMIntent;
+constexpr SettingItem kMediaTypeItem = SettingItem::dmMediaType;
+constexpr SettingItem kDitherTypeItem = SettingItem::dmDitherType;
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kWatermarkIdItem = SettingItem::zdmWmID;
+constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
 constexpr LONG_PTR kSameAsSourcePaper = 1024;
 
 LONG_PTR Short(LONG_PTR value) {
@@ -37,8 +38,8 @@ LONG_PTR Long(LONG_PTR value) {
 // The description's answer where it governs the field, else the built-in
 // rule.
 template <typename Rule>
-BOOL PublicTest(DWORD item, LONG_PTR value, SettingContext* ctx, Rule rule) {
-    const INT r = StgIsItemValueAllowedPlain(item, value, ctx);
+BOOL PublicTest(SettingItem item, LONG_PTR value, SettingContext* ctx, Rule rule) {
+    const INT r = StgIsItemValueAllowedPlain(ItemId(item), value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
@@ -50,7 +51,7 @@ bool InRange(LONG_PTR value, LONG_PTR low, LONG_PTR high) {
 }
 
 LONG_PTR CustomSlotOf(SettingContext* ctx, DWORD item) {
-    const LONG_PTR paper = StgGetItem(ctx, item);
+    const LONG_PTR paper = StgGetItemOfId(ctx, item);
     if (paper < 384 || paper > 393) {
         return -1;
     }
@@ -62,13 +63,13 @@ LONG_PTR CustomSlotOf(SettingContext* ctx, DWORD item) {
 BOOL StgIsDefaultSourceValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
     return PublicTest(kPublicDefaultSourceItem, value, ctx, [&] {
-        return InRange(v, 1, 15) || StgIsExtraValue(kPublicDefaultSourceItem, v);
+        return InRange(v, 1, 15) || StgIsExtraValue(ItemId(kPublicDefaultSourceItem), v);
     });
 }
 
 BOOL StgIsOrientationValue(LONG_PTR value, SettingContext* ctx) {
     // Here the description's check repairs a refused stored value.
-    const INT r = StgValidateItemPlain(kPublicOrientationItem, value, ctx);
+    const INT r = StgValidateItemPlain(ItemId(kPublicOrientationItem), value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
@@ -83,7 +84,7 @@ BOOL StgIsPaperSizeValue(LONG_PTR value, SettingContext* ctx) {
 BOOL StgIsPrintQualityValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
     return PublicTest(kPublicPrintQualityItem, value, ctx,
-                      [&] { return StgIsExtraValue(kPublicPrintQualityItem, v); });
+                      [&] { return StgIsExtraValue(ItemId(kPublicPrintQualityItem), v); });
 }
 
 BOOL StgIsDuplexValue(LONG_PTR value, SettingContext* ctx) {
@@ -103,32 +104,35 @@ BOOL StgIsTTOptionValue(LONG_PTR value, SettingContext* ctx) {
 
 BOOL StgIsICMMethodValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kICMMethodItem, value, ctx,
-                      [&] { return InRange(v, 1, 4) || StgIsExtraValue(kICMMethodItem, v); });
+    return PublicTest(kICMMethodItem, value, ctx, [&] {
+        return InRange(v, 1, 4) || StgIsExtraValue(ItemId(kICMMethodItem), v);
+    });
 }
 
 BOOL StgIsICMIntentValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kICMIntentItem, value, ctx,
-                      [&] { return InRange(v, 1, 2) || StgIsExtraValue(kICMIntentItem, v); });
+    return PublicTest(kICMIntentItem, value, ctx, [&] {
+        return InRange(v, 1, 2) || StgIsExtraValue(ItemId(kICMIntentItem), v);
+    });
 }
 
 BOOL StgIsMediaTypeValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kMediaTypeItem, value, ctx,
-                      [&] { return InRange(v, 1, 3) || StgIsExtraValue(kMediaTypeItem, v); });
+    return PublicTest(kMediaTypeItem, value, ctx, [&] {
+        return InRange(v, 1, 3) || StgIsExtraValue(ItemId(kMediaTypeItem), v);
+    });
 }
 
 BOOL StgIsDitherTypeValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
     return PublicTest(kDitherTypeItem, value, ctx, [&] {
-        return InRange(v, 1, 4) || v == 10 || StgIsExtraValue(kDitherTypeItem, v);
+        return InRange(v, 1, 4) || v == 10 || StgIsExtraValue(ItemId(kDitherTypeItem), v);
     });
 }
 
 BOOL StgIsPaperCodeValue(LONG_PTR value, SettingContext*) {
     const LONG_PTR v = Short(value);
-    return InRange(v, 1, 118) || StgIsExtraValue(kPaperSizeItem, v) ? TRUE : FALSE;
+    return InRange(v, 1, 118) || StgIsExtraValue(ItemId(kPaperSizeItem), v) ? TRUE : FALSE;
 }
 
 BOOL StgIsNegativeQuality(LONG_PTR value, SettingContext*) {
@@ -165,7 +169,7 @@ LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx) {
 
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
     constexpr LONG_PTR kFirstPlaceOption = 135; // the options of places 0 to 7
-    if (StgGetItem(ctx, ItemId(SettingItem::zdmUseUserMacro)) != 1) {
+    if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) != 1) {
         return -1;
     }
     if (StgGetItem(ctx, kUserPrintMacroItem) == kStgOwnQuality) {
@@ -176,9 +180,9 @@ LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
 }
 
 LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {
-    return CustomSlotOf(ctx, kPaperSizeItem);
+    return CustomSlotOf(ctx, ItemId(kPaperSizeItem));
 }
 
 LONG_PTR StgGetOutputCustomSlot(SettingContext* ctx) {
-    return CustomSlotOf(ctx, kOutPaperItem);
+    return CustomSlotOf(ctx, ItemId(kOutPaperItem));
 }

@@ -21,7 +21,7 @@ struct LanguageRecord {
 inline constexpr std::uint16_t kLanguageDefault = 1; // "us"
 inline constexpr std::uint16_t kLanguageNotFound = 0xFFFF;
 // The setting item that holds a context's interface language code.
-inline constexpr DWORD kLanguageItem = ItemId(SettingItem::zdmLanguageID);
+inline constexpr SettingItem kLanguageItem = SettingItem::zdmLanguageID;
 
 const LanguageRecord* StgGetLanguageTable();
 

@@ -29,25 +29,23 @@
 
 namespace {
 
-enum : DWORD {
-    kItemFields = ItemId(SettingItem::dmFields),
-    kItemOrientation = ItemId(SettingItem::dmOrientation),
-    kItemPaperSize = ItemId(SettingItem::dmPaperSize),
-    kItemPaperLength = ItemId(SettingItem::dmPaperLength),
-    kItemPaperWidth = ItemId(SettingItem::dmPaperWidth),
-    kItemDuplex = ItemId(SettingItem::dmDuplex),
-    kItemMediaType = ItemId(SettingItem::dmMediaType),
-    kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange),
-    kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize),
-    kItemPrivateMediaType = ItemId(SettingItem::zdmMediaType),
-    kItemDuplexOn = ItemId(SettingItem::zdmFuncSelectDuplex),
-    kItemDuplexType = ItemId(SettingItem::zdmDuplexType),
-    kItemUseUserMacro = ItemId(SettingItem::zdmUseUserMacro),
-    kItemUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro),
-    kItemUiStart = ItemId(SettingItem::wdmUIStart),
-    kItemCustomFunc0 = ItemId(SettingItem::wdmCustomFunc0),
-    kItemOther = ItemId(SettingItem::zdmOther),
-};
+constexpr SettingItem kItemFields = SettingItem::dmFields;
+constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kItemPaperLength = SettingItem::dmPaperLength;
+constexpr SettingItem kItemPaperWidth = SettingItem::dmPaperWidth;
+constexpr SettingItem kItemDuplex = SettingItem::dmDuplex;
+constexpr SettingItem kItemMediaType = SettingItem::dmMediaType;
+constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
+constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kItemPrivateMediaType = SettingItem::zdmMediaType;
+constexpr SettingItem kItemDuplexOn = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kItemDuplexType = SettingItem::zdmDuplexType;
+constexpr SettingItem kItemUseUserMacro = SettingItem::zdmUseUserMacro;
+constexpr SettingItem kItemUserPrintMacro = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
+constexpr SettingItem kItemCustomFunc0 = SettingItem::wdmCustomFunc0;
+constexpr SettingItem kItemOther = SettingItem::zdmOther;
 
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
@@ -107,7 +105,7 @@ void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common
             StgSetSourceGeometryFromPublic(block, ctx);
         } else if ((fields & DM_PAPERSIZE) != 0) {
             StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemPaperSize)),
-                                     kItemPaperSize, ctx, block);
+                                     ItemId(kItemPaperSize), ctx, block);
         }
     };
     if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {
@@ -160,7 +158,7 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     // 8, 9. Paper geometry.
     MergeSourceGeometry(ctx->settings, ctx, common);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
-                             kItemOutPaperSize, ctx, ctx->settings);
+                             ItemId(kItemOutPaperSize), ctx, ctx->settings);
     // 10. The connection bytes of the environment.
     StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
     StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);

@@ -5,6 +5,7 @@
 #include "description/rule_compiler.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 
@@ -178,7 +179,7 @@ DWORD StgRuleUsesChangedItem(SettingContext* ctx, const RuleWord* code) {
         if (kind != kRuleWordItem) {
             continue;
         }
-        const ItemRecord* record = StgFindItem(ctx, operand);
+        const ItemRecord* record = StgFindItemOfId(ctx, operand);
         if (record != nullptr && (record->flags & kItemChangeMark) == 1) {
             return 1;
         }

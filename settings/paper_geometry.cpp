@@ -5,6 +5,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -19,12 +20,12 @@
 
 namespace {
 
-constexpr DWORD kOrientationItem = kPublicOrientationItem;
-constexpr DWORD kPaperItem = kPublicPaperItem;
-constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
-constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
+constexpr SettingItem kOrientationItem = kPublicOrientationItem;
+constexpr SettingItem kPaperItem = kPublicPaperItem;
+constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
+constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
 constexpr DWORD kSameAsSource = 1024;
 constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
@@ -147,7 +148,7 @@ void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, item), paper);
+    const PrintArea area = AreaOf(ctx, StgFindItemOfId(ctx, item), paper);
     StgSetItem(ctx, kGeomOversizeItem, 0);
     if (StgIsListedCustomPaper(paper, ctx)) {
         // The graphics library always turns a custom size with the page.
@@ -174,7 +175,8 @@ void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
 
 void CopySourceToOutput(SettingContext* ctx) {
     for (DWORD i = 0; i < 6; ++i) {
-        StgSetItem(ctx, kGeomDstLengthItem + i, StgGetItem(ctx, kGeomSrcLengthItem + i));
+        StgSetItemOfId(ctx, ItemId(kGeomDstLengthItem) + i,
+                       StgGetItemOfId(ctx, ItemId(kGeomSrcLengthItem) + i));
     }
 }
 
@@ -209,7 +211,7 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
         }
     }
     // The item's own map when it knows the code, else the source paper's.
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (!StgHasOptionForRaw(ctx, record, static_cast<LONG_PTR>(paper))) {
         record = StgFindItem(ctx, kPaperItem);
     }

@@ -12,21 +12,21 @@
 #include "settings/setting_context.h"
 
 // Items of the geometry.
-constexpr DWORD kGeomSrcLengthItem = ItemId(SettingItem::zdmSrcPaperLengthDot);
-constexpr DWORD kGeomSrcWidthItem = ItemId(SettingItem::zdmSrcPaperWidthDot);
-constexpr DWORD kGeomSrcPrnLengthItem = ItemId(SettingItem::zdmSrcPaperPrnLengthDot);
-constexpr DWORD kGeomSrcPrnWidthItem = ItemId(SettingItem::zdmSrcPaperPrnWidthDot);
-constexpr DWORD kGeomSrcXOffsetItem = ItemId(SettingItem::zdmSrcXOffset);
-constexpr DWORD kGeomSrcYOffsetItem = ItemId(SettingItem::zdmSrcYOffset);
-constexpr DWORD kGeomDstLengthItem = ItemId(SettingItem::zdmDstPaperLengthDot);
-constexpr DWORD kGeomDstWidthItem = ItemId(SettingItem::zdmDstPaperWidthDot);
-constexpr DWORD kGeomDstPrnLengthItem = ItemId(SettingItem::zdmDstPaperPrnLengthDot);
-constexpr DWORD kGeomDstPrnWidthItem = ItemId(SettingItem::zdmDstPaperPrnWidthDot);
-constexpr DWORD kGeomDstXOffsetItem = ItemId(SettingItem::zdmDstXOffset);
-constexpr DWORD kGeomDstYOffsetItem = ItemId(SettingItem::zdmDstYOffset);
-constexpr DWORD kGeomDstLengthMmItem = ItemId(SettingItem::zdmDstPaperLengthMM);
-constexpr DWORD kGeomDstWidthMmItem = ItemId(SettingItem::zdmDstPaperWidthMM);
-constexpr DWORD kGeomOversizeItem = ItemId(SettingItem::zdmFuncSelectFreeShortOver);
+constexpr SettingItem kGeomSrcLengthItem = SettingItem::zdmSrcPaperLengthDot;
+constexpr SettingItem kGeomSrcWidthItem = SettingItem::zdmSrcPaperWidthDot;
+constexpr SettingItem kGeomSrcPrnLengthItem = SettingItem::zdmSrcPaperPrnLengthDot;
+constexpr SettingItem kGeomSrcPrnWidthItem = SettingItem::zdmSrcPaperPrnWidthDot;
+constexpr SettingItem kGeomSrcXOffsetItem = SettingItem::zdmSrcXOffset;
+constexpr SettingItem kGeomSrcYOffsetItem = SettingItem::zdmSrcYOffset;
+constexpr SettingItem kGeomDstLengthItem = SettingItem::zdmDstPaperLengthDot;
+constexpr SettingItem kGeomDstWidthItem = SettingItem::zdmDstPaperWidthDot;
+constexpr SettingItem kGeomDstPrnLengthItem = SettingItem::zdmDstPaperPrnLengthDot;
+constexpr SettingItem kGeomDstPrnWidthItem = SettingItem::zdmDstPaperPrnWidthDot;
+constexpr SettingItem kGeomDstXOffsetItem = SettingItem::zdmDstXOffset;
+constexpr SettingItem kGeomDstYOffsetItem = SettingItem::zdmDstYOffset;
+constexpr SettingItem kGeomDstLengthMmItem = SettingItem::zdmDstPaperLengthMM;
+constexpr SettingItem kGeomDstWidthMmItem = SettingItem::zdmDstPaperWidthMM;
+constexpr SettingItem kGeomOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
 
 // Model record slots of the custom size limits (1/1200 inch).
 constexpr DWORD kModelSlotCustomWidthMin = 59;

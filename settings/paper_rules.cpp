@@ -3,6 +3,7 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
@@ -11,29 +12,29 @@
 
 namespace {
 
-constexpr DWORD kSourcePaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kSrcLengthItem = ItemId(SettingItem::zdmSrcPaperLengthDot);
-constexpr DWORD kSrcWidthItem = ItemId(SettingItem::zdmSrcPaperWidthDot);
-constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kDstLengthItem = ItemId(SettingItem::zdmDstPaperLengthDot);
-constexpr DWORD kDstWidthItem = ItemId(SettingItem::zdmDstPaperWidthDot);
-constexpr DWORD kScaleSelectItem = ItemId(SettingItem::zdmFuncSelectScale);
-constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
-constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kPrnMethodItem = ItemId(SettingItem::zdmPrnMethod);
-constexpr DWORD kDriverTypeItem = ItemId(SettingItem::zdmDriverType);
-constexpr DWORD kLocaleItem = ItemId(SettingItem::zdmLocaleID);
-constexpr DWORD kHiddenFunc16Item = ItemId(SettingItem::zdmHiddenFunc16);
-constexpr DWORD kFrontFuncItem = ItemId(SettingItem::zdmFrontFunc);
-constexpr DWORD kA4FitItem = ItemId(SettingItem::zdmExtOutput2A4Fit);
+constexpr SettingItem kSourcePaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kSrcLengthItem = SettingItem::zdmSrcPaperLengthDot;
+constexpr SettingItem kSrcWidthItem = SettingItem::zdmSrcPaperWidthDot;
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kDstLengthItem = SettingItem::zdmDstPaperLengthDot;
+constexpr SettingItem kDstWidthItem = SettingItem::zdmDstPaperWidthDot;
+constexpr SettingItem kScaleSelectItem = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
+constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
+constexpr SettingItem kPrnMethodItem = SettingItem::zdmPrnMethod;
+constexpr SettingItem kDriverTypeItem = SettingItem::zdmDriverType;
+constexpr SettingItem kLocaleItem = SettingItem::zdmLocaleID;
+constexpr SettingItem kHiddenFunc16Item = SettingItem::zdmHiddenFunc16;
+constexpr SettingItem kFrontFuncItem = SettingItem::zdmFrontFunc;
+constexpr SettingItem kA4FitItem = SettingItem::zdmExtOutput2A4Fit;
 
 constexpr LONG_PTR kScaleFitToPaper = 2;
 constexpr DWORD kFirstCustomSlotPaper = 384;
 constexpr DWORD kLastCustomSlotPaper = 393;
 
 DWORD Item(SettingContext* ctx, DWORD id) {
-    return static_cast<DWORD>(StgGetItem(ctx, id));
+    return static_cast<DWORD>(StgGetItemOfId(ctx, id));
 }
 
 bool IsRegionalChoice(DWORD paper) {
@@ -54,8 +55,9 @@ void SetZoom(SettingContext* ctx, LONG zoom) {
 } // namespace
 
 BOOL StgIsInchRegion(SettingContext* ctx) {
-    const bool inch = Item(ctx, kDriverTypeItem) != 0 && Item(ctx, kLocaleItem) != 0;
-    return (Item(ctx, kHiddenFunc16Item) == 1 ? !inch : inch) ? TRUE : FALSE;
+    const bool inch =
+        Item(ctx, ItemId(kDriverTypeItem)) != 0 && Item(ctx, ItemId(kLocaleItem)) != 0;
+    return (Item(ctx, ItemId(kHiddenFunc16Item)) == 1 ? !inch : inch) ? TRUE : FALSE;
 }
 
 DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
@@ -71,19 +73,20 @@ DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
 }
 
 BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
-    const DWORD out = Item(ctx, kOutPaperItem);
-    if ((Item(ctx, kFrontFuncItem) & 0x8u) == 0 || Item(ctx, kA4FitItem) == 0 ||
+    const DWORD out = Item(ctx, ItemId(kOutPaperItem));
+    if ((Item(ctx, ItemId(kFrontFuncItem)) & 0x8u) == 0 || Item(ctx, ItemId(kA4FitItem)) == 0 ||
         out < kOutPaperSameAsSource || out > kOutPaperRegionalLast) {
         return FALSE;
     }
-    const DWORD method = Item(ctx, kPrnMethodItem);
+    const DWORD method = Item(ctx, ItemId(kPrnMethodItem));
     if (method == 5 || method == 7) {
         return FALSE;
     }
-    if (Item(ctx, kScaleSelectItem) != 0 && Item(ctx, kScaleTypeItem) != kScaleFitToPaper) {
+    if (Item(ctx, ItemId(kScaleSelectItem)) != 0 &&
+        Item(ctx, ItemId(kScaleTypeItem)) != kScaleFitToPaper) {
         return FALSE;
     }
-    const DWORD source = Item(ctx, kSourcePaperItem);
+    const DWORD source = Item(ctx, ItemId(kSourcePaperItem));
     if (StgGetRegionalDefaultPaper(ctx) == source) {
         return FALSE;
     }
@@ -91,10 +94,10 @@ BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
 }
 
 DWORD StgGetEffectivePaper(SettingContext* ctx) {
-    const DWORD out = Item(ctx, kOutPaperItem);
+    const DWORD out = Item(ctx, ItemId(kOutPaperItem));
     if (out == kOutPaperSameAsSource) {
         return StgNeedsRegionalPaperSwap(ctx) ? StgGetRegionalDefaultPaper(ctx)
-                                              : Item(ctx, kSourcePaperItem);
+                                              : Item(ctx, ItemId(kSourcePaperItem));
     }
     if (IsRegionalChoice(out)) {
         return StgGetRegionalDefaultPaper(ctx);
@@ -109,12 +112,13 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
     switch (kind) {
     case kPaperChanged: {
         SettingsBlock* block = StgGetSettingsBlock(ctx);
-        StgComputeSourceGeometry(Item(ctx, kSourcePaperItem), kSourcePaperItem, ctx, block);
-        const DWORD out = Item(ctx, kOutPaperItem);
+        StgComputeSourceGeometry(Item(ctx, ItemId(kSourcePaperItem)), ItemId(kSourcePaperItem), ctx,
+                                 block);
+        const DWORD out = Item(ctx, ItemId(kOutPaperItem));
         StgComputeOutputGeometry(IsRegionalChoice(out) ? StgGetRegionalDefaultPaper(ctx) : out,
-                                 kOutPaperItem, ctx, block);
-        const bool fit =
-            Item(ctx, kScaleSelectItem) == 1 && StgGetItem(ctx, kScaleTypeItem) == kScaleFitToPaper;
+                                 ItemId(kOutPaperItem), ctx, block);
+        const bool fit = Item(ctx, ItemId(kScaleSelectItem)) == 1 &&
+                         StgGetItem(ctx, kScaleTypeItem) == kScaleFitToPaper;
         if (IsRegionalChoice(out) || fit) {
             const auto srcLength = static_cast<LONG>(StgGetItemOption(ctx, kSrcLengthItem));
             const auto srcWidth = static_cast<LONG>(StgGetItemOption(ctx, kSrcWidthItem));
@@ -128,17 +132,17 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
                 StgMulDiv(static_cast<LONG>(StgGetItemOption(ctx, kDstLengthItem)), 100, srcLength);
             SetZoom(ctx, byWidth < byLength ? byWidth : byLength);
         } else if (out == kOutPaperSameAsSource &&
-                   (Item(ctx, kScaleSelectItem) == 0 ||
+                   (Item(ctx, ItemId(kScaleSelectItem)) == 0 ||
                     StgGetItem(ctx, kScaleTypeItem) == kScaleFitToPaper)) {
             SetZoom(ctx, 100);
         }
         return;
     }
     case kSourceCustomSizeChanged:
-        LoadCustomSize(ctx, Item(ctx, kSourcePaperItem));
+        LoadCustomSize(ctx, Item(ctx, ItemId(kSourcePaperItem)));
         return;
     case kOutputCustomSizeChanged:
-        LoadCustomSize(ctx, Item(ctx, kOutPaperItem));
+        LoadCustomSize(ctx, Item(ctx, ItemId(kOutPaperItem)));
         return;
     default:
         return;

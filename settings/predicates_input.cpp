@@ -2,6 +2,7 @@
 #include "settings/predicates_input.h"
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -9,16 +10,16 @@
 namespace {
 
 constexpr WCHAR kBackspace = 0x08;
-constexpr DWORD kAuthModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kAuthSecureModeItem = ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
-constexpr DWORD kAuthUserItem = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kAuthPasswordItem = ItemId(SettingItem::wdmAuthenticationPassword);
-constexpr DWORD kAuthNetworkKeyItem = ItemId(SettingItem::wdmAuthenticationNetworkKey);
+constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
+constexpr SettingItem kAuthUserItem = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
+constexpr SettingItem kAuthNetworkKeyItem = SettingItem::wdmAuthenticationNetworkKey;
 
 // 1 when the ANSI text item holds at least one character.
 bool HasText(SettingContext* ctx, DWORD item) {
     ItemRecord* record = nullptr;
-    const LONG_PTR address = StgGetItem(ctx, item, &record);
+    const LONG_PTR address = StgGetItemOfId(ctx, item, &record);
     return record != nullptr && address != 0 && *reinterpret_cast<const char*>(address) != 0;
 }
 
@@ -86,14 +87,14 @@ DWORD StgGetAuthFieldsPresent(SettingContext* ctx, DWORD flags) {
         return 0;
     }
     DWORD present = 0;
-    if ((flags & 1) != 0 && HasText(ctx, kAuthUserItem)) {
+    if ((flags & 1) != 0 && HasText(ctx, ItemId(kAuthUserItem))) {
         present |= 1;
     }
-    if ((flags & 2) != 0 && HasText(ctx, kAuthPasswordItem)) {
+    if ((flags & 2) != 0 && HasText(ctx, ItemId(kAuthPasswordItem))) {
         present |= 2;
     }
     if ((flags & 4) != 0 && StgGetItem(ctx, kAuthSecureModeItem) != 0 &&
-        HasText(ctx, kAuthNetworkKeyItem)) {
+        HasText(ctx, ItemId(kAuthNetworkKeyItem))) {
         present |= 4;
     }
     return present;

@@ -2,19 +2,20 @@
 #include "settings/predicates_lock.h"
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 
 namespace {
 
 BOOL IsOn(SettingContext* ctx, DWORD item) {
-    return StgGetItem(ctx, item) != 0 ? TRUE : FALSE;
+    return StgGetItemOfId(ctx, item) != 0 ? TRUE : FALSE;
 }
 
 } // namespace
 
 BOOL StgHasAnyLock(SettingContext* ctx) {
-    for (DWORD item = kLockBitFirst; item <= kLockBitLast; ++item) {
+    for (DWORD item = ItemId(kLockBitFirst); item <= ItemId(kLockBitLast); ++item) {
         if (IsOn(ctx, item)) {
             return TRUE;
         }

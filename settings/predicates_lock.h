@@ -4,10 +4,10 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kLockInfoItem = ItemId(SettingItem::zdmLockInfoLockInfo);
-constexpr DWORD kLockSmallPaperTrayItem = ItemId(SettingItem::zdmLockInfoLockSmallPaperTray);
-constexpr DWORD kLockBitFirst = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr DWORD kLockBitLast = ItemId(SettingItem::zdmLock001InfoBit7);
+constexpr SettingItem kLockInfoItem = SettingItem::zdmLockInfoLockInfo;
+constexpr SettingItem kLockSmallPaperTrayItem = SettingItem::zdmLockInfoLockSmallPaperTray;
+constexpr SettingItem kLockBitFirst = SettingItem::zdmLock000InfoBitDefault;
+constexpr SettingItem kLockBitLast = SettingItem::zdmLock001InfoBit7;
 
 // 1 when any lock bit of the two lock bytes is set.
 BOOL StgHasAnyLock(SettingContext* ctx);

@@ -5,6 +5,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/predicate_queries.h"
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr DWORD kBalanceMacroItem = ItemId(SettingItem::zdmBalanceMacro);
-constexpr DWORD kDriverTypeItem = ItemId(SettingItem::zdmDriverType);
-constexpr DWORD kDriverIdItem = ItemId(SettingItem::zdmDriverID);
-constexpr DWORD kOneStepItem = ItemId(SettingItem::zdmSourceOptionType1Step);
-constexpr DWORD kOneStepCountItem = ItemId(SettingItem::zdm1StepOptionNum);
-constexpr DWORD kOtherItem = ItemId(SettingItem::zdmOther);
-constexpr DWORD kResolutionLockItem = ItemId(SettingItem::zdmLock000InfoBitResolution);
+constexpr SettingItem kBalanceMacroItem = SettingItem::zdmBalanceMacro;
+constexpr SettingItem kDriverTypeItem = SettingItem::zdmDriverType;
+constexpr SettingItem kDriverIdItem = SettingItem::zdmDriverID;
+constexpr SettingItem kOneStepItem = SettingItem::zdmSourceOptionType1Step;
+constexpr SettingItem kOneStepCountItem = SettingItem::zdm1StepOptionNum;
+constexpr SettingItem kOtherItem = SettingItem::zdmOther;
+constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
 
 // Identification texts of the two driver types (14 characters each).
 constexpr const WCHAR* kOtherTextStandard = u"ZELP-STD-DRV01";
@@ -32,7 +33,7 @@ DWORD ReadModelSlot(SettingContext* ctx, DWORD slot) {
 }
 
 bool IsSet(SettingContext* ctx, DWORD item) {
-    return StgGetItem(ctx, item) != 0;
+    return StgGetItemOfId(ctx, item) != 0;
 }
 
 // One row of a punch unit: the items of the three region variants.
@@ -47,12 +48,12 @@ constexpr PunchRow kPunchRows[] = {
     {133, 10091, 10095, 10099},
     {134, 10092, 10096, 10100},
 };
-constexpr DWORD kFin50NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN2NoPunch);
-constexpr DWORD kFin100NoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN3NoPunch);
-constexpr DWORD kFinMFNoPunch = ItemId(SettingItem::zdmOutputOption2TypeFIN4NoPunch);
-constexpr DWORD kFinMFMarker = ItemId(SettingItem::zdmOutputOption2TypeFin1Dom);
-constexpr DWORD kFin50Marker = ItemId(SettingItem::zdmOutputOption2TypeFin50);
-constexpr DWORD kFin100Marker = ItemId(SettingItem::zdmOutputOption2TypeFin100);
+constexpr SettingItem kFin50NoPunch = SettingItem::zdmOutputOption2TypeFIN2NoPunch;
+constexpr SettingItem kFin100NoPunch = SettingItem::zdmOutputOption2TypeFIN3NoPunch;
+constexpr SettingItem kFinMFNoPunch = SettingItem::zdmOutputOption2TypeFIN4NoPunch;
+constexpr SettingItem kFinMFMarker = SettingItem::zdmOutputOption2TypeFin1Dom;
+constexpr SettingItem kFin50Marker = SettingItem::zdmOutputOption2TypeFin50;
+constexpr SettingItem kFin100Marker = SettingItem::zdmOutputOption2TypeFin100;
 
 const PunchRow* FindPunchRow(DWORD code) {
     for (const PunchRow& row : kPunchRows) {
@@ -111,44 +112,44 @@ void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
         return;
     }
     const PunchRow* row = FindPunchRow(code);
-    if (IsSet(ctx, kFinMFMarker)) {
+    if (IsSet(ctx, ItemId(kFinMFMarker))) {
         if (code == 0) {
             StgSetItem(ctx, kFinMFNoPunch, 1);
             StgSetItem(ctx, kFin50NoPunch, 0);
             StgSetItem(ctx, kFin100NoPunch, 0);
         } else if (row != nullptr) {
-            StgSetItem(ctx, row->finMF, 1);
-            StgSetItem(ctx, row->fin50, 0);
-            StgSetItem(ctx, row->fin100, 0);
+            StgSetItemOfId(ctx, row->finMF, 1);
+            StgSetItemOfId(ctx, row->fin50, 0);
+            StgSetItemOfId(ctx, row->fin100, 0);
             StgSetItem(ctx, kFinMFNoPunch, 0);
         }
         StgSetItem(ctx, kFinMFMarker, 0);
     }
-    if (IsSet(ctx, kFin50Marker)) {
+    if (IsSet(ctx, ItemId(kFin50Marker))) {
         if (code == 0) {
             StgSetItem(ctx, kFin50NoPunch, 1);
             StgSetItem(ctx, kFin100NoPunch, 0);
             StgSetItem(ctx, kFinMFNoPunch, 0);
         } else if (row != nullptr) {
-            StgSetItem(ctx, row->fin50, 1);
-            StgSetItem(ctx, row->fin100, 0);
-            StgSetItem(ctx, row->finMF, 0);
+            StgSetItemOfId(ctx, row->fin50, 1);
+            StgSetItemOfId(ctx, row->fin100, 0);
+            StgSetItemOfId(ctx, row->finMF, 0);
             StgSetItem(ctx, kFin50NoPunch, 0);
         }
         StgSetItem(ctx, kFin50Marker, 0);
     }
-    if (IsSet(ctx, kFin100Marker)) {
+    if (IsSet(ctx, ItemId(kFin100Marker))) {
         if (code == 0) {
             StgSetItem(ctx, kFin100NoPunch, 1);
             StgSetItem(ctx, kFin50NoPunch, 0);
             StgSetItem(ctx, kFinMFNoPunch, 0);
         } else if (row != nullptr) {
-            StgSetItem(ctx, row->fin100, 1);
-            StgSetItem(ctx, row->fin50, 0);
-            StgSetItem(ctx, row->finMF, 0);
+            StgSetItemOfId(ctx, row->fin100, 1);
+            StgSetItemOfId(ctx, row->fin50, 0);
+            StgSetItemOfId(ctx, row->finMF, 0);
             StgSetItem(ctx, kFin100NoPunch, 0);
         } else if (code == 137 || code == 138 || code == 142) {
-            StgSetItem(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
+            StgSetItemOfId(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
             StgSetItem(ctx, kFin100NoPunch, 0);
         }
         StgSetItem(ctx, kFin100Marker, 0);
@@ -156,7 +157,7 @@ void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
 }
 
 void StgCountOneStepOptions(DWORD item, DWORD code, DWORD* count, SettingContext* ctx) {
-    if (item != kOneStepItem || count == nullptr) {
+    if (item != ItemId(kOneStepItem) || count == nullptr) {
         return;
     }
     if ((code == 105 || code == 30) && *count == 0) {
@@ -179,7 +180,7 @@ void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
 }
 
 const WCHAR* StgGetOtherText(SettingContext* ctx) {
-    return IsSet(ctx, kDriverTypeItem) ? kOtherTextVariant : kOtherTextStandard;
+    return IsSet(ctx, ItemId(kDriverTypeItem)) ? kOtherTextVariant : kOtherTextStandard;
 }
 
 void StgSetOtherText(SettingContext* ctx) {

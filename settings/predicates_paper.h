@@ -5,8 +5,8 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr DWORD kMachineIdItem =
-    ItemId(SettingItem::zdmMachineID); // zdmMachineID: chooses the model tables
+constexpr SettingItem kMachineIdItem =
+    SettingItem::zdmMachineID; // zdmMachineID: chooses the model tables
 
 // The group (1, 2 or 3) of a paper code in the model's paper-group table;
 // 0 when the paper is not listed or the model has no table.

@@ -4,6 +4,7 @@
 #include "description/cond_orientation.h"
 #include "description/cond_tray.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
 #include "settings/predicates_paper.h"
@@ -56,8 +57,8 @@ BOOL StgIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation) {
 
 BOOL StgNoManualTraySelected(SettingContext* ctx) {
     for (const TrayPlace& place : kTrayPlaces) {
-        if (StgGetItem(ctx, place.tray) == kManualBin &&
-            (place.inUse == 0 || StgGetItem(ctx, place.inUse) == 1)) {
+        if (StgGetItemOfId(ctx, place.tray) == kManualBin &&
+            (place.inUse == 0 || StgGetItemOfId(ctx, place.inUse) == 1)) {
             return FALSE;
         }
     }

@@ -91,7 +91,7 @@ constexpr WORD kDriverVersion351 = 0x350;
 constexpr LONG kConvert351Size = kPublicSize351 + StgPrivateDevmodeSize; // 1204
 
 // The setting that tells the conversion rules which version step runs.
-constexpr DWORD kItemConvertVersion = ItemId(SettingItem::wdmConvertVersion);
+constexpr SettingItem kItemConvertVersion = SettingItem::wdmConvertVersion;
 
 // ---------------------------------------------------------------------------
 // Stamps.

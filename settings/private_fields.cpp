@@ -355,25 +355,25 @@ DWORD StgGetSupportFunc2Of(const void* devmode) {
 }
 
 LONG_PTR StgGetPrintQuality(SettingContext* ctx) {
-    return StgGetItem(ctx, ItemId(SettingItem::dmPrintQuality));
+    return StgGetItem(ctx, SettingItem::dmPrintQuality);
 }
 LONG_PTR StgGetDstResolutionW(SettingContext* ctx) {
-    return StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionW));
+    return StgGetItem(ctx, SettingItem::zdmDstResolutionW);
 }
 LONG_PTR StgGetDstResolutionH(SettingContext* ctx) {
-    return StgGetItem(ctx, ItemId(SettingItem::zdmDstResolutionH));
+    return StgGetItem(ctx, SettingItem::zdmDstResolutionH);
 }
 void StgSetPrintQuality(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, ItemId(SettingItem::dmPrintQuality), value);
+    StgSetItem(ctx, SettingItem::dmPrintQuality, value);
 }
 void StgSetYResolution(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, ItemId(SettingItem::dmYResolution), value);
+    StgSetItem(ctx, SettingItem::dmYResolution, value);
 }
 void StgSetDstResolutionW(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, ItemId(SettingItem::zdmDstResolutionW), value);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, value);
 }
 void StgSetDstResolutionH(SettingContext* ctx, LONG_PTR value) {
-    StgSetItem(ctx, ItemId(SettingItem::zdmDstResolutionH), value);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, value);
 }
 LONG_PTR StgGetForcedResolution(SettingContext*) {
     return 0;

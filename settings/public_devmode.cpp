@@ -11,6 +11,7 @@
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -30,42 +31,42 @@
 namespace {
 
 // Items of the public fields and of the items that follow them.
-constexpr DWORD kFieldsItem = kPublicFieldsItem;
-constexpr DWORD kOrientationItem = kPublicOrientationItem;
-constexpr DWORD kPaperItem = kPublicPaperItem;
-constexpr DWORD kPaperLengthItem = kPublicPaperLengthItem;
-constexpr DWORD kPaperWidthItem = kPublicPaperWidthItem;
-constexpr DWORD kScaleItem = ItemId(SettingItem::dmScale);
-constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
-constexpr DWORD kDefaultSourceItem = kPublicDefaultSourceItem;
-constexpr DWORD kPrintQualityItem = kPublicPrintQualityItem;
-constexpr DWORD kColorItem = ItemId(SettingItem::dmColor);
-constexpr DWORD kDuplexItem = ItemId(SettingItem::dmDuplex);
-constexpr DWORD kYResolutionItem = ItemId(SettingItem::dmYResolution);
-constexpr DWORD kTTOptionItem = ItemId(SettingItem::dmTTOption);
-constexpr DWORD kCollateItem = ItemId(SettingItem::dmCollate);
-constexpr DWORD kFormNameItem = ItemId(SettingItem::dmFormName);
-constexpr DWORD kICMMethodItem = ItemId(SettingItem::dmICMMethod);
-constexpr DWORD kICMIntentItem = ItemId(SettingItem::dmICMIntent);
-constexpr DWORD kMediaTypeItem = ItemId(SettingItem::dmMediaType);
-constexpr DWORD kDitherTypeItem = ItemId(SettingItem::dmDitherType);
-constexpr DWORD kResolutionWItem = ItemId(SettingItem::zdmDstResolutionW);
-constexpr DWORD kResolutionHItem = ItemId(SettingItem::zdmDstResolutionH);
-constexpr DWORD kMediaItem = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kScaleOnItem = ItemId(SettingItem::zdmFuncSelectScale);
-constexpr DWORD kDuplexOnItem = ItemId(SettingItem::zdmFuncSelectDuplex);
-constexpr DWORD kSortOnItem = ItemId(SettingItem::zdmFuncSelectSort);
-constexpr DWORD kScaleTypeItem = ItemId(SettingItem::zdmScaleType);
-constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
-constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
-constexpr DWORD kDuplexTypeItem = ItemId(SettingItem::zdmDuplexType);
-constexpr DWORD kResolutionBothItem = ItemId(SettingItem::zdmDstResolutionBoth);
-constexpr DWORD kUseUserMacroItem = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kUserPrintMacroItem = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kFreeSizeWidthItem = ItemId(SettingItem::zdmPaperFreeSizeWidth);
-constexpr DWORD kFreeSizeLengthItem = ItemId(SettingItem::zdmPaperFreeSizeLength);
-constexpr DWORD kPaperSizeFlagItem = ItemId(SettingItem::zdmHidden2Func24);
-constexpr DWORD kCustomFunc0Item = ItemId(SettingItem::wdmCustomFunc0);
+constexpr SettingItem kFieldsItem = kPublicFieldsItem;
+constexpr SettingItem kOrientationItem = kPublicOrientationItem;
+constexpr SettingItem kPaperItem = kPublicPaperItem;
+constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
+constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
+constexpr SettingItem kScaleItem = SettingItem::dmScale;
+constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
+constexpr SettingItem kDefaultSourceItem = kPublicDefaultSourceItem;
+constexpr SettingItem kPrintQualityItem = kPublicPrintQualityItem;
+constexpr SettingItem kColorItem = SettingItem::dmColor;
+constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
+constexpr SettingItem kYResolutionItem = SettingItem::dmYResolution;
+constexpr SettingItem kTTOptionItem = SettingItem::dmTTOption;
+constexpr SettingItem kCollateItem = SettingItem::dmCollate;
+constexpr SettingItem kFormNameItem = SettingItem::dmFormName;
+constexpr SettingItem kICMMethodItem = SettingItem::dmICMMethod;
+constexpr SettingItem kICMIntentItem = SettingItem::dmICMIntent;
+constexpr SettingItem kMediaTypeItem = SettingItem::dmMediaType;
+constexpr SettingItem kDitherTypeItem = SettingItem::dmDitherType;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
+constexpr SettingItem kMediaItem = SettingItem::zdmMediaType;
+constexpr SettingItem kScaleOnItem = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kSortOnItem = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
+constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
+constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
+constexpr SettingItem kResolutionBothItem = SettingItem::zdmDstResolutionBoth;
+constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
+constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kFreeSizeWidthItem = SettingItem::zdmPaperFreeSizeWidth;
+constexpr SettingItem kFreeSizeLengthItem = SettingItem::zdmPaperFreeSizeLength;
+constexpr SettingItem kPaperSizeFlagItem = SettingItem::zdmHidden2Func24;
+constexpr SettingItem kCustomFunc0Item = SettingItem::wdmCustomFunc0;
 
 constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
 constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
@@ -94,31 +95,31 @@ constexpr DefaultRow kDefaults[] = {
     {3, 1, 0, 0, FlagOp::kNone},
     {4, kNoSlot, 220, 0, FlagOp::kNone},
     {5, kNoSlot, 1016, 0, FlagOp::kNone},
-    {kFieldsItem, 4, 0, 0, FlagOp::kReplace},
-    {kOrientationItem, 11, 0, DM_ORIENTATION, FlagOp::kSet},
-    {kPaperItem, 12, 0, DM_PAPERSIZE, FlagOp::kSet},
-    {kPaperLengthItem, 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
-    {kPaperWidthItem, 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
-    {kScaleItem, 15, 0, 0, FlagOp::kNone},
-    {kCopiesItem, 16, 0, DM_COPIES, FlagOp::kSet},
-    {kDefaultSourceItem, 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
-    {kPrintQualityItem, 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
-    {kColorItem, 19, 0, 0, FlagOp::kNone},
-    {kDuplexItem, 20, 0, DM_DUPLEX, FlagOp::kSet},
-    {kYResolutionItem, 21, 0, 0, FlagOp::kNone},
-    {kTTOptionItem, 22, 0, DM_TTOPTION, FlagOp::kSet},
-    {kCollateItem, 23, 0, 0, FlagOp::kNone},
-    {kFormNameItem, 24, 0, DM_FORMNAME, FlagOp::kClear},
+    {ItemId(kFieldsItem), 4, 0, 0, FlagOp::kReplace},
+    {ItemId(kOrientationItem), 11, 0, DM_ORIENTATION, FlagOp::kSet},
+    {ItemId(kPaperItem), 12, 0, DM_PAPERSIZE, FlagOp::kSet},
+    {ItemId(kPaperLengthItem), 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
+    {ItemId(kPaperWidthItem), 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
+    {ItemId(kScaleItem), 15, 0, 0, FlagOp::kNone},
+    {ItemId(kCopiesItem), 16, 0, DM_COPIES, FlagOp::kSet},
+    {ItemId(kDefaultSourceItem), 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
+    {ItemId(kPrintQualityItem), 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
+    {ItemId(kColorItem), 19, 0, 0, FlagOp::kNone},
+    {ItemId(kDuplexItem), 20, 0, DM_DUPLEX, FlagOp::kSet},
+    {ItemId(kYResolutionItem), 21, 0, 0, FlagOp::kNone},
+    {ItemId(kTTOptionItem), 22, 0, DM_TTOPTION, FlagOp::kSet},
+    {ItemId(kCollateItem), 23, 0, 0, FlagOp::kNone},
+    {ItemId(kFormNameItem), 24, 0, DM_FORMNAME, FlagOp::kClear},
     {21, kNoSlot, 0, 0, FlagOp::kNone},
     {22, kNoSlot, 0, 0, FlagOp::kNone},
     {23, kNoSlot, 0, 0, FlagOp::kNone},
     {24, kNoSlot, 0, 0, FlagOp::kNone},
     {25, kNoSlot, 0, 0, FlagOp::kNone},
     {26, kNoSlot, 0, 0, FlagOp::kNone},
-    {kICMMethodItem, 25, 0, 0, FlagOp::kNone},
-    {kICMIntentItem, 26, 0, 0, FlagOp::kNone},
-    {kMediaTypeItem, 27, 0, 0, FlagOp::kNone},
-    {kDitherTypeItem, 28, 0, 0, FlagOp::kNone},
+    {ItemId(kICMMethodItem), 25, 0, 0, FlagOp::kNone},
+    {ItemId(kICMIntentItem), 26, 0, 0, FlagOp::kNone},
+    {ItemId(kMediaTypeItem), 27, 0, 0, FlagOp::kNone},
+    {ItemId(kDitherTypeItem), 28, 0, 0, FlagOp::kNone},
     {33, kNoSlot, 0, 0, FlagOp::kNone},
     {34, kNoSlot, 0, 0, FlagOp::kNone},
 };
@@ -182,13 +183,13 @@ void ApplyDefault(SettingContext* ctx, DWORD item) {
     if (row == nullptr) {
         return;
     }
-    if (item == kFormNameItem) {
+    if (item == ItemId(kFormNameItem)) {
         const ModelSlot* s = SlotOf(ctx, row->slot);
         if (s != nullptr && s->text != nullptr) {
-            StgSetItemText(ctx, StgFindItem(ctx, item), s->text);
+            StgSetItemText(ctx, StgFindItemOfId(ctx, item), s->text);
         }
     } else {
-        StgSetItem(ctx, item, DefaultValue(ctx, item));
+        StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
     }
     switch (row->op) {
     case FlagOp::kSet:
@@ -242,7 +243,7 @@ void KeepOrDefault(SettingContext* ctx, DWORD item, bool keep, DWORD flag) {
 }
 
 void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag) {
-    const LONG_PTR v = StgGetItem(ctx, item);
+    const LONG_PTR v = StgGetItemOfId(ctx, item);
     if (v == 0) {
         return;
     }
@@ -251,7 +252,7 @@ void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag
         ApplyDefault(ctx, item);
         return;
     }
-    if (StgGetItem(ctx, other) > 0) {
+    if (StgGetItemOfId(ctx, other) > 0) {
         ChangeFields(ctx, flag, 0);
     } else {
         ChangeFields(ctx, 0, flag);
@@ -279,86 +280,86 @@ bool FormNameEmpty(SettingContext* ctx) {
 // The validate rule of one field.
 void ValidateField(SettingContext* ctx, DWORD item) {
     const Governance g = GovernanceOf(ctx, item);
-    const LONG_PTR v = StgGetItem(ctx, item);
+    const LONG_PTR v = StgGetItemOfId(ctx, item);
     switch (item) {
     case 2:
     case 3:
     case 4:
     case 5:
-    case kFieldsItem:
+    case ItemId(kFieldsItem):
         KeepOrDefault(ctx, item, g.node != nullptr, 0);
         break;
-    case kOrientationItem:
+    case ItemId(kOrientationItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickOne && (v == 1 || v == 2),
                       DM_ORIENTATION);
         break;
-    case kPaperItem:
+    case ItemId(kPaperItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickPage &&
                           ((v >= 1 && v <= 118) || v >= 256),
                       DM_PAPERSIZE);
         break;
-    case kPaperLengthItem:
-        ValidatePublicSize(ctx, item, kPaperWidthItem, DM_PAPERLENGTH);
+    case ItemId(kPaperLengthItem):
+        ValidatePublicSize(ctx, item, ItemId(kPaperWidthItem), DM_PAPERLENGTH);
         break;
-    case kPaperWidthItem:
-        ValidatePublicSize(ctx, item, kPaperLengthItem, DM_PAPERWIDTH);
+    case ItemId(kPaperWidthItem):
+        ValidatePublicSize(ctx, item, ItemId(kPaperLengthItem), DM_PAPERWIDTH);
         break;
-    case kScaleItem:
+    case ItemId(kScaleItem):
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v), 0);
         break;
-    case kCopiesItem:
+    case ItemId(kCopiesItem):
         KeepOrDefault(ctx, item, InNodeRange(g, v) && v > 0, DM_COPIES);
         break;
-    case kDefaultSourceItem:
+    case ItemId(kDefaultSourceItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickSlot &&
                           ((v >= 1 && v <= 15) || v >= 256),
                       DM_DEFAULTSOURCE);
         break;
-    case kPrintQualityItem:
+    case ItemId(kPrintQualityItem):
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v) || (v >= -4 && v <= -1),
                       DM_PRINTQUALITY);
         break;
-    case kColorItem:
+    case ItemId(kColorItem):
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_COLOR);
         break;
-    case kDuplexItem:
+    case ItemId(kDuplexItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr &&
                           (g.type == kDscTypePickOne || g.type == kDscTypeBoolean) && v > 0,
                       DM_DUPLEX);
         break;
-    case kYResolutionItem:
+    case ItemId(kYResolutionItem):
         if (PickOnePositive(g, v) || InNodeRange(g, v)) {
             ChangeFields(ctx, DM_YRESOLUTION, 0);
-        } else if (DscFindEffectiveItemNode(ctx, kPrintQualityItem) != nullptr) {
-            ValidateField(ctx, kPrintQualityItem);
-            StgSetItem(ctx, item, StgGetItem(ctx, kPrintQualityItem));
+        } else if (DscFindEffectiveItemNode(ctx, ItemId(kPrintQualityItem)) != nullptr) {
+            ValidateField(ctx, ItemId(kPrintQualityItem));
+            StgSetItemOfId(ctx, item, StgGetItem(ctx, kPrintQualityItem));
         } else {
             ApplyDefault(ctx, item);
         }
         break;
-    case kTTOptionItem:
+    case ItemId(kTTOptionItem):
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_TTOPTION);
         break;
-    case kCollateItem:
+    case ItemId(kCollateItem):
         ValidateCollate(ctx);
         break;
-    case kFormNameItem:
+    case ItemId(kFormNameItem):
         KeepOrDefault(ctx, item, g.node != nullptr && !FormNameEmpty(ctx), DM_FORMNAME);
         break;
-    case kICMMethodItem:
+    case ItemId(kICMMethodItem):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMMETHOD);
         break;
-    case kICMIntentItem:
+    case ItemId(kICMIntentItem):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMINTENT);
         break;
-    case kMediaTypeItem:
+    case ItemId(kMediaTypeItem):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), 0);
         break;
-    case kDitherTypeItem:
+    case ItemId(kDitherTypeItem):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_DITHERTYPE);
         break;
     default: // the device name, display and ICC fields: never touched
@@ -378,23 +379,23 @@ struct CallerField {
 
 // The fields that the first merge step copies, in its order.
 constexpr CallerField kCopied[] = {
-    {DM_ORIENTATION, kOrientationItem, 76, 2},
-    {DM_PAPERSIZE, kPaperItem, 78, 2},
-    {DM_PAPERLENGTH, kPaperLengthItem, 80, 2},
-    {DM_PAPERWIDTH, kPaperWidthItem, 82, 2},
-    {DM_SCALE, kScaleItem, 84, 2},
-    {DM_COPIES, kCopiesItem, 86, 2},
-    {DM_DEFAULTSOURCE, kDefaultSourceItem, 88, 2},
-    {DM_PRINTQUALITY, kPrintQualityItem, 90, 2},
-    {DM_COLOR, kColorItem, 92, 2},
-    {DM_DUPLEX, kDuplexItem, 94, 2},
-    {DM_YRESOLUTION, kYResolutionItem, 96, 2},
-    {DM_TTOPTION, kTTOptionItem, 98, 2},
-    {DM_COLLATE, kCollateItem, 100, 2},
-    {DM_ICMMETHOD, kICMMethodItem, 188, 4},
-    {DM_ICMINTENT, kICMIntentItem, 192, 4},
-    {DM_MEDIATYPE, kMediaTypeItem, 196, 4},
-    {DM_DITHERTYPE, kDitherTypeItem, 200, 4},
+    {DM_ORIENTATION, ItemId(kOrientationItem), 76, 2},
+    {DM_PAPERSIZE, ItemId(kPaperItem), 78, 2},
+    {DM_PAPERLENGTH, ItemId(kPaperLengthItem), 80, 2},
+    {DM_PAPERWIDTH, ItemId(kPaperWidthItem), 82, 2},
+    {DM_SCALE, ItemId(kScaleItem), 84, 2},
+    {DM_COPIES, ItemId(kCopiesItem), 86, 2},
+    {DM_DEFAULTSOURCE, ItemId(kDefaultSourceItem), 88, 2},
+    {DM_PRINTQUALITY, ItemId(kPrintQualityItem), 90, 2},
+    {DM_COLOR, ItemId(kColorItem), 92, 2},
+    {DM_DUPLEX, ItemId(kDuplexItem), 94, 2},
+    {DM_YRESOLUTION, ItemId(kYResolutionItem), 96, 2},
+    {DM_TTOPTION, ItemId(kTTOptionItem), 98, 2},
+    {DM_COLLATE, ItemId(kCollateItem), 100, 2},
+    {DM_ICMMETHOD, ItemId(kICMMethodItem), 188, 4},
+    {DM_ICMINTENT, ItemId(kICMIntentItem), 192, 4},
+    {DM_MEDIATYPE, ItemId(kMediaTypeItem), 196, 4},
+    {DM_DITHERTYPE, ItemId(kDitherTypeItem), 200, 4},
 };
 constexpr DWORD kFormNameOffset = 102;
 constexpr DWORD kFieldsOffset = 72;
@@ -475,9 +476,9 @@ class CallerDevmode {
 // The description's default of an item with a node, else the built-in one.
 void ResetOrDefault(SettingContext* ctx, DWORD item) {
     if (DscFindEffectiveItemNode(ctx, item) != nullptr) {
-        StgResetItemToDefault(ctx, StgFindItem(ctx, item));
+        StgResetItemToDefault(ctx, StgFindItemOfId(ctx, item));
     } else {
-        StgSetItem(ctx, item, DefaultValue(ctx, item));
+        StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
     }
 }
 
@@ -487,11 +488,11 @@ void TakeTested(SettingContext* ctx, const CallerDevmode& caller, DWORD item, DW
                 BOOL (*test)(LONG_PTR, SettingContext*), bool setAlways) {
     const LONG_PTR v = caller.value(item);
     if (test(v, ctx)) {
-        StgSetItem(ctx, item, v);
+        StgSetItemOfId(ctx, item, v);
         ChangeFields(ctx, flag, 0);
         return;
     }
-    StgSetItem(ctx, item, DefaultValue(ctx, item));
+    StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
     if (setAlways) {
         ChangeFields(ctx, flag, 0);
     }
@@ -522,7 +523,7 @@ bool BlockHoldsUserSize(SettingContext* ctx) {
 bool TakePaperDimensions(SettingContext* ctx) {
     LONG width = 0;
     LONG length = 0;
-    if (!DscGetPaperOptionDimensions(ctx, &width, &length, kPaperItem)) {
+    if (!DscGetPaperOptionDimensions(ctx, &width, &length, ItemId(kPaperItem))) {
         return false;
     }
     StgSetItem(ctx, kPaperLengthItem, length);
@@ -546,9 +547,9 @@ void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
 
 // The paper step of the merge; returns the dmFields bits it settled.
 DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
-    const auto paper = static_cast<SHORT>(caller.value(kPaperItem));
-    const LONG_PTR length = caller.value(kPaperLengthItem);
-    const LONG_PTR width = caller.value(kPaperWidthItem);
+    const auto paper = static_cast<SHORT>(caller.value(ItemId(kPaperItem)));
+    const LONG_PTR length = caller.value(ItemId(kPaperLengthItem));
+    const LONG_PTR width = caller.value(ItemId(kPaperWidthItem));
     const bool oversize = StgGetItem(ctx, kGeomOversizeItem) == 1;
     // The graphics library takes a user size with a custom paper too, and
     // turns custom sizes with a landscape page.
@@ -625,7 +626,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             settled |= kPublicSize;
         }
     } else {
-        ResetOrDefault(ctx, kPaperItem);
+        ResetOrDefault(ctx, ItemId(kPaperItem));
         ChangeFields(ctx, 0, kPublicSize);
     }
     ChangeFields(ctx, DM_PAPERSIZE, 0);
@@ -639,8 +640,8 @@ void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         return;
     }
     ChangeFields(ctx, DM_COLLATE, 0);
-    const bool on =
-        (F & DM_COLLATE) != 0 ? caller.value(kCollateItem) == 1 : StgGetItem(ctx, kSortOnItem) != 0;
+    const bool on = (F & DM_COLLATE) != 0 ? caller.value(ItemId(kCollateItem)) == 1
+                                          : StgGetItem(ctx, kSortOnItem) != 0;
     StgSetItem(ctx, kCollateItem, on ? 1 : 0);
 }
 
@@ -648,7 +649,7 @@ void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
 // item 38 takes the quality itself; item 152 a resolution code of it.
 LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) {
     const LONG_PTR quality = StgGetItem(ctx, kPrintQualityItem);
-    if (item != kResolutionBothItem) {
+    if (item != ItemId(kResolutionBothItem)) {
         return quality;
     }
     const LONG_PTR current = StgGetItem(ctx, kResolutionBothItem);
@@ -695,7 +696,7 @@ void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
     const StgBlockScope scope(ctx, block);
     for (const DefaultRow& row : kDefaults) {
         if (row.op == FlagOp::kReplace) {
-            StgSetItem(ctx, row.item, SlotNumber(ctx, row.slot));
+            StgSetItemOfId(ctx, row.item, SlotNumber(ctx, row.slot));
         } else {
             ApplyDefault(ctx, row.item);
         }
@@ -706,8 +707,8 @@ void StgValidatePublicFields(DWORD, SettingContext* ctx) {
     if (ctx == nullptr) {
         return;
     }
-    for (DWORD item = 1; item <= 34; ++item) {
-        ValidateField(ctx, item);
+    for (const SettingItem item : ItemsOfSet(ItemSet::PublicFields)) {
+        ValidateField(ctx, ItemId(item));
     }
 }
 
@@ -730,7 +731,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     DWORD copied = 0;
     for (const CallerField& f : kCopied) {
         if ((F & f.flag) != 0) {
-            StgSetItem(ctx, f.item, caller.value(f.item));
+            StgSetItemOfId(ctx, f.item, caller.value(f.item));
             copied |= f.flag;
         }
     }
@@ -738,21 +739,21 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 2. Source and orientation.
     if ((F & DM_DEFAULTSOURCE) != 0) {
-        const LONG_PTR v = caller.value(kDefaultSourceItem);
+        const LONG_PTR v = caller.value(ItemId(kDefaultSourceItem));
         if (StgIsDefaultSourceValue(v, ctx)) {
             StgSetItem(ctx, kDefaultSourceItem, v);
         } else {
-            ResetOrDefault(ctx, kDefaultSourceItem);
+            ResetOrDefault(ctx, ItemId(kDefaultSourceItem));
         }
         ChangeFields(ctx, DM_DEFAULTSOURCE, 0);
         settled |= DM_DEFAULTSOURCE;
     }
     if ((F & DM_ORIENTATION) != 0) {
-        const LONG_PTR v = caller.value(kOrientationItem);
+        const LONG_PTR v = caller.value(ItemId(kOrientationItem));
         if (StgIsOrientationValue(v, ctx)) {
             StgSetItem(ctx, kOrientationItem, v);
         } else {
-            ResetOrDefault(ctx, kOrientationItem);
+            ResetOrDefault(ctx, ItemId(kOrientationItem));
         }
         ChangeFields(ctx, DM_ORIENTATION, 0);
         settled |= DM_ORIENTATION;
@@ -760,7 +761,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 3. A user paper size is length and width; an oversize custom size is
     // the paper alone.
-    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPaperItem) == kCfgUserPaper) {
+    if ((F & DM_PAPERSIZE) != 0 && caller.value(ItemId(kPaperItem)) == kCfgUserPaper) {
         F = (F | kPublicSize) & ~DM_PAPERSIZE;
     }
     if (StgGetItem(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
@@ -773,15 +774,15 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     // 5, 6. Scale and copies within their ranges.
     if ((F & DM_SCALE) != 0) {
         StgSetItem(ctx, kScaleItem,
-                   InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
-                                    kModelSlotScaleMax));
+                   InRangeOrDefault(ctx, ItemId(kScaleItem), caller.value(ItemId(kScaleItem)),
+                                    kModelSlotScaleMin, kModelSlotScaleMax));
         settled |= DM_SCALE;
         ZoomFromPublicScale(ctx);
     }
     ChangeFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
         StgSetItem(ctx, kCopiesItem,
-                   InRangeOrDefault(ctx, kCopiesItem, caller.value(kCopiesItem),
+                   InRangeOrDefault(ctx, ItemId(kCopiesItem), caller.value(ItemId(kCopiesItem)),
                                     kModelSlotCopiesMin, kModelSlotCopiesMax));
         ChangeFields(ctx, DM_COPIES, 0);
         settled |= DM_COPIES;
@@ -789,9 +790,9 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 7 to 11. Media, quality, resolution, duplex, colour, TrueType.
     if ((F & DM_MEDIATYPE) != 0) {
-        const LONG_PTR v = caller.value(kMediaTypeItem);
+        const LONG_PTR v = caller.value(ItemId(kMediaTypeItem));
         StgSetItem(ctx, kMediaTypeItem,
-                   StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, kMediaTypeItem));
+                   StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, ItemId(kMediaTypeItem)));
         settled |= DM_MEDIATYPE;
     }
     if ((F & DM_PRINTQUALITY) != 0) {
@@ -802,15 +803,15 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     ChangeFields(ctx, DM_YRESOLUTION, 0);
     settled |= DM_YRESOLUTION;
     if ((F & DM_DUPLEX) != 0) {
-        TakeTested(ctx, caller, kDuplexItem, DM_DUPLEX, StgIsDuplexValue, true);
+        TakeTested(ctx, caller, ItemId(kDuplexItem), DM_DUPLEX, StgIsDuplexValue, true);
         settled |= DM_DUPLEX;
     }
     if ((F & DM_COLOR) != 0) {
-        TakeTested(ctx, caller, kColorItem, DM_COLOR, StgIsColorValue, true);
+        TakeTested(ctx, caller, ItemId(kColorItem), DM_COLOR, StgIsColorValue, true);
         settled |= DM_COLOR;
     }
     if ((F & DM_TTOPTION) != 0) {
-        TakeTested(ctx, caller, kTTOptionItem, DM_TTOPTION, StgIsTTOptionValue, false);
+        TakeTested(ctx, caller, ItemId(kTTOptionItem), DM_TTOPTION, StgIsTTOptionValue, false);
         settled |= DM_TTOPTION;
     }
 
@@ -820,15 +821,16 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 13. Colour matching and dithering.
     if ((F & DM_ICMMETHOD) != 0) {
-        TakeTested(ctx, caller, kICMMethodItem, DM_ICMMETHOD, StgIsICMMethodValue, false);
+        TakeTested(ctx, caller, ItemId(kICMMethodItem), DM_ICMMETHOD, StgIsICMMethodValue, false);
         settled |= DM_ICMMETHOD;
     }
     if ((F & DM_ICMINTENT) != 0) {
-        TakeTested(ctx, caller, kICMIntentItem, DM_ICMINTENT, StgIsICMIntentValue, false);
+        TakeTested(ctx, caller, ItemId(kICMIntentItem), DM_ICMINTENT, StgIsICMIntentValue, false);
         settled |= DM_ICMINTENT;
     }
     if ((F & DM_DITHERTYPE) != 0) {
-        TakeTested(ctx, caller, kDitherTypeItem, DM_DITHERTYPE, StgIsDitherTypeValue, false);
+        TakeTested(ctx, caller, ItemId(kDitherTypeItem), DM_DITHERTYPE, StgIsDitherTypeValue,
+                   false);
         settled |= DM_DITHERTYPE;
     }
 
@@ -852,11 +854,12 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     const DWORD mergeFlags = ctx->work != nullptr ? ctx->work->mergeFlags : 0;
 
     // 2. The caller's quality.
-    const LONG_PTR q = caller.has(kPrintQualityItem) ? caller.value(kPrintQualityItem)
-                                                     : StgGetItem(ctx, kPrintQualityItem);
+    const LONG_PTR q = caller.has(ItemId(kPrintQualityItem))
+                           ? caller.value(ItemId(kPrintQualityItem))
+                           : StgGetItem(ctx, kPrintQualityItem);
     ItemRecord* resolutionW = StgFindItem(ctx, kResolutionWItem);
     if (q >= -4 && q <= -1) {
-        ResetOrDefault(ctx, kPrintQualityItem);
+        ResetOrDefault(ctx, ItemId(kPrintQualityItem));
     } else if (StgIsPrintQualityValue(q, ctx)) {
         StgSetItem(ctx, kPrintQualityItem, q);
     } else if (resolutionW != nullptr) {
@@ -864,13 +867,14 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
         FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
         StgSetItem(ctx, kPrintQualityItem, event.value);
     } else {
-        StgSetItem(ctx, kPrintQualityItem, DefaultValue(ctx, kPrintQualityItem));
+        StgSetItem(ctx, kPrintQualityItem, DefaultValue(ctx, ItemId(kPrintQualityItem)));
     }
 
     // 3, 4. The resolution item must accept the quality.
-    const Governance w = GovernanceOf(ctx, kResolutionWItem);
-    const DWORD item = w.type == kDscTypeNumeric ? kResolutionBothItem : kResolutionWItem;
-    ItemRecord* record = StgFindItem(ctx, item);
+    const Governance w = GovernanceOf(ctx, ItemId(kResolutionWItem));
+    const DWORD item =
+        w.type == kDscTypeNumeric ? ItemId(kResolutionBothItem) : ItemId(kResolutionWItem);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     const LONG_PTR value = ResolutionToCheck(ctx, item, record);
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
         StgPrintQualityEvent event{ctx->settings, record, static_cast<LONG>(value)};
@@ -882,7 +886,7 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
                 static_cast<LONG>(StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, item)));
         }
         LONG_PTR quality = event.value;
-        if (item == kResolutionBothItem) {
+        if (item == ItemId(kResolutionBothItem)) {
             const ResolutionRecord* entry =
                 StgFindResolution(static_cast<std::uint32_t>(event.value));
             if (entry != nullptr) {
@@ -945,7 +949,7 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
 
 namespace {
 
-constexpr DWORD kDeviceNameItem = ItemId(SettingItem::dmDeviceName);
+constexpr SettingItem kDeviceNameItem = SettingItem::dmDeviceName;
 
 // The name of the printer's form of a standard paper number (the forms
 // are numbered as the papers); empty when there is no such form.
@@ -969,7 +973,7 @@ void SetText(SettingContext* ctx, DWORD item, std::u16string text, std::size_t c
     if (text.size() >= chars) {
         text.resize(chars - 1);
     }
-    StgSetItemText(ctx, StgFindItem(ctx, item), text.c_str());
+    StgSetItemText(ctx, StgFindItemOfId(ctx, item), text.c_str());
 }
 
 } // namespace
@@ -980,7 +984,7 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     }
     const WCHAR* printer = StgGetPrinterName(ctx);
     if (printer != nullptr && printer[0] != 0) {
-        SetText(ctx, kDeviceNameItem, printer, CCHDEVICENAME);
+        SetText(ctx, ItemId(kDeviceNameItem), printer, CCHDEVICENAME);
     }
     StgSyncPublicDuplex(ctx->settings, ctx);
     // The scale the pages print with: the zoom, else the page as it is; one
@@ -992,7 +996,7 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     StgSetItem(ctx, kScaleItem, Zooming(ctx) ? StgGetItem(ctx, kScaleHItem) : kFullScale);
     // The quality the resolution items print with, not a stale one.
     if (StgGetItem(ctx, kResolutionWItem) > 0 &&
-        GovernanceOf(ctx, kResolutionWItem).type != kDscTypeNumeric) {
+        GovernanceOf(ctx, ItemId(kResolutionWItem)).type != kDscTypeNumeric) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
     const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
@@ -1035,7 +1039,7 @@ void StgSyncFormName(SettingContext* ctx) {
     const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
     const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
-    SetText(ctx, kFormNameItem, form, kFormNameChars);
+    SetText(ctx, ItemId(kFormNameItem), form, kFormNameChars);
     if (form.empty()) {
         ChangeFields(ctx, 0, DM_FORMNAME);
     } else {

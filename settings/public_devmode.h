@@ -13,13 +13,13 @@
 #include "settings/setting_context.h"
 
 // Items of the public fields that other steps of the settings core write.
-constexpr DWORD kPublicFieldsItem = ItemId(SettingItem::dmFields);
-constexpr DWORD kPublicOrientationItem = ItemId(SettingItem::dmOrientation);
-constexpr DWORD kPublicPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPublicPaperLengthItem = ItemId(SettingItem::dmPaperLength); // 0.1 mm
-constexpr DWORD kPublicPaperWidthItem = ItemId(SettingItem::dmPaperWidth);   // 0.1 mm
-constexpr DWORD kPublicDefaultSourceItem = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kPublicPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
+constexpr SettingItem kPublicFieldsItem = SettingItem::dmFields;
+constexpr SettingItem kPublicOrientationItem = SettingItem::dmOrientation;
+constexpr SettingItem kPublicPaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kPublicPaperLengthItem = SettingItem::dmPaperLength; // 0.1 mm
+constexpr SettingItem kPublicPaperWidthItem = SettingItem::dmPaperWidth;   // 0.1 mm
+constexpr SettingItem kPublicDefaultSourceItem = SettingItem::dmDefaultSource;
+constexpr SettingItem kPublicPrintQualityItem = SettingItem::dmPrintQuality;
 // dmOrientation of a landscape page (DMORIENT_LANDSCAPE).
 constexpr LONG_PTR kStgLandscape = 2;
 

@@ -13,6 +13,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
@@ -29,30 +30,30 @@
 
 namespace {
 
-constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
-constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
-constexpr DWORD kUIModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kHFFontNameItem = ItemId(SettingItem::zdmHFFontName);
-constexpr DWORD kDspLanguageItem = ItemId(SettingItem::zdmDspLanguageID);
-constexpr DWORD kEmfSpoolItem = ItemId(SettingItem::zdmExtOutputEMFSpool);
-constexpr DWORD kCopyProtectFontNameItem = ItemId(SettingItem::zdmCopyProtectFontName);
-constexpr DWORD kAuthUserCharSetItem = ItemId(SettingItem::zdmAuthUserNameCharSet);
-constexpr DWORD kAuthPasswordCharSetItem = ItemId(SettingItem::zdmAuthPasswordCharSet);
-constexpr DWORD kCharSetItem = ItemId(SettingItem::zdmCharSet);
-constexpr DWORD kIniFileNameItem = ItemId(SettingItem::zdmIniFileName);
-constexpr DWORD kCdcVersionItem = ItemId(SettingItem::zdmiCDCVerStr);
-constexpr DWORD kZpjlVersionItem = ItemId(SettingItem::zdmiZPJLVerStr);
-constexpr DWORD kCommonMarkItem = ItemId(SettingItem::zdmZcomMark);
-constexpr DWORD kCommonVersionItem = ItemId(SettingItem::zdmZcomVersion);
-constexpr DWORD kCommonMemberItem = ItemId(SettingItem::zdmZcomMember);
-constexpr DWORD kCommonCapsItem = ItemId(SettingItem::zdmZcomCaps);
-constexpr DWORD kLastDevmodeItem = ItemId(SettingItem::ZPD_zdmBidiFunc);
-constexpr DWORD kUIStartItem = ItemId(SettingItem::wdmUIStart);
-constexpr DWORD kDriverVersionItem = ItemId(SettingItem::wdmDriverVersion);
-constexpr DWORD kLogCodeUseItem = ItemId(SettingItem::zdmLogCodeUse);
-constexpr DWORD kOtherItem = ItemId(SettingItem::zdmOther);
+constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
+constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
+constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kUIModeChangeItem = SettingItem::zdmUIModeChange;
+constexpr SettingItem kHFFontNameItem = SettingItem::zdmHFFontName;
+constexpr SettingItem kDspLanguageItem = SettingItem::zdmDspLanguageID;
+constexpr SettingItem kEmfSpoolItem = SettingItem::zdmExtOutputEMFSpool;
+constexpr SettingItem kCopyProtectFontNameItem = SettingItem::zdmCopyProtectFontName;
+constexpr SettingItem kAuthUserCharSetItem = SettingItem::zdmAuthUserNameCharSet;
+constexpr SettingItem kAuthPasswordCharSetItem = SettingItem::zdmAuthPasswordCharSet;
+constexpr SettingItem kCharSetItem = SettingItem::zdmCharSet;
+constexpr SettingItem kIniFileNameItem = SettingItem::zdmIniFileName;
+constexpr SettingItem kCdcVersionItem = SettingItem::zdmiCDCVerStr;
+constexpr SettingItem kZpjlVersionItem = SettingItem::zdmiZPJLVerStr;
+constexpr SettingItem kCommonMarkItem = SettingItem::zdmZcomMark;
+constexpr SettingItem kCommonVersionItem = SettingItem::zdmZcomVersion;
+constexpr SettingItem kCommonMemberItem = SettingItem::zdmZcomMember;
+constexpr SettingItem kCommonCapsItem = SettingItem::zdmZcomCaps;
+constexpr SettingItem kLastDevmodeItem = SettingItem::ZPD_zdmBidiFunc;
+constexpr SettingItem kUIStartItem = SettingItem::wdmUIStart;
+constexpr SettingItem kDriverVersionItem = SettingItem::wdmDriverVersion;
+constexpr SettingItem kLogCodeUseItem = SettingItem::zdmLogCodeUse;
+constexpr SettingItem kOtherItem = SettingItem::zdmOther;
 constexpr INT kFontListItems = 2; // item-id list 2: the font lists, 10004 to 10009
 
 // Model record slots of the header texts and the driver version.
@@ -70,7 +71,7 @@ const WCHAR* SlotText(SettingContext* ctx, DWORD slot) {
 }
 
 void SetText(SettingContext* ctx, DWORD item, const WCHAR* text) {
-    StgSetItemText(ctx, StgFindItem(ctx, item), text);
+    StgSetItemText(ctx, StgFindItemOfId(ctx, item), text);
 }
 
 // In the constraint library an administrator lock keeps the item it
@@ -137,27 +138,27 @@ void StgApplyItemDefaults(SettingContext* ctx) {
         if (StgIsItemInList(kFontListItems, static_cast<std::int32_t>(id)) || KeptByLock(ctx, id)) {
             continue;
         }
-        if (id == kPresetItem) {
+        if (id == ItemId(kPresetItem)) {
             // The description numbers the presets from 119; without a node
             // the item takes 0 like every other item.
             const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
                                           ? DscGetItemDefault(ctx, id) - kCfgFirstPresetOption
                                           : 0;
-            StgSetItemOption(ctx, id, fallback);
+            StgSetItemOptionOfId(ctx, id, fallback);
             continue;
         }
-        StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+        StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
     }
     const LONG_PTR language = LanguageOf(StgGetHelpFileLanguageCode(ctx));
     StgSetItem(ctx, kLanguageItem, language);
     StgSetItem(ctx, kDspLanguageItem, language);
     WCHAR font[64] = {};
     CfgGetDefaultUiFontName(ctx, font);
-    SetText(ctx, kHFFontNameItem, font);
-    SetText(ctx, kCopyProtectFontNameItem, font);
-    StgSetItemToSystemCharset(ctx, kAuthUserCharSetItem);
-    StgSetItemToSystemCharset(ctx, kAuthPasswordCharSetItem);
-    StgSetItemToSystemCharset(ctx, kCharSetItem);
+    SetText(ctx, ItemId(kHFFontNameItem), font);
+    SetText(ctx, ItemId(kCopyProtectFontNameItem), font);
+    StgSetItemToSystemCharset(ctx, ItemId(kAuthUserCharSetItem));
+    StgSetItemToSystemCharset(ctx, ItemId(kAuthPasswordCharSetItem));
+    StgSetItemToSystemCharset(ctx, ItemId(kCharSetItem));
     StgSetDriverIdFromModelIni(ctx);
 }
 
@@ -168,16 +169,16 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord& record = ctx->items.first[i];
         const auto id = static_cast<DWORD>(record.id);
-        if (id > kLastDevmodeItem &&
+        if (id > ItemId(kLastDevmodeItem) &&
             StgDescriptorArea(StgItemDescriptor(&record)) == kStorageWork) {
-            StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
         }
     }
     StgSetDriverVersionText(ctx);
 }
 
 void StgSetDriverVersionText(SettingContext* ctx) {
-    SetText(ctx, kDriverVersionItem, SlotText(ctx, kSlotDriverVersionText));
+    SetText(ctx, ItemId(kDriverVersionItem), SlotText(ctx, kSlotDriverVersionText));
 }
 
 void StgStampEnvironment(SettingContext* ctx) {
@@ -233,9 +234,9 @@ void StgWritePrivateHeaderTexts(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    SetText(ctx, kIniFileNameItem, SlotText(ctx, kSlotIniName));
-    SetText(ctx, kCdcVersionItem, SlotText(ctx, kSlotCdcVersion));
-    SetText(ctx, kZpjlVersionItem, SlotText(ctx, kSlotZpjlVersion));
+    SetText(ctx, ItemId(kIniFileNameItem), SlotText(ctx, kSlotIniName));
+    SetText(ctx, ItemId(kCdcVersionItem), SlotText(ctx, kSlotCdcVersion));
+    SetText(ctx, ItemId(kZpjlVersionItem), SlotText(ctx, kSlotZpjlVersion));
     // The common block is exchanged only by the interface library.
     const bool common = DscGetHostLibrary() == kDscHostInterface;
     ItemRecord* mark = StgFindItem(ctx, kCommonMarkItem);
@@ -260,10 +261,10 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     // The balance follows the resolution as every merge makes it follow, so
     // that settings built here come back from a merge unchanged.
     StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, kPrintQualityItem)), ctx);
-    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), kPaperItem, ctx,
-                             ctx->settings);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
-                             ctx->settings);
+    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), ItemId(kPaperItem),
+                             ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)),
+                             ItemId(kOutPaperItem), ctx, ctx->settings);
     StampConnectionBytes(ctx);
     DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {

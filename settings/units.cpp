@@ -3,6 +3,7 @@
 
 #include "modules/custom_size.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 
@@ -85,7 +86,7 @@ DWORD StgItemToDisplay(SettingContext* ctx, DWORD item, LONG value) {
     }
     LONG_PTR dots = value;
     if (item != 0) {
-        dots = StgGetItemOption(ctx, item);
+        dots = StgGetItemOptionOfId(ctx, item);
     }
     if (dots < 0) {
         return 0;
@@ -99,7 +100,7 @@ DWORD StgDisplayToItem(SettingContext* ctx, DWORD item, LONG value) {
     }
     const DWORD dots = StgDisplayToDots(StgDisplayUnit(ctx), static_cast<DWORD>(value), 1200);
     if (item != 0) {
-        StgSetItemOption(ctx, item, static_cast<LONG_PTR>(dots));
+        StgSetItemOptionOfId(ctx, item, static_cast<LONG_PTR>(dots));
     }
     return dots;
 }

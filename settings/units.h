@@ -11,8 +11,8 @@
 constexpr DWORD kUnitTenthMm = 1;
 constexpr DWORD kUnitHundredthInch = 2;
 
-constexpr DWORD kDspUnitItem =
-    ItemId(SettingItem::zdmDspUnit); // zdmDspUnit: 0 millimetres, otherwise inches
+constexpr SettingItem kDspUnitItem =
+    SettingItem::zdmDspUnit; // zdmDspUnit: 0 millimetres, otherwise inches
 
 // 1 when the display unit is millimetres.
 BOOL StgIsMetricDisplay(SettingContext* ctx);

@@ -6,6 +6,7 @@
 #include "description/node_queries.h"
 #include "platform/user/window_template.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 #include "settings/option_lists.h"
 #include "settings/page_ids.h"
@@ -79,7 +80,7 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
             }
             // On: ticked where the description leaves it off.
             const auto id = static_cast<DWORD>(control.item->id);
-            const LONG_PTR value = StgGetItemOption(ctx, id);
+            const LONG_PTR value = StgGetItemOptionOfId(ctx, id);
             if (value == 0 || value == DscGetItemDefault(ctx, id)) {
                 continue;
             }

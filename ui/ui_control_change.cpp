@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kItemPrintMethod = ItemId(SettingItem::zdmPrnMethod);
+constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
+constexpr SettingItem kItemPrintMethod = SettingItem::zdmPrnMethod;
 constexpr WORD kStyleOk = 0;       // MB_OK
 constexpr WORD kStyleOkCancel = 1; // MB_OKCANCEL
 constexpr WORD kIconInformation = 0x40;

@@ -43,9 +43,9 @@ constexpr WORD kPrinterPicture = 2067;
 constexpr WORD kPrinterPictureRight = 3203;
 constexpr WORD kWatermarkPicture = 2039;
 constexpr WORD kIconListNotHot = 2164;
-constexpr DWORD kItemDefaultSource = ItemId(SettingItem::dmDefaultSource);
-constexpr DWORD kItemTrayLockInfo = ItemId(SettingItem::wdmLock001Info);
-constexpr DWORD kItemTrayLock = ItemId(SettingItem::zdmLock000InfoBitTray);
+constexpr SettingItem kItemDefaultSource = SettingItem::dmDefaultSource;
+constexpr SettingItem kItemTrayLockInfo = SettingItem::wdmLock001Info;
+constexpr SettingItem kItemTrayLock = SettingItem::zdmLock000InfoBitTray;
 constexpr std::uint32_t kControlNoArrowStep = 0x00200000;
 
 std::span<PageRecord> Pages(SettingContext* ctx) {

@@ -19,6 +19,7 @@
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -33,13 +34,13 @@
 namespace {
 
 constexpr DWORD kAnswerNone = static_cast<DWORD>(-1);
-constexpr DWORD kItemFrontFunc = ItemId(SettingItem::zdmFrontFunc);
-constexpr DWORD kItemStapleType = ItemId(SettingItem::zdmStapleType);
-constexpr DWORD kItemTrayInstalled = ItemId(SettingItem::zdmTrayField0);
-constexpr DWORD kItemTrayPaper = ItemId(SettingItem::zdmTray1Paper);
+constexpr SettingItem kItemFrontFunc = SettingItem::zdmFrontFunc;
+constexpr SettingItem kItemStapleType = SettingItem::zdmStapleType;
+constexpr SettingItem kItemTrayInstalled = SettingItem::zdmTrayField0;
+constexpr SettingItem kItemTrayPaper = SettingItem::zdmTray1Paper;
 constexpr DWORD kTraySlots = 32;
-constexpr DWORD kItemLockDefault = ItemId(SettingItem::zdmLock000InfoBitDefault);
-constexpr DWORD kItemLockColor = ItemId(SettingItem::zdmLock001InfoBitColor);
+constexpr SettingItem kItemLockDefault = SettingItem::zdmLock000InfoBitDefault;
+constexpr SettingItem kItemLockColor = SettingItem::zdmLock001InfoBitColor;
 constexpr DWORD kLockBitDuplex = 0x20;
 constexpr DWORD kLockBitNupLocked = 0x08;
 constexpr DWORD kLockBitNupFree = 0x10;
@@ -99,7 +100,7 @@ INT UiGetDuplexCapability(HANDLE printer) {
     if (value != 0) {
         return 1;
     }
-    return (LockByte(printer, kItemLockDefault) & kLockBitDuplex) != 0 ? 1 : 0;
+    return (LockByte(printer, ItemId(kItemLockDefault)) & kLockBitDuplex) != 0 ? 1 : 0;
 }
 
 INT UiGetColorDeviceCapability(HANDLE printer) {
@@ -107,7 +108,7 @@ INT UiGetColorDeviceCapability(HANDLE printer) {
     if (!UiReadStoredDevMode(printer, stored.get())) {
         return -1;
     }
-    return StgIsColorDevice(LockByte(printer, kItemLockColor), stored.get()) ? 1 : 0;
+    return StgIsColorDevice(LockByte(printer, ItemId(kItemLockColor)), stored.get()) ? 1 : 0;
 }
 
 INT UiGetTrueTypeCapability(SettingContext* ctx) {
@@ -138,7 +139,7 @@ INT UiGetPrintRatePpm(HANDLE printer) {
 }
 
 INT UiGetStapleCapability(SettingContext* ctx) {
-    return DscHasAllowedValues(ctx, kItemStapleType) ? 1 : 0;
+    return DscHasAllowedValues(ctx, ItemId(kItemStapleType)) ? 1 : 0;
 }
 
 INT UiListNupCapability(HANDLE printer, BYTE lockByte, DWORD* output) {
@@ -177,15 +178,16 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
     Listed listed[kTraySlots];
     INT count = 0;
     for (DWORD n = 0; n < kTraySlots; ++n) {
-        if ((StgGetItem(ctx, kItemTrayInstalled + n) & 0xFFFF) == 0) {
+        if ((StgGetItemOfId(ctx, ItemId(kItemTrayInstalled) + n) & 0xFFFF) == 0) {
             continue;
         }
-        const DWORD paper = static_cast<DWORD>(StgGetItem(ctx, kItemTrayPaper + n) & 0xFFFF);
+        const DWORD paper =
+            static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kItemTrayPaper) + n) & 0xFFFF);
         if (paper == 0 || std::any_of(listed, listed + count,
                                       [&](const Listed& l) { return l.paper == paper; })) {
             continue;
         }
-        listed[count++] = {paper, StgGetItemOption(ctx, kItemTrayPaper + n)};
+        listed[count++] = {paper, StgGetItemOptionOfId(ctx, ItemId(kItemTrayPaper) + n)};
     }
     if (output != nullptr) {
         bool reloaded = false;
@@ -247,16 +249,16 @@ INT UiQueryContextCapability(HANDLE printer, WORD index, void* output, const DEV
             break;
         }
         case DC_PAPERS:
-            answer = StgGetPaperIds(ctx, words, kCapsPaperItem);
+            answer = StgGetPaperIds(ctx, words, ItemId(kCapsPaperItem));
             break;
         case DC_PAPERSIZE:
-            answer = StgGetPaperSizes(ctx, numbers, kCapsPaperItem);
+            answer = StgGetPaperSizes(ctx, numbers, ItemId(kCapsPaperItem));
             break;
         case DC_BINS:
-            answer = StgGetBins(ctx, words, kCapsSourceItem);
+            answer = StgGetBins(ctx, words, ItemId(kCapsSourceItem));
             break;
         case DC_BINNAMES:
-            answer = StgGetBinNames(ctx, text, kUiBinNameChars, kCapsSourceItem);
+            answer = StgGetBinNames(ctx, text, kUiBinNameChars, ItemId(kCapsSourceItem));
             break;
         case DC_ENUMRESOLUTIONS:
             answer = StgGetResolutions(ctx, numbers);
@@ -265,7 +267,7 @@ INT UiQueryContextCapability(HANDLE printer, WORD index, void* output, const DEV
             answer = UiGetTrueTypeCapability(ctx);
             break;
         case DC_PAPERNAMES:
-            answer = StgGetPaperNames(ctx, text, kUiPaperNameChars, kCapsPaperItem);
+            answer = StgGetPaperNames(ctx, text, kUiPaperNameChars, ItemId(kCapsPaperItem));
             break;
         case DC_COLLATE:
             answer = UiGetCollateCapability(ctx);
@@ -324,7 +326,7 @@ DWORD UiDeviceCapabilities(HANDLE printer, LPWSTR, WORD index, void* output,
     case DC_COLORDEVICE:
         return Answer(UiGetColorDeviceCapability(printer));
     case DC_NUP:
-        return Answer(UiListNupCapability(printer, LockByte(printer, kItemLockDefault),
+        return Answer(UiListNupCapability(printer, LockByte(printer, ItemId(kItemLockDefault)),
                                           static_cast<DWORD*>(output)));
     // From a context of the capability kind.
     case DC_FIELDS:

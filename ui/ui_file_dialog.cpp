@@ -12,6 +12,7 @@
 #include "platform/kernel/known_folders.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "ui/ui_page_proc.h"
@@ -43,7 +44,7 @@ constexpr FileDialogKind kKinds[] = {
     {kFileKindOpen, 4001, FALSE, u"*.zst", 5002, 376, u"OpenFilePath", 0, 0},
     {kFileKindCombined, 4002, TRUE, u"*.zst", 5003, 376, u"SaveFilePath", 0, 0},
     {kFileKindBitmap, 4003, FALSE, u"*.bmp", 5004, 377, u"RefFilePath", kBitmapControl, 0},
-    {kFileKindOverlaySave, 4007, FALSE, u"*.zpo", 5008, 433, nullptr, 0, kOverlayPathItem},
+    {kFileKindOverlaySave, 4007, FALSE, u"*.zpo", 5008, 433, nullptr, 0, ItemId(kOverlayPathItem)},
     {kFileKindOverlayRefer, 4008, FALSE, u"*.zpo", 5009, 433, u"ZporefPath", kOverlayReferControl,
      0},
     {kFileKindSave, 4009, TRUE, u"*.zst", 5010, 376, u"ZstSavePath", 0, 0},
@@ -175,7 +176,7 @@ void StoreChosen(SettingContext* ctx, const FileDialogKind* kind, const WCHAR* p
         // The file edit shows the colour-profile module's entry copy.
         FmSetCmmEditText(ctx, kFmCmmFileEdit, path);
     } else if (kind->targetItem != 0) {
-        StgSetItemText(ctx, StgFindItem(ctx, kind->targetItem), path);
+        StgSetItemText(ctx, StgFindItemOfId(ctx, kind->targetItem), path);
     } else if (kind->targetControl != 0) {
         StgSetControlText(ctx, kind->targetControl, path);
     }

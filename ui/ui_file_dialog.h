@@ -39,8 +39,8 @@ constexpr WORD kAllPrintersCheck = 2897;
 constexpr WORD kColorProfileControl = 2825;
 constexpr WORD kBitmapControl = 2341;
 constexpr WORD kOverlayReferControl = 2586;
-constexpr DWORD kOverlayPathItem = ItemId(SettingItem::wdmOvlPath);
-constexpr DWORD kSpoolFolderAllItem = ItemId(SettingItem::wdmSpoolDirectoryAll);
+constexpr SettingItem kOverlayPathItem = SettingItem::wdmOvlPath;
+constexpr SettingItem kSpoolFolderAllItem = SettingItem::wdmSpoolDirectoryAll;
 
 // One row of the kind table.
 struct FileDialogKind {

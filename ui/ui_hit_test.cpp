@@ -3,6 +3,7 @@
 
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 
 ControlRecord* UiFindControlAtPoint(PageRecord* page, LONG x, LONG y) {
     if (page == nullptr || page->controls == nullptr) {
@@ -29,16 +30,16 @@ const HotSpotRecord* UiHitTestHotSpots(SettingContext* ctx, RECT* area, POINT po
         return nullptr;
     }
     for (const HotSpotRecord* h = table; h->value != 0; ++h) {
-        if (h->gateItem != 0 && StgGetItemOption(ctx, h->gateItem) != 1) {
+        if (h->gateItem != 0 && StgGetItemOptionOfId(ctx, h->gateItem) != 1) {
             continue;
         }
         if (h->extraItem != 0 &&
-            StgGetItemOption(ctx, h->extraItem) != static_cast<LONG_PTR>(h->extraValue)) {
+            StgGetItemOptionOfId(ctx, h->extraItem) != static_cast<LONG_PTR>(h->extraValue)) {
             continue;
         }
         RECT r{h->left, h->top, h->right, h->bottom};
         for (const HotSpotShift* s = h->shifts; s != nullptr && s->item != 0; ++s) {
-            if (StgGetItemOption(ctx, s->item & 0xFFFF) == 1) {
+            if (StgGetItemOptionOfId(ctx, s->item & 0xFFFF) == 1) {
                 r.left += s->dx;
                 r.right += s->dx;
                 r.top += s->dy;

@@ -21,6 +21,7 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_devmode.h"
@@ -31,27 +32,27 @@
 namespace {
 
 // Environment items of the private device mode.
-constexpr DWORD kItemMGInstalled = ItemId(SettingItem::ZPD_zdmMGInstalled);
-constexpr DWORD kItemCallSrc = ItemId(SettingItem::ZPD_zdmCallSrc);
-constexpr DWORD kItemOSKind = ItemId(SettingItem::ZPD_zdmOSKind);
-constexpr DWORD kItemBiDirect = ItemId(SettingItem::ZPD_zdmBiDirect);
-constexpr DWORD kItemNoPermission = ItemId(SettingItem::ZPD_zdmNoPermission);
-constexpr DWORD kItemPresentUIMode = ItemId(SettingItem::ZPD_zdmPresentUIMode);
-constexpr DWORD kItemServerClientMode = ItemId(SettingItem::ZPD_zdmServerClientMode);
-constexpr DWORD kItemUserCodeGet = ItemId(SettingItem::ZPD_zdmUserCodeGet);
-constexpr DWORD kItemWSInstalled = ItemId(SettingItem::ZPD_zdmWSInstalled);
-constexpr DWORD kItemPropertyType = ItemId(SettingItem::ZPD_zdmPropertyType);
-constexpr DWORD kItemUserCodeDLL = ItemId(SettingItem::ZPD_zdmUserCodeDLL);
-constexpr DWORD kItemTSE = ItemId(SettingItem::ZPD_zdmTSE);
-constexpr DWORD kItemAdmin = ItemId(SettingItem::ZPD_zdmAdmin);
-constexpr DWORD kItemLanguageID = ItemId(SettingItem::zdmLanguageID);
+constexpr SettingItem kItemMGInstalled = SettingItem::ZPD_zdmMGInstalled;
+constexpr SettingItem kItemCallSrc = SettingItem::ZPD_zdmCallSrc;
+constexpr SettingItem kItemOSKind = SettingItem::ZPD_zdmOSKind;
+constexpr SettingItem kItemBiDirect = SettingItem::ZPD_zdmBiDirect;
+constexpr SettingItem kItemNoPermission = SettingItem::ZPD_zdmNoPermission;
+constexpr SettingItem kItemPresentUIMode = SettingItem::ZPD_zdmPresentUIMode;
+constexpr SettingItem kItemServerClientMode = SettingItem::ZPD_zdmServerClientMode;
+constexpr SettingItem kItemUserCodeGet = SettingItem::ZPD_zdmUserCodeGet;
+constexpr SettingItem kItemWSInstalled = SettingItem::ZPD_zdmWSInstalled;
+constexpr SettingItem kItemPropertyType = SettingItem::ZPD_zdmPropertyType;
+constexpr SettingItem kItemUserCodeDLL = SettingItem::ZPD_zdmUserCodeDLL;
+constexpr SettingItem kItemTSE = SettingItem::ZPD_zdmTSE;
+constexpr SettingItem kItemAdmin = SettingItem::ZPD_zdmAdmin;
+constexpr SettingItem kItemLanguageID = SettingItem::zdmLanguageID;
 // Companion kinds.
 constexpr DWORD kCompanionWorkStack = 2;
 constexpr DWORD kCompanionPreview = 8;
 constexpr DWORD kFetchDeviceSheet = 8192;
 
 BYTE Env(SettingContext* ctx, DWORD item) {
-    return static_cast<BYTE>(StgGetItem(ctx, item) & 0xFF);
+    return static_cast<BYTE>(StgGetItemOfId(ctx, item) & 0xFF);
 }
 
 } // namespace
@@ -133,13 +134,13 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         StgSetItem(ctx, kItemAdmin, CfgCheckAdministrator(ctx) ? 1 : 0);
     }
     // 8. Print notification of a document sheet.
-    if (sheet && Env(ctx, kItemPresentUIMode) == 0) {
+    if (sheet && Env(ctx, ItemId(kItemPresentUIMode)) == 0) {
         CfgLoadPrintNotificationCaps(ctx, 1);
         mergeFlags |= kUiMergeNotifyCaps;
     }
     // 9. Device information.
     if (!noUi) {
-        if (Env(ctx, kItemServerClientMode) != 1 && InstIsDeviceCacheValid(ctx)) {
+        if (Env(ctx, ItemId(kItemServerClientMode)) != 1 && InstIsDeviceCacheValid(ctx)) {
             InstLoadDeviceCache(ctx);
         }
         if (device) {
@@ -169,14 +170,15 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
     memo.mgInstalled = CfgIsCompanionInstalled(kCompanionPreview, ctx) ? 1 : 0;
     StgSetItem(ctx, kItemWSInstalled, memo.wsInstalled);
     StgSetItem(ctx, kItemMGInstalled, memo.mgInstalled);
-    memo.userCodeGet = Env(ctx, kItemUserCodeGet);
+    memo.userCodeGet = Env(ctx, ItemId(kItemUserCodeGet));
     // 11. Job-control values and batch presets.
     if (device) {
         CfgFetchJobControlValues(ctx, kFetchDeviceSheet);
-        if (Env(ctx, kItemNoPermission) == 0 && Env(ctx, kItemBiDirect) == 0) {
+        if (Env(ctx, ItemId(kItemNoPermission)) == 0 && Env(ctx, ItemId(kItemBiDirect)) == 0) {
             InstRefreshBatchPresets(ctx, 2);
         }
-    } else if (sheet && Env(ctx, kItemCallSrc) == 1 && Env(ctx, kItemNoPermission) == 0) {
+    } else if (sheet && Env(ctx, ItemId(kItemCallSrc)) == 1 &&
+               Env(ctx, ItemId(kItemNoPermission)) == 0) {
         InstRefreshBatchPresets(ctx, 0);
     }
     // 12. The merge.

@@ -14,6 +14,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"
@@ -32,11 +33,11 @@
 
 namespace {
 
-constexpr DWORD kItemColor = ItemId(SettingItem::dmColor);
-constexpr DWORD kItemOutputTray = ItemId(SettingItem::zdmOutputTrayID);
-constexpr DWORD kItemMediaType = ItemId(SettingItem::zdmMediaType);
-constexpr DWORD kItemHiddenFunc13 = ItemId(SettingItem::zdmHiddenFunc13);
-constexpr DWORD kItemHiddenFunc14 = ItemId(SettingItem::zdmHiddenFunc14);
+constexpr SettingItem kItemColor = SettingItem::dmColor;
+constexpr SettingItem kItemOutputTray = SettingItem::zdmOutputTrayID;
+constexpr SettingItem kItemMediaType = SettingItem::zdmMediaType;
+constexpr SettingItem kItemHiddenFunc13 = SettingItem::zdmHiddenFunc13;
+constexpr SettingItem kItemHiddenFunc14 = SettingItem::zdmHiddenFunc14;
 constexpr WORD kCheckOn = 7003;
 constexpr WORD kCheckOff = 7001;
 constexpr WORD kCheckOnDim = 7004;
@@ -584,7 +585,7 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         // An entry beyond the end of the item list toggles nothing.
         if (sel >= 0 && sel < count && list.ids != nullptr && !Greyed(control)) {
             const DWORD item = list.ids[sel];
-            StgSetItemOption(ctx, item, StgGetItemOption(ctx, item) == 0 ? 1 : 0);
+            StgSetItemOptionOfId(ctx, item, StgGetItemOptionOfId(ctx, item) == 0 ? 1 : 0);
             if (control->hwnd != nullptr) {
                 InvalidateRect(control->hwnd, nullptr, TRUE);
             }
@@ -608,7 +609,7 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
         const auto data = static_cast<LONG_PTR>(item->itemData);
         const bool on = list.ids != nullptr && static_cast<LRESULT>(item->itemID) < count &&
-                        StgGetItemOption(ctx, list.ids[item->itemID]) != 0;
+                        StgGetItemOptionOfId(ctx, list.ids[item->itemID]) != 0;
         const bool dim = Greyed(control) || OptionHidden(ctx, control, data);
         const COLORREF back = GetSysColor(dim ? COLOR_BTNFACE : COLOR_WINDOW);
         UiFillSolidRect(item->hDC, &item->rcItem, back);
@@ -675,16 +676,16 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         FmPushSettingsHistory(ctx);
         std::array<WCHAR, kTextBufferChars> key{};
         EntryText(control, false, item->itemID, key.data());
-        constexpr DWORD kKept[4] = {ItemId(SettingItem::dmDefaultSource), kItemMediaType,
-                                    kItemOutputTray, kItemColor};
+        constexpr DWORD kKept[4] = {ItemId(SettingItem::dmDefaultSource), ItemId(kItemMediaType),
+                                    ItemId(kItemOutputTray), ItemId(kItemColor)};
         LONG_PTR kept[4] = {};
         for (int i = 0; i < 4; ++i) {
-            kept[i] = StgGetItemOption(ctx, kKept[i]);
+            kept[i] = StgGetItemOptionOfId(ctx, kKept[i]);
         }
         CfgLoadPresetByKey(ctx, key.data());
         if ((item->itemAction & ODA_SELECT) == 0 && (item->itemState & ODS_SELECTED) != 0) {
             for (int i = 0; i < 4; ++i) {
-                StgSetItemOption(ctx, kKept[i], kept[i]);
+                StgSetItemOptionOfId(ctx, kKept[i], kept[i]);
             }
         }
         UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);

@@ -69,7 +69,7 @@ LRESULT UiBuiltinPageHook(SettingContext* ctx, PageRecord* page, ControlRecord* 
         SetCaption(ctx, page, 2082, 13500);
     } else if (page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_OPTION)) {
         const bool feed =
-            StgGetItem(ctx, ItemId(SettingItem::zdmMachineTypeFeed)) != 0; // zdmMachineTypeFeed
+            StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) != 0; // zdmMachineTypeFeed
         if (OnPage(ctx, page, 2173) != nullptr) {
             SetCaption(ctx, page, 2173, feed ? 13724 : 13725);
         }

@@ -54,10 +54,10 @@
 
 namespace {
 
-constexpr DWORD kItemPresentUiMode = ItemId(SettingItem::ZPD_zdmPresentUIMode);
-constexpr DWORD kItemUiStart = ItemId(SettingItem::wdmUIStart);
-constexpr DWORD kItemSmallTrayLock = ItemId(SettingItem::zdmLockInfoLockSmallPaperTray);
-constexpr DWORD kItemTrayLockBits = ItemId(SettingItem::zdmLock000InfoBitDefault);
+constexpr SettingItem kItemPresentUiMode = SettingItem::ZPD_zdmPresentUIMode;
+constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
+constexpr SettingItem kItemSmallTrayLock = SettingItem::zdmLockInfoLockSmallPaperTray;
+constexpr SettingItem kItemTrayLockBits = SettingItem::zdmLock000InfoBitDefault;
 
 constexpr WORD kPagePreset = PageId(UiPage::ZPD_IDD_PRESET);
 constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
@@ -154,8 +154,8 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
     }
     if (command == kUiOverwritePreset) {
         StgGetControlText(ctx, kControlPresetName, work->workText);
-        const INT current = static_cast<INT>(
-            StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) - kCfgFirstPresetOption);
+        const INT current = static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
+                                             kCfgFirstPresetOption);
         INT refusal = 0;
         if (work->workText[0] == 0) {
             refusal = kMessageEmptyName;
@@ -168,8 +168,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
                     TellRefused(ctx, page, control);
                     return 0;
                 }
-                StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo),
-                                 found + kCfgFirstPresetOption);
+                StgSetItemOption(ctx, SettingItem::zdmPresetNo, found + kCfgFirstPresetOption);
             }
         }
         if (refusal != 0) {
@@ -184,7 +183,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         }
     }
     HCURSOR kept = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    if (StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) < kCfgFirstPresetOption) {
+    if (StgGetItemOption(ctx, SettingItem::zdmPresetNo) < kCfgFirstPresetOption) {
         // A new preset past the stored limit would be appended but never
         // saved: refuse it with its message instead.
         if (CfgGetPresetCount(ctx) >= kUiStoredPresetLimit) {
@@ -200,20 +199,20 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         StgAnsiToWide(name, CfgGetPresetNameBuffer(ctx), 64);
         StgAnsiToWide(comment, CfgGetPresetCommentBuffer(ctx), 520);
         FmAppendPreset(ctx, work->workText, name, comment);
-        StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo),
+        StgSetItemOption(ctx, SettingItem::zdmPresetNo,
                          CfgGetPresetCount(ctx) + kCfgFirstPresetOption - 1);
     } else {
-        CfgAssignPresetFileName(
-            ctx, static_cast<INT>(StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) -
-                                  kCfgFirstPresetOption));
+        CfgAssignPresetFileName(ctx,
+                                static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
+                                                 kCfgFirstPresetOption));
     }
-    const INT n = static_cast<INT>(StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) -
-                                   kCfgFirstPresetOption);
+    const INT n =
+        static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption);
     if (n > 0 && n < kUiStoredPresetLimit) {
         CfgSavePreset(ctx, n);
     }
     UiRefreshPresetControls(ctx);
-    StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), n + kCfgFirstPresetOption);
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, n + kCfgFirstPresetOption);
     StgClearChangeFlags(ctx, kUiChangePresetSavePending);
     PostMessageW(window, WM_COMMAND, kUiPressSheetOk, 0);
     SetCursor(kept);
@@ -436,24 +435,23 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
         // change of another control of the page.
         UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
-        const LONG_PTR n =
-            StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo)) - kCfgFirstPresetOption;
+        const LONG_PTR n = StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption;
         if (page->pageId == kPagePreset && list != nullptr && &control == list && n >= 0 &&
             n < kUiStoredPresetLimit) {
             // The trays, media, output and colour stay as the user has them.
-            const LONG_PTR source = StgGetItem(ctx, ItemId(SettingItem::dmDefaultSource));
-            const LONG_PTR media = StgGetItem(ctx, ItemId(SettingItem::zdmMediaType));
-            const LONG_PTR output = StgGetItem(ctx, ItemId(SettingItem::zdmOutputTrayID));
-            const LONG_PTR color = StgGetItem(ctx, ItemId(SettingItem::dmColor));
+            const LONG_PTR source = StgGetItem(ctx, SettingItem::dmDefaultSource);
+            const LONG_PTR media = StgGetItem(ctx, SettingItem::zdmMediaType);
+            const LONG_PTR output = StgGetItem(ctx, SettingItem::zdmOutputTrayID);
+            const LONG_PTR color = StgGetItem(ctx, SettingItem::dmColor);
             const UiChoices choicesBefore = UiTakeChoices(ctx);
             CfgLoadPreset(ctx, static_cast<INT>(n));
-            StgSetItem(ctx, ItemId(SettingItem::dmDefaultSource), source);
-            StgSetItem(ctx, ItemId(SettingItem::zdmMediaType), media);
-            StgSetItem(ctx, ItemId(SettingItem::zdmOutputTrayID), output);
-            StgSetItem(ctx, ItemId(SettingItem::dmColor), color);
+            StgSetItem(ctx, SettingItem::dmDefaultSource, source);
+            StgSetItem(ctx, SettingItem::zdmMediaType, media);
+            StgSetItem(ctx, SettingItem::zdmOutputTrayID, output);
+            StgSetItem(ctx, SettingItem::dmColor, color);
             // The preset's own settings are the chosen preset's, not a change
             // away from it.
-            StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), n + kCfgFirstPresetOption);
+            StgSetItemOption(ctx, SettingItem::zdmPresetNo, n + kCfgFirstPresetOption);
             UiRunNodeTransacts(ctx, page, list->ruleNode, list->actionCode);
             // A switch the preset holds that the printer no longer offers (a
             // unit removed since it was saved) is turned off and told.
@@ -477,7 +475,7 @@ void SettleTrayLock(SettingContext* ctx) {
     }
     // The value-remap table is empty in this build: nothing else decides.
     BYTE bits = 0;
-    CfgReadLockInfoBits(ctx->printer, &bits, kItemTrayLockBits);
+    CfgReadLockInfoBits(ctx->printer, &bits, ItemId(kItemTrayLockBits));
 }
 
 void Commit(SettingContext* ctx, PageRecord* page, HWND window) {

@@ -14,6 +14,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -32,18 +33,18 @@
 
 namespace {
 
-constexpr DWORD kItemOrientation = ItemId(SettingItem::dmOrientation);
-constexpr DWORD kItemCopies = ItemId(SettingItem::dmCopies);
-constexpr DWORD kItemUiModeChange = ItemId(SettingItem::zdmUIModeChange);
-constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kItemCopyProtectOn = ItemId(SettingItem::zdmFuncSelectCopyProtect);
-constexpr DWORD kItemOsKind = ItemId(SettingItem::ZPD_zdmOSKind);
-constexpr DWORD kItemCallSource = ItemId(SettingItem::ZPD_zdmCallSrc);
-constexpr DWORD kItemPresetName = ItemId(SettingItem::wdmPresetName);
-constexpr DWORD kItemChapterNumber = ItemId(SettingItem::wdmChapterNum);
-constexpr DWORD kItemAskPrinter = ItemId(SettingItem::ZPD_zdmBiDirect);
-constexpr DWORD kItemLimitation =
-    ItemId(SettingItem::zdmLock000InfoBitNupKindAll); // read by the limitation page
+constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kItemCopies = SettingItem::dmCopies;
+constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
+constexpr SettingItem kItemWatermarkOn = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kItemCopyProtectOn = SettingItem::zdmFuncSelectCopyProtect;
+constexpr SettingItem kItemOsKind = SettingItem::ZPD_zdmOSKind;
+constexpr SettingItem kItemCallSource = SettingItem::ZPD_zdmCallSrc;
+constexpr SettingItem kItemPresetName = SettingItem::wdmPresetName;
+constexpr SettingItem kItemChapterNumber = SettingItem::wdmChapterNum;
+constexpr SettingItem kItemAskPrinter = SettingItem::ZPD_zdmBiDirect;
+constexpr SettingItem kItemLimitation =
+    SettingItem::zdmLock000InfoBitNupKindAll; // read by the limitation page
 constexpr LONG_PTR kModifiedPresetOption = 118;
 constexpr INT kStoredPresets = 16;
 
@@ -69,7 +70,7 @@ bool Marked(const ItemRecord* record) {
 }
 
 bool ItemChanged(SettingContext* ctx, DWORD id) {
-    return Marked(StgFindItem(ctx, id));
+    return Marked(StgFindItemOfId(ctx, id));
 }
 
 std::span<ItemRecord> Items(SettingContext* ctx) {
@@ -194,8 +195,8 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
         return;
     }
     ItemRecord* presetRecord = nullptr;
-    const LONG_PTR n = StgGetItemOption(ctx, ItemId(SettingItem::zdmPresetNo), &presetRecord) -
-                       kCfgFirstPresetOption;
+    const LONG_PTR n =
+        StgGetItemOption(ctx, SettingItem::zdmPresetNo, &presetRecord) - kCfgFirstPresetOption;
     // In either interface mode: a preset that no longer holds what the
     // settings are is not named as the chosen one.
     if (presetRecord == nullptr || n < 0 || n >= kStoredPresets) {
@@ -229,13 +230,13 @@ bool UiSavedSettingMarked(SettingContext* ctx) {
         }
         switch (record.id) {
         case ItemId(SettingItem::zdmPresetNo):
-        case kItemPresetName:
-        case kItemUiModeChange:
-        case kItemLogCode:
-        case kItemChapterNumber:
+        case ItemId(kItemPresetName):
+        case ItemId(kItemUiModeChange):
+        case ItemId(kItemLogCode):
+        case ItemId(kItemChapterNumber):
         // whether the printer is asked (a printer that does not answer is
         // not), which no preset holds
-        case kItemAskPrinter:
+        case ItemId(kItemAskPrinter):
             continue;
         default:
             return true;
@@ -249,7 +250,7 @@ namespace {
 // Some item other than dmCopies carries the plain change mark.
 bool ListRepaintCounts(SettingContext* ctx) {
     for (const ItemRecord& record : Items(ctx)) {
-        if (record.id != kItemCopies && (record.flags & kItemChangeMark) == 1) {
+        if (record.id != ItemId(kItemCopies) && (record.flags & kItemChangeMark) == 1) {
             return true;
         }
     }
@@ -270,7 +271,7 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
         }
     }
     if (const std::uint16_t* mark = UiGetControlExtra(&control, kKindDataWatermark)) {
-        if (ItemChanged(ctx, kItemWatermarkOn)) {
+        if (ItemChanged(ctx, ItemId(kItemWatermarkOn))) {
             return true;
         }
         if (StgGetItem(ctx, kItemWatermarkOn) != 0) {
@@ -301,7 +302,8 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
     case kPageDensity:
         return AnyChanged(ctx, kDensityItems);
     case kPageLimitation:
-        return FmIsFeatureLevelOn(ctx, 2, nullptr) != 0 && ItemChanged(ctx, kItemLimitation);
+        return FmIsFeatureLevelOn(ctx, 2, nullptr) != 0 &&
+               ItemChanged(ctx, ItemId(kItemLimitation));
     default:
         return false;
     }
@@ -358,7 +360,7 @@ void UpdateIconOnStateChange(SettingContext* ctx, PageRecord* page, ControlRecor
         return;
     }
     if ((StgGetItem(ctx, kItemOsKind) == 1 || StgGetItem(ctx, kItemOsKind) == 2) &&
-        StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 1 &&
+        StgGetItem(ctx, SettingItem::ZPD_zdmNoPermission) == 1 &&
         StgGetItem(ctx, kItemCallSource) == 1) {
         control->reasonId = 0;
         control->lockMessageId = 0;
@@ -529,7 +531,7 @@ void MoveFocusOffGreyed(HWND start) {
 // colon: the name the options page's memory list gives the memory option.
 constexpr WORD kControlTotalMemory = 2613;
 constexpr WORD kControlMemoryList = 2617;
-constexpr DWORD kItemPrinterMemory = ItemId(SettingItem::zdmPrinterMemory);
+constexpr SettingItem kItemPrinterMemory = SettingItem::zdmPrinterMemory;
 constexpr INT kMemoryTextChars = 256;
 
 void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
@@ -603,7 +605,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     work->settingsDirty = 0;
     const bool repaintLists = requested && ListRepaintCounts(ctx);
 
-    if (ItemChanged(ctx, kItemOrientation)) {
+    if (ItemChanged(ctx, ItemId(kItemOrientation))) {
         UiRefreshNupDuplexLists(ctx);
     }
     if (full == 1) {

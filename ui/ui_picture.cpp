@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kMachineTypeColorItem = ItemId(SettingItem::zdmMachineTypeColor);
+constexpr SettingItem kMachineTypeColorItem = SettingItem::zdmMachineTypeColor;
 constexpr INT kTabPanePart = 9;
 
 using zelp::platform::DibImage;

@@ -4,6 +4,7 @@
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "ui/ui_preview.h"
@@ -16,24 +17,24 @@ namespace {
 
 constexpr WORD kColourSample = 2931;
 constexpr WORD kPatternSample = 2943;
-constexpr DWORD kItemColour = ItemId(SettingItem::zdmCopyProtectColor);
-constexpr DWORD kItemDensity = ItemId(SettingItem::zdmCopyProtectDensity);
-constexpr DWORD kItemCopyGuard = ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard);
-constexpr DWORD kItemOutline = ItemId(SettingItem::zdmCopyProtectFuncSelectOutline);
-constexpr DWORD kItemRepeat = ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat);
-constexpr DWORD kItemReverse = ItemId(SettingItem::zdmCopyProtectFuncSelectReverse);
-constexpr DWORD kItemPosition = ItemId(SettingItem::zdmCopyProtectPosi);
-constexpr DWORD kItemText = ItemId(SettingItem::zdmCopyProtectChar);
-constexpr DWORD kItemFontName = ItemId(SettingItem::zdmCopyProtectFontName);
-constexpr DWORD kItemFontStyle = ItemId(SettingItem::zdmCopyProtectFontStyle);
-constexpr DWORD kItemFontPoints = ItemId(SettingItem::zdmCopyProtectFontPoint);
-constexpr DWORD kItemAngle = ItemId(SettingItem::zdmCopyProtectAngle);
-constexpr DWORD kItemLinePitch = ItemId(SettingItem::zdmCopyProtectLinePitch);
+constexpr SettingItem kItemColour = SettingItem::zdmCopyProtectColor;
+constexpr SettingItem kItemDensity = SettingItem::zdmCopyProtectDensity;
+constexpr SettingItem kItemCopyGuard = SettingItem::zdmCopyProtectFuncSelectCopyGuard;
+constexpr SettingItem kItemOutline = SettingItem::zdmCopyProtectFuncSelectOutline;
+constexpr SettingItem kItemRepeat = SettingItem::zdmCopyProtectFuncSelectRepeat;
+constexpr SettingItem kItemReverse = SettingItem::zdmCopyProtectFuncSelectReverse;
+constexpr SettingItem kItemPosition = SettingItem::zdmCopyProtectPosi;
+constexpr SettingItem kItemText = SettingItem::zdmCopyProtectChar;
+constexpr SettingItem kItemFontName = SettingItem::zdmCopyProtectFontName;
+constexpr SettingItem kItemFontStyle = SettingItem::zdmCopyProtectFontStyle;
+constexpr SettingItem kItemFontPoints = SettingItem::zdmCopyProtectFontPoint;
+constexpr SettingItem kItemAngle = SettingItem::zdmCopyProtectAngle;
+constexpr SettingItem kItemLinePitch = SettingItem::zdmCopyProtectLinePitch;
 constexpr LONG kDensityLevels = 5;
 constexpr LONG kPitchPerPixel = 70;
 
 std::vector<WCHAR> ItemText(SettingContext* ctx, DWORD id) {
-    return UiPreviewItemText(ctx, StgFindItem(ctx, id));
+    return UiPreviewItemText(ctx, StgFindItemOfId(ctx, id));
 }
 
 // A font of the pattern and its text's box.
@@ -66,9 +67,9 @@ void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work,
     const LONG escapement = UiPreviewEscapement(StgGetItemOption(ctx, kItemAngle));
     const LONG height =
         UiPreviewFontHeight(StgGetItemOption(ctx, kItemFontPoints), work.s, work.r, escapement);
-    const std::vector<WCHAR> face = ItemText(ctx, kItemFontName);
+    const std::vector<WCHAR> face = ItemText(ctx, ItemId(kItemFontName));
     const LONG_PTR style = StgGetItem(ctx, kItemFontStyle);
-    const std::vector<WCHAR> text = ItemText(ctx, kItemText);
+    const std::vector<WCHAR> text = ItemText(ctx, ItemId(kItemText));
     const INT count = lstrlenW(text.data());
     const bool outline = StgGetItemOption(ctx, kItemOutline) != 0;
     if (outline) {
@@ -127,7 +128,7 @@ void UiPaintCopyProtectPreview(SettingContext* ctx, ControlRecord* control, LONG
                                LONG paperHeight, HDC, const RECT* rect) {
     if (ctx == nullptr || control == nullptr ||
         (control->controlId != kColourSample && control->controlId != kPatternSample) ||
-        StgGetItemOption(ctx, ItemId(SettingItem::zdmFuncSelectCopyProtect)) == 0) {
+        StgGetItemOption(ctx, SettingItem::zdmFuncSelectCopyProtect) == 0) {
         return;
     }
     PreviewWork work;
@@ -138,7 +139,7 @@ void UiPaintCopyProtectPreview(SettingContext* ctx, ControlRecord* control, LONG
     BitBlt(work.dc, 0, 0, work.w, work.h, work.target, work.at.x, work.at.y, SRCCOPY);
     const bool pattern = control->controlId == kPatternSample;
     const bool guard = StgGetItemOption(ctx, kItemCopyGuard) != 0;
-    const LONG_PTR density = pattern && guard ? DscGetItemDefault(ctx, kItemDensity)
+    const LONG_PTR density = pattern && guard ? DscGetItemDefault(ctx, ItemId(kItemDensity))
                                               : StgGetItemOption(ctx, kItemDensity);
     const COLORREF colour = UiPreviewColour(StgGetItem(ctx, kItemColour), density, kDensityLevels);
     UiPreviewUseMaskFor(&work, colour);

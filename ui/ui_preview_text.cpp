@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr DWORD kItemPaperLengthDot = ItemId(SettingItem::zdmDstPaperLengthDot);
-constexpr DWORD kItemPaperWidthDot = ItemId(SettingItem::zdmDstPaperWidthDot);
-constexpr DWORD kItemResolution = ItemId(SettingItem::zdmDstResolutionW);
+constexpr SettingItem kItemPaperLengthDot = SettingItem::zdmDstPaperLengthDot;
+constexpr SettingItem kItemPaperWidthDot = SettingItem::zdmDstPaperWidthDot;
+constexpr SettingItem kItemResolution = SettingItem::zdmDstResolutionW;
 constexpr LONG kMaxFontHeight = 1000;
 
 LONG Clamp(LONG_PTR v, LONG lo, LONG hi) {

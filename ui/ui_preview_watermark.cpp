@@ -3,6 +3,7 @@
 // scale and position or tiling, opaque or blended with the paper.
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/ui_control_state.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kItemWatermarkKind = ItemId(SettingItem::zdmWmKind);
+constexpr SettingItem kItemWatermarkKind = SettingItem::zdmWmKind;
 constexpr LONG_PTR kKindText = 1;
 constexpr LONG_PTR kKindImage = 2;
 constexpr LONG_PTR kEffectFrame = 1;
@@ -45,7 +46,7 @@ struct Watermark {
     SettingContext* ctx;
     const std::uint16_t* record;
     ItemRecord* Item(int word) const {
-        return record[word] != 0 ? StgFindItem(ctx, record[word]) : nullptr;
+        return record[word] != 0 ? StgFindItemOfId(ctx, record[word]) : nullptr;
     }
     LONG_PTR Option(int word) const {
         ItemRecord* r = Item(word);
@@ -199,7 +200,7 @@ void UiPaintWatermarkPreview(SettingContext* ctx, ControlRecord* control, LONG p
                              LONG paperHeight, HDC, const RECT* rect) {
     if (ctx == nullptr || control == nullptr || control->kindData == nullptr ||
         control->kindData[0] != kKindDataWatermark ||
-        StgGetItemOption(ctx, ItemId(SettingItem::zdmFuncSelectWaterMark)) == 0) {
+        StgGetItemOption(ctx, SettingItem::zdmFuncSelectWaterMark) == 0) {
         return;
     }
     PreviewWork work;

@@ -18,7 +18,7 @@
 #include <string>
 
 namespace {
-constexpr DWORD kItemUserCode = ItemId(SettingItem::zdmUserCode);
+constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
 // Job-control codes sent when a connection or a printer goes.
 constexpr DWORD kDeleteConnectionCodes[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr DWORD kDeletePrinterCodes[] = {256, 257, 258};

@@ -14,6 +14,7 @@
 #include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -28,14 +29,13 @@
 
 namespace {
 
-constexpr DWORD kItemSelectCardAuthentication =
-    ItemId(SettingItem::zdmFuncSelectCardAuthentication);
-constexpr DWORD kItemAuthUserName = ItemId(SettingItem::wdmAuthenticationUserName);
-constexpr DWORD kItemAuthPassword = ItemId(SettingItem::wdmAuthenticationPassword);
-constexpr DWORD kItemAuthNetworkKey = ItemId(SettingItem::wdmAuthenticationNetworkKey);
-constexpr DWORD kItemAuthenticationMode = ItemId(SettingItem::zdmPrnFuncAuthenticationMode);
-constexpr DWORD kItemAuthenticationSecureMode =
-    ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
+constexpr SettingItem kItemSelectCardAuthentication = SettingItem::zdmFuncSelectCardAuthentication;
+constexpr SettingItem kItemAuthUserName = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kItemAuthPassword = SettingItem::wdmAuthenticationPassword;
+constexpr SettingItem kItemAuthNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
+constexpr SettingItem kItemAuthenticationMode = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kItemAuthenticationSecureMode =
+    SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
 // Job-control masks and codes of the sheets' ends.
 constexpr DWORD kJobWriteDocument = 158;
@@ -60,7 +60,7 @@ constexpr DWORD kExportDeviceText = 8;
 bool OptionsFetched(SettingContext* ctx) {
     const bool known = InstIsBidiExFlagSet(ctx) != FALSE;
     bool available = false;
-    if ((StgGetItem(ctx, ItemId(SettingItem::ZPD_zdmServerClientMode)) & 0xFF) != 1 &&
+    if ((StgGetItem(ctx, SettingItem::ZPD_zdmServerClientMode) & 0xFF) != 1 &&
         InstHasDeviceCacheEntry(ctx)) {
         available = InstIsDeviceCacheValid(ctx) != FALSE;
     } else {
@@ -70,7 +70,7 @@ bool OptionsFetched(SettingContext* ctx) {
 }
 
 void EmptyText(SettingContext* ctx, DWORD item) {
-    if (ItemRecord* record = StgFindItem(ctx, item)) {
+    if (ItemRecord* record = StgFindItemOfId(ctx, item)) {
         StgSetItemText(ctx, record, u"");
     }
 }
@@ -155,10 +155,10 @@ void SendDocumentJobValues(SettingContext* ctx) {
     const DWORD present = StgGetAuthFieldsPresent(ctx, kAuthUser | kAuthPassword);
     if ((present & kAuthUser) == 0) {
         CfgSendJobControlCode(ctx, kJobCodeNoUser);
-        EmptyText(ctx, kItemAuthUserName);
+        EmptyText(ctx, ItemId(kItemAuthUserName));
     }
     if ((present & kAuthPassword) == 0) {
-        EmptyText(ctx, kItemAuthPassword);
+        EmptyText(ctx, ItemId(kItemAuthPassword));
         CfgWriteJobControlValues(ctx, kJobWritePassword);
     }
     CfgReadJobControlValues(ctx, kJobReadUserCode);
@@ -282,7 +282,7 @@ void SendDeviceJobValues(SettingContext* ctx) {
     if ((present & kAuthNetworkKey) != 0) {
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
     } else {
-        EmptyText(ctx, kItemAuthNetworkKey);
+        EmptyText(ctx, ItemId(kItemAuthNetworkKey));
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
         ctx->work->workText[0] = 0;
         for (WORD i = 0; i < ctx->pages.count; ++i) {
@@ -375,9 +375,9 @@ LONG UiDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     case PROPSHEETUI_REASON_INIT: {
         CfgSetLocaleCountry(ctx);
         const bool denied = (header->Flags & DPS_NOPERMISSION) != 0;
-        StgSetItem(ctx, ItemId(SettingItem::ZPD_zdmCallSrc), 1);
-        StgSetItem(ctx, ItemId(SettingItem::ZPD_zdmPropertyType), 1);
-        StgSetItem(ctx, ItemId(SettingItem::ZPD_zdmNoPermission), denied ? 1 : 0);
+        StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc, 1);
+        StgSetItem(ctx, SettingItem::ZPD_zdmPropertyType, 1);
+        StgSetItem(ctx, SettingItem::ZPD_zdmNoPermission, denied ? 1 : 0);
         sheet.deviceSettingsAllowed = denied ? 0 : 1;
         sheet.hostCallback = info->pfnComPropSheet;
         sheet.hostHandle = info->hComPropSheet;

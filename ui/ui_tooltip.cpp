@@ -128,7 +128,7 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
 // the short-edge caption as the machine's feed type says (the built-in page
 // hook swaps them for a machine of the other feed); their tooltips follow.
 constexpr WORD kFeedLongFirst = 2173, kFeedShortFirst = 2175;
-constexpr DWORD kMachineTypeFeedItem = ItemId(SettingItem::zdmMachineTypeFeed);
+constexpr SettingItem kMachineTypeFeedItem = SettingItem::zdmMachineTypeFeed;
 DWORD FeedTooltipId(SettingContext* ctx, const ControlRecord* control) {
     const WORD id = control->controlId;
     if ((id != kFeedLongFirst && id != kFeedShortFirst) ||

@@ -10,6 +10,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
@@ -26,16 +27,16 @@ constexpr WORD kPaperSizeReference = 2168;
 constexpr WORD kPaperTypeReference = 2170;
 constexpr WORD kWindowTextPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
 constexpr DWORD kSeparatorString = 854;
-constexpr DWORD kItemOrientation0 = ItemId(SettingItem::zdmTrayOrient0);
-constexpr DWORD kItemPaper0 = ItemId(SettingItem::zdmTray1Paper);
-constexpr DWORD kItemMedia0 = ItemId(SettingItem::zdmTray1Media);
-constexpr DWORD kItemMachineTypeFeed = ItemId(SettingItem::zdmMachineTypeFeed);
+constexpr SettingItem kItemOrientation0 = SettingItem::zdmTrayOrient0;
+constexpr SettingItem kItemPaper0 = SettingItem::zdmTray1Paper;
+constexpr SettingItem kItemMedia0 = SettingItem::zdmTray1Media;
+constexpr SettingItem kItemMachineTypeFeed = SettingItem::zdmMachineTypeFeed;
 constexpr DWORD kIconFeedA = 6193;
 constexpr DWORD kIconFeedB = 6194;
 constexpr INT kNameChars = 128; // a set-up page label's own text
 constexpr INT kTrayCount = 32;
 constexpr BYTE kTrayLargeCapacity = 25;
-constexpr DWORD kItemLargeCapacityInstalled = ItemId(SettingItem::zdmSourceOptionTypeLCT1);
+constexpr SettingItem kItemLargeCapacityInstalled = SettingItem::zdmSourceOptionTypeLCT1;
 
 struct LabelRow {
     WORD controlId;
@@ -70,7 +71,7 @@ ControlRecord* FindAnywhere(SettingContext* ctx, WORD controlId) {
 // The display string of an option of the tray's item mapped through the
 // reference control's value map.
 void LoadMapped(SettingContext* ctx, const ControlRecord* reference, DWORD itemId, WCHAR* text) {
-    const LONG_PTR option = StgGetItemOption(ctx, itemId);
+    const LONG_PTR option = StgGetItemOptionOfId(ctx, itemId);
     const LONG_PTR mapped =
         reference->item != nullptr ? StgRawToOption(ctx, reference->item, option) : option;
     text[0] = 0;
@@ -129,7 +130,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
         WCHAR type[kUiTextChars + 1]{};
         if (tray != kTrayExternal && withType) {
             type[0] = u'/';
-            LoadMapped(ctx, typeRef, kItemMedia0 + static_cast<DWORD>(tray), type + 1);
+            LoadMapped(ctx, typeRef, ItemId(kItemMedia0) + static_cast<DWORD>(tray), type + 1);
         }
         if (sizeRef != nullptr) {
             const LONG offset = (height - name.cy) / 2;
@@ -143,7 +144,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
                 }
             }
             WCHAR full[kUiTextChars]{};
-            LoadMapped(ctx, sizeRef, kItemPaper0 + static_cast<DWORD>(tray), full);
+            LoadMapped(ctx, sizeRef, ItemId(kItemPaper0) + static_cast<DWORD>(tray), full);
             // A name too long for the room left is shown without its size.
             WCHAR paper[kUiTextChars]{};
             UiFitPaperName(dc, full, r.right - r.left - reserve, paper, kUiTextChars);
@@ -157,7 +158,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
             r = {r.right - reserve, r.top, r.right, r.bottom};
         }
         if (tray != kTrayExternal) {
-            const bool bit = StgGetItem(ctx, kItemOrientation0 + static_cast<DWORD>(tray)) != 0;
+            const bool bit = StgGetItem(ctx, kItemOrientation0) + static_cast<DWORD>(tray) != 0;
             const bool direct = StgGetItem(ctx, kItemMachineTypeFeed) == 1;
             const DWORD icon = (bit != direct) ? kIconFeedA : kIconFeedB;
             UiDrawImage(ctx, page, control, dc, &r, 0, 0, MAKEINTRESOURCEW(icon), kLayerTransparent,
@@ -182,7 +183,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
 
 // Whether the printer's description tells this item (it has a node).
 bool Described(SettingContext* ctx, DWORD itemId) {
-    const ItemRecord* item = StgFindItem(ctx, itemId);
+    const ItemRecord* item = StgFindItemOfId(ctx, itemId);
     return item != nullptr && item->symbolId != 0 && item->symbolId <= 0xFFFF &&
            StgGetItemNode(ctx, static_cast<DWORD>(item->symbolId)) != nullptr;
 }
@@ -209,7 +210,8 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
-        bool hidden = !Described(ctx, kItemPaper0 + row->tray) || !Installed(ctx, row->tray);
+        bool hidden =
+            !Described(ctx, ItemId(kItemPaper0) + row->tray) || !Installed(ctx, row->tray);
         WCHAR name[kNameChars]{};
         GetWindowTextW(label->hwnd, name, kNameChars);
         for (std::size_t i = 0; i < count && !hidden; ++i) {
@@ -272,7 +274,7 @@ BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption) {
         row->trayIndex >= kTrayCount || row->trayIndex == kTrayExternal) {
         return FALSE;
     }
-    return Described(ctx, kItemMedia0 + static_cast<DWORD>(row->trayIndex)) ? TRUE : FALSE;
+    return Described(ctx, ItemId(kItemMedia0) + static_cast<DWORD>(row->trayIndex)) ? TRUE : FALSE;
 }
 
 BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control) {

@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr DWORD kItemPaperSize = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
+constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
 // The option a value label names: the print size "same as the paper" is
 // named by the paper it is the same as.
 LONG_PTR LabelOption(SettingContext* ctx, const ControlRecord* control) {
-    if (control->item->id == kItemOutPaperSize &&
+    if (control->item->id == ItemId(kItemOutPaperSize) &&
         StgGetItem(ctx, kItemOutPaperSize) == static_cast<LONG_PTR>(kOutPaperSameAsSource)) {
         return StgGetItemOption(ctx, kItemPaperSize);
     }

@@ -22,6 +22,7 @@
 #include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/option_lists.h"
@@ -33,13 +34,13 @@
 
 namespace {
 
-constexpr DWORD kItemPresetNo = ItemId(SettingItem::zdmPresetNo);
-constexpr DWORD kItemWatermarkOn = ItemId(SettingItem::zdmFuncSelectWaterMark);
-constexpr DWORD kItemWatermarkKind = ItemId(SettingItem::zdmWmKind);
-constexpr DWORD kItemWatermarkId = ItemId(SettingItem::zdmWmID);
-constexpr DWORD kItemUseUserMacro = ItemId(SettingItem::zdmUseUserMacro);
-constexpr DWORD kItemUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kItemUiStart = ItemId(SettingItem::wdmUIStart);
+constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
+constexpr SettingItem kItemWatermarkOn = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kItemWatermarkKind = SettingItem::zdmWmKind;
+constexpr SettingItem kItemWatermarkId = SettingItem::zdmWmID;
+constexpr SettingItem kItemUseUserMacro = SettingItem::zdmUseUserMacro;
+constexpr SettingItem kItemUserPrintMacro = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
 constexpr INT kPresetIniChars = 1025;
 constexpr INT kPresetNameBytes = 37;
 constexpr INT kPresetCommentBytes = 513;
@@ -84,7 +85,7 @@ class ItemsBySymbol {
             return nullptr;
         }
         const WORD id = StgItemIdOfSymbol(static_cast<WORD>(symbol));
-        return id != 0 ? StgFindItem(ctx_, id) : nullptr;
+        return id != 0 ? StgFindItemOfId(ctx_, id) : nullptr;
     }
 
   private:
@@ -110,11 +111,11 @@ void BindAll(SettingContext* ctx) {
             }
             control.item = items.Find(control.symbol);
             if (const DWORD own = UiPageOwnItem(page.pageId, control.controlId)) {
-                control.item = StgFindItem(ctx, own);
+                control.item = StgFindItemOfId(ctx, own);
             }
             if (control.item == nullptr) {
                 if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
-                    control.item = StgFindItem(ctx, told);
+                    control.item = StgFindItemOfId(ctx, told);
                 }
             }
             control.ruleNode = nullptr;
@@ -158,8 +159,8 @@ void BindAll(SettingContext* ctx) {
 
 namespace {
 
-constexpr DWORD kItemPaperSize = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kItemOutPaperSize = ItemId(SettingItem::zdmOutPaperSize);
+constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
+constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
 // The labels of the layout page that tell the paper size and the print
 // size chosen on the basic page.
 struct ValueLabel {
@@ -168,28 +169,28 @@ struct ValueLabel {
     DWORD item;
 };
 constexpr ValueLabel kValueLabels[] = {
-    {PageId(UiPage::ZPD_IDD_EDIT), 2425, kItemPaperSize},
-    {PageId(UiPage::ZPD_IDD_EDIT), 2428, kItemOutPaperSize},
+    {PageId(UiPage::ZPD_IDD_EDIT), 2425, ItemId(kItemPaperSize)},
+    {PageId(UiPage::ZPD_IDD_EDIT), 2428, ItemId(kItemOutPaperSize)},
 };
 
 // The Custom Paper Sizes dialog's size edits and spins carry the names of
 // the custom paper's, whose nodes give them their range and steps; they edit
 // the named size being edited, which the dialog keeps in its slot.
-constexpr DWORD kItemSlotWidth = ItemId(SettingItem::wdmFreeSizeWidth);
-constexpr DWORD kItemSlotLength = ItemId(SettingItem::wdmFreeSizeLength);
+constexpr SettingItem kItemSlotWidth = SettingItem::wdmFreeSizeWidth;
+constexpr SettingItem kItemSlotLength = SettingItem::wdmFreeSizeLength;
 constexpr ValueLabel kPageOwnItems[] = {
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, kItemSlotLength},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, kItemSlotLength},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, kItemSlotLength},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, kItemSlotLength},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, kItemSlotLength},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, kItemSlotLength},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, kItemSlotWidth},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, kItemSlotWidth},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, kItemSlotWidth},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, kItemSlotWidth},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, kItemSlotWidth},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, kItemSlotWidth},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, ItemId(kItemSlotLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, ItemId(kItemSlotLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, ItemId(kItemSlotLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, ItemId(kItemSlotLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, ItemId(kItemSlotLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, ItemId(kItemSlotLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, ItemId(kItemSlotWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, ItemId(kItemSlotWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, ItemId(kItemSlotWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, ItemId(kItemSlotWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, ItemId(kItemSlotWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, ItemId(kItemSlotWidth)},
 };
 
 // The item a table gives a page's control, 0 when it names none.
@@ -214,7 +215,7 @@ DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
 }
 
 bool UiValueLabelReads(DWORD item) {
-    return item == kItemPaperSize || item == kItemOutPaperSize;
+    return item == ItemId(kItemPaperSize) || item == ItemId(kItemOutPaperSize);
 }
 
 void UiBindControls(SettingContext* ctx, PageRecord* page) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/ui_control_state.h"
@@ -27,7 +28,7 @@ constexpr std::uint16_t kTrayRangeLast = 10206; // ... zdmTray32PaperExt3
 constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
 constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
 
-constexpr DWORD kItemPropertyType = ItemId(SettingItem::ZPD_zdmPropertyType);
+constexpr SettingItem kItemPropertyType = SettingItem::ZPD_zdmPropertyType;
 
 // Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
 constexpr ValueMapEntry kPresetValueMap[] = {
@@ -105,7 +106,7 @@ void FixNotifyMasks(SettingContext* ctx) {
         ctx->items.first[i].notifyMask = 0;
     }
     auto add = [ctx](DWORD id, DWORD64 bits) {
-        if (ItemRecord* r = StgFindItem(ctx, id)) {
+        if (ItemRecord* r = StgFindItemOfId(ctx, id)) {
             r->notifyMask |= bits;
         }
     };
@@ -189,7 +190,7 @@ void FixKindData(SettingContext* ctx) {
                 // symbol already names the item by id.
                 const ItemRecord* r = StgFindItemBySymbol(ctx, gWatermark[w]);
                 if (r == nullptr) {
-                    r = StgFindItem(ctx, gWatermark[w]);
+                    r = StgFindItemOfId(ctx, gWatermark[w]);
                 }
                 gWatermark[w] = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
             }
@@ -219,8 +220,8 @@ void AttachBuildKindData(SettingContext* ctx) {
 
 void FixAliases(SettingContext* ctx) {
     for (const AliasRow& row : kAliases) {
-        const ItemRecord* first = StgFindItem(ctx, row.first);
-        ItemRecord* second = StgFindItem(ctx, row.second);
+        const ItemRecord* first = StgFindItemOfId(ctx, row.first);
+        ItemRecord* second = StgFindItemOfId(ctx, row.second);
         if (first != nullptr && second != nullptr) {
             second->descriptor = first->descriptor;
             second->offset = first->offset;
@@ -233,7 +234,7 @@ void FixAliases(SettingContext* ctx) {
 void UiFixUpLoadedModel(SettingContext* ctx) {
     // The preset value map of item 37 marks a context already fixed up.
     const ItemRecord* preset = ctx != nullptr && ctx->items.first != nullptr
-                                   ? StgFindItem(ctx, ItemId(SettingItem::zdmPresetNo))
+                                   ? StgFindItem(ctx, SettingItem::zdmPresetNo)
                                    : nullptr;
     if (ctx == nullptr || ctx->work == nullptr ||
         (preset != nullptr && preset->side != nullptr &&
@@ -246,7 +247,7 @@ void UiFixUpLoadedModel(SettingContext* ctx) {
     if (ctx->pages.first != nullptr) {
         FixControlFlags(ctx);
     }
-    SetValueMap(StgFindItem(ctx, ItemId(SettingItem::zdmPresetNo)));
+    SetValueMap(StgFindItem(ctx, SettingItem::zdmPresetNo));
     if (const ControlRecord* list = Find(ctx, 1007, 2139);
         list != nullptr && ctx->pages.first != nullptr) {
         SetValueMap(StgFindItemBySymbol(ctx, list->symbol));

@@ -8,6 +8,7 @@
 
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
@@ -68,17 +69,17 @@ constexpr DWORD kFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
 constexpr DWORD kPaperFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
 
 // Item ids the decorations read.
-constexpr DWORD kPaperFreeSizeWidth = ItemId(SettingItem::zdmPaperFreeSizeWidth),
-                kPaperFreeSizeLength = ItemId(SettingItem::zdmPaperFreeSizeLength);
-constexpr DWORD kPaperFreeSizeTray = ItemId(SettingItem::zdmPaperFreeSizeTray),
-                kPaperFreeSizeOrient = ItemId(SettingItem::zdmPaperFreeSizeOrient);
-constexpr DWORD kPrintFreeSizeWidth = ItemId(SettingItem::zdmPrintFreeSizeWidth),
-                kPrintFreeSizeLength = ItemId(SettingItem::zdmPrintFreeSizeLength);
-constexpr DWORD kPrintFreeSizeTray = ItemId(SettingItem::zdmPrintFreeSizeTray),
-                kPrintFreeSizeOrient = ItemId(SettingItem::zdmPrintFreeSizeOrient);
-constexpr DWORD kFreeSizeTray = ItemId(SettingItem::wdmFreeSizeTray),
-                kFreeSizeOrient = ItemId(SettingItem::wdmFreeSizeOrient);
-constexpr DWORD kInputFreeSizeType = ItemId(SettingItem::wdmInputFreeSizeType);
+constexpr SettingItem kPaperFreeSizeWidth = SettingItem::zdmPaperFreeSizeWidth,
+                      kPaperFreeSizeLength = SettingItem::zdmPaperFreeSizeLength;
+constexpr SettingItem kPaperFreeSizeTray = SettingItem::zdmPaperFreeSizeTray,
+                      kPaperFreeSizeOrient = SettingItem::zdmPaperFreeSizeOrient;
+constexpr SettingItem kPrintFreeSizeWidth = SettingItem::zdmPrintFreeSizeWidth,
+                      kPrintFreeSizeLength = SettingItem::zdmPrintFreeSizeLength;
+constexpr SettingItem kPrintFreeSizeTray = SettingItem::zdmPrintFreeSizeTray,
+                      kPrintFreeSizeOrient = SettingItem::zdmPrintFreeSizeOrient;
+constexpr SettingItem kFreeSizeTray = SettingItem::wdmFreeSizeTray,
+                      kFreeSizeOrient = SettingItem::wdmFreeSizeOrient;
+constexpr SettingItem kInputFreeSizeType = SettingItem::wdmInputFreeSizeType;
 
 UiFreeSizeRangeHook gFreeSizeRange = nullptr;
 
@@ -192,12 +193,12 @@ void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capac
     DWORD trayItem = 0;
     DWORD orientItem = 0;
     if (ctx->pageId == kFreeSizePage) {
-        trayItem = kFreeSizeTray;
-        orientItem = kFreeSizeOrient;
+        trayItem = ItemId(kFreeSizeTray);
+        orientItem = ItemId(kFreeSizeOrient);
     } else if (ctx->pageId == kPaperFreeSizePage) {
         const bool paper = StgGetItem(ctx, kInputFreeSizeType) == 1;
-        trayItem = paper ? kPaperFreeSizeTray : kPrintFreeSizeTray;
-        orientItem = paper ? kPaperFreeSizeOrient : kPrintFreeSizeOrient;
+        trayItem = paper ? ItemId(kPaperFreeSizeTray) : ItemId(kPrintFreeSizeTray);
+        orientItem = paper ? ItemId(kPaperFreeSizeOrient) : ItemId(kPrintFreeSizeOrient);
     }
     WCHAR low[32] = u"0";
     WCHAR high[32] = u"0";
@@ -210,8 +211,9 @@ void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capac
         const INT dimension = stringId == 13273 || stringId == 13274 ? 1 : 0;
         INT maximum = 0;
         INT minimum = 0;
-        FreeSizeRange(ctx, static_cast<INT>(StgGetItem(ctx, trayItem)),
-                      static_cast<INT>(StgGetItem(ctx, orientItem)), &maximum, &minimum, dimension);
+        FreeSizeRange(ctx, static_cast<INT>(StgGetItemOfId(ctx, trayItem)),
+                      static_cast<INT>(StgGetItemOfId(ctx, orientItem)), &maximum, &minimum,
+                      dimension);
         const INT divisor = metric ? 10 : 100;
         UiFormatFixedPoint(low, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, 0, minimum)),
                            ctx);
@@ -267,7 +269,7 @@ void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT ca
         // The item's text is at most its storage size in characters.
         static thread_local WCHAR text[kItemTextChars];
         text[0] = 0;
-        const ItemRecord* record = StgFindItem(ctx, run->firstItem + index);
+        const ItemRecord* record = StgFindItemOfId(ctx, run->firstItem + index);
         if (record != nullptr && StgDescriptorSize(StgItemDescriptor(record)) <= kItemTextChars) {
             StgGetItemText(ctx, record, text);
         }

@@ -10,12 +10,14 @@ by its alias, else `Item<id>` (the condition items without a name).  The
 enumerators are C++ names: a name that is not one, or one given twice,
 stops the build with file, line and reason.
 
-Code names a setting item by its enumerator; `ItemId()` is the one named
-conversion to the numeric id that the item table and the device mode
-interfaces take.  Each set becomes an enumerator of `enum class ItemSet` and
-`ItemInSet()` tells whether an id belongs to it; a range whose ends are not
-item ids, that runs backwards, or that is out of order or overlaps the one
-before it stops the build likewise.  Each status item becomes one
+Code names a setting item by its enumerator, and the item calls take nothing
+else; `ItemId()` is the one named conversion to the numeric id that the item
+table and the device mode interfaces take, and `SettingItemFromNumber()` the
+one way back, refusing a number no item has, for numbers read from outside.
+Each set becomes an enumerator of `enum class ItemSet`; `ItemInSet()` tells
+whether an item belongs to it and `ItemsOfSet()` lists its items; a range
+whose ends are not item ids, that runs backwards, or that is out of order or
+overlaps the one before it stops the build likewise.  Each status item becomes one
 enumerator of `enum class StatusItem` (`StatusItemId()` converts) and a row
 of `status_items::kRows`; ids that leave a gap in their run, names given
 twice, a level outside 1 to 3, more than 8 related settings or a guard or
@@ -132,6 +134,9 @@ def emit(out_path, items, sets, status):
     w("")
     w('#include "platform/kernel/types.h"')
     w("")
+    w("#include <optional>")
+    w("#include <span>")
+    w("")
     w("enum class SettingItem : DWORD {")
     for iid, name in items:
         w("    %s = %d," % (name, iid))
@@ -140,6 +145,35 @@ def emit(out_path, items, sets, status):
     w("// The numeric id of a setting item, for the interfaces that take one.")
     w("constexpr DWORD ItemId(SettingItem item) {")
     w("    return static_cast<DWORD>(item);")
+    w("}")
+    w("")
+    w("// Every item id, ascending.")
+    w("namespace item_ids {")
+    w("inline constexpr DWORD kAll[] = {")
+    ids = sorted(iid for iid, _ in items)
+    for i in range(0, len(ids), 12):
+        w("    " + " ".join("%d," % v for v in ids[i:i + 12]))
+    w("};")
+    w("} // namespace item_ids")
+    w("")
+    w("// The setting item a number read from outside (a description, a settings")
+    w("// file, a program's call) names; empty for a number no item has.  The one")
+    w("// way from a number to an item.")
+    w("constexpr std::optional<SettingItem> SettingItemFromNumber(DWORD id) {")
+    w("    const DWORD* first = item_ids::kAll;")
+    w("    const DWORD* last = item_ids::kAll + sizeof(item_ids::kAll) / sizeof(item_ids::kAll[0]);")
+    w("    while (first < last) {")
+    w("        const DWORD* middle = first + (last - first) / 2;")
+    w("        if (*middle < id) {")
+    w("            first = middle + 1;")
+    w("        } else {")
+    w("            last = middle;")
+    w("        }")
+    w("    }")
+    w("    if (first == item_ids::kAll + sizeof(item_ids::kAll) / sizeof(item_ids::kAll[0]) || *first != id) {")
+    w("        return std::nullopt;")
+    w("    }")
+    w("    return static_cast<SettingItem>(id);")
     w("}")
     w("")
     w("// The sets of items that a rule names (settings/data/item_sets.tsv).")
@@ -157,6 +191,13 @@ def emit(out_path, items, sets, status):
     for name, ranges in sets.items():
         w("inline constexpr ItemIdRange k%s[] = {%s};" % (
             camel(name), ", ".join("{%d, %d}" % r for r in ranges)))
+    w("// The items of each set, in id order.")
+    for name, ranges in sets.items():
+        members = [n for i, n in items if any(a <= i <= b for a, b in ranges)]
+        w("inline constexpr SettingItem k%sItems[] = {" % camel(name))
+        for m in members:
+            w("    SettingItem::%s," % m)
+        w("};")
     w("} // namespace item_sets")
     w("")
     w("// True when the id belongs to the set.")
@@ -175,6 +216,18 @@ def emit(out_path, items, sets, status):
         w("        return in(item_sets::k%s);" % camel(name))
     w("    }")
     w("    return false;")
+    w("}")
+    w("// The items of a set, in id order.")
+    w("constexpr std::span<const SettingItem> ItemsOfSet(ItemSet set) {")
+    w("    switch (set) {")
+    for name in sets:
+        w("    case ItemSet::%s:" % camel(name))
+        w("        return item_sets::k%sItems;" % camel(name))
+    w("    }")
+    w("    return {};")
+    w("}")
+    w("constexpr bool ItemInSet(ItemSet set, SettingItem item) {")
+    w("    return ItemInSet(set, ItemId(item));")
     w("}")
     w("")
     w("// The status items by name (settings/data/status_items.tsv): a status")

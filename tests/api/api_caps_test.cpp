@@ -13,6 +13,7 @@
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_fields.h"
 #include "settings/units.h"
@@ -524,7 +525,7 @@ TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTheUnitOfThePaperRecords) {
     constexpr DWORD kDisplayUnit = 171; // zdmDspUnit: 0 millimetres, else inches
     for (const LONG_PTR unit : {0, 1}) {
         SCOPED_TRACE(unit == 0 ? "millimetres" : "inches");
-        StgSetItem(own, kDisplayUnit, unit);
+        StgSetItemOfId(own, kDisplayUnit, unit);
         // A largest limit in inches is rounded down, a smallest one up.
         const auto shown = [&](DWORD slot, bool largest) {
             const INT tenths = mm(slot);

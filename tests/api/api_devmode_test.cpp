@@ -4,6 +4,7 @@
 #include "api/api_devmode.h"
 #include "api/api_session.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "tests/api/api_fixture.h"
 
@@ -60,20 +61,20 @@ TEST_F(ApiDevmodeTest, FlagsChooseTheRoad) {
     const LONG_PTR defaultCopies = Public(Devmode(kApiDevmodeDefaults)).dmCopies;
     // A setting the session changed: the revalidation keeps it, the
     // defaults road (also when 4 is given with 1) drops it.
-    StgSetItem(session, kCopiesItem, defaultCopies + 2);
+    StgSetItemOfId(session, kCopiesItem, defaultCopies + 2);
     EXPECT_EQ(Public(Devmode(kApiDevmodeRevalidate)).dmCopies, defaultCopies + 2);
     EXPECT_EQ(Public(Devmode(kApiDevmodeDefaults | kApiDevmodeRevalidate)).dmCopies, defaultCopies);
     // The fresh state comes from the printer's stored device mode, not from
     // the session.
-    StgSetItem(session, kCopiesItem, defaultCopies + 3);
+    StgSetItemOfId(session, kCopiesItem, defaultCopies + 3);
     EXPECT_NE(Public(Devmode(kApiDevmodeFresh)).dmCopies, defaultCopies + 3);
     EXPECT_EQ(ApiGetLastError(handle), 0);
 }
 
 TEST_F(ApiDevmodeTest, NullOutputAsksTheSizeAndStillRunsTheRoad) {
-    StgSetItem(session, kCopiesItem, 7);
+    StgSetItemOfId(session, kCopiesItem, 7);
     EXPECT_EQ(ApiGetDevmode(handle, kApiDevmodeDefaults, nullptr), 1236);
-    EXPECT_NE(StgGetItem(session, kCopiesItem), 7);
+    EXPECT_NE(StgGetItemOfId(session, kCopiesItem), 7);
 }
 
 TEST_F(ApiDevmodeTest, RefusedCallsLeaveErrorCodes) {
@@ -142,33 +143,34 @@ TEST_F(ApiDevmodeTest, GivenCustomPaperStandsWhenWithinTheRange) {
 }
 
 TEST_F(ApiDevmodeTest, RemergeKeepsTheAdjustModeAndSetsCollateBySort) {
-    StgSetItem(session, kAdjustModeItem, 1);
-    StgSetItem(session, kSortItem, 1);
-    StgSetItem(session, kCollateItem, 0);
+    StgSetItemOfId(session, kAdjustModeItem, 1);
+    StgSetItemOfId(session, kSortItem, 1);
+    StgSetItemOfId(session, kCollateItem, 0);
     ApiRemergeDevmode(session, nullptr, 0);
-    EXPECT_EQ(StgGetItem(session, kAdjustModeItem), 1);
-    EXPECT_EQ(StgGetItem(session, kCollateItem), StgGetItem(session, kSortItem) != 0 ? 1 : 0);
+    EXPECT_EQ(StgGetItemOfId(session, kAdjustModeItem), 1);
+    EXPECT_EQ(StgGetItemOfId(session, kCollateItem),
+              StgGetItemOfId(session, kSortItem) != 0 ? 1 : 0);
 }
 
 TEST_F(ApiDevmodeTest, QualityDataComesBackWithoutTouchingOtherSettings) {
-    const LONG_PTR opening = StgGetItem(session, kResolutionWItem);
+    const LONG_PTR opening = StgGetItemOfId(session, kResolutionWItem);
     // Without a save the restore brings back the settings of the opening.
-    StgSetItem(session, kResolutionWItem, opening == 300 ? 600 : 300);
+    StgSetItemOfId(session, kResolutionWItem, opening == 300 ? 600 : 300);
     ASSERT_TRUE(ApiRestoreQualityData(handle));
-    EXPECT_EQ(StgGetItem(session, kResolutionWItem), opening);
+    EXPECT_EQ(StgGetItemOfId(session, kResolutionWItem), opening);
 
-    StgSetItem(session, kResolutionWItem, 1200);
+    StgSetItemOfId(session, kResolutionWItem, 1200);
     ASSERT_TRUE(ApiSaveQualityData(handle));
-    const LONG_PTR paper = StgGetItem(session, kPaperSizeItem);
-    StgSetItem(session, kResolutionWItem, 400);
-    StgSetItem(session, kPaperSizeItem, paper == 9 ? 1 : 9);
+    const LONG_PTR paper = StgGetItemOfId(session, kPaperSizeItem);
+    StgSetItemOfId(session, kResolutionWItem, 400);
+    StgSetItemOfId(session, kPaperSizeItem, paper == 9 ? 1 : 9);
     ASSERT_TRUE(ApiRestoreQualityData(handle));
-    EXPECT_EQ(StgGetItem(session, kResolutionWItem), 1200);
-    EXPECT_EQ(StgGetItem(session, kPaperSizeItem), paper == 9 ? 1 : 9);
+    EXPECT_EQ(StgGetItemOfId(session, kResolutionWItem), 1200);
+    EXPECT_EQ(StgGetItemOfId(session, kPaperSizeItem), paper == 9 ? 1 : 9);
     // A restore can be repeated.
-    StgSetItem(session, kResolutionWItem, 400);
+    StgSetItemOfId(session, kResolutionWItem, 400);
     ASSERT_TRUE(ApiRestoreQualityData(handle));
-    EXPECT_EQ(StgGetItem(session, kResolutionWItem), 1200);
+    EXPECT_EQ(StgGetItemOfId(session, kResolutionWItem), 1200);
 
     EXPECT_FALSE(ApiSaveQualityData(0));
     EXPECT_FALSE(ApiRestoreQualityData(0));

@@ -4,6 +4,7 @@
 #include "api/api_feature_operations.h"
 #include "modules/chapter_list.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/api/api_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,8 @@ TEST_F(FeatureOperationTest, ComparesTwoChapterListsOverTheChapterCount) {
     ASSERT_NE(OpenContext(), nullptr);
     ChapterEntry a[2] = {{5, 1, 1, 1, {}}, {9, 1, 1, 1, {}}};
     ChapterEntry b[2] = {{5, 1, 1, 1, {}}, {9, 1, 1, 1, {}}};
-    StgSetItem(ctx, kFmChapterMaxItem, 8);
-    StgSetItem(ctx, kFmChapterNumItem, 2);
+    StgSetItemOfId(ctx, kFmChapterMaxItem, 8);
+    StgSetItemOfId(ctx, kFmChapterNumItem, 2);
     ApiFeatureArgs args{};
     args.a = a;
     args.b = b;
@@ -45,12 +46,12 @@ TEST_F(FeatureOperationTest, ComparesTwoChapterListsOverTheChapterCount) {
 
 TEST_F(FeatureOperationTest, ChaptersAddedByPagesAreDeletedOneOrAll) {
     ASSERT_NE(OpenContext(), nullptr);
-    StgSetItem(ctx, kFmChapterMaxItem, 8);
-    StgSetItem(ctx, kFmChapterTrayMaxItem, 8);
+    StgSetItemOfId(ctx, kFmChapterMaxItem, 8);
+    StgSetItemOfId(ctx, kFmChapterTrayMaxItem, 8);
     // The chapter settings new chapters take: a plain chapter on tray 1.
-    StgSetItem(ctx, kFmChapterKindItem, 0);
-    StgSetItem(ctx, kFmChapterTrayItem, 1);
-    StgSetItem(ctx, kFmChapterPrintItem, 1);
+    StgSetItemOfId(ctx, kFmChapterKindItem, 0);
+    StgSetItemOfId(ctx, kFmChapterTrayItem, 1);
+    StgSetItemOfId(ctx, kFmChapterPrintItem, 1);
     ASSERT_NE(FmEnsureChapterList(ctx), nullptr);
     struct {
         LONG first, last;

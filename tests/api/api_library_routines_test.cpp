@@ -10,6 +10,7 @@
 #include "platform/registry/registry.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
 #include "tests/api/api_desc_fixture.h"
@@ -119,8 +120,8 @@ TEST_F(ApiLookupTest, RuleLookupsWithoutNodeOrRecordAnswerMinusOne) {
     EXPECT_EQ(ApiEvalConstraintBySymbol(608, 38, ctx), 0);
     // The value check answers before any mapping: 5 for the hidden option
     // (stored value 2), 1 for the other (stored 1).
-    EXPECT_EQ(ApiCheckItemValue(StgFindItem(ctx, 15), 15, 2, ctx), 5);
-    EXPECT_EQ(ApiCheckItemValue(StgFindItem(ctx, 15), 15, 1, ctx), 1);
+    EXPECT_EQ(ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), 15, 2, ctx), 5);
+    EXPECT_EQ(ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), 15, 1, ctx), 1);
     f.SetOption(15, 38);
     EXPECT_EQ(ApiEvalHiddenCondition(15, 38, ctx), 0);
 }
@@ -155,9 +156,9 @@ TEST_F(ApiTest, PresetSlotsLoadTheirFileOrTheFirstOne) {
     ASSERT_NE(CfgGetWorkFolder(ctx, folder, MAX_PATH + 1), 0u);
     const std::u16string first = std::u16string(folder) + u"\\user0000.zst";
     const std::u16string second = std::u16string(folder) + u"\\user0001.zst";
-    StgSetItem(ctx, kDuplex, 1);
+    StgSetItemOfId(ctx, kDuplex, 1);
     ASSERT_TRUE(CfgSaveSettingsFile(ctx->printer, first.c_str(), kCfgSfPresetFile, ctx));
-    StgSetItem(ctx, kDuplex, 0);
+    StgSetItemOfId(ctx, kDuplex, 0);
     ASSERT_TRUE(CfgSaveSettingsFile(ctx->printer, second.c_str(), kCfgSfPresetFile, ctx));
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const WCHAR* section = CfgGetPrinterName(ctx);
@@ -165,18 +166,18 @@ TEST_F(ApiTest, PresetSlotsLoadTheirFileOrTheFirstOne) {
     CfgWriteIniString(section, u"PresetList1", second.c_str(), ini);
     CfgWriteIniString(section, u"Count", u"2", ini);
 
-    StgSetItem(ctx, kDuplex, 1);
+    StgSetItemOfId(ctx, kDuplex, 1);
     ApiLoadPresetSlot(ctx, 1);
-    EXPECT_EQ(StgGetItem(ctx, kDuplex), 0);
+    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 0);
     ApiLoadPresetSlot(ctx, 16); // outside the list: nothing
-    EXPECT_EQ(StgGetItem(ctx, kDuplex), 0);
+    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 0);
     ApiLoadPresetSlot(ctx, 5); // an empty entry takes the first preset's file
-    EXPECT_EQ(StgGetItem(ctx, kDuplex), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 1);
     // A path outside the lists' folders is not read.
-    StgSetItem(ctx, kDuplex, 0);
+    StgSetItemOfId(ctx, kDuplex, 0);
     CfgWriteIniString(section, u"PresetList2", u"C:\\elsewhere\\x.zst", ini);
     ApiLoadPresetSlot(ctx, 2);
-    EXPECT_EQ(StgGetItem(ctx, kDuplex), 0);
+    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 0);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), 2);
 }
 

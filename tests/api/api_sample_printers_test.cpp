@@ -21,6 +21,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/option_lists.h"
 #include "settings/settings_block.h"
@@ -481,7 +482,7 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
         std::string list;
         for (const ItemNode* node : nodes) {
             const DWORD item = DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId();
-            const LONG_PTR current = StgGetItemOption(ctx, item);
+            const LONG_PTR current = StgGetItemOptionOfId(ctx, item);
             // An option's own rule refuses it; a switch is refused on while
             // its item's rule holds.
             const bool pick = (DscGetNodeTypeWord(node) & kDscTypePickOne) != 0;
@@ -507,7 +508,7 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
                 (pick && DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) != 0)) {
                 continue;
             }
-            StgSetItemOption(ctx, item, static_cast<LONG_PTR>(value));
+            StgSetItemOptionOfId(ctx, item, static_cast<LONG_PTR>(value));
             DscRunNodeTransacts(node, ctx);
             ++made;
             EXPECT_EQ(refused(), "") << symbolName(node) << " = " << value;
@@ -643,7 +644,7 @@ TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
     const DWORD settings[] = {kPrintMacro, kBalanceMacro, kUserPrintMacro, kUseUserMacro};
     const std::size_t offsets[] = {4, 8, 12, 28};
     for (std::size_t n = 0; n < std::size(settings); ++n) {
-        EXPECT_EQ(Word(read, offsets[n]), static_cast<DWORD>(StgGetItem(sheet, settings[n])))
+        EXPECT_EQ(Word(read, offsets[n]), static_cast<DWORD>(StgGetItemOfId(sheet, settings[n])))
             << "setting " << settings[n];
     }
     EXPECT_GE(Word(read, 12), kFirstUserQuality) << "the user quality";
@@ -652,7 +653,7 @@ TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
     std::vector<BYTE> devmode(StgDevmodeSize);
     ASSERT_EQ(ApiGetDevmode(handle, kApiDevmodeFresh, devmode.data()),
               static_cast<INT>(StgDevmodeSize));
-    const ItemRecord* user = StgFindItem(ApiGetSessionContext(handle), kUserPrintMacro);
+    const ItemRecord* user = StgFindItemOfId(ApiGetSessionContext(handle), kUserPrintMacro);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(devmode[user->offset], Word(read, 12)) << "the device mode a job prints with";
 }
@@ -708,7 +709,7 @@ TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {
     ASSERT_NE(device, nullptr);
     std::string changed;
     for (const auto& [item, value] : GetParam().installedChanges) {
-        StgSetItem(device, item, value);
+        StgSetItemOfId(device, item, value);
         changed += " " + std::to_string(item) + "=" + std::to_string(value);
     }
     EXPECT_TRUE(CfgSaveDeviceItemsAndFonts(printer, device));
@@ -721,7 +722,7 @@ TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {
     ApiInit(1, &record);
     SettingContext* ctx = ApiGetSessionContext(handle);
     for (const auto& [item, value] : GetParam().installedChanges) {
-        EXPECT_EQ(StgGetItem(ctx, item), value) << "installed option " << item;
+        EXPECT_EQ(StgGetItemOfId(ctx, item), value) << "installed option " << item;
     }
     EXPECT_NE(lists(), installed) << "the lists do not follow" << changed;
     EXPECT_EQ(ListDisagreements(), "") << "with" << changed;

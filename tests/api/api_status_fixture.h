@@ -16,6 +16,7 @@
 #include "description/node_query_hooks.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/api/api_fixture.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,8 @@ class ApiStatusTest : public ApiTest {
         return set == 1 ? Verify(item, record) : set;
     }
     INT LastError() const { return ApiGetLastError(handle); }
-    LONG_PTR Setting(DWORD id) const { return StgGetItem(session, id); }
-    void Put(DWORD id, LONG_PTR value) { StgSetItem(session, id, value); }
+    LONG_PTR Setting(DWORD id) const { return StgGetItemOfId(session, id); }
+    void Put(DWORD id, LONG_PTR value) { StgSetItemOfId(session, id, value); }
     std::string Text(DWORD id) {
         char text[600] = {};
         ApiGetSettingAnsi(session, id, text, sizeof(text));

@@ -20,6 +20,7 @@
 #include "description/node_query_hooks.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/predicates_input.h"
 #include "settings/units.h"
 #include "tests/api/api_status_fixture.h"
@@ -342,8 +343,8 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
     ChapterStatusRecord AddChapterRecord() {
         DriverIni(u"ChapterMax", u"8");
         DriverIni(u"ChapterTrayMax", u"8");
-        StgSetItem(session, 994, 8);
-        StgSetItem(session, 995, 8);
+        StgSetItem(session, SettingItem::wdmChapterMax, 8);
+        StgSetItem(session, SettingItem::wdmChapterTrayMax, 8);
         ChapterStatusRecord r{};
         r.revision = 2;
         r.enabled = 1;
@@ -481,7 +482,7 @@ TEST_F(ApiStatusItemsTest, IndexRotationOnlyOnIndexPaper) {
     state.value = 9;
     EXPECT_EQ(Get(62, &state), 32); // the getter reports without the media test
     EXPECT_EQ(state.value, 0u);
-    StgSetItem(session, 54, 272);
+    StgSetItem(session, SettingItem::zdmMediaType, 272);
     ASSERT_EQ(Set(62, &r), 1);
     EXPECT_EQ(Setting(197), 1);
     EXPECT_EQ(Setting(195), 1);
@@ -503,7 +504,7 @@ TEST_F(ApiStatusItemsTest, BackCoverModesAndTheirTypes) {
     EXPECT_EQ(Set(64, &r), -1); // booklet cover without duplex
     EXPECT_EQ(LastError(), 15);
     EXPECT_EQ(Setting(66), 0);
-    StgSetItem(session, 58, 1);
+    StgSetItem(session, SettingItem::zdmFuncSelectDuplex, 1);
     r.outside = 1;
     ASSERT_EQ(Set(64, &r), 1);
     EXPECT_EQ(Setting(66), 1);
@@ -539,8 +540,8 @@ TEST_F(ApiStatusItemsTest, ReverseCoverTypeIsItsMode) {
     EXPECT_EQ(Verify(65, &r), 1);
     r.mode = 3; // the back cover's booklet mode is not the reverse cover's
     EXPECT_EQ(Set(65, &r), -1);
-    StgSetItem(session, 410, 2);
-    StgSetItem(session, 70, 1);
+    StgSetItem(session, SettingItem::zdmReverseCoverType, 2);
+    StgSetItem(session, SettingItem::zdmFuncSelectReverseCover, 1);
     CoverStatusRecord read{};
     Get(65, &read);
     EXPECT_EQ(read.mode, 2u);
@@ -618,7 +619,7 @@ TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
     Get(71, &read);
     EXPECT_EQ(read.value, 25u);
     EXPECT_EQ(read.second, 40u);
-    StgSetItem(session, 67, 0);
+    StgSetItem(session, SettingItem::zdmFuncSelectMargin, 0);
     Get(71, &read);
     EXPECT_EQ(read.value, 0u);
     EXPECT_EQ(read.second, 0u);
@@ -670,8 +671,8 @@ TEST_F(ApiStatusItemsTest, FoldingOffKeepsTheFoldType) {
 
 // --- Header and footer, chapters ---------------------------------------------------------
 TEST_F(ApiStatusItemsTest, HeaderFooterWithoutPartsTouchesNoFont) {
-    StgSetItem(session, 100, 1);
-    StgSetItem(session, 102, 1);
+    StgSetItem(session, SettingItem::zdmHFFuncSelectDate, 1);
+    StgSetItem(session, SettingItem::zdmHFFuncSelectString, 1);
     HeaderFooterStatusRecord r{};
     r.revision = 2;
     r.flags = 0x10; // no known bit: cleared in the caller's record too
@@ -793,7 +794,7 @@ TEST_F(ApiStatusItemsTest, ChapterSheetPrintedOnBothSidesNeedsDuplex) {
     r.print = 2;
     EXPECT_EQ(Set(67, &r), -1);
     EXPECT_EQ(LastError(), 15);
-    StgSetItem(session, 58, 1);
+    StgSetItem(session, SettingItem::zdmFuncSelectDuplex, 1);
     ASSERT_EQ(Set(67, &r), 1);
     EXPECT_EQ(Setting(1003), 2);
     EXPECT_EQ(Setting(1004), 2);
@@ -827,7 +828,7 @@ TEST_F(ApiStatusItemsTest, PresetNamesAndTheSelectedPreset) {
     EXPECT_EQ(Get(56, &current, 2), -1);
     EXPECT_EQ(LastError(), 7);
     Init(16);
-    StgSetItem(session, 37, 255);
+    StgSetItem(session, SettingItem::zdmPresetNo, 255);
     std::memset(current.presetName, '#', 4);
     ASSERT_EQ(Get(56, &current, 2), 824);
     EXPECT_EQ(current.presetName[0], '#'); // nothing selected: nothing filled
@@ -1049,8 +1050,8 @@ TEST_F(ApiStatusItemsTest, AuthenticationNeedsItsSettings) {
     NetworkKeyStatusRecord key{};
     // The getters report the mode and never a name, password or key.
     ApiSetSettingAnsi(session, 1113, "hidden");
-    StgSetItem(session, 10354, 1);
-    StgSetItem(session, 10355, 1);
+    StgSetItem(session, SettingItem::zdmPrnFuncAuthenticationMode, 1);
+    StgSetItem(session, SettingItem::zdmPrnFuncAuthenticationSecureMode, 1);
     UserAuthStatusRecord read{};
     ASSERT_EQ(Get(59, &read), 524);
     EXPECT_EQ(read.mode, 2u);
@@ -1069,7 +1070,7 @@ TEST_F(ApiStatusItemsTest, AuthenticationNeedsItsSettings) {
 TEST_F(ApiStatusItemsTest, TrayInformationOfListedSources) {
     TrayInfoStatusRecord r{};
     r.tray = 1;
-    StgSetItem(session, 10175, 9); // slot 0 holds A4
+    StgSetItem(session, SettingItem::zdmTray1Paper, 9); // slot 0 holds A4
     ASSERT_EQ(Get(63, &r, 1), 56);
     EXPECT_EQ(r.revision, 1u);
     EXPECT_EQ(r.paper, 9u);
@@ -1084,8 +1085,8 @@ TEST_F(ApiStatusItemsTest, TrayInformationOfListedSources) {
 TEST_F(ApiStatusItemsTest, ManualFeedLimits) {
     TrayInfoStatusRecord r{};
     r.tray = 4;
-    StgSetItem(session, 10175 + 27, 5);
-    StgSetItem(session, 10175 + 28, 6);
+    StgSetItemOfId(session, 10175 + 27, 5);
+    StgSetItemOfId(session, 10175 + 28, 6);
     // The sample printer lists a manual feed: no answer is a fault.
     ASSERT_EQ(Get(63, &r, 1), 56);
     // Option 8 of the paper source has no hidden rule: the later slot wins.

@@ -8,6 +8,7 @@
 #include "api/api_status_items.h"
 #include "api/api_status_records.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "settings/units.h"
 #include "tests/api/api_desc_fixture.h"
@@ -75,7 +76,7 @@ class ApiStatusTest : public zelp::api_test::ApiStatusTest {
     INT Get(DWORD item, Record& record, DWORD revision = 0) {
         return ApiGetStatus(handle, item, record.data(), revision);
     }
-    LONG_PTR Item(DWORD id) const { return StgGetItem(session, id); }
+    LONG_PTR Item(DWORD id) const { return StgGetItemOfId(session, id); }
     DWORD Fields() const {
         return reinterpret_cast<const DEVMODEW*>(StgGetSettingsBlock(session)->bytes)->dmFields;
     }
@@ -222,7 +223,7 @@ TEST_F(ApiStatusTest, ItemWithoutRecordAtTheNegotiatedVersion) {
 
 TEST_F(ApiStatusTest, CopiesSetReadAndRefused) {
     Record r{1, 5};
-    StgSetItem(session, kPresetNo, 3);
+    StgSetItemOfId(session, kPresetNo, 3);
     EXPECT_EQ(Set(9, r), 0);
     EXPECT_EQ(Item(kCopies), 5);
     EXPECT_NE(Fields() & DM_COPIES, 0u);
@@ -279,8 +280,8 @@ TEST_F(ApiStatusTest, RevisionHandshakeOfGetStatus) {
 
 TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
     // Staple (level 1) with a revision-5 record.
-    StgSetItem(session, kPunchUnit, 1);
-    StgSetItem(session, kFinisher, 1);
+    StgSetItemOfId(session, kPunchUnit, 1);
+    StgSetItemOfId(session, kFinisher, 1);
     const std::vector<BYTE> before = Block();
     Record r{5, 50, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(20, r, nullptr, kApiStatusLevelOnly), 1);
@@ -291,8 +292,8 @@ TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
 }
 
 TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
-    StgSetItem(session, kPunchUnit, 1);
-    StgSetItem(session, kFinisher, 1);
+    StgSetItemOfId(session, kPunchUnit, 1);
+    StgSetItemOfId(session, kFinisher, 1);
     Record on{1, 50, 0, 0, 0, 0, 0, 1};
     std::array<BYTE, 64> changed{};
     EXPECT_EQ(Set(20, on, changed.data()), 0);
@@ -332,7 +333,7 @@ TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
 TEST_F(ApiStatusTest, DuplexBindingsCarryTheirMargins) {
     // With the unit installed a binding takes its two margins, in 0.1 mm,
     // stored in 1/1200 inch, and switches margin shift on.
-    StgSetItem(session, kDuplexUnit, 1);
+    StgSetItemOfId(session, kDuplexUnit, 1);
     Record duplex{1, 2, 50, 30, 0, 0, 0, 1};
     ASSERT_EQ(Set(15, duplex), 0) << LastError();
     EXPECT_EQ(Item(kDuplexOn), 1);
@@ -352,7 +353,7 @@ TEST_F(ApiStatusTest, DuplexBindingsCarryTheirMargins) {
     Record off{1, 2, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(15, off), 0);
     EXPECT_EQ(Item(kDuplexOn), 0);
-    StgSetItem(session, kMarginOn, 0);
+    StgSetItemOfId(session, kMarginOn, 0);
     EXPECT_EQ(Get(15, read), 32);
     EXPECT_EQ(read[7], 0u);
     EXPECT_EQ(read[2], 0u);
@@ -531,11 +532,11 @@ TEST_F(ApiStatusTest, CustomSizeLimitsBelowVersionSixteen) {
 }
 
 TEST_F(ApiStatusTest, OutputSizeRevisionsOfACustomOutput) {
-    StgSetItem(session, 46, 1024); // the output follows the input paper
+    StgSetItem(session, SettingItem::zdmOutPaperSize, 1024); // the output follows the input paper
     Record r{};
     EXPECT_EQ(Get(8, r, 1), 32);
     EXPECT_EQ(r[1], 1024u);
-    StgSetItem(session, 46, 448); // a custom output size
+    StgSetItem(session, SettingItem::zdmOutPaperSize, 448); // a custom output size
     Record old{};
     old.fill(0x11111111);
     EXPECT_EQ(Get(8, old, 1), -1); // revision 1 cannot describe it
@@ -610,8 +611,8 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
 // --- Propagation and the changed-item bitmap ----------------------------------------------------
 
 TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
-    StgSetItem(session, kPunchUnit, 1);
-    StgSetItem(session, kFinisher, 1);
+    StgSetItemOfId(session, kPunchUnit, 1);
+    StgSetItemOfId(session, kFinisher, 1);
     Record staple{1, 50, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(20, staple), 0);
     EXPECT_EQ(Item(kStapleOn), 1);
@@ -633,14 +634,14 @@ TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
 }
 
 TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
-    StgSetItem(session, kPunchUnit, 1);
-    StgSetItem(session, kFinisher, 1);
+    StgSetItemOfId(session, kPunchUnit, 1);
+    StgSetItemOfId(session, kFinisher, 1);
     Record postcard{1, kPostcard};
     ASSERT_EQ(Set(7, postcard), 0);
     // The switch already reads on, so the trial is skipped; the device-mode
     // merge of the propagation switches stapling off again and the verifier
     // sees it.
-    StgSetItem(session, kStapleOn, 1);
+    StgSetItemOfId(session, kStapleOn, 1);
     const std::vector<BYTE> before = Block();
     std::array<BYTE, 64> changed{};
     changed.fill(0xFF);
@@ -657,11 +658,11 @@ TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
     Record pick{1, 1, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(17, pick), -1);
     EXPECT_EQ(LastError(), 7);
-    StgSetItem(session, 60, 1);
+    StgSetItem(session, SettingItem::zdmFuncSelectWaterMark, 1);
     Record off{1, 9999, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(17, off), 0);
     EXPECT_EQ(Item(60), 0);
-    StgSetItem(session, 118, 4);
+    StgSetItem(session, SettingItem::zdmWmID, 4);
     Record read{};
     EXPECT_EQ(Get(17, read), 32);
     EXPECT_EQ(read[1], 5u); // zdmWmID counts from 0
@@ -715,7 +716,7 @@ TEST_F(ApiStatusTest, CoversAndMarkPaperOnTheSample) {
     // Printed on both sides is hidden without the duplex unit.
     Record both{1, 3, 4, 0, 0, 0, 0, 1};
     ExpectRefused(12, both);
-    StgSetItem(session, kDuplexUnit, 1);
+    StgSetItemOfId(session, kDuplexUnit, 1);
     ASSERT_EQ(Set(12, both), 0) << LastError();
     EXPECT_EQ(Item(kCoverType), 3);
     EXPECT_EQ(Item(kCoverTray), 4);
@@ -752,7 +753,7 @@ TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
     EXPECT_EQ(read[1], 65u);
     EXPECT_EQ(read[2], 1u);
     // Nine pages are refused on A3; the kind and layout stay.
-    StgSetItem(session, kPaper, 8);
+    StgSetItemOfId(session, kPaper, 8);
     Record four{2, 33, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(14, four), 0) << LastError();
     ExpectRefused(14, Record{2, 65, 0, 0, 0, 0, 0, 1});
@@ -840,10 +841,11 @@ TEST_F(ApiStatusShiftTest, MarginShiftIgnoresTheSwitchWord) {
     r.revision = 1;
     r.enabled = 0;
     ASSERT_EQ(ApiSetSwitchStatus(ctx, 18, &r, nullptr, 0), 1);
-    EXPECT_EQ(StgGetItem(ctx, 95), 1);
-    EXPECT_EQ(StgGetItem(ctx, 96), 236);
-    EXPECT_EQ(StgGetItem(ctx, 97), 140);
-    EXPECT_EQ(StgGetItem(ctx, 67), 1); // margin shift switched on all the same
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmShiftDir), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmShiftMarginX), 236);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmShiftMarginY), 140);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFuncSelectMargin),
+              1); // margin shift switched on all the same
     EXPECT_EQ(ApiVerifySwitchKept(ctx, 18, &r, nullptr, 0), 1);
 
     StatusSwitchRecord read{};
@@ -855,7 +857,7 @@ TEST_F(ApiStatusShiftTest, MarginShiftIgnoresTheSwitchWord) {
     EXPECT_EQ(back[1], 50u);
     EXPECT_EQ(back[2], 30u);
     EXPECT_EQ(read.enabled, 0x77u); // not reported by this item
-    StgSetItem(ctx, 67, 0);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectMargin, 0);
     EXPECT_EQ(ApiGetSwitchStatus(ctx, 18, &read, 0), 32);
     std::memcpy(back, read.fields, sizeof back);
     EXPECT_EQ(back[1], 0u); // read 0 while margin shift is off
@@ -863,7 +865,7 @@ TEST_F(ApiStatusShiftTest, MarginShiftIgnoresTheSwitchWord) {
     const DWORD far[3] = {1, 3000, 30}; // 300 mm: beyond the range
     std::memcpy(r.fields, far, sizeof far);
     EXPECT_EQ(ApiSetSwitchStatus(ctx, 18, &r, nullptr, 0), -1);
-    EXPECT_EQ(StgGetItem(ctx, 96), 236);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmShiftMarginX), 236);
 }
 
 // Scaling on a small description, through its handlers.
@@ -916,13 +918,13 @@ TEST_F(ApiStatusScaleTest, FieldsByTypeAndRevision) {
         StatusSwitchRecord r = Scale(c.revision, c.type, c.zoom, c.zoomV, 1, 1);
         EXPECT_EQ(ApiSetSwitchStatus(ctx, 11, &r, nullptr, 0), c.answer) << c.type << " " << c.zoom;
     }
-    EXPECT_EQ(StgGetItem(ctx, 87), 3);
-    EXPECT_EQ(StgGetItem(ctx, 89), 150);
-    EXPECT_EQ(StgGetItem(ctx, 90), 80);
-    EXPECT_EQ(StgGetItem(ctx, 55), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmScaleType), 3);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmScaleH), 150);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmScaleV), 80);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFuncSelectScale), 1);
     StatusSwitchRecord asked = Scale(1, 3, 150, 80, 0, 1);
     EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &asked, nullptr, 0), 1);
-    StgSetItem(ctx, 90, 90); // the rules changed the vertical zoom
+    StgSetItem(ctx, SettingItem::zdmScaleV, 90); // the rules changed the vertical zoom
     EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &asked, nullptr, 0), -1);
 
     StatusSwitchRecord read{};
@@ -936,8 +938,8 @@ TEST_F(ApiStatusScaleTest, FieldsByTypeAndRevision) {
     // Off: nothing else of the record is looked at.
     StatusSwitchRecord off = Scale(1, 77, 9999, 9999, 0, 0);
     EXPECT_EQ(ApiSetSwitchStatus(ctx, 11, &off, nullptr, 0), 1);
-    EXPECT_EQ(StgGetItem(ctx, 55), 0);
-    EXPECT_EQ(StgGetItem(ctx, 87), 3);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFuncSelectScale), 0);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmScaleType), 3);
     EXPECT_EQ(ApiVerifySwitchStatus(ctx, 11, &off, nullptr, 0), 1);
 }
 

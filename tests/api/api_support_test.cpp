@@ -255,7 +255,7 @@ TEST_F(ApiNodeTest, SnapshotsRestoreOrDrop) {
     SettingsBlock saved;
     std::memcpy(&saved, ctx->settings, sizeof saved);
     f.Set(12, 3);
-    ItemRecord* record = StgFindItem(ctx, 12);
+    ItemRecord* record = StgFindItem(ctx, SettingItem::dmCopies);
     EXPECT_EQ(ApiReadSavedItem(ctx, record, &saved), 9);
     EXPECT_EQ(ApiSavedItemStorage(record, &saved),
               StgItemStorage(ctx, record) - ctx->settings->bytes + saved.bytes);

@@ -7,6 +7,7 @@
 #include "api/exc_session_calls.h"
 #include "config/cfg_stored_items.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "tests/api/api_desc_fixture.h"
 #include "tests/api/api_fixture.h"
@@ -113,8 +114,8 @@ TEST_F(ExcValueListTest, FinishingValuesFollowTheInstalledFinisher) {
     // The device-mode copy of the installed-option setting 10090, a
     // finisher that staples and punches, in place of the sample's
     // multi-folding finisher (329), whose values include the booklet.
-    StgSetItem(session->context, 329, 0);
-    StgSetItem(session->context, 320, 1);
+    StgSetItem(session->context, SettingItem::zdmOutOption2SupportFIN4EU, 0);
+    StgSetItem(session->context, SettingItem::zdmOutOption2SupportFIN2NA, 1);
     EXPECT_EQ(List("STAPLE", 0), (Values{"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2", "LEFT2", "RIGHT2",
                                          "LEFTTOP", "RIGHTTOP", "OFF"}));
     // The same value texts twice when two records with that text pass.
@@ -168,9 +169,9 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
         SettingContext* device = OpenContext();
         ASSERT_NE(device, nullptr);
         for (DWORD item : {kFinMFEuropean, kFinTwoNA, kMailbox, kShiftUnit})
-            StgSetItem(device, item, 0);
+            StgSetItemOfId(device, item, 0);
         for (DWORD item : c.installed)
-            StgSetItem(device, item, 1);
+            StgSetItemOfId(device, item, 1);
         ASSERT_TRUE(CfgWriteStoredItems(printer, device, 2, kStoredWriteForce));
         StgCloseContext(device);
         ctx = nullptr;
@@ -296,10 +297,10 @@ TEST_F(ExcValueListTest, PrinterValuesOfTheTrays) {
         {10207, 272, "TRAYPAPERMEDIA1", "TABSTOCK"},
     };
     for (const auto& k : cases) {
-        StgSetItem(c, k.setting, k.stored);
+        StgSetItemOfId(c, k.setting, k.stored);
         EXPECT_EQ(PrinterValue(k.key), k.text) << k.key << " " << k.stored;
     }
-    StgSetItem(c, 10175, 9);
+    StgSetItem(c, SettingItem::zdmTray1Paper, 9);
     INT needed = 0;
     char small[2] = {'z', 'z'};
     EXPECT_EQ(ExcReadPrinterValue(session, "TRAYPAPER1", sizeof small, small, &needed), 1);
@@ -308,7 +309,7 @@ TEST_F(ExcValueListTest, PrinterValuesOfTheTrays) {
 }
 
 TEST_F(ExcValueListTest, PrinterValuesNeedTheirAccessAndLinkedSettings) {
-    StgSetItem(session->context, 10002, 0); // zdmLogCodeUse
+    StgSetItem(session->context, SettingItem::zdmLogCodeUse, 0); // zdmLogCodeUse
     for (const char* key : {"USERCODE", "TRAY", "COPIES", "NOSUCHKEY"}) {
         EXPECT_EQ(PrinterValue(key), "") << key;
     }
@@ -363,7 +364,7 @@ class ExcNodeValueTest : public zelp::api_test::ApiDescTest {
 TEST_F(ExcNodeValueTest, MemoryAndUserCodeByTheirNodes) {
     f.SetOption(10012, 609);
     EXPECT_EQ(Printer("MEMORYSIZE"), "256MB");
-    ItemRecord* code = StgFindItem(ctx, 10003);
+    ItemRecord* code = StgFindItem(ctx, SettingItem::zdmLogCode);
     ASSERT_NE(code, nullptr);
     StgSetItemText(ctx, code, u"4711");
     f.Set(10002, 0);

@@ -99,7 +99,7 @@ TEST_F(ExcEngineTest, AnUpdateTakenAsAskedIsNoChangeLine) {
     ASSERT_GE(r, 0);
     EXPECT_EQ(Change().find("APLPAGELAYOUT"), std::string::npos);
     EXPECT_NE(Base().find("@PJL SET APLPAGELAYOUT = LANDSCAPE \r\n"), std::string::npos) << Base();
-    EXPECT_EQ(StgGetItem(session->context, 7), 2); // dmOrientation
+    EXPECT_EQ(StgGetItem(session->context, SettingItem::dmOrientation), 2); // dmOrientation
 }
 
 TEST_F(ExcEngineTest, TheCopiesLineOfTheDescriptionReadsBack) {
@@ -109,12 +109,12 @@ TEST_F(ExcEngineTest, TheCopiesLineOfTheDescriptionReadsBack) {
     const std::string base = kRequired + "@PJL SET COPIES = 3 \r\n@PJL SET NUP = 4IN1P1 \r\n";
     ASSERT_GE(ExcApplyCommandBase(session, base.c_str(), &length), 0);
     Change();
-    EXPECT_EQ(StgGetItem(session->context, 12), 3); // dmCopies
+    EXPECT_EQ(StgGetItem(session->context, SettingItem::dmCopies), 3); // dmCopies
     ASSERT_GE(ExcApplyUpdateLine(session, "@PJL SET COPIES = 5 \r\n", &length), 0);
     EXPECT_EQ(Change().find("COPIES"), std::string::npos); // taken as asked
     EXPECT_NE(Base().find("@PJL SET COPIES = 5 \r\n"), std::string::npos) << Base();
     EXPECT_NE(Base().find("@PJL SET NUP = 4IN1P1 \r\n"), std::string::npos) << Base();
-    EXPECT_EQ(StgGetItem(session->context, 12), 5);
+    EXPECT_EQ(StgGetItem(session->context, SettingItem::dmCopies), 5);
 }
 
 TEST_F(ExcEngineTest, CollateIsReportedThroughTheSortSwitch) {
@@ -126,7 +126,7 @@ TEST_F(ExcEngineTest, CollateIsReportedThroughTheSortSwitch) {
     ASSERT_GE(ExcApplyUpdateLine(session, "@PJL SET COLLATE = SORT \r\n", &length), 0);
     EXPECT_EQ(Change().find("COLLATE"), std::string::npos);
     EXPECT_NE(Base().find("@PJL SET COLLATE = SORT \r\n"), std::string::npos) << Base();
-    EXPECT_EQ(StgGetItem(session->context, 61), 1); // zdmFuncSelectSort
+    EXPECT_EQ(StgGetItem(session->context, SettingItem::zdmFuncSelectSort), 1); // zdmFuncSelectSort
 }
 
 TEST_F(ExcEngineTest, ForceFeedNeedsStapleOrPunch) {

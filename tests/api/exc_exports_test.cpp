@@ -5,6 +5,7 @@
 #include "api/exc_session_calls.h"
 #include "config/cfg_stamp_list.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/api/api_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class ExcExportsTest : public ExcTest {
     // Appends a stored stamp of the kind (1 text, 2 image).
     void StoreStamp(LONG_PTR kind) {
         SettingContext* c = session->context;
-        StgSetItem(c, kStampKindItem, kind);
+        StgSetItemOfId(c, kStampKindItem, kind);
         ASSERT_TRUE(CfgSaveStamp(c, CfgGetStampCount(c)));
     }
     // The blocks of a watermark list, asked by size first.
@@ -73,9 +74,9 @@ TEST_F(ExcExportsTest, WatermarkListsByKind) {
 TEST_F(ExcExportsTest, WatermarkListLeavesTheDeviceModeAsItWas) {
     StoreStamp(1);
     StoreStamp(1);
-    StgSetItem(session->context, kStampIdItem, 0);
+    StgSetItemOfId(session->context, kStampIdItem, 0);
     Blocks(0);
-    EXPECT_EQ(StgGetItem(session->context, kStampIdItem), 0);
+    EXPECT_EQ(StgGetItemOfId(session->context, kStampIdItem), 0);
     INT needed = 3;
     EXPECT_EQ(ExcReadWaterMarkList(nullptr, 0, 0, nullptr, &needed), -1);
     ExcSession foreign{};
@@ -86,7 +87,7 @@ TEST_F(ExcExportsTest, WatermarkListLeavesTheDeviceModeAsItWas) {
 // control bytes in it cannot close them (the stamp list keeps no line ends).
 TEST_F(ExcExportsTest, StampTextStaysInsideItsQuotedLine) {
     SettingContext* c = session->context;
-    StgSetItemText(c, StgFindItem(c, kStampTextItem), u"A\" HOLD=ON\t\x01\"B");
+    StgSetItemText(c, StgFindItemOfId(c, kStampTextItem), u"A\" HOLD=ON\t\x01\"B");
     StoreStamp(1);
     const std::vector<std::string> texts = Blocks(0);
     ASSERT_FALSE(texts.empty());

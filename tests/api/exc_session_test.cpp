@@ -7,6 +7,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "tests/api/api_fixture.h"
 
@@ -49,7 +50,7 @@ class ExcSessionTest : public ApiTest {
         RegCloseKey(key);
     }
     std::string UserCode() {
-        return reinterpret_cast<const char*>(StgGetItem(session->context, kUserCodeItem));
+        return reinterpret_cast<const char*>(StgGetItemOfId(session->context, kUserCodeItem));
     }
     // A text copied into the session's global memory, as the engine keeps it.
     static char* Held(const std::string& text) {
@@ -94,7 +95,7 @@ TEST_F(ExcSessionTest, OnlyLiveSessionsAreFreed) {
 
 TEST_F(ExcSessionTest, WithoutTheComponentTheStoredUserCodeStays) {
     SettingContext* plain = OpenContext();
-    const std::string stored = reinterpret_cast<const char*>(StgGetItem(plain, kUserCodeItem));
+    const std::string stored = reinterpret_cast<const char*>(StgGetItemOfId(plain, kUserCodeItem));
     session = ExcOpenExclusive(kPrinterAnsi);
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(UserCode(), stored);

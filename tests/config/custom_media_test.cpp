@@ -1,6 +1,7 @@
 // Custom media: the 268-byte records in printer data, saved and loaded back,
 // with counts and arrays that do not fit the capacity.
 #include "config/cfg_custom_media.h"
+#include "settings/item_access_by_id.h"
 #include "tests/config/stored_fixture.h"
 
 #include <cstring>
@@ -15,7 +16,7 @@ using zelp::test::StoredItemsTest;
 using Bytes = std::vector<BYTE>;
 
 std::string Name(SettingContext* ctx, DWORD n) {
-    return reinterpret_cast<const char*>(StgGetItem(ctx, CfgCustomMediaRow(n).nameItem));
+    return reinterpret_cast<const char*>(StgGetItemOfId(ctx, CfgCustomMediaRow(n).nameItem));
 }
 
 TEST_F(StoredItemsTest, CustomMediaRecordsRoundTrip) {

@@ -9,6 +9,7 @@
 #include "tests/config/lists_fixture.h"
 
 #include "platform/kernel/text.h"
+#include "settings/item_access_by_id.h"
 
 #include <chrono>
 #include <filesystem>
@@ -31,7 +32,7 @@ class ListMigrationTest : public ListsTest {
         for (int n = 0; n < 2; ++n) {
             text += "[Stamp" + std::to_string(n) + "us]\r\nZstVersion=322\r\n";
             for (DWORD id : kCfgStampListItems) {
-                text += std::string(Narrow(StgGetItemName(ctx, id))) + "=" +
+                text += std::string(Narrow(StgGetItemNameOfId(ctx, id))) + "=" +
                         (id == 117 ? "1" : std::to_string(n + 1)) + "\r\n";
             }
         }

@@ -102,13 +102,13 @@ TEST_F(PresetListTest, ASecondLoadComesFromTheCache) {
     Set(kMarginItem, 0);
     ASSERT_TRUE(CfgLoadPreset(ctx, 1));
     EXPECT_EQ(Get(kMarginItem), 30);
-    EXPECT_EQ(Text(kCfgPresetNameItem), u"Three");
+    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Three");
     ASSERT_TRUE(std::filesystem::remove(machine.Host(u"C:\\_zelp\\user0001.zst")));
     Set(kMarginItem, 0);
-    SetText(kCfgPresetNameItem, u"");
+    SetText(ItemId(kCfgPresetNameItem), u"");
     EXPECT_TRUE(CfgLoadPreset(ctx, 1));
     EXPECT_EQ(Get(kMarginItem), 30);
-    EXPECT_EQ(Text(kCfgPresetNameItem), u"Three");
+    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Three");
     // A save frees the cache.
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     EXPECT_FALSE(CfgManagePresetCache(ctx, u"PresetList1", kCfgPresetCacheRestore));
@@ -134,7 +134,7 @@ TEST_F(PresetListTest, CompanionFileGivesThePresetItemsOfTheLanguageSection) {
     Set(kMarginItem, 0);
     ASSERT_TRUE(CfgLoadPresetCompanionFile(ctx, 0));
     EXPECT_EQ(Get(kMarginItem), 42);
-    EXPECT_EQ(Text(kCfgPresetNameItem), u"Default");
+    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Default");
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
     EXPECT_FALSE(CfgLoadPresetCompanionFile(ctx, 1));
     EXPECT_FALSE(CfgLoadPresetCompanionFile(ctx, 16));
@@ -148,7 +148,7 @@ TEST_F(PresetListTest, APresetWhoseFileFailsStaysListedAndLoadsTheDefault) {
     Set(kMarginItem, 0);
     CfgLoadPreset(ctx, 1);
     EXPECT_EQ(Get(kMarginItem), 10);
-    EXPECT_EQ(Text(kCfgPresetNameItem), u"Five");
+    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Five");
     EXPECT_EQ(Key(1), path);
     EXPECT_EQ(CfgGetPresetCount(ctx), 2);
 }
@@ -187,12 +187,12 @@ TEST_F(PresetListTest, WatermarkOfAMissingStampIsSwitchedOff) {
 }
 
 TEST_F(PresetListTest, LoadOutsideTheSlotsOnlyEmptiesNameAndComment) {
-    SetText(kCfgPresetNameItem, u"x");
-    SetText(kCfgPresetCommentItem, u"y");
+    SetText(ItemId(kCfgPresetNameItem), u"x");
+    SetText(ItemId(kCfgPresetCommentItem), u"y");
     Set(kMarginItem, 5);
     EXPECT_FALSE(CfgLoadPreset(ctx, 16));
-    EXPECT_EQ(Text(kCfgPresetNameItem), u"");
-    EXPECT_EQ(Text(kCfgPresetCommentItem), u"");
+    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"");
+    EXPECT_EQ(Text(ItemId(kCfgPresetCommentItem)), u"");
     EXPECT_EQ(Get(kMarginItem), 5);
 }
 
@@ -317,15 +317,15 @@ TEST_F(PresetListTest, QualitySavedAndLoadedWithItsName) {
     PutIni(u"Office", u"QualityCount", u"1");
     PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
     Set(kBrightnessItem, 5);
-    SetText(kCfgQualityNameItem, u"Bright");
+    SetText(ItemId(kCfgQualityNameItem), u"Bright");
     ASSERT_TRUE(CfgSaveQuality(ctx, 0));
     EXPECT_EQ(Ini(u"Office", u"QualityList0Name"), u"Bright");
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"5");
     Set(kBrightnessItem, 0);
-    SetText(kCfgQualityNameItem, u"");
+    SetText(ItemId(kCfgQualityNameItem), u"");
     ASSERT_TRUE(CfgLoadQuality(ctx, 0));
     EXPECT_EQ(Get(kBrightnessItem), 5);
-    EXPECT_EQ(Text(kCfgQualityNameItem), u"Bright");
+    EXPECT_EQ(Text(ItemId(kCfgQualityNameItem)), u"Bright");
     EXPECT_EQ(CfgGetQualityCount(ctx), 1);
     Set(kBrightnessItem, 3);
     ASSERT_TRUE(CfgRebuildQualityFiles(ctx));
@@ -344,7 +344,7 @@ TEST_F(PresetListTest, AnEmptyQualityPlaceTakesAFileOfItsOwn) {
     EXPECT_EQ(fresh, u"C:\\_zelp\\user0000.zst");
     EXPECT_EQ(CfgGetQualityCount(ctx), 5);
     Set(kBrightnessItem, 7);
-    SetText(kCfgQualityNameItem, u"Dark");
+    SetText(ItemId(kCfgQualityNameItem), u"Dark");
     ASSERT_TRUE(CfgSaveQuality(ctx, 4));
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", fresh.c_str()), u"7");
     // The file now holds this printer's settings: a later place takes the
@@ -371,7 +371,7 @@ TEST_F(PresetListTest, QualitiesServeUsersOfEitherLanguageInTurn) {
     PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
     Set(kLanguageItem, kEnglish);
     Set(kBrightnessItem, 5);
-    SetText(kCfgQualityNameItem, u"Bright");
+    SetText(ItemId(kCfgQualityNameItem), u"Bright");
     ASSERT_TRUE(CfgSaveQuality(ctx, 0));
 
     Set(kLanguageItem, kJapanese);
@@ -433,7 +433,7 @@ TEST_F(PresetListTest, QualityWorkCopyGivesItemsAndName) {
     }
     Plant(u"C:\\_zelp\\fine.zsq", copy + "qualityname=Work\r\n");
     ASSERT_TRUE(CfgReadQualityWorkCopyName(ctx, 1));
-    EXPECT_EQ(Text(kCfgQualityNameItem), u"Work");
+    EXPECT_EQ(Text(ItemId(kCfgQualityNameItem)), u"Work");
     ASSERT_TRUE(CfgLoadQualityWorkCopy(ctx, 1));
     EXPECT_EQ(Get(kBrightnessItem), -3);
     // The listed file itself lies outside the lists' folders: never written.

@@ -3,6 +3,7 @@
 #include "config/cfg_print_notify.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
+#include "settings/item_access_by_id.h"
 #include "tests/config/config_fixture.h"
 #include "tests/settings/item_fixture.h"
 
@@ -78,8 +79,8 @@ TEST_F(PrintNotifyTest, CapabilitiesAndSwitchesFromTheLibrary) {
          {0, 1, 0, 1},
          {1, 0, 0, 1}},
     };
-    const DWORD items[4] = {kCfgItemSupportJobComplete, kCfgItemSupportJobError,
-                            kCfgItemJobComplete, kCfgItemJobError};
+    const DWORD items[4] = {ItemId(kCfgItemSupportJobComplete), ItemId(kCfgItemSupportJobError),
+                            ItemId(kCfgItemJobComplete), ItemId(kCfgItemJobError)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Install(c.library);
@@ -90,11 +91,11 @@ TEST_F(PrintNotifyTest, CapabilitiesAndSwitchesFromTheLibrary) {
         f->ctx.printer = local;
         f->ctx.driverPrinter = local;
         for (int i = 0; i < 4; ++i) {
-            StgSetItem(&f->ctx, items[i], c.before[i]);
+            StgSetItemOfId(&f->ctx, items[i], c.before[i]);
         }
         CfgLoadPrintNotificationCaps(&f->ctx, c.flags);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(StgGetItem(&f->ctx, items[i]), c.after[i]) << "item " << items[i];
+            EXPECT_EQ(StgGetItemOfId(&f->ctx, items[i]), c.after[i]) << "item " << items[i];
         }
     }
 }
@@ -114,8 +115,9 @@ TEST(BuildOptionsTest, CustomFunctionItemsAndDeviceValues) {
     // Neighbours of the range: a tray name (a text, read as its address) and
     // a count.
     CfgSetDeviceItemValue(0, 1493, 5, &f->ctx);
-    EXPECT_EQ(StgGetItem(&f->ctx, 1493), 5); // the setter reaches any item
-    ASSERT_NE(StgGetItem(&f->ctx, 1460), 0);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::wdmCustomMediaMaxNum),
+              5); // the setter reaches any item
+    ASSERT_NE(StgGetItem(&f->ctx, SettingItem::wdmPrintPostTray9Name), 0);
     for (DWORD id : {1461u, 1476u, 1492u}) {
         CfgSetDeviceItemValue(0, id, 1, &f->ctx);
     }

@@ -30,7 +30,7 @@ TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     ASSERT_TRUE(CfgSaveStamp(ctx, 0));
     Set(kOutPaperItem, 387); // custom size 3
     Set(kWatermarkOnItem, 1);
-    Set(kCfgStampIdItem, 0);
+    Set(ItemId(kCfgStampIdItem), 0);
     SetText(915, u"");
     Set(916, 1);
     Set(kWmFontItem, 5);

@@ -7,6 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "tests/config/config_fixture.h"
@@ -55,9 +56,9 @@ class StoredItemsTest : public ConfigTest {
         StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
     }
 
-    ItemRecord* Item(DWORD id) { return StgFindItem(ctx, id); }
-    LONG_PTR Get(DWORD id) { return StgGetItem(ctx, id); }
-    void Set(DWORD id, LONG_PTR v) { StgSetItem(ctx, id, v); }
+    ItemRecord* Item(DWORD id) { return StgFindItemOfId(ctx, id); }
+    LONG_PTR Get(DWORD id) { return StgGetItemOfId(ctx, id); }
+    void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
 
     // Printer data of the local printer: the bytes and type, or false.
     bool Data(const char16_t* name, std::vector<BYTE>* bytes, DWORD* type = nullptr) {

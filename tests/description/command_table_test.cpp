@@ -234,14 +234,14 @@ TEST_F(CommandTableTest, GateChainsTestTheSupportBits) {
     EXPECT_FALSE(DscTestMappedConditionChain(ctx, &term));
     // Installing the option keeps its copy; the chain reads the copy.
     f->Set(10078, 1);
-    EXPECT_EQ(StgGetItem(ctx, 308), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmOutOption2SupportFin3000NA2), 1);
     EXPECT_TRUE(DscTestMappedConditionChain(ctx, &term));
     f->Set(308, 0);
     EXPECT_FALSE(DscTestMappedConditionChain(ctx, &term));
     f->Set(308, 1);
     EXPECT_TRUE(DscTestMappedConditionChain(ctx, &term));
     f->Set(10078, 0);
-    EXPECT_EQ(StgGetItem(ctx, 308), 0);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmOutOption2SupportFin3000NA2), 0);
 }
 
 TEST_F(CommandTableTest, EntryLookupByAccessMask) {

@@ -56,7 +56,7 @@ TEST_F(OrientationConditions, PrintSheetOrientation) {
                      << "orientation " << c.orientation << " nup " << c.nupOn << "/" << c.nupType
                      << " duplex " << c.duplexOn << "/" << c.duplexType);
         EXPECT_EQ(static_cast<DWORD>(DscCondPrintPaperOrient(ctx)), c.turned);
-        EXPECT_EQ(DscGetConditionValue(ctx, kCondPrintPaperOrient), c.turned);
+        EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondPrintPaperOrient)), c.turned);
     }
 }
 

@@ -1,5 +1,6 @@
 // Item readers and finisher-unit tests of the built-in conditions.
 #include "description/cond_readers.h"
+#include "settings/item_access_by_id.h"
 #include "tests/description/cond_test_fixture.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ TEST_F(ConditionReaders, StoredValuesSeenAtOnce) {
     // option value is.
     Set(kDscItemTray2Paper, 9);
     EXPECT_EQ(DscGetTray2Paper(ctx), 9u);
-    EXPECT_NE(StgGetItemOption(ctx, kDscItemTray2Paper), 9);
+    EXPECT_NE(StgGetItemOptionOfId(ctx, kDscItemTray2Paper), 9);
     // Bits read 0 or 1.
     Set(kDscItemTrayOrient25, 1);
     EXPECT_EQ(DscGetTrayOrient25(ctx), 1u);
@@ -58,7 +59,7 @@ TEST_F(ConditionReaders, StoredValuesSeenAtOnce) {
         // Find the item by its name and give it a value the reader must see.
         const ItemRecord* found = nullptr;
         for (DWORD i = 0; i < ctx->items.count; ++i) {
-            const WCHAR* name = StgGetItemName(ctx, static_cast<DWORD>(ctx->items.first[i].id));
+            const WCHAR* name = StgGetItemNameOfId(ctx, static_cast<DWORD>(ctx->items.first[i].id));
             if (name != nullptr && std::u16string_view(name) == c.name) {
                 found = &ctx->items.first[i];
                 break;

@@ -4,6 +4,7 @@
 #include "description/cond_paper_resolution.h"
 #include "description/condition_dispatch.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/description/cond_test_fixture.h"
 
 #include <cstring>
@@ -56,12 +57,13 @@ TEST_F(ResolutionConditions, PageLimits) {
         SCOPED_TRACE(c.what);
         Page(c.width, c.length, c.resolution);
         SetAll({{kDscItemLoadShare, c.loadShare}, {kDscItemOutPaperSize, c.outPaper}});
-        EXPECT_EQ(DscCheckResolutionOver(ctx, kDscResolutionFromItem, 1), c.result);
+        EXPECT_EQ(DscCheckResolutionOver(ctx, ItemId(kDscResolutionFromItem), 1), c.result);
         // Quality followed the resolution asked for.
         EXPECT_EQ(static_cast<LONG_PTR>(DscGetPrintQuality(ctx)), c.resolution);
         EXPECT_EQ(Get(kResolutionHItem), c.resolution);
         EXPECT_EQ(Get(kYResolutionItem), c.resolution);
-        EXPECT_EQ(DscGetConditionValue(ctx, kCondResolutionOverCheck), c.result == 0 ? 1u : 0u);
+        EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondResolutionOverCheck)),
+                  c.result == 0 ? 1u : 0u);
     }
 }
 
@@ -110,7 +112,7 @@ TEST_F(ResolutionConditions, ScaledSourcePage) {
     SetAll({{kDscItemFuncSelectNup, 0}, {kDscItemFuncSelectScale, 1}, {kDscItemScaleType, 0}});
     SetAll({{kDscItemScaleH, 200}, {kDscItemScaleV, 200}});
     SetAll({{kDscItemSrcPaperWidthDot, 20000}, {kDscItemSrcPaperLengthDot, 20000}});
-    EXPECT_EQ(DscGetResolutionOverLimit(ctx, kDscResolutionFromItem), 600u);
+    EXPECT_EQ(DscGetResolutionOverLimit(ctx, ItemId(kDscResolutionFromItem)), 600u);
 }
 
 // Under a resolution lock the mode's item takes the locked resolution, and
@@ -127,21 +129,22 @@ TEST_F(ResolutionConditions, ResolutionLock) {
         LONG_PTR after; // the mode's resolution item afterwards
     } cases[] = {
         // The locked resolution is at most 600, so the page always fits.
-        {"rule, fits", 1, 1200, kDscResolutionFromItem, 1, 9000, 0, 300},
+        {"rule, fits", 1, 1200, ItemId(kDscResolutionFromItem), 1, 9000, 0, 300},
         {"core, fits", 1, 1200, kDscResolutionFromQuality, 0, 9000, 0, 300},
-        {"rule, large page", 2, 1200, kDscResolutionFromItem, 1, 40000, 0, 400},
+        {"rule, large page", 2, 1200, ItemId(kDscResolutionFromItem), 1, 40000, 0, 400},
         // Locked at 1200 dpi a large page needs 600 dpi, unless the
         // resolution asked for is no more than that (rule) or is exactly
         // that (core).
-        {"rule, locked 1200, asked 1200", 4, 1200, kDscResolutionFromItem, 1, 40000, 600, 1200},
+        {"rule, locked 1200, asked 1200", 4, 1200, ItemId(kDscResolutionFromItem), 1, 40000, 600,
+         1200},
         {"core, locked 1200, asked 1200", 4, 1200, kDscResolutionFromQuality, 0, 40000, 600, 1200},
-        {"rule, locked 1200, asked 600", 4, 600, kDscResolutionFromItem, 1, 40000, 0, 1200},
+        {"rule, locked 1200, asked 600", 4, 600, ItemId(kDscResolutionFromItem), 1, 40000, 0, 1200},
         {"core, locked 1200, asked 600", 4, 600, kDscResolutionFromQuality, 0, 40000, 0, 1200},
-        {"rule, locked 1200, asked 400", 4, 400, kDscResolutionFromItem, 1, 40000, 0, 1200},
+        {"rule, locked 1200, asked 400", 4, 400, ItemId(kDscResolutionFromItem), 1, 40000, 0, 1200},
         {"core, locked 1200, asked 400", 4, 400, kDscResolutionFromQuality, 0, 40000, 600, 1200},
-        {"locked 1200, small page", 4, 2400, kDscResolutionFromItem, 1, 9000, 0, 1200},
+        {"locked 1200, small page", 4, 2400, ItemId(kDscResolutionFromItem), 1, 9000, 0, 1200},
         // A lock code that names no resolution locks nothing.
-        {"unknown code", 99, 1200, kDscResolutionFromItem, 1, 40000, 600, 1200},
+        {"unknown code", 99, 1200, ItemId(kDscResolutionFromItem), 1, 40000, 600, 1200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,8 +152,8 @@ TEST_F(ResolutionConditions, ResolutionLock) {
         SetAll({{kDscItemLoadShare, 16}, {kDscItemOutPaperSize, 9}});
         Page(c.page, c.page, c.asked);
         Set(kDscItemPrintQuality, c.asked);
-        const DWORD item =
-            c.mode == kDscResolutionFromItem ? kDscItemDstResolutionW : kDscItemPrintQuality;
+        const DWORD item = c.mode == ItemId(kDscResolutionFromItem) ? kDscItemDstResolutionW
+                                                                    : kDscItemPrintQuality;
         EXPECT_EQ(DscCheckResolutionOver(ctx, c.mode, c.ruleFlag), c.result);
         EXPECT_EQ(Get(item), c.after);
     }
@@ -203,20 +206,20 @@ TEST_F(ResolutionConditions, RoadsKeepOrPutBack) {
     };
 
     // No road declared: read-only.
-    EXPECT_EQ(DscGetConditionValue(ctx, kCondResolutionOverCheck), 1u);
+    EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondResolutionOverCheck)), 1u);
     unchanged();
-    EXPECT_EQ(DscGetConditionValueOnRoad(ctx, kCondResolutionOverCheck, FALSE), 1u);
+    EXPECT_EQ(DscGetConditionValueOnRoad(ctx, ItemId(kCondResolutionOverCheck), FALSE), 1u);
     unchanged();
     {
         // A road declared for another context does not count.
         ItemFixture other;
         DscSettingsRoad road(&other.ctx, TRUE);
         EXPECT_FALSE(DscIsSettingsChangeRoad(ctx));
-        EXPECT_EQ(DscGetConditionValue(ctx, kCondResolutionOverCheck), 1u);
+        EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondResolutionOverCheck)), 1u);
         unchanged();
         {
             DscSettingsRoad inner(ctx, FALSE);
-            EXPECT_EQ(DscGetConditionValue(ctx, kCondResolutionOverCheck), 1u);
+            EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondResolutionOverCheck)), 1u);
             unchanged();
         }
         EXPECT_TRUE(DscIsSettingsChangeRoad(&other.ctx));
@@ -226,18 +229,18 @@ TEST_F(ResolutionConditions, RoadsKeepOrPutBack) {
         EXPECT_TRUE(DscIsSettingsChangeRoad(ctx));
         {
             DscSettingsRoad inner(ctx, FALSE);
-            EXPECT_EQ(DscGetConditionValue(ctx, kCondResolutionOverCheck), 1u);
+            EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondResolutionOverCheck)), 1u);
             unchanged();
         }
         EXPECT_TRUE(DscIsSettingsChangeRoad(ctx));
-        EXPECT_EQ(DscGetConditionValue(ctx, kCondResolutionOverCheck), 1u);
+        EXPECT_EQ(DscGetConditionValue(ctx, ItemId(kCondResolutionOverCheck)), 1u);
     }
     EXPECT_FALSE(DscIsSettingsChangeRoad(ctx));
     // The correction stayed: the locked 300 dpi with quality following it.
     EXPECT_EQ(Get(kDscItemDstResolutionW), 300);
     EXPECT_EQ(Get(kDscItemPrintQuality), 300);
     EXPECT_EQ(ctx->work->settingsDirty, 1);
-    EXPECT_NE(StgFindItem(ctx, kDscItemDstResolutionW)->flags & kItemChangeMark, 0u);
+    EXPECT_NE(StgFindItemOfId(ctx, kDscItemDstResolutionW)->flags & kItemChangeMark, 0u);
 }
 
 } // namespace

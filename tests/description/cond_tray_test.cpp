@@ -261,7 +261,7 @@ TEST_F(TrayConditions, MainTrayOfAModelWithoutAutomaticSelection) {
 
 // The settings' tray predicates read the real trays now.
 TEST_F(TrayConditions, ModelTrayListSeesTheTrays) {
-    Set(kMachineIdItem, 186);
+    Set(ItemId(kMachineIdItem), 186);
     EXPECT_FALSE(StgIsPaperInAnyTray(ctx, kA4, 1));
     Set(kDscItemTray26PaperLCT1, kA4); // bin 11 of the model's list
     Set(kDscItemTrayOrient25, 1);

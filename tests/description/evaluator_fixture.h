@@ -11,6 +11,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/settings/item_fixture.h"
 #include "tests/support/test_machine.h"
 
@@ -53,10 +54,10 @@ struct EvaluatorFixture : ItemFixture {
         return image != nullptr;
     }
 
-    LONG_PTR Get(DWORD id) { return StgGetItem(&ctx, id); }
-    void Set(DWORD id, LONG_PTR value) { StgSetItem(&ctx, id, value); }
-    LONG_PTR Option(DWORD id) { return StgGetItemOption(&ctx, id); }
-    void SetOption(DWORD id, LONG_PTR option) { StgSetItemOption(&ctx, id, option); }
+    LONG_PTR Get(DWORD id) { return StgGetItemOfId(&ctx, id); }
+    void Set(DWORD id, LONG_PTR value) { StgSetItemOfId(&ctx, id, value); }
+    LONG_PTR Option(DWORD id) { return StgGetItemOptionOfId(&ctx, id); }
+    void SetOption(DWORD id, LONG_PTR option) { StgSetItemOptionOfId(&ctx, id, option); }
     const ItemNode* Node(DWORD id) { return DscFindItemNode(&ctx, id); }
 
     // Clears the change marks, the dirty flag and the change word.

@@ -2,6 +2,7 @@
 // it is taken, what the context keeps of its own, and input that is not
 // what it claims.
 #include "settings/devmode_merge.h"
+#include "settings/item_access_by_id.h"
 #include "settings/private_devmode.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -44,14 +45,14 @@ TEST_F(GraphicsTest, MergeTakesWhatTheDevmodeCanBeTrustedWith) {
         const BYTE terminalServer = ctx->settings->bytes[kTerminalServerByte];
         ASSERT_EQ(ctx->settings->bytes[kAdminByte], 1);
         EXPECT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), c.flags));
-        EXPECT_EQ(StgGetItem(ctx, kCopies), c.copies);
+        EXPECT_EQ(StgGetItemOfId(ctx, kCopies), c.copies);
         EXPECT_EQ(ctx->settings->bytes[kAdminByte], c.admin);
         EXPECT_EQ(ctx->settings->bytes[kTerminalServerByte], terminalServer);
         EXPECT_TRUE(StgIsDevmodeExact(ctx->settings->bytes, StgDevmodeSize));
         if (c.flags == kMergeGraphics) {
             EXPECT_EQ(ctx->work->mergeFlags, kMergeGraphics);
-            EXPECT_EQ(StgGetItem(ctx, kPrompt), 0);
-            EXPECT_EQ(StgGetItem(ctx, kEmfSpool), 1);
+            EXPECT_EQ(StgGetItemOfId(ctx, kPrompt), 0);
+            EXPECT_EQ(StgGetItemOfId(ctx, kEmfSpool), 1);
         }
         StgFreeContext(ctx, kCloseFreeNow);
     }

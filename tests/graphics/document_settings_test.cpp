@@ -3,6 +3,7 @@
 // settings to the new one.
 #include "graphics/gr_document_settings.h"
 #include "platform/kernel/errors.h"
+#include "settings/item_access_by_id.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,12 @@ class DocumentSettingsTest : public GraphicsTest {
         return c;
     }
     static std::string Text(SettingContext* c, DWORD id) {
-        ItemRecord* r = StgFindItem(c, id);
+        ItemRecord* r = StgFindItemOfId(c, id);
         const BYTE* storage = StgItemStorage(c, r);
         return storage != nullptr ? reinterpret_cast<const char*>(storage) : "<no item>";
     }
     static void SetText(SettingContext* c, DWORD id, const char* text) {
-        ItemRecord* r = StgFindItem(c, id);
+        ItemRecord* r = StgFindItemOfId(c, id);
         std::string value(StgDescriptorSize(StgItemDescriptor(r)), '\0');
         std::memcpy(value.data(), text, std::strlen(text));
         StgWriteRaw(c, r, reinterpret_cast<LONG_PTR>(value.data()));
@@ -38,7 +39,7 @@ class DocumentSettingsTest : public GraphicsTest {
     static LONG_PTR Field(const std::vector<BYTE>& dm, DWORD id) {
         ItemFixture f;
         std::memcpy(f.block.bytes, dm.data(), StgDevmodeSize);
-        return StgGetItem(&f.ctx, id);
+        return StgGetItemOfId(&f.ctx, id);
     }
 };
 
@@ -50,59 +51,59 @@ TEST_F(DocumentSettingsTest, PreparationKeepsWhatTheApplicationSet) {
     devmode->dmFields &= ~DM_COLLATE;
     SetText(ctx, kUserCode, "APP1");
     SetText(ctx, kOwner, "Someone");
-    StgSetItem(ctx, kTelLine, 3);
+    StgSetItemOfId(ctx, kTelLine, 3);
     ASSERT_TRUE(GrPrepareDocSettings(ctx, devmode, 0x20008, printer, 1));
     EXPECT_EQ(Text(ctx, kUserCode), "APP1");
     EXPECT_EQ(Text(ctx, kOwner), "Someone");
-    EXPECT_EQ(StgGetItem(ctx, kTelLine), 3);
+    EXPECT_EQ(StgGetItemOfId(ctx, kTelLine), 3);
     // The sample offers sorting: the merge gives the context's device mode
     // DM_COLLATE with the sort the application chose.
-    EXPECT_EQ(StgGetItem(ctx, kSort), 1);
-    EXPECT_EQ(StgGetItem(ctx, kPreviewFlag), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kPreviewFlag), 1);
 
     // The rule itself, on the context's device mode: without DM_COLLATE
     // sorting goes off; with it, the collation decides.
     auto* own = reinterpret_cast<DEVMODEW*>(ctx->settings->bytes);
     own->dmFields &= ~DM_COLLATE;
     GrApplyDocPaperSettings(ctx);
-    EXPECT_EQ(StgGetItem(ctx, kSort), 0);
+    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 0);
     own->dmFields |= DM_COLLATE;
     own->dmCollate = 1;
     GrApplyDocPaperSettings(ctx);
-    EXPECT_EQ(StgGetItem(ctx, kSort), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 1);
     own->dmCollate = 0;
     GrApplyDocPaperSettings(ctx);
-    EXPECT_EQ(StgGetItem(ctx, kSort), 1); // unchanged
+    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 1); // unchanged
     StgFreeContext(ctx, kCloseFreeNow);
 }
 
 TEST_F(DocumentSettingsTest, PaperSets) {
     SettingContext* ctx = Open();
     ASSERT_NE(ctx, nullptr);
-    StgSetItem(ctx, kOutPaper, 1025);
-    StgSetItem(ctx, kScale, 0);
-    StgSetItem(ctx, kScaleType, 1);
+    StgSetItemOfId(ctx, kOutPaper, 1025);
+    StgSetItemOfId(ctx, kScale, 0);
+    StgSetItemOfId(ctx, kScaleType, 1);
     EXPECT_EQ(GrIsPaperSet1Saved(ctx), 0u);
     GrSavePaperSet1(ctx, TRUE);
     EXPECT_EQ(GrIsPaperSet1Saved(ctx), 1u);
-    StgSetItem(ctx, kOutPaper, 9);
-    StgSetItem(ctx, kScale, 1);
-    StgSetItem(ctx, kScaleType, 2);
+    StgSetItemOfId(ctx, kOutPaper, 9);
+    StgSetItemOfId(ctx, kScale, 1);
+    StgSetItemOfId(ctx, kScaleType, 2);
     GrRestorePaperSet1(ctx);
-    EXPECT_EQ(StgGetItem(ctx, kOutPaper), 1025);
-    EXPECT_EQ(StgGetItem(ctx, kScale), 0);
-    EXPECT_EQ(StgGetItem(ctx, kScaleType), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kOutPaper), 1025);
+    EXPECT_EQ(StgGetItemOfId(ctx, kScale), 0);
+    EXPECT_EQ(StgGetItemOfId(ctx, kScaleType), 1);
     GrSavePaperSet1(ctx, FALSE);
-    StgSetItem(ctx, kOutPaper, 9);
+    StgSetItemOfId(ctx, kOutPaper, 9);
     GrRestorePaperSet1(ctx); // not saved: nothing
-    EXPECT_EQ(StgGetItem(ctx, kOutPaper), 9);
+    EXPECT_EQ(StgGetItemOfId(ctx, kOutPaper), 9);
     EXPECT_EQ(GrIsPaperSet2Saved(ctx), 0u);
 
     // An output paper outside 1024 to 1028: neither rule does anything.
-    StgSetItem(ctx, kOutPaper, 1000);
+    StgSetItemOfId(ctx, kOutPaper, 1000);
     GrApplyPaperFitRule(ctx);
     GrApplyPaperZoomRule(ctx);
-    EXPECT_EQ(StgGetItem(ctx, kOutPaper), 1000);
+    EXPECT_EQ(StgGetItemOfId(ctx, kOutPaper), 1000);
     EXPECT_EQ(GrIsPaperSet1Saved(ctx), 0u);
     EXPECT_EQ(GrIsPaperSet2Saved(ctx), 0u);
     StgFreeContext(ctx, kCloseFreeNow);
@@ -147,11 +148,11 @@ TEST_F(DocumentSettingsTest, TheJobIdentityMovesToTheNewContext) {
     ASSERT_NE(newCtx, nullptr);
     SetText(oldCtx, kUserCode, "U77");
     SetText(oldCtx, kAuthUser, "alice");
-    StgSetItem(oldCtx, kTelLine, 2);
+    StgSetItemOfId(oldCtx, kTelLine, 2);
     GrCarryJobIdentity(newCtx, oldCtx);
     EXPECT_EQ(Text(newCtx, kUserCode), "U77");
     EXPECT_EQ(Text(newCtx, kAuthUser), "alice");
-    EXPECT_EQ(StgGetItem(newCtx, kTelLine), 2);
+    EXPECT_EQ(StgGetItemOfId(newCtx, kTelLine), 2);
     StgFreeContext(oldCtx, kCloseFreeNow);
     StgFreeContext(newCtx, kCloseFreeNow);
 }

@@ -4,6 +4,7 @@
 
 #include "graphics/gr_escape.h"
 #include "platform/kernel/errors.h"
+#include "settings/item_access_by_id.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <cstring>
@@ -33,7 +34,7 @@ class EscapeTest : public GraphicsTest {
     }
     ULONG Query(WORD escape) { return Esc(kEscQuerySupport, &escape, sizeof escape); }
     std::string ItemText(DWORD id) {
-        return reinterpret_cast<const char*>(StgGetItem(e.pdev->context, id));
+        return reinterpret_cast<const char*>(StgGetItemOfId(e.pdev->context, id));
     }
 
     Enabled e;
@@ -70,7 +71,7 @@ TEST_F(EscapeTest, CopyCountIsClamped) {
         EXPECT_EQ(Esc(kEscSetCopyCount, &asked, 4, &out, 4), 1u);
         EXPECT_EQ(out, set);
         EXPECT_EQ(static_cast<DWORD>(e.pdev->copies), set);
-        EXPECT_EQ(StgGetItem(e.pdev->context, 12), static_cast<LONG_PTR>(set));
+        EXPECT_EQ(StgGetItem(e.pdev->context, SettingItem::dmCopies), static_cast<LONG_PTR>(set));
     }
     EXPECT_EQ(Esc(kEscSetCopyCount, nullptr, 0), 0xFFFFFFFFu);
     const DWORD two = 2;
@@ -128,7 +129,7 @@ TEST_F(EscapeTest, QueriesFillOnlyBuffersThatHoldThem) {
     // Optional outputs: 1 with or without a buffer.
     WORD word = 0xAAAA;
     EXPECT_EQ(Esc(120, nullptr, 0, &word, sizeof word), 1u);
-    EXPECT_EQ(word, static_cast<WORD>(StgGetItem(e.pdev->context, 209)));
+    EXPECT_EQ(word, static_cast<WORD>(StgGetItem(e.pdev->context, SettingItem::zdmPrnMethod)));
     EXPECT_EQ(Esc(119, nullptr, 0), 1u);
     EXPECT_EQ(Esc(126, nullptr, 0, &word, 1), 1u);
 }
@@ -145,7 +146,7 @@ TEST_F(EscapeTest, TextsAreCutToTheItemAndToTheInput) {
     EXPECT_EQ(Esc(115, "Report", 7), 1u);
     EXPECT_EQ(ItemText(206), "Report");
     EXPECT_EQ(Esc(117, "42xyz", 5), 1u);
-    EXPECT_EQ(StgGetItem(e.pdev->context, 232), 42);
+    EXPECT_EQ(StgGetItem(e.pdev->context, SettingItem::zdmTelLine), 42);
     EXPECT_EQ(Esc(111, nullptr, 8), 0u);
     // Escape 121: UTF-16 text into the work area, bounded and terminated.
     std::u16string wide(400, u'w');

@@ -8,6 +8,7 @@
 #include "graphics/gr_pdev.h"
 #include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/settings_build.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/context_fixture.h"
@@ -51,7 +52,7 @@ class GraphicsTest : public ContextTest {
             return {};
         }
         for (const auto& [id, value] : values) {
-            StgSetItem(ctx, id, value);
+            StgSetItemOfId(ctx, id, value);
         }
         StgRefreshDerivedSettings(ctx->settings, ctx, 1);
         std::vector<BYTE> dm(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);

@@ -7,6 +7,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/module.h"
 #include "platform/registry/registry.h"
+#include "settings/item_access_by_id.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <filesystem>
@@ -64,7 +65,7 @@ class JobIdentityTest : public GraphicsTest {
         RegCloseKey(key);
     }
     std::string Text(DWORD id) {
-        ItemRecord* r = StgFindItem(ctx, id);
+        ItemRecord* r = StgFindItemOfId(ctx, id);
         const BYTE* storage = StgItemStorage(ctx, r);
         if (storage == nullptr) {
             return "<no item>";
@@ -77,7 +78,7 @@ class JobIdentityTest : public GraphicsTest {
         return text;
     }
     void SetText(DWORD id, const char* text) {
-        ItemRecord* r = StgFindItem(ctx, id);
+        ItemRecord* r = StgFindItemOfId(ctx, id);
         std::string value(StgDescriptorSize(StgItemDescriptor(r)), '\0');
         std::memcpy(value.data(), text, std::strlen(text));
         StgWriteRaw(ctx, r, reinterpret_cast<LONG_PTR>(value.data()));
@@ -238,7 +239,7 @@ TEST_F(JobIdentityTest, ManagedAuthenticationFollowsTheCharacterRules) {
         {"no user name: no password", u"", u"pw", "", false, false},
     };
     for (const Case& c : cases) {
-        StgSetItem(ctx, kAuthMode, 1);
+        StgSetItemOfId(ctx, kAuthMode, 1);
         SetText(kAuthUser, "stale");
         SetText(kAuthPassword, "stale");
         Tables t = Open();
@@ -270,7 +271,7 @@ TEST_F(JobIdentityTest, AManagedRefusalFailsTheDocument) {
     Install();
     Setting(u"AuthManaged", 1);
     Known(9, u"bad\"name");
-    StgSetItem(ctx, kAuthMode, 1);
+    StgSetItemOfId(ctx, kAuthMode, 1);
     SetText(kAuthUser, "stale");
     EXPECT_FALSE(GrLoadJobIdentity(ctx, printer, 1));
     EXPECT_EQ(Text(kAuthUser), "");

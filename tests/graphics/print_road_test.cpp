@@ -14,6 +14,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
+#include "settings/item_access_by_id.h"
 
 #include <filesystem>
 #include <fstream>
@@ -171,7 +172,8 @@ TEST_F(PrintRoadTest, ThreePagesFollowTheGrammarAndTheModuleHearsOfEveryPage) {
         ASSERT_TRUE(DrvStartDoc(&so, const_cast<LPWSTR>(u"Quarterly \"report\""), jobId));
         e.pdev->coreHook = snapshot ? 1 : 0;
         // A locked job's password: the snapshot carries it blank.
-        StgSetItemText(e.pdev->context, StgFindItem(e.pdev->context, 207), u"4711");
+        StgSetItemText(e.pdev->context, StgFindItem(e.pdev->context, SettingItem::zdmJOBPassword),
+                       u"4711");
         ASSERT_TRUE(Pages(3));
         ASSERT_TRUE(DrvEndDoc(&so, 0));
         ASSERT_TRUE(EndDocPrinter(printer));
@@ -283,7 +285,8 @@ TEST_F(PrintRoadTest, EscapedSecretsStayOutOfTheSnapshotAndTheFiles) {
                   1u);
         ASSERT_TRUE(Pages(1));
         // The job's header still finds the value in the job's settings.
-        const BYTE* held = StgItemStorage(e.pdev->context, StgFindItem(e.pdev->context, c.item));
+        const BYTE* held =
+            StgItemStorage(e.pdev->context, StgFindItemOfId(e.pdev->context, c.item));
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(held)), secret);
         ASSERT_TRUE(DrvEndDoc(&so, 0));

@@ -82,14 +82,14 @@ TEST_F(BatchTest, UserCodeIsCheckedThenConsumed) {
         {"1234567890", 1, u"12345678", 1, 1}, // read as its first eight
     };
     for (const Case& c : cases) {
-        Set(kItemLogCodeUse, 0);
-        SetText(kItemLogCode, u"keep");
+        Set(ItemId(kItemLogCodeUse), 0);
+        SetText(ItemId(kItemLogCode), u"keep");
         Section(std::string("SetUserCode=") + c.value + "\r\n");
         BOOL changed = FALSE;
         EXPECT_TRUE(InstApplyBatchUserCode(kInstallIni, u"Office", &changed, ctx));
         EXPECT_TRUE(changed);
-        EXPECT_EQ(Get(kItemLogCodeUse), c.use) << c.value;
-        EXPECT_EQ(Text(kItemLogCode), c.code) << c.value;
+        EXPECT_EQ(Get(ItemId(kItemLogCodeUse)), c.use) << c.value;
+        EXPECT_EQ(Text(ItemId(kItemLogCode)), c.code) << c.value;
         EXPECT_EQ(StgGetPrintLog(ctx), c.printLog) << c.value;
         EXPECT_EQ(ctx->work->batchUserCodeSet, c.set) << c.value;
         EXPECT_FALSE(HasKey(u"SetUserCode")) << c.value;
@@ -121,14 +121,14 @@ TEST_F(BatchTest, IdentityKeysAreCheckedThenConsumed) {
 }
 
 TEST_F(BatchTest, NetworkKeyForcesBothModesAndOutranksALaterModeKey) {
-    StgSetItemOption(ctx, 10354, 0);
-    StgSetItemOption(ctx, 10355, 0);
+    StgSetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode, 0);
+    StgSetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, 0);
     Section("SetAuthenticationNetworkKey=Key42\r\nSetAuthenticationMode=0\r\n"
             "SetAuthenticationSecureMode=0\r\n");
     EXPECT_TRUE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));
     EXPECT_EQ(Text(1114), u"Key42");
-    EXPECT_EQ(StgGetItemOption(ctx, 10354), 1);
-    EXPECT_EQ(StgGetItemOption(ctx, 10355), 1);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode), 1);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode), 1);
     EXPECT_EQ(ctx->work->batchAuthFlags, 0x07);
     for (const char16_t* k : {u"SetAuthenticationNetworkKey", u"SetAuthenticationMode",
                               u"SetAuthenticationSecureMode"}) {
@@ -167,19 +167,19 @@ TEST_F(BatchTest, SealedSecretsAreBoundToTheirName) {
 }
 
 TEST_F(BatchTest, EmptyUserNameAndBadModesAreHandled) {
-    StgSetItemOption(ctx, 10354, 0);
+    StgSetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode, 0);
     SetText(1112, u"someone");
     Section("SetAuthenticationUserName=\r\nSetAuthenticationSecureMode=7\r\n");
     EXPECT_TRUE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));
     EXPECT_EQ(Text(1112), u"");
-    EXPECT_EQ(StgGetItemOption(ctx, 10354), 1);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode), 1);
     EXPECT_EQ(ctx->work->batchAuthFlags & 0x31, 0x31);
     Section("SetAuthenticationMode=0\r\n");
     InstApplyBatchIdentity(kInstallIni, u"Office", ctx);
-    EXPECT_EQ(StgGetItemOption(ctx, 10354), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode), 0);
     Section("SetAuthenticationMode=x\r\n");
     EXPECT_TRUE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));
-    EXPECT_EQ(StgGetItemOption(ctx, 10354), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode), 0);
     EXPECT_FALSE(HasKey(u"SetAuthenticationMode"));
     Section("Other=1\r\n");
     EXPECT_FALSE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));

@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/modules/color_profile_fixture.h"
 #include "tests/ui/ui_page_fixture.h"
 
@@ -116,7 +117,7 @@ TEST_F(ColorProfileTest, DeletingMovesLaterEntriesDownAndLeavesTheLastSection) {
     ControlRecord* combo = Control(kFmCmmPage, kFmCmmCombo);
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(combo->item, nullptr);
-    StgSetItem(ctx, kMatchingItem, 201); // entry 1 selected
+    StgSetItemOfId(ctx, kMatchingItem, 201); // entry 1 selected
     EXPECT_EQ(FmGetSelectedCmmEntry(ctx), 1);
     EXPECT_EQ(Action(112), 1);
     EXPECT_EQ(FmGetCmmCount(ctx), 2);
@@ -158,29 +159,29 @@ TEST_F(ColorProfileTest, LoadingPastTheEndTakesEntryZeroAndNegativeEmpties) {
 
 TEST_F(ColorProfileTest, GetAndSetActionsFollowTheUserEntryOfTheirItem) {
     AddEntries(2);
-    StgSetItem(ctx, 962, 201); // line art: entry 1
+    StgSetItem(ctx, SettingItem::wdmColorMatchingLine, 201); // line art: entry 1
     EXPECT_EQ(Action(116), 1);
     EXPECT_EQ(Name(), u"B");
     Entry(u"B2", u"C:\\b2.zcm");
     EXPECT_EQ(Action(120), 1);
     EXPECT_EQ(Read(u"ColorMatching1us", u"zdmColorMatchingMode"), u"B2");
     // An item without a user entry empties the copy, and saves nothing.
-    StgSetItem(ctx, 961, 3);
+    StgSetItem(ctx, SettingItem::wdmColorMatchingText, 3);
     EXPECT_EQ(Action(115), 1);
     EXPECT_EQ(Name(), u"");
     EXPECT_EQ(Action(119), 1);
     EXPECT_EQ(Read(u"ColorMatching0us", u"zdmColorMatchingMode"), u"A");
     // 124 takes the adjusted object's item: per object, photo.
-    StgSetItem(ctx, 128, 1);
-    StgSetItem(ctx, 129, 2);
-    StgSetItem(ctx, 963, 200);
+    StgSetItem(ctx, SettingItem::zdmAdjustMode, 1);
+    StgSetItem(ctx, SettingItem::zdmAdjustObject, 2);
+    StgSetItem(ctx, SettingItem::wdmColorMatchingImage, 200);
     EXPECT_EQ(Action(124), 1);
     EXPECT_EQ(Name(), u"A");
 }
 
 TEST_F(ColorProfileTest, EditAndAddConfirmationsStoreSelectAndRefresh) {
     AddEntries(2);
-    StgSetItem(ctx, kMatchingItem, 200);
+    StgSetItemOfId(ctx, kMatchingItem, 200);
     Entry(u"First", u"C:\\f.zcm");
     EXPECT_EQ(Action(113), 1);
     EXPECT_EQ(Read(u"ColorMatching0us", u"zdmColorMatchingMode"), u"First");
@@ -190,7 +191,7 @@ TEST_F(ColorProfileTest, EditAndAddConfirmationsStoreSelectAndRefresh) {
     // the new last entry (the third: option 202).
     EXPECT_EQ(Action(123), 1);
     EXPECT_EQ(FmGetCmmCount(ctx), 3);
-    EXPECT_EQ(StgGetItem(ctx, kMatchingItem), 202);
+    EXPECT_EQ(StgGetItemOfId(ctx, kMatchingItem), 202);
     EXPECT_EQ(refreshes, 2);
 }
 
@@ -198,11 +199,11 @@ TEST_F(ColorProfileTest, ConditionsOnTheSelectionTheFullListAndTheChosenFile) {
     Ini(u"CmmDefault", u"1");
     Ini(u"CmmMax", u"2");
     AddEntries(1);
-    StgSetItem(ctx, kMatchingItem, 3); // a built-in mode: no user entry
+    StgSetItemOfId(ctx, kMatchingItem, 3); // a built-in mode: no user entry
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1291), 1u);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1292), 0u);
     AddEntries(2);
-    StgSetItem(ctx, kMatchingItem, 201);
+    StgSetItemOfId(ctx, kMatchingItem, 201);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1291), 0u);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1292), 1u);
     FmSetCmmEditText(ctx, kFmCmmFileEdit,
@@ -285,7 +286,7 @@ TEST_F(ColorProfileTest, DensitySampleLevelsAndReversedSliders) {
         ULONG_PTR level;
     } cases[] = {{6982, 604, 0, 25}, {7668, 605, 1, 13}, {6990, 606, 2, 0}, {1234, 604, 0, 0xFFFF}};
     for (const auto& c : cases) {
-        StgSetItemOption(ctx, c.item, c.option);
+        StgSetItemOptionOfId(ctx, c.item, c.option);
         FmPreviewLevelArg arg{&sample, c.picture, 0xFFFF};
         EXPECT_EQ(FmColorProfileOnEvent(ctx, 56, &arg, nullptr), 1);
         EXPECT_EQ(arg.level, c.level) << c.picture;
@@ -318,13 +319,13 @@ TEST_F(ColorProfileTest, ObjectActionsBindTheAdjustmentControlsToTheirColumn) {
     // Intent per object follows item 129 once objects are adjusted apart.
     ControlRecord* intent = Control(kFmUserQualityPage, kFmIntentCombo);
     ASSERT_NE(intent, nullptr);
-    StgSetItem(ctx, 128, 1);
-    StgSetItem(ctx, 131, 1);
-    StgSetItem(ctx, 129, 2);
+    StgSetItem(ctx, SettingItem::zdmAdjustMode, 1);
+    StgSetItem(ctx, SettingItem::zdmICMType, 1);
+    StgSetItem(ctx, SettingItem::zdmAdjustObject, 2);
     EXPECT_EQ(Action(110), 1);
     ASSERT_NE(intent->item, nullptr);
     EXPECT_EQ(intent->item->id, 960u);
-    StgSetItem(ctx, 131, 0);
+    StgSetItem(ctx, SettingItem::zdmICMType, 0);
     EXPECT_EQ(Action(110), 1);
     EXPECT_EQ(intent->item->id, 132u);
     EXPECT_EQ(Action(999), 0);

@@ -6,6 +6,7 @@
 #include "config/cfg_stored_items.h"
 #include "modules/cover_chapter.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
@@ -38,8 +39,8 @@ using CoverChapterPageTest = UiPageTest;
 
 TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     ASSERT_TRUE(PrepareChapters(ctx));
-    ASSERT_EQ(StgGetItem(ctx, kFmChapterMaxItem), 6);
-    StgSetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), u"4-5");
+    ASSERT_EQ(StgGetItemOfId(ctx, kFmChapterMaxItem), 6);
+    StgSetItemText(ctx, StgFindItemOfId(ctx, kFmChapterPageItem), u"4-5");
     PageRecord* page = Open(kFmChapterPage);
     ASSERT_NE(page, nullptr);
     ControlRecord* list = Control(kFmChapterPage, kFmChapterListBox);
@@ -48,7 +49,7 @@ TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 6);
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 0);
     WCHAR text[kTextBufferChars] = {};
-    StgGetItemText(ctx, StgFindItem(ctx, kFmChapterPageItem), text);
+    StgGetItemText(ctx, StgFindItemOfId(ctx, kFmChapterPageItem), text);
     EXPECT_EQ(std::u16string(text), u"") << "the page text starts empty";
     // The rows are painted by the module.
     UpdateWindow(list->hwnd);
@@ -94,9 +95,9 @@ TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
         ControlRecord* label = Control(c.page, c.label);
         ASSERT_NE(label, nullptr);
         ASSERT_NE(label->item, nullptr);
-        EXPECT_EQ(label->item, StgFindItem(ctx, c.item));
+        EXPECT_EQ(label->item, StgFindItemOfId(ctx, c.item));
         const LONG_PTR option = StgGetControlOption(ctx, label);
-        EXPECT_EQ(option, StgGetItemOption(ctx, c.item));
+        EXPECT_EQ(option, StgGetItemOptionOfId(ctx, c.item));
         if (option == 0) {
             continue; // no tray chosen (the chapter tray before a chapter is added)
         }
@@ -120,7 +121,7 @@ class ChapterDialogRunTest : public SubDialogTest {
         }
         BindPages();
         ASSERT_TRUE(PrepareChapters(ctx));
-        StgSetItem(ctx, kFmChapterSwitchItem, 1);
+        StgSetItemOfId(ctx, kFmChapterSwitchItem, 1);
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
         const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");

@@ -522,17 +522,17 @@ TEST_F(ChapterListWindowTest, TurningChaptersOnWarnsWhenAChapterUsesTheSourceTra
                                        nullptr);
     };
     SendMessageW(check.hwnd, BM_SETCHECK, BST_CHECKED, 0);
-    Set(kPublicDefaultSourceItem, 4);
+    Set(ItemId(kPublicDefaultSourceItem), 4);
     EXPECT_EQ(click(), 0);
     EXPECT_NE(Log().find("tray of the paper source"), std::string::npos)
         << Log() << "the second chapter feeds from the source tray";
-    Set(kPublicDefaultSourceItem, 7);
+    Set(ItemId(kPublicDefaultSourceItem), 7);
     click();
     EXPECT_EQ(Log(), "") << "automatic tray selection";
-    Set(kPublicDefaultSourceItem, 1);
+    Set(ItemId(kPublicDefaultSourceItem), 1);
     click();
     EXPECT_EQ(Log(), "") << "no chapter uses tray 1";
-    Set(kPublicDefaultSourceItem, 3);
+    Set(ItemId(kPublicDefaultSourceItem), 3);
     Set(kFmChapterSwitchItem, 1);
     click();
     EXPECT_EQ(Log(), "") << "chapters were on already";

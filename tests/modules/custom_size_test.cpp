@@ -6,6 +6,7 @@
 #include "modules/custom_size.h"
 #include "platform/kernel/text.h"
 #include "settings/fm_events.h"
+#include "settings/item_access_by_id.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "uicommon/ui_strings.h"
@@ -56,8 +57,8 @@ class CustomSizeTest : public UiPageTest {
         Unit(0);
     }
     void Unit(LONG_PTR unit) { StgSetItemOption(ctx, kDspUnitItem, unit); }
-    LONG_PTR Get(DWORD id) { return StgGetItem(ctx, id); }
-    void Set(DWORD id, LONG_PTR v) { StgSetItem(ctx, id, v); }
+    LONG_PTR Get(DWORD id) { return StgGetItemOfId(ctx, id); }
+    void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
     // Custom paper edited on the input page in the given unit.
     void CustomPaper(LONG_PTR unit) {
         Set(kPaperItem, 256);
@@ -194,9 +195,9 @@ TEST_F(CustomSizeTest, UnitChangeKeepsDefaultsAndClampsIntoTheRange) {
     CustomPaper(0);
     Set(kUnitBefore, 0);
     Set(kTray, 4);
-    Set(kDirection, 2);                    // portrait: at most 305.0 mm, 12.00 inch
-    StgSetItemOption(ctx, kLength, 14031); // the edit's default
-    StgDisplayToItem(ctx, kWidth, 3050);   // 305.0 mm = 12.007 inch
+    Set(kDirection, 2);                        // portrait: at most 305.0 mm, 12.00 inch
+    StgSetItemOptionOfId(ctx, kLength, 14031); // the edit's default
+    StgDisplayToItem(ctx, kWidth, 3050);       // 305.0 mm = 12.007 inch
     Unit(1);
     FmApplyUnitChange(ctx);
     EXPECT_EQ(Get(kInchLength), StgItemToDisplay(ctx, 0, 14031)); // the default as shown
@@ -216,12 +217,12 @@ TEST_F(CustomSizeTest, UnitChangeKeepsDefaultsAndClampsIntoTheRange) {
 TEST_F(CustomSizeTest, LongerSideFirst) {
     CustomPaper(1);
     ctx->work->freeSizeCurrentSlot = 3;
-    StgSetItemOption(ctx, kSlotWidth, 14031); // 297.0 mm
-    StgSetItemOption(ctx, kSlotLength, 9921); // 210.0 mm
-    StgSetItemOption(ctx, kWidth, 9921);
-    StgSetItemOption(ctx, kLength, 14031);
-    StgSetItemOption(ctx, kPrintWidth, 200);
-    StgSetItemOption(ctx, kPrintLength, 100);
+    StgSetItemOptionOfId(ctx, kSlotWidth, 14031); // 297.0 mm
+    StgSetItemOptionOfId(ctx, kSlotLength, 9921); // 210.0 mm
+    StgSetItemOptionOfId(ctx, kWidth, 9921);
+    StgSetItemOptionOfId(ctx, kLength, 14031);
+    StgSetItemOptionOfId(ctx, kPrintWidth, 200);
+    StgSetItemOptionOfId(ctx, kPrintLength, 100);
     Set(kInchLength, 826);
     Set(kInchWidth, 1169);
     EXPECT_EQ(FmCustomSizeOnAction(ctx, 202, nullptr), 1);
@@ -242,17 +243,17 @@ TEST_F(CustomSizeTest, LongerSideFirst) {
 }
 
 TEST_F(CustomSizeTest, ActionsBindStoreAndSetTheTray) {
-    EXPECT_EQ(Control(1041, 2682)->item, StgFindItem(ctx, kLength));
+    EXPECT_EQ(Control(1041, 2682)->item, StgFindItemOfId(ctx, kLength));
     EXPECT_EQ(FmCustomSizeOnAction(ctx, 201, nullptr), 1);
-    EXPECT_EQ(Control(1041, 2682)->item, StgFindItem(ctx, kPrintLength));
-    EXPECT_EQ(Control(1041, 2694)->item, StgFindItem(ctx, kPrintWidth));
-    EXPECT_EQ(Control(1041, 2697)->item, StgFindItem(ctx, kPrintTray));
+    EXPECT_EQ(Control(1041, 2682)->item, StgFindItemOfId(ctx, kPrintLength));
+    EXPECT_EQ(Control(1041, 2694)->item, StgFindItemOfId(ctx, kPrintWidth));
+    EXPECT_EQ(Control(1041, 2697)->item, StgFindItemOfId(ctx, kPrintTray));
     EXPECT_NE(Control(1041, 2682)->ruleNode, nullptr); // keeps its own range
     FmCustomSizeOnAction(ctx, 200, nullptr);
-    EXPECT_EQ(Control(1041, 2702)->item, StgFindItem(ctx, kDirection));
+    EXPECT_EQ(Control(1041, 2702)->item, StgFindItemOfId(ctx, kDirection));
     // Store the edited slot.
     ctx->work->freeSizeCurrentSlot = 2;
-    StgSetItemOption(ctx, kSlotLength, 12345);
+    StgSetItemOptionOfId(ctx, kSlotLength, 12345);
     EXPECT_EQ(FmCustomSizeOnAction(ctx, 205, nullptr), 1);
     EXPECT_EQ(ctx->work->freeSizeSlots[2].length, 12345);
     // The custom paper's tray becomes the paper source.
@@ -365,8 +366,8 @@ TEST_F(CustomSizeTest, InchPairFollowsTheSizeWithinTheEditRange) {
     ctx->pageId = 1041;
     Set(kTray, 4);
     Set(kDirection, 2);
-    StgSetItemOption(ctx, kLength, 9921);
-    StgSetItemOption(ctx, kWidth, 14406); // within the node, above 12.00 inch shown
+    StgSetItemOptionOfId(ctx, kLength, 9921);
+    StgSetItemOptionOfId(ctx, kWidth, 14406); // within the node, above 12.00 inch shown
     FmSyncInchSize(ctx);
     EXPECT_EQ(Get(kInchLength), 827);
     EXPECT_EQ(Get(kInchWidth), 1200);
@@ -430,18 +431,18 @@ TEST_F(CustomSizeTest, TransactsOfTheListPageFillThePaperItems) {
     } arg{StgFindPage(Pages(), 1017), nullptr};
     ctx->work->acceptFlag = 0;
     Event(47, &arg);
-    EXPECT_NE(StgGetItemOption(ctx, row.length), 7000);
+    EXPECT_NE(StgGetItemOptionOfId(ctx, row.length), 7000);
     ctx->work->acceptFlag = 1;
     Event(47, &arg);
-    EXPECT_EQ(StgGetItemOption(ctx, row.length), 7000);
-    EXPECT_EQ(StgGetItemOption(ctx, row.width), 5000);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, row.length), 7000);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, row.width), 5000);
 }
 
 TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
     // Custom size 1 of the source paper: the driver ini has no entry, so the
     // slot items take the model's default size.
     Set(kPaperItem, 384);
-    StgSetItemOption(ctx, kSlotLength, 12345);
+    StgSetItemOptionOfId(ctx, kSlotLength, 12345);
     struct {
         PageRecord* page;
         const ItemNode* node;
@@ -460,8 +461,8 @@ TEST_F(CustomSizeTest, InputPageCommandsKeepTheInchPair) {
     CustomPaper(1);
     ctx->pageId = 1041;
     PageRecord* page = StgFindPage(Pages(), 1041);
-    StgSetItemOption(ctx, kLength, 9921);
-    StgSetItemOption(ctx, kWidth, 7200);
+    StgSetItemOptionOfId(ctx, kLength, 9921);
+    StgSetItemOptionOfId(ctx, kWidth, 7200);
     Set(kInchLength, 0);
     Set(kInchWidth, 0);
     const auto command = [&](WORD id, WORD code) {
@@ -505,24 +506,24 @@ TEST_F(CustomSizeTest, ListPageKeepsTheSlotsAsTheUserMoves) {
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 10);
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETITEMDATA, 9, 0), 118);
     EXPECT_EQ(FmCurrentFreeSizeSlot(ctx), 0u);
-    EXPECT_EQ(StgGetItemOption(ctx, kSlotLength), 8000);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kSlotLength), 8000);
     // The user edits slot 0, then picks row 5.
-    StgSetItemOption(ctx, kSlotLength, 9999);
+    StgSetItemOptionOfId(ctx, kSlotLength, 9999);
     SendMessageW(list->hwnd, LB_SETCURSEL, 5, 0);
     FmCustomSizeOnMessage(ctx, page, list, WM_COMMAND, MAKEWPARAM(2364, LBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(list->hwnd), nullptr);
     EXPECT_EQ(ctx->work->freeSizeSlots[0].length, 9999);
     EXPECT_EQ(FmCurrentFreeSizeSlot(ctx), 5u);
-    EXPECT_EQ(StgGetItemOption(ctx, kSlotLength), 8005);
-    EXPECT_EQ(StgGetItemOption(ctx, kSlotWidth), 4005);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kSlotLength), 8005);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kSlotWidth), 4005);
     // An edited name or size is stored into the current slot at once.
-    StgSetItemOption(ctx, kSlotWidth, 4321);
+    StgSetItemOptionOfId(ctx, kSlotWidth, 4321);
     EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1017, 2224), WM_COMMAND,
                                     MAKEWPARAM(2224, EN_KILLFOCUS), 0, nullptr),
               1);
     EXPECT_EQ(ctx->work->freeSizeSlots[5].width, 4321);
     // The tray combo stores the selected row's slot before its own handling.
-    StgSetItemOption(ctx, kSlotWidth, 4444);
+    StgSetItemOptionOfId(ctx, kSlotWidth, 4444);
     EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1017, 2217), WM_COMMAND,
                                     MAKEWPARAM(2217, CBN_SELCHANGE), 0, nullptr),
               0);

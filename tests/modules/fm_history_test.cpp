@@ -43,7 +43,7 @@ FontSubstitutionRecord* Table(std::initializer_list<const char16_t*> faces) {
 }
 
 void* CurrentTable(SettingContext* ctx) {
-    return reinterpret_cast<void*>(StgGetItem(ctx, 10005));
+    return reinterpret_cast<void*>(StgGetItem(ctx, SettingItem::zdmFontTable));
 }
 
 TEST_F(FmHistoryTest, FontTableReplacedInASubDialogGoesOnCancelAndStaysOnOk) {

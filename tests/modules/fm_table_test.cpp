@@ -169,8 +169,8 @@ TEST_F(FmListTest, ControlStateOfAnUnclaimedControlIsLeftToTheRules) {
 
 TEST_F(FmListTest, ModuleConditionsGoToTheirModules) {
     fixture->Item(12);
-    StgSetItem(ctx, 12, 1);
-    StgSetItem(ctx, 411, 3);
+    StgSetItem(ctx, SettingItem::dmCopies, 1);
+    StgSetItem(ctx, SettingItem::zdmSeparationSheetCycle, 3);
     struct Case {
         DWORD id;
         DWORD expected;
@@ -181,7 +181,7 @@ TEST_F(FmListTest, ModuleConditionsGoToTheirModules) {
     for (const Case& c : cases) {
         EXPECT_EQ(FmEvalModuleCondition(ctx, c.id), c.expected) << c.id;
     }
-    StgSetItem(ctx, 12, 3); // copies no longer below the cycle
+    StgSetItem(ctx, SettingItem::dmCopies, 3); // copies no longer below the cycle
     EXPECT_EQ(FmEvalModuleCondition(ctx, 1403), 0u);
 }
 
@@ -203,10 +203,11 @@ TEST_F(FmListTest, ControlStateRaiserTakesTheFontModulesAnswer) {
     ControlRecord devices{};
     devices.controlId = 2384;
     devices.state = 0x0001;
-    StgSetItem(ctx, 706, 0); // no call source: the device-font list is greyed
+    StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc,
+               0); // no call source: the device-font list is greyed
     EXPECT_EQ(StgComputeControlGrey(ctx, nullptr, &devices), 1u);
     EXPECT_EQ(devices.state, 0x0001); // bits 2-3 put back as they were
-    StgSetItem(ctx, 706, 1);
+    StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc, 1);
     devices.ruleNode = nullptr;
     EXPECT_EQ(StgComputeControlGrey(ctx, nullptr, &devices), 0u);
 }

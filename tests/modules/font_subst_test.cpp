@@ -25,16 +25,16 @@ class FontSubstTest : public ModuleTest {
         // Device fonts "Courier", "@Mincho", "Letter Gothic"; option font "Bar Code".
         devices = Fonts({u"Courier", u"@Mincho", u"Letter Gothic"});
         options = Fonts({u"Bar Code"});
-        StgSetItem(ctx, 10006, 3);
-        StgSetItem(ctx, 10007, reinterpret_cast<LONG_PTR>(devices));
-        StgSetItem(ctx, 10008, 1);
-        StgSetItem(ctx, 10009, reinterpret_cast<LONG_PTR>(options));
+        StgSetItem(ctx, SettingItem::zdmDeviceFontNum, 3);
+        StgSetItem(ctx, SettingItem::zdmDeviceFont, reinterpret_cast<LONG_PTR>(devices));
+        StgSetItem(ctx, SettingItem::zdmOptionFontNum, 1);
+        StgSetItem(ctx, SettingItem::zdmOptionFont, reinterpret_cast<LONG_PTR>(options));
     }
     ~FontSubstTest() override {
         for (HWND w : windows) {
             DestroyWindow(w);
         }
-        StgFreeItemBlock(ctx, reinterpret_cast<void*>(StgGetItem(ctx, 10005)));
+        StgFreeItemBlock(ctx, reinterpret_cast<void*>(StgGetItem(ctx, SettingItem::zdmFontTable)));
         if (ctx->work->keptFontSubstTable != nullptr) {
             StgFreeItemBlock(ctx, ctx->work->keptFontSubstTable);
         }
@@ -141,7 +141,7 @@ TEST_F(FontSubstTest, TwoReplacementsKeepOnlyTheFirstDisplacedTable) {
     // The third frees the second (nothing else refers to it) and keeps the first.
     FmSetFontSubstTable(ctx, 1, Records({{u"Symbol", u"Courier"}}));
     EXPECT_EQ(ctx->work->keptFontSubstTable, first);
-    EXPECT_EQ(StgGetItem(ctx, 10004), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFontTableNum), 1);
 }
 
 TEST_F(FontSubstTest, DisplayRowsPutTheDeviceFontAtColumn34) {
@@ -181,7 +181,7 @@ TEST_F(FontSubstTest, ChoosingADeviceFontRewritesTheRowAndTheTable) {
     EXPECT_EQ(Row(faces, 1), FormatRow(u"Times", u"Letter Gothic"));
     EXPECT_EQ(SendMessageW(faces, LB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(SendMessageW(faces, LB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(StgGetItem(ctx, 10004), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFontTableNum), 1);
     EXPECT_TRUE(std::u16string_view(FmFindFontSubstitute(ctx, u"Times")) == u"Letter Gothic");
 
     // Choosing a face selects its substitute in the device list.
@@ -197,8 +197,8 @@ TEST_F(FontSubstTest, ChoosingADeviceFontRewritesTheRowAndTheTable) {
     // own even when empty.
     SendMessageW(controls[0].hwnd, LB_SETCURSEL, 0, 0);
     Send(controls[0], WM_COMMAND, MAKEWPARAM(2384, LBN_SELCHANGE));
-    EXPECT_EQ(StgGetItem(ctx, 10004), 0);
-    EXPECT_NE(StgGetItem(ctx, 10005), 0);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFontTableNum), 0);
+    EXPECT_NE(StgGetItem(ctx, SettingItem::zdmFontTable), 0);
     EXPECT_TRUE(std::u16string_view(FmFindFontSubstitute(ctx, u"Times")) == u"Courier");
 }
 
@@ -356,7 +356,7 @@ TEST_F(FontSubstTest, DeviceListIsGreyedWithoutCallSourceOrOnTheUserPage) {
         {2385, &fontPage, 0, 0, 0x0008, false},
     };
     for (const Case& c : cases) {
-        StgSetItem(ctx, 706, c.callSource);
+        StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc, c.callSource);
         ControlRecord control{};
         control.controlId = c.control;
         control.state = 0x0008;

@@ -1,6 +1,7 @@
 // The installable options' rules and the tray index table.
 #include "modules/option_list.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/settings/predicates_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +42,9 @@ TEST_F(OptionListTest, EveryRowAndEveryListedRequirementIsKnown) {
     int rows = 0;
     for (const OptionCheckRow* row = StgGetOptionCheckTable(0); row->key != 0; ++row, ++rows) {
         EXPECT_EQ(Row(row->key), row);
-        EXPECT_NE(StgFindItem(ctx, row->itemA), nullptr) << row->key;
+        EXPECT_NE(StgFindItemOfId(ctx, row->itemA), nullptr) << row->key;
         for (const OptionItemValue* s = row->onSettings; s != nullptr && s->item != 0; ++s) {
-            EXPECT_NE(StgFindItem(ctx, s->item), nullptr) << row->key << " sets " << s->item;
+            EXPECT_NE(StgFindItemOfId(ctx, s->item), nullptr) << row->key << " sets " << s->item;
         }
     }
     EXPECT_EQ(rows, 22) << "the option table and the three units the samples install";
@@ -99,9 +100,9 @@ TEST_F(OptionListTest, TheOutsideTrayAndTheMemoryStayInstalled) {
     Toggle(275);
     EXPECT_EQ(Get(10047), 1);
     EXPECT_EQ(Toggle(275) & kOptionRefillTrays, kOptionRefillTrays);
-    StgSetItemOption(ctx, 10012, 617);
+    StgSetItemOption(ctx, SettingItem::zdmPrinterMemory, 617);
     Toggle(617);
-    EXPECT_EQ(StgGetItemOption(ctx, 10012), 617);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrinterMemory), 617);
 }
 
 TEST_F(OptionListTest, TheLargeCapacityTrayAsksForTheTrayListAgain) {

@@ -3,6 +3,7 @@
 // the module table.
 #include "config/cfg_language.h"
 #include "modules/option_list.h"
+#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_tray_labels.h"
 
@@ -28,10 +29,11 @@ TEST_F(OptionPageEngineTest, AClickOnTheCheckListInstallsTheOption) {
     SendMessageW(options->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     options->state = 0;
     EnableWindow(options->hwnd, TRUE);
-    const LONG_PTR before = StgGetItem(ctx, 10018);
+    const LONG_PTR before = StgGetItem(ctx, SettingItem::zdmSourceOptionTypeLCT1);
     SendMessageW(options->hwnd, WM_LBUTTONUP, 0, 0);
     Pump();
-    EXPECT_NE(StgGetItem(ctx, 10018), before) << "the large-capacity tray changed";
+    EXPECT_NE(StgGetItem(ctx, SettingItem::zdmSourceOptionTypeLCT1), before)
+        << "the large-capacity tray changed";
 }
 
 // The tray list's columns as its rows need them: each column holds its
@@ -77,7 +79,8 @@ class TrayColumnsTest : public OptionPageEngineTest,
     // The option shown for a tray's item through a combo's item.
     std::u16string Shown(WORD combo, DWORD item) {
         const ControlRecord* c = Control(1011, combo);
-        return Text(static_cast<DWORD>(StgRawToOption(ctx, c->item, StgGetItemOption(ctx, item))));
+        return Text(
+            static_cast<DWORD>(StgRawToOption(ctx, c->item, StgGetItemOptionOfId(ctx, item))));
     }
     void CheckColumns(const char* when) {
         SCOPED_TRACE(when);
@@ -164,7 +167,7 @@ TEST_P(TrayColumnsTest, TheColumnsHoldWhatTheRowsShowAndFitTheList) {
     SendMessageW(options, LB_SETCURSEL, 0, 0);
     SendMessageW(options, WM_LBUTTONUP, 0, 0);
     Pump();
-    ASSERT_EQ(StgGetItem(ctx, 10018), 1);
+    ASSERT_EQ(StgGetItem(ctx, SettingItem::zdmSourceOptionTypeLCT1), 1);
     ASSERT_EQ(SendMessageW(trays, LVM_GETITEMCOUNT, 0, 0), 5) << "its row is added";
     CheckColumns("the large-capacity tray installed");
 

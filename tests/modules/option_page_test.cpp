@@ -5,6 +5,7 @@
 #include "modules/option_list.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/predicates_fixture.h"
@@ -39,7 +40,7 @@ class OptionPageTest : public PredicateTest {
         for (size_t i = 0; i < std::size(kIds); ++i) {
             ControlRecord c{};
             c.controlId = kIds[i];
-            c.item = kItems[i] != 0 ? StgFindItem(ctx, kItems[i]) : nullptr;
+            c.item = kItems[i] != 0 ? StgFindItemOfId(ctx, kItems[i]) : nullptr;
             c.hwnd = CreateWindowExW(0, classes[i], u"", WS_CHILD | WS_VISIBLE | styles[i], 0,
                                      static_cast<INT>(i) * 20, 200, 80, frame,
                                      reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kIds[i])),
@@ -117,7 +118,8 @@ class OptionPageTest : public PredicateTest {
         image = zelp::test::LoadDescriptionImage(text);
         ASSERT_NE(image, nullptr);
         ctx->description = static_cast<const DescImage*>(image);
-        Control(2166)->ruleNode = StgGetItemNode(ctx, StgFindItem(ctx, 1546)->symbolId);
+        Control(2166)->ruleNode = StgGetItemNode(
+            ctx, StgFindItem(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE)->symbolId);
         ASSERT_NE(Control(2166)->ruleNode, nullptr);
     }
 
@@ -179,9 +181,11 @@ TEST_F(OptionPageTest, TheTrayListShowsThePresentTraysAndMarksThemPresent) {
     EXPECT_EQ(Get(10111), 1);
     EXPECT_EQ(Get(10113), 1);
     EXPECT_EQ(Get(10112), 1);
-    EXPECT_EQ(StgGetItemOption(ctx, 1546), 2) << "the first present tray";
-    EXPECT_EQ(StgGetItemOption(ctx, 1547), StgGetItemOption(ctx, 10175));
-    EXPECT_EQ(StgGetItemOption(ctx, 1549), 2175);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE), 2)
+        << "the first present tray";
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_PAPERSIZE),
+              StgGetItemOption(ctx, SettingItem::zdmTray1Paper));
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_RADIOLIST_5), 2175);
     EXPECT_EQ(Send(2166, WM_INITDIALOG), 1);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << "filled once";
 }
@@ -206,14 +210,14 @@ TEST_F(OptionPageTest, ChoosingAnotherTrayShowsItsSettingsAndEditsThem) {
     change.uNewState = LVIS_SELECTED;
     change.lParam = 5;
     EXPECT_EQ(Send(2166, WM_NOTIFY, 2166, reinterpret_cast<LPARAM>(&change)), 1);
-    EXPECT_EQ(StgGetItemOption(ctx, 1546), 5);
-    EXPECT_EQ(StgGetItemOption(ctx, 1549), 2175);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE), 5);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_RADIOLIST_5), 2175);
 
     // The lock box and the orientation radios write the tray's items.
-    StgSetItemOption(ctx, 1552, 1);
+    StgSetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_TRAYLOCK, 1);
     EXPECT_EQ(Send(2551, WM_COMMAND, MAKEWPARAM(2551, BN_CLICKED)), 1);
     EXPECT_EQ(Get(10241), 1);
-    StgSetItemOption(ctx, 1549, 2173);
+    StgSetItemOption(ctx, SettingItem::ZPD_RADIOLIST_5, 2173);
     EXPECT_EQ(Send(2173, WM_COMMAND, MAKEWPARAM(2173, BN_CLICKED)), 1);
     EXPECT_EQ(Get(10145), 0);
     EXPECT_EQ(Send(2170, WM_COMMAND, MAKEWPARAM(2170, CBN_DROPDOWN)), 0);
@@ -224,8 +228,8 @@ TEST_F(OptionPageTest, ChoosingAnotherTrayShowsItsSettingsAndEditsThem) {
 
 TEST_F(OptionPageTest, TraysWithoutPerTrayItemsAreLeftAlone) {
     // Tray index 286 has no per-tray items: nothing is read or written.
-    StgSetItemOption(ctx, 1546, 13551);
-    StgSetItemOption(ctx, 1552, 1);
+    StgSetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE, 13551);
+    StgSetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_TRAYLOCK, 1);
     EXPECT_EQ(Send(2551, WM_COMMAND, MAKEWPARAM(2551, BN_CLICKED)), 1);
     for (DWORD id = 10239; id < 10271; ++id) {
         EXPECT_EQ(Get(id), 0) << id;

@@ -7,6 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
 #include "ui/ui_control_dispatch.h"
 
@@ -30,11 +31,11 @@ class PrintTypeDialogTest : public SubDialogTest {
     }
     std::u16string Text(DWORD id) {
         WCHAR text[kTextBufferChars] = {};
-        StgGetItemText(ctx, StgFindItem(ctx, id), text);
+        StgGetItemText(ctx, StgFindItemOfId(ctx, id), text);
         return text;
     }
     void SetText(DWORD id, const char16_t* text) {
-        StgSetItemText(ctx, StgFindItem(ctx, id), text);
+        StgSetItemText(ctx, StgFindItemOfId(ctx, id), text);
     }
     DWORD PrinterDword(const char16_t* name, DWORD* type = nullptr) {
         DWORD value = 0;
@@ -49,7 +50,7 @@ class PrintTypeDialogTest : public SubDialogTest {
 };
 
 TEST_F(PrintTypeDialogTest, StoredPasswordIsConfirmedBeforeTheDialogCloses) {
-    StgSetItem(ctx, kPrintMethod, kFmPrintStored);
+    StgSetItemOfId(ctx, kPrintMethod, kFmPrintStored);
     SetText(kStoredPassword, u"");
     // Typed twice alike: the dialog closes with the password.
     EXPECT_EQ(Run(4, kFmPrintTypePage,
@@ -81,7 +82,7 @@ TEST_F(PrintTypeDialogTest, StoredPasswordIsConfirmedBeforeTheDialogCloses) {
 }
 
 TEST_F(PrintTypeDialogTest, EmptyPasswordNeedsNoRepeat) {
-    StgSetItem(ctx, kPrintMethod, kFmPrintStored);
+    StgSetItemOfId(ctx, kPrintMethod, kFmPrintStored);
     SetText(kStoredPassword, u"77");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
                   "type 2533 \"\"\nfocus 2533\nkey BACK\nkey BACK\n"
@@ -91,7 +92,7 @@ TEST_F(PrintTypeDialogTest, EmptyPasswordNeedsNoRepeat) {
 }
 
 TEST_F(PrintTypeDialogTest, PastesIntoTheUserIdAndPasswordEdits) {
-    StgSetItem(ctx, kPrintMethod, kFmPrintLocked);
+    StgSetItemOfId(ctx, kPrintMethod, kFmPrintLocked);
     SetText(202, u"");
     SetText(kJobPassword, u"");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
@@ -109,7 +110,7 @@ TEST_F(PrintTypeDialogTest, PastesIntoTheUserIdAndPasswordEdits) {
 TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
     const std::string heldUnderUser = "the printer holds the job under your login name, User.";
     for (const LONG_PTR type : {kFmPrintLocked, kFmPrintProof, kFmPrintStored}) {
-        StgSetItem(ctx, kPrintMethod, type);
+        StgSetItemOfId(ctx, kPrintMethod, type);
         SetText(202, u"");
         SetText(kJobPassword, u"");
         SetText(kStoredPassword, u"");
@@ -126,7 +127,7 @@ TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
         EXPECT_EQ(Text(202), u"alice");
     }
     // A job that is not held carries no user ID.
-    StgSetItem(ctx, kPrintMethod, kFmPrintNormal);
+    StgSetItemOfId(ctx, kPrintMethod, kFmPrintNormal);
     SetText(202, u"");
     EXPECT_EQ(Run(4, kFmPrintTypePage, "click IDOK\n"), IDOK);
     EXPECT_EQ(Log().find(heldUnderUser), std::string::npos) << Log();
@@ -134,7 +135,7 @@ TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
     zelp::platform::MachineFacts facts;
     facts.userName = u"\u5C71\u7530";
     machine.SetFacts(facts);
-    StgSetItem(ctx, kPrintMethod, kFmPrintProof);
+    StgSetItemOfId(ctx, kPrintMethod, kFmPrintProof);
     EXPECT_EQ(Run(4, kFmPrintTypePage,
                   "click IDOK\nanswer #10088 OK\ntype 2241 \"yamada\"\nclick IDOK\n"),
               IDOK);
@@ -142,7 +143,7 @@ TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
 }
 
 TEST_F(PrintTypeDialogTest, MergeFileNameIsChecked) {
-    StgSetItem(ctx, kPrintMethod, kFmPrintMerge);
+    StgSetItemOfId(ctx, kPrintMethod, kFmPrintMerge);
     std::filesystem::create_directories(machine.Host(u"C:\\Windows\\Temp\\Zmp"));
     zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\Zmp\\old.zmp"), "x");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
@@ -161,7 +162,7 @@ TEST_F(PrintTypeDialogTest, UserCodeStaysOpenUntilConfirmed) {
 }
 
 TEST_F(PrintTypeDialogTest, AuthenticationPasswordIsRepeated) {
-    StgSetItem(ctx, kAuthMode, 1);
+    StgSetItemOfId(ctx, kAuthMode, 1);
     SetText(kAuthUser, u"");
     SetText(kAuthPassword, u"");
     EXPECT_EQ(Run(4, kFmAuthenticationPage,
@@ -181,25 +182,25 @@ TEST_F(PrintTypeDialogTest, AuthenticationPasswordIsRepeated) {
 }
 
 TEST_F(PrintTypeDialogTest, HiddenFunctionsStoreTheirFlagsAndTheDiskLimit) {
-    StgSetItem(ctx, 450, 1);
-    StgSetItem(ctx, 451, 0);
-    StgSetItem(ctx, 452, 0);
+    StgSetItem(ctx, SettingItem::zdmHidden2Func3, 1);
+    StgSetItem(ctx, SettingItem::zdmHidden2Func4, 0);
+    StgSetItem(ctx, SettingItem::zdmHidden2Func5, 0);
     EXPECT_EQ(Run(4, kFmHiddenFunctionPage, "click IDOK\n"), IDOK);
     DWORD type = 0;
     EXPECT_EQ(PrinterDword(u"ZMFSave", &type), 1u);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(PrinterDword(u"ZDFSave"), 0xDEADBEEFu);
     // Clearing a flag deletes its value; the disk limit must be given.
-    StgSetItem(ctx, 450, 0);
-    StgSetItem(ctx, 452, 1);
-    StgSetItem(ctx, 681, 0xFFFFFFFF);
+    StgSetItem(ctx, SettingItem::zdmHidden2Func3, 0);
+    StgSetItem(ctx, SettingItem::zdmHidden2Func5, 1);
+    StgSetItem(ctx, SettingItem::zdmDiskSpace, 0xFFFFFFFF);
     EXPECT_EQ(Run(4, kFmHiddenFunctionPage,
                   "click IDOK\nclick IDOK\nclick IDCANCEL\n"
                   "click IDCANCEL\n"),
               IDCANCEL);
     EXPECT_EQ(PrinterDword(u"ZMFSave"), 0xDEADBEEFu);
     EXPECT_EQ(PrinterDword(u"DiskLimit"), 0xDEADBEEFu);
-    StgSetItem(ctx, 681, 500);
+    StgSetItem(ctx, SettingItem::zdmDiskSpace, 500);
     EXPECT_EQ(Run(4, kFmDiskLimitPage, "click IDOK\n"), IDOK);
     EXPECT_EQ(PrinterDword(u"DiskLimit"), 500u);
 }

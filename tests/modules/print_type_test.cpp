@@ -11,6 +11,7 @@
 #include "platform/user/propsheet.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/paper_rules.h"
 #include "settings/ui_control_state.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -52,7 +53,7 @@ class PrintTypeTest : public UiPageTest {
     }
     std::u16string Text(DWORD id) {
         WCHAR text[kTextBufferChars] = {};
-        StgGetItemText(ctx, StgFindItem(ctx, id), text);
+        StgGetItemText(ctx, StgFindItemOfId(ctx, id), text);
         return text;
     }
 };
@@ -67,12 +68,12 @@ TEST_F(PrintTypeTest, CopiesAgainstTheSeparationCycle) {
         {3, 5, 1, 3}, {5, 5, 0, 5}, {7, 5, 0, 7}, {0, 5, 1, 5}, {-2, 5, 1, 5}, {1, -1, 0, 1},
     };
     for (const Case& c : cases) {
-        StgSetItem(ctx, kCopies, c.copies);
-        StgSetItem(ctx, kCycle, c.cycle);
+        StgSetItemOfId(ctx, kCopies, c.copies);
+        StgSetItemOfId(ctx, kCycle, c.cycle);
         EXPECT_EQ(FmEvalPrintTypeCondition(ctx, 1403), c.below) << c.copies << "/" << c.cycle;
         EXPECT_EQ(FmEvalPrintTypeCondition(ctx, 1404), 0u);
         EXPECT_EQ(FmPrintTypeOnAction(ctx, 901, nullptr), 1);
-        EXPECT_EQ(static_cast<SHORT>(StgGetItem(ctx, kCycle)), c.cycleAfter901)
+        EXPECT_EQ(static_cast<SHORT>(StgGetItemOfId(ctx, kCycle)), c.cycleAfter901)
             << c.copies << "/" << c.cycle;
     }
     EXPECT_EQ(FmPrintTypeOnAction(ctx, 309, nullptr), 0);
@@ -122,7 +123,7 @@ TEST_F(PrintTypeTest, ComboChangeKeepsTheListAtTheNextRefresh) {
 TEST_F(PrintTypeTest, UnknownPrintQualityTakesTheDescriptionDefault) {
     // Item 38 (the resolution) is a pick-one item with a value map in the
     // sample description: the default option comes back as its stored value.
-    ItemRecord* record = StgFindItem(ctx, 38);
+    ItemRecord* record = StgFindItem(ctx, SettingItem::zdmDstResolutionW);
     ASSERT_NE(record, nullptr);
     const INT option = DscGetItemDefault(ctx, 38);
     QualityArg arg{ctx->settings, record, -99};
@@ -134,8 +135,8 @@ TEST_F(PrintTypeTest, UnknownPrintQualityTakesTheDescriptionDefault) {
 TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
     PageRecord* page = StgFindPage(Pages(), 1001);
     ASSERT_NE(page, nullptr);
-    StgSetItem(ctx, kColorMode, 1);
-    StgSetItem(ctx, kColorText, 1);
+    StgSetItemOfId(ctx, kColorMode, 1);
+    StgSetItemOfId(ctx, kColorText, 1);
     ctx->work->savedColorMatching[0] = 2;
     ctx->work->savedColorMatching[1] = 3;
     ctx->work->savedItemMask = 0x1; // only the mode was remembered
@@ -145,12 +146,12 @@ TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
     page->flags = static_cast<WORD>(flags & ~0x20);
     PageArg arg{page};
     EXPECT_EQ(Event(34, &arg), 1);
-    EXPECT_EQ(StgGetItem(ctx, kColorMode), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kColorMode), 1);
     EXPECT_TRUE(RaisedEvents().empty());
     page->flags = static_cast<WORD>(flags | 0x20);
     EXPECT_EQ(Event(34, &arg), 1);
-    EXPECT_EQ(StgGetItem(ctx, kColorMode), 2);
-    EXPECT_EQ(StgGetItem(ctx, kColorText), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kColorMode), 2);
+    EXPECT_EQ(StgGetItemOfId(ctx, kColorText), 1);
     EXPECT_EQ(RaisedEvents(), (std::vector<DWORD>{36, 35}));
     // The confirmation clears the remembered choice.
     EXPECT_EQ(Event(35, &arg), 1);
@@ -164,12 +165,12 @@ TEST_F(PrintTypeTest, HiddenFunctionsOnlyForPrinterProperties) {
         PageRecord* page;
         ControlRecord* control;
     } arg{page, Control(1001, 2017)};
-    StgSetItem(ctx, 706, 0); // called by an application
+    StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc, 0); // called by an application
     RaisedEvents().clear();
     EXPECT_EQ(Event(14, &arg), 1);
     EXPECT_TRUE(RaisedEvents().empty()); // no sub-dialog, so no history push
     DscSetHostLibrary(kDscHostConstraint);
-    StgSetItem(ctx, 706, 1);
+    StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc, 1);
     EXPECT_EQ(Event(14, &arg), 0);
 }
 
@@ -290,7 +291,7 @@ TEST_F(PrintTypeTest, MergeFileMustBeNew) {
 }
 
 TEST_F(PrintTypeTest, VersionDialogShowsTheSubstituteUntilOk) {
-    ItemRecord* version = StgFindItem(ctx, kDriverVersion);
+    ItemRecord* version = StgFindItemOfId(ctx, kDriverVersion);
     StgSetItemText(ctx, version, u"1.20");
     // Without a substitute nothing changes.
     FmBeginVersionDialog(ctx);
@@ -343,9 +344,9 @@ TEST_F(PrintTypePageTest, NetworkKeyIsTypedAgainOnApply) {
     PageRecord* page = Open(kFmAdvancedPage);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->hwnd, nullptr);
-    StgSetItem(ctx, 10354, 1);
-    StgSetItem(ctx, 10355, 1);
-    ItemRecord* key = StgFindItem(ctx, 1114);
+    StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode, 1);
+    StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, 1);
+    ItemRecord* key = StgFindItem(ctx, SettingItem::wdmAuthenticationNetworkKey);
     StgSetItemText(ctx, key, u"k3y!");
     // The key edit's characters: printable ASCII and backspace; no paste.
     EXPECT_EQ(Send(page, 2988, WM_CHAR, 'a'), 0);
@@ -373,7 +374,7 @@ TEST_F(PrintTypePageTest, NetworkKeyIsTypedAgainOnApply) {
     EXPECT_EQ(Text(1114), u"");
     // With the secure mode off the key is not asked again.
     StgSetItemText(ctx, key, u"k3y!");
-    StgSetItem(ctx, 10355, 0);
+    StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, 0);
     Send(page, 2988, WM_SETFOCUS);
     EXPECT_EQ(Apply(page), 0);
     EXPECT_EQ(Text(1114), u"k3y!");
@@ -389,13 +390,13 @@ TEST_F(PrintTypePageTest, TrayNameFocusFollowsTheEdits) {
     ASSERT_NE(page, nullptr);
     constexpr DWORD kTrayNo = 1021;
     EXPECT_EQ(Send(page, 2197, WM_SETFOCUS), 0); // edit 3
-    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 3);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 3);
     EXPECT_EQ(Send(page, 2197, WM_KILLFOCUS), 0);
-    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 0);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 0);
     EXPECT_EQ(Send(page, 2201, WM_SETFOCUS), 0); // edit 5
-    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 5);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 5);
     EXPECT_EQ(Send(page, 2209, WM_SETFOCUS), 0); // edit 9
-    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 9);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 9);
     // A command of another control is not the edit's.
     EXPECT_EQ(Send(page, 2201, WM_COMMAND, MAKEWPARAM(2203, EN_CHANGE)), 0);
 }
@@ -445,7 +446,7 @@ TEST_F(PrintTypePageTest, InitialSettingsPrintAreaAndFitText) {
 
 // The module table offers the pages' messages to the module.
 TEST_F(PrintTypePageTest, PasswordAndKeyEditsAreMasked) {
-    StgSetItem(ctx, 209, kFmPrintStored);
+    StgSetItem(ctx, SettingItem::zdmPrnMethod, kFmPrintStored);
     PageRecord* page = Open(kFmPrintTypePage);
     ASSERT_NE(page, nullptr);
     for (WORD id : {2245, 2533, 3060, 3108}) {
@@ -497,7 +498,7 @@ TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
     std::filesystem::create_directories(
         std::filesystem::path(machine.Host(modelIni)).parent_path());
     ASSERT_TRUE(WritePrivateProfileStringW(u"common", u"DummyVersion", u"0.9", modelIni));
-    StgSetItemText(ctx, StgFindItem(ctx, kDriverVersion), u"2.1");
+    StgSetItemText(ctx, StgFindItemOfId(ctx, kDriverVersion), u"2.1");
     EXPECT_EQ(Send(version, 0, WM_INITDIALOG), 0);
     EXPECT_EQ(Text(kDriverVersion), u"0.9");
     EXPECT_EQ(Send(version, 0, WM_COMMAND, IDOK), 0);

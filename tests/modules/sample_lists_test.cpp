@@ -9,6 +9,7 @@
 #include "modules/option_list.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "settings/predicates_model.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
@@ -159,14 +160,14 @@ TEST_F(SampleListsTest, TheTrayRowsShowTheTraysPaperAndPaperType) {
     row.pszText = const_cast<WCHAR*>(u"Tray 1");
     row.lParam = 2; // tray 1: tray index 0
     SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
-    StgSetItem(ctx, 10175, 8);   // A3 in tray index 0
-    StgSetItem(ctx, 10207, 260); // recycled paper
+    StgSetItem(ctx, SettingItem::zdmTray1Paper, 8);   // A3 in tray index 0
+    StgSetItem(ctx, SettingItem::zdmTray1Media, 260); // recycled paper
 
     struct Case {
         LONG column;
         DWORD option; // the string the cell shows
-    } cases[] = {{1, static_cast<DWORD>(StgGetItemOption(ctx, 10175))},
-                 {3, static_cast<DWORD>(StgGetItemOption(ctx, 10207))}};
+    } cases[] = {{1, static_cast<DWORD>(StgGetItemOption(ctx, SettingItem::zdmTray1Paper))},
+                 {3, static_cast<DWORD>(StgGetItemOption(ctx, SettingItem::zdmTray1Media))}};
     RowPicture drawn;
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTVIEW;
@@ -220,7 +221,7 @@ TEST_F(SampleListsTest, TheInstalledOptionsAreRowsOfTheOptionTableWithTexts) {
     const OptionCheckRow* tray = FmFindOptionRow(274, StgGetModelCode(ctx));
     ASSERT_NE(tray, nullptr);
     for (LONG_PTR installed : {0, 1}) {
-        StgSetItem(ctx, 10018, installed); // ZPD_OptionLCT1
+        StgSetItem(ctx, SettingItem::zdmSourceOptionTypeLCT1, installed); // ZPD_OptionLCT1
         EXPECT_EQ(FmIsOptionInstalled(ctx, tray) != FALSE, installed == 1);
     }
 }
@@ -237,7 +238,7 @@ TEST_F(SampleListsTest, TheCopyProtectionPatternListEditsTheMask) {
         SCOPED_TRACE(c.control);
         const ControlRecord* control = Control(kCopyProtectPage, c.control);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->item, StgFindItem(ctx, c.item));
+        EXPECT_EQ(control->item, StgFindItemOfId(ctx, c.item));
         if (c.options != 0) {
             EXPECT_EQ(Options(control).size(), c.options);
         }
@@ -248,13 +249,14 @@ TEST_F(SampleListsTest, TheCopyProtectionPatternListEditsTheMask) {
 TEST_F(SampleListsTest, TheTonerSavingDensityListsItsDensities) {
     const ControlRecord* list = Control(kQualityPage, 3027);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->item, StgFindItem(ctx, 603));
+    ASSERT_EQ(list->item, StgFindItem(ctx, SettingItem::zdmTonerSaveDensityType));
     const std::vector<DWORD> options = Options(list);
     ASSERT_EQ(options.size(), 3u);
     for (DWORD option : options)
         EXPECT_NE(Text(option), u"") << option;
-    EXPECT_EQ(StgGetItem(ctx, 603), 1) << "standard, the default";
-    EXPECT_EQ(StgGetItemOption(ctx, 603), static_cast<LONG_PTR>(options[0]));
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmTonerSaveDensityType), 1) << "standard, the default";
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmTonerSaveDensityType),
+              static_cast<LONG_PTR>(options[0]));
 }
 
 } // namespace

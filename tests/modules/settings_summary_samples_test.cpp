@@ -7,6 +7,7 @@
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
 #include "tests/settings/context_fixture.h"
 
@@ -60,7 +61,7 @@ class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterf
     // The item a gate or value names; null when it names none.
     const ItemRecord* ItemOf(WORD reference) {
         if ((reference & kSummaryItemRef) != 0)
-            return StgFindItem(ctx, reference & ~kSummaryItemRef);
+            return StgFindItemOfId(ctx, reference & ~kSummaryItemRef);
         return StgFindSymbolById(reference) != nullptr ? StgFindItemBySymbol(ctx, reference)
                                                        : nullptr;
     }

@@ -3,6 +3,7 @@
 // when it changed.
 #include "moduledialogs/module_dialogs.h"
 #include "modules/settings_summary.h"
+#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_page_fixture.h"
 
 #include <string>
@@ -24,9 +25,9 @@ class SettingsSummaryTest : public UiPageTest {
         FmSetModuleEventHook(nullptr);
         SetText(kUserCode, u"4321");
     }
-    void Set(DWORD id, LONG_PTR v) { StgSetItem(ctx, id, v); }
+    void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
     void SetText(DWORD id, const char16_t* text) {
-        StgSetItemText(ctx, StgFindItem(ctx, id), text);
+        StgSetItemText(ctx, StgFindItemOfId(ctx, id), text);
     }
     std::u16string Compose(const SummaryList* list, INT capacity = kFmSummaryChars) {
         std::u16string text(static_cast<size_t>(capacity), u'#');
@@ -158,8 +159,8 @@ TEST_F(SettingsSummaryTest, CompanionAndInstalledOptions) {
 
 TEST_F(SettingsSummaryTest, DescriptionConstraintHidesItsSetting) {
     // Item 211 (its symbol's node) excluded while collation is on.
-    const SymbolRecord* symbol =
-        StgFindSymbolById(static_cast<std::uint32_t>(StgFindItem(ctx, 211)->symbolId));
+    const SymbolRecord* symbol = StgFindSymbolById(
+        static_cast<std::uint32_t>(StgFindItem(ctx, SettingItem::zdmActionSecurity)->symbolId));
     ASSERT_NE(symbol, nullptr);
     const std::string name = symbol->name;
     UseRules("*FileVersion: 1.0\n*OpenUI *" + name + ": Boolean\n*CloseUI\n" +
@@ -282,8 +283,8 @@ TEST_F(SettingsSummaryTest, SettingsWithoutANodeShowWords) {
 
 TEST_F(SettingsSummaryTest, PlainControlShowsItsSettingWithLineBreaks) {
     ControlRecord control{};
-    control.controlId = 2001;             // no summary list
-    control.item = StgFindItem(ctx, 926); // a text of 513 bytes
+    control.controlId = 2001;                                       // no summary list
+    control.item = StgFindItem(ctx, SettingItem::wdmPresetComment); // a text of 513 bytes
     control.hwnd = CreateWindowExW(0, u"Edit", u"old", WS_POPUP | ES_MULTILINE, 0, 0, 200, 200,
                                    nullptr, nullptr, nullptr, nullptr);
     windows.push_back(control.hwnd);

@@ -4,6 +4,7 @@
 #include "config/cfg_stamp_list.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/watermark.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
@@ -38,12 +39,12 @@ class WatermarkTest : public UiPageTest {
         ASSERT_EQ(CfgGetStampCount(ctx), n);
     }
     void Name(const std::u16string& name) {
-        StgSetItemText(ctx, StgFindItem(ctx, kTextName), name.c_str());
+        StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), name.c_str());
     }
     std::u16string StoredName(INT n) {
         CfgLoadStamp(ctx, n);
         WCHAR text[64]{};
-        StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
+        StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
         return text;
     }
 };
@@ -170,20 +171,21 @@ struct FacePicker {
     DWORD indexItem;
 };
 constexpr FacePicker kPickers[] = {
-    {kFmTextStampPage, kFmTextStampFace, kFmTextStampDefaults, kFmStampFaceItem, 933},
-    {kFmMarginPage, kFmMarginFace, kFmMarginDefaults, kFmMarginFaceItem, 988},
-    {kFmCopyProtectPage, kFmCopyProtectFace, kFmCopyProtectDefaults, kFmCopyProtectFaceItem, 1111},
+    {kFmTextStampPage, kFmTextStampFace, kFmTextStampDefaults, ItemId(kFmStampFaceItem), 933},
+    {kFmMarginPage, kFmMarginFace, kFmMarginDefaults, ItemId(kFmMarginFaceItem), 988},
+    {kFmCopyProtectPage, kFmCopyProtectFace, kFmCopyProtectDefaults, ItemId(kFmCopyProtectFaceItem),
+     1111},
 };
 
 class WatermarkFaceTest : public WatermarkTest {
   protected:
     std::u16string Face(DWORD item) {
         WCHAR text[64]{};
-        StgGetItemText(ctx, StgFindItem(ctx, item), text);
+        StgGetItemText(ctx, StgFindItemOfId(ctx, item), text);
         return text;
     }
     void SetFace(DWORD item, const std::u16string& face) {
-        StgSetItemText(ctx, StgFindItem(ctx, item), face.c_str());
+        StgSetItemText(ctx, StgFindItemOfId(ctx, item), face.c_str());
     }
     // The face that stands in for one that is not installed.
     static std::u16string Fallback(const std::vector<std::u16string>& entries) {
@@ -230,7 +232,7 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
         const std::u16string fallback = Fallback(faces);
         EXPECT_EQ(Face(p.faceItem), fallback) << p.page;
         EXPECT_EQ(Selected(), Index(faces, fallback)) << p.page;
-        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, fallback)) << p.page;
+        EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), Index(faces, fallback)) << p.page;
 
         // An installed face is selected as it stands.
         const auto other = std::find_if(faces.rbegin(), faces.rend(),
@@ -240,7 +242,7 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
         faces = OpenWith(p, installed);
         EXPECT_EQ(Face(p.faceItem), installed) << p.page;
         EXPECT_EQ(Selected(), Index(faces, installed)) << p.page;
-        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, installed)) << p.page;
+        EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), Index(faces, installed)) << p.page;
     }
 }
 
@@ -255,7 +257,7 @@ TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
             ASSERT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << p.page;
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
             EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
-            EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
+            EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), Index(faces, face)) << p.page;
             // The choice as OK takes it from the combo.
             FmOnFontComboSelect(ctx, page, combo, p.faceItem);
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
@@ -275,10 +277,10 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
         SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
         EXPECT_EQ(Offer(combo, CBN_SELCHANGE), 1) << p.page;
         EXPECT_EQ(Face(p.faceItem), faces[pick]) << p.page;
-        EXPECT_EQ(StgGetItem(ctx, p.indexItem), pick) << p.page;
+        EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), pick) << p.page;
 
         // Defaults: the interface face, whatever was chosen.
-        StgSetItem(ctx, 10418, 0);
+        StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
         ControlRecord* defaults = Control(p.page, p.defaults);
         ASSERT_NE(defaults, nullptr) << p.page;
         EXPECT_EQ(Offer(defaults, BN_CLICKED), 1) << p.page;
@@ -288,26 +290,26 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
         // Under the default lock the margin and copy-protection faces stay.
         SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
         Offer(combo, CBN_SELCHANGE);
-        StgSetItem(ctx, 10418, 1);
+        StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 1);
         Offer(defaults, BN_CLICKED);
         const bool kept = p.page != kFmTextStampPage;
         EXPECT_EQ(Face(p.faceItem), kept ? faces[pick] : fallback) << p.page;
         EXPECT_EQ(Selected(), kept ? pick : Index(faces, fallback)) << p.page;
-        StgSetItem(ctx, 10418, 0);
+        StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
     }
 }
 
 TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
     ControlRecord none{};
     none.controlId = kFmMarginFace;
-    SetFace(kFmMarginFaceItem, u"Kept");
-    FmFillFontCombo(ctx, nullptr, &none, kFmMarginFaceItem);
-    FmOnFontComboSelect(ctx, nullptr, &none, kFmMarginFaceItem);
-    EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
+    SetFace(ItemId(kFmMarginFaceItem), u"Kept");
+    FmFillFontCombo(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
+    FmOnFontComboSelect(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
+    EXPECT_EQ(Face(ItemId(kFmMarginFaceItem)), u"Kept");
     // No such combo on the page: nothing to reset.
     PageRecord* margin = StgFindPage(Pages(), kFmMarginPage);
-    FmResetFontChoice(ctx, margin, kFmMarginFaceItem, 9999);
-    EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
+    FmResetFontChoice(ctx, margin, ItemId(kFmMarginFaceItem), 9999);
+    EXPECT_EQ(Face(ItemId(kFmMarginFaceItem)), u"Kept");
     // Messages of other controls and pages are not the pickers'.
     EXPECT_EQ(FmCopyProtectDialogOnMessage(ctx, margin, nullptr, WM_COMMAND, 0, 0), 0);
 }

@@ -1,6 +1,7 @@
 // The context caches: which parked context serves which open, the 500 ms
 // horizon with a moved clock, take-over of the oldest slot, and opens and
 // releases on several threads.
+#include "settings/item_access_by_id.h"
 #include "tests/settings/context_fixture.h"
 
 #include <atomic>
@@ -75,9 +76,9 @@ TEST_F(ContextCacheTest, ReuseTable) {
                                                  c.firstKind, c.firstDocProps, nullptr);
         ASSERT_NE(first, nullptr);
         if (first->settings != nullptr) {
-            StgSetItem(first, kCopiesItem, 77);
+            StgSetItemOfId(first, kCopiesItem, 77);
             if (c.workStack) {
-                StgSetItem(first, kWorkStackItem, StgGetItem(first, kWorkStackItem) | 1);
+                StgSetItemOfId(first, kWorkStackItem, StgGetItemOfId(first, kWorkStackItem) | 1);
             }
         }
         StgFreeContext(first, c.closeType);
@@ -87,7 +88,7 @@ TEST_F(ContextCacheTest, ReuseTable) {
         SettingContext* again = StgCreateContext(second, second, nullptr, c.secondMode,
                                                  c.secondKind, c.secondDocProps, nullptr);
         ASSERT_NE(again, nullptr);
-        const bool reused = again->settings != nullptr && StgGetItem(again, kCopiesItem) == 77;
+        const bool reused = again->settings != nullptr && StgGetItemOfId(again, kCopiesItem) == 77;
         EXPECT_EQ(reused, c.reused);
         // The new owner's handles, whichever context it got.
         EXPECT_EQ(again->printer, second);
@@ -114,12 +115,12 @@ TEST_F(ContextCacheTest, HorizonAcrossTheTickWrap) {
         SetTick(c.parkedAt);
         SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(ctx, nullptr);
-        StgSetItem(ctx, kCopiesItem, 77);
+        StgSetItemOfId(ctx, kCopiesItem, 77);
         StgCloseContext(ctx);
         Advance(c.advance);
         SettingContext* again = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(StgGetItem(again, kCopiesItem) == 77, c.reused);
+        EXPECT_EQ(StgGetItemOfId(again, kCopiesItem) == 77, c.reused);
         StgFreeContext(again, kCloseFreeNow);
     }
 }
@@ -129,7 +130,7 @@ TEST_F(ContextCacheTest, ThirdReleaseTakesOverTheOldestSlot) {
     for (int i = 0; i < 3; ++i) {
         ctx[i] = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(ctx[i], nullptr);
-        StgSetItem(ctx[i], kCopiesItem, 100 + i);
+        StgSetItemOfId(ctx[i], kCopiesItem, 100 + i);
     }
     SetTick(0xFFFFFFF0u); // the three releases straddle the wrap
     for (int i = 0; i < 3; ++i) {
@@ -141,7 +142,7 @@ TEST_F(ContextCacheTest, ThirdReleaseTakesOverTheOldestSlot) {
     // the two younger ones are still there.
     SettingContext* a = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     SettingContext* b = StgOpenContext(printer, printer, nullptr, kKindGeneral);
-    const LONG_PTR values[2] = {StgGetItem(a, kCopiesItem), StgGetItem(b, kCopiesItem)};
+    const LONG_PTR values[2] = {StgGetItemOfId(a, kCopiesItem), StgGetItemOfId(b, kCopiesItem)};
     EXPECT_TRUE((values[0] == 101 && values[1] == 102) || (values[0] == 102 && values[1] == 101));
     EXPECT_EQ(StgCachedContextCount(), 0u);
     StgCloseContext(a);
@@ -195,7 +196,7 @@ TEST_F(ContextCacheTest, ConcurrentOpenAndRelease) {
                     ++failures;
                     continue;
                 }
-                StgSetItem(ctx, kCopiesItem, t * 1000 + round);
+                StgSetItemOfId(ctx, kCopiesItem, t * 1000 + round);
                 if (round % 7 == 0) {
                     StgFlushContextCaches(FALSE);
                 }

@@ -72,8 +72,9 @@ TEST_F(ContextOpenTest, LoadModesBuildTheirParts) {
         SettingContext* tmpl = StgGetContextTemplate();
         ASSERT_EQ(ctx->items.count, kItemCount);
         EXPECT_NE(ctx->items.first, tmpl->items.first);
-        EXPECT_EQ(StgFindItem(ctx, 10434)->id, 10434u);
-        EXPECT_NE(StgFindItem(ctx, 7)->side, StgFindItem(tmpl, 7)->side);
+        EXPECT_EQ(StgFindItem(ctx, SettingItem::zdmLockDstResolutionBoth)->id, 10434u);
+        EXPECT_NE(StgFindItem(ctx, SettingItem::dmOrientation)->side,
+                  StgFindItem(tmpl, SettingItem::dmOrientation)->side);
         EXPECT_NE(ctx->model, tmpl->model);
         EXPECT_EQ(std::memcmp(ctx->model, StgGetModelTemplate(), kModelRecordSize), 0);
         const TableHeader<const PageRecord>& pages = StgGetPageTable();
@@ -205,8 +206,8 @@ TEST_F(ContextOpenTest, TemplateReadsZero) {
     EXPECT_EQ(tmpl->items.count, kItemCount);
     EXPECT_EQ(tmpl->symbols.count, kSymbolCount);
     EXPECT_EQ(tmpl->messages.count, kMessageCount);
-    EXPECT_EQ(StgGetItem(tmpl, 7), 0);
-    EXPECT_EQ(StgGetItem(tmpl, 10001), 0);
+    EXPECT_EQ(StgGetItem(tmpl, SettingItem::dmOrientation), 0);
+    EXPECT_EQ(StgGetItem(tmpl, SettingItem::zdmServerLogCode), 0);
     EXPECT_EQ(View(StgModelSlots(tmpl)[49].text), u"US");
 }
 

@@ -3,6 +3,7 @@
 #include "tests/settings/context_fixture.h"
 
 #include "settings/context_snapshot.h"
+#include "settings/item_access_by_id.h"
 
 #include <cstring>
 
@@ -32,14 +33,14 @@ class ContextSnapshotTest : public ContextTest {
     void GiveList(const FontList& list, DWORD n, BYTE fill) {
         void* block = StgAllocZeroed(n * list.entrySize);
         std::memset(block, fill, n * list.entrySize);
-        StgSetItem(ctx, list.countItem, n);
-        StgSetItem(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(block));
+        StgSetItemOfId(ctx, list.countItem, n);
+        StgSetItemOfId(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(block));
     }
     void* Live(const FontList& list) {
-        return reinterpret_cast<void*>(StgGetItem(ctx, list.referenceItem));
+        return reinterpret_cast<void*>(StgGetItemOfId(ctx, list.referenceItem));
     }
     void* Copy(const FontList& list) {
-        return reinterpret_cast<void*>(StgGetBaselineItem(ctx, list.referenceItem));
+        return reinterpret_cast<void*>(StgGetBaselineItemOfId(ctx, list.referenceItem));
     }
     SettingContext* ctx = nullptr;
 };
@@ -48,17 +49,17 @@ TEST_F(ContextSnapshotTest, CopiesShareNoFontBlock) {
     GiveList(kLists[0], 3, 0x11);
     GiveList(kLists[1], 2, 0x22);
     GiveList(kLists[2], 1, 0x33);
-    StgSetItem(ctx, 12, 5);
+    StgSetItem(ctx, SettingItem::dmCopies, 5);
     ASSERT_TRUE(StgSnapshotSettings(ctx));
-    EXPECT_EQ(StgGetBaselineItem(ctx, 12), 5);
+    EXPECT_EQ(StgGetBaselineItem(ctx, SettingItem::dmCopies), 5);
     for (const FontList& list : kLists) {
         SCOPED_TRACE(list.referenceItem);
         void* live = Live(list);
         void* copy = Copy(list);
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, live);
-        const DWORD n = static_cast<DWORD>(StgGetItem(ctx, list.countItem));
-        EXPECT_EQ(StgGetBaselineItem(ctx, list.countItem), static_cast<LONG_PTR>(n));
+        const DWORD n = static_cast<DWORD>(StgGetItemOfId(ctx, list.countItem));
+        EXPECT_EQ(StgGetBaselineItemOfId(ctx, list.countItem), static_cast<LONG_PTR>(n));
         EXPECT_EQ(std::memcmp(copy, live, n * list.entrySize), 0);
         // A change of the live list leaves the baseline as it was.
         std::memset(live, 0x7F, n * list.entrySize);
@@ -83,14 +84,14 @@ TEST_F(ContextSnapshotTest, SecondSnapshotFreesTheFirstCopies) {
 
 TEST_F(ContextSnapshotTest, EmptyOrUnbelievableListsGiveNoCopy) {
     // A count without a block, a block with count 0, a negative count.
-    StgSetItem(ctx, 10004, 3);
+    StgSetItem(ctx, SettingItem::zdmFontTableNum, 3);
     GiveList(kLists[1], 2, 0x55);
-    StgSetItem(ctx, 10006, 0);
+    StgSetItem(ctx, SettingItem::zdmDeviceFontNum, 0);
     GiveList(kLists[2], 1, 0x66);
-    StgSetItem(ctx, 10008, -1);
+    StgSetItem(ctx, SettingItem::zdmOptionFontNum, -1);
     ASSERT_TRUE(StgSnapshotSettings(ctx));
     for (const FontList& list : kLists) {
-        EXPECT_EQ(StgGetBaselineItem(ctx, list.countItem), 0);
+        EXPECT_EQ(StgGetBaselineItemOfId(ctx, list.countItem), 0);
         EXPECT_EQ(Copy(list), nullptr);
     }
 }

@@ -48,11 +48,11 @@ constexpr Paper kSamplePapers[] = {
 constexpr INT kSamplePaperCount = static_cast<INT>(std::size(kSamplePapers));
 
 TEST_F(DeviceCapsTest, SamplePapersIdsAndSizes) {
-    ASSERT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), kSamplePaperCount);
+    ASSERT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), kSamplePaperCount);
     std::vector<WORD> ids(kSamplePaperCount);
     std::vector<INT> sizes(2 * kSamplePaperCount);
-    ASSERT_EQ(StgGetPaperIds(ctx, ids.data(), kCapsPaperItem), kSamplePaperCount);
-    ASSERT_EQ(StgGetPaperSizes(ctx, sizes.data(), kCapsPaperItem), kSamplePaperCount);
+    ASSERT_EQ(StgGetPaperIds(ctx, ids.data(), ItemId(kCapsPaperItem)), kSamplePaperCount);
+    ASSERT_EQ(StgGetPaperSizes(ctx, sizes.data(), ItemId(kCapsPaperItem)), kSamplePaperCount);
     for (INT n = 0; n < kSamplePaperCount; ++n) {
         EXPECT_EQ(ids[n], kSamplePapers[n].id) << n;
         EXPECT_EQ(sizes[2 * n], kSamplePapers[n].width) << n;
@@ -61,17 +61,17 @@ TEST_F(DeviceCapsTest, SamplePapersIdsAndSizes) {
 }
 
 TEST_F(DeviceCapsTest, SamplePaperNamesTakeSixtyFourCharactersEach) {
-    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, kCapsPaperItem),
+    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, ItemId(kCapsPaperItem)),
               kSamplePaperCount);
     std::vector<WCHAR> names(kCapsPaperNameChars * (kSamplePaperCount + 1), u'x');
-    EXPECT_EQ(StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, kCapsPaperItem),
+    EXPECT_EQ(StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, ItemId(kCapsPaperItem)),
               kSamplePaperCount);
     // Every entry is zero-filled (the resource strings are empty here);
     // nothing is written past the last entry.
     for (INT n = 0; n < kCapsPaperNameChars * kSamplePaperCount; ++n)
         ASSERT_EQ(names[n], u'\0') << n;
     EXPECT_EQ(names[kCapsPaperNameChars * kSamplePaperCount], u'x');
-    EXPECT_EQ(StgGetPaperNames(ctx, names.data(), 0, kCapsPaperItem), -1);
+    EXPECT_EQ(StgGetPaperNames(ctx, names.data(), 0, ItemId(kCapsPaperItem)), -1);
 }
 
 TEST_F(DeviceCapsTest, SampleBinsFollowTheSourceRules) {
@@ -85,16 +85,17 @@ TEST_F(DeviceCapsTest, SampleBinsFollowTheSourceRules) {
         {43, true, {7, 1, 3, 2, 4, 11}}, // a module that answers lists every bin
     };
     for (const Case& c : cases) {
-        Set(kCapsPaperItem, c.paper);
+        Set(ItemId(kCapsPaperItem), c.paper);
         FmSetModuleEventHook(c.moduleAnswers ? &AnswerListEvents : &RecordEvent);
         std::vector<WORD> bins(8, 0xFFFF);
-        const INT count = StgGetBins(ctx, bins.data(), kCapsSourceItem);
+        const INT count = StgGetBins(ctx, bins.data(), ItemId(kCapsSourceItem));
         ASSERT_GT(count, 0);
         bins.resize(static_cast<std::size_t>(count));
         EXPECT_EQ(bins, c.bins) << "paper " << c.paper;
-        EXPECT_EQ(StgGetBins(ctx, nullptr, kCapsSourceItem), count);
+        EXPECT_EQ(StgGetBins(ctx, nullptr, ItemId(kCapsSourceItem)), count);
         std::vector<WCHAR> names(kCapsBinNameChars * 8, u'x');
-        EXPECT_EQ(StgGetBinNames(ctx, names.data(), kCapsBinNameChars, kCapsSourceItem), count);
+        EXPECT_EQ(StgGetBinNames(ctx, names.data(), kCapsBinNameChars, ItemId(kCapsSourceItem)),
+                  count);
         EXPECT_EQ(names[kCapsBinNameChars * count - 1], u'\0');
         EXPECT_EQ(names[kCapsBinNameChars * count], u'x');
     }
@@ -128,36 +129,36 @@ TEST_F(DeviceCapsTest, EveryPaperExcludedGivesNoList) {
                         "*Item 1=PaperRules: { {IDS_PAPERSIZE_9 IsA4 NULL NULL} }\n"
                         "*Exclusive: { {ZPD_IDC_PRESET_CHOICE_PAPERSIZE NULL NULL PaperRules "
                         "NULL NULL NULL NULL} }\n"));
-    Set(kCapsPaperItem, 9);
-    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), -1);
-    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, kCapsPaperItem), -1);
-    EXPECT_EQ(StgGetPaperSizes(ctx, nullptr, kCapsPaperItem), -1);
-    Set(kCapsPaperItem, 8); // the rule holds no longer
-    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), 1);
+    Set(ItemId(kCapsPaperItem), 9);
+    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
+    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, ItemId(kCapsPaperItem)), -1);
+    EXPECT_EQ(StgGetPaperSizes(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
+    Set(ItemId(kCapsPaperItem), 8); // the rule holds no longer
+    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), 1);
 }
 
 TEST_F(DeviceCapsTest, ListsChangeNoSetting) {
-    Set(kCapsPaperItem, 43);
+    Set(ItemId(kCapsPaperItem), 43);
     f->Settle();
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     const SettingsSnapshot before(*f);
     // (room for every paper of the list, as a program asks the count first)
-    const INT papers = StgGetPaperIds(ctx, nullptr, kCapsPaperItem);
+    const INT papers = StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem));
     ASSERT_GT(papers, 0);
     const auto room = static_cast<std::size_t>(std::max(papers, 16));
     std::vector<WORD> ids(room);
     std::vector<WCHAR> names(kCapsPaperNameChars * room);
     std::vector<INT> pairs(2 * room);
-    StgGetPaperIds(ctx, ids.data(), kCapsPaperItem);
-    StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, kCapsPaperItem);
-    StgGetPaperSizes(ctx, pairs.data(), kCapsPaperItem);
-    StgGetBins(ctx, ids.data(), kCapsSourceItem);
-    StgGetBinNames(ctx, names.data(), kCapsBinNameChars, kCapsSourceItem);
+    StgGetPaperIds(ctx, ids.data(), ItemId(kCapsPaperItem));
+    StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, ItemId(kCapsPaperItem));
+    StgGetPaperSizes(ctx, pairs.data(), ItemId(kCapsPaperItem));
+    StgGetBins(ctx, ids.data(), ItemId(kCapsSourceItem));
+    StgGetBinNames(ctx, names.data(), kCapsBinNameChars, ItemId(kCapsSourceItem));
     StgGetResolutions(ctx, pairs.data());
     LONG low = 0;
     LONG high = 0;
-    EXPECT_TRUE(StgGetCustomRange(ctx, kCapsCustomWidthItem, &low, &high));
-    EXPECT_TRUE(StgGetCustomRange(ctx, kCapsCustomLengthItem, &low, &high));
+    EXPECT_TRUE(StgGetCustomRange(ctx, ItemId(kCapsCustomWidthItem), &low, &high));
+    EXPECT_TRUE(StgGetCustomRange(ctx, ItemId(kCapsCustomLengthItem), &low, &high));
     StgGetPaperExtent(ctx, nullptr, kCapsMaxExtent);
     EXPECT_TRUE(before.SameAs(*f));
 }
@@ -187,7 +188,7 @@ TEST(DeviceCapsExtent, MinimumAndMaximumOnTheTemplate) {
     }
     LONG low = 0;
     LONG high = 0;
-    ASSERT_TRUE(StgGetCustomRange(tmpl, kCapsCustomWidthItem, &low, &high));
+    ASSERT_TRUE(StgGetCustomRange(tmpl, ItemId(kCapsCustomWidthItem), &low, &high));
     EXPECT_EQ(low, 1000);
     EXPECT_EQ(high, 3050); // 3051 converted, rounded inward
     EXPECT_FALSE(StgGetCustomRange(tmpl, 8, &low, &high));
@@ -266,25 +267,25 @@ TEST_F(DeviceCapsPapersTest, CustomSizesAndAMissingConstant) {
     f->SetOption(341, 12000);
 
     // The paper without a constant spoils the id list but keeps its name.
-    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), -1);
+    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
     std::vector<WCHAR> names(4 * kCapsPaperNameChars, u'x');
-    ASSERT_EQ(StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, kCapsPaperItem), 4);
+    ASSERT_EQ(StgGetPaperNames(ctx, names.data(), kCapsPaperNameChars, ItemId(kCapsPaperItem)), 4);
     EXPECT_EQ(std::u16string(names.data()), u"");
     EXPECT_EQ(std::u16string(names.data() + kCapsPaperNameChars), u"My envelope");
     EXPECT_EQ(std::u16string(names.data() + 2 * kCapsPaperNameChars), u""); // 256: its string
 
     std::vector<INT> sizes(8);
-    ASSERT_EQ(StgGetPaperSizes(ctx, sizes.data(), kCapsPaperItem), 4);
+    ASSERT_EQ(StgGetPaperSizes(ctx, sizes.data(), ItemId(kCapsPaperItem)), 4);
     EXPECT_EQ(sizes, (std::vector<INT>{2100, 2970, 1016, 1524, 1270, 2540, 1234, 2345}));
 }
 
 TEST_F(DeviceCapsPapersTest, NoUsablePaperNode) {
     ASSERT_TRUE(Load("*OpenUI *ZPD_PaperSize: PickOne\n"
                      "*ZPD_PaperSize IDS_PAPERSIZE_9 A4: \"\"\n*CloseUI\n"));
-    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, kCapsPaperItem), -1);
-    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, kCapsPaperItem), -1);
-    EXPECT_EQ(StgGetPaperSizes(ctx, nullptr, kCapsPaperItem), -1);
-    EXPECT_EQ(StgGetBins(ctx, nullptr, kCapsSourceItem), -1);
+    EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
+    EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, ItemId(kCapsPaperItem)), -1);
+    EXPECT_EQ(StgGetPaperSizes(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
+    EXPECT_EQ(StgGetBins(ctx, nullptr, ItemId(kCapsSourceItem)), -1);
 }
 
 TEST_F(DeviceCapsPapersTest, ResolutionFallbacks) {
@@ -312,7 +313,7 @@ TEST_F(DeviceCapsPapersTest, ResolutionFallbacks) {
         if (!c.text.empty()) {
             ASSERT_TRUE(Load(c.text));
         }
-        f->Set(kCapsResolutionItem, c.current);
+        f->Set(ItemId(kCapsResolutionItem), c.current);
         std::vector<INT> pairs(2, 0);
         ASSERT_EQ(StgGetResolutions(ctx, pairs.data()), 1) << c.text;
         EXPECT_EQ(pairs, c.pairs) << c.text;

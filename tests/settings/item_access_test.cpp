@@ -2,6 +2,7 @@
 // the reference-item handles and the area-offset checks.
 #include "item_fixture.h"
 #include "settings/context_open.h"
+#include "settings/item_access_by_id.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(ItemAccess, BitWritesTouchOnlyTheirBit) {
     // item 10412 is bit 26 = code 42: bit 2 of offset + 3).
     BYTE* locks = f->block.bytes + kArea2Start + 336;
     StgWriteU32(locks, 0);
-    StgSetItem(&f->ctx, 10412, 1);
+    StgSetItem(&f->ctx, SettingItem::zdmLockInfo26, 1);
     EXPECT_EQ(StgReadU32(locks), 1u << 26);
     EXPECT_EQ(locks[3], 0x04);
 }
@@ -98,7 +99,7 @@ TEST(ItemAccess, WriteSideEffects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scaleType);
         StgWriteBaselineRaw(&f->ctx, scaleV, 0);
-        StgSetItem(&f->ctx, 87, c.scaleType);
+        StgSetItem(&f->ctx, SettingItem::zdmScaleType, c.scaleType);
         StgWriteRaw(&f->ctx, scaleV, 0);
         for (auto& r : f->records) {
             r.flags &= ~kItemChangeMark;
@@ -133,17 +134,17 @@ TEST(ItemAccess, WriteSideEffects) {
 
 TEST(ItemAccess, ReferenceCopies) {
     auto f = MakeItemFixture();
-    StgSetItem(&f->ctx, 12, 2);
-    StgSetBaselineItem(&f->ctx, 12, 4);
+    StgSetItem(&f->ctx, SettingItem::dmCopies, 2);
+    StgSetBaselineItem(&f->ctx, SettingItem::dmCopies, 4);
     StgWriteU16(f->lockDefault.bytes + 86, 6);
     ItemRecord* r = nullptr;
-    EXPECT_EQ(StgGetItem(&f->ctx, 12), 2);
-    EXPECT_EQ(StgGetBaselineItem(&f->ctx, 12, &r), 4);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmCopies), 2);
+    EXPECT_EQ(StgGetBaselineItem(&f->ctx, SettingItem::dmCopies, &r), 4);
     EXPECT_EQ(r, f->Item(12));
-    EXPECT_EQ(StgGetLockDefaultItem(&f->ctx, 12), 6);
+    EXPECT_EQ(StgGetLockDefaultItem(&f->ctx, SettingItem::dmCopies), 6);
     EXPECT_EQ(StgItemLockDefaultStorage(&f->ctx, r), f->lockDefault.bytes + 86);
     f->work.lockDefaultBlock = nullptr;
-    EXPECT_EQ(StgGetLockDefaultItem(&f->ctx, 12), 0);
+    EXPECT_EQ(StgGetLockDefaultItem(&f->ctx, SettingItem::dmCopies), 0);
     EXPECT_EQ(StgItemLockDefaultStorage(&f->ctx, r), nullptr);
 }
 
@@ -178,8 +179,8 @@ TEST(ItemAccess, AreaOffsetsAreChecked) {
     EXPECT_EQ(StgItemStorage(&f->ctx, &none), nullptr);
     EXPECT_EQ(StgReadRaw(&f->ctx, &none), 0);
     f->ctx.settings = nullptr;
-    EXPECT_EQ(StgGetItem(&f->ctx, 12), 0);
-    StgSetItem(&f->ctx, 12, 1);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmCopies), 0);
+    StgSetItem(&f->ctx, SettingItem::dmCopies, 1);
     EXPECT_EQ(StgGetSettingsBlock(&f->ctx), nullptr);
 }
 
@@ -187,30 +188,31 @@ TEST(ItemAccess, AreaOffsetsAreChecked) {
 // reference of their heap block.
 TEST(ItemAccess, ReferenceItemsUseHandles) {
     auto f = MakeItemFixture();
-    for (DWORD id : {kFontTableItem, kDeviceFontItem, kOptionFontItem}) {
+    for (SettingItem item : {kFontTableItem, kDeviceFontItem, kOptionFontItem}) {
+        const DWORD id = ItemId(item);
         SCOPED_TRACE(id);
         void* block = StgAllocZeroed(4 * 68);
-        StgSetItem(&f->ctx, id, reinterpret_cast<LONG_PTR>(block));
-        EXPECT_EQ(StgGetItem(&f->ctx, id), reinterpret_cast<LONG_PTR>(block));
+        StgSetItem(&f->ctx, item, reinterpret_cast<LONG_PTR>(block));
+        EXPECT_EQ(StgGetItem(&f->ctx, item), reinterpret_cast<LONG_PTR>(block));
         ItemRecord* r = f->Item(id);
         const DWORD slot = StgReadU32(StgItemStorage(&f->ctx, r));
         EXPECT_NE(slot, 0u);
         EXPECT_EQ(StgResolveItemBlock(&f->ctx, slot), block);
         // The same block keeps its handle; the baseline copy resolves too.
-        StgSetBaselineItem(&f->ctx, id, reinterpret_cast<LONG_PTR>(block));
+        StgSetBaselineItem(&f->ctx, item, reinterpret_cast<LONG_PTR>(block));
         EXPECT_EQ(StgReadU32(StgItemBaselineStorage(&f->ctx, r)), slot);
-        EXPECT_EQ(StgGetBaselineItem(&f->ctx, id), reinterpret_cast<LONG_PTR>(block));
+        EXPECT_EQ(StgGetBaselineItem(&f->ctx, item), reinterpret_cast<LONG_PTR>(block));
         StgFreeItemBlock(&f->ctx, block);
-        EXPECT_EQ(StgGetItem(&f->ctx, id), 0); // a freed block is never handed out
-        StgSetItem(&f->ctx, id, 0);
+        EXPECT_EQ(StgGetItem(&f->ctx, item), 0); // a freed block is never handed out
+        StgSetItem(&f->ctx, item, 0);
         EXPECT_EQ(StgReadU32(StgItemStorage(&f->ctx, r)), 0u);
     }
     // A slot value that is no handle of this context resolves to nothing.
     StgWriteU32(f->block.bytes + kArea2Start + 16, 0xDEADBEEF);
     EXPECT_EQ(StgGetItem(&f->ctx, kFontTableItem), 0);
     // Other 32-bit items keep their numbers.
-    StgSetItem(&f->ctx, 10011, 0xDEADBEEF);
-    EXPECT_EQ(StgGetItem(&f->ctx, 10011), 0xDEADBEEF);
+    StgSetItem(&f->ctx, SettingItem::zdmInstOptionFont, 0xDEADBEEF);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::zdmInstOptionFont), 0xDEADBEEF);
 }
 
 // A list reloaded over an older one leaves the older block to the handle

@@ -45,7 +45,7 @@ TEST(ItemDevmode, PublicItemsAtDevmodeFields) {
         EXPECT_EQ(StgItemStorage(&f->ctx, r), f->block.bytes + c.offset);
     }
     // A value written by item is the device mode's field.
-    StgSetItem(&f->ctx, 12, 3);
+    StgSetItem(&f->ctx, SettingItem::dmCopies, 3);
     StgSetItemText(&f->ctx, f->Item(1), u"Office printer");
     DEVMODEW dm;
     std::memcpy(&dm, f->block.bytes, sizeof dm);

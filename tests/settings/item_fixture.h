@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 
 #include <cstring>
@@ -42,7 +43,7 @@ struct ItemFixture {
         StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
     }
 
-    ItemRecord* Item(DWORD id) { return StgFindItem(&ctx, id); }
+    ItemRecord* Item(DWORD id) { return StgFindItemOfId(&ctx, id); }
 
     // Absolute block offset of an item's value in a stamped block.
     static DWORD BlockOffset(const ItemRecord* r) {

@@ -68,11 +68,11 @@ TEST_F(ItemFormat, LengthsInTheDisplayUnitWithTheDecimalComma) {
         {0, 16, u"100.0"}, {1, 0, u"3.94"},  {1, 2, u"3,94"},
     };
     for (const Case& c : cases) {
-        Set(kDspUnitItem, c.unit);
+        Set(ItemId(kDspUnitItem), c.unit);
         Set(169, c.language);
         EXPECT_EQ(Format(kSymbolSrcPaperLength), c.text) << c.unit << " " << c.language;
     }
-    Set(kDspUnitItem, 0);
+    Set(ItemId(kDspUnitItem), 0);
     Set(169, 0);
     Set(40, 1200);
     EXPECT_EQ(Format(kSymbolSrcPaperLength), u"25.4");

@@ -1,5 +1,6 @@
 // Finding items by id and by symbol.
 #include "item_fixture.h"
+#include "settings/item_access_by_id.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(ItemLookup, ById) {
         {0xFFFFFFFF, 0},
     };
     for (const Case& c : cases) {
-        const ItemRecord* r = StgFindItem(&f->ctx, c.id);
+        const ItemRecord* r = StgFindItemOfId(&f->ctx, c.id);
         if (c.expected == 0) {
             EXPECT_EQ(r, nullptr) << c.id;
         } else {
@@ -38,9 +39,10 @@ TEST(ItemLookup, ById) {
         }
     }
     // Positions: the first item of the second run directly follows the first run.
-    EXPECT_EQ(StgFindItem(&f->ctx, 10001) - f->records.data(), kItemFirstRunCount);
-    EXPECT_EQ(StgFindItem(&f->ctx, kItemLastId) - f->records.data(), kItemCount - 1);
-    EXPECT_EQ(StgFindItem(nullptr, 1), nullptr);
+    EXPECT_EQ(StgFindItem(&f->ctx, SettingItem::zdmServerLogCode) - f->records.data(),
+              kItemFirstRunCount);
+    EXPECT_EQ(StgFindItemOfId(&f->ctx, kItemLastId) - f->records.data(), kItemCount - 1);
+    EXPECT_EQ(StgFindItem(nullptr, SettingItem::dmDeviceName), nullptr);
 }
 
 // An id in the gap reads 0 and writes nothing: it never reaches the item of
@@ -49,18 +51,18 @@ TEST(ItemLookup, GapIdsDoNotAlias) {
     auto f = MakeItemFixture();
     // The gap id whose place in the array item 10046 holds.
     const DWORD gap = kItemFirstRunCount + 46u;
-    StgSetItem(&f->ctx, 10046, 1); // a bit of area 2
-    StgSetItem(&f->ctx, gap, 0);
-    EXPECT_EQ(StgGetItem(&f->ctx, 10046), 1);
-    EXPECT_EQ(StgGetItem(&f->ctx, gap), 0);
+    StgSetItem(&f->ctx, SettingItem::zdmOutputOptionTypeSimple, 1); // a bit of area 2
+    StgSetItemOfId(&f->ctx, gap, 0);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::zdmOutputOptionTypeSimple), 1);
+    EXPECT_EQ(StgGetItemOfId(&f->ctx, gap), 0);
     EXPECT_EQ(f->work.settingsDirty, 1); // from the first write only
     f->work.settingsDirty = 0;
-    StgSetItem(&f->ctx, kItemCount, 7);
+    StgSetItemOfId(&f->ctx, kItemCount, 7);
     EXPECT_EQ(f->work.settingsDirty, 0);
     ItemRecord* record = f->Item(1);
-    EXPECT_EQ(StgGetItem(&f->ctx, 5000, &record), 0);
+    EXPECT_EQ(StgGetItemOfId(&f->ctx, 5000, &record), 0);
     EXPECT_EQ(record, nullptr);
-    EXPECT_EQ(StgGetItemName(&f->ctx, gap), nullptr);
+    EXPECT_EQ(StgGetItemNameOfId(&f->ctx, gap), nullptr);
 }
 
 // A context whose array is not the built-in one still finds its items.
@@ -70,11 +72,11 @@ TEST(ItemLookup, SparseArrayFallsBackToSearch) {
                                    f->records[kItemCount - 1]};
     SettingContext ctx = f->ctx;
     ctx.items = {static_cast<WORD>(few.size()), few.data()};
-    EXPECT_EQ(StgFindItem(&ctx, 7), &few[0]);
-    EXPECT_EQ(StgFindItem(&ctx, 10007), &few[1]);
-    EXPECT_EQ(StgFindItem(&ctx, kItemLastId), &few[2]);
-    EXPECT_EQ(StgFindItem(&ctx, 1), nullptr);
-    EXPECT_EQ(StgFindItem(&ctx, 3), nullptr);
+    EXPECT_EQ(StgFindItem(&ctx, SettingItem::dmOrientation), &few[0]);
+    EXPECT_EQ(StgFindItem(&ctx, SettingItem::zdmDeviceFont), &few[1]);
+    EXPECT_EQ(StgFindItemOfId(&ctx, kItemLastId), &few[2]);
+    EXPECT_EQ(StgFindItem(&ctx, SettingItem::dmDeviceName), nullptr);
+    EXPECT_EQ(StgFindItem(&ctx, SettingItem::dmDriverVersion), nullptr);
 }
 
 TEST(ItemLookup, BySymbolAndName) {
@@ -87,11 +89,14 @@ TEST(ItemLookup, BySymbolAndName) {
         const ItemRecord* r = StgFindItemBySymbol(&f->ctx, c.symbol);
         EXPECT_EQ(r != nullptr ? r->id : 0, c.item) << c.symbol;
     }
-    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 7)), u"dmOrientation");
-    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, 10014)), u"zdmSourceOptionTypeDuplex");
-    EXPECT_EQ(StgGetItemName(&f->ctx, 705), nullptr); // known by its symbol only
+    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, SettingItem::dmOrientation)),
+              u"dmOrientation");
+    EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, SettingItem::zdmSourceOptionTypeDuplex)),
+              u"zdmSourceOptionTypeDuplex");
+    EXPECT_EQ(StgGetItemName(&f->ctx, SettingItem::ZPD_zdmMGInstalled),
+              nullptr); // known by its symbol only
     // The option by symbol goes through the item's map.
-    StgSetItem(&f->ctx, 10175, 1);
+    StgSetItem(&f->ctx, SettingItem::zdmTray1Paper, 1);
     ItemRecord* r = nullptr;
     EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 43, &r), 48);
     EXPECT_EQ(r, f->Item(10175));

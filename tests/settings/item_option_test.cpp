@@ -2,6 +2,7 @@
 // without an option.
 #include "description/desc_memory.h"
 #include "item_fixture.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "uicommon/ui_control_binding.h"
 
@@ -72,7 +73,7 @@ TEST(ItemOption, SecondListsFollowOrientation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " orientation " << c.orientation);
-        StgSetItem(&f->ctx, 7, c.orientation);
+        StgSetItem(&f->ctx, SettingItem::dmOrientation, c.orientation);
         ItemRecord* r = f->Item(c.id);
         EXPECT_EQ(StgRawToOption(&f->ctx, r, c.raw), c.option);
         StgWriteOption(&f->ctx, r, c.option);
@@ -109,14 +110,14 @@ TEST(ItemOption, EntriesWithoutOption) {
 
 TEST(ItemOption, ByIdAndControl) {
     auto f = MakeItemFixture();
-    StgSetItemOption(&f->ctx, 15, 38);
+    StgSetItemOption(&f->ctx, SettingItem::dmColor, 38);
     ItemRecord* r = nullptr;
-    EXPECT_EQ(StgGetItem(&f->ctx, 15), 2);
-    EXPECT_EQ(StgGetItemOption(&f->ctx, 15, &r), 38);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmColor), 2);
+    EXPECT_EQ(StgGetItemOption(&f->ctx, SettingItem::dmColor, &r), 38);
     EXPECT_EQ(r, f->Item(15));
-    EXPECT_EQ(StgGetItemOption(&f->ctx, 1600, &r), 0);
+    EXPECT_EQ(StgGetItemOptionOfId(&f->ctx, 1600, &r), 0);
     EXPECT_EQ(r, nullptr);
-    StgSetItemOption(&f->ctx, 1600, 38);
+    StgSetItemOptionOfId(&f->ctx, 1600, 38);
 
     ControlRecord controls[2] = {};
     controls[0].controlId = 2001;
@@ -132,7 +133,7 @@ TEST(ItemOption, ByIdAndControl) {
     ASSERT_EQ(controls[0].item, f->Item(14));
     EXPECT_EQ(controls[1].item, nullptr);
     StgSetControlOption(&f->ctx, &controls[0], 600);
-    EXPECT_EQ(StgGetItem(&f->ctx, 14), 600);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmPrintQuality), 600);
     EXPECT_EQ(StgGetControlOption(&f->ctx, &controls[0]), 600);
     EXPECT_EQ(StgGetControlOption(&f->ctx, &controls[1]), 0);
     StgSetControlOption(&f->ctx, &controls[1], 5);
@@ -144,12 +145,12 @@ TEST(ItemOption, FromResource) {
     auto f = MakeItemFixture();
     // No resource DLL: a text item gets the empty string.
     StgSetItemText(&f->ctx, f->Item(204), u"owner");
-    EXPECT_EQ(StgSetItemFromResource(&f->ctx, 204, 153), TRUE);
+    EXPECT_EQ(StgSetItemFromResource(&f->ctx, SettingItem::zdmOwnerName, 153), TRUE);
     EXPECT_EQ(f->block.bytes[615], 0);
     // Other items take the value as an option.
-    EXPECT_EQ(StgSetItemFromResource(&f->ctx, 7, 2027), TRUE);
-    EXPECT_EQ(StgGetItem(&f->ctx, 7), 2);
-    EXPECT_EQ(StgSetItemFromResource(&f->ctx, 1600, 1), FALSE);
+    EXPECT_EQ(StgSetItemFromResource(&f->ctx, SettingItem::dmOrientation, 2027), TRUE);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmOrientation), 2);
+    EXPECT_EQ(StgSetItemFromResourceOfId(&f->ctx, 1600, 1), FALSE);
 }
 
 // A text or block item takes no option value: every such item of the
@@ -174,7 +175,7 @@ TEST(ItemOption, TextAndBlockItemsRefuseOptionValues) {
         f->work.settingsDirty = 0;
         for (LONG_PTR option : {LONG_PTR{5}, LONG_PTR{0x10000}, LONG_PTR{-1}}) {
             StgWriteOption(&f->ctx, &r, option);
-            StgSetItemOption(&f->ctx, static_cast<DWORD>(r.id), option);
+            StgSetItemOptionOfId(&f->ctx, static_cast<DWORD>(r.id), option);
         }
         EXPECT_EQ(std::vector<BYTE>(p, p + size), before);
         EXPECT_EQ(r.flags & kItemChangeMark, 0u);

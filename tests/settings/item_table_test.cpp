@@ -14,10 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace item_table_test {
 
@@ -330,6 +333,51 @@ TEST(ItemTable, ItemSetsComeFromTheData) {
     }
 }
 
+// A number read from outside names an item only when the item table has
+// that id: the gap between the runs, 0 and past the last id name none.  Every
+// row of the table converts to its own item.
+TEST(ItemTable, NumbersFromOutsideBecomeItemsOnlyWhenTheTableHasThem) {
+    struct Case {
+        DWORD number;
+        std::optional<SettingItem> item;
+    } cases[] = {
+        {12, SettingItem::dmCopies},
+        {0, std::nullopt},
+        {kItemFirstRunCount + 1u, std::nullopt},
+        {10000, std::nullopt},
+        {kItemSecondRunFirstId, SettingItem::zdmServerLogCode},
+        {kItemLastId, SettingItem::zdmLockDstResolutionBoth},
+        {kItemLastId + 1u, std::nullopt},
+        {0xFFFFFFFF, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingItemFromNumber(c.number), c.item) << c.number;
+    }
+    for (const ItemRecordStatic& row : kItemTable) {
+        EXPECT_EQ(SettingItemFromNumber(static_cast<DWORD>(row.id)), StgRecordItem(&row)) << row.id;
+    }
+}
+
+// A set lists, in id order, exactly the items of the table its ranges hold.
+TEST(ItemTable, ItemSetsListTheirItems) {
+    for (const ItemSet set : {ItemSet::DevmodeHeader, ItemSet::LoadSkipped, ItemSet::SaveSkipped,
+                              ItemSet::LockDevice, ItemSet::DeviceStored, ItemSet::PublicFields}) {
+        std::vector<SettingItem> expected;
+        for (const ItemRecordStatic& row : kItemTable) {
+            if (ItemInSet(set, static_cast<DWORD>(row.id))) {
+                expected.push_back(StgRecordItem(&row));
+            }
+        }
+        const std::span<const SettingItem> listed = ItemsOfSet(set);
+        EXPECT_EQ(std::vector<SettingItem>(listed.begin(), listed.end()), expected)
+            << static_cast<int>(set);
+    }
+    const std::span<const SettingItem> fields = ItemsOfSet(ItemSet::PublicFields);
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.front(), SettingItem::dmDeviceName);
+    EXPECT_EQ(fields.back(), SettingItem::dmPanningHeight);
+}
+
 template <typename Id>
 concept ReadsASetting = requires(SettingContext* ctx, Id id) {
     StgGetItem(ctx, id);
@@ -340,7 +388,7 @@ concept ReadsASetting = requires(SettingContext* ctx, Id id) {
 // generator refuses a gap in a run of ids, a name given twice, a level out of
 // range, a guard that is no setting item and more than 8 related settings.
 TEST(ItemTable, StatusItemsComeFromTheData) {
-    static_assert(ReadsASetting<SettingItem> && ReadsASetting<DWORD>);
+    static_assert(ReadsASetting<SettingItem> && !ReadsASetting<DWORD> && !ReadsASetting<int>);
     static_assert(!ReadsASetting<StatusItem>);
     static_assert(StatusItemId(StatusItem::ChapterList) == 67 &&
                   StatusItemId(StatusItem::IcmType) == 266);

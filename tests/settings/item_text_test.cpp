@@ -83,12 +83,12 @@ TEST(ItemText, NonTextAndMissing) {
     auto f = MakeItemFixture();
     WCHAR buffer[4] = {u'x', u'x', u'x', u'x'};
     ItemRecord* number = f->Item(12);
-    StgSetItem(&f->ctx, 12, 7);
+    StgSetItem(&f->ctx, SettingItem::dmCopies, 7);
     EXPECT_NE(StgGetItemText(&f->ctx, number, buffer), nullptr);
     EXPECT_EQ(buffer[0], 0); // an empty text, never more than the buffer
     EXPECT_EQ(buffer[1], u'x');
     EXPECT_NE(StgSetItemText(&f->ctx, number, u"12"), nullptr);
-    EXPECT_EQ(StgGetItem(&f->ctx, 12), 0); // zero-filled
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmCopies), 0); // zero-filled
     EXPECT_EQ(StgGetItemText(&f->ctx, nullptr, buffer), nullptr);
     EXPECT_EQ(StgGetItemText(&f->ctx, number, nullptr), nullptr);
     EXPECT_EQ(StgGetItemText(nullptr, number, buffer), nullptr);

@@ -3,6 +3,7 @@
 // each test.
 #pragma once
 
+#include "settings/item_access_by_id.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_types.h"
 #include "tests/settings/item_fixture.h"
@@ -14,8 +15,8 @@ struct PredicateFixture : ItemFixture {
 
     PredicateFixture() { ctx.model = model; }
 
-    LONG_PTR Get(DWORD id) { return StgGetItem(&ctx, id); }
-    void Set(DWORD id, LONG_PTR value) { StgSetItem(&ctx, id, value); }
+    LONG_PTR Get(DWORD id) { return StgGetItemOfId(&ctx, id); }
+    void Set(DWORD id, LONG_PTR value) { StgSetItemOfId(&ctx, id, value); }
 };
 
 // Every test starts and ends with the least forms of the pending queries.

@@ -10,17 +10,17 @@ class LockPredicates : public PredicateTest {};
 
 TEST_F(LockPredicates, AnyLockBit) {
     EXPECT_FALSE(StgHasAnyLock(ctx));
-    for (DWORD item = kLockBitFirst; item <= kLockBitLast; ++item) {
+    for (DWORD item = ItemId(kLockBitFirst); item <= ItemId(kLockBitLast); ++item) {
         Set(item, 1);
         EXPECT_TRUE(StgHasAnyLock(ctx)) << item;
         Set(item, 0);
     }
     // Neighbouring bits of the same fields are not lock bits.
-    Set(kLockInfoItem, 1);
-    Set(kLockSmallPaperTrayItem, 1);
+    Set(ItemId(kLockInfoItem), 1);
+    Set(ItemId(kLockSmallPaperTrayItem), 1);
     EXPECT_FALSE(StgHasAnyLock(ctx));
     EXPECT_TRUE(StgIsLockInfoOn(ctx));
-    Set(kLockInfoItem, 0);
+    Set(ItemId(kLockInfoItem), 0);
     EXPECT_FALSE(StgIsLockInfoOn(ctx));
 }
 

@@ -20,13 +20,13 @@ TEST_F(PaperPredicates, GroupsPerModel) {
         {144, 7, 3},   {162, 512, 1}, {162, 8, 1},   {162, 9, 2},   {150, 8, 0},   {0, 9, 0},
     };
     for (const Case& c : cases) {
-        Set(kMachineIdItem, c.model);
+        Set(ItemId(kMachineIdItem), c.model);
         EXPECT_EQ(StgGetPaperGroup(ctx, c.paper), c.group) << c.model << "/" << c.paper;
     }
 }
 
 TEST_F(PaperPredicates, EffectivePaperGroup) {
-    Set(kMachineIdItem, 186);
+    Set(ItemId(kMachineIdItem), 186);
     Set(46, 9);
     EXPECT_TRUE(StgIsEffectivePaperGroup(ctx, 2));
     EXPECT_TRUE(StgIsEffectivePaperGroup(ctx, 0x102)); // compared as bytes

@@ -32,7 +32,7 @@ class TrayPredicates : public PredicateTest {
         gTrays.clear();
         gAsked.clear();
         StgPredicateQueryHooks().trayLoadedPaper = FakeTray;
-        Set(kMachineIdItem, 186);
+        Set(ItemId(kMachineIdItem), 186);
     }
 };
 
@@ -54,11 +54,11 @@ TEST_F(TrayPredicates, PapersAndGroupsInTheModelTrays) {
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3, 2, 256, 11}));
 
     // Model 144 has its own bins; a model without a list has none.
-    Set(kMachineIdItem, 144);
+    Set(ItemId(kMachineIdItem), 144);
     gAsked.clear();
     EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 12, 0));
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3, 2, 256, 261, 262, 263}));
-    Set(kMachineIdItem, 150);
+    Set(ItemId(kMachineIdItem), 150);
     gAsked.clear();
     EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 9, 0));
     EXPECT_TRUE(gAsked.empty());

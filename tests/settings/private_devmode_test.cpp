@@ -313,7 +313,7 @@ TEST_F(PrivateDevmodeConvert, EachStepSeesItsVersion) {
     ASSERT_TRUE(Load(kRecordOnly));
     EXPECT_TRUE(StgRunConvertSteps(320, 322, &f->ctx));
     EXPECT_EQ(gStepsSeen, (std::vector<LONG_PTR>{321, 322}));
-    EXPECT_EQ(f->Get(kItemConvertVersion), 322);
+    EXPECT_EQ(f->Get(ItemId(kItemConvertVersion)), 322);
     // Nothing to convert: no step.
     gStepsSeen.clear();
     EXPECT_TRUE(StgRunConvertSteps(322, 322, &f->ctx));
@@ -326,7 +326,7 @@ TEST_F(PrivateDevmodeConvert, RulesThatMoveTheStepNeitherRepeatNorOverrun) {
     // 321 lowers the step (no repeat), 322 raises it past 325 (the end).
     EXPECT_TRUE(StgRunConvertSteps(320, 325, &f->ctx));
     EXPECT_EQ(gStepsSeen, (std::vector<LONG_PTR>{321, 322}));
-    EXPECT_EQ(f->Get(kItemConvertVersion), 330);
+    EXPECT_EQ(f->Get(ItemId(kItemConvertVersion)), 330);
 }
 
 TEST_F(PrivateDevmodeConvert, UpgradeConvertsAnOlderDevmodeAndStampsTheVersion) {
@@ -364,7 +364,7 @@ TEST_F(PrivateDevmodeConvert, UpgradeConvertsAnOlderDevmodeAndStampsTheVersion) 
 
 TEST_F(PrivateDevmodeConvert, WithoutTheRuleNoStepRunsButTheVersionIsStamped) {
     ASSERT_TRUE(Load("*FileVersion: 1.0\n"));
-    f->Set(kItemConvertVersion, 7);
+    f->Set(ItemId(kItemConvertVersion), 7);
     DevmodeBuffer in = DriverDevmode();
     StgWriteU32(in.data() + kDevmodeVersionOffset, 320);
     StgWriteU32(f->block.bytes + kDevmodeVersionOffset, 320);

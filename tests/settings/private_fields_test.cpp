@@ -1,5 +1,6 @@
 // Direct accessors of the private device-mode fields.
 #include "item_fixture.h"
+#include "settings/item_access_by_id.h"
 #include "settings/private_fields.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST(PrivateFields, EnvironmentSetters) {
         SCOPED_TRACE(c.item);
         c.set(&f->ctx);
         EXPECT_EQ(f->block.bytes[1218 + (c.item - 705)], c.value);
-        EXPECT_EQ(StgGetItem(&f->ctx, c.item), c.value);
+        EXPECT_EQ(StgGetItemOfId(&f->ctx, c.item), c.value);
         EXPECT_EQ(f->Item(c.item)->flags & kItemChangeMark, 0u);
     }
     EXPECT_EQ(f->work.settingsDirty, 0);
@@ -39,9 +40,9 @@ TEST(PrivateFields, EnvironmentSetters) {
     EXPECT_EQ(StgGetCallSrc(&f->ctx), 1);
     StgPutBidiFunc(&f->ctx, 0x1FE);
     EXPECT_EQ(StgGetBidiFunc(&f->ctx), 0xFE);
-    EXPECT_EQ(StgGetItem(&f->ctx, 722), 0xFE);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::ZPD_zdmBidiFunc), 0xFE);
     // The item accessor on the same byte does mark the item.
-    StgSetItem(&f->ctx, 706, 0);
+    StgSetItem(&f->ctx, SettingItem::ZPD_zdmCallSrc, 0);
     EXPECT_EQ(StgGetCallSrc(&f->ctx), 0);
     EXPECT_EQ(f->Item(706)->flags & kItemChangeMark, 1u);
     EXPECT_EQ(StgGetTSE(nullptr), 0);
@@ -102,7 +103,7 @@ TEST(PrivateFields, ResolutionItems) {
     StgSetDstResolutionW(&f->ctx, 300);
     StgSetDstResolutionH(&f->ctx, 400);
     EXPECT_EQ(StgGetPrintQuality(&f->ctx), 600);
-    EXPECT_EQ(StgGetItem(&f->ctx, 17), 1200);
+    EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmYResolution), 1200);
     EXPECT_EQ(StgGetDstResolutionW(&f->ctx), 300);
     EXPECT_EQ(StgGetDstResolutionH(&f->ctx), 400);
     EXPECT_EQ(f->Item(14)->flags & kItemChangeMark, 1u);

@@ -4,6 +4,7 @@
 // modes, private bytes never taken), the print-quality merge and the syncs
 // between the public fields and the items.
 #include "config/cfg_free_sizes.h"
+#include "settings/item_access_by_id.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"
 #include "settings/public_devmode.h"
@@ -32,7 +33,7 @@ struct CallerDevmode {
 
 std::u16string FormName(SettingContext* ctx) {
     WCHAR buffer[CCHFORMNAME + 1] = {};
-    StgGetItemText(ctx, StgFindItem(ctx, 20), buffer);
+    StgGetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), buffer);
     return buffer;
 }
 
@@ -158,7 +159,7 @@ TEST_F(PublicFields, ValidateFormName) {
         const char16_t* expected;
     } cases[] = {{u"Letter", u"A4"}, {u"", u"A4"}};
     for (const Case& c : cases) {
-        StgSetItemText(ctx, StgFindItem(ctx, 20), c.name);
+        StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), c.name);
         Set(6, DM_FORMNAME);
         StgValidatePublicField(20, ctx);
         EXPECT_EQ(FormName(ctx), c.expected); // the sample does not govern form names
@@ -231,8 +232,8 @@ TEST_F(PublicFields, MergeOfEachField) {
         Set(6, 0);
         CallerDevmode caller;
         caller.dm.dmFields = c.flag;
-        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItem(ctx, c.item)->offset,
-                    &c.value, StgFindItem(ctx, c.item)->offset >= 188 ? 4 : 2);
+        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItemOfId(ctx, c.item)->offset,
+                    &c.value, StgFindItemOfId(ctx, c.item)->offset >= 188 ? 4 : 2);
         Merge(caller);
         EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
         EXPECT_EQ((Fields() & c.flag) != 0, c.flagAfter) << "item " << c.item << " " << c.value;
@@ -406,7 +407,7 @@ TEST_F(PublicFields, MergeOfFormNames) {
         {unterminated, u"A4", std::u16string(CCHFORMNAME - 1, u'X'), true},
     };
     for (const Case& c : cases) {
-        StgSetItemText(ctx, StgFindItem(ctx, 20), c.block.c_str());
+        StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), c.block.c_str());
         Set(6, 0);
         CallerDevmode caller;
         caller.dm.dmFields = DM_FORMNAME;
@@ -416,7 +417,7 @@ TEST_F(PublicFields, MergeOfFormNames) {
         EXPECT_EQ(FormName(ctx), c.expected);
         EXPECT_EQ((Fields() & DM_FORMNAME) != 0, c.flag);
         // The block's field keeps its terminator.
-        const BYTE* stored = StgItemStorage(ctx, StgFindItem(ctx, 20));
+        const BYTE* stored = StgItemStorage(ctx, StgFindItem(ctx, SettingItem::dmFormName));
         EXPECT_EQ(stored[2 * CCHFORMNAME - 2] | stored[2 * CCHFORMNAME - 1], 0);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "settings/context_template.h"
+#include "settings/item_access_by_id.h"
 #include "settings/predicates_model.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
@@ -30,7 +31,7 @@ constexpr DWORD kCopies = 12, kSrcLengthDot = 40, kPreset = 37, kDriverVersion =
                 kCommonMark = 700, kCommonVersion = 701, kEmfSpool = 193, kOther = 10274;
 
 std::string Text(SettingContext* ctx, DWORD item) {
-    const char* p = reinterpret_cast<const char*>(StgGetItem(ctx, item));
+    const char* p = reinterpret_cast<const char*>(StgGetItemOfId(ctx, item));
     return p != nullptr ? std::string(p) : std::string();
 }
 
@@ -111,34 +112,34 @@ TEST_F(SettingsBuildTest, DefaultsOfTheSamplePrinter) {
     EXPECT_EQ(U32(b, kDevmodeVersionOffset), 322u);
     EXPECT_TRUE(StgIsDevmodeExact(b, sizeof(SettingsBlock)));
     EXPECT_EQ(Text(ctx, kCommonMark), "ZCOMMON");
-    EXPECT_EQ(StgGetItem(ctx, kCommonVersion), 5);
+    EXPECT_EQ(StgGetItemOfId(ctx, kCommonVersion), 5);
     EXPECT_EQ(Text(ctx, 697), "ZLSETTNG.ini");
     EXPECT_EQ(Text(ctx, kDriverVersion), "8.62");
     // Public fields: the description's defaults and the model's.
-    EXPECT_EQ(StgGetItem(ctx, 4), 220);
-    EXPECT_EQ(StgGetItem(ctx, 5), 1016);
-    EXPECT_EQ(StgGetItem(ctx, 8), 9); // A4
-    EXPECT_EQ(StgGetItem(ctx, 7), 1);
-    EXPECT_EQ(StgGetItem(ctx, kCopies), 1);
-    EXPECT_EQ(StgGetItem(ctx, 14), 600);
-    EXPECT_EQ(StgGetItem(ctx, 17), 600);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmSize), 220);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmDriverExtra), 1016);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmPaperSize), 9); // A4
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmOrientation), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kCopies), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmPrintQuality), 600);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmYResolution), 600);
     // Derived: resolution both ways, the source geometry of A4 at 600 dpi.
-    EXPECT_EQ(StgGetItem(ctx, 38), 600);
-    EXPECT_EQ(StgGetItem(ctx, 39), 600);
-    EXPECT_EQ(StgGetItem(ctx, kSrcLengthDot), 7016);
-    EXPECT_EQ(StgGetItem(ctx, kEmfSpool), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmDstResolutionW), 600);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmDstResolutionH), 600);
+    EXPECT_EQ(StgGetItemOfId(ctx, kSrcLengthDot), 7016);
+    EXPECT_EQ(StgGetItemOfId(ctx, kEmfSpool), 1);
     EXPECT_EQ(Text(ctx, kOther), "ZELP-ALT-DRV01"); // the sample is variant 1
     EXPECT_EQ(Text(ctx, 115), "Arial");
     // Built-in validators of items without a description link.
-    EXPECT_EQ(StgGetItem(ctx, 399), 5);    // zdmGammaC
-    EXPECT_EQ(StgGetItem(ctx, 611), 1027); // zdmPaperFitType
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmGammaC), 5);          // zdmGammaC
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmPaperFitType), 1027); // zdmPaperFitType
     // Environment bytes.
     EXPECT_EQ(StgGetCallSrc(ctx), 1);
     EXPECT_EQ(StgGetOSKind(ctx), 2);
     EXPECT_EQ(StgGetBatchInstOf(b), 1);
     EXPECT_EQ(StgGetNoPermission(ctx), 0);
     EXPECT_EQ(StgGetPrintLog(ctx), 0);
-    EXPECT_EQ(StgGetItem(ctx, 169), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmLanguageID), 1);
     // Nothing is left in the reserved bytes.
     EXPECT_EQ(b[kDevmodeReserved1Offset], 0);
     for (DWORD i = kDevmodeReserved2Offset; i < kDevmodeEnvironmentOffset; ++i)
@@ -195,7 +196,7 @@ TEST_F(SettingsBuildTest, AdoptOrDefaultsByStoredDevmode) {
         ASSERT_TRUE(Store(c.stored));
         SettingContext* ctx = Open(c.loadMode);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(StgGetItem(ctx, kCopies), c.copies);
+        EXPECT_EQ(StgGetItemOfId(ctx, kCopies), c.copies);
         EXPECT_EQ(U32(ctx->settings->bytes, kDevmodeVersionOffset), c.version);
         EXPECT_TRUE(StgHasAreaOffsets(ctx->settings->bytes, sizeof(SettingsBlock)));
         StgFreeContext(ctx, kCloseFreeNow);
@@ -222,9 +223,9 @@ TEST_F(SettingsBuildTest, ShortAndOversizedDevmodesGiveTheDefaults) {
         for (WORD mode : {1, 3}) {
             SettingContext* ctx = Open(mode);
             ASSERT_NE(ctx, nullptr);
-            EXPECT_EQ(StgGetItem(ctx, kCopies), 1);
-            EXPECT_EQ(StgGetItem(ctx, 4), 220);
-            EXPECT_EQ(StgGetItem(ctx, 5), 1016);
+            EXPECT_EQ(StgGetItemOfId(ctx, kCopies), 1);
+            EXPECT_EQ(StgGetItem(ctx, SettingItem::dmSize), 220);
+            EXPECT_EQ(StgGetItem(ctx, SettingItem::dmDriverExtra), 1016);
             EXPECT_TRUE(StgIsDevmodeExact(ctx->settings->bytes, sizeof(SettingsBlock)));
             StgFreeContext(ctx, kCloseFreeNow);
         }
@@ -242,7 +243,7 @@ TEST_F(SettingsBuildTest, AccessBytesNeverComeFromTheStoredDevmode) {
         SCOPED_TRACE(mode);
         SettingContext* ctx = Open(mode);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(StgGetItem(ctx, kCopies), 7); // the rest is the stored device mode's
+        EXPECT_EQ(StgGetItemOfId(ctx, kCopies), 7); // the rest is the stored device mode's
         EXPECT_EQ(StgGetTSE(ctx), CfgIsTerminalServer(printer) ? 1 : 0);
         EXPECT_EQ(StgGetAdmin(ctx), CfgCheckAdministrator(ctx) ? 1 : 0);
         EXPECT_EQ(StgGetNoPermission(ctx), 0);
@@ -262,7 +263,7 @@ TEST_F(SettingsBuildTest, LoadMode1RecomputesTheDerivedSettingsOfAnAdoptedDevmod
     for (const Case& c : cases) {
         SettingContext* ctx = Open(c.mode);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(StgGetItem(ctx, kSrcLengthDot), c.lengthDot) << c.mode;
+        EXPECT_EQ(StgGetItemOfId(ctx, kSrcLengthDot), c.lengthDot) << c.mode;
         // Area-3 defaults are fresh in either case.
         EXPECT_EQ(Text(ctx, kDriverVersion), "8.62");
         StgFreeContext(ctx, kCloseFreeNow);
@@ -305,7 +306,7 @@ TEST_F(SettingsBuildTest, LibraryVariants) {
         ASSERT_NE(ctx, nullptr);
         StgResetToDefaults(ctx);
         EXPECT_EQ(Text(ctx, kCommonMark), c.mark);
-        EXPECT_EQ(StgGetItem(ctx, kCommonVersion), c.version);
+        EXPECT_EQ(StgGetItemOfId(ctx, kCommonVersion), c.version);
         StgFreeContext(ctx, kCloseFreeNow);
         ctx = Open(1); // adopted: the graphics library writes no area-3 defaults
         ASSERT_NE(ctx, nullptr);
@@ -324,10 +325,10 @@ TEST_F(SettingsBuildTest, ConstraintLibraryKeepsLockedItems) {
         DscSetHostLibrary(c.host);
         SettingContext* ctx = Open(3);
         ASSERT_NE(ctx, nullptr);
-        StgSetItem(ctx, 13, 3);    // dmDefaultSource
-        StgSetItem(ctx, 10419, 1); // the tray lock
+        StgSetItem(ctx, SettingItem::dmDefaultSource, 3);       // dmDefaultSource
+        StgSetItem(ctx, SettingItem::zdmLock000InfoBitTray, 1); // the tray lock
         StgApplyItemDefaults(ctx);
-        EXPECT_EQ(StgGetItem(ctx, 13), c.source);
+        EXPECT_EQ(StgGetItem(ctx, SettingItem::dmDefaultSource), c.source);
         StgFreeContext(ctx, kCloseFreeNow);
     }
 }
@@ -356,13 +357,13 @@ TEST_F(SettingsBuildTest, CompanionBytesOnlyInTheInterfaceLibrary) {
 TEST_F(SettingsBuildTest, ReleasedContextIsParkedWithItsBlock) {
     SettingContext* ctx = Open(1 | kModeReuseAnyMode);
     ASSERT_NE(ctx, nullptr);
-    StgSetItem(ctx, kCopies, 9);
+    StgSetItemOfId(ctx, kCopies, 9);
     SettingsBlock* block = ctx->settings;
     StgCloseContext(ctx);
     SettingContext* again = Open(1 | kModeReuseAnyMode);
     EXPECT_EQ(again, ctx);
     EXPECT_EQ(again->settings, block);
-    EXPECT_EQ(StgGetItem(again, kCopies), 9);
+    EXPECT_EQ(StgGetItemOfId(again, kCopies), 9);
     StgFreeContext(again, kCloseFreeNow);
 }
 
@@ -391,9 +392,9 @@ TEST_F(DerivedSettingsTest, ComputeFollowsResolutionAndPaperAndFillsOtherOnlyInS
         Set(14, 300);
         Set(989, 1);
         Set(193, 0);
-        StgWriteRaw(ctx, StgFindItem(ctx, kOther), reinterpret_cast<LONG_PTR>(nullptr));
+        StgWriteRaw(ctx, StgFindItemOfId(ctx, kOther), reinterpret_cast<LONG_PTR>(nullptr));
         StgSetItemText(
-            ctx, StgFindItem(ctx, kOther),
+            ctx, StgFindItemOfId(ctx, kOther),
             std::u16string(c.otherBefore, c.otherBefore + std::strlen(c.otherBefore)).c_str());
         StgComputeDerivedSettings(nullptr, ctx, c.mode);
         EXPECT_EQ(Get(14), 1200);

@@ -19,19 +19,19 @@ TEST(SettingsHistory, PushFullThenOneMoreDropsTheOldest) {
     DWORD changes[kHistoryLevels + 2] = {};
     DWORD word = 0;
     for (LONG_PTR copies = 1; copies <= pushes; ++copies) {
-        StgSetItem(ctx, 12, copies);
+        StgSetItem(ctx, SettingItem::dmCopies, copies);
         StgRaiseChangeFlags(ctx, 0x10000 * static_cast<DWORD>(copies));
         word |= 0x10000 * static_cast<DWORD>(copies);
         changes[copies] = word;
         FmPushSettingsHistory(ctx);
     }
     EXPECT_EQ(f->work.historyDepth, kHistoryLevels);
-    StgSetItem(ctx, 12, 9);
+    StgSetItem(ctx, SettingItem::dmCopies, 9);
     for (LONG_PTR copies = pushes; copies >= 2; --copies) {
         f->Item(12)->flags |= 1;
         f->work.settingsDirty = 1;
         FmPopSettingsHistory(ctx, 1);
-        EXPECT_EQ(StgGetItem(ctx, 12), copies);
+        EXPECT_EQ(StgGetItem(ctx, SettingItem::dmCopies), copies);
         EXPECT_EQ(StgGetChangeFlags(ctx), changes[copies]);
         EXPECT_EQ(f->work.settingsDirty, 0);
         EXPECT_EQ(f->Item(12)->flags & kItemChangeMark, 0u);
@@ -39,9 +39,9 @@ TEST(SettingsHistory, PushFullThenOneMoreDropsTheOldest) {
     // The first level was dropped: nothing is left to pop, and a pop
     // changes nothing (the area offsets of the block stay in place).
     EXPECT_EQ(f->work.historyDepth, 0u);
-    StgSetItem(ctx, 12, 5);
+    StgSetItem(ctx, SettingItem::dmCopies, 5);
     FmPopSettingsHistory(ctx, 1);
-    EXPECT_EQ(StgGetItem(ctx, 12), 5);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmCopies), 5);
     EXPECT_EQ(f->work.settingsDirty, 1);
     EXPECT_EQ(StgAreaStart(&f->block, 3), kArea3Start);
 }
@@ -49,19 +49,19 @@ TEST(SettingsHistory, PushFullThenOneMoreDropsTheOldest) {
 TEST(SettingsHistory, PopWithoutRollbackKeepsSettings) {
     auto f = MakeItemFixture();
     SettingContext* ctx = &f->ctx;
-    StgSetItem(ctx, 12, 1);
+    StgSetItem(ctx, SettingItem::dmCopies, 1);
     FmPushSettingsHistory(ctx);
-    StgSetItem(ctx, 12, 2);
+    StgSetItem(ctx, SettingItem::dmCopies, 2);
     FmPushSettingsHistory(ctx);
-    StgSetItem(ctx, 12, 3);
+    StgSetItem(ctx, SettingItem::dmCopies, 3);
     FmPopSettingsHistory(ctx, 0); // keep 3, drop level 0 (2)
-    EXPECT_EQ(StgGetItem(ctx, 12), 3);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmCopies), 3);
     EXPECT_EQ(f->work.settingsDirty, 1);
     EXPECT_EQ(f->work.historyDepth, 1u);
     FmPopSettingsHistory(ctx, 1); // back to 1
-    EXPECT_EQ(StgGetItem(ctx, 12), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmCopies), 1);
     FmPopSettingsHistory(ctx, 0);
-    EXPECT_EQ(StgGetItem(ctx, 12), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::dmCopies), 1);
     // Without a context, block or work area nothing happens.
     FmPushSettingsHistory(nullptr);
     FmPopSettingsHistory(nullptr, 1);

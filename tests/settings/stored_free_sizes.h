@@ -39,11 +39,11 @@ class StoredFreeSizes {
     // custom-size editor does: items 915 to 919, then the entry.
     void Plant(INT n, LONG_PTR width, LONG_PTR length, LONG_PTR tray = 1,
                LONG_PTR orientation = 1) {
-        StgSetItemText(ctx_, StgFindItem(ctx_, 915), u"Custom");
-        StgSetItem(ctx_, 916, width);
-        StgSetItem(ctx_, 917, length);
-        StgSetItem(ctx_, 918, tray);
-        StgSetItem(ctx_, 919, orientation);
+        StgSetItemText(ctx_, StgFindItem(ctx_, SettingItem::wdmFreeSizeName), u"Custom");
+        StgSetItem(ctx_, SettingItem::wdmFreeSizeWidth, width);
+        StgSetItem(ctx_, SettingItem::wdmFreeSizeLength, length);
+        StgSetItem(ctx_, SettingItem::wdmFreeSizeTray, tray);
+        StgSetItem(ctx_, SettingItem::wdmFreeSizeOrient, orientation);
         ASSERT_TRUE(CfgSaveFreeSize(ctx_, n)) << n;
     }
 

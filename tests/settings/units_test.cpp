@@ -110,7 +110,7 @@ TEST_F(UnitsContext, ItemConversionsFollowTheDisplayUnit) {
     EXPECT_EQ(Get(40), 4724);
     EXPECT_EQ(StgItemToDisplay(ctx, 40, 12345), 1000u);
 
-    Set(kDspUnitItem, 1);
+    Set(ItemId(kDspUnitItem), 1);
     EXPECT_FALSE(StgIsMetricDisplay(ctx));
     EXPECT_EQ(StgItemToDisplay(ctx, 40, 0), 394u);
     EXPECT_EQ(StgDisplayToItem(ctx, 41, 100), 1200u);
@@ -159,7 +159,7 @@ TEST_F(UnitsContext, ControlRangeIsRoundedInward) {
         {1, 6600, 28346, 550, 2362},
     };
     for (const Case& c : cases) {
-        Set(kDspUnitItem, c.unit);
+        Set(ItemId(kDspUnitItem), c.unit);
         gMinimum = c.minDots;
         gMaximum = c.maxDots;
         ASSERT_TRUE(StgGetControlRange(ctx, &control, &low, &high));

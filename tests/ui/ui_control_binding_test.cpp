@@ -5,6 +5,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
 #include "platform/kernel/profile.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
@@ -42,7 +43,7 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
             // item.
             const DWORD own = UiPageOwnItem(page.pageId, control.controlId);
             const DWORD told = own != 0 ? own : UiValueLabelItem(page.pageId, control.controlId);
-            EXPECT_EQ(control.item, told != 0 ? StgFindItem(ctx, told)
+            EXPECT_EQ(control.item, told != 0 ? StgFindItemOfId(ctx, told)
                                               : StgFindItemBySymbol(ctx, control.symbol));
             withNode += control.ruleNode != nullptr;
         }
@@ -57,11 +58,11 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
     EXPECT_EQ(spin->ruleNode, StgGetItemNode(ctx, edit->symbol));
     // The Custom Paper Sizes dialog's length and width edit the named size
     // being edited, with the range of the custom paper's.
-    EXPECT_EQ(Control(1017, 2220)->item, StgFindItem(ctx, 917));
-    EXPECT_EQ(Control(1017, 2225)->item, StgFindItem(ctx, 916));
+    EXPECT_EQ(Control(1017, 2220)->item, StgFindItem(ctx, SettingItem::wdmFreeSizeLength));
+    EXPECT_EQ(Control(1017, 2225)->item, StgFindItem(ctx, SettingItem::wdmFreeSizeWidth));
     EXPECT_EQ(Control(1017, 2224)->ruleNode, StgGetItemNode(ctx, Control(1017, 2224)->symbol));
     // The interface counts as started, and nothing counts as changed.
-    EXPECT_EQ(StgGetItem(ctx, 989), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::wdmUIStart), 1);
     EXPECT_FALSE(UiAnyItemChanged(ctx));
     ASSERT_NE(ctx->work->chapterList, nullptr);
 }
@@ -108,14 +109,14 @@ TEST_F(UiBindingTest, PresetNameAndCommentOnlyForStoredPresets) {
     WriteDriverIni(u"PresetList2Name", u"Reports", section);
     WriteDriverIni(u"PresetList2Comment", u"Two-sided", section);
     std::strcpy(CfgGetPresetNameBuffer(ctx), "kept");
-    StgSetItemOption(ctx, 37, 118); // changed since the preset was chosen
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, 118); // changed since the preset was chosen
     UiBindControls(ctx, nullptr);
     EXPECT_STREQ(CfgGetPresetNameBuffer(ctx), "kept");
 
     StgFreeContext(ctx, kCloseFreeNow);
     ctx = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
     ASSERT_NE(ctx, nullptr);
-    StgSetItemOption(ctx, 37, 121);
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, 121);
     UiBindControls(ctx, nullptr);
     EXPECT_STREQ(CfgGetPresetNameBuffer(ctx), "Reports");
     EXPECT_STREQ(CfgGetPresetCommentBuffer(ctx), "Two-sided");
@@ -123,26 +124,26 @@ TEST_F(UiBindingTest, PresetNameAndCommentOnlyForStoredPresets) {
 
 TEST_F(UiBindingTest, WatermarkPastTheLastStampIsSwitchedOff) {
     ASSERT_TRUE(CfgSetStampCount(ctx, 2));
-    StgSetItem(ctx, 60, 1);
-    StgSetItem(ctx, 118, 2); // one past the last stamp
+    StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
+    StgSetItem(ctx, SettingItem::zdmWmID, 2); // one past the last stamp
     UiBindControls(ctx, nullptr);
-    EXPECT_EQ(StgGetItem(ctx, 60), 0);
-    EXPECT_EQ(StgGetItem(ctx, 118), 0);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark), 0);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmWmID), 0);
 }
 
 TEST_F(UiBindingTest, WatermarkOnAStoredStampIsKept) {
     ASSERT_TRUE(CfgSetStampCount(ctx, 2));
-    StgSetItem(ctx, 60, 1);
-    StgSetItem(ctx, 118, 1);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
+    StgSetItem(ctx, SettingItem::zdmWmID, 1);
     UiBindControls(ctx, nullptr);
-    EXPECT_EQ(StgGetItem(ctx, 60), 1);
-    EXPECT_EQ(StgGetItem(ctx, 118), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmWmID), 1);
 }
 
 TEST_F(UiBindingTest, ChangeMarksAndKindData) {
     EXPECT_EQ(UiClearItemChanges(ctx), ctx->items.count);
     EXPECT_FALSE(UiAnyItemChanged(ctx));
-    StgSetItem(ctx, 15, 2);
+    StgSetItem(ctx, SettingItem::dmColor, 2);
     EXPECT_TRUE(UiAnyItemChanged(ctx));
     UiClearItemChanges(ctx);
     EXPECT_FALSE(UiAnyItemChanged(ctx));

@@ -201,21 +201,21 @@ TEST_F(UiDispatchTest, RefreshListsSkipClosedPagesAndMissingControls) {
 TEST_F(UiDispatchTest, PresetSelectionFallsBackToTheFirstPreset) {
     OpenPage(1001);
     ASSERT_EQ(CfgGetPresetCount(ctx), 0);
-    StgSetItemOption(ctx, 37, 119 + 4);
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, 119 + 4);
     UiRefreshPresetControls(ctx);
-    EXPECT_EQ(StgGetItemOption(ctx, 37), 119);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPresetNo), 119);
     EXPECT_EQ(FillsOf(2001), 1);
-    StgSetItemOption(ctx, 37, 118);
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, 118);
     UiRefreshPresetControls(ctx);
-    EXPECT_EQ(StgGetItemOption(ctx, 37), 118);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPresetNo), 118);
 }
 
 TEST_F(UiDispatchTest, WatermarkListOnlyWhileTheWatermarkIsOn) {
     OpenPage(1003);
-    StgSetItem(ctx, 60, 0);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 0);
     UiRefreshWatermarkList(ctx);
     EXPECT_EQ(FillsOf(2089), 0);
-    StgSetItem(ctx, 60, 1);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
     UiRefreshWatermarkList(ctx);
     EXPECT_EQ(FillsOf(2089), 1);
 }

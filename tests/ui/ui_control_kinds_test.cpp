@@ -441,13 +441,13 @@ TEST_F(UiKindsTest, TrayHotSpotSelectsTheTrayAndMarksTheSheetChanged) {
     // The picture at the size of its bitmaps.
     SetWindowPos(picture->hwnd, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
     // Under the tray lock only the locked tray reacts.
-    StgSetItemOption(ctx, 10419, 1);
-    StgSetItem(ctx, 1202, 0x7FFF);
+    StgSetItemOption(ctx, SettingItem::zdmLock000InfoBitTray, 1);
+    StgSetItem(ctx, SettingItem::wdmLock001Info, 0x7FFF);
     SendMessageW(picture->hwnd, WM_LBUTTONUP, 0, ClientPoint(in.x, in.y));
     EXPECT_EQ(StgGetControlOption(ctx, combo), other);
     EXPECT_FALSE(FrameGot(PSM_CHANGED));
 
-    StgSetItemOption(ctx, 10419, 0);
+    StgSetItemOption(ctx, SettingItem::zdmLock000InfoBitTray, 0);
     SendMessageW(picture->hwnd, WM_LBUTTONUP, 0, ClientPoint(in.x, in.y));
     EXPECT_EQ(StgGetControlOption(ctx, combo), spot->value);
     EXPECT_TRUE(FrameGot(PSM_CHANGED));
@@ -542,7 +542,7 @@ TEST_F(UiValueTest, CheckBoxWhoseItemHoldsTwoIgnoresClicks) {
     PageRecord* page = StgFindPage(Pages(), kPageBasic);
     // The centring box bound to an item that holds 2 (the copies).
     ControlRecord box = *Control(kPageBasic, 2075);
-    StgGetItemOption(ctx, 12, &box.item);
+    StgGetItemOption(ctx, SettingItem::dmCopies, &box.item);
     ASSERT_NE(box.item, nullptr);
     StgWriteOption(ctx, box.item, 2);
     ASSERT_EQ(StgReadOption(ctx, box.item), 2);
@@ -656,7 +656,7 @@ TEST_F(UiKindsTest, SixteenBitItemFindsItsEntryDespiteHighBits) {
     SendMessageW(combo.hwnd, CB_SETITEMDATA, 1, 0xFFFE);
     // A copy of the copies item made 16-bit unsigned, holding 0xFFFE.
     ItemRecord* copies = nullptr;
-    StgGetItemOption(ctx, 12, &copies);
+    StgGetItemOption(ctx, SettingItem::dmCopies, &copies);
     ASSERT_NE(copies, nullptr);
     item = *copies;
     const DWORD type = StgDescriptorType(static_cast<ValueDescriptor>(item.descriptor));
@@ -681,21 +681,21 @@ TEST_F(UiKindsTest, CheckListTogglesMarkTheSheetChangedEvenWhenGreyed) {
     SendMessageW(list.hwnd, LB_SETITEMDATA, 0, 1);
     SendMessageW(list.hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
     SendMessageW(list.hwnd, LB_SETITEMDATA, 1, 2);
-    StgSetItemOption(ctx, 363, 0);
+    StgSetItemOption(ctx, SettingItem::zdmHiddenFunc14, 0);
     // Nothing selected: nothing toggles, the sheet is still marked.
     SendMessageW(list.hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     EXPECT_EQ(UiCheckListMessage(ctx, page, &list, WM_CHAR, VK_SPACE, 0), 0);
-    EXPECT_EQ(StgGetItemOption(ctx, 363), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmHiddenFunc14), 0);
     EXPECT_TRUE(FrameGot(PSM_CHANGED));
     SendMessageW(list.hwnd, LB_SETCURSEL, 1, 0);
     UiCheckListMessage(ctx, page, &list, WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(StgGetItemOption(ctx, 363), 1);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmHiddenFunc14), 1);
     UiCheckListMessage(ctx, page, &list, WM_CHAR, VK_SPACE, 0);
-    EXPECT_EQ(StgGetItemOption(ctx, 363), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmHiddenFunc14), 0);
     gFrameMessages.clear();
     list.state = 0x4; // greyed
     UiCheckListMessage(ctx, page, &list, WM_CHAR, VK_SPACE, 0);
-    EXPECT_EQ(StgGetItemOption(ctx, 363), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmHiddenFunc14), 0);
     EXPECT_TRUE(FrameGot(PSM_CHANGED));
     DestroyWindow(list.hwnd);
 }

@@ -1,6 +1,7 @@
 // Device capabilities: the index table, the lists and their entry sizes,
 // the answers from printer data and the N-up lock.
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/private_fields.h"
 #include "tests/ui/ui_entry_fixture.h"
 
@@ -123,14 +124,14 @@ TEST_F(DevcapsTest, MediaReadyListsEachPaperOnce) {
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     ASSERT_NE(ctx, nullptr);
     for (DWORD n = 0; n < 32; ++n) {
-        StgSetItem(ctx, 10111 + n, 0);
+        StgSetItemOfId(ctx, 10111 + n, 0);
     }
     // Trays 1 and 2 hold A4 (9), tray 3 A3 (8).
     const LONG_PTR papers[] = {9, 9, 8};
     for (DWORD n = 0; n < 3; ++n) {
-        StgSetItem(ctx, 10111 + n, 1);
-        StgSetItem(ctx, 10175 + n, papers[n]);
-        ASSERT_EQ(StgGetItem(ctx, 10175 + n), papers[n]);
+        StgSetItemOfId(ctx, 10111 + n, 1);
+        StgSetItemOfId(ctx, 10175 + n, papers[n]);
+        ASSERT_EQ(StgGetItemOfId(ctx, 10175 + n), papers[n]);
     }
     EXPECT_EQ(UiListMediaReady(ctx, nullptr), 2);
     std::vector<WCHAR> names(3 * 64, u'#');

@@ -3,6 +3,7 @@
 // point.
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"
@@ -116,40 +117,40 @@ TEST_F(UiTest, HotSpotsFollowGatesLayoutsAndShifts) {
     const HotSpotRecord* source = StgGetSourceTrayHotspots(186);
     RECT area{};
     // The large-capacity tray hits only while its item is on.
-    StgSetItemOption(ctx, kLct, 0);
+    StgSetItemOptionOfId(ctx, kLct, 0);
     EXPECT_EQ(UiHitTestHotSpots(ctx, &area, {88, 50}, source), nullptr);
-    StgSetItemOption(ctx, kLct, 1);
+    StgSetItemOptionOfId(ctx, kLct, 1);
     const HotSpotRecord* hit = UiHitTestHotSpots(ctx, &area, {88, 50}, source);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 7);
     // One point, two layouts told apart by the extra item.
-    StgSetItemOption(ctx, kLayout, 2);
+    StgSetItemOptionOfId(ctx, kLayout, 2);
     hit = UiHitTestHotSpots(ctx, &area, {60, 36}, source);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 2);
-    StgSetItemOption(ctx, kLayout, 3);
+    StgSetItemOptionOfId(ctx, kLayout, 3);
     hit = UiHitTestHotSpots(ctx, &area, {60, 36}, source);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 3);
     EXPECT_EQ(area.left, 49);
-    StgSetItemOption(ctx, kLayout, 0);
+    StgSetItemOptionOfId(ctx, kLayout, 0);
     EXPECT_EQ(UiHitTestHotSpots(ctx, &area, {60, 36}, source), nullptr);
 
     // The cover feeder moves the top output tray down by 4.
     const HotSpotRecord* output = StgGetOutputTrayHotspots(186);
-    StgSetItemOption(ctx, kCoverFeeder, 0);
+    StgSetItemOptionOfId(ctx, kCoverFeeder, 0);
     hit = UiHitTestHotSpots(ctx, &area, {40, 3}, output);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 268);
     EXPECT_EQ(area.top, 2);
-    StgSetItemOption(ctx, kCoverFeeder, 1);
+    StgSetItemOptionOfId(ctx, kCoverFeeder, 1);
     EXPECT_EQ(UiHitTestHotSpots(ctx, &area, {40, 3}, output), nullptr);
     hit = UiHitTestHotSpots(ctx, &area, {40, 13}, output);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 268);
     EXPECT_EQ(area.top, 6);
     EXPECT_EQ(area.bottom, 14);
-    StgSetItemOption(ctx, kOutside, 1);
+    StgSetItemOptionOfId(ctx, kOutside, 1);
     hit = UiHitTestHotSpots(ctx, &area, {80, 15}, output);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 269);

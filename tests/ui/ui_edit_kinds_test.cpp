@@ -5,6 +5,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/utf.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kind_handlers.h"
@@ -63,7 +64,7 @@ class UiEditKindsTest : public UiPageTest {
 
     ControlRecord Edit(WORD node, DWORD item, std::uint32_t flags, DWORD style = 0) {
         ControlRecord c = *Control(kPageEdit, node);
-        c.item = StgFindItem(ctx, item);
+        c.item = StgFindItemOfId(ctx, item);
         c.flags = flags;
         c.state = 0;
         c.hwnd = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 80, 20,
@@ -77,7 +78,7 @@ class UiEditKindsTest : public UiPageTest {
     }
     std::u16string ItemText(DWORD id) {
         WCHAR buffer[1025] = {};
-        StgGetItemText(ctx, StgFindItem(ctx, id), buffer);
+        StgGetItemText(ctx, StgFindItemOfId(ctx, id), buffer);
         return buffer;
     }
     // Types the text and sends the change notification; whether a
@@ -153,7 +154,7 @@ TEST_F(UiEditKindsTest, MetricLengthShowsOnePlaceAndSuffixAfterFocusLoss) {
 }
 
 TEST_F(UiEditKindsTest, CommaLanguageReadsAndShowsTheComma) {
-    StgSetItem(ctx, kLanguageItem, 4);
+    StgSetItemOfId(ctx, kLanguageItem, 4);
     ControlRecord c = Edit(kMarginEdit, kItemMargin, kLength);
     Type(c, u"25,4");
     EXPECT_EQ(StgReadOption(ctx, c.item), 1200); // one inch

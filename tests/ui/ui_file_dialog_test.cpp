@@ -318,7 +318,7 @@ TEST_F(SettingsFileDialogTest, EnterInTheCombinedDialogSavesAndADeclinedOverwrit
     EXPECT_EQ(ctx->work->fileDialogButton, kSaveButton);
 
     const std::string kept = zelp::test::ReadHostFile(machine.Host(Doc(u"fresh.zst")));
-    StgSetItem(ctx, 12, 9);
+    StgSetItem(ctx, SettingItem::dmCopies, 9);
     EXPECT_EQ(Run(4, 4002,
                   "type 1152 fresh\nclick IDOK\nanswer #10026 CANCEL\n"
                   "click IDOK\nanswer #10026 CANCEL\nclick IDCANCEL\n"),
@@ -341,9 +341,9 @@ TEST_F(SettingsFileDialogTest, DeleteKeepsARegisteredPresetAndAsksForAnyOther) {
 
 TEST_F(SettingsFileDialogTest, SeveralFilesNeedFreePresetPlacesAndLeaveTheSettingsAsTheyWere) {
     SaveSettings(Doc(u"a.zst"));
-    StgSetItem(ctx, 12, 3);
+    StgSetItem(ctx, SettingItem::dmCopies, 3);
     SaveSettings(Doc(u"b.zst"));
-    StgSetItem(ctx, 12, 1);
+    StgSetItem(ctx, SettingItem::dmCopies, 1);
     const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
     SetDriverIni(u"Count", u"15");
     EXPECT_EQ(Run(4, 4001,

@@ -20,7 +20,7 @@
 
 namespace zelp::ui_test {
 
-constexpr DWORD kDisplayUnitItem = kDspUnitItem;
+constexpr DWORD kDisplayUnitItem = ItemId(kDspUnitItem);
 
 class UiTest : public PredicateTest {
   protected:

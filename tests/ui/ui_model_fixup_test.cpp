@@ -1,6 +1,7 @@
 // The one-time fix-up of the sample printer's model: refill classes,
 // control flags, shared settings, kind data and item aliases.
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
 #include "tests/ui/ui_binding_fixture.h"
 #include "uicommon/ui_control_binding.h"
@@ -16,7 +17,7 @@ class UiFixUpTest : public UiContextTest {
   protected:
     DWORD ChangesAfterWriting(DWORD item, LONG_PTR value) {
         StgRaiseChangeFlags(ctx, 0);
-        StgSetItem(ctx, item, value);
+        StgSetItemOfId(ctx, item, value);
         return StgGetChangeFlags(ctx) & kNotifyChangeClasses;
     }
 };
@@ -29,7 +30,7 @@ TEST_F(UiFixUpTest, TrayPaperItemsRefillStaplePunchAndFoldLists) {
     EXPECT_EQ(Control(1004, 2100)->flags & kControlRefillClasses, 0x10000u);
     EXPECT_EQ(Control(1004, 2102)->flags & kControlRefillClasses, 0x20000u);
     EXPECT_EQ(Control(1002, 2041)->flags, 0x100000u);
-    EXPECT_NE(StgFindItem(ctx, 98)->notifyMask & kNotifyDisplayLength, 0u);
+    EXPECT_NE(StgFindItem(ctx, SettingItem::zdmMarginOdd)->notifyMask & kNotifyDisplayLength, 0u);
 }
 
 TEST_F(UiFixUpTest, ControlFlags) {
@@ -47,25 +48,25 @@ TEST_F(UiFixUpTest, AliasesReadAndWriteOneValue) {
     UiFixUpLoadedModel(ctx);
     for (auto [first, second] : {std::pair{92, 954}, {343, 1164}, {919, 1167}}) {
         SCOPED_TRACE(second);
-        StgSetItem(ctx, first, 1);
-        EXPECT_EQ(StgGetItem(ctx, second), 1);
-        StgSetItem(ctx, second, 0);
-        EXPECT_EQ(StgGetItem(ctx, first), 0);
+        StgSetItemOfId(ctx, first, 1);
+        EXPECT_EQ(StgGetItemOfId(ctx, second), 1);
+        StgSetItemOfId(ctx, second, 0);
+        EXPECT_EQ(StgGetItemOfId(ctx, first), 0);
     }
 }
 
 TEST_F(UiFixUpTest, PresetCombosShareItem37AndItsValueMap) {
     UiBindControls(ctx, nullptr);
-    const ItemRecord* preset = StgFindItem(ctx, 37);
+    const ItemRecord* preset = StgFindItem(ctx, SettingItem::zdmPresetNo);
     for (auto [page, control] :
          {std::pair{1002, 2036}, {1003, 2078}, {1004, 2095}, {4016, 2921}, {1005, 2109}}) {
         SCOPED_TRACE(control);
         EXPECT_EQ(Control(page, control)->item, preset);
     }
-    StgSetItemOption(ctx, 37, 121);
-    EXPECT_EQ(StgGetItem(ctx, 37), 2);
-    StgSetItemOption(ctx, 37, 118);
-    EXPECT_EQ(StgGetItem(ctx, 37), -1);
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, 121);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmPresetNo), 2);
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, 118);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmPresetNo), -1);
     // The preset name edits of pages 1001 and 1032 edit the name of 1007.
     EXPECT_EQ(Control(1001, 2408)->symbol, Control(1007, 2145)->symbol);
     EXPECT_EQ(Control(1032, 2453)->symbol, Control(1007, 2146)->symbol);

@@ -4,6 +4,7 @@
 #include "config/cfg_setup_values.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/private_devmode.h"
 #include "tests/ui/ui_entry_fixture.h"
 
@@ -52,7 +53,7 @@ TEST_F(OpenRoadTest, ForeignStoredDevmodeStartsFromDefaultsAndTheCallerStillMerg
     const auto* block = reinterpret_cast<const DEVMODEW*>(ctx->settings->bytes);
     EXPECT_EQ(block->dmDriverExtra, StgDevmodeSize - sizeof(DEVMODEW));
     EXPECT_EQ(block->dmCopies, 3);
-    EXPECT_EQ(StgGetItem(ctx, kItemOSKind), 2);
+    EXPECT_EQ(StgGetItemOfId(ctx, kItemOSKind), 2);
     StgCloseContext(ctx);
 }
 
@@ -92,7 +93,7 @@ TEST_F(OpenRoadTest, UserIniLanguageTakesTheLowByteOfDispLang) {
 
     SettingContext* ctx = OpenRoad(printer, UiRoad::DocumentSheet, 0);
     ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(StgGetItem(ctx, kItemLanguage), 0xF3);
+    EXPECT_EQ(StgGetItemOfId(ctx, kItemLanguage), 0xF3);
     StgCloseContext(ctx);
 }
 
@@ -115,9 +116,9 @@ TEST_F(OpenRoadTest, EnvironmentItemsFollowRoadAndMode) {
     for (const EnvironmentCase& c : cases) {
         SettingContext* ctx = OpenRoad(printer, c.road, c.mode, c.flags);
         ASSERT_NE(ctx, nullptr) << c.what;
-        EXPECT_EQ(StgGetItem(ctx, kItemCallSrc), c.callSrc) << c.what;
-        EXPECT_EQ(StgGetItem(ctx, kItemNoPermission), c.noPermission) << c.what;
-        EXPECT_EQ(StgGetItem(ctx, kItemPropertyType), c.propertyType) << c.what;
+        EXPECT_EQ(StgGetItemOfId(ctx, kItemCallSrc), c.callSrc) << c.what;
+        EXPECT_EQ(StgGetItemOfId(ctx, kItemNoPermission), c.noPermission) << c.what;
+        EXPECT_EQ(StgGetItemOfId(ctx, kItemPropertyType), c.propertyType) << c.what;
         StgCloseContext(ctx);
     }
 }

@@ -8,6 +8,7 @@
 #include "build_paths.h"
 #include "platform/kernel/utf.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
 #include "tests/ui/ui_fixture.h"
@@ -222,7 +223,7 @@ TEST_P(OptionMeaningsTest, WordsTextsAndCommandMeanTheOptionsValue) {
             ASSERT_NE(constant, nullptr) << "an option of no known constant";
             Meaning now{s.list, s.option, "-", "", s.keyword, s.sent, en[s.option], jp[s.option]};
             if (constant->itemId != 0)
-                if (const WCHAR* name = StgGetItemName(ctx, constant->itemId))
+                if (const WCHAR* name = StgGetItemNameOfId(ctx, constant->itemId))
                     now.setting = Utf8(name);
             const auto caption = captions.find(constant->value);
             if (s.option.rfind("IDC_", 0) == 0 && constant->value >= kFirstControlId &&

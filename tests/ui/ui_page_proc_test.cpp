@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_page_hook.h"
@@ -117,7 +118,7 @@ TEST_F(UiPageProcTest, ApplyWithAPendingPresetSavePressesThePresetButton) {
     HWND sheet = Sheet();
     HWND window = OpenSheetPage(sheet, kPageBasic);
     ASSERT_NE(window, nullptr);
-    const WORD uiStart = static_cast<WORD>(StgGetItem(ctx, 989));
+    const WORD uiStart = static_cast<WORD>(StgGetItem(ctx, SettingItem::wdmUIStart));
     PSHNOTIFY apply{};
     apply.hdr.hwndFrom = sheet;
     apply.hdr.code = static_cast<UINT>(PSN_APPLY);
@@ -127,7 +128,7 @@ TEST_F(UiPageProcTest, ApplyWithAPendingPresetSavePressesThePresetButton) {
     MSG posted{};
     ASSERT_TRUE(PeekMessageW(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(LOWORD(posted.wParam), kUiOverwritePreset);
-    EXPECT_EQ(StgGetItem(ctx, 989), uiStart); // nothing was committed
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::wdmUIStart), uiStart); // nothing was committed
 }
 
 TEST_F(UiPageProcTest, ApplyCommitsOnTheFirstPageOnly) {
@@ -205,13 +206,13 @@ TEST_F(UiPageProcTest, CancelStillRunsTheCancelButtonsRuleCheck) {
     PageRecord* page = Open(kPageDensity);
     ASSERT_NE(page, nullptr);
     HWND window = page->hwnd;
-    StgSetItem(ctx, kItemCopies, 20);
+    StgSetItemOfId(ctx, kItemCopies, 20);
     Script("answer #" + std::to_string(MessageString("ZPD_DuplexOnMessage")) + " OK\n");
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
     EXPECT_EQ(page->hwnd, window); // refused: the dialog stays open
     // Without the alert the same Cancel closes it, cancelled.
-    StgSetItem(ctx, kItemCopies, 2);
+    StgSetItemOfId(ctx, kItemCopies, 2);
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(page->hwnd, nullptr);
     EXPECT_EQ(ctx->work->acceptFlag, 0);
@@ -226,7 +227,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     ASSERT_NE(page, nullptr);
     // The settings are unsaved; the page's preset combo follows, as after
     // any change of a saved setting.
-    StgSetItemOption(ctx, kItemPresetNo, 118);
+    StgSetItemOptionOfId(ctx, kItemPresetNo, 118);
     UiRefreshPresetControls(ctx);
     // The save-as dialog is not built yet and answers Cancel: overwrite
     // with no preset chosen takes the same road of a new preset.
@@ -235,7 +236,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     SendMessageW(page->hwnd, WM_COMMAND, kUiOverwritePreset, 0);
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
     EXPECT_EQ(CfgGetPresetCount(ctx), 16);
-    EXPECT_EQ(StgGetItemOption(ctx, kItemPresetNo), 118);
+    EXPECT_EQ(StgGetItemOptionOfId(ctx, kItemPresetNo), 118);
     MSG posted{};
     EXPECT_FALSE(PeekMessageW(&posted, page->hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
 }

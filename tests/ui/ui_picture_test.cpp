@@ -4,6 +4,7 @@
 #include "build_paths.h"
 #include "platform/user/window_paint.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_picture.h"
 
@@ -141,7 +142,7 @@ TEST_F(PictureTest, StretchedLayersTakeTheAdjustedPaletteGreyOnAMonochromeMachin
     constexpr DWORD kMachineTypeColor = 234;
     const INT balance[6] = {70, 50, 50, 50, 50, 50};
     for (const LONG_PTR colourMachine : {1, 0}) {
-        StgSetItemOption(ctx, kMachineTypeColor, colourMachine);
+        StgSetItemOptionOfId(ctx, kMachineTypeColor, colourMachine);
         std::copy(std::begin(balance), std::end(balance), UiPictureWork(ctx)->colourBalance);
         Canvas c(8, 4);
         ctx->work->keptDrawHandle = c.dc;

@@ -4,6 +4,7 @@
 // modules' brightness and the colour balance are neutral afterwards.
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
@@ -92,7 +93,7 @@ TEST_F(OptionPreviewTest, ASingleChoiceDrawsOnlyItsCurrentOption) {
     ControlRecord control{};
     control.ruleNode = Load("PickOne");
     ASSERT_NE(control.ruleNode, nullptr);
-    control.item = StgFindItem(ctx, kPictureItem);
+    control.item = StgFindItemOfId(ctx, kPictureItem);
     Set(kPictureItem, kPortrait);
     DWORD layers[8] = {};
     ASSERT_EQ(UiListOptionPreviewLayers(ctx, &control, layers, 8), 1);
@@ -170,7 +171,7 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     ControlRecord nup{};
     nup.ruleNode = DscFindItemNode(sample, 92);
     ASSERT_NE(nup.ruleNode, nullptr);
-    nup.item = StgFindItem(sample, 92);
+    nup.item = StgFindItem(sample, SettingItem::zdmNUPType);
     nup.buddyId = 2084; // with a buddy every option is a layer
     f->Set(8, 9);       // A4
     // The pages-per-sheet kind picks its layouts: 2-up three, 4-up two,

@@ -3,6 +3,7 @@
 // the copy-protection dialog and the skipped previews of a zero scale.
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/trig_tables.h"
 #include "settings/ui_control_state.h"
 #include "tests/ui/ui_picture_fixture.h"
@@ -137,7 +138,7 @@ class PreviewTest : public PictureTest {
         watermark.kindData = kRecord;
     }
     void Text(DWORD id, const char16_t* text) {
-        ASSERT_NE(StgSetItemText(ctx, StgFindItem(ctx, id), text), nullptr) << id;
+        ASSERT_NE(StgSetItemText(ctx, StgFindItemOfId(ctx, id), text), nullptr) << id;
     }
     // Paints with the canvas as the active composition.
     void Paint(Canvas& c, ControlRecord& control, bool copyProtect = false) {

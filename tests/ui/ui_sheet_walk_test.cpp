@@ -19,6 +19,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/ui_control_state.h"
 #include "tests/host/host_run.h"
@@ -1668,7 +1669,7 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
             if (reference == 0)
                 continue;
             const ItemRecord* item = (reference & kSummaryItemRef) != 0
-                                         ? StgFindItem(ctx, reference & ~kSummaryItemRef)
+                                         ? StgFindItemOfId(ctx, reference & ~kSummaryItemRef)
                                          : StgFindItemBySymbol(ctx, reference);
             const DWORD type = item != nullptr ? UiItemType(item) : 0;
             if (item == nullptr || type == kValueInt8 || type == kValueInt16 ||
@@ -1785,8 +1786,8 @@ void CheckFunctions(Walk& walk, SettingContext* ctx, PageRecord* page, Fault fau
         if (f.page != page->pageId)
             continue;
         const bool has = std::ranges::all_of(f.needs, [ctx](const std::vector<DWORD>& group) {
-            return std::ranges::any_of(group,
-                                       [ctx](DWORD item) { return StgGetItem(ctx, item) != 0; });
+            return std::ranges::any_of(
+                group, [ctx](DWORD item) { return StgGetItemOfId(ctx, item) != 0; });
         });
         for (std::int16_t i = 0; i < page->controlCount; ++i) {
             const ControlRecord& c = page->controls[i];

@@ -6,6 +6,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_property_pages.h"
@@ -289,7 +290,7 @@ TEST_F(SheetTest, DeviceSheetCancelCommitsNothingAndKeepsTheCache) {
     SettingContext* ctx = Ctx(info);
     EXPECT_EQ(ctx->work->sheet.kind, kSheetDevice);
     EXPECT_EQ(ctx->work->sheet.deviceSettingsAllowed, 1);
-    EXPECT_EQ(StgGetItem(ctx, kItemNoPermission), 0);
+    EXPECT_EQ(StgGetItemOfId(ctx, kItemNoPermission), 0);
     EXPECT_EQ(host.pages.size(), OfferedIds(ctx, kUiSheetDevice).size());
     EXPECT_EQ(OfferedIds(ctx, kUiSheetDevice).count(4019), 1u);
     const DWORD one = 1;
@@ -310,7 +311,7 @@ TEST_F(SheetTest, DeviceSheetWithoutPermissionIsReadOnly) {
     PROPSHEETUI_INFO info = Info(reinterpret_cast<LPARAM>(&h));
     ASSERT_EQ(Dev(info, PROPSHEETUI_REASON_INIT), 1);
     SettingContext* ctx = Ctx(info);
-    EXPECT_EQ(StgGetItem(ctx, kItemNoPermission), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kItemNoPermission), 1);
     EXPECT_EQ(ctx->work->sheet.deviceSettingsAllowed, 0);
     Dev(info, PROPSHEETUI_REASON_DESTROY);
 }
@@ -320,11 +321,11 @@ TEST_F(SheetTest, OkWithoutSecureModeEmptiesTheNetworkKey) {
     PROPSHEETUI_INFO info = Info(reinterpret_cast<LPARAM>(&h));
     ASSERT_EQ(Dev(info, PROPSHEETUI_REASON_INIT), 1);
     SettingContext* ctx = Ctx(info);
-    ItemRecord* key = StgFindItem(ctx, kItemNetworkKey);
+    ItemRecord* key = StgFindItemOfId(ctx, kItemNetworkKey);
     ASSERT_NE(key, nullptr);
     StgSetItemText(ctx, key, u"secret");
-    StgSetItem(ctx, kItemAuthMode, 0);
-    StgSetItem(ctx, kItemSecureMode, 1);
+    StgSetItemOfId(ctx, kItemAuthMode, 0);
+    StgSetItemOfId(ctx, kItemSecureMode, 1);
     // The key's edit on the authentication page shows it.
     HWND edit = CreateWindowExW(0, u"Edit", u"secret", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -349,9 +350,9 @@ TEST_F(SheetTest, OkWithoutSecureModeEmptiesTheNetworkKey) {
     SettingContext* next = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     ASSERT_NE(next, nullptr);
     WCHAR stored[64] = {u'x'};
-    StgGetItemText(next, StgFindItem(next, kItemNetworkKey), stored);
+    StgGetItemText(next, StgFindItemOfId(next, kItemNetworkKey), stored);
     EXPECT_EQ(stored[0], 0);
-    EXPECT_EQ(StgGetItem(next, kItemSecureMode), 0);
+    EXPECT_EQ(StgGetItemOfId(next, kItemSecureMode), 0);
     StgCloseContext(next);
 }
 
@@ -372,7 +373,7 @@ TEST_F(SheetTest, PrinterPropertiesWithoutTheRightToWriteOpensReadOnly) {
         for (HWND c = GetWindow(sheet, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
             auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(c, DWLP_USER));
             if (ctx != nullptr && ctx->work != nullptr) {
-                noPermission = StgGetItem(ctx, kItemNoPermission);
+                noPermission = StgGetItemOfId(ctx, kItemNoPermission);
                 allowed = ctx->work->sheet.deviceSettingsAllowed;
             }
         }

@@ -4,6 +4,7 @@
 #include "config/cfg_printer_info.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -61,7 +62,7 @@ class UiSliderTest : public UiPageTest {
                       const std::uint16_t* data = nullptr) {
         ControlRecord c = *Control(kPageEdit, kMarginEdit);
         c.kind = kind;
-        c.item = StgFindItem(ctx, item);
+        c.item = StgFindItemOfId(ctx, item);
         c.kindData = data;
         c.flags = 0;
         c.state = 0;

@@ -1,6 +1,7 @@
 #include "config/cfg_language.h"
 #include "description/command_table.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/vocab_tables.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
@@ -46,7 +47,7 @@ BOOL Range(SettingContext*, INT tray, INT, INT* maximum, INT* minimum, INT dimen
 TEST_F(UiTest, StringsLoadWithTheirDecorations) {
     UseBuiltModule(u"ZL186RUS.DLL");
     EXPECT_EQ(LoadText(29), u"Output Tray 1:");
-    StgSetItemText(ctx, StgFindItem(ctx, kTray1NameItem), u"Sorter");
+    StgSetItemText(ctx, StgFindItemOfId(ctx, kTray1NameItem), u"Sorter");
     EXPECT_EQ(LoadText(29), u"Output Tray 1:Sorter");
     EXPECT_EQ(LoadText(813), u"Tray 1:Sorter");
     EXPECT_EQ(LoadText(29, FALSE), u"Output Tray 1");
@@ -82,12 +83,12 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
         {4, 1, u"Form 2.1(8,27 x 11,69 in)"},
     };
     for (const Case& c : cases) {
-        Set(kLanguageItem, c.language);
+        Set(ItemId(kLanguageItem), c.language);
         Set(kDisplayUnitItem, c.unit);
         EXPECT_EQ(LoadText(109), c.text) << c.language << " " << c.unit;
     }
     // The module's range clamps the slot's size.
-    Set(kLanguageItem, 1);
+    Set(ItemId(kLanguageItem), 1);
     Set(kDisplayUnitItem, 1);
     slot.tray = 3;
     slot.width = 100;
@@ -110,7 +111,7 @@ TEST_F(UiTest, RangeTextsFollowThePage) {
     EXPECT_EQ(LoadText(13275), u"Width (1.00 - 12.00)");
     EXPECT_EQ(LoadText(13273), u"Length (2.00 - 18.00)");
     Set(kDisplayUnitItem, 0);
-    Set(kLanguageItem, 5);
+    Set(ItemId(kLanguageItem), 5);
     EXPECT_EQ(LoadText(13275), u"Width (25,4 - 304,8)");
 }
 
@@ -127,7 +128,7 @@ TEST_F(UiTest, FixedPointNumbers) {
         {0, 42, 1, u"42"},        {100, 1234, 0, u"12.34"},
     };
     for (const Case& c : cases) {
-        Set(kLanguageItem, c.language);
+        Set(ItemId(kLanguageItem), c.language);
         WCHAR buffer[32];
         UiFormatFixedPoint(buffer, 32, c.divisor, c.value, ctx);
         EXPECT_EQ(std::u16string(buffer), c.text) << c.divisor << " " << c.value;
@@ -377,7 +378,7 @@ TEST_F(UiTest, PaperSourcesNameTheTrayTheirCommandFeeds) {
     }
     ASSERT_NE(tray, nullptr);
     ASSERT_NE(tray->values, nullptr);
-    const ItemRecord* source = StgFindItem(ctx, static_cast<DWORD>(tray->item));
+    const ItemRecord* source = StgFindItemOfId(ctx, static_cast<DWORD>(tray->item));
     ASSERT_NE(source, nullptr);
     for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
         UseBuiltModule(module);

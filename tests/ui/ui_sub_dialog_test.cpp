@@ -4,6 +4,7 @@
 #include "tests/ui/ui_sub_dialog_fixture.h"
 
 #include "platform/user/propsheet.h"
+#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "settings/predicate_queries.h"
 #include "settings/settings_history.h"
@@ -23,9 +24,9 @@ constexpr DWORD kTwoSidedSymbol = 685;
 // Settings changed while the dialog is open: two items and the change
 // word, as a control change and its rules leave them.
 void ChangeInside(SettingContext* c) {
-    StgSetItem(c, kCopiesItem, 7);
+    StgSetItemOfId(c, kCopiesItem, 7);
     if (ItemRecord* duplex = StgFindItemBySymbol(c, kTwoSidedSymbol)) {
-        StgSetItem(c, duplex->id, StgGetItem(c, duplex->id) == 0 ? 1 : 0);
+        StgSetItemOfId(c, duplex->id, StgGetItemOfId(c, duplex->id) == 0 ? 1 : 0);
     }
     StgRaiseChangeFlags(c, 0x00100000);
 }
@@ -49,7 +50,7 @@ TEST_F(SubDialogTest, CancelRollsBackEverySettingAndOkKeepsThem) {
     events().clear();
     insidePush() = ChangeInside;
     EXPECT_EQ(Run(4, kRotationPage, "click 1\n"), IDOK);
-    EXPECT_EQ(StgGetItem(ctx, kCopiesItem), 7);
+    EXPECT_EQ(StgGetItemOfId(ctx, kCopiesItem), 7);
     EXPECT_EQ(ctx->work->historyDepth, depth);
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events()[0].code, kFmEventSubDialogAccepted);

@@ -4,6 +4,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_tray_labels.h"
@@ -51,7 +52,7 @@ class TrayLabelTest : public UiTest {
         ControlRecord c{};
         c.controlId = id;
         if (label) {
-            c.item = StgFindItem(ctx, kNameItem);
+            c.item = StgFindItemOfId(ctx, kNameItem);
             c.hwnd = CreateWindowExW(0, u"Static", u"Output Tray 1", WS_CHILD | WS_VISIBLE, 0, 0,
                                      kWidth, kHeight, pageWindow, nullptr, nullptr, nullptr);
         }

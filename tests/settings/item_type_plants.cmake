@@ -1,0 +1,80 @@
+# The item calls take a SettingItem and nothing else: each planted way of
+# handing one a number must fail to compile with a diagnostic that names
+# SettingItem, and the well-typed calls must compile (so that a broken
+# include path or flag cannot pass for a refusal).
+#
+# cmake -DCOMPILER=<c++> -DSOURCE_DIR=<source> -DGENERATED_DIR=<build>/generated
+#       -DWORK_DIR=<scratch folder> -P item_type_plants.cmake
+
+foreach(var COMPILER SOURCE_DIR GENERATED_DIR WORK_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "item_type_plants.cmake: ${var} is not given")
+  endif()
+endforeach()
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+# name|body of `void Plant(SettingContext* c, SettingItem item)`; a ; in a
+# body is written as @.
+set(plants
+    "bare number|StgGetItem(c, 12)@"
+    "bare number in a write|StgSetItem(c, 12, 1)@"
+    "bare number in a lookup|StgFindItem(c, 12)@"
+    "bare number in an option write|StgSetItemOption(c, 7, 2)@"
+    "bare number in a baseline read|StgGetBaselineItem(c, 12)@"
+    "unnamed enumerator|enum { kItemCopies = 12 }@ StgGetItem(c, kItemCopies)@"
+    "macro|\n#define ITEM_COPIES 12\n StgGetItem(c, ITEM_COPIES)@"
+    "local DWORD|DWORD id = 12@ StgGetItem(c, id)@"
+    "named DWORD constant|constexpr DWORD kItemCopies = 12@ StgSetItem(c, kItemCopies, 1)@"
+    "sum|StgGetItem(c, 10 + 2)@"
+    "cast to DWORD|StgGetItem(c, (DWORD)12)@"
+    "numeric id of an item|StgGetItem(c, ItemId(SettingItem::dmCopies))@"
+    "item plus an offset|StgGetItem(c, SettingItem::dmCopies + 1)@"
+    "array walked by range-for|constexpr DWORD kItems[] = {12, 7}@ for (DWORD id : kItems) { StgSetItem(c, id, 0)@ }"
+    "case label on an item switch|switch (item) { case 12: break@ default: break@ }"
+    "status item|StgGetItem(c, StatusItem::MediaType)@"
+    "unchecked number from outside|StgGetItem(c, SettingItemFromNumber(12))@")
+set(well_typed
+    "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
+     if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
+     for (const SettingItem field : ItemsOfSet(ItemSet::PublicFields)) { StgFindItem(c, field)@ }
+     switch (item) { case SettingItem::dmCopies: break@ default: break@ }")
+
+function(compile_plant name body result_var output_var)
+  string(REPLACE "@" ";" code "${body}")
+  string(MAKE_C_IDENTIFIER "${name}" file_name)
+  set(file ${WORK_DIR}/${file_name}.cpp)
+  file(WRITE ${file} "#include \"settings/item_access.h\"\n"
+                     "void Plant(SettingContext* c, SettingItem item) {\n"
+                     "    (void)c@ (void)item@\n"
+                     "    ${code}\n}\n")
+  file(READ ${file} text)
+  string(REPLACE "@" ";" text "${text}")
+  file(WRITE ${file} "${text}")
+  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -I${SOURCE_DIR} -I${GENERATED_DIR} ${file}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(${result_var} ${result} PARENT_SCOPE)
+  set(${output_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+compile_plant("well typed" "${well_typed}" result out)
+if(NOT result EQUAL 0)
+  string(APPEND failures "the well-typed calls do not compile:\n${out}\n")
+endif()
+foreach(plant IN LISTS plants)
+  string(FIND "${plant}" "|" bar)
+  string(SUBSTRING "${plant}" 0 ${bar} name)
+  math(EXPR start "${bar} + 1")
+  string(SUBSTRING "${plant}" ${start} -1 body)
+  compile_plant("${name}" "${body}" result out)
+  if(result EQUAL 0)
+    string(APPEND failures "plant '${name}' compiles\n")
+  elseif(NOT out MATCHES "SettingItem")
+    string(APPEND failures "plant '${name}' fails for another reason:\n${out}\n")
+  else()
+    message(STATUS "refused: ${name}")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
