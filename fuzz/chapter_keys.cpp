@@ -18,7 +18,6 @@
 #include "settings/neighbour_services.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,12 +25,7 @@ namespace {
 
 HANDLE gPrinter = nullptr;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "chapter_keys: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 BOOL Answer(SettingContext* ctx, DWORD code, void* argument) {
     return static_cast<BOOL>(FmCoverChapterOnEvent(ctx, code, argument, nullptr));

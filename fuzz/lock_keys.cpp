@@ -18,7 +18,6 @@
 #include "settings/public_devmode.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,12 +31,7 @@ HANDLE gPrinter = nullptr;
 std::u16string gFile;  // the fuzzed settings file (Windows path)
 std::string gHostFile; // the same on the host
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "lock_keys: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 constexpr DWORD kLocks[] = {kFmLockTrayItem,   kFmLockMediaItem,     kFmLockNupKindItem,
                             kFmLockDuplexItem, kFmLockPrintTypeItem, kFmLockResolutionItem,

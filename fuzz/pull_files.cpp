@@ -17,7 +17,6 @@
 #include "settings/settings_block.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,12 +28,7 @@ HANDLE gPrinter = nullptr;
 std::string gCache, gIni, gFiles;
 std::u16string gFolder;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "pull_files: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 const std::string& Content(const char* serverPath) {
     const char* leaf = std::strrchr(serverPath, '\\');
