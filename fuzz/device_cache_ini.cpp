@@ -23,22 +23,20 @@ using namespace zelp::platform;
 
 namespace {
 
-HANDLE gPrinter = nullptr;
-
 using zelp::fuzz::Check;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
     WCHAR path[MAX_PATH + 1] = {};

@@ -24,8 +24,6 @@ using namespace zelp::platform;
 
 namespace {
 
-HANDLE gPrinter = nullptr;
-
 using zelp::fuzz::Check;
 
 bool Terminated(const WCHAR* text, INT capacity) {
@@ -40,15 +38,15 @@ bool Terminated(const WCHAR* text, INT capacity) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
     const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -24,7 +24,6 @@
 
 namespace {
 
-HANDLE gPrinter = nullptr;
 std::string gCache, gIni, gFiles;
 std::u16string gFolder;
 
@@ -107,15 +106,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zelp::platform::WriteFacts(root, facts);
     zelp::platform::MachineReset();
     CfgResetEnvironmentCache();
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     static auto* history = new SettingsBlock[kHistoryLevels]{};
     SettingContext* ctx = &context->ctx;
     for (DWORD k = 0; k < kHistoryLevels; ++k) {

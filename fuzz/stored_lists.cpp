@@ -26,7 +26,6 @@ using namespace zelp::platform;
 
 namespace {
 
-HANDLE gPrinter = nullptr;
 // A path the input may name as a list file; it must never be created.
 constexpr const char16_t* kForbidden = u"C:\\Windows\\listed.zst";
 
@@ -42,15 +41,15 @@ void CheckTerminated(SettingContext* ctx, DWORD id) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     static auto* history = new SettingsBlock[kHistoryLevels]();
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
