@@ -547,6 +547,44 @@ TEST_F(NeighbourNamesTest, CustomSizeNames) {
     }
 }
 
+// Two custom sizes, the first of the pair typed into the list's first row
+// and the second into its second, then OK: two sizes of one name, which
+// no paper list could tell apart, are refused with both rows and the name
+// named, and the dialog keeps nothing; otherwise each is kept as its field
+// showed it.
+TEST_F(NeighbourNamesTest, TwoCustomSizesNeverShareAName) {
+    constexpr int kField = 32;
+    for (const Machine& m : Machines()) {
+        const std::string script = m.root + "/names.txt";
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            const HostResult before = RunHost({"custom-size", "list", kPrinter}, m.env);
+            zelp::test::WriteHostFile(script, "select 2364 109\ntype 2365 \"" + row.first +
+                                                  "\"\nfocus 2217\nselect 2364 110\ntype 2365 \"" +
+                                                  row.second + "\"\nfocus 2217\nclick 1\n");
+            const HostResult typed =
+                RunHost({"ui", "page", kPrinter, "1017", "--script", script}, m.env);
+            ASSERT_EQ(typed.status, 0) << typed.both();
+            const HostResult list = RunHost({"custom-size", "list", kPrinter}, m.env);
+            const std::string one = QuotedAfter(list.out, "\n   0   ");
+            const std::string two = QuotedAfter(list.out, "\n   1   ");
+            EXPECT_NE(one, two) << typed.out << list.out;
+            const bool refused = Has(typed.out, "are both named");
+            if (refused) {
+                const std::string shown = QuotedAfter(
+                    typed.out.substr(typed.out.find("of the list are both named")), "named ");
+                EXPECT_TRUE(Has(typed.out, "in rows 1 and 2 of the list")) << typed.out;
+                EXPECT_EQ(list.out, before.out) << "a refused OK kept something";
+                std::printf("custom-size pair %-8s %-8s refused \"%s\"\n", m.language,
+                            row.kind.c_str(), shown.c_str());
+            } else {
+                std::printf("custom-size pair %-8s %-8s kept \"%s\" \"%s\"\n", m.language,
+                            row.kind.c_str(), one.c_str(), two.c_str());
+            }
+        }
+    }
+}
+
 // The name fields of the other named entries a person keeps in dialogs, a
 // stamp's (in the stamp dialog) and a user quality's (in the user quality
 // dialog), each bound to a name item of 33 bytes: what the field shows once
