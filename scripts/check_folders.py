@@ -488,6 +488,40 @@ def include_graph(source: pathlib.Path, table: Table, folders: list[str]):
     return edges, files
 
 
+def reach_upward(source: pathlib.Path, table: Table, folders: list[str]):
+    """The files of the folders whose includes, followed through every
+    header, reach a header of a folder above theirs in the library's order,
+    and the (folder, folder above) pairs so reached."""
+    order = {folder: number for number, folder in enumerate(folders)}
+    direct: dict[str, set[str]] = {}
+    for path, rel in sources(source):
+        direct[rel] = {header for header in map(included, path.read_text(
+            encoding="utf-8").splitlines()) if header and (source / header).is_file()}
+    reached: dict[str, set[str]] = {}
+
+    def closure(rel: str) -> set[str]:
+        if rel not in reached:
+            reached[rel] = set()
+            found = set(direct.get(rel, ()))
+            for header in direct.get(rel, ()):
+                found |= closure(header)
+            reached[rel] = found
+        return reached[rel]
+
+    files = 0
+    pairs: set[tuple[str, str]] = set()
+    for rel in direct:
+        folder = folder_of(rel, table)
+        if folder not in order:
+            continue
+        above = {folder_of(header, table) for header in closure(rel)}
+        above = {other for other in above if order.get(other, -1) > order[folder]}
+        if above:
+            files += 1
+            pairs |= {(folder, other) for other in above}
+    return files, pairs
+
+
 def largest_cycle(edges: dict[str, set[str]]) -> set[str]:
     """The largest strongly connected set of the graph (Tarjan, iterative)."""
     index: dict[str, int] = {}
@@ -552,6 +586,10 @@ def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
         names = sum(len(table.upward_headers[edge]) for edge in rows)
         lines.append(f"{library}: upward include lines {upward} under {len(rows)} upward rows "
                      f"naming {names} headers")
+        reaching, pairs = reach_upward(source, table, folders)
+        lines.append(f"{library}: files whose includes reach a folder above theirs (through "
+                     f"any header): {reaching}; pairs of folders so reached: {len(pairs)} "
+                     f"({', '.join(f'{a}>{b}' for a, b in sorted(pairs))})")
         if len(folders) > 1:
             edges, files = include_graph(source, table, folders)
             cycle = largest_cycle(edges)
