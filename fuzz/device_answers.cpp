@@ -9,6 +9,7 @@
 // as it was.
 #include "fuzz/support/fuzz_item_context.h"
 #include "install/inst_device_query.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "settings/neighbour_services.h"

@@ -12,6 +12,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <span>

@@ -10,11 +10,15 @@ for another folder of its library ("declares" rows).  The check refuses:
 
 - an include of a folder that is neither below the including one nor
   listed as upward, or of a header its folder does not offer;
+- an upward include of a header its upward row does not name, and a file
+  whose includes reach, through the headers they include in turn, a folder
+  above its own that no upward row of its folder lists;
 - a link (target_link_libraries, or the objects of a target, in a
   CMakeLists.txt of the system) from a library to one that is not below it,
   and a link group anywhere in the build;
 - a function declared in a header of one folder and defined in another,
-  unless a declares row of the header names it (only inside one library);
+  unless a declares row of the header names it (only inside one library),
+  and a function a source declares for itself that another folder defines;
 - a row that nothing needs any more.
 
 Tests, fuzz targets and benchmarks are outside the table: they may include
@@ -457,9 +461,29 @@ def check_declarations(source: pathlib.Path, table: Table) -> list[str]:
     return problems
 
 
+def check_reach(source: pathlib.Path, table: Table) -> list[str]:
+    """A file whose includes, followed through every header, reach a folder
+    above its own that no upward row of its folder lists: a header of a
+    folder beneath carries the include up (a header re-exporting one of a
+    folder above hides the call from the table)."""
+    problems = []
+    for library, folders in table.libraries:
+        if len(folders) < 2:
+            continue
+        _, pairs, examples = reach_upward(source, table, folders)
+        for pair in sorted(pairs):
+            if pair not in table.upward:
+                rel, through = examples[pair]
+                problems.append(f"{rel}: {pair[0]} reaches {pair[1]} through \"{through}\", "
+                                f"and no upward row of {pair[0]} to {pair[1]} lists it: include "
+                                "the header above where it is used, not in a header beneath")
+    return problems
+
+
 def check(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
     table = read_table(table_path)
     problems, _, _ = check_includes(source, table)
+    problems += check_reach(source, table)
     problems += check_links(source, table)
     problems += check_declarations(source, table)
     return problems
@@ -510,7 +534,8 @@ def reach_upward(source: pathlib.Path, table: Table, folders: list[str]):
 
     files = 0
     pairs: set[tuple[str, str]] = set()
-    for rel in direct:
+    examples: dict[tuple[str, str], tuple[str, str]] = {}
+    for rel in sorted(direct):
         folder = folder_of(rel, table)
         if folder not in order:
             continue
@@ -519,7 +544,14 @@ def reach_upward(source: pathlib.Path, table: Table, folders: list[str]):
         if above:
             files += 1
             pairs |= {(folder, other) for other in above}
-    return files, pairs
+            for other in above:
+                # The first header of its own includes that leads there.
+                through = next(header for header in sorted(direct[rel])
+                               if folder_of(header, table) == other or any(
+                                   folder_of(deeper, table) == other
+                                   for deeper in closure(header)))
+                examples.setdefault((folder, other), (rel, through))
+    return files, pairs, examples
 
 
 def largest_cycle(edges: dict[str, set[str]]) -> set[str]:
@@ -586,7 +618,7 @@ def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
         names = sum(len(table.upward_headers[edge]) for edge in rows)
         lines.append(f"{library}: upward include lines {upward} under {len(rows)} upward rows "
                      f"naming {names} headers")
-        reaching, pairs = reach_upward(source, table, folders)
+        reaching, pairs, _ = reach_upward(source, table, folders)
         lines.append(f"{library}: files whose includes reach a folder above theirs (through "
                      f"any header): {reaching}; pairs of folders so reached: {len(pairs)} "
                      f"({', '.join(f'{a}>{b}' for a, b in sorted(pairs))})")
@@ -659,6 +691,8 @@ PLANTS = [
     ("install/inst_batch.cpp", "BOOL InstPlantedSourceCall() { return 1; }\n", None),
     ("config/cfg_paths.cpp", "BOOL InstPlantedSourceCall();\n",
      "InstPlantedSourceCall is declared in a source of config and defined in install"),
+    ("settings/item_access.h", '#include "install/inst_device_query.h"\n',
+     'description reaches install through "settings/'),
     ("settings/CMakeLists.txt", "target_link_libraries(zelpsettings PUBLIC zelpui)\n",
      "zelpsettings (zelpsettings) links zelpui (zelpui), which is not below zelpsettings"),
     ("graphics/CMakeLists.txt", "target_sources(zelpgr PRIVATE $<TARGET_OBJECTS:zelpuiobjects>)\n",

@@ -7,6 +7,7 @@
 #include "description/command_table.h"
 #include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/security.h"
@@ -19,6 +20,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_strings.h"
 
 #include <atomic>
 #include <cstdlib>

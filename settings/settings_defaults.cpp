@@ -11,6 +11,7 @@
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"

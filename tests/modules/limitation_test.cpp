@@ -10,6 +10,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/limitation.h"
 #include "modules/preset.h"
 #include "platform/kernel/file.h"

@@ -5,6 +5,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/user/menu.h"
 #include "settings/option_lists.h"
