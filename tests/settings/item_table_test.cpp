@@ -552,6 +552,11 @@ TEST(ItemTable, EditedRecordsAreRefused) {
         {"items.py", "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t585,",
          "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t563,",
          "symbol 563 already names item 12"},
+        // The device settings' run is fixed: a new setting follows the first run.
+        {"items.py", "\tLockResolutionBoth\t0\t-\t1\t1\t-\t-\t1790\n",
+         "\tLockResolutionBoth\t0\t-\t1\t1\t-\t-\t1790\n"
+         "+\tzdmNew\t-\t2\t+\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "id 10435 past 10434, the last of the device settings' run"},
         {"vocab.py", "37\tzdmPresetNo\t-\t1\t370\t1\tint8\t-\t1\t-\t-\t0\t-\t1\t0\t-\t-\t563,",
          "37\tzdmPresetNo\t-\t1\t370\t1\tint8\t-\t1\t-\t-\t0\t-\t1\t0\t-\t-\t484,",
          "symbol 484 of the controls column is a page name"},
