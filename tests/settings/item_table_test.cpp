@@ -417,10 +417,14 @@ TEST(ItemTable, EveryItemKeepsTheTableRules) {
         }
         // Ids: two dense runs.
         EXPECT_EQ(s.id, i < kItemFirstRunCount ? i + 1 : i - kItemFirstRunCount + 10001);
-        // Area of the id.
+        // Area of the id, for the built-in items (1 to 1554 and the device
+        // settings); a setting added after 1554 takes the area its record
+        // gives (the device mode when the job reads it).
         const DWORD id = static_cast<DWORD>(s.id);
         const DWORD area = id <= 722 ? 1 : (id >= 1452 && id <= 1542) || id >= 10001 ? 2 : 3;
-        EXPECT_EQ(StgDescriptorArea(d), area) << id;
+        if (id <= 1554 || id >= 10001) {
+            EXPECT_EQ(StgDescriptorArea(d), area) << id;
+        }
     }
     // Item 118 alone is kept by both the presets and the stamps.
     EXPECT_EQ(presetStamp, (std::set<DWORD>{118}));
