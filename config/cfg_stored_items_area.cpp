@@ -8,10 +8,11 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
+#include "settings/build_switches.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -32,7 +33,8 @@ constexpr DWORD kEnableLast = 1184;
 constexpr SettingItem kSpecialFuncFirst =
     SettingItem::wdmSpecial1Func0; // wdmSpecial1Func0 .. wdmSpecial2Func7
 constexpr DWORD kSpecialFuncLast = 1200;
-constexpr SettingItem kLimitFirst = SettingItem::wdmLock000Info; // wdmLock000Info .. wdmLock015Info
+constexpr SettingItem kLimitFirst =
+    SettingItem::wdmLock000Info; // wdmLock000Info .. wdmLock015Info
 constexpr DWORD kLimitLast = 1216;
 constexpr DWORD kCustomFuncFirst = 1461;
 constexpr DWORD kCustomFuncLast = 1492;
@@ -62,8 +64,7 @@ constexpr PackedGroup kLockGroups[] = {
     {10418, 10425, kValueUInt8, u"zdmLock000InfoBit"},
     {10426, 10433, kValueUInt8, u"zdmLock001InfoBit"},
 };
-constexpr PackedGroup kActionGroup = {ItemId(kActionFirst), kActionLast, kValueUInt16,
-                                      u"zdmAction"};
+constexpr PackedGroup kActionGroup = {kActionFirst, kActionLast, kValueUInt16, u"zdmAction"};
 
 // The group an item heads, or belongs to (head false).
 const PackedGroup* LockGroupOf(DWORD id, bool* head) {
@@ -163,7 +164,7 @@ BOOL CfgIsCustomMediaItemSaved(DWORD) {
 }
 
 BOOL CfgIsAdminLockItem(DWORD id) {
-    return id >= ItemId(kLockInfoItem) && id <= ItemId(kLockResolutionItem) ? TRUE : FALSE;
+    return id >= kLockInfoItem && id <= kLockResolutionItem ? TRUE : FALSE;
 }
 
 BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT store,
@@ -180,7 +181,7 @@ BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* fir
     // No group value yet: take the single values once and store the group.
     group.Restore();
     for (DWORD id = firstId; id <= lastId; ++id) {
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+        ItemRecord* record = StgFindItem(ctx, id);
         if (record != nullptr && record->iniKey != nullptr) {
             ReadOne(printer, ctx, record, store, ini);
         }
@@ -220,13 +221,13 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         work->loadMode != kLoadSettings && (work->contextKind & kContextKindsWithoutIni) == 0;
     ItemRecord* action = nullptr;
     bool enablesNoted = false;
-    const bool customMediaWhole = FmIsBuildFeatureOn(kCustomMediaSwitch) &&
+    const bool customMediaWhole = StgIsBuildFeatureOn(kCustomMediaSwitch) &&
                                   FmIsFeatureLevelOn(ctx, 5, nullptr) &&
-                                  FmTestDriverVariantFlag(ctx, 1);
+                                  StgTestDriverVariantFlag(ctx, 1);
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
-        if (id < ItemId(kFirstWalkedItem) || (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
+        if (id < kFirstWalkedItem || (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
             continue;
         }
         const DWORD itemArea = AreaOf(record);
@@ -239,24 +240,24 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             }
             ConvertToOwnName(record);
         }
-        if (id >= ItemId(kFunctionEnableFirst) && id <= kEnableLast) {
-            if (itemArea == 3 && FmIsBuildFeatureOn(id - ItemId(kFunctionEnableFirst))) {
+        if (id >= kFunctionEnableFirst && id <= kEnableLast) {
+            if (itemArea == 3 && StgIsBuildFeatureOn(id - kFunctionEnableFirst)) {
                 enablesNoted = true;
             }
             continue;
         }
-        if (id >= ItemId(kLimitFirst) && id <= kLimitLast) {
-            if (id == ItemId(kLimitFirst)) {
+        if (id >= kLimitFirst && id <= kLimitLast) {
+            if (id == kLimitFirst) {
                 FmRunModuleActions(ctx, kFmActionSaveLockables);
             }
             continue;
         }
-        if (id >= ItemId(kSpecialFuncFirst) && id <= kSpecialFuncLast) {
-            StgWriteRaw(ctx, record, FmIsBuildFeatureOn(id - ItemId(kSpecialFuncFirst)) ? 1 : 0);
+        if (id >= kSpecialFuncFirst && id <= kSpecialFuncLast) {
+            StgWriteRaw(ctx, record, StgIsBuildFeatureOn(id - kSpecialFuncFirst) ? 1 : 0);
             continue;
         }
-        if (customMediaWhole && id >= ItemId(kCustomMediaFirst) && id <= kCustomMediaLast) {
-            if (id == ItemId(kCustomMediaFirst)) {
+        if (customMediaWhole && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
+            if (id == kCustomMediaFirst) {
                 CfgLoadCustomMedia(printer, ctx);
             }
             continue;
@@ -276,8 +277,8 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         if (record->persistence != kPersistDriverIni || !iniAllowed) {
             continue;
         }
-        if (itemArea != 2 && id >= ItemId(kActionFirst) && id <= kActionLast) {
-            if (id == ItemId(kActionFirst)) {
+        if (itemArea != 2 && id >= kActionFirst && id <= kActionLast) {
+            if (id == kActionFirst) {
                 action = record;
             }
             continue;
@@ -322,7 +323,7 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         work->loadMode == kLoadFull && area == 2 && work->baselineBlock != nullptr && !force;
     int mayWriteLocks = -1; // asked once, when the walk meets a lock item
     const bool customMediaWhole =
-        (flags & kStoredWriteDeviceItems) != 0 && FmIsBuildFeatureOn(kCustomMediaSwitch);
+        (flags & kStoredWriteDeviceItems) != 0 && StgIsBuildFeatureOn(kCustomMediaSwitch);
     ItemRecord* action = nullptr;
     bool failed = false; // a write the store refused
     for (WORD i = 0; i < ctx->items.count; ++i) {
@@ -365,15 +366,15 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         if (customMediaWhole && CfgIsCustomMediaItemSaved(id)) {
             continue;
         }
-        if ((id == ItemId(kLogCodeUseItem) || id == ItemId(kLogCodeItem)) &&
-            CfgIsClientConnection(ctx) && StgGetItem(ctx, kServerLogCodeItem) == 0) {
+        if ((id == kLogCodeUseItem || id == kLogCodeItem) && CfgIsClientConnection(ctx) &&
+            StgGetItem(ctx, kServerLogCodeItem) == 0) {
             continue;
         }
         if (skipUnchanged && EqualsBaseline(ctx, record)) {
             continue;
         }
-        if (AreaOf(record) != 2 && id >= ItemId(kActionFirst) && id <= kActionLast) {
-            if (id == ItemId(kActionFirst)) {
+        if (AreaOf(record) != 2 && id >= kActionFirst && id <= kActionLast) {
+            if (id == kActionFirst) {
                 action = record;
             }
             continue;

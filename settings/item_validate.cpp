@@ -7,7 +7,6 @@
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 namespace {
@@ -15,7 +14,6 @@ namespace {
 constexpr SettingItem kFirstPassItem = SettingItem::zdmMachineID;
 constexpr SettingItem kLastPassItem = SettingItem::zdmFoldingProgramType;
 
-constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
 constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
 constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
 constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
@@ -74,7 +72,7 @@ bool FunctionIsOn(SettingContext* ctx, DWORD function) {
         DscIsOptionHidden(node, 0, ctx) != 0) {
         return false;
     }
-    return StgGetItemOfId(ctx, function) != 0;
+    return StgGetItem(ctx, function) != 0;
 }
 
 // N-up kinds whose own type, when the description excludes it, is reset to
@@ -89,12 +87,12 @@ constexpr NupKindReset kNupKindResets[] = {{1, 1, 3}, {10, 161, 163}, {11, 129, 
 // zdmNUPType: reconciles the N-up kind of the type with zdmNUPPOSTKind while
 // N-up is on; always allowed.
 INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD option) {
-    if (!FunctionIsOn(ctx, ItemId(kNupFunctionItem))) {
+    if (!FunctionIsOn(ctx, kNupFunctionItem)) {
         return kCheckAllowed;
     }
     const INT k = StgNupKindOfType(value);
     const LONG_PTR l = StgGetItem(ctx, kNupKindItem);
-    const bool portrait = StgGetItem(ctx, kOrientationItem) == kPortrait;
+    const bool portrait = StgGetItem(ctx, SettingItem::dmOrientation) == kPortrait;
     // A type of another kind makes its kind current; kind 1 also resets the
     // type to the plain 2-up of the orientation.
     auto takeKind = [&] {
@@ -253,7 +251,7 @@ INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingCon
     if (listed != -1) {
         return listed;
     }
-    if (item == ItemId(kNupTypeItem)) {
+    if (item == kNupTypeItem) {
         return CheckNupType(ctx, node, value, option);
     }
     for (const GovernedType& governed : kGovernedTypes) {
@@ -299,7 +297,7 @@ INT StgCheckItemValuePlain(ItemRecord* record, DWORD item, LONG_PTR value, Setti
 // --- Validation ----------------------------------------------------------------------
 
 INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
@@ -311,7 +309,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (d == kCheckAllowed || d == kCheckHidden) {
         return kValidateDone;
     }
-    if (item == ItemId(kPresetItem)) {
+    if (item == kPresetItem) {
         RepairPresetNumber(ctx, record, value);
         return kValidateDone;
     }
@@ -331,7 +329,7 @@ INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
         return DscNodeQueryPeers().itemValueAllowed(item, value, ctx); // a test's answer
     }
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
@@ -361,7 +359,7 @@ INT PlainLink(ItemRecord* record, DWORD item, SettingContext* ctx) {
 } // namespace
 
 INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -372,7 +370,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (HasValueMap(record) && (typeWord & 0x3) != 0) {
         return StgHasOptionForRaw(ctx, record, value) ? kValidateDone : kValidateRefused;
     }
-    if (item == ItemId(kPresetItem)) {
+    if (item == kPresetItem) {
         RepairPresetNumber(ctx, record, value);
     } else {
         StgResetItemToDefault(ctx, record);
@@ -381,7 +379,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
 }
 
 INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -391,7 +389,7 @@ INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) 
 // --- Repairs -------------------------------------------------------------------------
 
 void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value) {
-    if (item == ItemId(kScaleHItem) || item == ItemId(kScaleVItem)) {
+    if (item == kScaleHItem || item == kScaleVItem) {
         const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
         INT minimum = 0;
         INT maximum = 0;
@@ -446,8 +444,8 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // The table is in item order: one walk serves the whole pass.
     const ValidatorRecord* next = kValidatorTable;
-    for (DWORD item = ItemId(kFirstPassItem); item <= ItemId(kLastPassItem); ++item) {
-        ItemRecord* record = StgFindItemOfId(ctx, item);
+    for (DWORD item = kFirstPassItem; item <= kLastPassItem; ++item) {
+        ItemRecord* record = StgFindItem(ctx, item);
         const LONG_PTR value = StgReadRaw(ctx, record);
         const INT r = StgValidateItem(item, value, ctx);
         while (next->item != 0 && next->item < item) {

@@ -11,9 +11,9 @@
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
-constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
 constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
 constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kUIModeChangeItem = SettingItem::zdmUIModeChange;
@@ -71,7 +69,7 @@ const WCHAR* SlotText(SettingContext* ctx, DWORD slot) {
 }
 
 void SetText(SettingContext* ctx, DWORD item, const WCHAR* text) {
-    StgSetItemText(ctx, StgFindItemOfId(ctx, item), text);
+    StgSetItemText(ctx, StgFindItem(ctx, item), text);
 }
 
 // In the constraint library an administrator lock keeps the item it
@@ -138,27 +136,27 @@ void StgApplyItemDefaults(SettingContext* ctx) {
         if (StgIsItemInList(kFontListItems, static_cast<std::int32_t>(id)) || KeptByLock(ctx, id)) {
             continue;
         }
-        if (id == ItemId(kPresetItem)) {
+        if (id == kPresetItem) {
             // The description numbers the presets from 119; without a node
             // the item takes 0 like every other item.
             const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
                                           ? DscGetItemDefault(ctx, id) - kCfgFirstPresetOption
                                           : 0;
-            StgSetItemOptionOfId(ctx, id, fallback);
+            StgSetItemOption(ctx, id, fallback);
             continue;
         }
-        StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
+        StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
     }
     const LONG_PTR language = LanguageOf(StgGetHelpFileLanguageCode(ctx));
     StgSetItem(ctx, kLanguageItem, language);
     StgSetItem(ctx, kDspLanguageItem, language);
     WCHAR font[64] = {};
     CfgGetDefaultUiFontName(ctx, font);
-    SetText(ctx, ItemId(kHFFontNameItem), font);
-    SetText(ctx, ItemId(kCopyProtectFontNameItem), font);
-    StgSetItemToSystemCharset(ctx, ItemId(kAuthUserCharSetItem));
-    StgSetItemToSystemCharset(ctx, ItemId(kAuthPasswordCharSetItem));
-    StgSetItemToSystemCharset(ctx, ItemId(kCharSetItem));
+    SetText(ctx, kHFFontNameItem, font);
+    SetText(ctx, kCopyProtectFontNameItem, font);
+    StgSetItemToSystemCharset(ctx, kAuthUserCharSetItem);
+    StgSetItemToSystemCharset(ctx, kAuthPasswordCharSetItem);
+    StgSetItemToSystemCharset(ctx, kCharSetItem);
     StgSetDriverIdFromModelIni(ctx);
 }
 
@@ -169,16 +167,16 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord& record = ctx->items.first[i];
         const auto id = static_cast<DWORD>(record.id);
-        if (id > ItemId(kLastDevmodeItem) &&
+        if (id > kLastDevmodeItem &&
             StgDescriptorArea(StgItemDescriptor(&record)) == kStorageWork) {
-            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
+            StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
         }
     }
     StgSetDriverVersionText(ctx);
 }
 
 void StgSetDriverVersionText(SettingContext* ctx) {
-    SetText(ctx, ItemId(kDriverVersionItem), SlotText(ctx, kSlotDriverVersionText));
+    SetText(ctx, kDriverVersionItem, SlotText(ctx, kSlotDriverVersionText));
 }
 
 void StgStampEnvironment(SettingContext* ctx) {
@@ -234,9 +232,9 @@ void StgWritePrivateHeaderTexts(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    SetText(ctx, ItemId(kIniFileNameItem), SlotText(ctx, kSlotIniName));
-    SetText(ctx, ItemId(kCdcVersionItem), SlotText(ctx, kSlotCdcVersion));
-    SetText(ctx, ItemId(kZpjlVersionItem), SlotText(ctx, kSlotZpjlVersion));
+    SetText(ctx, kIniFileNameItem, SlotText(ctx, kSlotIniName));
+    SetText(ctx, kCdcVersionItem, SlotText(ctx, kSlotCdcVersion));
+    SetText(ctx, kZpjlVersionItem, SlotText(ctx, kSlotZpjlVersion));
     // The common block is exchanged only by the interface library.
     const bool common = DscGetHostLibrary() == kDscHostInterface;
     ItemRecord* mark = StgFindItem(ctx, kCommonMarkItem);
@@ -260,11 +258,12 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     StgSyncQualityFromResolution(ctx->settings, ctx);
     // The balance follows the resolution as every merge makes it follow, so
     // that settings built here come back from a merge unchanged.
-    StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, kPrintQualityItem)), ctx);
-    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), ItemId(kPaperItem),
-                             ctx, ctx->settings);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)),
-                             ItemId(kOutPaperItem), ctx, ctx->settings);
+    StgSetBalanceMacroFromQuality(
+        static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPrintQuality)), ctx);
+    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                             ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
+                             ctx->settings);
     StampConnectionBytes(ctx);
     DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {

@@ -6,6 +6,7 @@
 #include "settings/item_access_by_id.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_strings.h"
 
 namespace zelp::ui_test {
 namespace option_page_engine_test {

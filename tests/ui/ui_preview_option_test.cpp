@@ -4,7 +4,7 @@
 // modules' brightness and the colour balance are neutral afterwards.
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
-#include "settings/item_access_by_id.h"
+#include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
@@ -93,7 +93,7 @@ TEST_F(OptionPreviewTest, ASingleChoiceDrawsOnlyItsCurrentOption) {
     ControlRecord control{};
     control.ruleNode = Load("PickOne");
     ASSERT_NE(control.ruleNode, nullptr);
-    control.item = StgFindItemOfId(ctx, kPictureItem);
+    control.item = StgFindItem(ctx, kPictureItem);
     Set(kPictureItem, kPortrait);
     DWORD layers[8] = {};
     ASSERT_EQ(UiListOptionPreviewLayers(ctx, &control, layers, 8), 1);
