@@ -13,6 +13,7 @@
 #include "platform/kernel/profile_document.h"
 #include "settings/build_switches.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -33,8 +34,7 @@ constexpr DWORD kEnableLast = 1184;
 constexpr SettingItem kSpecialFuncFirst =
     SettingItem::wdmSpecial1Func0; // wdmSpecial1Func0 .. wdmSpecial2Func7
 constexpr DWORD kSpecialFuncLast = 1200;
-constexpr SettingItem kLimitFirst =
-    SettingItem::wdmLock000Info; // wdmLock000Info .. wdmLock015Info
+constexpr SettingItem kLimitFirst = SettingItem::wdmLock000Info; // wdmLock000Info .. wdmLock015Info
 constexpr DWORD kLimitLast = 1216;
 constexpr DWORD kCustomFuncFirst = 1461;
 constexpr DWORD kCustomFuncLast = 1492;
@@ -64,7 +64,8 @@ constexpr PackedGroup kLockGroups[] = {
     {10418, 10425, kValueUInt8, u"zdmLock000InfoBit"},
     {10426, 10433, kValueUInt8, u"zdmLock001InfoBit"},
 };
-constexpr PackedGroup kActionGroup = {kActionFirst, kActionLast, kValueUInt16, u"zdmAction"};
+constexpr PackedGroup kActionGroup = {ItemId(kActionFirst), kActionLast, kValueUInt16,
+                                      u"zdmAction"};
 
 // The group an item heads, or belongs to (head false).
 const PackedGroup* LockGroupOf(DWORD id, bool* head) {
@@ -164,7 +165,7 @@ BOOL CfgIsCustomMediaItemSaved(DWORD) {
 }
 
 BOOL CfgIsAdminLockItem(DWORD id) {
-    return id >= kLockInfoItem && id <= kLockResolutionItem ? TRUE : FALSE;
+    return id >= ItemId(kLockInfoItem) && id <= ItemId(kLockResolutionItem) ? TRUE : FALSE;
 }
 
 BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT store,
@@ -181,7 +182,7 @@ BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* fir
     // No group value yet: take the single values once and store the group.
     group.Restore();
     for (DWORD id = firstId; id <= lastId; ++id) {
-        ItemRecord* record = StgFindItem(ctx, id);
+        ItemRecord* record = StgFindItemOfId(ctx, id);
         if (record != nullptr && record->iniKey != nullptr) {
             ReadOne(printer, ctx, record, store, ini);
         }
@@ -227,7 +228,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
-        if (id < kFirstWalkedItem || (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
+        if (id < ItemId(kFirstWalkedItem) || (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
             continue;
         }
         const DWORD itemArea = AreaOf(record);
@@ -240,24 +241,24 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             }
             ConvertToOwnName(record);
         }
-        if (id >= kFunctionEnableFirst && id <= kEnableLast) {
-            if (itemArea == 3 && StgIsBuildFeatureOn(id - kFunctionEnableFirst)) {
+        if (id >= ItemId(kFunctionEnableFirst) && id <= kEnableLast) {
+            if (itemArea == 3 && StgIsBuildFeatureOn(id - ItemId(kFunctionEnableFirst))) {
                 enablesNoted = true;
             }
             continue;
         }
-        if (id >= kLimitFirst && id <= kLimitLast) {
-            if (id == kLimitFirst) {
+        if (id >= ItemId(kLimitFirst) && id <= kLimitLast) {
+            if (id == ItemId(kLimitFirst)) {
                 FmRunModuleActions(ctx, kFmActionSaveLockables);
             }
             continue;
         }
-        if (id >= kSpecialFuncFirst && id <= kSpecialFuncLast) {
-            StgWriteRaw(ctx, record, StgIsBuildFeatureOn(id - kSpecialFuncFirst) ? 1 : 0);
+        if (id >= ItemId(kSpecialFuncFirst) && id <= kSpecialFuncLast) {
+            StgWriteRaw(ctx, record, StgIsBuildFeatureOn(id - ItemId(kSpecialFuncFirst)) ? 1 : 0);
             continue;
         }
-        if (customMediaWhole && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
-            if (id == kCustomMediaFirst) {
+        if (customMediaWhole && id >= ItemId(kCustomMediaFirst) && id <= kCustomMediaLast) {
+            if (id == ItemId(kCustomMediaFirst)) {
                 CfgLoadCustomMedia(printer, ctx);
             }
             continue;
@@ -277,8 +278,8 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         if (record->persistence != kPersistDriverIni || !iniAllowed) {
             continue;
         }
-        if (itemArea != 2 && id >= kActionFirst && id <= kActionLast) {
-            if (id == kActionFirst) {
+        if (itemArea != 2 && id >= ItemId(kActionFirst) && id <= kActionLast) {
+            if (id == ItemId(kActionFirst)) {
                 action = record;
             }
             continue;
@@ -366,15 +367,15 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         if (customMediaWhole && CfgIsCustomMediaItemSaved(id)) {
             continue;
         }
-        if ((id == kLogCodeUseItem || id == kLogCodeItem) && CfgIsClientConnection(ctx) &&
-            StgGetItem(ctx, kServerLogCodeItem) == 0) {
+        if ((id == ItemId(kLogCodeUseItem) || id == ItemId(kLogCodeItem)) &&
+            CfgIsClientConnection(ctx) && StgGetItem(ctx, kServerLogCodeItem) == 0) {
             continue;
         }
         if (skipUnchanged && EqualsBaseline(ctx, record)) {
             continue;
         }
-        if (AreaOf(record) != 2 && id >= kActionFirst && id <= kActionLast) {
-            if (id == kActionFirst) {
+        if (AreaOf(record) != 2 && id >= ItemId(kActionFirst) && id <= kActionLast) {
+            if (id == ItemId(kActionFirst)) {
                 action = record;
             }
             continue;

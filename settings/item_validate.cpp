@@ -7,6 +7,7 @@
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool FunctionIsOn(SettingContext* ctx, DWORD function) {
         DscIsOptionHidden(node, 0, ctx) != 0) {
         return false;
     }
-    return StgGetItem(ctx, function) != 0;
+    return StgGetItemOfId(ctx, function) != 0;
 }
 
 // N-up kinds whose own type, when the description excludes it, is reset to
@@ -87,7 +88,7 @@ constexpr NupKindReset kNupKindResets[] = {{1, 1, 3}, {10, 161, 163}, {11, 129, 
 // zdmNUPType: reconciles the N-up kind of the type with zdmNUPPOSTKind while
 // N-up is on; always allowed.
 INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD option) {
-    if (!FunctionIsOn(ctx, kNupFunctionItem)) {
+    if (!FunctionIsOn(ctx, ItemId(kNupFunctionItem))) {
         return kCheckAllowed;
     }
     const INT k = StgNupKindOfType(value);
@@ -251,7 +252,7 @@ INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingCon
     if (listed != -1) {
         return listed;
     }
-    if (item == kNupTypeItem) {
+    if (item == ItemId(kNupTypeItem)) {
         return CheckNupType(ctx, node, value, option);
     }
     for (const GovernedType& governed : kGovernedTypes) {
@@ -297,7 +298,7 @@ INT StgCheckItemValuePlain(ItemRecord* record, DWORD item, LONG_PTR value, Setti
 // --- Validation ----------------------------------------------------------------------
 
 INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
@@ -309,7 +310,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (d == kCheckAllowed || d == kCheckHidden) {
         return kValidateDone;
     }
-    if (item == kPresetItem) {
+    if (item == ItemId(kPresetItem)) {
         RepairPresetNumber(ctx, record, value);
         return kValidateDone;
     }
@@ -329,7 +330,7 @@ INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
         return DscNodeQueryPeers().itemValueAllowed(item, value, ctx); // a test's answer
     }
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
@@ -359,7 +360,7 @@ INT PlainLink(ItemRecord* record, DWORD item, SettingContext* ctx) {
 } // namespace
 
 INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -370,7 +371,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (HasValueMap(record) && (typeWord & 0x3) != 0) {
         return StgHasOptionForRaw(ctx, record, value) ? kValidateDone : kValidateRefused;
     }
-    if (item == kPresetItem) {
+    if (item == ItemId(kPresetItem)) {
         RepairPresetNumber(ctx, record, value);
     } else {
         StgResetItemToDefault(ctx, record);
@@ -379,7 +380,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
 }
 
 INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItem(ctx, item);
+    ItemRecord* record = StgFindItemOfId(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -389,7 +390,7 @@ INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) 
 // --- Repairs -------------------------------------------------------------------------
 
 void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value) {
-    if (item == kScaleHItem || item == kScaleVItem) {
+    if (item == ItemId(kScaleHItem) || item == ItemId(kScaleVItem)) {
         const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
         INT minimum = 0;
         INT maximum = 0;
@@ -444,8 +445,8 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // The table is in item order: one walk serves the whole pass.
     const ValidatorRecord* next = kValidatorTable;
-    for (DWORD item = kFirstPassItem; item <= kLastPassItem; ++item) {
-        ItemRecord* record = StgFindItem(ctx, item);
+    for (DWORD item = ItemId(kFirstPassItem); item <= ItemId(kLastPassItem); ++item) {
+        ItemRecord* record = StgFindItemOfId(ctx, item);
         const LONG_PTR value = StgReadRaw(ctx, record);
         const INT r = StgValidateItem(item, value, ctx);
         while (next->item != 0 && next->item < item) {

@@ -14,6 +14,7 @@
 #include "modules/fm_table.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
@@ -68,7 +69,7 @@ const WCHAR* SlotText(SettingContext* ctx, DWORD slot) {
     return model != nullptr && model[slot].text != nullptr ? model[slot].text : u"";
 }
 
-void SetText(SettingContext* ctx, DWORD item, const WCHAR* text) {
+void SetText(SettingContext* ctx, SettingItem item, const WCHAR* text) {
     StgSetItemText(ctx, StgFindItem(ctx, item), text);
 }
 
@@ -136,16 +137,16 @@ void StgApplyItemDefaults(SettingContext* ctx) {
         if (StgIsItemInList(kFontListItems, static_cast<std::int32_t>(id)) || KeptByLock(ctx, id)) {
             continue;
         }
-        if (id == kPresetItem) {
+        if (id == ItemId(kPresetItem)) {
             // The description numbers the presets from 119; without a node
             // the item takes 0 like every other item.
             const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
                                           ? DscGetItemDefault(ctx, id) - kCfgFirstPresetOption
                                           : 0;
-            StgSetItemOption(ctx, id, fallback);
+            StgSetItemOptionOfId(ctx, id, fallback);
             continue;
         }
-        StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+        StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
     }
     const LONG_PTR language = LanguageOf(StgGetHelpFileLanguageCode(ctx));
     StgSetItem(ctx, kLanguageItem, language);
@@ -154,9 +155,9 @@ void StgApplyItemDefaults(SettingContext* ctx) {
     CfgGetDefaultUiFontName(ctx, font);
     SetText(ctx, kHFFontNameItem, font);
     SetText(ctx, kCopyProtectFontNameItem, font);
-    StgSetItemToSystemCharset(ctx, kAuthUserCharSetItem);
-    StgSetItemToSystemCharset(ctx, kAuthPasswordCharSetItem);
-    StgSetItemToSystemCharset(ctx, kCharSetItem);
+    StgSetItemToSystemCharset(ctx, ItemId(kAuthUserCharSetItem));
+    StgSetItemToSystemCharset(ctx, ItemId(kAuthPasswordCharSetItem));
+    StgSetItemToSystemCharset(ctx, ItemId(kCharSetItem));
     StgSetDriverIdFromModelIni(ctx);
 }
 
@@ -167,9 +168,9 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord& record = ctx->items.first[i];
         const auto id = static_cast<DWORD>(record.id);
-        if (id > kLastDevmodeItem &&
+        if (id > ItemId(kLastDevmodeItem) &&
             StgDescriptorArea(StgItemDescriptor(&record)) == kStorageWork) {
-            StgSetItemFromResource(ctx, id, DscGetItemDefault(ctx, id));
+            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
         }
     }
     StgSetDriverVersionText(ctx);
@@ -258,12 +259,12 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     StgSyncQualityFromResolution(ctx->settings, ctx);
     // The balance follows the resolution as every merge makes it follow, so
     // that settings built here come back from a merge unchanged.
-    StgSetBalanceMacroFromQuality(
-        static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPrintQuality)), ctx);
+    StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPrintQuality)),
+                                  ctx);
     StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
                              ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
-                             ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)),
+                             ItemId(kOutPaperItem), ctx, ctx->settings);
     StampConnectionBytes(ctx);
     DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {

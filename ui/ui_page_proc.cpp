@@ -156,8 +156,8 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
     }
     if (command == kUiOverwritePreset) {
         StgGetControlText(ctx, kControlPresetName, work->workText);
-        const INT current = static_cast<INT>(
-            StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption);
+        const INT current = static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
+                                             kCfgFirstPresetOption);
         INT refusal = 0;
         if (work->workText[0] == 0) {
             refusal = kMessageEmptyName;
@@ -170,8 +170,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
                     TellRefused(ctx, page, control);
                     return 0;
                 }
-                StgSetItemOption(ctx, SettingItem::zdmPresetNo,
-                                 found + kCfgFirstPresetOption);
+                StgSetItemOption(ctx, SettingItem::zdmPresetNo, found + kCfgFirstPresetOption);
             }
         }
         if (refusal != 0) {
@@ -205,12 +204,12 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         StgSetItemOption(ctx, SettingItem::zdmPresetNo,
                          CfgGetPresetCount(ctx) + kCfgFirstPresetOption - 1);
     } else {
-        CfgAssignPresetFileName(
-            ctx, static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
-                                  kCfgFirstPresetOption));
+        CfgAssignPresetFileName(ctx,
+                                static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
+                                                 kCfgFirstPresetOption));
     }
-    const INT n = static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
-                                   kCfgFirstPresetOption);
+    const INT n =
+        static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption);
     if (n > 0 && n < kUiStoredPresetLimit) {
         CfgSavePreset(ctx, n);
     }
@@ -479,8 +478,7 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
         // change of another control of the page.
         UiKeepPresetHonest(ctx, page);
         ControlRecord* list = FindControl(ctx, page, kControlPresetList);
-        const LONG_PTR n =
-            StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption;
+        const LONG_PTR n = StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption;
         if (page->pageId == kPagePreset && list != nullptr && &control == list && n >= 0 &&
             n < kUiStoredPresetLimit) {
             // The trays, media, output and colour stay as the user has them.
@@ -520,7 +518,7 @@ void SettleTrayLock(SettingContext* ctx) {
     }
     // The value-remap table is empty in this build: nothing else decides.
     BYTE bits = 0;
-    CfgReadLockInfoBits(ctx->printer, &bits, kItemTrayLockBits);
+    CfgReadLockInfoBits(ctx->printer, &bits, ItemId(kItemTrayLockBits));
 }
 
 void Commit(SettingContext* ctx, PageRecord* page, HWND window) {

@@ -15,6 +15,7 @@
 #include "modules/preset.h"
 #include "platform/kernel/file.h"
 #include "settings/context_open.h"
+#include "settings/item_access_by_id.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_tables.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -40,8 +41,8 @@ class LimitationTest : public UiPageTest {
         const std::u16string ini = CfgGetDriverIniPath(ctx);
         folder = ini.substr(0, ini.rfind(u'\\') + 1);
         CfgClearPresetList(ctx);
-        for (DWORD lock = kFmLockDefaultItem; lock <= kFmLockColorItem; ++lock)
-            StgSetItem(ctx, lock, 0);
+        for (DWORD lock = ItemId(kFmLockDefaultItem); lock <= ItemId(kFmLockColorItem); ++lock)
+            StgSetItemOfId(ctx, lock, 0);
     }
     void TearDown() override {
         DscSetHostLibrary(kDscHostInterface);
@@ -93,7 +94,7 @@ class LimitationTest : public UiPageTest {
 };
 
 TEST_F(LimitationTest, InitLockInfoSavesTheLockableValues) {
-    const std::pair<DWORD, DWORD> pairs[] = {
+    const std::pair<SettingItem, SettingItem> pairs[] = {
         {kPublicDefaultSourceItem, kFmSavedTrayItem},
         {kFmMediaTypeItem, kFmSavedMediaItem},
         {kFmNupPostKindItem, kFmSavedNupItem},
@@ -109,7 +110,7 @@ TEST_F(LimitationTest, InitLockInfoSavesTheLockableValues) {
     EXPECT_EQ(Action(kFmActionInitLockInfo), 1);
     v = 2;
     for (const auto& [item, saved] : pairs)
-        EXPECT_EQ(StgGetItem(ctx, saved), v++) << item;
+        EXPECT_EQ(StgGetItem(ctx, saved), v++) << ItemId(item);
 }
 
 TEST_F(LimitationTest, PrintTypeLockKeepsMethodsTwoFiveAndSevenOut) {
@@ -128,7 +129,7 @@ TEST_F(LimitationTest, PrintTypeLockKeepsMethodsTwoFiveAndSevenOut) {
 TEST_F(LimitationTest, LockResetTakesTheLockDefaultOnlyWhileDefaultLocked) {
     WORD code = 0;
     for (const LockItemPair* pair = StgGetLockItemMap(); pair->code != 0; ++pair)
-        if (pair->item == kPublicDefaultSourceItem)
+        if (pair->item == ItemId(kPublicDefaultSourceItem))
             code = pair->code;
     ASSERT_NE(code, 0);
     ASSERT_NE(ctx->work->lockDefaultBlock, nullptr);
@@ -238,7 +239,7 @@ TEST_F(LimitationTest, AQualityWithoutTheCombinedKeyLocksWidthAndHeightSeparatel
     StgSetItem(ctx, kFmResolutionWItem, 1200);
     StgSetItem(ctx, kFmResolutionHItem, 400);
     StgSetItem(ctx, kFmLockResolutionItem, 1);
-    EXPECT_FALSE(FmApplyLockToQualityFiles(ctx, kFmResolutionBothItem, TRUE, 2));
+    EXPECT_FALSE(FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionBothItem), TRUE, 2));
     Event(kFmEventLocksToQualities);
     EXPECT_EQ(Get(q1, u"zdmDstResolutionBothLock"), kAbsent);
     EXPECT_EQ(Get(q1, u"zdmDstResolutionW"), u"1200");
@@ -253,33 +254,33 @@ TEST_F(LimitationTest, StampLockSectionsAreWrittenRestoredAndCleared) {
     CfgSetStampCount(ctx, 0);
     StgSetItem(ctx, kCfgStampKindItem, 1);
     for (INT i = 0; i < 2; ++i) {
-        StgSetItemText(ctx, StgFindItem(ctx, kTextName), i == 0 ? u"A" : u"B");
+        StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), i == 0 ? u"A" : u"B");
         ASSERT_TRUE(CfgSaveStamp(ctx, i));
     }
-    StgSetItemText(ctx, StgFindItem(ctx, kTextName), u"current");
+    StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"current");
     StgSetItem(ctx, kFmLockDefaultItem, 1);
     EXPECT_EQ(Event(kFmEventDefaultLocked), 1);
     // The settings are as before.
     WCHAR text[64]{};
-    StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
+    StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
     EXPECT_EQ(std::u16string(text), u"current");
     WCHAR section[kCfgListNameChars]{};
     CfgFormatStampSection(section, 1, 0, ctx);
     const std::u16string lock1 = std::u16string(section) + u"Lock";
     EXPECT_EQ(Get(CfgGetDriverIniPath(ctx), lock1, u"wdmWmCharName"), u"B");
     // Stamp 1 changed later: its locked copy comes back by action 319.
-    StgSetItemText(ctx, StgFindItem(ctx, kTextName), u"changed");
+    StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"changed");
     ASSERT_TRUE(CfgSaveStamp(ctx, 1));
     StgSetItem(ctx, kCfgStampIdItem, 0);
     EXPECT_EQ(Action(kFmActionStampLockFirst + 1), 1);
-    StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
+    StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
     EXPECT_EQ(std::u16string(text), u"B");
     EXPECT_EQ(StgGetItemOption(ctx, kCfgStampIdItem), 1);
     // Without the default lock the action does nothing.
     StgSetItem(ctx, kFmLockDefaultItem, 0);
-    StgSetItemText(ctx, StgFindItem(ctx, kTextName), u"kept");
+    StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"kept");
     EXPECT_EQ(Action(kFmActionStampLockFirst + 1), 0);
-    StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
+    StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
     EXPECT_EQ(std::u16string(text), u"kept");
     EXPECT_EQ(Event(kFmEventDefaultNotLocked), 1);
     EXPECT_EQ(Get(CfgGetDriverIniPath(ctx), lock1, u"wdmWmCharName"), kAbsent);
@@ -339,8 +340,9 @@ TEST_F(LimitationTest, LockedValueTextsNameTheSavedOptions) {
     StgSetItem(ctx, kFmSavedTrayItem, 7);  // stored 7 = option 1
     StgSetItem(ctx, kFmSavedColorItem, 2); // stored 2 = option 38
     StgSetItem(ctx, kFmSavedNupItem, 3);   // stored 3 = option 66
-    EXPECT_EQ(FmLockedValueStringId(ctx, kPublicDefaultSourceItem, kFmSavedTrayItem), 1);
-    EXPECT_EQ(FmLockedValueStringId(ctx, kFmColorItem, kFmSavedColorItem), 38);
+    EXPECT_EQ(
+        FmLockedValueStringId(ctx, ItemId(kPublicDefaultSourceItem), ItemId(kFmSavedTrayItem)), 1);
+    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(kFmColorItem), ItemId(kFmSavedColorItem)), 38);
     StgSetItem(ctx, kFmLockNupKindAllItem, 0);
     EXPECT_EQ(FmNupLockStringIds(ctx), std::vector<WORD>{66});
     // All kinds: the combo's options the rules allow, in option order.
@@ -379,8 +381,8 @@ TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
         ASSERT_NE(control, nullptr) << id;
         EXPECT_NE(StgGetItemNode(ctx, control->symbol), nullptr) << id;
     }
-    EXPECT_EQ(DscCountItemOptions(ctx, kFmLockResolutionValueItem), 3);
-    EXPECT_EQ(DscGetItemDefault(ctx, kFmLockResolutionValueItem), 86); // 600 dpi
+    EXPECT_EQ(DscCountItemOptions(ctx, ItemId(kFmLockResolutionValueItem)), 3);
+    EXPECT_EQ(DscGetItemDefault(ctx, ItemId(kFmLockResolutionValueItem)), 86); // 600 dpi
     // All N-up kinds locked: the sample's kinds, nine pages not on A3.
     StgSetItem(ctx, kFmLockNupKindAllItem, 1);
     StgSetItem(ctx, SettingItem::dmPaperSize, 9); // A4
@@ -389,14 +391,15 @@ TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65}));
     // The locked print type names its option: stored print.
     StgSetItem(ctx, kFmSavedPrintTypeItem, 3);
-    EXPECT_EQ(FmLockedValueStringId(ctx, kFmPrnMethodItem, kFmSavedPrintTypeItem), 56);
+    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(kFmPrnMethodItem), ItemId(kFmSavedPrintTypeItem)),
+              56);
 }
 
 TEST_F(LimitationTest, PresetTextItemsFollowTheCurrentPreset) {
     CfgClearPresetList(ctx);
     ASSERT_TRUE(CfgAppendPreset(ctx, u"C:\\a.zst", u"Office", u"for letters"));
     ASSERT_TRUE(CfgAppendPreset(ctx, u"C:\\b.zst", u"Draft", u"saves toner"));
-    const auto text = [&](DWORD item) {
+    const auto text = [&](SettingItem item) {
         WCHAR value[kFmPresetTextChars]{};
         StgGetItemText(ctx, StgFindItem(ctx, item), value);
         return std::u16string(value);
@@ -476,13 +479,13 @@ namespace {
 
 TEST_F(LimitationTest, ReloadedLockedDefaultsKeepTheBidirectionalItems) {
     constexpr DWORD kBiDirect = 710, kBidiFunc = 722, kPropertyType = 718;
-    StgSetItem(ctx, kBiDirect, 1);
-    StgSetItem(ctx, kBidiFunc, 0x44);
-    StgSetItem(ctx, kPropertyType, 0);
+    StgSetItemOfId(ctx, kBiDirect, 1);
+    StgSetItemOfId(ctx, kBidiFunc, 0x44);
+    StgSetItemOfId(ctx, kPropertyType, 0);
     EXPECT_EQ(Action(kFmActionLockUpdateDevmode), 1);
-    EXPECT_EQ(StgGetItem(ctx, kBiDirect), 1);
-    EXPECT_EQ(StgGetItem(ctx, kBidiFunc), 0x44);
-    EXPECT_EQ(StgGetItem(ctx, kPropertyType), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kBiDirect), 1);
+    EXPECT_EQ(StgGetItemOfId(ctx, kBidiFunc), 0x44);
+    EXPECT_EQ(StgGetItemOfId(ctx, kPropertyType), 1);
 }
 
 TEST_F(LimitationTest, StatusWindowPaintsTheSettingsSummary) {

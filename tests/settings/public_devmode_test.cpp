@@ -5,6 +5,7 @@
 // between the public fields and the items.
 #include "config/cfg_free_sizes.h"
 #include "modules/fm_table.h"
+#include "settings/item_access_by_id.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"
 #include "settings/public_devmode.h"
@@ -232,8 +233,8 @@ TEST_F(PublicFields, MergeOfEachField) {
         Set(6, 0);
         CallerDevmode caller;
         caller.dm.dmFields = c.flag;
-        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItem(ctx, c.item)->offset,
-                    &c.value, StgFindItem(ctx, c.item)->offset >= 188 ? 4 : 2);
+        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItemOfId(ctx, c.item)->offset,
+                    &c.value, StgFindItemOfId(ctx, c.item)->offset >= 188 ? 4 : 2);
         Merge(caller);
         EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
         EXPECT_EQ((Fields() & c.flag) != 0, c.flagAfter) << "item " << c.item << " " << c.value;

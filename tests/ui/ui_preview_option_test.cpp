@@ -5,6 +5,7 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "modules/fm_table.h"
+#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
@@ -93,7 +94,7 @@ TEST_F(OptionPreviewTest, ASingleChoiceDrawsOnlyItsCurrentOption) {
     ControlRecord control{};
     control.ruleNode = Load("PickOne");
     ASSERT_NE(control.ruleNode, nullptr);
-    control.item = StgFindItem(ctx, kPictureItem);
+    control.item = StgFindItemOfId(ctx, kPictureItem);
     Set(kPictureItem, kPortrait);
     DWORD layers[8] = {};
     ASSERT_EQ(UiListOptionPreviewLayers(ctx, &control, layers, 8), 1);
