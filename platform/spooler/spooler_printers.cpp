@@ -761,24 +761,32 @@ BOOL DeletePrinter(HANDLE hPrinter) {
         const std::u16string name = s.GetString(rec.printer, u"Name");
         shown = rec.server.empty() ? name : rec.server + u"\\" + name;
     }
+    // What the driver writes when it hears of the deletion and the deletion
+    // itself are one change: the printer stays whole when either fails.
+    regstore::Batch change;
     // The driver hears of it while the printer is still there.
     zelp::platform::SpoolPrinterDeleting(shown.c_str(), PRINTER_EVENT_DELETE);
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, hPrinter, rec);
     std::vector<DWORD> jobs;
+    DWORD rc = ERROR_SUCCESS;
+    {
+        Session s;
+        OpenPrinterRec rec;
+        rc = Resolve(s, hPrinter, rec);
+        if (rc == ERROR_SUCCESS) {
+            jobs = PrinterJobIds(s, rec);
+            rc = s.DeleteTree(rec.printer);
+        }
+    }
+    // The printer's jobs go with it, files and all, once it is gone.
     if (rc == ERROR_SUCCESS) {
-        jobs = PrinterJobIds(s, rec);
-        rc = s.DeleteTree(rec.printer); // commits its own change
+        regstore::AfterCommit([jobs] {
+            for (DWORD job : jobs) {
+                RemoveJobFiles(job);
+            }
+        });
+        rc = change.Commit();
     }
-    if (rc != ERROR_SUCCESS) {
-        return Fail(rc);
-    }
-    // The printer's jobs go with it, files and all.
-    for (DWORD job : jobs) {
-        RemoveJobFiles(job);
-    }
-    return TRUE;
+    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
 BOOL DeletePrinterConnectionW(LPWSTR pName) {

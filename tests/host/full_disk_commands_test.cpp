@@ -84,17 +84,8 @@ const std::map<std::string, std::string> kNotWriters = {
 // Writers (their first four words) that still fail a run on a full disk,
 // with how; each is to be made whole and taken off this list.
 const std::map<std::string, const char*> kKnown = {
-    {"machine server-config on", "a driver file copied before the registry refused the setting "
-                                 "stays"},
     {"device set ZELP Sample 186 Duplex=on",
      "keeps part of the options and does not say the disk is full"},
-    {"printer delete Spare", "the registry keeps part of the deletion"},
-    {"lock ZELP Sample 186 duplex on", "does not say the disk is full"},
-    {"commit ZELP Sample 186", "the registry keeps part of the commit"},
-    {"print ZELP Sample 186", "the registry keeps part of the job"},
-    {"job cancel 1", "says there is no such job"},
-    {"settings-file load ZELP Sample 186 C:\\Users\\office.zst",
-     "the registry keeps part of the load"},
     {"sheet device ZELP Sample 186 --script",
      "the sheet's other settings are kept when the user code cannot be"},
     {"preset save ZELP Sample 186 Draft", "a preset saved over with a new comment: its file is "
