@@ -286,7 +286,10 @@ int PrinterDeleteRun(const HostArgs& args) {
     const DWORD folderLength = CfgGetWorkFolderByHandle(folder, MAX_PATH, h);
     const bool connection = name.rfind("\\\\", 0) == 0;
     // The printer's records and its notification entry go together or not
-    // at all; its files follow once they are gone.
+    // at all; its files follow once they are gone.  The settings mutex is
+    // taken first, as every writer of the driver's settings takes it before
+    // the registry, so that none waits for the other.
+    const CfgGlobalMutexScope changing(nullptr);
     platform::RegistryChange change;
     // The driver hears of the deletion while the printer is still there.
     BOOL deleted = connection ? DeletePrinterConnectionW(wide.data()) : DeletePrinter(h);

@@ -312,10 +312,13 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingContext* ctx) {
         SendDeviceJobValues(ctx);
         CfgCommitDeviceItems(ctx);
         failed = ctx->work->sheet.saveError;
-        ExportDeviceSetup(ctx);
-        InstRefreshBatchPresets(ctx, 1);
-        if (InstCanStoreBidiInPrinterData(ctx)) {
-            InstClearDeviceCache(ctx);
+        // What follows the settings is kept only when they were.
+        if (failed == 0) {
+            ExportDeviceSetup(ctx);
+            InstRefreshBatchPresets(ctx, 1);
+            if (InstCanStoreBidiInPrinterData(ctx)) {
+                InstClearDeviceCache(ctx);
+            }
         }
         if (failed != 0) {
             UiShowSystemError(ctx, failed, nullptr);

@@ -761,9 +761,6 @@ BOOL DeletePrinter(HANDLE hPrinter) {
         const std::u16string name = s.GetString(rec.printer, u"Name");
         shown = rec.server.empty() ? name : rec.server + u"\\" + name;
     }
-    // What the driver writes when it hears of the deletion and the deletion
-    // itself are one change: the printer stays whole when either fails.
-    regstore::Batch change;
     // The driver hears of it while the printer is still there.
     zelp::platform::SpoolPrinterDeleting(shown.c_str(), PRINTER_EVENT_DELETE);
     std::vector<DWORD> jobs;
@@ -777,14 +774,14 @@ BOOL DeletePrinter(HANDLE hPrinter) {
             rc = s.DeleteTree(rec.printer);
         }
     }
-    // The printer's jobs go with it, files and all, once it is gone.
+    // The printer's jobs go with it, files and all, once it is gone (at the
+    // end of the caller's registry change, when one holds the deletion).
     if (rc == ERROR_SUCCESS) {
         regstore::AfterCommit([jobs] {
             for (DWORD job : jobs) {
                 RemoveJobFiles(job);
             }
         });
-        rc = change.Commit();
     }
     return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }

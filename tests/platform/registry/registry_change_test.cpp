@@ -80,10 +80,9 @@ TEST_F(MachineTest, ACommittedChangeKeepsEveryWriteAndAnInnerOneWaitsForTheOuter
                   ERROR_FILE_NOT_FOUND);
         EXPECT_TRUE(outer.Commit());
     }
-    EXPECT_EQ(RunInChild([] {
-                  return Number(kKey, u"One") == 1 && Number(kKey, u"Two") == 2 ? 0 : 1;
-              }),
-              0);
+    EXPECT_EQ(
+        RunInChild([] { return Number(kKey, u"One") == 1 && Number(kKey, u"Two") == 2 ? 0 : 1; }),
+        0);
     {
         RegistryChange outer;
         {
