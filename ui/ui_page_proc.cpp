@@ -851,6 +851,9 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
                 page->hwnd = window;
                 if (ctx->work->firstPageId == 0) {
                     ctx->work->firstPageId = page->pageId;
+                    // What the device mode the sheet opened on held and the
+                    // printer no longer offers, told once the page is up.
+                    PostMessageW(window, kUiTellHandedIn, 0, 0);
                 }
             }
             UiBindControls(ctx, page);
@@ -935,6 +938,9 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case kUiLayoutPage:
         UiLayoutPage(ctx, window);
+        return 0;
+    case kUiTellHandedIn:
+        UiTellHandedInDrops(ctx, window);
         return 0;
     case WM_RBUTTONUP:
     case WM_MOUSEMOVE:
