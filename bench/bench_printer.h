@@ -18,6 +18,7 @@
 
 struct BenchPrinterMachine {
     std::string root;
+    std::string driverDir; // the host folder drivers are installed from
     HANDLE printer = nullptr;
 
     BenchPrinterMachine() {
@@ -26,22 +27,27 @@ struct BenchPrinterMachine {
         zelp::platform::MachineInit(root, {});
         setenv(zelp::platform::kMachineEnv, root.c_str(), 1);
         zelp::platform::MachineReset();
-        std::u16string driver = u"ZELP Office 2070", path = u"zelpgr.dll", config = u"zelpui.dll",
-                       data = u"ZLP186.ZPD", help = u"ZLP186US.HLP", name = u"ZELP Bench",
-                       port = u"FILE:";
-        std::string dir;
-        zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
-        std::filesystem::create_directories(dir);
+        zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", driverDir);
+        std::filesystem::create_directories(driverDir);
         for (const char* f : {"zelpgr.dll", "zelpui.dll", "ZLP186US.HLP"}) {
-            FILE* out = std::fopen((dir + "/" + f).c_str(), "w");
+            FILE* out = std::fopen((driverDir + "/" + f).c_str(), "w");
             if (out != nullptr) {
                 std::fclose(out);
             }
         }
         // The sample description, so that load modes 0 to 3 have one to load.
         std::error_code ec;
-        std::filesystem::copy_file(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", dir + "/ZLP186.ZPD",
+        std::filesystem::copy_file(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD",
+                                   driverDir + "/ZLP186.ZPD",
                                    std::filesystem::copy_options::overwrite_existing, ec);
+        printer = AddBenchPrinter(u"ZELP Office 2070", u"ZLP186.ZPD", u"ZELP Bench");
+    }
+
+    // Installs a driver of the bench's libraries with the description file
+    // `data` of the driver folder, and adds a printer of it on FILE:.
+    HANDLE AddBenchPrinter(std::u16string driver, std::u16string data, std::u16string name) {
+        std::u16string path = u"zelpgr.dll", config = u"zelpui.dll", help = u"ZLP186US.HLP",
+                       port = u"FILE:";
         DRIVER_INFO_3W info{};
         info.cVersion = 3;
         info.pName = driver.data();
@@ -54,7 +60,7 @@ struct BenchPrinterMachine {
         p.pPrinterName = name.data();
         p.pPortName = port.data();
         p.pDriverName = driver.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
     }
     ~BenchPrinterMachine() {
         ClosePrinter(printer);

@@ -12,6 +12,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 
+#include "bench/bench_printer.h"
 #include "bench/desc_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -24,10 +25,11 @@
 
 namespace {
 
-// A machine root of its own with the sample description and one printer.
+// A machine root of its own with the sample description's printer and a
+// printer of the large generated description.
 struct BenchMachine {
-    std::string root;
-    HANDLE printer = nullptr;
+    BenchPrinterMachine machine;
+    HANDLE printer = machine.printer;
     HANDLE largePrinter = nullptr;
     WorkArea work{};
     SettingContext ctx{};
@@ -36,60 +38,21 @@ struct BenchMachine {
     const char16_t* largeData = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\ZLPLARGE.ZPD";
 
     BenchMachine() {
-        char pattern[] = "/tmp/zelp-bench-XXXXXX";
-        root = mkdtemp(pattern);
-        zelp::platform::MachineInit(root, {});
-        setenv(zelp::platform::kMachineEnv, root.c_str(), 1);
-        zelp::platform::MachineReset();
-        std::u16string driver = u"ZELP Office 2070", path = u"zelpgr.dll", config = u"zelpui.dll",
-                       dataFile = u"ZLP186.ZPD", name = u"ZELP Bench", port = u"FILE:";
-        std::string dir;
-        zelp::platform::MapPath(u"C:\\Windows\\System32\\spool\\drivers\\x64", dir);
-        std::filesystem::create_directories(dir);
-        for (const char* f : {"zelpgr.dll", "zelpui.dll"}) {
-            FILE* out = std::fopen((dir + "/" + f).c_str(), "w");
-            if (out != nullptr)
-                std::fclose(out);
-        }
-        std::filesystem::copy_file(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD",
-                                   dir + "/ZLP186.ZPD");
-        if (FILE* out = std::fopen((dir + "/ZLPLARGE.ZPD").c_str(), "w")) {
+        if (FILE* out = std::fopen((machine.driverDir + "/ZLPLARGE.ZPD").c_str(), "w")) {
             std::string text = zelp::bench::GenerateDescription(zelp::bench::DescShape{});
             std::fwrite(text.data(), 1, text.size(), out);
             std::fclose(out);
         }
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = driver.data();
-        info.pDriverPath = path.data();
-        info.pDataFile = dataFile.data();
-        info.pConfigFile = config.data();
-        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pPortName = port.data();
-        p.pDriverName = driver.data();
-        printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
         ctx.printer = ctx.driverPrinter = printer;
         ctx.work = &work;
         work.useMutex = 1;
-        std::u16string largeDriver = u"ZELP Large", largeFile = u"ZLPLARGE.ZPD",
-                       largeName = u"ZELP Bench Large";
-        info.pName = largeDriver.data();
-        info.pDataFile = largeFile.data();
-        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
-        p.pPrinterName = largeName.data();
-        p.pDriverName = largeDriver.data();
-        largePrinter = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        largePrinter = machine.AddBenchPrinter(u"ZELP Large", u"ZLPLARGE.ZPD", u"ZELP Bench Large");
         largeCtx = ctx;
         largeCtx.printer = largeCtx.driverPrinter = largePrinter;
     }
     ~BenchMachine() {
         DscFreeImageCache();
-        ClosePrinter(printer);
         ClosePrinter(largePrinter);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
 };
 

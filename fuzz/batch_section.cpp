@@ -13,7 +13,6 @@
 #include "settings/item_table.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -21,12 +20,7 @@ namespace {
 constexpr const char16_t* kInstallIni = u"C:\\Windows\\System32\\ZELP.ini";
 HANDLE gPrinter = nullptr;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "batch_section: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

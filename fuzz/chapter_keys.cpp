@@ -18,20 +18,12 @@
 #include "settings/neighbour_services.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-HANDLE gPrinter = nullptr;
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "chapter_keys: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 BOOL Answer(SettingContext* ctx, DWORD code, void* argument) {
     return static_cast<BOOL>(FmCoverChapterOnEvent(ctx, code, argument, nullptr));
@@ -40,16 +32,16 @@ BOOL Answer(SettingContext* ctx, DWORD code, void* argument) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     FmSetModuleEventHook(Answer);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     SettingContext* ctx = &context->ctx;
     const std::u16string ini = CfgGetDriverIniPath(ctx);
     std::string file = "[Office]\r\n";

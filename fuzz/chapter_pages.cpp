@@ -11,18 +11,12 @@
 #include "settings/item_access.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "chapter_pages: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 void CheckList(SettingContext* ctx) {
     const WORD limit = FmGetChapterLimit(ctx);

@@ -13,25 +13,16 @@
 #include "settings/item_access.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace zelp::platform;
 
 namespace {
 
-std::string gIniFile;
 SettingContext* gContext = nullptr;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "color_profile_entries: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 void CheckCopy(SettingContext* ctx) {
     for (WORD which : {kFmCmmNameEdit, kFmCmmFileEdit}) {
@@ -59,15 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ctx == nullptr) {
         return 0;
     }
-    if (gIniFile.empty()) {
-        const WCHAR* ini = CfgGetDriverIniPath(ctx);
-        Check(ini != nullptr && MapPath(ini, gIniFile), "driver ini outside the machine");
-        std::filesystem::create_directories(std::filesystem::path(gIniFile).parent_path());
-    }
-    {
-        std::ofstream out(gIniFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    Check(ini != nullptr, "no driver ini");
+    zelp::fuzz::Plant(ini, data, size);
     const INT count = FmGetCmmCount(ctx);
     Check(count >= 0 && count <= 16, "count outside the list");
     Check(FmGetCmmMax(ctx) >= 0 && FmGetCmmMax(ctx) <= 16, "capacity outside the list");

@@ -20,23 +20,21 @@
 
 namespace {
 
-HANDLE gPrinter = nullptr;
-
 // The flag words the callers import with, and the reconcile's.
 constexpr DWORD kFlags[] = {0x0, 0x1, 0x2, 0x81, 0x141, 0xC1, 0x10, 0x20, 0x1002, 0x102, 0x41};
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (gPrinter == nullptr || size == 0) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr || size == 0) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     static SettingsBlock* history = new SettingsBlock[kHistoryLevels];
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;

@@ -8,6 +8,7 @@
 // quick query run on the answers; a failed full query must leave area 2
 // as it was.
 #include "fuzz/support/fuzz_item_context.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "install/inst_device_query.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -15,7 +16,6 @@
 #include "settings/settings_block.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -78,12 +78,7 @@ BOOL Modules(SettingContext*, DWORD event, void* argument) {
     return TRUE;
 }
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "device_answers: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

@@ -15,10 +15,7 @@
 #include "settings/private_fields.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,40 +23,25 @@ using namespace zelp::platform;
 
 namespace {
 
-std::string gCacheFile;
-HANDLE gPrinter = nullptr;
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "device_cache_ini: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
-    if (gCacheFile.empty()) {
-        WCHAR path[MAX_PATH + 1] = {};
-        Check(CfgMakeDeviceCachePath(ctx, path, MAX_PATH + 1), "no cache path");
-        Check(MapPath(path, gCacheFile), "cache path outside the machine");
-        std::filesystem::create_directories(std::filesystem::path(gCacheFile).parent_path());
-    }
-    {
-        std::ofstream out(gCacheFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    WCHAR path[MAX_PATH + 1] = {};
+    Check(CfgMakeDeviceCachePath(ctx, path, MAX_PATH + 1), "no cache path");
+    zelp::fuzz::Plant(path, data, size);
     InstIsDeviceCacheValid(ctx);
     InstHasDeviceCacheEntry(ctx);
     InstHasCacheBidiExFlag(ctx);

@@ -8,7 +8,6 @@
 #include "platform/kernel/machine.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,12 +17,7 @@ HANDLE gPrinter = nullptr;
 std::u16string gMachineIni;
 std::u16string gUserIni;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "install_records: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -46,12 +45,7 @@ DWORD GetValue(void*, DWORD, DWORD, void* buffer, DWORD size, DWORD* needed) {
     return gAnswers.secondResult;
 }
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "job_control_answers: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,12 +72,7 @@ DWORD CipherTransform(void*, const void*, DWORD, void* output, DWORD size, DWORD
     return (gAnswers.flags & 4) != 0 ? 5 : 0;
 }
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "job_identity_answers: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

@@ -8,22 +8,17 @@
 #include "description/desc_memory.h"
 #include "description/evaluator_stack.h"
 #include "fuzz/support/fuzz_item_context.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "graphics/gr_job_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "job_text: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

@@ -18,7 +18,6 @@
 #include "settings/public_devmode.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,16 +27,10 @@ using namespace zelp::platform;
 
 namespace {
 
-HANDLE gPrinter = nullptr;
 std::u16string gFile;  // the fuzzed settings file (Windows path)
 std::string gHostFile; // the same on the host
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "lock_keys: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 constexpr DWORD kLocks[] = {kFmLockTrayItem,   kFmLockMediaItem,     kFmLockNupKindItem,
                             kFmLockDuplexItem, kFmLockPrintTypeItem, kFmLockResolutionItem,
@@ -49,15 +42,15 @@ constexpr DWORD kPresetItems[] = {kPublicDefaultSourceItem, kFmMediaTypeItem, kF
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     SettingContext* ctx = &context->ctx;
     const WCHAR* printer = CfgGetPrinterName(ctx);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -21,12 +21,7 @@ namespace {
 std::string gIniHost;
 constexpr const char* kDriverDir = "C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "plugin_ini: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

@@ -6,23 +6,18 @@
 // characters always holds a terminator, so the text is cut to fit it.
 // Every path handed on must be terminated, lie within the buffer size and
 // come in the order the names were given.
+#include "fuzz/support/fuzz_machine.h"
 #include "modules/preset.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "preset_chosen_files: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 struct Seen {
     INT count = 0;

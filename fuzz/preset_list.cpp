@@ -17,25 +17,14 @@
 #include "settings/option_lists.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace zelp::platform;
 
 namespace {
 
-std::string gIniFile;
-HANDLE gPrinter = nullptr;
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "preset_list: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 bool Terminated(const WCHAR* text, INT capacity) {
     for (INT i = 0; i < capacity; ++i) {
@@ -49,26 +38,20 @@ bool Terminated(const WCHAR* text, INT capacity) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
-    if (gIniFile.empty()) {
-        const WCHAR* ini = CfgGetDriverIniPath(ctx);
-        Check(ini != nullptr && MapPath(ini, gIniFile), "driver ini outside the machine");
-        std::filesystem::create_directories(std::filesystem::path(gIniFile).parent_path());
-    }
-    {
-        std::ofstream out(gIniFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    Check(ini != nullptr, "no driver ini");
+    zelp::fuzz::Plant(ini, data, size);
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
 
     std::u16string text(kFmPresetTextChars, u'\0');

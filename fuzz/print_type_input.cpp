@@ -13,11 +13,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 void CheckTerminated(const WCHAR* text, std::size_t capacity) {
     std::size_t n = 0;

@@ -20,12 +20,7 @@ namespace {
 std::string gIniHost;
 constexpr const char16_t* kIni = u"C:\\Windows\\fuzz.ini";
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "profile_parse: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 // Calls a list reader with several buffer sizes and checks the answers'
 // bounds and terminators.

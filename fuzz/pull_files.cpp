@@ -17,7 +17,6 @@
 #include "settings/settings_block.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,16 +24,10 @@
 
 namespace {
 
-HANDLE gPrinter = nullptr;
 std::string gCache, gIni, gFiles;
 std::u16string gFolder;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "pull_files: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 const std::string& Content(const char* serverPath) {
     const char* leaf = std::strrchr(serverPath, '\\');
@@ -113,15 +106,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zelp::platform::WriteFacts(root, facts);
     zelp::platform::MachineReset();
     CfgResetEnvironmentCache();
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     static auto* history = new SettingsBlock[kHistoryLevels]{};
     SettingContext* ctx = &context->ctx;
     for (DWORD k = 0; k < kHistoryLevels; ++k) {

@@ -11,7 +11,6 @@
 #include "settings/item_access.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,12 +19,7 @@ namespace {
 
 HANDLE gPrinter = nullptr;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "settings_file: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 // The modes the callers load settings files with.
 constexpr DWORD kModes[] = {0x0, 0x8004, 0x20004, 0x10, 0x1010, 0x2010, 0x20, 0x80, 0x200, 0x100};

@@ -5,9 +5,9 @@
 // anywhere before its end, or with a key added after it, never does.
 #include "config/cfg_ini_image.h"
 #include "config/cfg_settings_file_check.h"
+#include "fuzz/support/fuzz_machine.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,12 +15,7 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "settings_section_check: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 constexpr char kHeader[] = "[S]\r\n";
 

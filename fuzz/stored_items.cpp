@@ -18,7 +18,6 @@
 #include "settings/item_table.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,12 +49,7 @@ const char16_t* const kNames[] = {
     u"CoverTray",
 };
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "stored_items: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 } // namespace
 

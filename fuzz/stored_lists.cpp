@@ -17,28 +17,19 @@
 #include "settings/item_access.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace zelp::platform;
 
 namespace {
 
-std::string gIniFile;
-HANDLE gPrinter = nullptr;
 // A path the input may name as a list file; it must never be created.
 constexpr const char16_t* kForbidden = u"C:\\Windows\\listed.zst";
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "stored_lists: %s\n", what);
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 void CheckTerminated(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItem(ctx, id);
@@ -50,30 +41,24 @@ void CheckTerminated(SettingContext* ctx, DWORD id) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gPrinter = zelp::fuzz::SamplePrinter();
+    zelp::fuzz::SamplePrinterContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gPrinter == nullptr) {
+    zelp::fuzz::ItemContext* context = zelp::fuzz::SamplePrinterContext();
+    if (context == nullptr) {
         return 0;
     }
-    static auto* context = new zelp::fuzz::ItemContext(gPrinter);
     static auto* history = new SettingsBlock[kHistoryLevels]();
     zelp::fuzz::ItemContext& c = *context;
     SettingContext* ctx = &c.ctx;
     for (DWORD k = 0; k < kHistoryLevels; ++k) {
         c.work.historyBlocks[k] = &history[k];
     }
-    if (gIniFile.empty()) {
-        const WCHAR* ini = CfgGetDriverIniPath(ctx);
-        Check(ini != nullptr && MapPath(ini, gIniFile), "driver ini outside the machine");
-        std::filesystem::create_directories(std::filesystem::path(gIniFile).parent_path());
-    }
-    {
-        std::ofstream out(gIniFile, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    Check(ini != nullptr, "no driver ini");
+    zelp::fuzz::Plant(ini, data, size);
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
     CfgReloadFreeSizes(ctx);

@@ -13,11 +13,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using zelp::fuzz::Check;
 
 DWORD Length(const WCHAR* text, DWORD capacity) {
     DWORD n = 0;

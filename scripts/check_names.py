@@ -91,9 +91,12 @@ def table(path: pathlib.Path, columns: int) -> list[list[str]]:
 def load(source: pathlib.Path):
     data = source / "settings" / "data"
     items, item_names = {}, set()
-    for row in table(data / "items.tsv", 3):
-        names = {n for n in row[1:3] if n != "-"}
-        items[int(row[0])] = names
+    sys.path.insert(0, str(data.parent / "gen"))
+    import items as setting_records  # the one reader of the setting records
+
+    for record in setting_records.load_items(str(data / "items.tsv")):
+        names = {n for n in (record["name"], record["alias"]) if n != "-"}
+        items[record["id"]] = names
         item_names.update(names)
     pages = {int(r[0]): r[1] for r in table(data / "pages.tsv", 2)}
     kinds = {int(r[0]) for r in table(data / "control_kinds.tsv", 1)}

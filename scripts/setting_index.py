@@ -32,6 +32,9 @@ import re
 import sys
 from collections import defaultdict
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "settings" / "gen"))
+import items as setting_records  # noqa: E402  (the one reader of the setting records)
+
 SAMPLES = ("data/sample/ZLP186.ZPD", "data/sample-color/ZLP186C.ZPD")
 COLUMNS = ("setting", "item", "alias", "symbols", "controls", "value_map", "allowed", "keyword",
            "job_words", "pictures")
@@ -83,24 +86,18 @@ def build(source: pathlib.Path) -> dict:
     data = source / "settings" / "data"
     records = {}
     by_id = {}
-    for row in rows(data / "items.tsv"):
-        name = row["name"] if row["name"] != "-" else row["alias"]
+    symbol_names = {str(number): name
+                    for number, name in setting_records.load_symbol_names(str(data / "symbols.tsv")).items()}
+    for item in setting_records.load_items(str(data / "items.tsv")):
+        name = item["name"] if item["name"] != "-" else item["alias"]
         record = {c: [] for c in COLUMNS}
-        record.update(setting=name, item=row["id"], alias=row["alias"] if row["alias"] != "-" else "")
+        record.update(setting=name, item=str(item["id"]), alias=item["alias"] if item["alias"] != "-" else "")
         records[name] = record
-        by_id[row["id"]] = record
-    symbol_names = {}
-    for row in rows(data / "symbols.tsv"):
-        symbol_names[row["number"]] = row["name"]
-        if row.get("item") and row["item"] in by_id and row["kind"] == "item":
-            by_id[row["item"]]["symbols"].append(row["name"])
-    for row in rows(data / "item_symbols.tsv"):
-        if row["item"] in by_id and row["name"] not in by_id[row["item"]]["symbols"]:
-            by_id[row["item"]]["symbols"].append(row["name"])
-    for row in rows(data / "control_bindings.tsv"):
-        name = symbol_names.get(row["symbol"])
-        if row["item"] in by_id and name and name not in by_id[row["item"]]["symbols"]:
-            by_id[row["item"]]["symbols"].append(name)
+        by_id[record["item"]] = record
+        for symbol in item["symbols"] + item["controls"]:
+            symbol_name = symbol_names.get(str(symbol))
+            if symbol_name and symbol_name not in record["symbols"]:
+                record["symbols"].append(symbol_name)
     # A setting's own ZPD_ name (ZPD_zdmFuncSelectDuplex) is a symbol too.
     for name, record in records.items():
         own = "ZPD_" + name

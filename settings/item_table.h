@@ -3,12 +3,8 @@
 
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
-
-constexpr WORD kItemCount = 1988;
-constexpr WORD kItemFirstRunCount = 1554; // ids 1 to 1554, then 10001 to 10434
-constexpr WORD kItemSecondRunFirstId = ItemId(SettingItem::zdmServerLogCode);
-constexpr WORD kItemLastId = ItemId(SettingItem::zdmLockDstResolutionBoth);
-constexpr WORD kItemValueListCount = 259;
+// kItemCount, the id runs and kItemValueListCount, generated from the records.
+#include "settings/table_bounds.h"
 
 // Records in id order and the header that reaches them.
 extern const ItemRecordStatic kItemTable[kItemCount];
@@ -29,8 +25,6 @@ struct ItemSymbolBinding {
 };
 extern const ItemSymbolBinding kItemSymbolBindings[];
 extern const WORD kItemSymbolBindingCount;
-// True when the table was built with the control bindings of the interface.
-extern const bool kItemControlBindingsPresent;
 
 // The item id that a symbol number names, 0 when none.
 WORD StgItemIdOfSymbol(WORD symbol);

@@ -6,11 +6,9 @@
 #include "settings/language.h"
 #include "settings/ui_records.h"
 #include "settings/vocab_types.h"
+// kSymbolCount, kMessageCount, kPageCount and kControlCount, generated from the data.
+#include "settings/table_bounds.h"
 
-inline constexpr std::uint16_t kSymbolCount = 1899;
-inline constexpr std::uint16_t kMessageCount = 65;
-inline constexpr std::uint16_t kPageCount = 79;
-inline constexpr std::uint16_t kControlCount = 1397;
 inline constexpr int kItemGroupCount = 13; // lists; the table reports one more for its end
 
 const TableHeader<const SymbolRecord>& StgGetSymbolTable();

@@ -8,7 +8,7 @@
 #include "settings/item_record.h"
 #include "settings/item_table.h"
 
-// One symbolic name. Numbers run from 1 to 1899; the item id is 0 when the
+// One symbolic name. Numbers run from 1 to kSymbolCount; the item id is 0 when the
 // name belongs to no setting item.
 struct SymbolRecord {
     std::uint16_t itemId;

@@ -6,6 +6,7 @@
 
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
+#include "fuzz/support/fuzz_machine.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
 
@@ -43,6 +44,16 @@ struct ItemContext {
         }
     }
 };
+
+// The run's context on the sample printer (SamplePrinter()), made on first
+// use; null when the printer could not be installed.
+inline ItemContext* SamplePrinterContext() {
+    static ItemContext* const context = [] {
+        HANDLE printer = SamplePrinter();
+        return printer != nullptr ? new ItemContext(printer) : nullptr;
+    }();
+    return context;
+}
 
 // Compiles, flattens and relocates a description text for a target's
 // context: the loaded image, or null (the context then has no description).

@@ -4,6 +4,8 @@
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,13 @@ std::string Host(std::u16string_view winPath) {
     MachineRoot();
     std::string host;
     return platform::MapPath(winPath, host) ? host : std::string();
+}
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
+        std::abort();
+    }
 }
 
 void Plant(std::u16string_view winPath, const void* bytes, std::size_t size) {

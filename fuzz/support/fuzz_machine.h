@@ -42,6 +42,10 @@ HANDLE SamplePrinter(const std::string& description = "*FileVersion: 8.62\n");
 // The same printer with the bundled sample description (data/sample).
 HANDLE SampleDescriptionPrinter();
 
+// Stops the run when a property the target checks does not hold, naming
+// the target and what broke (the finding libFuzzer then keeps).
+void Check(bool condition, const char* what = "a checked property does not hold");
+
 // Fuzz bytes as UTF-16 text: each pair of bytes one unit, an odd last byte
 // dropped.
 std::u16string Utf16Of(const std::uint8_t* data, std::size_t size);

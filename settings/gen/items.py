@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Emits the built-in item table (items_table.cpp) from the plain item data.
+"""Emits the built-in item table (items_table.cpp) from the setting records.
 
 Inputs (settings/data/):
-  items.tsv               one row per setting item
+  items.tsv               one record per setting item: its id, storage, file
+                          key, job kind, groups, the symbols that name it and
+                          the controls that edit it
   item_value_maps.tsv     value maps (stored value = option value), with second lists
   item_allowed_values.tsv built-in allowed values, in table order
-  item_symbols.tsv        symbol numbers of the setting and feature names
-  control_bindings.tsv    symbol numbers of the controls bound to items (optional)
 
+This module is also the one reader of the records that the other generators
+import (load_items), and holds the limits the records are checked against.
 Every row is checked; a fault stops the build with file, line and reason.
 """
 
@@ -19,12 +21,30 @@ TYPE_CODES = {"int8": 1, "int16": 2, "uint32c3": 3, "uint8": 4, "uint16": 5, "ui
               "ansi": 10, "utf16": 11}
 INT_SIZES = {"int8": 1, "int16": 2, "uint32c3": 4, "uint8": 1, "uint16": 2, "uint32": 4}
 AREA_SIZES = {1: 1236, 2: 5264, 3: 3576}
+# Where a record that leaves its offset to the generator ('+') is given
+# storage, per area: area 1 only in the private part's item storage (the
+# header fields before it and the reserved and environment bytes after it
+# hold no new items).
+HAND_OUT = {1: (368, 1188), 2: (0, 5264), 3: (0, 3576)}
 GROUP_FLAGS = {"preset": 0x4, "quality": 0x10, "stamp": 0x40, "secret": 0x100}
 # A secret item (a password or key) is never written to a settings file:
 # it is text, and it belongs to no group of items a file carries.
 SECRET = "secret"
-FIRST_RUN = (1, 1554)
-SECOND_RUN = (10001, 10434)
+# Item ids come in two runs, each without gaps: from 1, and from 10001.  A
+# record whose id is '+' takes the id after the row above it.
+RUN_STARTS = (1, 10001)
+# The symbol numbers of the vocabulary (symbols.tsv) run from 1 without gaps;
+# the built-in vocabulary holds 1 to 1899, and a name added later takes the
+# next number after the last.
+SYMBOL_BUILT_IN = 1899
+SYMBOL_LAST = 0xFFFF
+# Names below this number name settings and messages; from it on, pages,
+# their controls (a record's controls column binds the setting a control
+# edits) and names added later.
+SYMBOL_FIRST_INTERFACE = 484
+ITEM_COLUMNS = ["id", "name", "alias", "area", "offset", "size", "type", "bit", "persistence",
+                "ini_section", "ini_key", "job_kind", "groups", "value_map", "allowed", "shares",
+                "symbols", "controls"]
 
 
 class DataError(Exception):
@@ -81,34 +101,67 @@ def wide(text):
     return 'u"%s"' % text
 
 
+def symbol_list(path, line, text, what, low, high, names):
+    """A comma-separated list of symbols, each a number or a name of
+    symbols.tsv (beside the records), or [] for '-'."""
+    if text == "-":
+        return []
+    symbols = []
+    for part in text.split(","):
+        if part[:1].isdigit():
+            symbols.append(to_int(path, line, part, what, low, high))
+            continue
+        if not names:
+            names.update((name, number) for number, name in load_symbol_names(
+                os.path.join(os.path.dirname(path), "symbols.tsv")).items())
+        if part not in names:
+            fail(path, line, "%s %r is no name of symbols.tsv" % (what, part))
+        symbols.append(to_int(path, line, str(names[part]), "%s %s" % (what, part), low, high))
+    return symbols
+
+
 def load_items(path):
+    """The setting records in id order, with ids and storage handed out where
+    a record leaves them to the generator ('+') and every byte checked."""
     items = []
     seen = set()
-    for line, row in read_rows(path, ["id", "name", "alias", "area", "offset", "size", "type",
-                                      "bit", "persistence", "ini_section", "ini_key",
-                                      "job_kind", "groups", "value_map", "allowed"]):
+    names = {}  # symbol numbers by name, read when a record names one
+    for line, row in read_rows(path, ITEM_COLUMNS):
         item = {"line": line}
-        item["id"] = to_int(path, line, row["id"], "id", 1, 65535)
-        iid = item["id"]
-        if not (FIRST_RUN[0] <= iid <= FIRST_RUN[1] or SECOND_RUN[0] <= iid <= SECOND_RUN[1]):
-            fail(path, line, "id %d outside the two runs" % iid)
+        if row["id"] == "+":
+            if not items:
+                fail(path, line, "the first record states its id")
+            iid = items[-1]["id"] + 1
+        else:
+            iid = to_int(path, line, row["id"], "id", 1, 65535)
+        item["id"] = iid
         if iid in seen:
             fail(path, line, "id %d given twice" % iid)
         if items and iid < items[-1]["id"]:
             fail(path, line, "rows must be in id order")
+        if items and iid != items[-1]["id"] + 1 and iid not in RUN_STARTS:
+            fail(path, line, "id %d leaves a gap after %d; ids run from %s without gaps"
+                 % (iid, items[-1]["id"], " and from ".join(map(str, RUN_STARTS))))
+        if not items and iid != RUN_STARTS[0]:
+            fail(path, line, "ids start at %d" % RUN_STARTS[0])
         seen.add(iid)
-        for key in ("name", "alias", "ini_section", "ini_key"):
+        for key in ("name", "alias", "ini_section", "ini_key", "shares"):
             if not row[key] or " " in row[key]:
                 fail(path, line, "%s must be a word or '-'" % key)
             item[key] = row[key]
         area = to_int(path, line, row["area"], "area", 1, 3)
-        offset = to_int(path, line, row["offset"], "offset", 0, 65535)
         size = to_int(path, line, row["size"], "size", 1, 65535)
+        offset = None if row["offset"] == "+" else to_int(path, line, row["offset"], "offset", 0, 65535)
         kind = row["type"]
         if kind == "bit":
             if size not in (1, 2, 4):
                 fail(path, line, "a bit field is 1, 2 or 4 bytes wide")
-            bit = to_int(path, line, row["bit"], "bit", 0, size * 8 - 1)
+            if offset is None:
+                if row["bit"] not in ("+", "0"):
+                    fail(path, line, "a bit item given new storage is bit 0 of its own field")
+                bit = 0
+            else:
+                bit = to_int(path, line, row["bit"], "bit", 0, size * 8 - 1)
             code = 16 + bit
         elif kind in TYPE_CODES:
             if row["bit"] != "-":
@@ -120,9 +173,9 @@ def load_items(path):
             code = TYPE_CODES[kind]
         else:
             fail(path, line, "unknown type %r" % kind)
-        if offset + size > AREA_SIZES[area]:
+        if offset is not None and offset + size > AREA_SIZES[area]:
             fail(path, line, "value ends beyond area %d (%d bytes)" % (area, AREA_SIZES[area]))
-        item.update(area=area, offset=offset, size=size, code=code)
+        item.update(area=area, offset=offset, size=size, code=code, bit=bit if kind == "bit" else None)
         item["descriptor"] = (area << 30) | (code << 24) | size
         item["persistence"] = to_int(path, line, row["persistence"], "persistence", 0, 2)
         item["job_kind"] = to_int(path, line, row["job_kind"], "job_kind", 0, 13)
@@ -141,12 +194,77 @@ def load_items(path):
         item["flags"] = flags
         item["value_map"] = to_int(path, line, row["value_map"], "value_map", 0, 2)
         item["allowed"] = to_int(path, line, row["allowed"], "allowed", 0, 1)
+        item["symbols"] = symbol_list(path, line, row["symbols"], "symbol", 1, SYMBOL_LAST, names)
+        item["controls"] = symbol_list(path, line, row["controls"], "control symbol",
+                                       SYMBOL_FIRST_INTERFACE, SYMBOL_LAST, names)
         item["symbol"] = 0
         items.append(item)
-    expected = (FIRST_RUN[1] - FIRST_RUN[0] + 1) + (SECOND_RUN[1] - SECOND_RUN[0] + 1)
-    if len(items) != expected:
-        fail(path, 0, "%d items, the two runs hold %d" % (len(items), expected))
+    if not items:
+        fail(path, 1, "no records")
+    place_storage(path, items)
+    check_symbols(path, items)
     return items
+
+
+def place_storage(path, items):
+    """Checks that no two records share storage (but the bits of one field, and
+    a record that names the one whose storage it shares), then gives each
+    record whose offset is '+' the first free, aligned bytes of its area."""
+    owners = {}  # (area, byte) -> records that use it
+    by_name = {it["name"]: it for it in items if it["name"] != "-"}
+
+    def shared(a, b):
+        if a["code"] >= 16 and b["code"] >= 16 and (a["offset"], a["size"]) == (b["offset"], b["size"]):
+            return a["bit"] != b["bit"]
+        return by_name.get(a["shares"]) is b or by_name.get(b["shares"]) is a
+
+    def claim(item):
+        for byte in range(item["offset"], item["offset"] + item["size"]):
+            for other in owners.get((item["area"], byte), []):
+                if not shared(item, other):
+                    what = "bit %d of " % item["bit"] if item["bit"] == other["bit"] is not None else ""
+                    fail(path, item["line"], "%sstorage of area %d byte %d is also item %d %s's (line %d)"
+                         % (what, item["area"], byte, other["id"], other["name"], other["line"]))
+            owners.setdefault((item["area"], byte), []).append(item)
+
+    for item in items:
+        if item["shares"] != "-":
+            other = by_name.get(item["shares"])
+            if other is None:
+                fail(path, item["line"], "shares the storage of %r, which no record names" % item["shares"])
+            if item["offset"] is None or not (
+                    other["area"] == item["area"] and other["offset"] <= item["offset"]
+                    and item["offset"] + item["size"] <= other["offset"] + other["size"]):
+                fail(path, item["line"], "does not lie inside the storage of %s, which it shares" % other["name"])
+        if item["offset"] is not None:
+            claim(item)
+    for item in items:
+        if item["offset"] is not None:
+            continue
+        low, high = HAND_OUT[item["area"]]
+        align = min(item["size"], 4)
+        offset = (low + align - 1) // align * align
+        while offset + item["size"] <= high:
+            if all((item["area"], b) not in owners for b in range(offset, offset + item["size"])):
+                break
+            offset += align
+        else:
+            fail(path, item["line"], "no %d free bytes left for new items in area %d (bytes %d to %d)"
+                 % (item["size"], item["area"], low, high - 1))
+        item["offset"] = offset
+        claim(item)
+
+
+def check_symbols(path, items):
+    """A symbol names one item, and a control edits one."""
+    named = {}
+    for item in items:
+        for kind in ("symbols", "controls"):
+            for symbol in item[kind]:
+                if symbol in named:
+                    fail(path, item["line"], "symbol %d already names item %d"
+                         % (symbol, named[symbol]["id"]))
+                named[symbol] = item
 
 
 def load_value_maps(path, by_id):
@@ -207,35 +325,54 @@ def load_allowed(path, by_id):
     return lists
 
 
-def load_symbols(symbols_path, bindings_path, by_id):
-    """Symbol numbers of the items and every (symbol, item) binding."""
+SYMBOL_COLUMNS = ["number", "name", "kind", "page", "control"]
+
+
+def load_symbol_rows(path):
+    """The rows of the vocabulary's names, each with its number: a row whose
+    number is '+' takes the one after the last; every number from 1 on once,
+    with at least the built-in ones."""
+    rows = read_rows(path, SYMBOL_COLUMNS)
+    numbers = {}
+    for line, row in rows:
+        if row["number"] != "+":
+            number = to_int(path, line, row["number"], "number", 1, SYMBOL_LAST)
+            if number in numbers:
+                fail(path, line, "number %d used twice" % number)
+            numbers[number] = line
+    last = max(list(numbers) + [0])
+    for line, row in rows:
+        if row["number"] == "+":
+            last += 1
+            if last > SYMBOL_LAST:
+                fail(path, line, "no number left after %d" % SYMBOL_LAST)
+            row["number"] = str(last)
+            numbers[last] = line
+        row["number"] = int(row["number"], 10)
+    top = max(len(numbers), SYMBOL_BUILT_IN)
+    missing = [n for n in range(1, top + 1) if n not in numbers]
+    if missing:
+        fail(path, 0, "numbers run from 1 to %d without gaps; %d is missing" % (top, missing[0]))
+    return rows
+
+
+def load_symbol_names(path):
+    """The vocabulary's names by number."""
+    return {row["number"]: row["name"] for _, row in load_symbol_rows(path)}
+
+
+def load_symbols(by_id):
+    """Every (symbol, item) binding of the records, sorted by symbol.  An item
+    takes as its own symbol the lowest name that names it, else the first
+    control of its record."""
     bindings = {}
-    for line, row in read_rows(symbols_path, ["symbol", "item", "name"]):
-        symbol = to_int(symbols_path, line, row["symbol"], "symbol", 1, 1899)
-        iid = to_int(symbols_path, line, row["item"], "item")
-        if iid not in by_id:
-            fail(symbols_path, line, "no item %d" % iid)
-        if symbol in bindings:
-            fail(symbols_path, line, "symbol %d given twice" % symbol)
-        bindings[symbol] = iid
-        item = by_id[iid]
-        if not item["symbol"] or symbol < item["symbol"]:
-            item["symbol"] = symbol
-    named = set(bindings.values())
-    controls = {}
-    for line, row in read_rows(bindings_path, ["symbol", "item"], optional=True):
-        symbol = to_int(bindings_path, line, row["symbol"], "symbol", 1, 1899)
-        iid = to_int(bindings_path, line, row["item"], "item")
-        if iid not in by_id:
-            fail(bindings_path, line, "no item %d" % iid)
-        if symbol in bindings and bindings[symbol] != iid:
-            fail(bindings_path, line, "symbol %d already names item %d" % (symbol, bindings[symbol]))
-        bindings[symbol] = iid
-        # Several controls may show one item.  The name symbol of an item
-        # stays its own; otherwise the first control that binds it names it.
-        if iid not in named and iid not in controls:
-            controls[iid] = symbol
-            by_id[iid]["symbol"] = symbol
+    for item in by_id.values():
+        for symbol in item["symbols"] + item["controls"]:
+            bindings[symbol] = item["id"]
+        if item["symbols"]:
+            item["symbol"] = min(item["symbols"])
+        elif item["controls"]:
+            item["symbol"] = item["controls"][0]
     return sorted(bindings.items())
 
 
@@ -250,7 +387,7 @@ def write_if_changed(out_path, text):
             f.write(text)
 
 
-def emit(out_path, items, maps, allowed, bindings, have_controls):
+def emit(out_path, items, maps, allowed, bindings):
     lines = []
     w = lines.append
     w("// Generated by settings/gen/items.py from settings/data; do not edit.")
@@ -296,13 +433,6 @@ def emit(out_path, items, maps, allowed, bindings, have_controls):
     w("")
     w("const TableHeader<const ItemRecordStatic> kItemTableHeader = {kItemCount, kItemTable};")
     w("")
-    w("// The bounds settings/item_table.h declares, as the data gives them.")
-    first_run = sum(1 for it in items if it["id"] <= FIRST_RUN[1])
-    w("static_assert(kItemCount == %d);" % len(items))
-    w("static_assert(kItemFirstRunCount == %d);" % first_run)
-    w("static_assert(kItemSecondRunFirstId == %d);" % SECOND_RUN[0])
-    w("static_assert(kItemLastId == %d);" % items[-1]["id"])
-    w("")
     w("const ItemValueList kItemValueLists[kItemValueListCount + 1] = {")
     for iid, values in allowed:
         w("    {%d, %d, %s}," % (iid, len(values), value_names[iid]))
@@ -314,7 +444,7 @@ def emit(out_path, items, maps, allowed, bindings, have_controls):
         w("    {%d, %d}," % (symbol, iid))
     w("};")
     w("const WORD kItemSymbolBindingCount = %d;" % len(bindings))
-    w("const bool kItemControlBindingsPresent = %s;" % ("true" if have_controls else "false"))
+    w("const bool kItemControlBindingsPresent = true;")
     w("")
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
@@ -330,10 +460,8 @@ def main():
         by_id = {it["id"]: it for it in items}
         maps = load_value_maps(data("item_value_maps.tsv"), by_id)
         allowed = load_allowed(data("item_allowed_values.tsv"), by_id)
-        bindings = load_symbols(data("item_symbols.tsv"), data("control_bindings.tsv"), by_id)
-        if len(allowed) != 259:
-            fail(data("item_allowed_values.tsv"), 0, "%d lists, the table has 259" % len(allowed))
-        emit(args.out, items, maps, allowed, bindings, os.path.exists(data("control_bindings.tsv")))
+        bindings = load_symbols(by_id)
+        emit(args.out, items, maps, allowed, bindings)
     except DataError as error:
         print("items.py: " + str(error), file=sys.stderr)
         return 1

@@ -9,8 +9,12 @@ symbols.tsv, written as its number; a bare number is a symbol number.
 Usage: summary_lists.py DATA_DIR OUTPUT_CPP
 Every input error names the file, the line and the reason, and fails the build.
 """
+import os
 import sys
 from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import items as records  # noqa: E402  (the one reader of symbols.tsv)
 
 COLUMNS = ["page", "control", "label", "gate", "value"]
 
@@ -23,16 +27,11 @@ ITEM_REF = 0x8000
 
 
 def read_symbols(path):
-    numbers = {}
-    for lineno, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        if not raw or raw.startswith("#") or raw.startswith("number\t"):
-            continue
-        fields = raw.split("\t")
-        try:
-            numbers[fields[1]] = int(fields[0])
-        except (IndexError, ValueError):
-            raise DataError(f"{path.name}:{lineno}: expected a number and a name")
-    return numbers
+    """Symbol numbers by name, as the vocabulary's one reader gives them."""
+    try:
+        return {name: number for number, name in records.load_symbol_names(str(path)).items()}
+    except records.DataError as error:
+        raise DataError(str(error))
 
 
 def read(path, symbols):

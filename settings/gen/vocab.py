@@ -4,8 +4,12 @@
 Usage: vocab.py DATA_DIR OUTPUT_CPP
 Every input error names the file, the line and the reason, and fails the build.
 """
+import os
 import sys
 from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import items as records  # noqa: E402  (the setting records and the limits)
 
 
 class DataError(Exception):
@@ -84,38 +88,40 @@ def generate(data):
     w("")
 
     # ---- symbols, pages and controls
-    sym_rows = read_tsv(data / "symbols.tsv", ["number", "name", "kind", "item", "page", "control"])
+    sym_rows = []
+    for line, r in records.load_symbol_rows(str(data / "symbols.tsv")):
+        r["_line"] = line
+        sym_rows.append(r)
     kinds = {"item", "setting", "message", "page", "control", "radio", "button"}
     symbols = []
     by_number = {}
     by_name = {}
     for r in sym_rows:
-        n = num(r, "number", "symbols.tsv", 1, 1899)
+        n = r["number"]
         name = ident(r, "name", "symbols.tsv")
         if r["kind"] not in kinds:
             raise DataError(f"symbols.tsv:{r['_line']}: unknown kind '{r['kind']}'")
-        if n in by_number:
-            raise DataError(f"symbols.tsv:{r['_line']}: number {n} used twice")
         if name in by_name:
             raise DataError(f"symbols.tsv:{r['_line']}: name {name} used twice")
-        item = num(r, "item", "symbols.tsv", 1, 65535, empty=0)
-        if n >= 484 and item:
-            raise DataError(f"symbols.tsv:{r['_line']}: items of interface names belong in control_bindings.tsv")
         by_number[n] = len(symbols)
         by_name[name] = n
-        symbols.append([item, n, name, r["kind"]])
-    missing = [n for n in range(1, 1900) if n not in by_number]
-    if missing:
-        raise DataError(f"symbols.tsv: numbers missing, first {missing[0]}")
-    for r in read_tsv(data / "control_bindings.tsv", ["symbol", "item"]):
-        n = num(r, "symbol", "control_bindings.tsv", 484, 1899)
-        item = num(r, "item", "control_bindings.tsv", 1, 65535)
-        rec = symbols[by_number[n]]
-        if rec[3] not in ("control", "radio", "setting"):
-            raise DataError(f"control_bindings.tsv:{r['_line']}: symbol {n} is a {rec[3]} name")
-        if rec[0]:
-            raise DataError(f"control_bindings.tsv:{r['_line']}: symbol {n} bound twice")
-        rec[0] = item
+        symbols.append([0, n, name, r["kind"]])
+    # the items the records bind to names and controls
+    items_path = str(data / "items.tsv")
+    for item in records.load_items(items_path):
+        for column, allowed in (("symbols", ("item",)), ("controls", ("control", "radio", "setting"))):
+            for n in item[column]:
+                if n not in by_number:
+                    raise DataError(f"items.tsv:{item['line']}: symbol {n} is in no row of symbols.tsv")
+                rec = symbols[by_number[n]]
+                if rec[3] not in allowed:
+                    raise DataError(f"items.tsv:{item['line']}: symbol {n} of the {column} column "
+                                    f"is a {rec[3]} name")
+                rec[0] = item["id"]
+    for rec in symbols:
+        if rec[3] == "item" and not rec[0]:
+            raise DataError(f"symbols.tsv:{sym_rows[by_number[rec[1]]]['_line']}: "
+                            f"{rec[2]} names an item that no record of items.tsv lists")
     # an item's own symbol: the first name that binds it, names below 484 first
     item_symbol = {}
     for rec in sorted(symbols, key=lambda s: (s[1] >= 484, s[1])):
@@ -193,7 +199,7 @@ def generate(data):
     msgs = read_tsv(data / "messages.tsv", ["symbol", "word", "string"])
     w("const MessageRecord kMessages[] = {")
     for r in msgs:
-        n = num(r, "symbol", "messages.tsv", 1, 1899)
+        n = num(r, "symbol", "messages.tsv", 1, records.SYMBOL_FIRST_INTERFACE - 1)
         name = "ZPD_" + ident(r, "word", "messages.tsv") + "Message"
         if by_name.get(name) != n:
             raise DataError(f"messages.tsv:{r['_line']}: {name} is not symbol {n}")
@@ -415,7 +421,7 @@ def main():
         return 2
     try:
         text = generate(Path(sys.argv[1]))
-    except DataError as e:
+    except (DataError, records.DataError) as e:
         sys.stderr.write(f"vocab.py: {e}\n")
         return 1
     out = Path(sys.argv[2])

@@ -44,7 +44,8 @@ DWORD TypeCode(const Row& r) {
                                                        {"uint8", 4}, {"uint16", 5}, {"uint32", 6},
                                                        {"ansi", 10}, {"utf16", 11}};
     if (r.at("type") == "bit") {
-        return 16 + std::stoul(r.at("bit"));
+        // A bit item given new storage by the generator ('+') is bit 0 of its field.
+        return 16 + (r.at("bit") == "+" ? 0 : std::stoul(r.at("bit")));
     }
     return codes.at(r.at("type"));
 }
@@ -57,14 +58,18 @@ TEST(ItemTable, MatchesItemData) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const ItemRecordStatic& s = kItemTable[i];
-        SCOPED_TRACE("item " + r.at("id"));
-        EXPECT_EQ(s.id, std::stoul(r.at("id")));
+        SCOPED_TRACE("item " + r.at("id") + " on row " + std::to_string(i + 1));
+        // A record may leave its id ('+': the one after the row above) and its
+        // offset ('+': free bytes of its area, see StorageLayout) to the generator.
+        EXPECT_EQ(s.id, r.at("id") == "+" ? kItemTable[i - 1].id + 1 : std::stoul(r.at("id")));
         const DWORD d = static_cast<DWORD>(s.descriptor);
         EXPECT_EQ(StgDescriptorArea(d), std::stoul(r.at("area")));
         EXPECT_EQ(StgDescriptorSize(d), std::stoul(r.at("size")));
         EXPECT_EQ(StgDescriptorType(d), TypeCode(r));
         EXPECT_EQ((d >> 16) & 0xFF, 0u);
-        EXPECT_EQ(s.offset, std::stoul(r.at("offset")));
+        if (r.at("offset") != "+") {
+            EXPECT_EQ(s.offset, std::stoul(r.at("offset")));
+        }
         EXPECT_EQ(s.persistence, std::stoul(r.at("persistence")));
         EXPECT_EQ(Text(s.iniSection), Wide(r.at("ini_section")));
         EXPECT_EQ(Text(s.iniKey), Wide(r.at("ini_key")));
@@ -167,7 +172,7 @@ using zelp::test::GeneratorRun;
 // default items.tsv) has one text replaced; the generator's exit code and what
 // it printed.
 GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to,
-                              const char* file = "items.tsv") {
+                              const char* file = "items.tsv", bool positional = false) {
     const std::string source = ZELP_SOURCE_DIR;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelp-items-" + std::to_string(getpid()));
@@ -184,9 +189,12 @@ GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const
         items.replace(at, from.size(), to);
     }
     std::ofstream(dir / file) << items;
+    // Most generators take --data and --out; the vocabulary's takes both as words.
+    const std::string out = (dir / "out" / "generated").string();
     const GeneratorRun run = zelp::test::RunGenerator(
         std::string("settings/gen/") + script,
-        {"--data", dir.string(), "--out", (dir / "out" / "generated").string()});
+        positional ? std::vector<std::string>{dir.string(), out}
+                   : std::vector<std::string>{"--data", dir.string(), "--out", out});
     std::filesystem::remove_all(dir);
     return run;
 }
@@ -487,19 +495,15 @@ TEST(ItemTable, StorageLayout) {
 }
 
 TEST(ItemTable, SymbolNumbers) {
-    // An item takes a symbol of its own when a name of 10 to 483 binds it,
-    // or, with the interface's binding data (docs/build-data.md), a control
-    // symbol; every item the data binds has one, and every item's own
-    // symbol leads back to it.
+    // An item takes a symbol of its own when its record names it (the
+    // symbols column) or binds a control to it (the controls column); every
+    // item a record binds has one, and every item's own symbol leads back to it.
     std::set<DWORD> bound;
-    for (const Row& r : ReadTsv("symbols.tsv")) {
-        if (r.at("kind") == "item" && !r.at("item").empty() && r.at("item") != "-") {
-            bound.insert(std::stoul(r.at("item")));
-        }
-    }
-    if (kItemControlBindingsPresent) {
-        for (const Row& r : ReadTsv("control_bindings.tsv")) {
-            bound.insert(std::stoul(r.at("item")));
+    const auto rows = ReadTsv("items.tsv");
+    ASSERT_EQ(rows.size(), kItemCount);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].at("symbols") != "-" || rows[i].at("controls") != "-") {
+            bound.insert(static_cast<DWORD>(kItemTable[i].id));
         }
     }
     std::set<DWORD> named;
@@ -526,6 +530,148 @@ TEST(ItemTable, SymbolNumbers) {
     EXPECT_EQ(StgItemIdOfSymbol(92), 39);
     EXPECT_EQ(StgItemIdOfSymbol(29), 0);
     EXPECT_EQ(StgItemIdOfSymbol(419), 0);
+}
+
+// The real records with one row edited: storage that another item holds, a
+// symbol already bound and one bound to the wrong kind of name are refused
+// where the row is; a name of a setting that no record binds is refused where
+// the name is.
+TEST(ItemTable, EditedRecordsAreRefused) {
+    struct Case {
+        const char* script;
+        const char* from;
+        const char* to;
+        const char* message;
+        const char* where = "items.tsv:"; // the file whose line the refusal names
+    } cases[] = {
+        {"items.py", "12\tdmCopies\t-\t1\t86\t", "12\tdmCopies\t-\t1\t84\t",
+         "storage of area 1 byte 84 is also item 11 dmScale's"},
+        {"items.py", "58\tzdmFuncSelectDuplex\t-\t1\t436\t4\tbit\t3\t",
+         "58\tzdmFuncSelectDuplex\t-\t1\t436\t4\tbit\t2\t",
+         "bit 2 of storage of area 1 byte 436 is also item 57 zdmFuncSelectPoster's"},
+        {"items.py", "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t585,",
+         "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t563,",
+         "symbol 563 already names item 12"},
+        {"vocab.py", "37\tzdmPresetNo\t-\t1\t370\t1\tint8\t-\t1\t-\t-\t0\t-\t1\t0\t-\t-\t563,",
+         "37\tzdmPresetNo\t-\t1\t370\t1\tint8\t-\t1\t-\t-\t0\t-\t1\t0\t-\t-\t484,",
+         "symbol 484 of the controls column is a page name"},
+        {"vocab.py", "704\t-\tZPD_zdmWorkStack\t1\t224\t4\tuint32\t-\t1\t-\t-\t0\t-\t0\t0\t-\t10\t",
+         "704\t-\tZPD_zdmWorkStack\t1\t224\t4\tuint32\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t",
+         "ZPD_zdmWorkStack names an item that no record of items.tsv lists", "symbols.tsv:"},
+    };
+    for (const Case& c : cases) {
+        const bool vocab = std::string(c.script) == "vocab.py";
+        const GeneratorRun run = RunOnEditedItems(c.script, c.from, c.to, "items.tsv", vocab);
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.where), std::string::npos) << run.output;
+    }
+}
+
+// The setting records on their own: a small items.tsv whose last rows a case
+// replaces, run through the item table's generator.  Storage two records
+// share, a value past its area, a bit given twice, a symbol that names two
+// items and a gap in the ids are refused with the line and the reason; a
+// record that leaves its id and offset to the generator ('+') gets the next
+// id and the first free, aligned bytes of its area.
+TEST(ItemTable, RecordsAreCheckedAndGivenTheirPlace) {
+    const std::string header =
+        "id\tname\talias\tarea\toffset\tsize\ttype\tbit\tpersistence\tini_section\tini_key\t"
+        "job_kind\tgroups\tvalue_map\tallowed\tshares\tsymbols\tcontrols\n";
+    // Line 2: a 4-byte number at 0; lines 3 and 4: two bits of the byte at 4.
+    const std::string fixed = "1\ta\t-\t2\t0\t4\tuint32\t-\t1\t-\t-\t0\t-\t0\t0\t-\t10\t-\n"
+                              "2\tb\t-\t2\t4\t1\tbit\t0\t1\t-\t-\t0\t-\t0\t0\t-\t-\t484\n"
+                              "3\tc\t-\t2\t4\t1\tbit\t1\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n";
+    struct Case {
+        const char* rows; // line 5 on
+        const char* message;
+        std::vector<std::pair<DWORD, DWORD>> placed; // id, offset the generator gives
+    } cases[] = {
+        {"4\td\t-\t2\t2\t2\tuint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: storage of area 2 byte 2 is also item 1 a's (line 2)",
+         {}},
+        {"4\td\t-\t2\t4\t1\tbit\t1\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: bit 1 of storage of area 2 byte 4 is also item 3 c's (line 4)",
+         {}},
+        {"4\td\t-\t2\t4\t2\tbit\t9\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: storage of area 2 byte 4 is also item 2 b's (line 3)",
+         {}},
+        {"4\td\t-\t2\t5262\t4\tuint32\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: value ends beyond area 2",
+         {}},
+        {"4\td\t-\t2\t8\t1\tbit\t8\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: bit 8 out of range",
+         {}},
+        {"4\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t11,10\t-\n",
+         "items.tsv:5: symbol 10 already names item 1",
+         {}},
+        {"4\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t484\n",
+         "items.tsv:5: symbol 484 already names item 2",
+         {}},
+        {"4\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t483\n",
+         "items.tsv:5: control symbol 483 out of range",
+         {}},
+        {"5\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: id 5 leaves a gap after 3",
+         {}},
+        {"4\td\t-\t2\t0\t1\tbit\t6\t1\t-\t-\t0\t-\t0\t0\tz\t-\t-\n",
+         "items.tsv:5: shares the storage of 'z', which no record names",
+         {}},
+        {"4\td\t-\t2\t6\t1\tbit\t6\t1\t-\t-\t0\t-\t0\t0\ta\t-\t-\n",
+         "items.tsv:5: does not lie inside the storage of a, which it shares",
+         {}},
+        // A bit that names the number it lies in shares its storage.
+        {"4\td\t-\t2\t0\t1\tbit\t6\t1\t-\t-\t0\t-\t0\t0\ta\t-\t-\n", "", {{4, 0}}},
+        // New records: the next ids; a bit takes the first free byte, a number
+        // the first free bytes on its own width.
+        {"+\td\t-\t2\t+\t1\tbit\t+\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n"
+         "+\te\t-\t2\t+\t4\tuint32\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n"
+         "10001\tf\t-\t2\t+\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n"
+         "+\tg\t-\t2\t+\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "",
+         {{4, 5}, {5, 8}, {10001, 6}, {10002, 12}}},
+        // Area 1 gives new records only the private part's item storage.
+        {"4\td\t-\t1\t368\t820\tutf16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n"
+         "+\te\t-\t1\t+\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:6: no 1 free bytes left for new items in area 1 (bytes 368 to 1187)",
+         {}},
+        {"+\td\t-\t2\t+\t1\tbit\t3\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "items.tsv:5: a bit item given new storage is bit 0 of its own field",
+         {}},
+        {"+\td\t-\t2\t+\t1\tbit\t0\t1\t-\t-\t0\t-\t0\t0\ta\t-\t-\n",
+         "items.tsv:5: does not lie inside the storage of a, which it shares",
+         {}},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelp-records-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "items.tsv") << header << fixed << c.rows;
+        std::ofstream(dir / "item_value_maps.tsv") << "item\tlist\tentries\n";
+        std::ofstream(dir / "item_allowed_values.tsv") << "item\tvalues\n";
+        const GeneratorRun run =
+            zelp::test::RunGenerator("settings/gen/items.py", {"--data", dir.string(), "--out",
+                                                               (dir / "table.cpp").string()});
+        zelp::test::ExpectGeneratorAnswer(run, c.message, c.rows);
+        if (!c.message[0]) {
+            std::ifstream in(dir / "table.cpp");
+            const std::string table(std::istreambuf_iterator<char>(in), {});
+            for (const auto& [id, offset] : c.placed) {
+                // A row of the table: {id, symbol, descriptor, offset, ...
+                const std::size_t at = table.find("    {" + std::to_string(id) + ", ");
+                ASSERT_NE(at, std::string::npos) << id << "\n" << table;
+                std::istringstream row(table.substr(at + 5));
+                DWORD gotId = 0, symbol = 0, gotOffset = 0;
+                std::string descriptor;
+                char comma = 0;
+                row >> gotId >> comma >> symbol >> comma >> descriptor >> gotOffset;
+                EXPECT_EQ(gotOffset, offset) << id;
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -631,8 +631,11 @@ TEST(ValidatorGenerator, RefusesBadRowsWithFileAndLine) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelp-validators-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(source + "/settings/data/items.tsv", dir / "items.tsv",
-                               std::filesystem::copy_options::overwrite_existing);
+    // The setting records, with the names their symbols columns may give.
+    for (const char* file : {"items.tsv", "symbols.tsv"}) {
+        std::filesystem::copy_file(source + "/settings/data/" + file, dir / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     const std::string header = "item\tname\tkind\tdefault\tlow\thigh\n";
     struct Case {
         std::string rows;

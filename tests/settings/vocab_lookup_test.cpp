@@ -52,18 +52,20 @@ TEST(VocabSymbols, ByNumberIncludingEdges) {
 TEST(VocabSymbols, TableShape) {
     const auto& table = StgGetSymbolTable();
     ASSERT_EQ(table.count, kSymbolCount);
-    std::vector<int> seen(1900, 0);
+    std::vector<int> seen(kSymbolCount + 1, 0);
     std::set<std::string> names;
     for (std::uint16_t i = 0; i < table.count; ++i) {
         const SymbolRecord& s = table.first[i];
         ASSERT_GE(s.number, 1);
-        ASSERT_LE(s.number, 1899);
+        ASSERT_LE(s.number, kSymbolCount);
         ++seen[s.number];
         EXPECT_TRUE(names.insert(s.name).second) << s.name;
         const bool button = s.number <= 9;
         EXPECT_EQ(std::strncmp(s.name, "ZPD_", 4) != 0, button) << s.name;
     }
-    for (int n = 1; n <= 1899; ++n) {
+    // Every number once, at least the built-in 1 to 1899.
+    ASSERT_GE(kSymbolCount, 1899);
+    for (int n = 1; n <= kSymbolCount; ++n) {
         EXPECT_EQ(seen[n], 1) << n;
     }
     // Table order: 10..483, then the interface names, then the buttons 1..9.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "settings/item_table.h"
 #include "settings/vocab_lookup.h"
 
 namespace vocab_pages_test {
@@ -143,6 +144,19 @@ TEST(VocabControls, InterfaceNamesBindTheirItems) {
         const SymbolRecord* s = StgFindSymbolByName(c.name);
         ASSERT_NE(s, nullptr) << c.name;
         EXPECT_EQ(s->itemId, c.item) << c.name;
+    }
+    // Every name that binds a setting binds one of the item table, and the
+    // control of every bound interface name is on a page.
+    const auto& symbols = StgGetSymbolTable();
+    for (std::uint16_t i = 0; i < symbols.count; ++i) {
+        const SymbolRecord& s = symbols.first[i];
+        if (s.itemId == 0) {
+            continue;
+        }
+        EXPECT_NE(StgFindItemRow(s.itemId), nullptr) << s.name;
+        if (std::strncmp(s.name, "ZPD_IDC_", 8) == 0) {
+            EXPECT_NE(StgFindControlByName(StgStaticPages(), nullptr, s.name), nullptr) << s.name;
+        }
     }
     // The item-to-control map points at real controls of the interface.
     for (std::uint32_t i = 0; i < StgItemControlMapCount(); ++i) {

@@ -27,6 +27,7 @@ from pathlib import Path
 import sys
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
+import items as records  # noqa: E402
 from vocab import DataError, ident, num, read_tsv  # noqa: E402
 
 LANGUAGES = ("en", "jp")
@@ -88,13 +89,14 @@ class Texts:
         self.reasons = _pairs(read_tsv(texts / "reasons.tsv", ["control", "en", "jp"]), "control",
                               "reasons.tsv", 1, TOOLTIP_BASE - REASON_BASE - 1)
         items = {}
-        for r in read_tsv(data / "items.tsv", ["id", "name", "alias", "area", "offset", "size", "type", "bit",
-                                               "persistence", "ini_section", "ini_key", "job_kind", "groups",
-                                               "value_map", "allowed"]):
-            item = num(r, "id", "items.tsv", 1, 65535)
-            for name in (r["name"], r["alias"]):
+        try:
+            self.records = records.load_items(str(data / "items.tsv"))
+        except records.DataError as error:
+            raise DataError(str(error))
+        for record in self.records:
+            for name in (record["name"], record["alias"]):
                 if name != "-":
-                    items[name] = item
+                    items[name] = record["id"]
         self.maps = {}
         all_lists = {}  # item -> [(stored, option)] of every value list
         for r in read_tsv(data / "item_value_maps.tsv", ["item", "list", "entries"]):
@@ -171,10 +173,12 @@ class Texts:
                 if kind in CAPTION_KINDS and control not in self.captions and "_BORDER" not in name:
                     raise DataError(f"captions.tsv: control {control} ({name}) of page {page} has no caption")
         # Every bound option text of the sheets' lists.
-        symbols = {r["name"]: num(r, "number", "symbols.tsv", 0, 65535)
-                   for r in read_tsv(data / "symbols.tsv", ["number", "name", "kind", "item", "page", "control"])}
-        bindings = {num(r, "symbol", "control_bindings.tsv", 0, 65535): num(r, "item", "control_bindings.tsv", 0, 65535)
-                    for r in read_tsv(data / "control_bindings.tsv", ["symbol", "item"])}
+        try:
+            symbols = {name: number
+                       for number, name in records.load_symbol_names(str(data / "symbols.tsv")).items()}
+        except records.DataError as error:
+            raise DataError(str(error))
+        bindings = {symbol: record["id"] for record in self.records for symbol in record["controls"]}
         own = existing_strings(folder) if folder else set()
         # The option texts each list of a setting shows, by control id.
         self.list_options = {}

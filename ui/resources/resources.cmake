@@ -26,12 +26,11 @@ foreach(row ${ZELP_RESOURCE_MODULES})
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py
               ${PROJECT_SOURCE_DIR}/settings/data ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder} ${pages}
       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py
+              ${PROJECT_SOURCE_DIR}/settings/gen/items.py ${PROJECT_SOURCE_DIR}/settings/data/items.tsv
               ${PROJECT_SOURCE_DIR}/settings/data/pages.tsv ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
+              ${PROJECT_SOURCE_DIR}/settings/data/symbols.tsv
               ${CMAKE_CURRENT_SOURCE_DIR}/gen/texts.py ${ZELP_TEXT_TABLES}
               ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv ${PROJECT_SOURCE_DIR}/settings/data/item_value_maps.tsv
-              ${PROJECT_SOURCE_DIR}/settings/data/control_bindings.tsv
-              ${CMAKE_CURRENT_SOURCE_DIR}/gen/texts.py ${ZELP_TEXT_TABLES} ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv
-              ${PROJECT_SOURCE_DIR}/settings/data/item_value_maps.tsv ${PROJECT_SOURCE_DIR}/settings/data/control_bindings.tsv
               ${sources}
       COMMENT "Generating the page templates of ${module}"
       VERBATIM)
