@@ -851,10 +851,12 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
                 page->hwnd = window;
                 if (ctx->work->firstPageId == 0) {
                     ctx->work->firstPageId = page->pageId;
-                    // What the device mode the sheet opened on held and the
-                    // printer no longer offers, told once the page is up.
-                    PostMessageW(window, kUiTellHandedIn, 0, 0);
                 }
+                // What the device mode the sheet opened on held and the
+                // printer no longer offers, told once its first page is up
+                // (a context a sheet shown again at once takes has its
+                // first page already).
+                PostMessageW(window, kUiTellHandedIn, 0, 0);
             }
             UiBindControls(ctx, page);
         }
