@@ -158,6 +158,17 @@ int FormAddRun(const HostArgs& args) {
         return UsageError(*args.verb,
                           "--area takes LEFT,TOP,RIGHT,BOTTOM in millimetres, as 5,5,95,143.5");
     }
+    // A paper list shows no blank at either end of a name: "Mine " would be
+    // listed as "Mine", another form's name.
+    if (!form.empty() && (form.front() == ' ' || form.back() == ' ')) {
+        const std::size_t from = form.find_first_not_of(' ');
+        const std::string shown = from == std::string::npos
+                                      ? ""
+                                      : form.substr(from, form.find_last_not_of(' ') - from + 1);
+        return Fail("cannot add form \"" + form +
+                    "\": a form's name cannot begin or end in a blank " +
+                    "(the paper lists show it as \"" + shown + "\"); nothing added");
+    }
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     if (!OpenNamedPrinter(printer, &h, &exitCode)) {
@@ -233,9 +244,10 @@ const HostVerb kFormAddVerb = {
     2,
     kAddOptions,
     "add a user form to a printer's print server (administrators)",
-    "Adds form FORM (1 to 31 characters, no name of another form) to the print\n"
-    "server of printer NAME, where every printer of that server and every process\n"
-    "of the machine sees it.  --size gives its width and height, --area the\n"
+    "Adds form FORM (1 to 31 characters, no blank at either end, no name of\n"
+    "another form in any letter case) to the print server of printer NAME,\n"
+    "where every printer of that server and every process of the machine\n"
+    "sees it.  --size gives its width and height, --area the\n"
     "imageable area inside it (default: the whole form), in millimetres with\n"
     "up to three decimals.  Only an administrator of the print server may add\n"
     "forms (exit status 1 for anybody else).",

@@ -2,6 +2,7 @@
 // watermark stamps and custom paper sizes of a printer as the interface
 // reads them from the driver ini.
 #include "host/host.h"
+#include "host/text_table.h"
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_stamp_list.h"
@@ -56,8 +57,11 @@ int CustomSizeListRun(const HostArgs& args) {
     return WithListedSettings(args.operands[0], [](SettingContext* ctx) {
         StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
         CfgReloadFreeSizes(ctx);
-        std::printf("slot paper  name                              width x length (mm)  tray  "
-                    "orientation\n");
+        // A name takes 32 bytes of the code page: as many columns at most,
+        // and its quotes.
+        constexpr std::size_t kNameColumns = 34;
+        std::printf("slot paper  %s  width x length (mm)  tray  orientation\n",
+                    PadToWidth("name", kNameColumns).c_str());
         for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
             const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
             const double width = slot->width * 25.4 / 1200.0;
@@ -66,10 +70,11 @@ int CustomSizeListRun(const HostArgs& args) {
             const std::string name(slot->userName, strnlen(slot->userName, sizeof slot->userName));
             WCHAR wide[sizeof slot->userName + 1] = {};
             StgAnsiToWide(wide, name.c_str(), static_cast<INT>(sizeof wide / sizeof wide[0]));
-            std::printf("%4u  %4u  %-32.63s  %6.1f x %6.1f       %4d  %d\n", n,
+            // Padded by the columns a terminal gives it, not by bytes.
+            std::printf("%4u  %4u  %s  %6.1f x %6.1f       %4d  %d\n", n,
                         CfgGetFreeSizePaperCode(n, CfgGetFreeSizePaperCount(ctx), ctx),
-                        ("\"" + U(wide) + "\"").c_str(), width, length, slot->tray,
-                        slot->orientation);
+                        PadToWidth("\"" + U(wide) + "\"", kNameColumns).c_str(), width, length,
+                        slot->tray, slot->orientation);
         }
     });
 }

@@ -19,6 +19,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_lists.h"
+#include "graphics/jobdecode/job_decode.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_host.h"
 #include "platform/kernel/errors.h"
@@ -26,6 +27,7 @@
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
+#include "settings/text_convert.h"
 
 #include <cerrno>
 #include <climits>
@@ -193,6 +195,7 @@ struct PrintRequest {
     std::vector<std::string> pairs;
     int pages = 1;
     std::unique_ptr<PrintDocument> document;
+    std::string title;        // the document's name, as the application hands it to StartDoc
     std::vector<BYTE> given;  // the application's device mode, as it hands it to CreateDC
     std::vector<BYTE> preset; // a preset's settings the --set pairs change (none: empty)
     bool quiet = false;       // nothing but errors
@@ -227,6 +230,7 @@ int ReadPrintRequest(const HostArgs& args, const std::string& devmodeFile, Print
     if (request.document == nullptr) {
         return UsageError(*args.verb, "--document takes test or dense, not '" + documentName + "'");
     }
+    request.title = args.Has("--title") ? args.Value("--title") : request.document->Title();
     if (args.Has("--devmode") && !request.pairs.empty()) {
         return UsageError(*args.verb, "--devmode and --set cannot be given together (set the "
                                       "values in the device mode first: devmode --merge FILE, "
@@ -408,7 +412,7 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
 // Starts the spooler's job and the driver's document: kExitOk, or the exit
 // code of the step that refused (jobId stays 0 when the spooler refused).
 int StartJob(const PrintRequest& request, EnabledDevice& device, DWORD& jobId) {
-    std::u16string title = W(request.document->Title()), datatype = u"RAW";
+    std::u16string title = W(request.title), datatype = u"RAW";
     DOC_INFO_1W doc{title.data(), nullptr, datatype.data()};
     jobId = StartDocPrinterW(device.printer, 1, reinterpret_cast<LPBYTE>(&doc));
     if (jobId == 0) {
@@ -489,7 +493,7 @@ int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
     RaiseDocumentEvent(printer, &device.ded, so, DOCUMENTEVENT_STARTDOCPOST);
     if (request.verbose) {
         std::printf("job %u: \"%s\" on %s, %d page%s, %u x %u pixels at %u dpi\n", jobId,
-                    request.document->Title(), request.name.c_str(), pages, pages == 1 ? "" : "s",
+                    request.title.c_str(), request.name.c_str(), pages, pages == 1 ? "" : "s",
                     device.gi.ulHorzRes, device.gi.ulVertRes, device.gi.ulLogPixelsX);
     }
     if (device.banding && request.verbose) {
@@ -582,6 +586,97 @@ void ShowSpooledJob(HANDLE printer, const std::string& name, DWORD jobId, bool v
     }
 }
 
+// The name the job gives itself to the printer: the text of its job-name
+// line ("@PJL SET JOBNAME = "..."") in the machine's code page, read back
+// from its spool file; false when the job has no such line.
+bool SpooledJobName(DWORD jobId, std::u16string& name) {
+    constexpr char kPrefix[] = "@PJL SET JOBNAME = \"";
+    std::string bytes, why;
+    if (!ReadWholeFile(U(platform::JobSpoolFile(jobId)), bytes, why)) {
+        return false;
+    }
+    std::string line;
+    jobdecode::JobDecodeStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                               [&](const jobdecode::JobItem& item) {
+                                   if (line.empty() && item.command.rfind(kPrefix, 0) == 0) {
+                                       line = item.command;
+                                   }
+                               });
+    const std::size_t close = line.rfind('"');
+    if (line.empty() || close < sizeof kPrefix - 1) {
+        return false;
+    }
+    const std::string body = line.substr(sizeof kPrefix - 1, close - (sizeof kPrefix - 1));
+    std::vector<WCHAR> wide(body.size() + 1, 0);
+    StgAnsiToWideN(wide.data(), static_cast<INT>(wide.size()), body.data(),
+                   static_cast<INT>(body.size()));
+    name = wide.data();
+    return true;
+}
+
+// Tells when the queue or the job's name line does not carry the document's
+// name as the application gave it, and why: the queue keeps 255 characters;
+// the line holds 232 bytes of the machine's code page, a double quote as a
+// single one, a control character as a blank, and no character the code
+// page lacks.
+void TellJobName(HANDLE printer, DWORD jobId, const std::string& title) {
+    const std::u16string given = W(title);
+    DWORD needed = 0;
+    GetJobW(printer, jobId, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed + sizeof(JOB_INFO_2W));
+    std::u16string queued;
+    if (GetJobW(printer, jobId, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+        const WCHAR* document = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDocument;
+        queued = document != nullptr ? document : u"";
+    }
+    if (queued != given) {
+        const bool cut = queued.size() < given.size() && given.starts_with(queued);
+        std::fprintf(stderr, "zelphost: print: the queue names job %u \"%s\"%s\n", jobId,
+                     U(queued).c_str(),
+                     cut ? (": it keeps the first " + std::to_string(queued.size()) +
+                            " characters of a document's name")
+                               .c_str()
+                         : "");
+    }
+    std::u16string sent;
+    const bool line = SpooledJobName(jobId, sent);
+    if (given.empty() || (line && sent == given)) {
+        return;
+    }
+    std::vector<std::string> why;
+    const StgAnsiFit fit = StgMeasureAnsi(given.c_str());
+    if (fit.lost != 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(fit.lost));
+        why.push_back("this machine's code page (" + std::to_string(GetACP()) +
+                      ") cannot hold characters of the name (" + code + ")");
+    }
+    if (fit.bytes > 232) {
+        why.push_back("the line holds 232 bytes of the name in the code page, this one takes " +
+                      std::to_string(fit.bytes));
+    }
+    if (given.find(u'"') != std::u16string::npos) {
+        why.push_back("a double quote goes as a single quote");
+    }
+    for (char16_t c : given) {
+        if (c < 0x20 || c == 0x7F) {
+            why.push_back("a control character goes as a blank");
+            break;
+        }
+    }
+    std::string reasons;
+    for (const std::string& reason : why) {
+        reasons += (reasons.empty() ? ": " : "; ") + reason;
+    }
+    if (!line) {
+        std::fprintf(stderr, "zelphost: print: job %u gives the printer no name\n", jobId);
+    } else {
+        std::fprintf(stderr,
+                     "zelphost: print: job %u names itself \"%s\" to the printer, not \"%s\"%s\n",
+                     jobId, U(sent).c_str(), title.c_str(), reasons.c_str());
+    }
+}
+
 // One job, printed with the device mode in devmodeFile (none: "").
 int PrintOne(const HostArgs& args, const std::string& devmodeFile) {
     PrintRequest request;
@@ -612,6 +707,7 @@ int PrintOne(const HostArgs& args, const std::string& devmodeFile) {
     if (rc == kExitOk) {
         if (!request.quiet) {
             ShowSpooledJob(device.printer, request.name, jobId, request.verbose);
+            TellJobName(device.printer, jobId, request.title);
         }
     }
     return rc;
@@ -653,6 +749,9 @@ const HostOption kPrintOptions[] = {
     {"--preset", "PRESET",
      "print with a preset's settings (its name or slot, as preset list shows it), the printer "
      "left as it is"},
+    {"--title", "TEXT",
+     "the document's name, as an application hands it to StartDoc (the queue's and the job's "
+     "name; the document's own when not given)"},
     {"--verbose", nullptr,
      "a line a page, every document event and the interface library's answers"},
     {"--quiet", nullptr, "nothing but errors"},
@@ -700,7 +799,11 @@ const HostVerb kPrintVerb = {
     "(the --set values change them further), and the printer's own settings\n"
     "stay as they are; the document's own settings a preset does not bring\n"
     "(orientation, paper size, scale, copies) are the printer's, as stderr\n"
-    "says, unless --set gives them.  A job that fails leaves no spool file.",
+    "says, unless --set gives them.  --title names the document as an\n"
+    "application does: the queue keeps its first 255 characters, and the job\n"
+    "names itself to the printer in a line of at most 232 bytes of the\n"
+    "machine's code page; what either does not carry as given is told on\n"
+    "stderr.  A job that fails leaves no spool file.",
     PrintRun};
 
 } // namespace zelp::host

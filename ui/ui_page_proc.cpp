@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
@@ -87,6 +88,7 @@ constexpr WORD kMessageEmptyName = 10031;
 constexpr WORD kMessageNameTaken = 10024;
 constexpr WORD kMessageOverwrite = 10032;
 constexpr WORD kMessageBadFile = 10043;
+constexpr WORD kMessageSizeNameShared = 10093;
 
 constexpr DWORD kEventHiddenFunctions = kFmEventHiddenFunctions;
 constexpr DWORD kEventClosingCommand = kFmEventClosingButton;
@@ -313,6 +315,44 @@ bool FileRefused(SettingContext* ctx, HWND window, WORD controlId, bool bitmap) 
     return true;
 }
 
+std::u16string DigitsText(DWORD number) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    return digits;
+}
+
+// Two custom sizes of one name, which no paper list could tell apart: the
+// person is told which two, and the dialog stays open.
+bool SizeNameShared(SettingContext* ctx, HWND window) {
+    const DWORD count = CfgGetFreeSizeSlotCount(ctx);
+    for (DWORD a = 0; a < count; ++a) {
+        const FreeSizeSlot* first = CfgGetFreeSizeSlotRecord(ctx, a);
+        for (DWORD b = a + 1; b < count && first != nullptr; ++b) {
+            const FreeSizeSlot* second = CfgGetFreeSizeSlotRecord(ctx, b);
+            if (second == nullptr ||
+                std::strncmp(first->userName, second->userName, sizeof first->userName) != 0) {
+                continue;
+            }
+            // The rows of the dialog's list, counted from 1.
+            const std::u16string one = DigitsText(a + 1);
+            const std::u16string two = DigitsText(b + 1);
+            WCHAR name[sizeof first->userName + 1]{};
+            const std::string held(first->userName,
+                                   strnlen(first->userName, sizeof first->userName));
+            StgAnsiToWide(name, held.c_str(), static_cast<INT>(std::size(name)));
+            const WCHAR* texts[] = {one.c_str(), two.c_str(), name};
+            UiShowWarningWithTexts(ctx, window, kMessageSizeNameShared, texts,
+                                   static_cast<WORD>(std::size(texts)));
+            ctx->work->acceptFlag = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ForgetWindows(PageRecord* page) {
     page->hwnd = nullptr;
     for (ControlRecord& control : StgControlsOf(page)) {
@@ -344,6 +384,9 @@ INT_PTR ClosingCommand(SettingContext* ctx, PageRecord* page, HWND window, WORD 
         }
         break;
     case kPageCustomSizes:
+        if (command == kCommandOk && SizeNameShared(ctx, window)) {
+            return 0;
+        }
         if (command == kCommandOk) {
             if (control != nullptr) {
                 UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);

@@ -31,8 +31,12 @@ GROUP_FLAGS = {"preset": 0x4, "quality": 0x10, "stamp": 0x40, "secret": 0x100}
 # it is text, and it belongs to no group of items a file carries.
 SECRET = "secret"
 # Item ids come in two runs, each without gaps: from 1, and from 10001.  A
-# record whose id is '+' takes the id after the row above it.
+# record whose id is '+' takes the id after the row above it.  The second run,
+# the device settings, ends at 10434: the settings files transfer it and the
+# compiled description gives it slots as one fixed range, so new settings
+# follow the first run.
 RUN_STARTS = (1, 10001)
+SECOND_RUN_LAST = 10434
 # The symbol numbers of the vocabulary (symbols.tsv) run from 1 without gaps;
 # the built-in vocabulary holds 1 to 1899, and a name added later takes the
 # next number after the last.
@@ -142,6 +146,9 @@ def load_items(path):
         if items and iid != items[-1]["id"] + 1 and iid not in RUN_STARTS:
             fail(path, line, "id %d leaves a gap after %d; ids run from %s without gaps"
                  % (iid, items[-1]["id"], " and from ".join(map(str, RUN_STARTS))))
+        if iid > SECOND_RUN_LAST:
+            fail(path, line, "id %d past %d, the last of the device settings' run; "
+                 "a new setting follows the first run" % (iid, SECOND_RUN_LAST))
         if not items and iid != RUN_STARTS[0]:
             fail(path, line, "ids start at %d" % RUN_STARTS[0])
         seen.add(iid)

@@ -59,7 +59,28 @@ struct KillCase {
     // A command that opens what the files hold together (a list and the
     // files it names); after a kill it shows the state before or after.
     std::vector<std::string> view = {};
+    // What the files hold together, read without a command ("" without).
+    std::function<std::string()> state = {};
+    // The machine's registry is put back before each run, as the files are
+    // (its database's bytes are not compared: the view says what it holds).
+    bool registry = false;
+    // Files and folders (a path ending in a backslash) put back before each
+    // run as the files are, whose bytes are not compared.
+    std::vector<std::u16string> restored = {};
+    // More of the environment of every run (a clock that stands still).
+    std::vector<std::string> env = {};
+    // A known gap (README): kills after which the next opening shows neither
+    // state are counted and told, not failed.
+    bool apartKnown = false;
 };
+
+// Seconds since 1970 at which the clock of a case that dates what it
+// writes stands still: every run names its files alike.
+const std::string kFixedTime = "ZELP_FIXED_TIME=1797148800";
+
+// The files of the machine's registry.
+const char* const kRegistryFiles[] = {"registry.db", "registry.db-wal", "registry.db-shm",
+                                      "registry.db.changes"};
 
 class KillTrialsTest : public MachineTest {
   protected:
@@ -68,21 +89,77 @@ class KillTrialsTest : public MachineTest {
         ASSERT_EQ(add.status, 0) << add.both();
     }
 
-    // The file's bytes, or "<none>" when it does not exist.
+    // The file's bytes, or "<none>" when it does not exist; of a folder (a
+    // path ending in a backslash), each file below it by its path and bytes.
     std::string Snapshot(const std::u16string& file) {
         const std::string host = machine.Host(file);
         if (!fs::exists(host)) {
             return "<none>";
         }
-        return zelp::test::ReadHostFile(host);
+        if (!file.ends_with(u'\\')) {
+            return zelp::test::ReadHostFile(host);
+        }
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(host)) {
+            files[fs::relative(e.path(), host).string() + (e.is_directory() ? "/" : "")] =
+                e.is_regular_file() ? zelp::test::ReadHostFile(e.path().string()) : "";
+        }
+        std::string text = "<folder>";
+        for (const auto& [path, bytes] : files) {
+            text += "\n" + path + " " + std::to_string(bytes.size()) + "\n" + bytes;
+        }
+        return text;
     }
     void Restore(const std::u16string& file, const std::string& bytes) {
         const std::string host = machine.Host(file);
         std::error_code ec;
+        if (!file.ends_with(u'\\')) {
+            if (bytes == "<none>") {
+                fs::remove(host, ec);
+            } else {
+                zelp::test::WriteHostFile(host, bytes);
+            }
+            return;
+        }
+        fs::remove_all(host, ec);
         if (bytes == "<none>") {
-            fs::remove(host, ec);
-        } else {
-            zelp::test::WriteHostFile(host, bytes);
+            return;
+        }
+        fs::create_directories(host);
+        // "<folder>", then for each entry a line "PATH SIZE" and its bytes.
+        std::size_t at = bytes.find('\n');
+        while (at != std::string::npos && at + 1 < bytes.size()) {
+            const std::size_t end = bytes.find('\n', at + 1);
+            const std::string head = bytes.substr(at + 1, end - at - 1);
+            const std::size_t blank = head.rfind(' ');
+            const std::string path = head.substr(0, blank);
+            const std::size_t size = std::stoul(head.substr(blank + 1));
+            if (path.ends_with('/')) {
+                fs::create_directories(host + "/" + path);
+            } else {
+                fs::create_directories(fs::path(host + "/" + path).parent_path());
+                zelp::test::WriteHostFile(host + "/" + path, bytes.substr(end + 1, size));
+            }
+            at = end + 1 + size;
+            at = at < bytes.size() ? at : std::string::npos;
+        }
+    }
+
+    std::map<std::string, std::string> RegistrySnapshot() const {
+        std::map<std::string, std::string> out;
+        for (const char* leaf : kRegistryFiles) {
+            const std::string path = machine.root() + "/" + leaf;
+            out[path] = fs::exists(path) ? zelp::test::ReadHostFile(path) : "<none>";
+        }
+        return out;
+    }
+    static void RegistryRestore(const std::map<std::string, std::string>& files) {
+        for (const auto& [path, bytes] : files) {
+            std::error_code ec;
+            if (bytes == "<none>")
+                fs::remove(path, ec);
+            else
+                zelp::test::WriteHostFile(path, bytes);
         }
     }
 
@@ -90,6 +167,8 @@ class KillTrialsTest : public MachineTest {
     std::vector<std::string> Leftovers(const KillCase& c) {
         std::vector<std::string> out;
         for (const std::u16string& file : c.files) {
+            if (file.ends_with(u'\\'))
+                continue;
             const fs::path folder = fs::path(machine.Host(file)).parent_path();
             std::error_code ec;
             for (const auto& e : fs::directory_iterator(folder, ec)) {
@@ -104,6 +183,8 @@ class KillTrialsTest : public MachineTest {
 
     // What the case's view command shows ("" without one).
     static std::string View(const KillCase& c) {
+        if (c.state)
+            return c.state();
         if (c.view.empty())
             return "";
         const HostResult r = RunHost(c.view);
@@ -121,8 +202,27 @@ class KillTrialsTest : public MachineTest {
         }
         const std::string countFile =
             (fs::temp_directory_path() / ("crash-count-" + std::to_string(getpid()))).string();
+        const std::map<std::string, std::string> registryBefore =
+            c.registry ? RegistrySnapshot() : std::map<std::string, std::string>{};
+        std::vector<std::string> restoredBefore;
+        for (const std::u16string& file : c.restored) {
+            restoredBefore.push_back(Snapshot(file));
+        }
+        const auto putBack = [&]() {
+            for (size_t i = 0; i < c.files.size(); ++i) {
+                Restore(c.files[i], before[i]);
+            }
+            for (size_t i = 0; i < c.restored.size(); ++i) {
+                Restore(c.restored[i], restoredBefore[i]);
+            }
+            RegistryRestore(registryBefore);
+        };
+        const auto env = [&c](std::vector<std::string> crash) {
+            crash.insert(crash.end(), c.env.begin(), c.env.end());
+            return crash;
+        };
         const std::string viewOld = View(c);
-        HostResult whole = RunHost(c.command, CrashEnv(-1, countFile));
+        HostResult whole = RunHost(c.command, env(CrashEnv(-1, countFile)));
         EXPECT_EQ(whole.status, 0) << c.name << ": " << whole.both();
         std::vector<std::string> after;
         for (const std::u16string& file : c.files) {
@@ -142,10 +242,8 @@ class KillTrialsTest : public MachineTest {
         const long limit = 4 * calls + 64;
         for (const bool late : {false, true}) {
             for (long at = 1; at <= limit; ++at) {
-                for (size_t i = 0; i < c.files.size(); ++i) {
-                    Restore(c.files[i], before[i]);
-                }
-                const HostResult killed = RunHost(c.command, CrashEnv(at, "/dev/null", late));
+                putBack();
+                const HostResult killed = RunHost(c.command, env(CrashEnv(at, "/dev/null", late)));
                 if (killed.status == 0) {
                     break; // the run got past its last call
                 }
@@ -158,14 +256,16 @@ class KillTrialsTest : public MachineTest {
                         ++counts.fresh;
                     } else {
                         ++counts.torn;
-                        ADD_FAILURE()
-                            << c.name << ": killed " << (late ? "after" : "before") << " call "
-                            << at << " of about " << calls << " leaves neither file";
+                        ADD_FAILURE() << c.name << ": killed " << (late ? "after" : "before")
+                                      << " call " << at << " of about " << calls
+                                      << " leaves neither file: " << machine.Host(c.files[i]);
                     }
                 }
                 const std::string view = View(c);
                 if (view != viewOld && view != viewNew) {
                     ++counts.apart;
+                    if (c.apartKnown)
+                        continue;
                     ADD_FAILURE() << c.name << ": killed " << (late ? "after" : "before")
                                   << " call " << at << ", the next opening shows neither state:\n"
                                   << view;
@@ -173,10 +273,8 @@ class KillTrialsTest : public MachineTest {
             }
         }
         // The next whole run clears what the killed ones left.
-        for (size_t i = 0; i < c.files.size(); ++i) {
-            Restore(c.files[i], before[i]);
-        }
-        whole = RunHost(c.command);
+        putBack();
+        whole = RunHost(c.command, env(CrashEnv(-1, "/dev/null")));
         EXPECT_EQ(whole.status, 0) << c.name << ": " << whole.both();
         for (size_t i = 0; i < c.files.size(); ++i) {
             EXPECT_EQ(Snapshot(c.files[i]), after[i]) << c.name;
@@ -234,6 +332,84 @@ TEST_F(KillTrialsTest, SettingsFileSaveLeavesTheOldOrTheNewFile) {
         EXPECT_GT(counts.old, 0) << c.name;
         EXPECT_GT(counts.fresh, 0) << c.name;
     }
+}
+
+// A settings file loaded into the printer: the printer's settings (in the
+// registry) are, after a kill at any call, the old ones or the loaded ones.
+TEST_F(KillTrialsTest, SettingsFileLoadLeavesTheOldOrTheLoadedSettings) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the crash point is preloaded into plain builds only";
+#endif
+    KillCase load{"settings-file load",
+                  {"settings-file", "load", kPrinter, kFile},
+                  {},
+                  [](zelp::test::TempMachine& m) {
+                      SavedThenChanged(m);
+                      // The printer's copies differ from the file's.
+                      ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=4"}).status, 0);
+                  },
+                  {"settings", kPrinter}};
+    load.registry = true;
+    const TrialCounts counts = Run(load);
+    EXPECT_EQ(counts.apart, 0);
+    EXPECT_GT(counts.kills, 0);
+}
+
+// A scenario is the chosen file, the list file beside it and a folder of
+// the printer's work folder that the list names.  An export killed at any
+// call leaves the chosen file and the list file each old or new.  What the
+// three hold together can be neither state (a known gap, in README): the
+// folder written in part, or whole with nothing naming it, or the chosen
+// file without its list; the trial counts those kills.
+TEST_F(KillTrialsTest, ScenarioExportLeavesItsFileAndListWhole) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the crash point is preloaded into plain builds only";
+#endif
+    const std::u16string chosen = u"C:\\Users\\User\\scene.zst";
+    const std::u16string list = u"C:\\Users\\User\\scene.lst";
+    // The scenario as the next opening reads it: the chosen file, the main
+    // file its list names, and the scenario folders.
+    const auto state = [this, chosen, list]() {
+        const std::u16string scenarios = u"C:\\_zelp\\zelp\\";
+        const std::string file = machine.Host(chosen);
+        std::string text = fs::exists(file) ? "file; " : "no file; ";
+        const std::string listed = machine.Host(list);
+        std::string main;
+        if (fs::exists(listed)) {
+            const std::string bytes = zelp::test::ReadHostFile(listed);
+            const std::size_t at = bytes.find("DefaultZst=");
+            if (at != std::string::npos) {
+                main = bytes.substr(at + 11, bytes.find_first_of("\r\n", at) - at - 11);
+            }
+            text += main.empty() ? "a list naming nothing; " : "a list; ";
+        } else {
+            text += "no list; ";
+        }
+        if (!main.empty()) {
+            const std::u16string path(main.begin(), main.end());
+            text += fs::exists(machine.Host(path)) ? "its main file; " : "no main file; ";
+        }
+        std::size_t folders = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(machine.Host(scenarios), ec)) {
+            folders += e.is_directory() ? 1 : 0;
+        }
+        return text + std::to_string(folders) + " folders";
+    };
+    KillCase exportCase{"scenario export",
+                        {"scenario", "export", kPrinter, "C:\\Users\\User\\scene.zst"},
+                        {chosen, list},
+                        [](zelp::test::TempMachine&) {
+                            ASSERT_EQ(RunHost({"install", "files", kPrinter}).status, 0);
+                        }};
+    exportCase.state = state;
+    exportCase.env = {kFixedTime};
+    exportCase.apartKnown = true;
+    exportCase.restored = {u"C:\\_zelp\\zelp\\"};
+    const TrialCounts counts = Run(exportCase);
+    EXPECT_EQ(counts.torn, 0);
+    EXPECT_GT(counts.old, 0);
+    EXPECT_GT(counts.fresh, 0);
 }
 
 // A preset is a file and its entry in the driver ini's list.  A save, a

@@ -3,6 +3,7 @@
 // that it replaced the other: one table per store, played from the one list
 // of neighbour names on an English machine and a Japanese one.
 #include "build_paths.h"
+#include "platform/kernel/text.h"
 #include "tests/host/host_run.h"
 #include "tests/host/neighbour_names.h"
 #include "tests/support/test_machine.h"
@@ -186,6 +187,57 @@ TEST_F(NeighbourNamesTest, PrinterNames) {
     }
 }
 
+// Forms: the print server keeps a form by its name in any letter case, and
+// every paper list shows it.  Each name is listed as typed, or refused with
+// the reason; a name whose blanks at either end a list would not show is
+// refused.
+TEST_F(NeighbourNamesTest, FormNames) {
+    constexpr int kField = 31; // characters
+    // The name cells of the user forms a form list shows, blanks after them
+    // (the column's padding) left out.
+    const auto listed = [](const Machine& m) {
+        const HostResult list = RunHost({"form", "list", kPrinter, "--user"}, m.env);
+        std::vector<std::string> names;
+        for (std::size_t at = list.out.find('\n'); at != std::string::npos;
+             at = list.out.find('\n', at + 1)) {
+            const std::size_t kind = list.out.find(" user ", at);
+            if (kind != std::string::npos && kind < list.out.find('\n', at + 1)) {
+                std::string name = list.out.substr(at + 1, kind - at - 1);
+                name.erase(name.find_last_not_of(' ') + 1);
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    for (const Machine& m : Machines()) {
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            const auto add = [&](const std::string& name) {
+                return RunHost({"form", "add", kPrinter, name, "--size", "100x148"}, m.env);
+            };
+            const HostResult first = add(row.first);
+            const HostResult second = add(row.second);
+            ExpectReasoned(first, row.first);
+            ExpectReasoned(second, row.second);
+            std::vector<std::string> expected;
+            for (const HostResult* r : {&first, &second}) {
+                const std::string& name = r == &first ? row.first : row.second;
+                if (r->status == 0) {
+                    EXPECT_TRUE(Has(r->out, "form added: " + name + " (")) << r->out;
+                    expected.push_back(name);
+                }
+            }
+            EXPECT_EQ(listed(m), expected);
+            std::printf("form %-8s %-8s %-14s %s\n", m.language, row.kind.c_str(),
+                        zelp::test::OutcomeWord(first.status != 0, false),
+                        zelp::test::OutcomeWord(second.status != 0, false));
+            for (const std::string& name : expected) {
+                EXPECT_EQ(RunHost({"form", "delete", kPrinter, name}, m.env).status, 0) << name;
+            }
+        }
+    }
+}
+
 // The leaf a file dialog saves under for a typed name: the name with the
 // default extension ".zst" when it has none.
 std::string Leaf(const std::string& name) {
@@ -301,6 +353,112 @@ TEST_F(NeighbourNamesTest, ScenarioNames) {
     }
 }
 
+// The name in a code page (UTF-8 in), and whether it holds every character.
+std::string InCodePage(const std::string& name, UINT codePage, bool* whole) {
+    std::u16string wide(name.size() + 1, u'\0');
+    const int chars = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
+                                          wide.data(), static_cast<int>(wide.size()));
+    wide.resize(chars > 0 ? static_cast<std::size_t>(chars) : 0);
+    BOOL lost = FALSE;
+    std::string bytes(wide.size() * 2 + 1, '\0');
+    const int n =
+        wide.empty()
+            ? 0
+            : WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                  bytes.data(), static_cast<int>(bytes.size()), nullptr, &lost);
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    *whole = lost == FALSE && chars >= 0;
+    return bytes;
+}
+
+// The line after `after` in text ("" without one).
+std::string LineAfter(const std::string& text, const std::string& after) {
+    const std::size_t at = text.find(after);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + after.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+// Job names: an application names its document as it starts a job.  The
+// queue keeps the name as given, and the job names itself to the printer in
+// a line ("@PJL SET JOBNAME = "..."") of at most 232 bytes of the machine's
+// code page.  Every name of the list prints a job of its own, which job list
+// shows by that name and whose line carries it whole, or print said which
+// name the line carries instead and why.
+TEST_F(NeighbourNamesTest, JobNames) {
+    constexpr int kField = 232;
+    constexpr const char* kLine = "@PJL SET JOBNAME = \"";
+    for (const Machine& m : Machines()) {
+        const UINT codePage = m.env.empty() ? 1252 : 932;
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            std::string outcomes;
+            for (const std::string& name : {row.first, row.second}) {
+                const HostResult printed =
+                    RunHost({"print", kPrinter, "--title", name, "--verbose"}, m.env);
+                ASSERT_EQ(printed.status, 0) << printed.both();
+                const std::string id =
+                    std::to_string(std::atoi(LineAfter(printed.out, "\njob ").c_str()));
+                // The queue: job list's row of the job ends in its name.
+                const HostResult list = RunHost({"job", "list"}, m.env);
+                const std::string listed = LineAfter(list.out, "\n" + id + "  ");
+                EXPECT_TRUE(listed.ends_with("  " + name)) << list.out;
+                // The job's line: the name in the code page, or what print
+                // said it carries.
+                const std::string told = LineAfter(printed.err, " names itself \"");
+                const std::string spool = zelp::test::ReadHostFile(
+                    LineAfter(printed.out, "job file: ").empty()
+                        ? std::string()
+                        : LineAfter(printed.out.substr(printed.out.find("job file: ")),
+                                    "\n          "));
+                bool whole = false;
+                const std::string bytes = InCodePage(name, codePage, &whole);
+                const bool fits = whole && bytes.size() <= static_cast<std::size_t>(kField);
+                if (told.empty()) {
+                    EXPECT_TRUE(fits) << "the line cannot carry the name, and print said nothing\n"
+                                      << printed.err;
+                    EXPECT_NE(spool.find(kLine + bytes + "\"\r\n"), std::string::npos)
+                        << printed.both();
+                } else {
+                    const std::string carried = told.substr(0, told.find("\" to the printer"));
+                    EXPECT_NE(carried, name);
+                    EXPECT_FALSE(fits) << printed.err;
+                    EXPECT_NE(told.find(", not \"" + name + "\": "), std::string::npos)
+                        << "no reason given\n"
+                        << printed.err;
+                    bool carriedWhole = false;
+                    EXPECT_NE(
+                        spool.find(kLine + InCodePage(carried, codePage, &carriedWhole) + "\"\r\n"),
+                        std::string::npos)
+                        << printed.both();
+                }
+                outcomes += told.empty() ? "kept           " : "told          ";
+            }
+            std::printf("job-name %-8s %-8s %s\n", m.language, row.kind.c_str(), outcomes.c_str());
+        }
+        ASSERT_EQ(RunHost({"job", "cancel", "--all"}, m.env).status, 0);
+    }
+}
+
+// A document name past what the queue keeps (255 characters) is cut there,
+// and print says so, as it says what the job's line carries.
+TEST_F(NeighbourNamesTest, AJobNamePastTheQueueIsCutAndTold) {
+    ASSERT_EQ(zelp::test::AddSamplePrinter().status, 0);
+    const std::string title(300, 'x');
+    const HostResult printed = RunHost({"print", kPrinter, "--title", title});
+    ASSERT_EQ(printed.status, 0) << printed.both();
+    EXPECT_TRUE(Has(printed.err, "the queue names job 1 \"" + std::string(255, 'x') +
+                                     "\": it keeps the first 255 characters"))
+        << printed.err;
+    EXPECT_TRUE(Has(printed.err, "job 1 names itself \"" + std::string(232, 'x') +
+                                     "\" to the printer, not \"" + title +
+                                     "\": the line holds 232 bytes"))
+        << printed.err;
+    const HostResult list = RunHost({"job", "list"});
+    EXPECT_TRUE(LineAfter(list.out, "\n1  ").ends_with("  " + std::string(255, 'x'))) << list.out;
+}
+
 // The text between the first double quotes after `after` in text, or a
 // mark that no name is.
 std::string QuotedAfter(const std::string& text, const std::string& after) {
@@ -308,6 +466,42 @@ std::string QuotedAfter(const std::string& text, const std::string& after) {
     const std::size_t open = at == std::string::npos ? at : text.find('"', at + after.size());
     const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
     return close == std::string::npos ? "<none>" : text.substr(open + 1, close - open - 1);
+}
+
+// The columns a terminal gives UTF-8 text: two for an East Asian wide or
+// full-width character, one for any other (half-width katakana too).
+std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+        columns += wide ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
+// Every slot of a custom-size list shows its size in the same terminal
+// columns, whatever letters its name is of.
+void ExpectSizesLineUp(const std::string& list) {
+    std::vector<std::size_t> at;
+    for (std::size_t line = list.find('\n'); line != std::string::npos;
+         line = list.find('\n', line + 1)) {
+        const std::size_t end = list.find('\n', line + 1);
+        const std::string row = list.substr(line + 1, end - line - 1);
+        const std::size_t x = row.rfind(" x ");
+        if (x != std::string::npos)
+            at.push_back(Columns(row.substr(0, x)));
+    }
+    ASSERT_EQ(at.size(), 10u) << list;
+    for (const std::size_t column : at)
+        EXPECT_EQ(column, at.front()) << list;
 }
 
 // Custom paper sizes: a person names one in the Custom Paper Sizes dialog,
@@ -334,6 +528,7 @@ TEST_F(NeighbourNamesTest, CustomSizeNames) {
                 const HostResult list = RunHost({"custom-size", "list", kPrinter}, m.env);
                 const std::string stored = QuotedAfter(list.out, "\n   0   ");
                 EXPECT_EQ(stored, shown) << typed.out << list.out;
+                ExpectSizesLineUp(list.out);
                 // A character the code page cannot hold is not taken: never
                 // stored as a question mark, which two names would share.
                 EXPECT_EQ(stored.find('?') != std::string::npos,
@@ -347,6 +542,44 @@ TEST_F(NeighbourNamesTest, CustomSizeNames) {
                         : name.substr(from, name.find_last_not_of(' ') - from + 1);
                 std::printf("custom-size %-8s %-8s %s\n", m.language, row.kind.c_str(),
                             shown == trimmed ? "kept" : "refused in the field");
+            }
+        }
+    }
+}
+
+// Two custom sizes, the first of the pair typed into the list's first row
+// and the second into its second, then OK: two sizes of one name, which
+// no paper list could tell apart, are refused with both rows and the name
+// named, and the dialog keeps nothing; otherwise each is kept as its field
+// showed it.
+TEST_F(NeighbourNamesTest, TwoCustomSizesNeverShareAName) {
+    constexpr int kField = 32;
+    for (const Machine& m : Machines()) {
+        const std::string script = m.root + "/names.txt";
+        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+            SCOPED_TRACE(Traced(m, row));
+            const HostResult before = RunHost({"custom-size", "list", kPrinter}, m.env);
+            zelp::test::WriteHostFile(script, "select 2364 109\ntype 2365 \"" + row.first +
+                                                  "\"\nfocus 2217\nselect 2364 110\ntype 2365 \"" +
+                                                  row.second + "\"\nfocus 2217\nclick 1\n");
+            const HostResult typed =
+                RunHost({"ui", "page", kPrinter, "1017", "--script", script}, m.env);
+            ASSERT_EQ(typed.status, 0) << typed.both();
+            const HostResult list = RunHost({"custom-size", "list", kPrinter}, m.env);
+            const std::string one = QuotedAfter(list.out, "\n   0   ");
+            const std::string two = QuotedAfter(list.out, "\n   1   ");
+            EXPECT_NE(one, two) << typed.out << list.out;
+            const bool refused = Has(typed.out, "are both named");
+            if (refused) {
+                const std::string shown = QuotedAfter(
+                    typed.out.substr(typed.out.find("of the list are both named")), "named ");
+                EXPECT_TRUE(Has(typed.out, "in rows 1 and 2 of the list")) << typed.out;
+                EXPECT_EQ(list.out, before.out) << "a refused OK kept something";
+                std::printf("custom-size pair %-8s %-8s refused \"%s\"\n", m.language,
+                            row.kind.c_str(), shown.c_str());
+            } else {
+                std::printf("custom-size pair %-8s %-8s kept \"%s\" \"%s\"\n", m.language,
+                            row.kind.c_str(), one.c_str(), two.c_str());
             }
         }
     }

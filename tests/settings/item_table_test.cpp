@@ -417,10 +417,14 @@ TEST(ItemTable, EveryItemKeepsTheTableRules) {
         }
         // Ids: two dense runs.
         EXPECT_EQ(s.id, i < kItemFirstRunCount ? i + 1 : i - kItemFirstRunCount + 10001);
-        // Area of the id.
+        // Area of the id, for the built-in items (1 to 1554 and the device
+        // settings); a setting added after 1554 takes the area its record
+        // gives (the device mode when the job reads it).
         const DWORD id = static_cast<DWORD>(s.id);
         const DWORD area = id <= 722 ? 1 : (id >= 1452 && id <= 1542) || id >= 10001 ? 2 : 3;
-        EXPECT_EQ(StgDescriptorArea(d), area) << id;
+        if (id <= 1554 || id >= 10001) {
+            EXPECT_EQ(StgDescriptorArea(d), area) << id;
+        }
     }
     // Item 118 alone is kept by both the presets and the stamps.
     EXPECT_EQ(presetStamp, (std::set<DWORD>{118}));
@@ -552,6 +556,11 @@ TEST(ItemTable, EditedRecordsAreRefused) {
         {"items.py", "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t585,",
          "12\tdmCopies\t-\t1\t86\t2\tint16\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t563,",
          "symbol 563 already names item 12"},
+        // The device settings' run is fixed: a new setting follows the first run.
+        {"items.py", "\tLockResolutionBoth\t0\t-\t1\t1\t-\t-\t1790\n",
+         "\tLockResolutionBoth\t0\t-\t1\t1\t-\t-\t1790\n"
+         "+\tzdmNew\t-\t2\t+\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
+         "id 10435 past 10434, the last of the device settings' run"},
         {"vocab.py", "37\tzdmPresetNo\t-\t1\t370\t1\tint8\t-\t1\t-\t-\t0\t-\t1\t0\t-\t-\t563,",
          "37\tzdmPresetNo\t-\t1\t370\t1\tint8\t-\t1\t-\t-\t0\t-\t1\t0\t-\t-\t484,",
          "symbol 484 of the controls column is a page name"},

@@ -13,6 +13,10 @@
  * has ZELP_DISK_FREE bytes free (none when unset): a write that does not fit
  * writes what does, and the next one fails with ENOSPC, as a full disk
  * answers.
+ *
+ * With ZELP_FIXED_TIME set to a number of seconds since 1970, the machine's
+ * real-time clock stands still at that second: every run of a command names
+ * what it dates (a scenario's folder) alike.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -24,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 static long gCrashAt = -1;
@@ -213,4 +218,14 @@ int unlinkat(int dir, const char* path, int flags) {
     const int k = Count();
     const int r = REAL("unlinkat", int (*)(int, const char*, int))(dir, path, flags);
     AFTER(k, r);
+}
+
+int clock_gettime(clockid_t clock, struct timespec* now) {
+    const char* fixed = getenv("ZELP_FIXED_TIME");
+    if (clock == CLOCK_REALTIME && now != NULL && fixed != NULL && fixed[0] != '\0') {
+        now->tv_sec = (time_t)strtoll(fixed, NULL, 10);
+        now->tv_nsec = 0;
+        return 0;
+    }
+    return REAL("clock_gettime", int (*)(clockid_t, struct timespec*))(clock, now);
 }
