@@ -18,12 +18,13 @@ namespace {
 
 // The window properties that keep a control's place from the template, in
 // the page's client coordinates, each plus one (a property of 0 is none),
-// and a dialog's height as its template made it.
+// and a dialog's height and width as its template made it.
 constexpr const char16_t* kTemplateLeft = u"ZelpTemplateLeft";
 constexpr const char16_t* kTemplateTop = u"ZelpTemplateTop";
 constexpr const char16_t* kTemplateRight = u"ZelpTemplateRight";
 constexpr const char16_t* kTemplateBottom = u"ZelpTemplateBottom";
 constexpr const char16_t* kTemplateHeight = u"ZelpTemplateHeight";
+constexpr const char16_t* kTemplateWidth = u"ZelpTemplateWidth";
 
 // The form of the templates, in dialog units: the left edge of the first
 // column, a column's width and the gap after it, and the height of a group
@@ -80,7 +81,8 @@ struct Entry {
     int column = -1;   // the column it stands in, or -1 when wider than one
     LONG topShift = 0; // pixels it moves up, at its top and at its foot
     LONG bottomShift = 0;
-    LONG leftShift = 0; // pixels a push button of the foot moves left
+    LONG leftShift =
+        0; // pixels it moves left (a button over hidden ones, a column over empty ones)
 };
 
 // One mark of a column: a control, or a frame's caption or lower edge.
@@ -244,6 +246,27 @@ void UiCloseHiddenRows(PageRecord* page) {
             }
         }
     }
+    // a push button of a row inside the form closes up over the hidden
+    // controls before it in its row, when nothing before it is in sight
+    for (Entry& e : entries) {
+        if (e.bar || !e.shown || e.column < 0 || !IsPushButton(*e.control)) {
+            continue;
+        }
+        LONG from = e.place.left;
+        bool blocked = false;
+        for (const Entry& h : entries) {
+            if (&h == &e || h.frame || h.column != e.column ||
+                h.place.top >= e.place.bottom - kTouch || h.place.bottom <= e.place.top + kTouch ||
+                h.place.right > e.place.left + kTouch) {
+                continue;
+            }
+            blocked = blocked || h.shown;
+            from = std::min(from, h.place.left);
+        }
+        if (!blocked) {
+            e.leftShift = e.place.left - from;
+        }
+    }
     int columns = 0;
     for (const Entry& e : entries) {
         columns = std::max(columns, e.column + 1);
@@ -286,10 +309,39 @@ void UiCloseHiddenRows(PageRecord* page) {
             }
         }
     }
-    // a dialog of its own: the buttons under the tallest column, and the
-    // dialog no taller than it needs
+    // a column with nothing in sight: the columns after it move left into
+    // its place
+    std::vector<bool> empty(static_cast<std::size_t>(columns), true);
+    for (const Entry& e : entries) {
+        if (e.bar || !e.shown) {
+            continue;
+        }
+        if (e.column >= 0) {
+            empty[static_cast<std::size_t>(e.column)] = false;
+        } else {
+            // a control wider than one column keeps the columns it spans
+            for (int k = 0; k < columns; ++k) {
+                if (e.place.right > left + k * pitch + kColumnSlack &&
+                    e.place.left < left + (k + 1) * pitch - kColumnSlack) {
+                    empty[static_cast<std::size_t>(k)] = false;
+                }
+            }
+        }
+    }
+    for (Entry& e : entries) {
+        if (e.bar || e.column <= 0) {
+            continue;
+        }
+        for (int k = 0; k < e.column; ++k) {
+            if (empty[static_cast<std::size_t>(k)]) {
+                e.leftShift += pitch;
+            }
+        }
+    }
+    // the buttons at the foot under the tallest column (and a dialog of its
+    // own no taller than it needs)
     LONG lift = 0;
-    if (!InSheet(page->hwnd)) {
+    {
         LONG before = 0;
         LONG after = 0;
         for (const Entry& e : entries) {
@@ -308,18 +360,78 @@ void UiCloseHiddenRows(PageRecord* page) {
             }
         }
     }
+    const bool own =
+        !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
+    // a dialog of its own: as wide as its columns in sight, where its row of
+    // buttons would leave more than half a column empty beside them (the
+    // buttons then take rows of their own, as many as fit the columns)
+    LONG narrow = 0;
+    if (own) {
+        LONG columnsRight = 0;
+        for (const Entry& e : entries) {
+            if (!e.bar && e.shown) {
+                const LONG right =
+                    e.column >= 0 ? left + (e.column + 1) * pitch - (pitch - width) : e.place.right;
+                columnsRight = std::max(columnsRight, right - e.leftShift);
+            }
+        }
+        std::vector<Entry*> bar;
+        for (Entry& e : entries) {
+            if (e.bar && e.shown) {
+                bar.push_back(&e);
+            }
+        }
+        std::sort(bar.begin(), bar.end(),
+                  [](const Entry* a, const Entry* b) { return a->place.left < b->place.left; });
+        LONG barRight = 0;
+        for (const Entry* e : bar) {
+            barRight = std::max(barRight, e->place.right - e->leftShift);
+        }
+        if (columnsRight > 0 && !bar.empty() && barRight - columnsRight > pitch / 2) {
+            const LONG top = bar.front()->place.top;
+            const LONG rowStep = bar.front()->place.bottom - top + gap.left;
+            LONG x = left;
+            LONG y = top;
+            LONG rightmost = columnsRight;
+            // (the buttons the dialog closes with keep to one row)
+            LONG closing = -gap.left;
+            for (const Entry* e : bar) {
+                if (UiIsDialogButton(e->control->controlId)) {
+                    closing += e->place.right - e->place.left + gap.left;
+                }
+            }
+            for (std::size_t i = 0; i < bar.size(); ++i) {
+                Entry* e = bar[i];
+                const LONG w = e->place.right - e->place.left;
+                const bool group = UiIsDialogButton(e->control->controlId) &&
+                                   (i == 0 || !UiIsDialogButton(bar[i - 1]->control->controlId));
+                if (x > left && x + (group ? std::max(closing, w) : w) > columnsRight) {
+                    x = left;
+                    y += rowStep;
+                }
+                e->leftShift = e->place.left - x;
+                e->topShift = e->bottomShift = lift - (y - top);
+                rightmost = std::max(rightmost, x + w);
+                x += w + gap.left;
+            }
+            lift -= y - top;
+            narrow = std::max<LONG>(0, barRight - rightmost);
+        }
+    }
     for (const Entry& e : entries) {
         MoveEntry(page, e);
     }
-    if (!InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+    if (own) {
         RECT window{};
         GetWindowRect(page->hwnd, &window);
         if (Prop(page->hwnd, kTemplateHeight) == 0) {
             SetProp(page->hwnd, kTemplateHeight, window.bottom - window.top);
+            SetProp(page->hwnd, kTemplateWidth, window.right - window.left);
         }
         const LONG height = static_cast<LONG>(Prop(page->hwnd, kTemplateHeight) - 1) - lift;
-        if (window.bottom - window.top != height) {
-            SetWindowPos(page->hwnd, nullptr, 0, 0, window.right - window.left, height,
+        const LONG across = static_cast<LONG>(Prop(page->hwnd, kTemplateWidth) - 1) - narrow;
+        if (window.bottom - window.top != height || window.right - window.left != across) {
+            SetWindowPos(page->hwnd, nullptr, 0, 0, across, height,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }

@@ -163,12 +163,6 @@ bool IsPageWord(WORD page, WORD control) {
                        [&](const PageWord& w) { return w.page == page && w.control == control; });
 }
 
-// The buttons a dialog closes with: OK, Cancel, Yes, No, Close, and Help.
-bool IsDialogButton(WORD controlId) {
-    return controlId == IDOK || controlId == IDCANCEL || controlId == IDYES || controlId == IDNO ||
-           controlId == kCommandClose || controlId == IDHELP;
-}
-
 // A page of a property sheet (a child window whose parent has the sheet's
 // tabs), not a dialog shown on its own: a modal dialog opened from a sheet
 // page is a window of its own that the sheet only owns, and closes with its
@@ -182,6 +176,11 @@ bool InPropertySheet(const PageRecord* page) {
 }
 
 } // namespace
+
+bool UiIsDialogButton(WORD controlId) {
+    return controlId == IDOK || controlId == IDCANCEL || controlId == IDYES || controlId == IDNO ||
+           controlId == kCommandClose || controlId == IDHELP;
+}
 
 bool UiIsControlKeptFromSight(SettingContext* ctx, const PageRecord* page,
                               const ControlRecord* control) {
@@ -406,7 +405,7 @@ bool HiddenByPage(SettingContext* ctx, PageRecord* page, ControlRecord* control)
     }
     // A page shown in a property sheet leaves closing to the sheet's own
     // buttons: its dialog buttons stay hidden.
-    if (control->kind == KindId(ControlKind::OwnerButton) && IsDialogButton(control->controlId) &&
+    if (control->kind == KindId(ControlKind::OwnerButton) && UiIsDialogButton(control->controlId) &&
         InPropertySheet(page)) {
         return true;
     }

@@ -28,5 +28,8 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page);
 // wdmChapterNum.
 bool UiSavedSettingMarked(SettingContext* ctx);
 
+// The buttons a dialog closes with: OK, Cancel, Yes, No, Close, and Help.
+bool UiIsDialogButton(WORD controlId);
+
 // The information or lock icon of a control on the page, or null.
 HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control);

@@ -162,6 +162,14 @@ void DecorateSizes(SettingContext* ctx, DWORD stringId, DWORD slotIndex, WCHAR* 
                                   static_cast<LONG>(StgGetItemOption(
                                       ctx, paper ? kPaperFreeSizeLength : kPrintFreeSizeLength)));
     }
+    // the name and its size read as two words
+    INT end = 0;
+    while (end < capacity && buffer[end] != 0) {
+        ++end;
+    }
+    if (end > 0 && buffer[end - 1] != u' ') {
+        Append(buffer, capacity, u" ");
+    }
     char sizes[96];
     if (StgIsMetricDisplay(ctx)) {
         std::snprintf(sizes, sizeof sizes, "(%lu.%01lu x %lu.%01lu", width / 10ul, width % 10ul,

@@ -38,7 +38,7 @@ TEST_F(DevcapsCommandTest, AnswersEachCapability) {
           "    256   2100 x 2970   \"Custom Size\"        IDS_PAPERSIZE_256",
           // A named custom size, by its name and at its size (the model's
           // default sizes are A4).
-          "    384   2100 x 2970   \"User size 1(8.27 x 11.70 in)\" IDS_PAPERSIZE_384"}},
+          "    384   2100 x 2970   \"User size 1 (8.27 x 11.70 in)\" IDS_PAPERSIZE_384"}},
         {"DC_PAPERSIZE", {"papers: 22"}},
         {"bins",
          {"bins: 5 (id, name, option constant)", "      7  \"Auto Select\"        IDS_SOURCE_AUTO",

@@ -52,9 +52,9 @@ struct Machine {
 
 const Machine kMachines[] = {
     {"MonochromeEnglish", 1252, 0x0409, "ZELP Sample 186", ZELP_SOURCE_DIR "/data/sample", 850, 550,
-     "Flyer(5.50 x 8.50 in)"},
+     "Flyer (5.50 x 8.50 in)"},
     {"ColourJapanese", 932, 0x0411, "ZELP Sample 186 C", ZELP_SOURCE_DIR "/data/sample-color", 2159,
-     1397, "Flyer(139.7 x 215.9 mm)"},
+     1397, "Flyer (139.7 x 215.9 mm)"},
 };
 
 void PrintTo(const Machine& m, std::ostream* os) {

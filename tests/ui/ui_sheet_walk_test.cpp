@@ -367,6 +367,10 @@ constexpr LONG kTouch = 1;
 // first column's left edge, the width of a column and of the gap after it.
 constexpr LONG kColumnLeft = 9;
 constexpr LONG kColumnPitch = 267;
+constexpr LONG kColumnGap = 12;
+// Pixels at most between the controls of a form and its row of buttons at
+// the foot (a row of the form: 15 dialog units).
+constexpr LONG kFootGap = 25;
 // A column of a dialog reaches at least this part of the tallest one.
 constexpr LONG kColumnFillPart = 3;
 // Pixels at each edge of a picture area that the check leaves out (a frame
@@ -801,6 +805,32 @@ template <typename Fault> void CheckButtonRowGaps(PageRecord* page, Fault fault)
             fault(after->record->controlId, "a gap in its row of buttons, where button " +
                                                 std::to_string(h.controlId) + " is hidden");
     }
+    // a button of a row inside the form: a hidden control's place before it
+    // in its row, and nothing in sight there
+    for (const InSight& b : shown) {
+        if (b.record->kind != kPushButton && b.record->kind != 24)
+            continue;
+        const RECT r = PlaceOnPage(page, b.record->hwnd);
+        bool before = false;
+        WORD hidden = 0;
+        for (std::int16_t i = 0; i < page->controlCount; ++i) {
+            const ControlRecord& c = page->controls[i];
+            if (c.hwnd == nullptr || &c == b.record || c.kind == 4)
+                continue;
+            const RECT o = PlaceOnPage(page, c.hwnd);
+            if (o.right - o.left <= kTouch || o.bottom - o.top <= kTouch ||
+                ColumnOf(o) != ColumnOf(r) || o.top >= r.bottom - kTouch ||
+                o.bottom <= r.top + kTouch || o.right > r.left + kTouch)
+                continue;
+            if (IsWindowVisible(c.hwnd) != 0)
+                before = true;
+            else
+                hidden = c.controlId;
+        }
+        if (!before && hidden != 0)
+            fault(b.record->controlId, "a gap before it in its row, where control " +
+                                           std::to_string(hidden) + " is hidden");
+    }
 }
 
 template <typename Fault> void CheckHiddenGaps(PageRecord* page, Fault fault) {
@@ -849,8 +879,9 @@ template <typename Fault> void CheckHiddenGaps(PageRecord* page, Fault fault) {
 }
 
 // The edits of one column, one under the other and ending at the column's
-// same edge, start at the same place: a box narrower than the box under it
-// reads as something else.
+// same edge, start at the same place, and those that start at the same
+// place end at the same place: a box narrower than the box under it reads
+// as something else.
 template <typename Fault> void CheckAlignedEdits(PageRecord* page, Fault fault) {
     std::vector<std::pair<WORD, RECT>> edits;
     for (const InSight& c : ControlsInSight(page))
@@ -859,15 +890,108 @@ template <typename Fault> void CheckAlignedEdits(PageRecord* page, Fault fault) 
     for (const auto& [id, a] : edits) {
         for (const auto& [other, b] : edits) {
             const LONG row = a.bottom - a.top;
-            if (id == other || ColumnOf(a) != ColumnOf(b) || std::abs(a.right - b.right) > kTouch ||
-                b.top < a.bottom || b.top - a.bottom > row)
+            // (a text of several lines under its label is no row's edit)
+            if (id == other || ColumnOf(a) != ColumnOf(b) || b.top < a.bottom ||
+                b.top - a.bottom > row || std::abs(row - (b.bottom - b.top)) > kTouch)
                 continue;
-            if (std::abs(a.left - b.left) > kTouch)
+            if (std::abs(a.right - b.right) <= kTouch && std::abs(a.left - b.left) > kTouch)
                 fault(a.left > b.left ? id : other,
                       "an edit of another width than edit " +
                           std::to_string(a.left > b.left ? other : id) + " under or over it");
+            else if (std::abs(a.left - b.left) <= kTouch && std::abs(a.right - b.right) > kTouch)
+                fault(a.right < b.right ? id : other,
+                      "an edit shorter than edit " +
+                          std::to_string(a.right < b.right ? other : id) + " under or over it");
         }
     }
+}
+
+// The boxes (edits and drop-down lists) that stand on the row under their
+// check box, in one column, stand indented under it alike.
+template <typename Fault> void CheckIndentsUnderChecks(PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    std::map<LONG, std::map<LONG, WORD>> indents; // column -> indent -> a box of it
+    for (const InSight& check : shown) {
+        if (check.record->kind != 22)
+            continue;
+        const RECT k = PlaceOnPage(page, check.record->hwnd);
+        const LONG row = k.bottom - k.top;
+        for (const InSight& box : shown) {
+            if (!kLabelledKinds.contains(box.record->kind) || box.record->kind == 47)
+                continue;
+            const RECT b = PlaceOnPage(page, box.record->hwnd);
+            if (ColumnOf(b) != ColumnOf(k) || b.top < k.bottom || b.top - k.bottom > row ||
+                b.left < k.left - kTouch || b.left >= k.right)
+                continue;
+            indents[ColumnOf(k)].try_emplace(b.left - k.left, box.record->controlId);
+        }
+    }
+    for (const auto& [column, of] : indents)
+        if (of.size() > 1)
+            for (auto it = std::next(of.begin()); it != of.end(); ++it)
+                fault(of.begin()->second, "indented " + std::to_string(of.begin()->first) +
+                                              " px under its check box, box " +
+                                              std::to_string(it->second) + " " +
+                                              std::to_string(it->first) + " px");
+}
+
+// The columns of the form stand side by side from the first: no column
+// with nothing in sight stands left of one in sight; and a dialog of its
+// own is no wider than its columns by more than half a column (an empty
+// strip at its right where no column stands).  Push buttons stand in rows
+// across the columns and are left out.
+template <typename Fault> void CheckEmptyColumns(PageRecord* page, Fault fault) {
+    std::map<LONG, WORD> used; // column -> its first control in sight
+    for (const InSight& c : ControlsInSight(page)) {
+        if (c.record->kind == 21 || c.record->kind == 24)
+            continue;
+        const RECT r = PlaceOnPage(page, c.record->hwnd);
+        if (r.right - r.left <= kTouch || r.bottom - r.top <= kTouch)
+            continue;
+        for (LONG k = ColumnOf(r); k <= ColumnOf({r.right - kTouch, 0, 0, 0}); ++k)
+            used.try_emplace(k, c.record->controlId);
+    }
+    if (used.empty())
+        return;
+    const LONG last = used.rbegin()->first;
+    for (LONG k = 0; k < last; ++k)
+        if (!used.contains(k))
+            fault(used.upper_bound(k)->second,
+                  "column " + std::to_string(k) + " stands empty left of the column it stands in");
+    if ((GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) != 0)
+        return;
+    RECT client{};
+    GetClientRect(page->hwnd, &client);
+    const LONG edge = kColumnLeft + (last + 1) * kColumnPitch - kColumnGap;
+    if (client.right - edge > kColumnPitch / 2)
+        fault(0, "an empty strip of " + std::to_string(client.right - edge) +
+                     " px right of its columns");
+}
+
+// The row of push buttons at the foot stands under the controls in sight
+// above it, as the form puts it: no wider gap between them than a row.
+template <typename Fault> void CheckFootGap(PageRecord* page, Fault fault) {
+    LONG lowest = 0;
+    std::vector<std::pair<WORD, RECT>> buttons;
+    for (const InSight& c : ControlsInSight(page)) {
+        const RECT r = PlaceOnPage(page, c.record->hwnd);
+        if (r.right - r.left <= kTouch || r.bottom - r.top <= kTouch)
+            continue;
+        if (c.record->kind == 21 || c.record->kind == 24)
+            buttons.emplace_back(c.record->controlId, r);
+        else
+            lowest = std::max(lowest, r.bottom);
+    }
+    WORD first = 0;
+    LONG top = INT_MAX;
+    for (const auto& [id, r] : buttons)
+        if (r.top >= lowest - kTouch && r.top < top) {
+            top = r.top;
+            first = id;
+        }
+    if (first != 0 && lowest > 0 && top - lowest > kFootGap)
+        fault(first, "the buttons at the foot stand " + std::to_string(top - lowest) +
+                         " px under the controls in sight above them");
 }
 
 // A label reads as the setting it names, not as a choice of another
@@ -1162,6 +1286,10 @@ template <typename Fault> void CheckListHeights(PageRecord* page, Fault fault) {
                                            " px, shorter than its scroll bar's arrows, that "
                                            "shows a row of " +
                                            std::to_string(row) + " px and a part of the next");
+        else if (row > 0 && count * row > height && height % row > row / 4)
+            fault(c.record->controlId, "a list of " + std::to_string(height) + " px, rows of " +
+                                           std::to_string(row) +
+                                           " px: its last row in sight is cut");
         // (the chapter lists and the font substitutions paint their
         // strings in columns, checked apart)
         if ((style & LBS_HASSTRINGS) == 0 || kChapterLists.contains(c.record->controlId) ||
@@ -1180,6 +1308,45 @@ template <typename Fault> void CheckListHeights(PageRecord* page, Fault fault) {
                                                " px, the list has " + std::to_string(room));
         }
     }
+}
+
+// Pixels of the sunken border inside an edit's frame, on each side.
+constexpr LONG kEditBorder = 2;
+
+// A summary (a text of several lines that is only read) shows each of its
+// lines, a label and its value, on one line of its box, and whole lines of
+// text in sight: none cut at its foot by the box's lower edge.
+template <typename Fault>
+void CheckSummaryLines(const InSight& c, HFONT font, LONG height, LONG width, Fault fault) {
+    HWND w = c.record->hwnd;
+    HDC dc = GetDC(w);
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    std::size_t from = 0;
+    while (from < c.text.size()) {
+        std::size_t to = c.text.find(u'\n', from);
+        if (to == std::u16string::npos)
+            to = c.text.size();
+        std::u16string line = c.text.substr(from, to - from);
+        if (!line.empty() && line.back() == u'\r')
+            line.pop_back();
+        from = to + 1;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<INT>(line.size()), &size);
+        if (size.cx > width)
+            fault(c.record->controlId, "the line \"" + Narrow(line) + "\" needs " +
+                                           std::to_string(size.cx) + " px, its box has " +
+                                           std::to_string(width) + ": it wraps");
+    }
+    if (old != nullptr)
+        SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    const LONG row = std::max<LONG>(metrics.tmHeight, 1);
+    const LONG inside = height - 2 * kEditBorder;
+    if (inside % row > kTouch)
+        fault(c.record->controlId, "a box of " + std::to_string(inside) + " px for lines of " +
+                                       std::to_string(row) + " px: the last line in sight is cut");
 }
 
 // A text of several lines in sight shows them all, or scrolls to the rest.
@@ -1203,6 +1370,8 @@ template <typename Fault> void CheckTextLines(PageRecord* page, Fault fault) {
         if (old != nullptr)
             SelectObject(dc, old);
         ReleaseDC(w, dc);
+        if ((style & ES_READONLY) != 0)
+            CheckSummaryLines(c, font, client.bottom - client.top, text.right, fault);
         if (text.bottom <= client.bottom - kEditChrome)
             continue;
         SendMessageW(w, EM_LINESCROLL, 0, kFarLines);
@@ -2364,9 +2533,12 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckSummaryWords(ctx, page, fault);
     CheckHiddenGaps(page, fault);
     CheckButtonRowGaps(page, fault);
+    CheckEmptyColumns(page, fault);
+    CheckFootGap(page, fault);
     CheckLooseIcons(page, fault);
     CheckIconRows(ctx, page, fault);
     CheckAlignedEdits(page, fault);
+    CheckIndentsUnderChecks(page, fault);
     CheckLabelsNotChoices(page, fault);
     CheckChoicesSayOneThing(page, fault);
     CheckSettingsButtonsHaveARow(page, fault);

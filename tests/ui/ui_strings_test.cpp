@@ -74,12 +74,12 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
         DWORD unit;
         const char16_t* text;
     } cases[] = {
-        {1, 0, u"Form 2.1(210.0 x 297.0 mm)"},
-        {3, 0, u"Form 2.1(210,0 x 297,0 mm)"}, // the point in the name stays
-        {15, 0, u"Form 2.1(210,0 x 297,0 mm)"},
-        {16, 0, u"Form 2.1(210.0 x 297.0 mm)"},
-        {1, 1, u"Form 2.1(8.27 x 11.69 in)"},
-        {4, 1, u"Form 2.1(8,27 x 11,69 in)"},
+        {1, 0, u"Form 2.1 (210.0 x 297.0 mm)"},
+        {3, 0, u"Form 2.1 (210,0 x 297,0 mm)"}, // the point in the name stays
+        {15, 0, u"Form 2.1 (210,0 x 297,0 mm)"},
+        {16, 0, u"Form 2.1 (210.0 x 297.0 mm)"},
+        {1, 1, u"Form 2.1 (8.27 x 11.69 in)"},
+        {4, 1, u"Form 2.1 (8,27 x 11,69 in)"},
     };
     for (const Case& c : cases) {
         Set(kLanguageItem, c.language);
@@ -93,7 +93,7 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
     slot.width = 100;
     slot.length = 99999;
     UiSetFreeSizeRangeHook(Range);
-    EXPECT_EQ(LoadText(109), u"Form 2.1(1.00 x 18.00 in)");
+    EXPECT_EQ(LoadText(109), u"Form 2.1 (1.00 x 18.00 in)");
 }
 
 TEST_F(UiTest, RangeTextsFollowThePage) {

@@ -155,7 +155,7 @@ BLOCKS = {
     2813: (COLUMN_CX, 40),  # the chapter sheets
     2139: (COLUMN_CX, 80),  # the stored presets of the presets dialog
     2800: (COLUMN_CX, 60),  # the chapters of the chapter dialog
-    2148: (COLUMN_CX, 60), 3164: (COLUMN_CX, 80),  # the settings summaries
+    2148: (COLUMN_CX, 80), 3164: (COLUMN_CX, 80),  # the settings summaries
     2248: (COLUMN_CX, 80),  # the quality page's status
     2931: (80, 50), 2943: (80, 50),  # the anti-copy previews
     2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
@@ -338,10 +338,11 @@ ICON_ROWS = {2528: 2438, 2529: 2439, 2530: 2442, 2531: 2444}
 # dialog opens: each takes the row below its label, as wide as the row.
 FACE_LISTS = {2647, 2948, 2314}
 # Lists of names with their sizes ("User size 1 (8.27 x 11.69 in)"), the
-# quality summary's lines of a label and a value, and the copy protection's
-# masking patterns with their names beside them: each takes the rows below
-# its label, as wide as the column.
-NAMED_SIZE_LISTS = {2364, 2248, 2941}
+# summaries' lines of a label and a value (of the quality, of a preset, of
+# the limitations), and the copy protection's masking patterns with their
+# names beside them: each takes the rows below its label, as wide as the
+# column.
+NAMED_SIZE_LISTS = {2364, 2248, 2941, 2148, 3164}
 INPUT_KINDS = {42, 43, 47, 48, 49, 61, 62, 63, 105}
 # The buttons every dialog has: OK, Cancel, Yes, No, Close, Help.
 DIALOG_BUTTONS = {1, 2, 6, 7, 8, 9}
@@ -469,7 +470,12 @@ def row_key(name, numbered=False):
     first = 3 if words[:2] == ["ZPD", "IDC"] and any(w in TYPE_WORDS for w in words[3:]) else 0
     for i, w in enumerate(words[first:], first):
         if w in TYPE_WORDS:
-            key = "_".join(words[i + 1:])
+            rest = words[i + 1:]
+            # a list named as a kind of choice (CHOICE_COMBO_RESOLUTION)
+            # joins the row of the check box it belongs to (CHOICE_RESOLUTION)
+            if rest[:1] == ["COMBO"] and len(rest) > 1:
+                rest = rest[1:]
+            key = "_".join(rest)
             key = key if numbered else re.sub(r"\d+$", "", key)
             return key or name, w
     return name, ""
@@ -589,6 +595,16 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             return max(40, text_du(t, language) + BUTTON_PAD)
         return text_du(t, language)
 
+    def whole_rows(c, cy):
+        """The height of a list box of text rows that scrolls: whole rows of
+        the measure table's height in sight, none cut at its foot."""
+        entry = measures.get(c, (0, 0))[1]
+        if kinds[c] != 47 or c not in NAMED_SIZE_LISTS or entry <= 0:
+            return cy
+        while round(cy * PX_PER_DU_Y) % entry:
+            cy += 1
+        return cy
+
     def fail(c, need, have):
         raise DataError(f"captions.tsv: the {language} caption {caption.get(c)!r} of control {c} on page "
                         f"{page} needs {need} dialog units, its place has {have}")
@@ -687,8 +703,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                     form.put(c, cursor, y, w, shown)
                     row_cy = max(row_cy, shown + 3)
                 elif c in BLOCKS:
-                    form.put(c, cursor, y, w, BLOCKS[c][1])
-                    row_cy = max(row_cy, BLOCKS[c][1] + 3)
+                    cy = whole_rows(c, BLOCKS[c][1])
+                    form.put(c, cursor, y, w, cy)
+                    row_cy = max(row_cy, cy + 3)
                 else:  # a drop-down list's window is its closed part
                     form.put(c, cursor, y, w, ROW_CY)
                 cursor += w
@@ -931,6 +948,11 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if host is not None:
             attached.setdefault(host, []).append(c)
             done.add(c)
+    numbered_icons = {}
+    for host, icons in attached.items():
+        key = keys[host][0]
+        if re.search(r"\d$", key):
+            numbered_icons[re.sub(r"\d+$", "", key)] = len(icons) * (ICON_CX + 2)
     bar = []
     done.update(c for c in PAGE_WORDS if c in kinds)
     for c, name, kind in rows:
@@ -976,7 +998,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 - sum(width_of(m) + 2 for m in members if kinds[m] in (21, 24)):
             # a list too wide for the row of its label takes the row below it
             labels = [m for m in members if kinds[m] == 1 or (kinds[m] == 2 and m not in BLOCKS)]
-            form.room(2 * ROW_PITCH, limit)
+            # (the label and the list's whole height in one column)
+            form.room(ROW_PITCH + max([ROW_PITCH] + [ROW_PITCH + BLOCKS[m][1] + 2 for m in lists if m in BLOCKS]),
+                      limit)
             place_row(labels, 0, COLUMN_CX)
             # indented under its label where the indent leaves it room
             indent = 12 if {**needs, **wide}[lists[0]] <= COLUMN_CX - 12 else 0
@@ -994,7 +1018,12 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             # a row of the check box above, indented as its first row is
             place_row(members, 12, COLUMN_CX - 12, align=True)
         else:
-            place_row(members, 0, COLUMN_CX)
+            # the numbered rows of one kind (TRAY1 ... TRAY9) leave the room
+            # the icons of one of them take, so their boxes end alike
+            icon_room = 0
+            if not any(attached.get(m) for m in members):
+                icon_room = numbered_icons.get(re.sub(r"\d+$", "", keys[members[0]][0]), 0)
+            place_row(members, 0, COLUMN_CX - icon_room)
         for m in members:
             buttons = [b for b in BUTTON_ROWS.get(m, []) if b in kinds and b not in done]
             if buttons:
