@@ -19,6 +19,7 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <string>

@@ -29,6 +29,7 @@
 #include "ui/ui_picture.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_tooltip.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
+#include "uicommon/ui_strings.h"
 
 namespace zelp::ui_test {
 namespace cover_chapter_page_test {

@@ -5,6 +5,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/user/menu.h"
 #include "settings/option_lists.h"
@@ -24,15 +25,15 @@ class PresetTest : public UiPageTest {
         if (HasFatalFailure())
             return;
         FmSetModuleEventHook(nullptr);
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
     }
     // Presets named by the letters; their files do not exist.
     void List(const std::u16string& names) {
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
         for (size_t i = 0; i < names.size(); ++i) {
             const std::u16string path = u"C:\\presets\\p" + std::u16string(1, names[i]) + u".zst";
-            ASSERT_TRUE(FmAppendPreset(ctx, path.c_str(), std::u16string(1, names[i]).c_str(),
-                                       (u"about " + std::u16string(1, names[i])).c_str()));
+            ASSERT_TRUE(CfgAppendPreset(ctx, path.c_str(), std::u16string(1, names[i]).c_str(),
+                                        (u"about " + std::u16string(1, names[i])).c_str()));
         }
     }
     std::u16string Row(INT row, INT kind) {
@@ -71,7 +72,7 @@ TEST_F(PresetTest, AppendWritesTheThreeKeysAndTheCount) {
     EXPECT_EQ(Raw(u"PresetList1Comment"), u"about B");
     EXPECT_EQ(Row(1, kCfgPresetKeyComment), u"about B");
     EXPECT_EQ(Row(5, kCfgPresetKeyName), u""); // past the list: empty, not stale text
-    EXPECT_TRUE(FmClearPresetList(ctx));
+    EXPECT_TRUE(CfgClearPresetList(ctx));
     EXPECT_EQ(Raw(u"Count"), u"0");
 }
 
@@ -247,7 +248,7 @@ TEST_F(PresetTest, ReadOnlyPresetIsNotOverwritten) {
     const char16_t* locked = u"C:\\Windows\\Temp\\locked.zst";
     WriteFile(locked, u"Readonly", u"1");
     List(u"AB");
-    ASSERT_TRUE(FmAppendPreset(ctx, locked, u"L", u""));
+    ASSERT_TRUE(CfgAppendPreset(ctx, locked, u"L", u""));
     StgSetItemOption(ctx, kFmPresetNoItem, 118);
     SetName(u"L");
     EXPECT_EQ(FmCheckPresetSave(ctx, nullptr, nullptr), kFmMessagePresetReadOnly);

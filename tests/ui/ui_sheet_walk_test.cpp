@@ -29,6 +29,7 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_property_pages.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <climits>
