@@ -662,19 +662,23 @@ BOOL CfgAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
     if (!CfgHasListWork(ctx) || path == nullptr) {
         return FALSE;
     }
+    // The count read and the row and count written under the list's lock,
+    // in one replacement of the ini: another writer's row is never taken.
+    CfgGlobalMutexScope lock(ctx);
     const INT n = std::max(CfgGetPresetCount(ctx), 0);
     const WCHAR* section = CfgGetPrinterName(ctx);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     WCHAR key[kCfgListNameChars] = {};
     const std::string digits = std::to_string(n + 1);
     const std::u16string count(digits.begin(), digits.end());
-    const BOOL written =
-        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), path, ini) &&
-        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyName),
-                          name != nullptr ? name : u"", ini) &&
-        CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
-                          comment != nullptr ? comment : u"", ini) &&
-        CfgWriteIniString(section, kCountKey, count.c_str(), ini);
+    zelp::platform::ProfileBeginDeferredWrites();
+    CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), path, ini);
+    CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyName),
+                      name != nullptr ? name : u"", ini);
+    CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
+                      comment != nullptr ? comment : u"", ini);
+    CfgWriteIniString(section, kCountKey, count.c_str(), ini);
+    const BOOL written = zelp::platform::ProfileEndDeferredWrites();
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return written;
 }
@@ -683,6 +687,7 @@ BOOL CfgClearPresetList(SettingContext* ctx) {
     if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
+    CfgGlobalMutexScope lock(ctx);
     const BOOL written =
         CfgWriteIniString(CfgGetPrinterName(ctx), kCountKey, u"0", CfgGetDriverIniPath(ctx));
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);

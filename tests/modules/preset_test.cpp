@@ -12,6 +12,7 @@
 #include "tests/ui/ui_page_fixture.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelp::ui_test {
@@ -74,6 +75,42 @@ TEST_F(PresetTest, AppendWritesTheThreeKeysAndTheCount) {
     EXPECT_EQ(Row(5, kCfgPresetKeyName), u""); // past the list: empty, not stale text
     EXPECT_TRUE(CfgClearPresetList(ctx));
     EXPECT_EQ(Raw(u"Count"), u"0");
+}
+
+// Two writers adding to the list at once, each on its own context and thread
+// as two processes would: every entry survives under its own row.
+TEST_F(PresetTest, AppendsOfTwoWritersAtOnceAllSurvive) {
+    constexpr int kEach = kFmPresetLimit / 2;
+    const auto writer = [this](char16_t letter) {
+        SettingContext* own = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
+        ASSERT_NE(own, nullptr);
+        for (int i = 0; i < kEach; ++i) {
+            const std::u16string name = letter + std::u16string(1, u'a' + i);
+            const std::u16string path = u"C:\\presets\\" + name + u".zst";
+            EXPECT_TRUE(CfgAppendPreset(own, path.c_str(), name.c_str(), u""));
+        }
+        StgFreeContext(own, kCloseFreeNow);
+    };
+    for (int trial = 0; trial < 4; ++trial) {
+        CfgClearPresetList(ctx);
+        std::thread a(writer, u'A'), b(writer, u'B');
+        a.join();
+        b.join();
+        ASSERT_EQ(CfgGetPresetCount(ctx), 2 * kEach) << "trial " << trial;
+        for (char16_t letter : {u'A', u'B'}) {
+            for (int i = 0; i < kEach; ++i) {
+                const std::u16string name = letter + std::u16string(1, u'a' + i);
+                INT found = -1;
+                for (INT row = 0; row < 2 * kEach && found < 0; ++row)
+                    found = Row(row, kCfgPresetKeyName) == name &&
+                                    Row(row, kCfgPresetKeyPath) == u"C:\\presets\\" + name + u".zst"
+                                ? row
+                                : -1;
+                EXPECT_GE(found, 0)
+                    << "trial " << trial << ": lost " << std::string(name.begin(), name.end());
+            }
+        }
+    }
 }
 
 TEST_F(PresetTest, FindPrefersTheGivenIndexAndFindsDuplicates) {
