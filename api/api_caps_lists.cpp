@@ -16,6 +16,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstring>

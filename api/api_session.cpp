@@ -24,6 +24,7 @@
 #include "settings/settings_build.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstring>

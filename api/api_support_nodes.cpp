@@ -15,6 +15,7 @@
 #include "settings/predicates_input.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_strings.h"
 
 #include <span>
 

@@ -79,7 +79,9 @@ endfunction()
 function(zelp_settings_unit target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} OBJECT ${sources} ${ARGN})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  zelp_folder_includes(${target} ${folder})
+  target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated
                                                ${PROJECT_BINARY_DIR}/settings)
   target_link_libraries(${target} PRIVATE zelpplatform)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON

@@ -1,5 +1,6 @@
 #include "config/cfg_build_options.h"
 
+#include "settings/build_switches.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 
@@ -31,5 +32,5 @@ BOOL CfgIsBuildOptionEnabled(DWORD option) {
 }
 
 BOOL CfgIsFunctionBit15Set() {
-    return FmIsBuildFeatureOn(kFunctionSwitch15);
+    return StgIsBuildFeatureOn(kFunctionSwitch15);
 }

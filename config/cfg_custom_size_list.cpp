@@ -13,6 +13,7 @@
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstring>
 

@@ -10,6 +10,7 @@
 #include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "settings/build_switches.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -84,7 +85,7 @@ void CfgLoadFunctionEnables(SettingContext* ctx) {
     int opened = 0; // 0 not yet, 1 open, -1 failed
     for (DWORD n = 0; n < kFunctionEnableCount; ++n) {
         const DWORD item = kFunctionEnableFirst + n;
-        if (!FmIsBuildFeatureOn(n) || opened < 0) {
+        if (!StgIsBuildFeatureOn(n) || opened < 0) {
             StgSetItem(ctx, item, 0);
             continue;
         }
@@ -110,7 +111,7 @@ void CfgLoadFunctionEnables(SettingContext* ctx) {
 }
 
 void CfgApplyUserEnableValue(SettingContext* ctx) {
-    if (ctx == nullptr || !FmIsBuildFeatureOn(kUserEnableSwitch)) {
+    if (ctx == nullptr || !StgIsBuildFeatureOn(kUserEnableSwitch)) {
         return;
     }
     DWORD value = 0;

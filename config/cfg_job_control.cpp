@@ -13,6 +13,7 @@
 #include "config/cfg_user_code.h"
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"

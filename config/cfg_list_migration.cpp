@@ -9,6 +9,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "install/inst_printer_info.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"

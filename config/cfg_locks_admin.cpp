@@ -3,6 +3,7 @@
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"

@@ -23,6 +23,7 @@
 #include "settings/text_convert.h"
 #include "uicommon/ui_message_box.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -654,4 +655,41 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
         CfgDeleteFile(path);
     }
     return TRUE;
+}
+
+BOOL CfgAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
+                     const WCHAR* comment) {
+    if (!CfgHasListWork(ctx) || path == nullptr) {
+        return FALSE;
+    }
+    // The count read and the row and count written under the list's lock,
+    // in one replacement of the ini: another writer's row is never taken.
+    CfgGlobalMutexScope lock(ctx);
+    const INT n = std::max(CfgGetPresetCount(ctx), 0);
+    const WCHAR* section = CfgGetPrinterName(ctx);
+    const WCHAR* ini = CfgGetDriverIniPath(ctx);
+    WCHAR key[kCfgListNameChars] = {};
+    const std::string digits = std::to_string(n + 1);
+    const std::u16string count(digits.begin(), digits.end());
+    zelp::platform::ProfileBeginDeferredWrites();
+    CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), path, ini);
+    CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyName),
+                      name != nullptr ? name : u"", ini);
+    CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
+                      comment != nullptr ? comment : u"", ini);
+    CfgWriteIniString(section, kCountKey, count.c_str(), ini);
+    const BOOL written = zelp::platform::ProfileEndDeferredWrites();
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    return written;
+}
+
+BOOL CfgClearPresetList(SettingContext* ctx) {
+    if (!CfgHasListWork(ctx)) {
+        return FALSE;
+    }
+    CfgGlobalMutexScope lock(ctx);
+    const BOOL written =
+        CfgWriteIniString(CfgGetPrinterName(ctx), kCountKey, u"0", CfgGetDriverIniPath(ctx));
+    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
+    return written;
 }

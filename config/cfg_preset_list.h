@@ -118,3 +118,10 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name);
 BOOL CfgDeletePreset(SettingContext* ctx, INT n);
 // The slot whose name is the given one, or -1.
 INT CfgFindPreset(SettingContext* ctx, const WCHAR* name);
+// Appends an entry of that file, name and comment at "Count" (the file is
+// neither named nor written; the cache is freed).  What the stored lists
+// and the set-up need beside the edits above.
+BOOL CfgAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
+                     const WCHAR* comment);
+// "Count" := 0 in the printer's section of the driver ini.
+BOOL CfgClearPresetList(SettingContext* ctx);

@@ -8,6 +8,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"

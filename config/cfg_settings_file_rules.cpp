@@ -7,12 +7,12 @@
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_slot.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/preset.h"
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -212,7 +212,7 @@ BOOL CfgAddPresetFileIfApplicable(const WCHAR*, const WCHAR* path, const WCHAR* 
         !CfgEvalFileConditions(path, ctx) || !CfgIsFileAllowedByStamp(path, ctx)) {
         return TRUE;
     }
-    FmAppendPreset(ctx, path, IsEmpty(name) ? kNoName : name, comment != nullptr ? comment : u"");
+    CfgAppendPreset(ctx, path, IsEmpty(name) ? kNoName : name, comment != nullptr ? comment : u"");
     return TRUE;
 }
 

@@ -14,9 +14,11 @@
 #include "settings/settings_block.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
+constexpr const WCHAR* kDrvInstSetKey = u"DrvInstSet";
 constexpr DWORD kLeafChars = 260;
 constexpr DWORD kDevmodePublicSize = 220;
 constexpr DWORD kDevmodePrivateSize = 1016;
@@ -245,4 +247,20 @@ BOOL CfgAdoptStoredDefaultDevmode(SettingContext* ctx) {
         return FALSE;
     }
     return StgIsDevmodeSameLayout(ctx->settings->bytes, kDevmodeBytes, ctx);
+}
+
+BOOL CfgWriteDrvInstSet(const WCHAR* ini, const WCHAR* section, INT value) {
+    if (ini == nullptr || section == nullptr) {
+        return FALSE;
+    }
+    const std::string digits = std::to_string(value);
+    const std::u16string text(digits.begin(), digits.end());
+    return CfgWriteIniString(section, kDrvInstSetKey, text.c_str(), ini);
+}
+
+BOOL CfgIsDrvInstSet(const WCHAR* ini, const WCHAR* section) {
+    if (ini == nullptr || section == nullptr || !CfgFileExists(ini)) {
+        return FALSE;
+    }
+    return CfgReadIniInt(section, kDrvInstSetKey, 0, ini) != 0 ? TRUE : FALSE;
 }

@@ -90,3 +90,10 @@ BOOL CfgHasStoredDefaultDevmode(HANDLE printer);
 BOOL CfgCopyStoredDefaultDevmode(SettingContext* ctx);
 // The copy, then whether the block has this driver's layout.
 BOOL CfgAdoptStoredDefaultDevmode(SettingContext* ctx);
+
+// The install-state ini's "DrvInstSet" of a printer's section: set by the
+// batch set-up when a printer's job-control values are to be pushed once,
+// cleared by the first full load of its settings after that.
+BOOL CfgWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, INT value);
+// 0 when the ini or the section is missing or the value is 0.
+BOOL CfgIsDrvInstSet(const WCHAR* iniPath, const WCHAR* section);

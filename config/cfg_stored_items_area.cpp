@@ -8,8 +8,10 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
+#include "settings/build_switches.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -219,9 +221,9 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         work->loadMode != kLoadSettings && (work->contextKind & kContextKindsWithoutIni) == 0;
     ItemRecord* action = nullptr;
     bool enablesNoted = false;
-    const bool customMediaWhole = FmIsBuildFeatureOn(kCustomMediaSwitch) &&
+    const bool customMediaWhole = StgIsBuildFeatureOn(kCustomMediaSwitch) &&
                                   FmIsFeatureLevelOn(ctx, 5, nullptr) &&
-                                  FmTestDriverVariantFlag(ctx, 1);
+                                  StgTestDriverVariantFlag(ctx, 1);
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
@@ -239,7 +241,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             ConvertToOwnName(record);
         }
         if (id >= kFunctionEnableFirst && id <= kEnableLast) {
-            if (itemArea == 3 && FmIsBuildFeatureOn(id - kFunctionEnableFirst)) {
+            if (itemArea == 3 && StgIsBuildFeatureOn(id - kFunctionEnableFirst)) {
                 enablesNoted = true;
             }
             continue;
@@ -251,7 +253,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             continue;
         }
         if (id >= kSpecialFuncFirst && id <= kSpecialFuncLast) {
-            StgWriteRaw(ctx, record, FmIsBuildFeatureOn(id - kSpecialFuncFirst) ? 1 : 0);
+            StgWriteRaw(ctx, record, StgIsBuildFeatureOn(id - kSpecialFuncFirst) ? 1 : 0);
             continue;
         }
         if (customMediaWhole && id >= kCustomMediaFirst && id <= kCustomMediaLast) {
@@ -321,7 +323,7 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         work->loadMode == kLoadFull && area == 2 && work->baselineBlock != nullptr && !force;
     int mayWriteLocks = -1; // asked once, when the walk meets a lock item
     const bool customMediaWhole =
-        (flags & kStoredWriteDeviceItems) != 0 && FmIsBuildFeatureOn(kCustomMediaSwitch);
+        (flags & kStoredWriteDeviceItems) != 0 && StgIsBuildFeatureOn(kCustomMediaSwitch);
     ItemRecord* action = nullptr;
     bool failed = false; // a write the store refused
     for (WORD i = 0; i < ctx->items.count; ++i) {

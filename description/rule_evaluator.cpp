@@ -3,6 +3,7 @@
 #include "description/condition_dispatch.h"
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"

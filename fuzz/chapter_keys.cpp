@@ -14,6 +14,7 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/chapter_list.h"
 #include "modules/cover_chapter.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 

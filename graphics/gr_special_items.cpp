@@ -9,6 +9,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,6 +7,7 @@
 
 #include "config/cfg_printer_info.h"
 #include "description/desc_image.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/utf.h"
 #include "platform/resources/module_resource.h"

@@ -2,6 +2,7 @@
 // section tests, the done flags, the default settings file of the section
 // and the fallback to the model's default file.
 #include "install/inst_batch.h"
+#include "config/cfg_setup_values.h"
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_driver_ini_keys.h"
@@ -332,17 +333,6 @@ BOOL InstWriteBatchInstallDone(const WCHAR* ini, const WCHAR* section, INT value
     return WriteNumber(ini, section, kBatchDone, value);
 }
 
-BOOL InstWriteDrvInstSet(const WCHAR* ini, const WCHAR* section, INT value) {
-    return WriteNumber(ini, section, kBatchDrvInstSet, value);
-}
-
-BOOL InstIsDrvInstSet(const WCHAR* ini, const WCHAR* section) {
-    if (ini == nullptr || section == nullptr || !CfgFileExists(ini)) {
-        return FALSE;
-    }
-    return CfgReadIniInt(section, kBatchDrvInstSet, 0, ini) != 0 ? TRUE : FALSE;
-}
-
 BOOL InstRecordBatchInstallDone(const WCHAR* ini, const WCHAR* section, INT value, BOOL printerData,
                                 SettingContext* ctx) {
     BOOL ok = InstWriteBatchInstallDone(ini, section, value);
@@ -504,7 +494,7 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         CfgSaveJobItemsToPrinterData(ctx, mask);
         if (IniExists(ini)) {
             CfgClearReadOnly(ini);
-            InstWriteDrvInstSet(ini, name, 1);
+            CfgWriteDrvInstSet(ini, name, 1);
         }
         if (mask & kJobMaskUserCode) {
             // Only the switch is stored; the code itself has no key.

@@ -21,7 +21,6 @@ inline constexpr const WCHAR* kBatchClientDirectory = u"ZELPDirectoryClient";
 inline constexpr const WCHAR* kBatchSpoolDirectory = u"SpoolDirectory";
 inline constexpr const WCHAR* kBatchSpoolDirectoryAll = u"SpoolDirectoryAll";
 inline constexpr const WCHAR* kBatchDone = u"BatchInstallDone";
-inline constexpr const WCHAR* kBatchDrvInstSet = u"DrvInstSet";
 
 // Characters read of each key, terminator included.
 constexpr DWORD kBatchPathChars = 260;
@@ -92,8 +91,8 @@ BOOL InstIsBatchInstallDone(HANDLE printer);
 
 // --- Done flags -----------------------------------------------------------------
 BOOL InstWriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, INT value);
-BOOL InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, INT value);
-BOOL InstIsDrvInstSet(const WCHAR* iniPath, const WCHAR* section);
+// The install-state flag "DrvInstSet": CfgWriteDrvInstSet, CfgIsDrvInstSet
+// (config/cfg_setup_values.h).
 BOOL InstRecordBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, INT value,
                                 BOOL printerData, SettingContext* ctx);
 

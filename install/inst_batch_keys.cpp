@@ -1,6 +1,7 @@
 // The keys of a batch section beside its default file: the user code, the
 // user ID and owner name, the authentication keys, the data folders and
 // the spool folder, and the per-user user-code ini.
+#include "config/cfg_setup_values.h"
 #include "install/inst_batch.h"
 
 #include "config/cfg_files.h"
@@ -279,7 +280,7 @@ BOOL InstApplyBatchIdentity(const WCHAR* ini, const WCHAR* section, SettingConte
             WriteJobValues(ctx, mask);
         }
         CfgClearReadOnly(ini);
-        InstWriteDrvInstSet(ini, section, 1);
+        CfgWriteDrvInstSet(ini, section, 1);
     }
     std::memset(s.get(), 0, sizeof(BatchInstallSection));
     return any ? TRUE : FALSE;

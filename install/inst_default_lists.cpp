@@ -16,7 +16,6 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_text.h"
-#include "modules/preset.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
@@ -130,7 +129,7 @@ class KeepUserPresets {
             if (CfgGetPresetCount(ctx_) >= kInstMaxPresets) {
                 break;
             }
-            FmAppendPreset(ctx_, p.path.c_str(), p.name.c_str(), p.comment.c_str());
+            CfgAppendPreset(ctx_, p.path.c_str(), p.name.c_str(), p.comment.c_str());
         }
     }
     KeepUserPresets(const KeepUserPresets&) = delete;
@@ -179,7 +178,7 @@ BOOL InstImportDefaultPresets(const WCHAR* defaultFile, const WCHAR* section, DW
     if ((flags & kInstImportRegister) != 0 && (flags & kInstImportOnlyNew) == 0 &&
         !(doneMark && tested)) {
         kept = UserPresets(ctx);
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
     }
     const KeepUserPresets keep{ctx, kept};
     INT count = CfgGetPresetCount(ctx);
@@ -425,10 +424,10 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
     if (anyDropped && ask && UiAskWarningOkCancel(ctx, nullptr, kInstDropPresetsQuestion) != IDOK) {
         return FALSE;
     }
-    FmClearPresetList(ctx);
+    CfgClearPresetList(ctx);
     for (INT i = 0; i < count; ++i) {
         if (records[i].drop == 0) {
-            FmAppendPreset(ctx, records[i].filePath, records[i].name, records[i].comment);
+            CfgAppendPreset(ctx, records[i].filePath, records[i].name, records[i].comment);
         }
     }
     return InstImportDefaultPresets(defaultFile, language,

@@ -4,6 +4,7 @@
 // chapters, installed options, memory and the device information blobs.
 #include "config/cfg_stored_items.h"
 #include "install/inst_device_query.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"

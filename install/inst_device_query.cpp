@@ -9,6 +9,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "install/inst_pull.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"

@@ -51,6 +51,10 @@ DWORD InstGetServerPullState(SettingContext* ctx);
 BOOL InstLoadServerLibrary(ServerPullSession* session, SettingContext* ctx);
 void InstUnloadServerLibrary(ServerPullSession* session);
 BOOL InstPullServerConfigFull(SettingContext* ctx);
+// The full pull when the build switch asks for it: switch 7 (on) runs
+// InstPullServerConfigFull; 0 for any other switch or when the pull did not
+// run.
+BOOL InstPullServerConfigIfEnabled(DWORD switchNumber, SettingContext* ctx);
 BOOL InstPullServerConfigSession(SettingContext* ctx);
 BOOL InstClearServerInformation(SettingContext* ctx);
 BOOL InstGetServerDevmode(SettingContext* ctx, BYTE* devmode, BYTE* serverKind);

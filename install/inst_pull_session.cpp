@@ -13,6 +13,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
+#include "settings/build_switches.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 
@@ -24,6 +25,9 @@
 #include <string>
 
 namespace {
+
+// The build switch of the full configuration pull.
+constexpr DWORD kFullPullSwitch = 7;
 
 constexpr const WCHAR* kHubcfgConnection = u"HubcfgConnection";
 constexpr const WCHAR* kHubcfgIni = u"HubcfgIni";
@@ -226,6 +230,15 @@ BOOL InstPullServerConfigSession(SettingContext* ctx) {
     }
     InstUnloadServerLibrary(s);
     return result;
+}
+
+BOOL InstPullServerConfigIfEnabled(DWORD switchNumber, SettingContext* ctx) {
+    // Switch 0 (the basic pull) is off in this build, so only the full
+    // pull can run from here.
+    if (switchNumber != kFullPullSwitch || !StgIsBuildFeatureOn(switchNumber)) {
+        return FALSE;
+    }
+    return InstPullServerConfigFull(ctx);
 }
 
 BOOL InstPullServerConfigFull(SettingContext* ctx) {

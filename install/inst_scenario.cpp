@@ -13,6 +13,7 @@
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
 #include "install/inst_text.h"
+#include "modules/fm_table.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"

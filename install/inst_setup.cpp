@@ -27,6 +27,7 @@
 #include "install/inst_model_lists.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_pull.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
@@ -66,7 +67,7 @@ constexpr INT kInstInfoMigrate = 0; // the printer information with the stored l
 // The server configuration pull of an initialised printer, when the build
 // enables it.
 void PullIfEnabled(SettingContext* ctx) {
-    FmPullServerConfigIfEnabled(kPullSwitch, ctx);
+    InstPullServerConfigIfEnabled(kPullSwitch, ctx);
 }
 
 bool Contains(const WCHAR* text, const char16_t* part) {

@@ -31,6 +31,7 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_picture.h"
 #include "uicommon/ui_message_box.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdint>
 #include <span>

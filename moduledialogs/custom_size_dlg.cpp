@@ -10,6 +10,7 @@
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstddef>
 #include <span>

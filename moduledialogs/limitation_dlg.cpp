@@ -19,6 +19,7 @@
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"
 #include "uicommon/ui_message_box.h"
+#include "uicommon/ui_strings.h"
 
 #include <string>
 

@@ -25,6 +25,7 @@
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
 #include "uicommon/ui_message_box.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "ui/ui_preview.h"
 #include "ui/ui_sub_dialog.h"
 #include "uicommon/ui_message_box.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <span>

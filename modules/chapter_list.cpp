@@ -9,6 +9,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
+#include "modules/fm_table.h"
 #include "modules/option_list.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_stamp.h"

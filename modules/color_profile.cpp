@@ -10,6 +10,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "modules/fm_item_snapshot.h"
+#include "modules/fm_table.h"
 #include "platform/gdi/icm.h"
 #include "platform/kernel/file.h"
 #include "settings/item_access.h"

@@ -12,6 +12,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <span>
@@ -153,32 +154,6 @@ BOOL FmReadPresetRowValue(SettingContext* ctx, const ControlRecord*, INT row, IN
 
 // The least the stored lists and the installation need as well: entries
 // appended at "Count", and the list emptied.
-BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
-                    const WCHAR* comment) {
-    if (!HasList(ctx) || path == nullptr) {
-        return FALSE;
-    }
-    const INT n = std::max(CfgGetPresetCount(ctx), 0);
-    WCHAR key[kCfgListNameChars] = {};
-    const BOOL written = WriteKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyPath), path) &&
-                         WriteKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyName),
-                                  name != nullptr ? name : u"") &&
-                         WriteKey(ctx, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
-                                  comment != nullptr ? comment : u"") &&
-                         WriteCount(ctx, n + 1);
-    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-    return written;
-}
-
-BOOL FmClearPresetList(SettingContext* ctx) {
-    if (!HasList(ctx)) {
-        return FALSE;
-    }
-    const BOOL written = WriteCount(ctx, 0);
-    CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-    return written;
-}
-
 BOOL FmSwapPresetRows(SettingContext* ctx, INT a, INT b) {
     if (!HasList(ctx) || a < 0 || b < 0) {
         return FALSE;
@@ -267,7 +242,7 @@ INT FmAddPresetFile(SettingContext* ctx, const WCHAR* path) {
     if (name[0] == 0) {
         FmPresetNameFromPath(path, name.data(), kFmPresetTextChars);
     }
-    if (!FmAppendPreset(ctx, path, name.c_str(), comment.c_str())) {
+    if (!CfgAppendPreset(ctx, path, name.c_str(), comment.c_str())) {
         return -1;
     }
     return CfgGetPresetCount(ctx) - 1;

@@ -96,7 +96,5 @@ INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data
 // Index of the stored preset with that name (the current index when it
 // matches too), -1 when none.
 INT FmFindPresetByName(SettingContext* ctx, const WCHAR* name, INT currentIndex);
-BOOL FmAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
-                    const WCHAR* comment);
-// "Count" := 0 in the printer's section of the driver ini.
-BOOL FmClearPresetList(SettingContext* ctx);
+// The list's appending and emptying: CfgAppendPreset and CfgClearPresetList
+// (config/cfg_preset_list.h).

@@ -14,6 +14,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"

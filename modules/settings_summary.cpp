@@ -14,6 +14,7 @@
 #include "settings/option_lists.h"
 #include "settings/predicates_model.h"
 #include "settings/vocab_lookup.h"
+#include "uicommon/ui_strings.h"
 
 #include <span>
 #include <string>

@@ -10,11 +10,15 @@ for another folder of its library ("declares" rows).  The check refuses:
 
 - an include of a folder that is neither below the including one nor
   listed as upward, or of a header its folder does not offer;
+- an upward include of a header its upward row does not name, and a file
+  whose includes reach, through the headers they include in turn, a folder
+  above its own that no upward row of its folder lists;
 - a link (target_link_libraries, or the objects of a target, in a
   CMakeLists.txt of the system) from a library to one that is not below it,
   and a link group anywhere in the build;
 - a function declared in a header of one folder and defined in another,
-  unless a declares row of the header names it (only inside one library);
+  unless a declares row of the header names it (only inside one library),
+  and a function a source declares for itself that another folder defines;
 - a row that nothing needs any more.
 
 Tests, fuzz targets and benchmarks are outside the table: they may include
@@ -32,7 +36,6 @@ import shutil
 import sys
 import tempfile
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 # Folders of the system's sources; tests, fuzz targets and benchmarks are
 # outside the table.
 TOPS = ("settings", "description", "config", "install", "modules", "uicommon", "ui",
@@ -43,6 +46,18 @@ PLATFORM = "platform"
 OUTSIDE = ("tests", "fuzz", "bench", "build", "cmake", "scripts", "docs", "data")
 # Words of CMake that name a link group.
 LINK_GROUPS = re.compile(r"LINK_GROUP|--start-group|-Wl,-\(|LINK_INTERFACE_MULTIPLICITY")
+
+# An include of the system's headers, quoted or bracketed: "settings/x.h",
+# <settings/x.h> (a bracketed name that starts with no folder of the system
+# is a library's).
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<((?:%s)/[^>]+)>)' %
+                     "|".join(TOPS + (PLATFORM,)))
+
+
+def included(line: str) -> str:
+    """The system's header a line includes, or ""."""
+    match = INCLUDE.match(line)
+    return (match.group(1) or match.group(2)) if match else ""
 
 
 class TableError(Exception):
@@ -55,6 +70,7 @@ class Table:
         self.library_of_folder: dict[str, str] = {}
         self.below: dict[str, set[str]] = {}
         self.upward: dict[tuple[str, str], int] = {}
+        self.upward_headers: dict[tuple[str, str], set[str]] = {}
         self.offers: dict[str, dict[str, int]] = {}
         self.declares: dict[str, dict[str, int]] = {}
         self.path = None
@@ -107,13 +123,18 @@ def read_table(path: pathlib.Path) -> Table:
                                      f"{table.library(name)} is above {table.library(folder)}")
             table.below[folder] = set(names)
         elif kind == "upward":
-            if folder not in table.below or len(names) != 1 or names[0] not in table.below:
-                raise TableError(f"{where}: an upward row names one folder of a below "
-                                 "row and one other")
+            if (folder not in table.below or len(names) < 2 or names[0] not in table.below
+                    or not all(name.endswith(".h") for name in names[1:])):
+                raise TableError(f"{where}: an upward row names a folder of a below row, "
+                                 "the folder above it and the headers of that folder it "
+                                 "may include")
             if table.library(folder) != table.library(names[0]):
                 raise TableError(f"{where}: {folder} and {names[0]} are folders of two "
                                  "libraries: no include may go upward between libraries")
+            if (folder, names[0]) in table.upward:
+                raise TableError(f"{where}: a second upward row of {folder} to {names[0]}")
             table.upward[(folder, names[0])] = number
+            table.upward_headers[(folder, names[0])] = set(names[1:])
         elif kind == "offers":
             if folder not in table.below or folder in table.offers:
                 raise TableError(f"{where}: an offers row names a folder of a below row, once")
@@ -151,6 +172,7 @@ def sources(source: pathlib.Path):
 def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, set]:
     problems = []
     used_upward: set[tuple[str, str]] = set()
+    used_upward_headers: set[tuple[str, str, str]] = set()
     used_offers: set[tuple[str, str]] = set()
     for path, rel in sources(source):
         folder = folder_of(rel, table)
@@ -158,10 +180,9 @@ def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, 
             problems.append(f"{rel}: the folder {folder} has no row in {table.path.name}")
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            match = INCLUDE.match(line)
-            if not match or "/" not in match.group(1):
+            header = included(line)
+            if "/" not in header:
                 continue
-            header = match.group(1)
             target = folder_of(header, table)
             if target == folder or header.split("/")[0] == PLATFORM:
                 continue
@@ -172,7 +193,13 @@ def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, 
             if target in table.below[folder]:
                 pass
             elif (folder, target) in table.upward:
+                name = header[len(target) + 1:]
+                if name not in table.upward_headers[(folder, target)]:
+                    problems.append(f"{rel}:{number}: {folder} includes \"{header}\" upward, "
+                                    f"which the upward row of {folder} to {target} does not name")
+                    continue
                 used_upward.add((folder, target))
+                used_upward_headers.add((folder, target, name))
             else:
                 problems.append(f"{rel}:{number}: {folder} includes \"{header}\" of "
                                 f"{target}, which is not below it")
@@ -187,6 +214,11 @@ def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, 
         if edge not in used_upward:
             problems.append(f"{table.path}:{number}: no include of {edge[0]} needs {edge[1]} "
                             "any more; drop the row")
+            continue
+        for name in sorted(table.upward_headers[edge]):
+            if (edge[0], edge[1], name) not in used_upward_headers:
+                problems.append(f"{table.path}:{number}: no include of {edge[0]} needs "
+                                f"{edge[1]}/{name} any more; drop the name")
     for folder, offered in sorted(table.offers.items()):
         for name, number in sorted(offered.items()):
             if not (source / folder / name).is_file():
@@ -367,8 +399,8 @@ def function_name(head: str) -> str:
 
 
 def functions(source: pathlib.Path, table: Table):
-    """Declarations in headers: name -> [(folder, header, line)]; definitions:
-    name -> {folder}."""
+    """Declarations (in headers and sources): name -> [(folder, file, line)];
+    definitions: name -> {folder}."""
     declared: dict[str, list[tuple[str, str, int]]] = {}
     defined: dict[str, set[str]] = {}
     for path, rel in sources(source):
@@ -380,7 +412,7 @@ def functions(source: pathlib.Path, table: Table):
                 continue
             if body:
                 defined.setdefault(name, set()).add(folder)
-            elif path.suffix == ".h":
+            else:
                 declared.setdefault(name, []).append((folder, rel, line))
     return declared, defined
 
@@ -402,6 +434,11 @@ def check_declarations(source: pathlib.Path, table: Table) -> list[str]:
     problems = []
     used: set[tuple[str, str]] = set()
     for header, line, name, folder, owners in cross_declarations(source, table):
+        if not header.endswith(".h"):
+            problems.append(f"{header}:{line}: {name} is declared in a source of {folder} and "
+                            f"defined in {', '.join(owners)}: include the header of "
+                            f"{', '.join(owners)} that declares it")
+            continue
         listed = name in table.declares.get(header, {})
         other_library = [owner for owner in owners
                          if table.library(owner) != table.library(folder)]
@@ -424,9 +461,29 @@ def check_declarations(source: pathlib.Path, table: Table) -> list[str]:
     return problems
 
 
+def check_reach(source: pathlib.Path, table: Table) -> list[str]:
+    """A file whose includes, followed through every header, reach a folder
+    above its own that no upward row of its folder lists: a header of a
+    folder beneath carries the include up (a header re-exporting one of a
+    folder above hides the call from the table)."""
+    problems = []
+    for library, folders in table.libraries:
+        if len(folders) < 2:
+            continue
+        _, pairs, examples = reach_upward(source, table, folders)
+        for pair in sorted(pairs):
+            if pair not in table.upward:
+                rel, through = examples[pair]
+                problems.append(f"{rel}: {pair[0]} reaches {pair[1]} through \"{through}\", "
+                                f"and no upward row of {pair[0]} to {pair[1]} lists it: include "
+                                "the header above where it is used, not in a header beneath")
+    return problems
+
+
 def check(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
     table = read_table(table_path)
     problems, _, _ = check_includes(source, table)
+    problems += check_reach(source, table)
     problems += check_links(source, table)
     problems += check_declarations(source, table)
     return problems
@@ -435,9 +492,147 @@ def check(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
 # --- Figures ----------------------------------------------------------------
 
 
+def include_graph(source: pathlib.Path, table: Table, folders: list[str]):
+    """The includes between the files of the folders, a header and the
+    source of its name taken as one: {component: {component}}, and the
+    number of files of each component."""
+    edges: dict[str, set[str]] = {}
+    files: dict[str, int] = {}
+    for path, rel in sources(source):
+        if folder_of(rel, table) not in folders:
+            continue
+        component = rel.rsplit(".", 1)[0]
+        files[component] = files.get(component, 0) + 1
+        mine = edges.setdefault(component, set())
+        for line in path.read_text(encoding="utf-8").splitlines():
+            header = included(line)
+            if (header and folder_of(header, table) in folders and (source / header).is_file()
+                    and header.rsplit(".", 1)[0] != component):
+                mine.add(header.rsplit(".", 1)[0])
+    return edges, files
+
+
+def reach_upward(source: pathlib.Path, table: Table, folders: list[str]):
+    """The files of the folders whose includes, followed through every
+    header, reach a header of a folder above theirs in the library's order,
+    and the (folder, folder above) pairs so reached."""
+    order = {folder: number for number, folder in enumerate(folders)}
+    direct: dict[str, set[str]] = {}
+    for path, rel in sources(source):
+        direct[rel] = {header for header in map(included, path.read_text(
+            encoding="utf-8").splitlines()) if header and (source / header).is_file()}
+    reached: dict[str, set[str]] = {}
+
+    def closure(rel: str) -> set[str]:
+        if rel not in reached:
+            reached[rel] = set()
+            found = set(direct.get(rel, ()))
+            for header in direct.get(rel, ()):
+                found |= closure(header)
+            reached[rel] = found
+        return reached[rel]
+
+    files = 0
+    pairs: set[tuple[str, str]] = set()
+    examples: dict[tuple[str, str], tuple[str, str]] = {}
+    for rel in sorted(direct):
+        folder = folder_of(rel, table)
+        if folder not in order:
+            continue
+        above = {folder_of(header, table) for header in closure(rel)}
+        above = {other for other in above if order.get(other, -1) > order[folder]}
+        if above:
+            files += 1
+            pairs |= {(folder, other) for other in above}
+            for other in above:
+                # The first header of its own includes that leads there.
+                through = next(header for header in sorted(direct[rel])
+                               if folder_of(header, table) == other or any(
+                                   folder_of(deeper, table) == other
+                                   for deeper in closure(header)))
+                examples.setdefault((folder, other), (rel, through))
+    return files, pairs, examples
+
+
+def largest_cycle(edges: dict[str, set[str]]) -> set[str]:
+    """The largest strongly connected set of the graph (Tarjan, iterative)."""
+    index: dict[str, int] = {}
+    low: dict[str, int] = {}
+    stack: list[str] = []
+    on_stack: set[str] = set()
+    best: set[str] = set()
+    for root in sorted(edges):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(edges.get(root, ()))))]
+        index[root] = low[root] = len(index)
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            node, rest = work[-1]
+            advanced = False
+            for other in rest:
+                if other not in index:
+                    index[other] = low[other] = len(index)
+                    stack.append(other)
+                    on_stack.add(other)
+                    work.append((other, iter(sorted(edges.get(other, ())))))
+                    advanced = True
+                    break
+                if other in on_stack:
+                    low[node] = min(low[node], index[other])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                group = set()
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.add(member)
+                    if member == node:
+                        break
+                if len(group) > len(best):
+                    best = group
+    return best
+
+
 def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
     table = read_table(table_path)
     lines = []
+    for library, folders in table.libraries:
+        rows = [edge for edge in table.upward if edge[0] in folders]
+        if not rows:
+            continue
+        upward = 0
+        for path, rel in sources(source):
+            folder = folder_of(rel, table)
+            if folder not in folders:
+                continue
+            for line in path.read_text(encoding="utf-8").splitlines():
+                header = included(line)
+                if header and (folder, folder_of(header, table)) in table.upward:
+                    upward += 1
+        names = sum(len(table.upward_headers[edge]) for edge in rows)
+        lines.append(f"{library}: upward include lines {upward} under {len(rows)} upward rows "
+                     f"naming {names} headers")
+        reaching, pairs, _ = reach_upward(source, table, folders)
+        lines.append(f"{library}: files whose includes reach a folder above theirs (through "
+                     f"any header): {reaching}; pairs of folders so reached: {len(pairs)} "
+                     f"({', '.join(f'{a}>{b}' for a, b in sorted(pairs))})")
+        if len(folders) > 1:
+            edges, files = include_graph(source, table, folders)
+            cycle = largest_cycle(edges)
+            by_folder: dict[str, int] = {}
+            for component in cycle:
+                folder = folder_of(component + ".h", table)
+                by_folder[folder] = by_folder.get(folder, 0) + files[component]
+            lines.append(f"{library}: the largest include cycle (a header and its source as one) "
+                         f"holds {len(cycle)} of {len(edges)} components, "
+                         f"{sum(files[c] for c in cycle)} files: " +
+                         ", ".join(f"{folder} {count}" for folder, count in sorted(by_folder.items())))
     for folder in ("settings", "config"):
         headers = sorted(p.name for p in (source / folder).glob("*.h"))
         users: dict[str, set[str]] = {}
@@ -446,12 +641,20 @@ def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
             if user == folder:
                 continue
             for line in path.read_text(encoding="utf-8").splitlines():
-                match = INCLUDE.match(line)
-                if (match and folder_of(match.group(1), table) == folder
-                        and (source / match.group(1)).is_file()):
-                    users.setdefault(match.group(1).split("/")[-1], set()).add(user)
+                header = included(line)
+                if (header and folder_of(header, table) == folder
+                        and (source / header).is_file()):
+                    users.setdefault(header.split("/")[-1], set()).add(user)
         lines.append(f"headers of {folder}/ other folders include: {len(users)} of {len(headers)}"
                      f" (offered: {len(table.offers.get(folder, {}))})")
+    from folder_tiers import offered_closure  # noqa: E402 (it reads the table with this module)
+    for folder in [name for _, folders in table.libraries for name in folders]:
+        headers = {path.name for path in (source / folder).glob("*.h")}
+        if not headers:
+            continue
+        offered, reached = offered_closure(source, table, folder)
+        lines.append(f"{folder}/: {len(headers)} headers: offered {len(offered)}, reached through "
+                     f"an offered one {len(reached)}, kept {len(headers - offered - reached)}")
     found = cross_declarations(source, table)
     lines.append(f"functions declared in one folder and defined in another: "
                  f"{len({(name, header) for header, _, name, _, _ in found})} "
@@ -478,6 +681,18 @@ PLANTS = [
      'ui includes "graphics/gr_band.h" of graphics, which is not below it'),
     ("host/host_text.cpp", '#include "graphics/gr_band.h"\n',
      '"graphics/gr_band.h", which graphics keeps to itself'),
+    ("settings/item_access.cpp", "#include <ui/ui_page_refresh.h>\n",
+     'settings includes "ui/ui_page_refresh.h" of ui, which is not below it'),
+    ("settings/item_access.cpp", '#include "config/cfg_build_options.h"\n',
+     'settings includes "config/cfg_build_options.h" upward, which the upward row of settings '
+     "to config does not name"),
+    ("settings/item_access.cpp", "void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full);\n",
+     "UiRefreshPage is declared in a source of settings and defined in ui"),
+    ("install/inst_batch.cpp", "BOOL InstPlantedSourceCall() { return 1; }\n", None),
+    ("config/cfg_paths.cpp", "BOOL InstPlantedSourceCall();\n",
+     "InstPlantedSourceCall is declared in a source of config and defined in install"),
+    ("settings/item_access.h", '#include "install/inst_device_query.h"\n',
+     'description reaches install through "settings/'),
     ("settings/CMakeLists.txt", "target_link_libraries(zelpsettings PUBLIC zelpui)\n",
      "zelpsettings (zelpsettings) links zelpui (zelpui), which is not below zelpsettings"),
     ("graphics/CMakeLists.txt", "target_sources(zelpgr PRIVATE $<TARGET_OBJECTS:zelpuiobjects>)\n",

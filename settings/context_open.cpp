@@ -2,11 +2,12 @@
 #include "settings/context_open.h"
 
 #include "config/cfg_job_secrets.h"
+#include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "description/command_table.h"
 #include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
-#include "install/inst_batch.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/security.h"
@@ -19,6 +20,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_strings.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -82,7 +84,7 @@ bool CopyPages(SettingContext* ctx) {
 // a freshly installed printer are pushed once.
 void RunInstallStateStep(SettingContext* ctx) {
     const WCHAR* ini = CfgGetInstallStateIniPath(ctx);
-    if (ini == nullptr || !InstIsDrvInstSet(ini, ctx->work->printerName)) {
+    if (ini == nullptr || !CfgIsDrvInstSet(ini, ctx->work->printerName)) {
         return;
     }
     CfgLoadJobItemsFromPrinterData(ctx, kInstallJobItemsMask);
@@ -92,7 +94,7 @@ void RunInstallStateStep(SettingContext* ctx) {
     }
     // The sealed secrets were for this one hand-over.
     CfgDropSealedJobItems(ctx, kInstallJobItemsMask);
-    InstWriteDrvInstSet(ini, ctx->work->printerName, 0);
+    CfgWriteDrvInstSet(ini, ctx->work->printerName, 0);
 }
 
 // Builds a new context; null (with everything freed) when a part it needs

@@ -6,11 +6,13 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 

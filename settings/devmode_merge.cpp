@@ -15,6 +15,7 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/common_block.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -9,6 +9,7 @@
 #include "settings/predicate_queries.h"
 #include "settings/units.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 

@@ -7,6 +7,7 @@
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
+#include "uicommon/ui_strings.h"
 
 #include <iterator>
 

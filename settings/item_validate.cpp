@@ -14,7 +14,6 @@ namespace {
 constexpr DWORD kFirstPassItem = ItemId(SettingItem::zdmMachineID);
 constexpr DWORD kLastPassItem = ItemId(SettingItem::zdmFoldingProgramType);
 
-constexpr DWORD kOrientationItem = ItemId(SettingItem::dmOrientation);
 constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kScaleHItem = ItemId(SettingItem::zdmScaleH);
 constexpr DWORD kScaleVItem = ItemId(SettingItem::zdmScaleV);
@@ -93,7 +92,7 @@ INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD
     }
     const INT k = StgNupKindOfType(value);
     const LONG_PTR l = StgGetItem(ctx, kNupKindItem);
-    const bool portrait = StgGetItem(ctx, kOrientationItem) == kPortrait;
+    const bool portrait = StgGetItem(ctx, ItemId(SettingItem::dmOrientation)) == kPortrait;
     // A type of another kind makes its kind current; kind 1 also resets the
     // type to the plain 2-up of the orientation.
     auto takeKind = [&] {

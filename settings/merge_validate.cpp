@@ -13,6 +13,7 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -8,6 +8,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_lists.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/private_fields.h"

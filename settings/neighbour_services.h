@@ -1,16 +1,14 @@
 // The services the settings core shares with its neighbours: the sub-dialog
 // runner the interface library installs when it is loaded (without it the
 // answer is IDCANCEL), the rules' built-in actions and the set-up flag, all
-// defined in neighbour_services.cpp; with them the strings of the language
-// module (uicommon/ui_strings.h) and the feature-module table
-// (modules/fm_table.h), which nearly every caller of the core uses.  What
-// the core asks of the set-up and the configuration store is declared in
-// their own headers (install/, config/).
+// defined in neighbour_services.cpp.  What the core asks of the set-up, the
+// configuration store, the feature modules (modules/fm_table.h) and the
+// language module's strings (uicommon/ui_strings.h) is declared in their own
+// headers, which a caller includes itself.
 #pragma once
 
 #include "settings/setting_context.h"
 #include "settings/settings_history.h"
-#include "uicommon/ui_strings.h"
 
 // --- Interface framework ---------------------------------------------------
 // Built-in function codes raised by the rules: 2 raises the pending change
@@ -29,9 +27,3 @@ void UiSetSubDialogRunner(UiSubDialogRunner runner);
 // Set while the interface converts a device mode, adds a connection or
 // initialises a printer.
 extern INT setupInProgress;
-
-// --- Feature modules ---------------------------------------------------------
-// The module table and its walks: modules/fm_table.h; the build switches:
-// modules/fm_build_switches.h.
-#include "modules/fm_build_switches.h"
-#include "modules/fm_table.h"

@@ -4,6 +4,7 @@
 #include "description/node_queries.h"
 #include "description/rule_compiler.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"

@@ -4,6 +4,7 @@
 #include "config/cfg_free_sizes.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"

@@ -2,6 +2,7 @@
 #include "settings/paper_rules.h"
 
 #include "config/cfg_custom_size_list.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"

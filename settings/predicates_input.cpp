@@ -1,6 +1,7 @@
 // Input and interface predicates.
 #include "settings/predicates_input.h"
 
+#include "settings/build_switches.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -43,7 +44,7 @@ BOOL StgPageNotifiesParent(DWORD pageId) {
 }
 
 BOOL StgIsTextCharAllowed(DWORD character, DWORD kind) {
-    const bool wide = FmIsBuildFeatureOn(2) != 0;
+    const bool wide = StgIsBuildFeatureOn(2) != 0;
     if (kind != kTextKindName && kind != kTextKindFree) {
         return FALSE;
     }

@@ -1,6 +1,7 @@
 // Administrator lock predicates.
 #include "settings/predicates_lock.h"
 
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"

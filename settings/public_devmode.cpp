@@ -8,6 +8,7 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"

@@ -15,8 +15,6 @@ constexpr LONG kShortMax = 32767;
 constexpr LONG kUserPaper = 256;     // dmPaperSize and dmDefaultSource: the driver's own
 constexpr LONG kLastPaperCode = 118; // the highest predefined paper code
 constexpr LONG kLastSourceCode = 15; // the highest predefined source code
-constexpr DWORD kScaleItem = ItemId(SettingItem::dmScale);
-constexpr DWORD kCopiesItem = ItemId(SettingItem::dmCopies);
 
 // One field's range; a model slot pair in place of low and high for the
 // fields a Numeric node may govern.
@@ -37,9 +35,9 @@ constexpr RangeRow kRanges[] = {
     {ItemId(SettingItem::dmPaperSize), 1, kLastPaperCode, kUserPaper, kShortMax, false},
     {ItemId(SettingItem::dmPaperLength), 0, kShortMax, 1, 0, false},
     {ItemId(SettingItem::dmPaperWidth), 0, kShortMax, 1, 0, false},
-    {kScaleItem, 0, 0, 1, 0, false, static_cast<INT>(kModelSlotScaleMin),
+    {ItemId(SettingItem::dmScale), 0, 0, 1, 0, false, static_cast<INT>(kModelSlotScaleMin),
      static_cast<INT>(kModelSlotScaleMax)},
-    {kCopiesItem, 0, 0, 1, 0, false, static_cast<INT>(kModelSlotCopiesMin),
+    {ItemId(SettingItem::dmCopies), 0, 0, 1, 0, false, static_cast<INT>(kModelSlotCopiesMin),
      static_cast<INT>(kModelSlotCopiesMax)},
     {ItemId(SettingItem::dmDefaultSource), 1, kLastSourceCode, kUserPaper, kShortMax, true},
     {ItemId(SettingItem::dmPrintQuality), -4, -1, 1, kShortMax, false},
@@ -82,7 +80,7 @@ BOOL StgGetPublicFieldRange(SettingContext* ctx, DWORD item, StgPublicFieldRange
             const ItemNode* node = ctx != nullptr ? DscFindEffectiveItemNode(ctx, item) : nullptr;
             INT minimum = 0;
             INT maximum = 0;
-            if ((item == kScaleItem || item == kCopiesItem) &&
+            if ((item == ItemId(SettingItem::dmScale) || item == ItemId(SettingItem::dmCopies)) &&
                 (DscGetNodeTypeWord(node) & ~kDscTypeFlagBits) == kDscTypeNumeric &&
                 DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum)) {
                 r.low = minimum;

@@ -11,6 +11,7 @@
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
 #include "settings/item_validate.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr DWORD kPaperItem = ItemId(SettingItem::dmPaperSize);
-constexpr DWORD kPrintQualityItem = ItemId(SettingItem::dmPrintQuality);
 constexpr DWORD kPresetItem = ItemId(SettingItem::zdmPresetNo);
 constexpr DWORD kOutPaperItem = ItemId(SettingItem::zdmOutPaperSize);
 constexpr DWORD kUIModeChangeItem = ItemId(SettingItem::zdmUIModeChange);
@@ -259,9 +258,10 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     StgSyncQualityFromResolution(ctx->settings, ctx);
     // The balance follows the resolution as every merge makes it follow, so
     // that settings built here come back from a merge unchanged.
-    StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, kPrintQualityItem)), ctx);
-    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), kPaperItem, ctx,
-                             ctx->settings);
+    StgSetBalanceMacroFromQuality(
+        static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::dmPrintQuality))), ctx);
+    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, ItemId(SettingItem::dmPaperSize))),
+                             ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), kOutPaperItem, ctx,
                              ctx->settings);
     StampConnectionBytes(ctx);

@@ -14,6 +14,7 @@
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_picture.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
 #include "modules/custom_size.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"

@@ -25,6 +25,7 @@
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 #include "ui/ui_entry.h"
+#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,7 @@
 // unit with its suffix; every keystroke is checked and written, the text is
 // put into normal form when the edit loses the focus.
 
+#include "modules/fm_table.h"
 #include "settings/item_format.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"

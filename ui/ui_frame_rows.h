@@ -11,9 +11,14 @@
 // hidden controls only (with nothing in sight beside them) is closed, and
 // what stands under it moves up by its height; a frame's lower edge moves
 // with the rows it holds.  A control wider than its column stays where it
-// is, and so does what stands under it.  In a dialog of its own (not a page
-// of a sheet) the row of push buttons at the foot moves up under the
-// tallest column and the dialog loses the height it no longer needs.
+// is, and so does what stands under it.  A push button of a row moves left
+// over the hidden controls before it when nothing before it is in sight; the
+// columns after a column with nothing in sight move left into its place.
+// The row of push buttons at the foot moves up under the tallest column; in
+// a dialog of its own (not a page of a sheet) the dialog loses the height
+// it no longer needs, and where its buttons would leave more than half a
+// column empty beside the columns in sight, they take rows as wide as the
+// columns (the buttons it closes with on one row) and the dialog narrows.
 // Places are taken from where the template put each control, whatever moves
 // came before, so a control shown again takes its place back.
 void UiCloseHiddenRows(PageRecord* page);

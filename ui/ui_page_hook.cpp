@@ -14,6 +14,7 @@
 #include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -201,7 +201,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         WCHAR comment[520]{};
         StgAnsiToWide(name, CfgGetPresetNameBuffer(ctx), 64);
         StgAnsiToWide(comment, CfgGetPresetCommentBuffer(ctx), 520);
-        FmAppendPreset(ctx, work->workText, name, comment);
+        CfgAppendPreset(ctx, work->workText, name, comment);
         StgSetItemOption(ctx, ItemId(SettingItem::zdmPresetNo),
                          CfgGetPresetCount(ctx) + kCfgFirstPresetOption - 1);
     } else {

@@ -11,6 +11,7 @@
 
 #include "config/cfg_preset_list.h"
 #include "config/cfg_user_ini.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
@@ -29,6 +30,7 @@
 #include "ui/ui_range_text.h"
 #include "ui/ui_tray_labels.h"
 #include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_strings.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "ui/ui_picture.h"
 #include "uicommon/ui_control_binding.h"
 
+#include "modules/fm_table.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/kernel/module.h"
 #include "platform/user/propsheet.h"

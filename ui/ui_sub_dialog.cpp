@@ -5,6 +5,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "install/inst_scenario.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/file.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/propsheet.h"

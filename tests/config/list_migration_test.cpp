@@ -8,6 +8,7 @@
 #include "config/cfg_stored_lists.h"
 #include "tests/config/lists_fixture.h"
 
+#include "modules/fm_table.h"
 #include "platform/kernel/text.h"
 
 #include <chrono>

@@ -1,6 +1,7 @@
 // Watermark stamps and custom paper sizes kept in the driver ini.
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_stamp_list.h"
+#include "modules/fm_table.h"
 #include "tests/config/lists_fixture.h"
 
 #include <algorithm>

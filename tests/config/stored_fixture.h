@@ -3,6 +3,7 @@
 // and enable tests.
 #pragma once
 
+#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"

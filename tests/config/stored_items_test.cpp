@@ -3,6 +3,7 @@
 // their single keys, and the reads and writes of whole storage areas.
 #include "config/cfg_ini_image.h"
 #include "config/cfg_stored_items.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
 #include "tests/config/stored_fixture.h"

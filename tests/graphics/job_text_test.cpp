@@ -11,6 +11,7 @@
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"
 #include "tests/graphics/graphics_fixture.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 #include <string>

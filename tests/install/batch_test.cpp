@@ -5,6 +5,7 @@
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
+#include "config/cfg_setup_values.h"
 #include "config/cfg_user_ini.h"
 #include "install/inst_batch.h"
 #include "platform/kernel/errors.h"
@@ -236,11 +237,11 @@ TEST_F(BatchTest, SpoolFolderKeys) {
 }
 
 TEST_F(BatchTest, DoneFlagsAndDrvInstSet) {
-    EXPECT_FALSE(InstIsDrvInstSet(kInstallIni, u"Office"));
-    ASSERT_TRUE(InstWriteDrvInstSet(kInstallIni, u"Office", 1));
-    EXPECT_TRUE(InstIsDrvInstSet(kInstallIni, u"Office"));
-    ASSERT_TRUE(InstWriteDrvInstSet(kInstallIni, u"Office", 0));
-    EXPECT_FALSE(InstIsDrvInstSet(kInstallIni, u"Office"));
+    EXPECT_FALSE(CfgIsDrvInstSet(kInstallIni, u"Office"));
+    ASSERT_TRUE(CfgWriteDrvInstSet(kInstallIni, u"Office", 1));
+    EXPECT_TRUE(CfgIsDrvInstSet(kInstallIni, u"Office"));
+    ASSERT_TRUE(CfgWriteDrvInstSet(kInstallIni, u"Office", 0));
+    EXPECT_FALSE(CfgIsDrvInstSet(kInstallIni, u"Office"));
     ASSERT_TRUE(InstRecordBatchInstallDone(kDriverIni, u"Office", 1, TRUE, ctx));
     EXPECT_EQ(Ini(u"Office", u"BatchInstallDone"), u"1");
     EXPECT_TRUE(InstIsBatchInstallDone(local));

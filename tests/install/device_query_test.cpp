@@ -4,6 +4,7 @@
 #include "build_paths.h"
 #include "install/inst_device_query.h"
 #include "install/inst_pull.h"
+#include "modules/fm_table.h"
 #include "settings/device_code_maps.h"
 #include "settings/private_fields.h"
 #include "settings/settings_block.h"

@@ -4,6 +4,7 @@
 
 #include "modules/chapter_list.h"
 #include "modules/cover_chapter.h"
+#include "modules/fm_table.h"
 #include "tests/config/stored_fixture.h"
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "config/cfg_files.h"
 #include "config/cfg_list_migration.h"
 #include "config/cfg_paths.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"

@@ -4,6 +4,7 @@
 #include "config/cfg_custom_size_list.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
+#include "modules/fm_table.h"
 #include "platform/kernel/text.h"
 #include "settings/fm_events.h"
 #include "settings/units.h"

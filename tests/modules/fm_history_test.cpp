@@ -1,9 +1,10 @@
 // The settings history around the modules, the item-table snapshot, the
 // interface tables and the build switches.
+#include "install/inst_pull.h"
 #include "moduledialogs/module_dialogs.h"
-#include "modules/fm_build_switches.h"
 #include "modules/fm_item_snapshot.h"
 #include "modules/font_subst.h"
+#include "settings/build_switches.h"
 #include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/settings_history.h"
@@ -142,20 +143,20 @@ TEST_F(FmLabelTest, ButtonLabelsAndTheirSlot) {
 TEST(FmBuildSwitches, OnlyTwoSixSevenElevenAreOn) {
     for (DWORD n = 0; n < 70; ++n) {
         const bool on = n == 2 || n == 6 || n == 7 || n == 11;
-        EXPECT_EQ(FmIsBuildFeatureOn(n) != 0, on) << n;
+        EXPECT_EQ(StgIsBuildFeatureOn(n) != 0, on) << n;
     }
     // Only switch 7 runs a pull from here; switch 0 (the basic pull) is off.
-    EXPECT_EQ(FmPullServerConfigIfEnabled(0, nullptr), FALSE);
-    EXPECT_EQ(FmPullServerConfigIfEnabled(2, nullptr), FALSE);
+    EXPECT_EQ(InstPullServerConfigIfEnabled(0, nullptr), FALSE);
+    EXPECT_EQ(InstPullServerConfigIfEnabled(2, nullptr), FALSE);
 }
 
 TEST_F(FmLabelTest, DriverVariantFlags) {
     ctx->work->driverVariantFlags = 0;
-    EXPECT_FALSE(FmTestDriverVariantFlag(ctx, 1));
+    EXPECT_FALSE(StgTestDriverVariantFlag(ctx, 1));
     ctx->work->driverVariantFlags = 5;
-    EXPECT_TRUE(FmTestDriverVariantFlag(ctx, 4));
-    EXPECT_FALSE(FmTestDriverVariantFlag(ctx, 2));
-    EXPECT_FALSE(FmTestDriverVariantFlag(nullptr, 1));
+    EXPECT_TRUE(StgTestDriverVariantFlag(ctx, 4));
+    EXPECT_FALSE(StgTestDriverVariantFlag(ctx, 2));
+    EXPECT_FALSE(StgTestDriverVariantFlag(nullptr, 1));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The module table, the per-context list and the three walks.
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
+#include "modules/fm_table.h"
 #include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/fm_events.h"

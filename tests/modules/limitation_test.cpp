@@ -10,6 +10,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/limitation.h"
 #include "modules/preset.h"
 #include "platform/kernel/file.h"
@@ -38,7 +39,7 @@ class LimitationTest : public UiPageTest {
         DscSetHostLibrary(kDscHostInterface);
         const std::u16string ini = CfgGetDriverIniPath(ctx);
         folder = ini.substr(0, ini.rfind(u'\\') + 1);
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
         for (DWORD lock = kFmLockDefaultItem; lock <= kFmLockColorItem; ++lock)
             StgSetItem(ctx, lock, 0);
     }
@@ -69,9 +70,9 @@ class LimitationTest : public UiPageTest {
         return Get(path, Section(), key);
     }
     void Presets(const std::vector<std::u16string>& paths) {
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
         for (const std::u16string& path : paths)
-            ASSERT_TRUE(FmAppendPreset(ctx, path.c_str(), u"n", u"c"));
+            ASSERT_TRUE(CfgAppendPreset(ctx, path.c_str(), u"n", u"c"));
     }
     void Qualities(const std::vector<std::u16string>& paths) {
         WriteDriverIni(u"QualityCount", Utf16(std::to_string(paths.size())).c_str(),
@@ -392,9 +393,9 @@ TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
 }
 
 TEST_F(LimitationTest, PresetTextItemsFollowTheCurrentPreset) {
-    FmClearPresetList(ctx);
-    ASSERT_TRUE(FmAppendPreset(ctx, u"C:\\a.zst", u"Office", u"for letters"));
-    ASSERT_TRUE(FmAppendPreset(ctx, u"C:\\b.zst", u"Draft", u"saves toner"));
+    CfgClearPresetList(ctx);
+    ASSERT_TRUE(CfgAppendPreset(ctx, u"C:\\a.zst", u"Office", u"for letters"));
+    ASSERT_TRUE(CfgAppendPreset(ctx, u"C:\\b.zst", u"Draft", u"saves toner"));
     const auto text = [&](DWORD item) {
         WCHAR value[kFmPresetTextChars]{};
         StgGetItemText(ctx, StgFindItem(ctx, item), value);

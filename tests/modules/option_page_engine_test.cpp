@@ -5,6 +5,7 @@
 #include "modules/option_list.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_tray_labels.h"
+#include "uicommon/ui_strings.h"
 
 namespace zelp::ui_test {
 namespace option_page_engine_test {

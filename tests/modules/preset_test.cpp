@@ -5,12 +5,14 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/user/menu.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelp::ui_test {
@@ -24,15 +26,15 @@ class PresetTest : public UiPageTest {
         if (HasFatalFailure())
             return;
         FmSetModuleEventHook(nullptr);
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
     }
     // Presets named by the letters; their files do not exist.
     void List(const std::u16string& names) {
-        FmClearPresetList(ctx);
+        CfgClearPresetList(ctx);
         for (size_t i = 0; i < names.size(); ++i) {
             const std::u16string path = u"C:\\presets\\p" + std::u16string(1, names[i]) + u".zst";
-            ASSERT_TRUE(FmAppendPreset(ctx, path.c_str(), std::u16string(1, names[i]).c_str(),
-                                       (u"about " + std::u16string(1, names[i])).c_str()));
+            ASSERT_TRUE(CfgAppendPreset(ctx, path.c_str(), std::u16string(1, names[i]).c_str(),
+                                        (u"about " + std::u16string(1, names[i])).c_str()));
         }
     }
     std::u16string Row(INT row, INT kind) {
@@ -71,8 +73,44 @@ TEST_F(PresetTest, AppendWritesTheThreeKeysAndTheCount) {
     EXPECT_EQ(Raw(u"PresetList1Comment"), u"about B");
     EXPECT_EQ(Row(1, kCfgPresetKeyComment), u"about B");
     EXPECT_EQ(Row(5, kCfgPresetKeyName), u""); // past the list: empty, not stale text
-    EXPECT_TRUE(FmClearPresetList(ctx));
+    EXPECT_TRUE(CfgClearPresetList(ctx));
     EXPECT_EQ(Raw(u"Count"), u"0");
+}
+
+// Two writers adding to the list at once, each on its own context and thread
+// as two processes would: every entry survives under its own row.
+TEST_F(PresetTest, AppendsOfTwoWritersAtOnceAllSurvive) {
+    constexpr int kEach = kFmPresetLimit / 2;
+    const auto writer = [this](char16_t letter) {
+        SettingContext* own = StgOpenContextLoadMode(printer, printer, nullptr, 1, kKindGeneral);
+        ASSERT_NE(own, nullptr);
+        for (int i = 0; i < kEach; ++i) {
+            const std::u16string name = letter + std::u16string(1, u'a' + i);
+            const std::u16string path = u"C:\\presets\\" + name + u".zst";
+            EXPECT_TRUE(CfgAppendPreset(own, path.c_str(), name.c_str(), u""));
+        }
+        StgFreeContext(own, kCloseFreeNow);
+    };
+    for (int trial = 0; trial < 4; ++trial) {
+        CfgClearPresetList(ctx);
+        std::thread a(writer, u'A'), b(writer, u'B');
+        a.join();
+        b.join();
+        ASSERT_EQ(CfgGetPresetCount(ctx), 2 * kEach) << "trial " << trial;
+        for (char16_t letter : {u'A', u'B'}) {
+            for (int i = 0; i < kEach; ++i) {
+                const std::u16string name = letter + std::u16string(1, u'a' + i);
+                INT found = -1;
+                for (INT row = 0; row < 2 * kEach && found < 0; ++row)
+                    found = Row(row, kCfgPresetKeyName) == name &&
+                                    Row(row, kCfgPresetKeyPath) == u"C:\\presets\\" + name + u".zst"
+                                ? row
+                                : -1;
+                EXPECT_GE(found, 0)
+                    << "trial " << trial << ": lost " << std::string(name.begin(), name.end());
+            }
+        }
+    }
 }
 
 TEST_F(PresetTest, FindPrefersTheGivenIndexAndFindsDuplicates) {
@@ -247,7 +285,7 @@ TEST_F(PresetTest, ReadOnlyPresetIsNotOverwritten) {
     const char16_t* locked = u"C:\\Windows\\Temp\\locked.zst";
     WriteFile(locked, u"Readonly", u"1");
     List(u"AB");
-    ASSERT_TRUE(FmAppendPreset(ctx, locked, u"L", u""));
+    ASSERT_TRUE(CfgAppendPreset(ctx, locked, u"L", u""));
     StgSetItemOption(ctx, kFmPresetNoItem, 118);
     SetName(u"L");
     EXPECT_EQ(FmCheckPresetSave(ctx, nullptr, nullptr), kFmMessagePresetReadOnly);

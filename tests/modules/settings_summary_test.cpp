@@ -2,8 +2,10 @@
 // the labels, the cut of a long summary, and the control's text set only
 // when it changed.
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/settings_summary.h"
 #include "tests/ui/ui_page_fixture.h"
+#include "uicommon/ui_strings.h"
 
 #include <string>
 #include <vector>

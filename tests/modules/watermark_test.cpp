@@ -3,6 +3,7 @@
 // the face pickers of the text-stamp, margin and copy-protection dialogs.
 #include "config/cfg_stamp_list.h"
 #include "moduledialogs/module_dialogs.h"
+#include "modules/fm_table.h"
 #include "modules/watermark.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"

@@ -2,6 +2,7 @@
 // description, custom papers, the resolution fallbacks, the paper extents
 // and the small answers; and that no query changes a setting.
 #include "config/cfg_free_sizes.h"
+#include "modules/fm_table.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "description/rule_evaluator.h"
+#include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicate_queries.h"

@@ -17,6 +17,7 @@
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_hit_test.h"
+#include "uicommon/ui_strings.h"
 #include <functional>
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_page_refresh.h"
 #include "uicommon/ui_kind_data.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
 #include "uicommon/ui_message_box.h"
+#include "uicommon/ui_strings.h"
 
 #include <string>
 #include <vector>

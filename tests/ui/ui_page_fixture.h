@@ -4,6 +4,7 @@
 
 #include "build_paths.h"
 #include "description/desc_memory.h"
+#include "modules/fm_table.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"
 #include "settings/neighbour_services.h"

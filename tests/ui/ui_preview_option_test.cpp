@@ -4,6 +4,7 @@
 // modules' brightness and the colour balance are neutral afterwards.
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
+#include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"

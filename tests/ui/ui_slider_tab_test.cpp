@@ -2,6 +2,7 @@
 // and units), tab and tree controls, and the information icon and the
 // tooltip painter.
 #include "config/cfg_printer_info.h"
+#include "modules/fm_table.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/ui_control_state.h"
@@ -9,6 +10,7 @@
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_info_icon.h"
+#include "uicommon/ui_strings.h"
 
 #include <gtest/gtest.h>
 

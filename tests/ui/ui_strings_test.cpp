@@ -4,6 +4,7 @@
 #include "settings/vocab_tables.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstring>
 #include <map>

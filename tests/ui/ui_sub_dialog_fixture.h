@@ -5,6 +5,7 @@
 
 #include "build_paths.h"
 #include "config/cfg_paths.h"
+#include "modules/fm_table.h"
 #include "platform/user/window_script.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"

@@ -7,6 +7,7 @@
 #include "settings/option_lists.h"
 #include "settings/predicate_queries.h"
 #include "settings/settings_history.h"
+#include "uicommon/ui_strings.h"
 
 #include <cstring>
 #include <memory>
