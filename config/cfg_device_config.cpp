@@ -4,6 +4,7 @@
 #include "config/cfg_font_lists.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
+#include "platform/kernel/machine.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
@@ -46,7 +47,11 @@ BOOL CfgLoadDeviceConfig(SettingContext* ctx) {
 
 BOOL CfgSaveDeviceItemsAndFonts(HANDLE printer, SettingContext* ctx) {
     const BOOL stored = CfgWriteStoredItems(printer, ctx, 2, 0);
+    const DWORD why = GetLastError();
     CfgSaveChangedFontLists(printer, ctx);
+    if (!stored) {
+        SetLastError(why); // the reason the items were not stored, for the caller to tell
+    }
     return stored;
 }
 

@@ -372,8 +372,24 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
         return FALSE;
     }
     CfgGlobalMutexScope lock(ctx);
-    // A file that could not be written leaves its entry as it was.
-    return CfgWritePresetFileByKey(ctx, key) && WriteListEntry(ctx, key, nullptr, 0);
+    // The preset's file and its list entry are replaced together: a file
+    // that could not be written leaves its entry as it was, and an entry
+    // that could not be written leaves the file.
+    WCHAR path[kCfgPathCapacity] = {};
+    ReadEntry(ctx, key, path, kCfgPathCapacity);
+    const bool fileWas = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    zelp::platform::ProfileBeginDeferredWrites();
+    const bool held = CfgWritePresetFileByKey(ctx, key) && WriteListEntry(ctx, key, nullptr, 0);
+    const BOOL written = zelp::platform::ProfileEndDeferredWrites();
+    if (held && written) {
+        return TRUE;
+    }
+    const DWORD error = GetLastError();
+    if (!fileWas) {
+        DeleteFileW(path); // the empty file made for the save
+    }
+    SetLastError(error);
+    return FALSE;
 }
 
 BOOL CfgMakeNewPresetFileName(SettingContext* ctx, WCHAR* buffer) {

@@ -157,6 +157,7 @@ BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
     const LONG_PTR presentUiMode = StgGetItem(ctx, kItemPresentUiMode);
     sheet.committed = 1;
     const BOOL stored = CfgCommitSettingsCore(ctx);
+    const DWORD why = GetLastError();
     // Later change tests compare against what was committed.
     StgFreeSnapshotBlocks(ctx);
     StgSnapshotSettings(ctx);
@@ -173,6 +174,9 @@ BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
         if (tellHost) {
             sheet.hostCallback(sheet.hostHandle, CPSFUNC_SET_RESULT, 0, kHostResultOk);
         }
+    }
+    if (!stored) {
+        SetLastError(why); // why the store refused, for the caller to tell
     }
     return stored;
 }
@@ -208,11 +212,20 @@ BOOL CfgCommitDeviceItems(SettingContext* ctx) {
     }
     // The user code of the device sheet: kept in the user's own user ini
     // and handed to the job-control component (config/cfg_user_code.h).
+    // When it cannot be kept, nothing else of the sheet is: the sheet's
+    // settings are stored whole or not at all, and the person is told why.
     if (CfgSaveUserCodeIni(ctx) == kCfgUserCodeFailed) {
         ctx->work->sheet.saveError = GetLastError();
+        return FALSE;
     }
     StgRefreshDerivedSettings(ctx->settings, ctx, kDerivedCommit);
-    return CfgSaveDeviceItemsAndFonts(ctx->printer, ctx);
+    if (!CfgSaveDeviceItemsAndFonts(ctx->printer, ctx)) {
+        const DWORD why = GetLastError();
+        ctx->work->sheet.saveError = why != ERROR_SUCCESS ? why : ERROR_WRITE_FAULT;
+        SetLastError(ctx->work->sheet.saveError);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CfgRefreshAndSaveSettings(SettingContext* ctx, INT mode) {

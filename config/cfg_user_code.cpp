@@ -291,6 +291,9 @@ INT CfgSaveUserCodeIni(SettingContext* ctx) {
     const bool had = ReadIniCode(section, path, &held);
     const bool changed = held.inUse != fresh.inUse || lstrcmpW(held.code, fresh.code) != 0;
     if (!changed && (had || fresh.inUse == 0)) {
+        if (!hadFolder) {
+            RemoveDirectoryW(folder); // made for a save that keeps nothing
+        }
         return kCfgUserCodeKept; // nothing to keep: the ini is left as it is
     }
     const IniKeys before = ReadIniKeys(section, path);

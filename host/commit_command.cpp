@@ -12,6 +12,7 @@
 #include "config/cfg_settings_commit.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -46,6 +47,8 @@ int CommitRun(const HostArgs& args) {
     sheet.callerMode = device ? 0 : kCallerUpdate | kCallerCopy;
     sheet.output = device ? nullptr : output.data();
     sheet.outputHeld = device ? 0 : output.size();
+    // The printer's records are kept whole, or none of them.
+    platform::RegistryChange change;
     int rc = kExitOk;
     if (!CfgCommitDeviceSettingsPage(ctx)) {
         rc = Fail("the settings of printer \"" + printer +
@@ -61,8 +64,14 @@ int CommitRun(const HostArgs& args) {
                             StgDevmodeSize);
             }
         }
-        std::printf("stored items:\n");
-        PrintStoredItems(h);
+        if (rc == kExitOk && !change.Commit()) {
+            rc = Fail("the settings of printer \"" + printer +
+                      "\" were not stored: " + ErrorText(GetLastError()));
+        }
+        if (rc == kExitOk) {
+            std::printf("stored items:\n");
+            PrintStoredItems(h);
+        }
     }
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(h);

@@ -11,6 +11,8 @@
 
 #include "config/cfg_locks.h"
 #include "modules/option_list.h"
+#include "platform/kernel/profile.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -152,15 +154,29 @@ int DeviceSetRun(const HostArgs& args) {
     for (std::size_t i = 1; i < args.operands.size() && why.empty(); ++i)
         why = Apply(ctx, options, args.operands[i]);
     int rc = kExitOk;
+    bool store = false;
     if (!why.empty()) {
         rc = Fail("refused: " + why + "; nothing stored");
     } else if (PrintChanges(ctx, options, before) == 0) {
         std::printf("the installed options were already so; nothing to store\n");
-    } else if (!CommitDeviceSheet(ctx)) {
-        rc = Fail("the installed options of printer \"" + printer +
-                  "\" were not stored: the printer's store refused them");
     } else {
-        std::printf("stored as the printer's installed options (as the device sheet's OK does)\n");
+        store = true;
+    }
+    if (store) {
+        // The driver's files and the printer's records are kept together,
+        // whole, or none of them.
+        platform::ProfileBeginDeferredWrites();
+        platform::RegistryChange change;
+        const bool committed = CommitDeviceSheet(ctx);
+        if (!platform::ProfileEndDeferredWritesAfter(
+                [&] { return committed && change.Commit() ? TRUE : FALSE; })) {
+            const std::string full = DiskFullText();
+            rc = Fail("the installed options of printer \"" + printer + "\" were not stored" +
+                      (full.empty() ? ": the printer's store refused them" : full));
+        } else {
+            std::printf(
+                "stored as the printer's installed options (as the device sheet's OK does)\n");
+        }
     }
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(h);

@@ -173,8 +173,11 @@ bool NeedMachineRoot(int* exitCode);
 // The operands of the command line that runs (for the hints of a printer
 // not found).
 void NoteOperands(const std::vector<std::string>& operands);
-// The names of the machine's printers and connections.
+// The names of the machine's printers and connections (none when they
+// cannot be read).
 std::vector<std::string> PrinterNames();
+// The same, or false with the spooler's error when they cannot be read.
+bool ReadPrinterNames(std::vector<std::string>* names, DWORD* error);
 // Why printer NAME cannot be found, with the printers there are, a near
 // miss, or a quoting hint when the operands after NAME complete a
 // printer's name ("no such printer (did you mean 'X'?); the printers are

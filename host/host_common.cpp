@@ -181,18 +181,30 @@ void NoteOperands(const std::vector<std::string>& operands) {
     CommandOperands() = operands;
 }
 
-std::vector<std::string> PrinterNames() {
-    std::vector<std::string> names;
+bool ReadPrinterNames(std::vector<std::string>* names, DWORD* error) {
+    names->clear();
     DWORD count = 0, needed = 0;
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    if (EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count) || needed == 0)
-        return names;
+    if (EnumPrintersW(flags, nullptr, 4, nullptr, 0, &needed, &count))
+        return true;
+    *error = GetLastError();
+    if (*error != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+        return false;
     std::vector<BYTE> buffer(needed);
-    if (!EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count))
-        return names;
+    if (!EnumPrintersW(flags, nullptr, 4, buffer.data(), needed, &needed, &count)) {
+        *error = GetLastError();
+        return false;
+    }
     const auto* list = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i)
-        names.push_back(U(list[i].pPrinterName));
+        names->push_back(U(list[i].pPrinterName));
+    return true;
+}
+
+std::vector<std::string> PrinterNames() {
+    std::vector<std::string> names;
+    DWORD error = ERROR_SUCCESS;
+    ReadPrinterNames(&names, &error);
     return names;
 }
 

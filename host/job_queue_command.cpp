@@ -138,17 +138,28 @@ int JobListRun(const HostArgs& args) {
 // Cancels job jobId (shown as text); its exit status.
 int CancelJob(DWORD jobId, const std::string& text) {
     int rc = kExitOk;
+    std::vector<std::string> printers;
+    DWORD error = ERROR_SUCCESS;
+    if (!ReadPrinterNames(&printers, &error)) {
+        return Fail("cannot look for job " + text + ": " + ErrorText(error));
+    }
     // Job numbers are the machine's: the printer is the one that has it.
-    for (const std::string& name : PrinterNames()) {
+    for (const std::string& name : printers) {
         HANDLE h = nullptr;
         if (!OpenNamedPrinter(name, &h, &rc)) {
             return rc;
         }
         DWORD needed = 0;
         GetJobW(h, jobId, 1, nullptr, 0, &needed);
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        const DWORD asked = GetLastError();
+        if (asked != ERROR_INSUFFICIENT_BUFFER) {
             ClosePrinter(h);
-            continue;
+            if (asked == ERROR_INVALID_PARAMETER) {
+                continue; // not this printer's
+            }
+            // The spooler could not tell (its store unreadable, the disk full).
+            return Fail("cannot look for job " + text + " on printer \"" + name +
+                        "\": " + ErrorText(asked));
         }
         const BOOL done = SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE);
         const DWORD error = GetLastError();

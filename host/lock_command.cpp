@@ -13,6 +13,7 @@
 #include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -186,6 +187,8 @@ int LockRun(const HostArgs& args) {
                   "\" (locks: default, tray, media, print type, colour, N-up kind, duplex, "
                   "resolution)");
     } else {
+        // The lock's records are kept whole, or none of them.
+        platform::RegistryChange change;
         StgSetItemOfId(ctx, lock->lockItem, on ? 1 : 0);
         // The print type the lock keeps follows the printer's, as the
         // sheet's apply keeps it.
@@ -194,12 +197,16 @@ int LockRun(const HostArgs& args) {
         if (on && lock->lockItem == ItemId(kResolutionLockItem)) {
             StgSetItem(ctx, kLockedResolutionItem, CurrentResolutionCode(ctx));
         }
+        // Why the first store that failed did: the reason told.
+        DWORD why = ERROR_SUCCESS;
         if (on && lock->lockItem == ItemId(kDefaultLockItem)) {
             std::memcpy(ctx->work->lockDefaultBlock->bytes, ctx->settings->bytes,
                         sizeof ctx->settings->bytes);
             stored = CfgWriteLockDefaultData(h, ctx) != FALSE;
+            why = stored ? why : GetLastError();
         }
         if (on && !CfgSaveAdminLocks(h, ctx)) {
+            why = stored ? GetLastError() : why;
             stored = false;
         }
         CfgWriteStoredItems(h, ctx, 2, 0);
@@ -208,8 +215,13 @@ int LockRun(const HostArgs& args) {
                           CfgReadLockInfoBits(h, &bits[1], ItemId(kColorLockItem));
         // The lock items are the bits of the two bytes, the first from the default lock.
         const DWORD bit = lock->lockItem - ItemId(kDefaultLockItem);
-        if (!read || (((bits[bit / 8] >> (bit % 8)) & 1) != 0) != on) {
-            rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer + "\"");
+        const bool holds = read && (((bits[bit / 8] >> (bit % 8)) & 1) != 0) == on;
+        if (holds && !change.Commit()) {
+            rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer +
+                      "\": " + ErrorText(GetLastError()) + "; nothing stored");
+        } else if (!holds) {
+            rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer + "\"" +
+                      (why != ERROR_SUCCESS ? ": " + ErrorText(why) : std::string()));
         } else {
             std::printf("%s %s of printer \"%s\"\n",
                         on ? "locked:" : "unlocked:", LockTitle(ctx, *lock).c_str(),

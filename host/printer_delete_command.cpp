@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 
 #include <cstdio>
@@ -284,10 +285,23 @@ int PrinterDeleteRun(const HostArgs& args) {
     WCHAR folder[MAX_PATH] = {};
     const DWORD folderLength = CfgGetWorkFolderByHandle(folder, MAX_PATH, h);
     const bool connection = name.rfind("\\\\", 0) == 0;
+    // The printer's records and its notification entry go together or not
+    // at all; its files follow once they are gone.  The settings mutex is
+    // taken first, as every writer of the driver's settings takes it before
+    // the registry, so that none waits for the other.
+    const CfgGlobalMutexScope changing(nullptr);
+    platform::RegistryChange change;
     // The driver hears of the deletion while the printer is still there.
-    const BOOL deleted = connection ? DeletePrinterConnectionW(wide.data()) : DeletePrinter(h);
-    const DWORD error = GetLastError();
+    BOOL deleted = connection ? DeletePrinterConnectionW(wide.data()) : DeletePrinter(h);
+    DWORD error = GetLastError();
     ClosePrinter(h);
+    if (deleted && !connection) {
+        ForgetNotification(wide);
+    }
+    if (deleted && !change.Commit()) {
+        deleted = FALSE;
+        error = GetLastError();
+    }
     if (!deleted) {
         return Fail(cannot + (error == ERROR_INVALID_PRINTER_STATE
                                   ? "a job of it is being printed now"
@@ -295,7 +309,6 @@ int PrinterDeleteRun(const HostArgs& args) {
     }
     Removed removed;
     if (!connection) {
-        ForgetNotification(wide);
         if (folderLength > 0) {
             std::u16string work(folder, folderLength);
             while (!work.empty() && work.back() == u'\\') {

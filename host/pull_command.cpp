@@ -13,6 +13,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/security.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
@@ -155,6 +156,9 @@ int ServerConfigRun(const HostArgs& args) {
         if (error)
             return Fail("cannot install " + U(kServerLibraryName) + ": " + error.message());
     }
+    // The key and its value are kept together; a library this command put
+    // there goes again when they cannot be.
+    platform::RegistryChange change;
     rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kServerPullKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                          &key, nullptr);
     if (rc == ERROR_SUCCESS) {
@@ -163,8 +167,13 @@ int ServerConfigRun(const HostArgs& args) {
                             reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
     }
-    if (rc != ERROR_SUCCESS)
+    if (rc == ERROR_SUCCESS && !change.Commit())
+        rc = static_cast<LSTATUS>(GetLastError());
+    if (rc != ERROR_SUCCESS) {
+        if (on && !libraryExists)
+            DeleteFileW(library.c_str());
         return Fail("cannot set " + U(kServerPullValue) + ": " + ErrorText(rc));
+    }
     if (!on)
         DeleteFileW(library.c_str());
     std::printf("server configuration pull: %s (%s %s, %s = %d)\n", on ? "on" : "off",

@@ -19,6 +19,7 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -232,6 +233,8 @@ int LoadRun(const HostArgs& args) {
     if (ctx == nullptr) {
         return exitCode;
     }
+    // What the load stores in the printer's records is kept whole, or none of it.
+    platform::RegistryChange change;
     const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
     LoadLog log;
     log.ctx = ctx;
@@ -312,6 +315,10 @@ int LoadRun(const HostArgs& args) {
     PrintSkippedKeys(ctx, path, log, args.Has("--verbose"));
     std::printf("%d setting%s changed\n", changed, changed == 1 ? "" : "s");
     rc = StoreDefaultDevmode(ctx, ctx->settings->bytes);
+    if (rc == kExitOk && !change.Commit()) {
+        rc = Fail("cannot store the settings read from \"" + U(path) +
+                  "\": " + ErrorText(GetLastError()) + "; nothing stored");
+    }
     if (rc == kExitOk) {
         std::printf("stored as the printer's default device mode\n");
     }

@@ -372,6 +372,10 @@ void PlayNext(SheetRun& run) {
         platform::Utf16ToUtf8(title, text);
         std::printf("sheet \"%s\"\n", text.c_str());
         ListPages(run, ctx);
+        // What the sheet told as it opened (the choices of the device mode
+        // it opened on that the printer no longer offers).
+        for (const std::string& line : platform::TakeWindowLog(0))
+            std::printf("  %s\n", line.c_str());
     }
     if (page != nullptr && page->pageId != run.shown) {
         run.shown = page->pageId;

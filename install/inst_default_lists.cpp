@@ -17,6 +17,7 @@
 #include "install/inst_driver_files.h"
 #include "install/inst_text.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
@@ -466,8 +467,15 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
     } else if (mode != 1) {
         return TRUE;
     }
+    // The list is cleared and written again with the mark in one
+    // replacement of the driver ini: a disk that fills half way leaves the
+    // list as it was, never cut short, and the refresh comes again.
+    zelp::platform::ProfileBeginDeferredWrites();
     InstReconcileBatchPresets(ctx, FALSE);
     CfgWriteIniString(printer, u"PresetRefresh", u"1", driverIni);
+    if (!zelp::platform::ProfileEndDeferredWrites()) {
+        return FALSE;
+    }
     DWORD one = 1;
     std::u16string value = u"PresetRefresh";
     SetPrinterDataW(ctx->printer, value.data(), REG_BINARY, reinterpret_cast<BYTE*>(&one),

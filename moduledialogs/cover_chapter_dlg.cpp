@@ -16,11 +16,13 @@
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kinds.h"
+#include "ui/ui_draw.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,9 +59,15 @@ constexpr const WCHAR* kRowPlaceholder = u"ABCDEFG";
 constexpr WORD kKindStrings[4] = {906, 907, 908, 13535};
 constexpr WORD kPrintStrings[3] = {915, 909, 910};
 constexpr LONG kChapterKindRange = 3;
-// Cell starts in 320ths of the row's left + right.
+// Cell starts in 320ths of the row's left + right (the numbers' column
+// starts at the row's left).
 constexpr LONG kCellStarts[5] = {0, 24, 50, 142, 246};
 constexpr LONG kCellScale = 320;
+// Pixels between a cell's text and its lines: beside the text, and above
+// and below it in a row (a row is as tall as its text, the room and its
+// line).
+constexpr LONG kCellRoom = 3;
+constexpr LONG kRowRoom = 2;
 
 // A tray suffix: three blanks and the string.
 void AppendSuffix(SettingContext* ctx, WCHAR* text, DWORD capacity, WORD stringId) {
@@ -156,6 +164,24 @@ INT FillChapterTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* c
 
 // WM_INITDIALOG of a chapter list box: one placeholder row per usable
 // entry, drawn by the owner.
+// The rows at least as tall as their text with room above and below it
+// and the line under it, each whole in sight.
+void SizeChapterRows(HWND list) {
+    HDC dc = GetDC(list);
+    if (dc == nullptr) {
+        return;
+    }
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (oldFont != nullptr) {
+        SelectObject(dc, oldFont);
+    }
+    ReleaseDC(list, dc);
+    UiShowWholeRows(list, static_cast<LONG>(tm.tmHeight) + 2 * kRowRoom + 1);
+}
+
 INT FillChapterList(SettingContext* ctx, ControlRecord* control) {
     if (control->hwnd != nullptr) {
         SendMessageW(control->hwnd, LB_RESETCONTENT, 0, 0);
@@ -166,6 +192,7 @@ INT FillChapterList(SettingContext* ctx, ControlRecord* control) {
         for (WORD i = 0; i < rows; ++i) {
             SendMessageW(control->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kRowPlaceholder));
         }
+        SizeChapterRows(control->hwnd);
         SendMessageW(control->hwnd, LB_SETCURSEL, 0, 0);
         InvalidateRect(control->hwnd, nullptr, FALSE);
     }
@@ -308,6 +335,10 @@ INT FmCoverPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
 
 // --- Chapter pages -------------------------------------------------------------------------
 
+// A row of the chapter table: its number in a column drawn as the table's
+// header (the button face behind it, centred), then the page, kind, tray
+// and print cells, each text kept clear of the lines between the cells and
+// of the line under the row.
 INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
                          const DRAWITEMSTRUCT* draw) {
     if (draw == nullptr || draw->hDC == nullptr) {
@@ -321,7 +352,7 @@ INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
         const INT back = tab ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
         const INT fore = tab ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
         const COLORREF oldBack = SetBkColor(dc, GetSysColor(back));
-        SetTextColor(dc, GetSysColor(fore));
+        const COLORREF oldText = SetTextColor(dc, GetSysColor(fore));
 
         ChapterEntry entry{};
         const ChapterEntry* list = FmEnsureChapterList(ctx);
@@ -333,7 +364,8 @@ INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
 
         const LONG width = item.left + item.right;
         LONG starts[5];
-        for (INT c = 0; c < 5; ++c) {
+        starts[0] = item.left;
+        for (INT c = 1; c < 5; ++c) {
             starts[c] = width * kCellStarts[c] / kCellScale;
         }
         for (INT c = 0; c < 5; ++c) {
@@ -343,7 +375,17 @@ INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
             const auto length = static_cast<INT>(cells[c].size());
             GetTextExtentPoint32W(dc, cells[c].c_str(), length, &size);
             const LONG y = item.top + ((item.bottom - 1 - item.top) - size.cy) / 2;
-            ExtTextOutW(dc, starts[c], y, ETO_CLIPPED | ETO_OPAQUE, &cell, cells[c].c_str(),
+            LONG x = std::min(starts[c] + kCellRoom, cell.right);
+            if (c == 0) {
+                // the header column: the row's number centred on the face
+                SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+                SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+                x = std::max(cell.left + (cell.right - cell.left - size.cx) / 2, cell.left);
+            } else if (c == 1) {
+                SetBkColor(dc, GetSysColor(back));
+                SetTextColor(dc, GetSysColor(fore));
+            }
+            ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &cell, cells[c].c_str(),
                         static_cast<UINT>(length), nullptr);
         }
         for (INT c = 1; c < 5; ++c) {
@@ -353,7 +395,7 @@ INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
         MoveToEx(dc, item.left, item.bottom - 1, nullptr);
         LineTo(dc, item.right, item.bottom - 1);
 
-        SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+        SetTextColor(dc, oldText);
         SetBkColor(dc, oldBack);
     }
     if ((draw->itemAction & ODA_FOCUS) != 0 || (draw->itemState & ODS_FOCUS) != 0) {

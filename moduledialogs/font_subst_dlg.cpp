@@ -13,6 +13,7 @@
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
+#include "ui/ui_draw.h"
 #include "ui/ui_page_refresh.h"
 
 #include <algorithm>
@@ -241,6 +242,7 @@ void FillDeviceList(SettingContext* ctx, PageRecord* page, ControlRecord* contro
         }
     }
     Send(list, WM_SETREDRAW, TRUE);
+    UiShowWholeRows(list, 0);
     ChooseSubstitute(ctx, page);
     InvalidateRect(list, nullptr, TRUE);
 }
@@ -255,6 +257,7 @@ void FillFaceList(SettingContext* ctx, PageRecord* page, ControlRecord* control)
     EnumFontFamiliesW(dc, nullptr, FmFontEnumProc, reinterpret_cast<LPARAM>(&param));
     ReleaseDC(nullptr, dc);
     Send(list, WM_SETREDRAW, TRUE);
+    UiShowWholeRows(list, 0);
     Send(list, LB_SETCURSEL, 0);
     Row first{};
     if (RowText(list, 0, first)) {

@@ -44,9 +44,15 @@ constexpr WORD kPictureOnGreyed = 7004;
 constexpr WORD kPictureOrient = 6193;
 constexpr WORD kPictureOrientOther = 6194;
 constexpr INT kTrayColumns = 4;
+constexpr INT kOrientationColumn = 2;
 constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
-// Pixels a column keeps after its widest text.
-constexpr LONG kColumnPad = 6;
+// Pixels a cell keeps before its text (off the list's border and the
+// column before), and a column but the last after its widest text: the
+// texts of two columns stand kCellRoom + kColumnPad apart.
+constexpr LONG kCellRoom = 3;
+constexpr LONG kColumnPad = 5;
+// Pixels a check box of the option list keeps off the list's border.
+constexpr LONG kCheckRoom = 3;
 
 constexpr SettingItem kMachineTypeFeedItem = SettingItem::zdmMachineTypeFeed;
 constexpr SettingItem kRemoteOutputItem = SettingItem::zdmOutputOptionTypeRemote;
@@ -122,12 +128,13 @@ void ShowTray(SettingContext* ctx, PageRecord* page) {
     ShowOption(ctx, page, kLockCheck, TrayOption(ctx, kTrayLockFirst, t));
 }
 
-void DrawCell(HDC dc, const RECT& cell, const WCHAR* text) {
+// A cell's text, vertically centred, from `room` pixels past its left.
+void DrawCell(HDC dc, const RECT& cell, const WCHAR* text, LONG room = 0) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const INT y = cell.top + (cell.bottom - cell.top - static_cast<INT>(tm.tmHeight)) / 2;
-    ExtTextOutW(dc, cell.left, y, ETO_CLIPPED | ETO_OPAQUE, &cell, text,
-                static_cast<UINT>(std::char_traits<WCHAR>::length(text)), nullptr);
+    ExtTextOutW(dc, std::min(cell.left + room, cell.right), y, ETO_CLIPPED | ETO_OPAQUE, &cell,
+                text, static_cast<UINT>(std::char_traits<WCHAR>::length(text)), nullptr);
 }
 
 const WCHAR* StringText(SettingContext* ctx, DWORD id) {
@@ -157,9 +164,11 @@ LRESULT DrawOptionRow(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         GetTextMetricsW(item->hDC, &tm);
         RECT cell = item->rcItem;
         UiFillSolidRect(item->hDC, &cell, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
-        cell.left += 2 * static_cast<INT>(tm.tmHeight);
+        cell.left += kCheckRoom + 2 * static_cast<INT>(tm.tmHeight);
         DrawCell(item->hDC, cell, StringText(ctx, key));
-        UiDrawImage(ctx, page, control, item->hDC, &item->rcItem, 0, 0,
+        RECT box = item->rcItem;
+        box.left = std::min(box.left + kCheckRoom, box.right);
+        UiDrawImage(ctx, page, control, item->hDC, &box, 0, 0,
                     reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kPictureFlags,
                     FALSE);
         SetTextColor(item->hDC, oldText);
@@ -270,11 +279,25 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         SelectObject(dc, oldFont);
     }
     ReleaseDC(list, dc);
+    // the room of a row: inside the list's border
     RECT client{};
     GetClientRect(list, &client);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    if (rows > 0 && SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) != 0) {
+        client.left = row.left;
+        client.right = row.right;
+    }
     LONG total = 0;
-    for (const LONG w : widths) {
-        total += w + kColumnPad;
+    // (the orientation picture keeps its own margins, as wide as a row is
+    // high)
+    auto columnWidth = [&](INT i) {
+        if (i == kOrientationColumn) {
+            return widths[i];
+        }
+        return kCellRoom + widths[i] + (i + 1 < kTrayColumns ? kColumnPad : 0);
+    };
+    for (INT i = 0; i < kTrayColumns; ++i) {
+        total += columnWidth(i);
     }
     if (total > client.right - client.left) {
         widths[1] = shortPapers;
@@ -283,12 +306,12 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
     for (INT i = 0; i < kTrayColumns; ++i) {
         if (columns) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
-                         MAKELPARAM(widths[i] + kColumnPad, 0));
+                         MAKELPARAM(columnWidth(i), 0));
             continue;
         }
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-        column.cx = widths[i] + kColumnPad;
+        column.cx = columnWidth(i);
         column.pszText = captions[i];
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(&column));
@@ -374,8 +397,8 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 cell.left + static_cast<LONG>(SendMessageW(item->hwndItem, LVM_GETCOLUMNWIDTH,
                                                            static_cast<WPARAM>(column), 0));
             if (column == 0) {
-                DrawCell(item->hDC, cell, name);
-            } else if (column == 2) {
+                DrawCell(item->hDC, cell, name, kCellRoom);
+            } else if (column == kOrientationColumn) {
                 UiFillSolidRect(item->hDC, &cell, back);
                 const bool turned = TrayOption(ctx, kTrayOrientFirst, t) != 0;
                 const bool other = StgGetItem(ctx, kMachineTypeFeedItem) == 1;
@@ -386,10 +409,10 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             } else if (column == 1) {
                 WCHAR paper[kTextBufferChars]{};
                 UiFitPaperName(item->hDC, TrayCellText(ctx, page, t, column),
-                               cell.right - cell.left, paper, kTextBufferChars);
-                DrawCell(item->hDC, cell, paper);
+                               cell.right - cell.left - kCellRoom, paper, kTextBufferChars);
+                DrawCell(item->hDC, cell, paper, kCellRoom);
             } else {
-                DrawCell(item->hDC, cell, TrayCellText(ctx, page, t, column));
+                DrawCell(item->hDC, cell, TrayCellText(ctx, page, t, column), kCellRoom);
             }
             cell.left = cell.right;
         }

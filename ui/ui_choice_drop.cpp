@@ -5,16 +5,24 @@
 
 #include "description/node_queries.h"
 #include "platform/user/window_template.h"
+#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
+#include "settings/item_format.h"
+#include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/option_lists.h"
 #include "settings/page_ids.h"
+#include "settings/public_devmode.h"
+#include "settings/settings_block.h"
 #include "settings/ui_records.h"
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,6 +109,17 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
     return found;
 }
 
+// The notice of choices turned off, naming them.
+void ShowDropped(SettingContext* ctx, HWND owner, const std::u16string& names) {
+    MessageBoxRequest request{};
+    request.messageId = kUiMessageChoicesDropped;
+    request.iconFlags = MB_ICONINFORMATION;
+    request.buttonFlags = MB_OK;
+    request.insertKind = kInsertText;
+    request.inserts = names.c_str();
+    UiComposeMessageBox(ctx, &request, owner);
+}
+
 } // namespace
 
 UiChoices UiTakeChoices(SettingContext* ctx) {
@@ -117,8 +136,31 @@ UiChoices UiTakeChoices(SettingContext* ctx) {
     return taken;
 }
 
+namespace {
+
+// Whether a notice's text names a caption, letter case aside.
+bool Names(const WCHAR* text, const std::u16string& caption) {
+    if (text == nullptr || caption.empty()) {
+        return false;
+    }
+    const auto lower = [](char16_t ch) {
+        return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch;
+    };
+    std::u16string said;
+    for (const WCHAR* at = text; *at != 0; ++at) {
+        said.push_back(lower(static_cast<char16_t>(*at)));
+    }
+    std::u16string name;
+    for (const char16_t ch : caption) {
+        name.push_back(lower(ch));
+    }
+    return said.find(name) != std::u16string::npos;
+}
+
+} // namespace
+
 INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
-                        const ItemRecord* changed, bool tellTurnedOff) {
+                        const ItemRecord* changed, bool tellTurnedOff, const WCHAR* shown) {
     // The notice's own loop must not drop again what it tells.
     static thread_local bool telling = false;
     if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr || telling) {
@@ -154,7 +196,9 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
                             [&](const ShownSwitch& s) { return s.item == item; })) {
                 continue;
             }
-            tell(page, control);
+            if (!Names(shown, CaptionOf(ctx, page, control))) {
+                tell(page, control);
+            }
             // told once, at its first control
             before.on.erase(std::find(before.on.begin(), before.on.end(), item));
         }
@@ -163,13 +207,119 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
         return 0;
     }
     telling = true;
-    MessageBoxRequest request{};
-    request.messageId = kUiMessageChoicesDropped;
-    request.iconFlags = MB_ICONINFORMATION;
-    request.buttonFlags = MB_OK;
-    request.insertKind = kInsertText;
-    request.inserts = names.c_str();
-    UiComposeMessageBox(ctx, &request, owner);
+    ShowDropped(ctx, owner, names);
     telling = false;
     return dropped;
+}
+
+namespace {
+
+constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
+constexpr INT kTrayTextChars = 128;
+
+// The settings each document sheet's device mode came with, by its
+// context, until its first page compares them with what the merge kept.
+std::mutex gHandedInLock;
+std::map<const SettingContext*, std::unique_ptr<SettingsBlock>>& HandedIn() {
+    static std::map<const SettingContext*, std::unique_ptr<SettingsBlock>> handed;
+    return handed;
+}
+
+// The settings as the caller's private part came, before the merge's rules.
+void KeepPrivatePart(void* user, SettingContext* ctx, StgMergeStep step) {
+    if (step == kMergeStepPrivate) {
+        *static_cast<SettingsBlock*>(user) = *ctx->settings;
+    }
+}
+
+// The tray the settings hold, as its list shows it.
+std::u16string TrayText(SettingContext* ctx) {
+    for (WORD p = 0; p < ctx->pages.count; ++p) {
+        const PageRecord& page = ctx->pages.first[p];
+        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
+            const ControlRecord& control = page.controls[c];
+            if (control.item != nullptr && static_cast<DWORD>(control.item->id) == kTrayItem &&
+                control.symbol != 0) {
+                WCHAR text[kTrayTextChars]{};
+                StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
+                return text;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, DWORD flags) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return StgMergeDevmode(ctx, input, held, flags);
+    }
+    // A stored device mode is the context's own settings before the merge.
+    auto handed = std::make_unique<SettingsBlock>(*ctx->settings);
+    const StgMergeObserver observer{KeepPrivatePart, handed.get()};
+    if (!StgMergeDevmodeObserved(ctx, input, held, flags, &observer)) {
+        return FALSE;
+    }
+    // The tray as the caller's public field gives it (the merge turns a
+    // tray the printer lost to another before the private part is read).
+    LONG_PTR tray = 0;
+    ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
+    if (trayRecord != nullptr &&
+        StgCallerPublicValue(static_cast<const BYTE*>(input), input != nullptr ? held : 0,
+                             kTrayItem, &tray)) {
+        SettingsBlock* merged = ctx->settings;
+        ctx->settings = handed.get();
+        StgWriteRaw(ctx, trayRecord, tray);
+        ctx->settings = merged;
+    }
+    const std::lock_guard<std::mutex> hold(gHandedInLock);
+    HandedIn()[ctx] = std::move(handed);
+    return TRUE;
+}
+
+void UiTellHandedInDrops(SettingContext* ctx, HWND owner) {
+    std::unique_ptr<SettingsBlock> handed;
+    {
+        const std::lock_guard<std::mutex> hold(gHandedInLock);
+        const auto found = HandedIn().find(ctx);
+        if (found == HandedIn().end()) {
+            return;
+        }
+        handed = std::move(found->second);
+        HandedIn().erase(found);
+    }
+    if (ctx->work == nullptr || ctx->pages.first == nullptr) {
+        return;
+    }
+    // The switches and the tray as they came, then as the sheet holds them.
+    SettingsBlock* merged = ctx->settings;
+    ctx->settings = handed.get();
+    const std::vector<ShownSwitch> came = SwitchesOn(ctx);
+    ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
+    const LONG_PTR trayCame = trayRecord != nullptr ? StgReadRaw(ctx, trayRecord) : 0;
+    const std::u16string trayCameText = TrayText(ctx);
+    ctx->settings = merged;
+    const std::vector<ShownSwitch> now = SwitchesOn(ctx);
+    std::u16string names;
+    for (const ShownSwitch& s : came) {
+        if (std::none_of(now.begin(), now.end(),
+                         [&](const ShownSwitch& n) { return n.item == s.item; })) {
+            const std::u16string caption = CaptionOf(ctx, *s.page, *s.control);
+            if (!caption.empty()) {
+                names += (names.empty() ? u"" : u", ") + caption;
+            }
+        }
+    }
+    if (trayRecord != nullptr && StgReadRaw(ctx, trayRecord) != trayCame && !trayCameText.empty()) {
+        names += (names.empty() ? u"" : u", ") + trayCameText;
+    }
+    if (!names.empty()) {
+        ShowDropped(ctx, owner, names);
+    }
+}
+
+void UiForgetHandedInDrops(const SettingContext* ctx) {
+    const std::lock_guard<std::mutex> hold(gHandedInLock);
+    HandedIn().erase(ctx);
 }

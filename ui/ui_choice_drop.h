@@ -8,6 +8,7 @@
 #include "platform/user/window.h"
 #include "settings/setting_context.h"
 
+#include <cstddef>
 #include <vector>
 
 // The notice: a format of the captions of the switches turned off.
@@ -27,6 +28,20 @@ UiChoices UiTakeChoices(SettingContext* ctx);
 // each of its controls and was not so before, and with tellTurnedOff also
 // names each switch that was on before and the change's rules turned off
 // (but the changed item itself); all of them in one notice owned by
-// `owner`.  Answers how many were told.
+// `owner`.  A switch whose caption the notice the change already showed
+// (`shown`, or null) names is not named again.  Answers how many were told.
 INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
-                        const ItemRecord* changed, bool tellTurnedOff);
+                        const ItemRecord* changed, bool tellTurnedOff,
+                        const WCHAR* shown = nullptr);
+
+// A document sheet opened on a device mode (handed in by the program, or
+// the printer's stored one) made before a unit was removed: the open's
+// merge takes away what the printer no longer offers.  UiMergeHandedIn runs
+// that merge (StgMergeDevmode's arguments) and keeps the settings as the
+// device mode gave them.  UiTellHandedInDrops, once the sheet's first page
+// is up (owner), names each switch that came on and is off now, and a tray
+// that came and was replaced, in the notice of choices turned off;
+// UiForgetHandedInDrops forgets what a sheet closed or never shown kept.
+BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, DWORD flags);
+void UiTellHandedInDrops(SettingContext* ctx, HWND owner);
+void UiForgetHandedInDrops(const SettingContext* ctx);

@@ -27,6 +27,8 @@
 #include "ui/ui_tooltip.h"
 #include "uicommon/ui_strings.h"
 
+#include <string>
+
 namespace {
 
 constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
@@ -147,11 +149,13 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return 0;
     }
     INT answer = IDOK;
+    std::u16string shown; // the notice's text
     if (control->kind == KindId(ControlKind::NumericEdit)) {
         PostMessageW(page->hwnd, kUiShowPostedAlert, control->controlId,
                      reinterpret_cast<LPARAM>(entry));
     } else {
         answer = UiShowConflictMessage(ctx, entry, page->hwnd);
+        shown.assign(ctx->work->workText);
     }
     const WORD button = static_cast<WORD>(answer);
     const WORD stringId = MessageStringId(entry);
@@ -166,8 +170,12 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
     if ((style == kStyleOkCancel && answer == IDOK) ||
         (style == kStyleOk && icon == kIconInformation)) {
         DscRunAlertAction(node, entry, button, ctx);
-        FollowPreset(ctx, page, presetBefore);
-        UiDropHiddenChoices(ctx, page->hwnd, choicesBefore, control->item, false);
+        const bool presetFollowed = FollowPreset(ctx, page, presetBefore);
+        // What the change's rules turned off beyond what the notice just
+        // shown names (a tray that does not hold the paper takes staple
+        // off) is named too.
+        UiDropHiddenChoices(ctx, page->hwnd, choicesBefore, control->item, !presetFollowed,
+                            shown.c_str());
         return 0;
     }
     if (set == 1) {

@@ -221,3 +221,30 @@ const ControlImageSize* UiFindMeasureEntry(DWORD controlId) {
     }
     return nullptr;
 }
+
+void UiShowWholeRows(HWND list, LONG leastRow) {
+    if (list == nullptr) {
+        return;
+    }
+    const auto least =
+        leastRow > 0 ? leastRow : static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT window{};
+    RECT client{};
+    RECT first{};
+    GetWindowRect(list, &window);
+    GetClientRect(list, &client);
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    if (least <= 0 || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(top),
+                                   reinterpret_cast<LPARAM>(&first)) == LB_ERR) {
+        return;
+    }
+    const LONG border = first.top - client.top;
+    const LONG inside = (client.bottom - client.top) - 2 * border;
+    const LONG rows = std::max<LONG>(inside / least, 1);
+    const LONG row = std::max(inside / rows, least);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(row, 0));
+    const LONG height =
+        rows * row + 2 * border + (window.bottom - window.top) - (client.bottom - client.top);
+    SetWindowPos(list, nullptr, 0, 0, window.right - window.left, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -28,6 +28,13 @@ void UiFillSolidRect(HDC dc, const RECT* rect, COLORREF colour);
 // width and its height.
 void UiMeasureText(HDC dc, LPCWSTR text, SIZE* size);
 
+// Rows of an owner-drawn list box that show whole: the rows at least
+// `leastRow` pixels tall (0: as tall as they are), sharing the list's
+// height inside its border out among the whole rows it holds, and the list
+// as tall as those rows (it gives up the pixels left over).  No row is cut
+// at the list's foot; the scroll bar reaches the others.
+void UiShowWholeRows(HWND list, LONG leastRow);
+
 // The drawing context lent while a control paints (WorkArea::keptDrawHandle)
 // when there is one, else the window's own clipped to its client area;
 // given back with UiReleaseDrawDc (which keeps a lent one).

@@ -27,6 +27,7 @@
 #include "settings/private_devmode.h"
 #include "settings/settings_block.h"
 #include "settings/settings_build.h"
+#include "ui/ui_choice_drop.h"
 #include "ui/ui_entry.h"
 
 namespace {
@@ -194,7 +195,10 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         held = request.inputHeld;
     }
     if (merge) {
-        if (!StgMergeDevmode(ctx, input, held, mergeFlags)) {
+        // (a document sheet tells what the merge takes away of the device
+        // mode it opens on)
+        if (!(sheet ? UiMergeHandedIn(ctx, input, held, mergeFlags)
+                    : StgMergeDevmode(ctx, input, held, mergeFlags))) {
             StgCloseContext(ctx);
             return nullptr;
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "config/cfg_preset_list.h"
@@ -39,6 +40,8 @@ constexpr SettingItem kItemOutputTray = SettingItem::zdmOutputTrayID;
 constexpr SettingItem kItemMediaType = SettingItem::zdmMediaType;
 constexpr SettingItem kItemHiddenFunc13 = SettingItem::zdmHiddenFunc13;
 constexpr SettingItem kItemHiddenFunc14 = SettingItem::zdmHiddenFunc14;
+constexpr SettingItem kItemPagesOnSheet = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kItemPagesLayout = SettingItem::zdmNUPType;
 constexpr WORD kCheckOn = 7003;
 constexpr WORD kCheckOff = 7001;
 constexpr WORD kCheckOnDim = 7004;
@@ -334,6 +337,58 @@ void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     DrawTextW(item->hDC, name, -1, &text, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetBkMode(item->hDC, oldMode);
     SetTextColor(item->hDC, oldText);
+}
+
+// A preset's tile that prints several pages on each sheet shows the sheet
+// as it prints: the picture of its layout (the one the layout page's list
+// shows for the preset's order of pages), as large as the picture leaves
+// room for in whole steps, at most twice its size, centred.  False when
+// the preset prints a page on each sheet, or its layout has no picture.
+bool DrawPagesOnSheet(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
+                      const RECT& place, COLORREF back) {
+    constexpr LONG kLargest = 2;
+    if (StgGetItem(ctx, kItemPagesOnSheet) == 0) {
+        return false;
+    }
+    const auto layout = static_cast<DWORD>(StgGetItemOption(ctx, kItemPagesLayout));
+    DWORD size = 0;
+    const BYTE* dib = UiLoadBitmapResource(ctx, layout, &size);
+    if (dib == nullptr || size < sizeof(BITMAPINFOHEADER)) {
+        return false;
+    }
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, dib, sizeof header);
+    const LONG width = header.biWidth;
+    const LONG height = std::abs(header.biHeight);
+    const LONG roomX = place.right - place.left;
+    const LONG roomY = place.bottom - place.top;
+    if (width <= 0 || height <= 0 || width > roomX || height > roomY) {
+        return false;
+    }
+    const LONG scale = std::min({kLargest, roomX / width, roomY / height});
+    HDC sheet = CreateCompatibleDC(dc);
+    HBITMAP bits = sheet != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    if (bits == nullptr) {
+        if (sheet != nullptr) {
+            DeleteDC(sheet);
+        }
+        return false;
+    }
+    HGDIOBJ oldBits = SelectObject(sheet, bits);
+    const RECT whole{0, 0, width, height};
+    UiFillSolidRect(sheet, &whole, back);
+    const DWORD keptBack = UiPictureWork(ctx)->imageBackColour;
+    ctx->work->imageBackColour = back;
+    UiDrawImage(ctx, page, control, sheet, &whole, 0, 0,
+                reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(layout)), kLayerTransparent, TRUE);
+    ctx->work->imageBackColour = keptBack;
+    const LONG x = place.left + (roomX - width * scale) / 2;
+    const LONG y = place.top + (roomY - height * scale) / 2;
+    StretchBlt(dc, x, y, width * scale, height * scale, sheet, 0, 0, width, height, SRCCOPY);
+    SelectObject(sheet, oldBits);
+    DeleteObject(bits);
+    DeleteDC(sheet);
+    return true;
 }
 
 // The image of an option of an owner-drawn drop-down: none, the entries
@@ -742,7 +797,9 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
                 }
             }
             RECT picture{r.left, r.top, r.right, band.top};
-            UiPaintOptionPreview(ctx, page, companion, dc, &picture);
+            if (!DrawPagesOnSheet(ctx, page, control, dc, picture, back)) {
+                UiPaintOptionPreview(ctx, page, companion, dc, &picture);
+            }
             ctx->work->imageBackColour = keptBack;
         }
         FmPopSettingsHistory(ctx, 1);

@@ -893,6 +893,11 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
                 if (ctx->work->firstPageId == 0) {
                     ctx->work->firstPageId = page->pageId;
                 }
+                // What the device mode the sheet opened on held and the
+                // printer no longer offers, told once its first page is up
+                // (a context a sheet shown again at once takes has its
+                // first page already).
+                PostMessageW(window, kUiTellHandedIn, 0, 0);
             }
             UiBindControls(ctx, page);
         }
@@ -976,6 +981,9 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case kUiLayoutPage:
         UiLayoutPage(ctx, window);
+        return 0;
+    case kUiTellHandedIn:
+        UiTellHandedInDrops(ctx, window);
         return 0;
     case WM_RBUTTONUP:
     case WM_MOUSEMOVE:

@@ -11,6 +11,7 @@ inline constexpr WORD kCommandClose = 8;
 
 // Engine messages and commands.
 constexpr UINT kUiLayoutPage = WM_APP + 6;
+constexpr UINT kUiTellHandedIn = WM_APP + 9; // the first page is up: tell what the open took
 constexpr WORD kUiPressSheetOk = 32771;
 constexpr WORD kUiSaveNewPreset = 11111;
 constexpr WORD kUiOverwritePreset = 22222;

@@ -20,6 +20,7 @@
 #include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_block.h"
+#include "ui/ui_choice_drop.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_property_pages.h"
 #include "uicommon/ui_message_box.h"
@@ -138,6 +139,7 @@ void CloseSheetContext(PROPSHEETUI_INFO* info, SettingContext* ctx) {
     const bool accepted = ctx->work->acceptFlag == 1;
     std::free(sheet.deviceOptionCopy);
     sheet.deviceOptionCopy = nullptr;
+    UiForgetHandedInDrops(ctx);
     sheet.hostCallback = nullptr;
     sheet.hostHandle = nullptr;
     info->UserData = 0;
@@ -210,6 +212,7 @@ LONG OpenDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
         InstApplyBidiDefaultTrays(ctx);
         copy = std::calloc(1, StgSettingsBlockSize);
         if (copy == nullptr) {
+            UiForgetHandedInDrops(ctx);
             StgCloseContext(ctx);
             return -1;
         }
@@ -312,10 +315,13 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingContext* ctx) {
         SendDeviceJobValues(ctx);
         CfgCommitDeviceItems(ctx);
         failed = ctx->work->sheet.saveError;
-        ExportDeviceSetup(ctx);
-        InstRefreshBatchPresets(ctx, 1);
-        if (InstCanStoreBidiInPrinterData(ctx)) {
-            InstClearDeviceCache(ctx);
+        // What follows the settings is kept only when they were.
+        if (failed == 0) {
+            ExportDeviceSetup(ctx);
+            InstRefreshBatchPresets(ctx, 1);
+            if (InstCanStoreBidiInPrinterData(ctx)) {
+                InstClearDeviceCache(ctx);
+            }
         }
         if (failed != 0) {
             UiShowSystemError(ctx, failed, nullptr);

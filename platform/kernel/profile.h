@@ -17,6 +17,8 @@
 
 #include "platform/kernel/types.h"
 
+#include <functional>
+
 extern "C" {
 
 // The value of key in section, or the default (null: empty) without its
@@ -75,10 +77,18 @@ namespace zelp::platform {
 // once, in the order first touched, replaying the writes on the file as it
 // then is.  The thread's own reads see the held writes; other threads and
 // processes see them after the end, so a caller holds its own lock around
-// the scope when others may write the same files.  The end answers FALSE
-// with the last error of the first file that could not be written.
+// the scope when others may write the same files.  The end writes every
+// file's new text beside it before any takes its file's place: a file that
+// cannot be written (the disk full) leaves every file as it was, and the
+// end answers FALSE with that file's last error.
 ZELP_PLATFORM_API void ProfileBeginDeferredWrites();
 ZELP_PLATFORM_API BOOL ProfileEndDeferredWrites();
+// The outermost end writes every file's new text beside it, then asks keep
+// (the other half of a change, such as a registry change's commit) and
+// puts the new texts in their files' places only when it answers TRUE;
+// otherwise every file stays as it was and keep's last error is kept.  An
+// end that is not the outermost only asks keep.
+ZELP_PLATFORM_API BOOL ProfileEndDeferredWritesAfter(const std::function<BOOL()>& keep);
 
 // Removes the temporary files that writers of the file which ended
 // mid-write (a process killed) left beside it, as the next write of the

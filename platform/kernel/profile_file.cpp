@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -505,61 +506,73 @@ std::shared_ptr<const IniDocument> LoadForRead(const std::string& path, bool& ex
     return copy;
 }
 
-// Reads the file under the folder lock, lets edit change the document and,
-// when the text changed, replaces the file by a new one written beside it.
-bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit) {
+} // namespace profile_detail
+
+namespace {
+
+// A file's new text, written beside it to take its place, under the lock of
+// its folder.
+struct StagedFile {
     std::string path;
-    if (!ResolveIniPath(fileName, path)) {
-        return false;
-    }
-    tPinned.erase(path); // the thread's next read sees this write
-    if (HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr) {
-        // Held writes go first, so the file sees every write in its order.
-        if (!FlushHeld(*held)) {
-            return false;
-        }
-    }
-    size_t slash = path.rfind('/');
-    std::string folder = path.substr(0, slash);
-    std::string leaf = path.substr(slash + 1);
-    FolderLock lock(folder);
-    if (lock.fd() < 0) {
-        SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
-        return false;
-    }
-    RemoveStaleTemps(lock.fd(), leaf);
-    UINT codePage = GetACP();
-    std::string bytes;
+    std::string leaf;
+    std::shared_ptr<FolderLock> lock;
+    UINT codePage = 0;
+    // What the file said when read (kept as the file's when nothing changes).
+    bool exists = false;
     struct stat old {};
-    const std::int64_t readAt = NowNs();
-    ReadResult r = ReadFile(path, bytes, old);
+    std::int64_t readAt = 0;
+    std::string bytes;
+    // The new text and document, and the temporary file that holds it ("":
+    // the file already says it, nothing to write).
+    std::string text;
+    std::shared_ptr<IniDocument> doc;
+    std::string temp;
+};
+
+// Reads the file under its folder's lock (held by the caller), lets edit
+// change the document and, when the text changed, writes the new text to a
+// temporary file beside it.  False with the last error when it cannot.
+bool StageFile(const std::string& path, std::shared_ptr<FolderLock> lock,
+               const std::function<bool(IniDocument&)>& edit, StagedFile& out) {
+    out.path = path;
+    const size_t slash = path.rfind('/');
+    const std::string folder = path.substr(0, slash);
+    out.leaf = path.substr(slash + 1);
+    out.lock = std::move(lock);
+    const std::string& leaf = out.leaf;
+    if (out.lock->fd() < 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    const FolderLock& held = *out.lock;
+    RemoveStaleTemps(held.fd(), leaf);
+    out.codePage = GetACP();
+    out.readAt = NowNs();
+    ReadResult r = ReadFile(path, out.bytes, out.old);
     if (r == ReadResult::Failed) {
         SetLastError(ErrorFromErrno(errno, ERROR_ACCESS_DENIED));
         return false;
     }
-    bool exists = r == ReadResult::Ok;
+    out.exists = r == ReadResult::Ok;
+    const bool exists = out.exists;
+    const struct stat& old = out.old;
     // A read-only file (no write bit: FILE_ATTRIBUTE_READONLY) is refused
     // whoever writes, as Windows refuses it.
     if (exists ? ((old.st_mode & 0222) == 0 || !FileAccessAllowed(path, FILE_WRITE_DATA) ||
-                  faccessat(lock.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
+                  faccessat(held.fd(), leaf.c_str(), W_OK, AT_EACCESS) != 0)
                : !FileCreateAllowed(path, false)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    auto doc = EditableDocument(path, bytes, codePage);
-    if (!edit(*doc)) {
-        // Nothing to change: the file already says it, and the document,
-        // left as it was, is the file's.
-        if (exists) {
-            Remember(path, old, readAt, codePage, std::move(bytes), std::move(doc));
-        }
-        return true;
+    out.doc = EditableDocument(path, out.bytes, out.codePage);
+    if (!edit(*out.doc)) {
+        return true; // nothing to change: the file already says it
     }
-    std::string text = doc->Serialize();
+    out.text = out.doc->Serialize();
 
     std::string temp = TempName(leaf, getpid(), gTempCounter.fetch_add(1));
     mode_t mode = exists ? (old.st_mode & 07777) : 0666;
-    int fd = openat(lock.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = openat(held.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         SetLastError(ErrorFromErrno(errno, ERROR_WRITE_FAULT));
         return false;
@@ -568,7 +581,7 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
     // forced to the device: the rename makes the new text take the old one's
     // place whole, so a process that ends at any point leaves one or the
     // other, and every reader in any process sees the new one at once.
-    bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, text);
+    bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, out.text);
     if (gWriteInterrupt.load()) {
         _exit(3); // the process ends before the new file takes the old one's place
     }
@@ -586,17 +599,45 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
             saved = EACCES;
         }
     }
-    std::int64_t writtenAt = NowNs();
-    if (ok && renameat(lock.fd(), temp.c_str(), lock.fd(), leaf.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
     if (!ok) {
-        unlinkat(lock.fd(), temp.c_str(), 0);
+        unlinkat(held.fd(), temp.c_str(), 0);
         Forget(path);
         SetLastError(ErrorFromErrno(saved, ERROR_WRITE_FAULT));
         return false;
     }
+    out.temp = std::move(temp);
+    return true;
+}
+
+// Removes a staged file's temporary file: the file stays as it was.
+void DropStaged(StagedFile& staged) {
+    if (!staged.temp.empty()) {
+        unlinkat(staged.lock->fd(), staged.temp.c_str(), 0);
+        staged.temp.clear();
+        Forget(staged.path);
+    }
+}
+
+// Puts a staged file's new text in the file's place (or keeps the file's
+// own when nothing changed).  False with the last error when it cannot.
+bool FinishStaged(StagedFile& staged) {
+    const std::string& path = staged.path;
+    if (staged.temp.empty()) {
+        if (staged.exists) {
+            Remember(path, staged.old, staged.readAt, staged.codePage, std::move(staged.bytes),
+                     std::move(staged.doc));
+        }
+        return true;
+    }
+    std::int64_t writtenAt = NowNs();
+    if (renameat(staged.lock->fd(), staged.temp.c_str(), staged.lock->fd(), staged.leaf.c_str()) !=
+        0) {
+        const int saved = errno;
+        DropStaged(staged);
+        SetLastError(ErrorFromErrno(saved, ERROR_WRITE_FAULT));
+        return false;
+    }
+    staged.temp.clear();
     std::uint64_t rewrite = 0;
     {
         std::lock_guard<std::mutex> count(gCacheLock);
@@ -604,11 +645,42 @@ bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit)
     }
     struct stat now {};
     if (stat(path.c_str(), &now) == 0) {
-        Remember(path, now, writtenAt, codePage, std::move(text), std::move(doc), rewrite);
+        Remember(path, now, writtenAt, staged.codePage, std::move(staged.text),
+                 std::move(staged.doc), rewrite);
     } else {
         Forget(path);
     }
     return true;
+}
+
+} // namespace
+
+namespace profile_detail {
+
+// Reads the file under the folder lock, lets edit change the document and,
+// when the text changed, replaces the file by a new one written beside it.
+bool ModifyFile(LPCWSTR fileName, const std::function<bool(IniDocument&)>& edit) {
+    std::string path;
+    if (!ResolveIniPath(fileName, path)) {
+        return false;
+    }
+    tPinned.erase(path); // the thread's next read sees this write
+    if (HeldFile* held = tDeferDepth > 0 ? FindHeld(path) : nullptr) {
+        // Held writes go first, so the file sees every write in its order.
+        if (!FlushHeld(*held)) {
+            return false;
+        }
+    }
+    auto lock = std::make_shared<FolderLock>(path.substr(0, path.rfind('/')));
+    if (lock->fd() < 0) {
+        SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return false;
+    }
+    StagedFile staged;
+    if (!StageFile(path, std::move(lock), edit, staged)) {
+        return false;
+    }
+    return FinishStaged(staged);
 }
 
 } // namespace profile_detail
@@ -674,18 +746,66 @@ void ProfileBeginDeferredWrites() {
 }
 
 BOOL ProfileEndDeferredWrites() {
+    return ProfileEndDeferredWritesAfter(nullptr);
+}
+
+BOOL ProfileEndDeferredWritesAfter(const std::function<BOOL()>& keep) {
     if (tDeferDepth <= 0) {
-        return TRUE;
+        return keep ? keep() : TRUE;
     }
     if (--tDeferDepth > 0) {
-        return TRUE;
+        return keep ? keep() : TRUE;
     }
     std::vector<HeldFile> held = std::move(tHeld);
     tHeld.clear();
+    // Every file's new text is written beside it before any takes its
+    // file's place, so a write that fails (the disk full) leaves every file
+    // as it was.  The folders are locked first, in one order, so that two
+    // writers of the same folders never wait for each other.
+    std::map<std::string, std::shared_ptr<FolderLock>> locks;
+    for (const HeldFile& f : held) {
+        if (!f.writes.empty()) {
+            tPinned.erase(f.path);
+            locks.emplace(f.path.substr(0, f.path.rfind('/')), nullptr);
+        }
+    }
+    for (auto& [folder, lock] : locks) {
+        lock = std::make_shared<FolderLock>(folder);
+        if (lock->fd() < 0) {
+            SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+            return FALSE;
+        }
+    }
+    std::vector<StagedFile> staged;
+    staged.reserve(held.size());
+    for (const HeldFile& f : held) {
+        if (f.writes.empty()) {
+            continue;
+        }
+        staged.emplace_back();
+        if (!StageFile(
+                f.path, locks[f.path.substr(0, f.path.rfind('/'))],
+                [&](IniDocument& doc) { return ApplyHeldWrites(doc, f.writes); }, staged.back())) {
+            const DWORD error = GetLastError();
+            for (StagedFile& s : staged) {
+                DropStaged(s);
+            }
+            SetLastError(error);
+            return FALSE;
+        }
+    }
+    if (keep && !keep()) {
+        const DWORD error = GetLastError();
+        for (StagedFile& s : staged) {
+            DropStaged(s);
+        }
+        SetLastError(error);
+        return FALSE;
+    }
     bool ok = true;
     DWORD firstError = ERROR_SUCCESS;
-    for (HeldFile& f : held) {
-        if (!FlushHeld(f) && ok) {
+    for (StagedFile& s : staged) {
+        if (!FinishStaged(s) && ok) {
             ok = false;
             firstError = GetLastError();
         }

@@ -480,7 +480,10 @@ Session::Session() {
 
 Session::~Session() {
     Store& s = TheStore();
-    if (depth_ > 0 && status_ == ERROR_SUCCESS) {
+    if (depth_ > 0 && status_ == ERROR_SUCCESS && inBatch_) {
+        sqlite3_exec(s.db, "ROLLBACK TO call; RELEASE call;", nullptr, nullptr, nullptr);
+        ForgetCache(s);
+    } else if (depth_ > 0 && status_ == ERROR_SUCCESS) {
         sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
         CountChange(s);
     }
@@ -511,6 +514,26 @@ LONG Session::Begin() {
         return ERROR_SUCCESS;
     }
     failed_ = false;
+    Store& store = TheStore();
+    inBatch_ = store.batches > 0;
+    if (inBatch_) {
+        // SQLite ends the transaction itself after some failures: a write
+        // made then would be kept alone, outside the batch.
+        if (store.batchLost == ERROR_SUCCESS && sqlite3_get_autocommit(store.db)) {
+            store.batchLost = ERROR_WRITE_FAULT;
+        }
+        if (store.batchLost == ERROR_SUCCESS &&
+            sqlite3_exec(store.db, "SAVEPOINT call;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            store.batchLost =
+                NoSpace(sqlite3_errcode(store.db), store.db) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        }
+        if (store.batchLost != ERROR_SUCCESS) {
+            depth_ = 0;
+            return store.batchLost;
+        }
+        ForgetCache(store);
+        return ERROR_SUCCESS;
+    }
     // A write starts from the newest state, never from the session's read
     // snapshot (which another process may have overtaken).  Its own commit
     // leaves the data version as it was, so the read cache goes now.
@@ -532,6 +555,16 @@ LONG Session::Commit() {
     if (--depth_ > 0) {
         return ERROR_SUCCESS;
     }
+    if (inBatch_) {
+        Store& store = TheStore();
+        const char* end = failed_ ? "ROLLBACK TO call; RELEASE call;" : "RELEASE call;";
+        if (sqlite3_exec(store.db, end, nullptr, nullptr, nullptr) != SQLITE_OK &&
+            store.batchLost == ERROR_SUCCESS) {
+            store.batchLost = ERROR_WRITE_FAULT;
+        }
+        ForgetCache(store);
+        return failed_ ? ERROR_WRITE_FAULT : store.batchLost;
+    }
     const int committed =
         failed_ ? SQLITE_ERROR : sqlite3_exec(TheStore().db, "COMMIT;", nullptr, nullptr, nullptr);
     if (committed != SQLITE_OK) {
@@ -542,6 +575,84 @@ LONG Session::Commit() {
     }
     CountChange(TheStore());
     return ERROR_SUCCESS;
+}
+
+Batch::Batch() {
+    Store& s = TheStore();
+    s.lock.lock();
+    if (s.batches > 0) {
+        ++s.batches; // joins the open one
+        return;
+    }
+    if (OpenStore(s) != ERROR_SUCCESS) {
+        return;
+    }
+    EndRead();
+    ForgetCache(s);
+    if (sqlite3_exec(s.db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return;
+    }
+    CountChange(s);
+    s.batches = 1;
+    s.batchLost = ERROR_SUCCESS;
+    s.afterCommit.clear();
+    open_ = true;
+}
+
+Batch::~Batch() {
+    Store& s = TheStore();
+    if (open_ && !done_) {
+        s.afterCommit.clear();
+        sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        ForgetCache(s);
+        CountChange(s);
+        s.batches = 0;
+    } else if (!open_ && s.batches > 1) {
+        --s.batches;
+    }
+    s.lock.unlock();
+}
+
+LONG Batch::Commit() {
+    if (!open_ || done_) {
+        return ERROR_SUCCESS; // the outer batch keeps it, or the sessions kept theirs
+    }
+    Store& s = TheStore();
+    done_ = true;
+    s.batches = 0;
+    LONG rc = s.batchLost;
+    if (rc == ERROR_SUCCESS && sqlite3_get_autocommit(s.db)) {
+        rc = ERROR_WRITE_FAULT;
+    }
+    if (rc == ERROR_SUCCESS) {
+        const int committed = sqlite3_exec(s.db, "COMMIT;", nullptr, nullptr, nullptr);
+        if (committed != SQLITE_OK) {
+            rc = NoSpace(committed, s.db) ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        }
+    }
+    if (rc != ERROR_SUCCESS && !sqlite3_get_autocommit(s.db)) {
+        sqlite3_exec(s.db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    ForgetCache(s);
+    CountChange(s);
+    std::vector<std::function<void()>> after;
+    after.swap(s.afterCommit);
+    if (rc == ERROR_SUCCESS) {
+        for (const std::function<void()>& work : after) {
+            work();
+        }
+    }
+    return rc;
+}
+
+void AfterCommit(std::function<void()> work) {
+    Store& s = TheStore();
+    std::lock_guard<std::recursive_mutex> held(s.lock);
+    if (s.batches > 0) {
+        s.afterCommit.push_back(std::move(work));
+    } else {
+        work();
+    }
 }
 
 } // namespace zelp::platform::regstore

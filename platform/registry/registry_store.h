@@ -7,6 +7,7 @@
 #include "platform/kernel/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +100,36 @@ class Session {
     LONG status_;
     int depth_ = 0;
     bool failed_ = false;
+    bool inBatch_ = false; // the write began inside a batch, as a savepoint of it
 };
+
+// One change of this process made of several sessions: every write of the
+// sessions while it lasts goes into one write transaction, kept whole by
+// Commit() or not at all.  A session's failed write is undone alone (a
+// savepoint), as it would be outside the batch.  Holds the store's lock,
+// so the thread that made it is the only one that reaches the store until
+// it ends.  Batches nest: the outermost one commits.  Where the batch
+// cannot begin, the sessions write one by one, as without it.
+class Batch {
+  public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // Keeps the batch's changes: ERROR_SUCCESS, or why nothing was kept
+    // (ERROR_DISK_FULL when the disk has no room for them).
+    LONG Commit();
+
+  private:
+    bool open_ = false; // this batch began the transaction
+    bool done_ = false;
+};
+
+// Runs work that follows a change of the store (removing the files its
+// records named) once that change is kept: at once outside a batch, at the
+// batch's commit inside one, and never when the batch is undone.
+void AfterCommit(std::function<void()> work);
 
 // FILETIME ticks of now.
 std::int64_t NowTicks();

@@ -7,12 +7,14 @@
 #include "platform/registry/registry_store.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zelp::platform::regstore::store_detail {
 
@@ -68,6 +70,12 @@ struct Store {
     bool cachedCall = false;
     // A write made inside a read transaction (committed when it ends).
     bool wroteInRead = false;
+    // Batches open (their write transaction), and why the batch can no
+    // longer be kept (ERROR_SUCCESS while it can).
+    int batches = 0;
+    LONG batchLost = ERROR_SUCCESS;
+    // What follows the batch's commit (AfterCommit).
+    std::vector<std::function<void()>> afterCommit;
 };
 
 // The store of this process.

@@ -654,6 +654,9 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     const auto* info = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
     std::u16string document(View(info->pDocName).substr(0, 255));
     std::u16string datatype(View(info->pDatatype).substr(0, 63));
+    // The job's number and its record are taken together: a refused job
+    // leaves the next number as it was.
+    regstore::Batch taking;
     DWORD jobId = 0;
     DWORD rc = NextJobId(jobId);
     OpenJob job;
@@ -694,6 +697,9 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
             return static_cast<DWORD>(r);
         });
     }
+    if (rc == ERROR_SUCCESS) {
+        rc = static_cast<DWORD>(taking.Commit());
+    }
     if (rc != ERROR_SUCCESS) {
         if (job.fd >= 0) {
             close(job.fd);
@@ -702,8 +708,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
         if (jobId != 0) {
             DropJob(hPrinter, jobId); // a refused job leaves no record
         }
-        SetLastError(rc);
-        return 0;
+        return Fail(rc);
     }
     std::lock_guard<std::mutex> lock(gHandleLock);
     OpenJobs()[reinterpret_cast<std::uintptr_t>(hPrinter)] = std::move(job);

@@ -763,22 +763,27 @@ BOOL DeletePrinter(HANDLE hPrinter) {
     }
     // The driver hears of it while the printer is still there.
     zelp::platform::SpoolPrinterDeleting(shown.c_str(), PRINTER_EVENT_DELETE);
-    Session s;
-    OpenPrinterRec rec;
-    DWORD rc = Resolve(s, hPrinter, rec);
     std::vector<DWORD> jobs;
+    DWORD rc = ERROR_SUCCESS;
+    {
+        Session s;
+        OpenPrinterRec rec;
+        rc = Resolve(s, hPrinter, rec);
+        if (rc == ERROR_SUCCESS) {
+            jobs = PrinterJobIds(s, rec);
+            rc = s.DeleteTree(rec.printer);
+        }
+    }
+    // The printer's jobs go with it, files and all, once it is gone (at the
+    // end of the caller's registry change, when one holds the deletion).
     if (rc == ERROR_SUCCESS) {
-        jobs = PrinterJobIds(s, rec);
-        rc = s.DeleteTree(rec.printer); // commits its own change
+        regstore::AfterCommit([jobs] {
+            for (DWORD job : jobs) {
+                RemoveJobFiles(job);
+            }
+        });
     }
-    if (rc != ERROR_SUCCESS) {
-        return Fail(rc);
-    }
-    // The printer's jobs go with it, files and all.
-    for (DWORD job : jobs) {
-        RemoveJobFiles(job);
-    }
-    return TRUE;
+    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
 BOOL DeletePrinterConnectionW(LPWSTR pName) {

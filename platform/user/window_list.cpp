@@ -205,16 +205,18 @@ bool HorizontalBarShown(WindowRecord* rec, ListState* s) {
         return false;
     if ((rec->style & kDisableNoScroll) != 0)
         return true;
-    const auto rows = static_cast<LONG>(RowsIn(rec->rect.bottom - rec->rect.top, s));
+    const auto rows =
+        static_cast<LONG>(RowsIn(rec->rect.bottom - rec->rect.top - 2 * ListInset(rec), s));
     const auto n = static_cast<LONG>(s->items.size());
     const LONG columns = (n + rows - 1) / rows;
     return columns * ColumnWidth(rec, s) > rec->rect.right - rec->rect.left - 2 * ListInset(rec);
 }
 
+// The rows stand inside the list's border (and above a bar along its foot).
 UINT RowsPerColumn(WindowRecord* rec, ListState* s) {
-    LONG height = rec->rect.bottom - rec->rect.top;
+    LONG height = rec->rect.bottom - rec->rect.top - 2 * ListInset(rec);
     if (HorizontalBarShown(rec, s))
-        height -= GetSystemMetrics(SM_CYHSCROLL) + ListInset(rec);
+        height -= GetSystemMetrics(SM_CYHSCROLL);
     return RowsIn(height, s);
 }
 
@@ -271,22 +273,25 @@ INT MaxTop(WindowRecord* rec, ListState* s) {
     return std::max(n - static_cast<INT>(RowsPerColumn(rec, s)), 0);
 }
 
+// An entry's place in the list's client area: inside its border, left of
+// a scroll bar beside the rows.
 RECT ItemRect(WindowRecord* rec, ListState* s, INT index) {
     RECT r{};
-    INT width = rec->rect.right - rec->rect.left;
+    const INT inset = ListInset(rec);
+    INT right = rec->rect.right - rec->rect.left - inset;
     if (RECT bar{}; !Horizontal(rec) && BarRect(rec, s, &bar))
-        width = bar.left;
+        right = bar.left;
     INT rel = index - s->top;
+    const auto height = static_cast<INT>(s->itemHeight);
     if ((rec->style & LBS_MULTICOLUMN) != 0) {
         auto rows = static_cast<INT>(RowsPerColumn(rec, s));
         INT column = rel >= 0 ? rel / rows : (rel - rows + 1) / rows;
         INT row = rel - column * rows;
-        INT cw = s->columnWidth != 0 ? static_cast<INT>(s->columnWidth) : width;
-        r = {column * cw, row * static_cast<INT>(s->itemHeight), (column + 1) * cw,
-             (row + 1) * static_cast<INT>(s->itemHeight)};
+        INT cw = s->columnWidth != 0 ? static_cast<INT>(s->columnWidth) : right - inset;
+        r = {inset + column * cw, inset + row * height, inset + (column + 1) * cw,
+             inset + (row + 1) * height};
     } else {
-        r = {0, rel * static_cast<INT>(s->itemHeight), width,
-             (rel + 1) * static_cast<INT>(s->itemHeight)};
+        r = {inset, inset + rel * height, right, inset + (rel + 1) * height};
     }
     return r;
 }

@@ -84,22 +84,8 @@ const std::map<std::string, std::string> kNotWriters = {
 // Writers (their first four words) that still fail a run on a full disk,
 // with how; each is to be made whole and taken off this list.
 const std::map<std::string, const char*> kKnown = {
-    {"machine server-config on", "a driver file copied before the registry refused the setting "
-                                 "stays"},
-    {"device set ZELP Sample 186 Duplex=on",
-     "keeps part of the options and does not say the disk is full"},
-    {"printer delete Spare", "the registry keeps part of the deletion"},
-    {"lock ZELP Sample 186 duplex on", "does not say the disk is full"},
-    {"commit ZELP Sample 186", "the registry keeps part of the commit"},
-    {"print ZELP Sample 186", "the registry keeps part of the job"},
-    {"job cancel 1", "says there is no such job"},
-    {"settings-file load ZELP Sample 186 C:\\Users\\office.zst",
-     "the registry keeps part of the load"},
     {"sheet device ZELP Sample 186 --script",
      "the sheet's other settings are kept when the user code cannot be"},
-    {"preset save ZELP Sample 186 Draft", "a preset saved over with a new comment: its file is "
-                                          "replaced before the list's entry, which the disk can "
-                                          "then refuse"},
 };
 
 std::vector<Writer> Writers(const std::string& root) {
@@ -361,6 +347,51 @@ TEST_F(FullDiskCommandsTest, EveryWriterDoesAllOrSaysTheDiskIsFullAndChangesNoth
     }
     std::printf("[ full disk ] %zu writers, %d runs: %d failed, %d did all\n", writers.size(), runs,
                 refused, done);
+}
+
+// The preset list's lines of a printer's section of the driver ini.
+std::string PresetListLines(const std::string& ini, const std::string& printer) {
+    std::istringstream in(zelp::test::ReadHostFile(ini));
+    std::string line, out;
+    bool own = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            own = line.rfind("[" + printer + "]", 0) == 0;
+        else if (own && (line.rfind("Count=", 0) == 0 || line.rfind("PresetList", 0) == 0))
+            out += line + "\n";
+    }
+    return out;
+}
+
+// The first device commit of a printer writes its preset list again: a
+// disk that fills half way leaves the list as it was, never cut short.
+TEST_F(MachineTest, APresetListWrittenAgainOnAFullDiskIsNeverCutShort) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+#endif
+    const std::string root = machine.root();
+    ASSERT_EQ(RunHost({"printer", "add", "P", "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                       "--libs", ZELP_BINARY_DIR "/lib"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"print", "P"}).status, 0);
+    const std::string ini = root + "/c/_zelp/ZLSETTNG.ini";
+    const std::string list = PresetListLines(ini, "P");
+    ASSERT_NE(list.find("Count=3"), std::string::npos) << list;
+    const std::string kept = root + ".list";
+    fs::remove_all(kept);
+    fs::copy(root, kept, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const std::string disk = fs::canonical(root).string();
+    for (long room = 4096; room <= 40960; room += 4096) {
+        fs::remove_all(root);
+        fs::copy(kept, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const HostResult r =
+            RunHost({"commit", "P", "--device"},
+                    {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_DISK_FULL_IN=" + disk,
+                     "ZELP_DISK_FREE=" + std::to_string(room)});
+        EXPECT_EQ(PresetListLines(ini, "P"), list) << room << " bytes free\n" << r.both();
+    }
+    fs::remove_all(kept);
 }
 
 } // namespace

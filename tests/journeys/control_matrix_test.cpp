@@ -88,6 +88,12 @@ constexpr int kPresetItem = 37;
 // The device sheet's list of options and its installed / not installed radios.
 constexpr const char* kInstalledOptionList = "ZPD_IDC_OPTION_CHOICE_OPTION";
 constexpr const char* kInstalledRadios = "ZPD_RADIOLIST_5";
+// The same list on the device sheet's first page: its control, its setting
+// (an entry's data is the unit's option value) and its two radio buttons.
+constexpr int kUnitList = 2164;
+constexpr int kUnitListItem = 1545;
+constexpr int kUnitInstalled = 2173;
+constexpr int kUnitRemoved = 2175;
 constexpr int kNumericEdit = 63;
 const std::set<int> kTextEdits = {61, 62};
 const std::set<int> kButtons = {21, 24};
@@ -163,6 +169,9 @@ constexpr const char* kUnits[] = {"LCT=on", "Duplex=on", "FinMF=on", "PunchUnit=
 // What print says of a value its rules replaced: "NAME=VALUE was replaced
 // by ...", with what the rules say it needs.
 constexpr const char* kNotKept = " was replaced by ";
+// What print says of a value of the device mode it is given that the job
+// replaces (a unit removed since).
+constexpr const char* kReplacedInJob = " is replaced by ";
 // The reason of the rows whose choice prints only while another setting is on.
 constexpr const char* kToldElsewhere = "told by another setting";
 // The reason of the rows that print nothing even with the settings they need on.
@@ -1530,7 +1539,110 @@ class Matrix {
         std::string how;               // the settings and values, for a person
         std::string rule;
         bool undoes = false; // it gives back only settings the choice needed
+        std::string device;  // the device sheet's script before it ("" none): a unit
+                             // installed or removed in its list of installed options
     };
+
+    // A unit of the device sheet's list of installed options, and what
+    // installing or removing it does to the settings the rules read.
+    struct Unit {
+        std::string name;            // as "device set" names it (FinMF)
+        long entry = kNoEntry;       // its entry in the list
+        bool installed = false;      // as the shard sets the machine up
+        std::map<int, long> toggled; // the items it changes, with their value then
+    };
+    // The units, each installed and removed once on the snapshot to see what
+    // it changes.
+    const std::vector<Unit>& Units() {
+        if (unitsRead_)
+            return units_;
+        unitsRead_ = true;
+        zelp::test::HostResult r = Run({"options", printer_, "--json"});
+        std::vector<std::pair<std::string, long>> named;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            if (JsonField(line, "group") == kInstalledGroup && JsonField(line, "id") == "0")
+                named.emplace_back(JsonField(line, "name"), std::stol(JsonField(line, "value")));
+        r = Run({"options", printer_, std::to_string(kUnitListItem), "--json"});
+        std::map<std::string, long> entries;
+        std::istringstream list(r.out);
+        for (std::string line; std::getline(list, line);)
+            if (!JsonField(line, "keyword").empty())
+                entries[JsonField(line, "keyword")] = std::stol(JsonField(line, "value"));
+        const std::map<int, long> before = ItemValues();
+        unitBase_ = before;
+        for (const auto& [name, value] : named) {
+            if (!entries.contains(name))
+                continue;
+            Unit u{name, entries[name], value != 0, {}};
+            snapshot_.Restore();
+            r = Run({"device", "set", printer_, name + "=" + (u.installed ? "off" : "on")});
+            if (r.status != 0)
+                continue;
+            for (const auto& [item, now] : ItemValues())
+                if (before.contains(item) && before.at(item) != now)
+                    u.toggled[item] = now;
+            units_.push_back(u);
+        }
+        snapshot_.Restore();
+        return units_;
+    }
+    // Every item's value, as "settings" lists them (and the item of each
+    // description node, the line's last word).
+    std::map<int, long> ItemValues() {
+        std::map<int, long> values;
+        const zelp::test::HostResult r = Run({"settings", printer_});
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream row(line);
+            std::string id, name, value, word, last;
+            if (!(row >> id >> name >> value) || id.empty() ||
+                id.find_first_not_of("0123456789") != std::string::npos || value.empty() ||
+                value.find_first_not_of("-0123456789") != std::string::npos)
+                continue;
+            values[std::stoi(id)] = std::stol(value);
+            while (row >> word)
+                last = word;
+            if (last.rfind("ZPD_", 0) == 0)
+                itemOfNode_[last] = std::stoi(id);
+        }
+        return values;
+    }
+    // The unit whose change gives what a rule needs of a node (null: none),
+    // or held when the machine as set up already holds it.
+    const Unit* UnitGiving(const Need& need, bool& held) {
+        held = false;
+        Units();
+        const auto item = itemOfNode_.find(need.node);
+        if (item == itemOfNode_.end() || !unitBase_.contains(item->second))
+            return nullptr;
+        const bool other = need.value.rfind(kOther, 0) == 0;
+        const std::string named = other ? need.value.substr(1) : need.value;
+        long wanted = 0;
+        if (named == "True" || named == "False")
+            wanted = named == "True" ? 1 : 0;
+        else if (!named.empty() && named.find_first_not_of("-0123456789") == std::string::npos)
+            wanted = std::stol(named);
+        else
+            return nullptr;
+        const auto meets = [&](long v) { return other ? v != wanted : v == wanted; };
+        if (meets(unitBase_.at(item->second))) {
+            held = true;
+            return nullptr;
+        }
+        for (const Unit& u : units_) {
+            const auto toggled = u.toggled.find(item->second);
+            if (toggled != u.toggled.end() && meets(toggled->second))
+                return &u;
+        }
+        return nullptr;
+    }
+    // The device sheet's script that installs or removes a unit as a person
+    // does: its entry clicked in the list, then the radio button.
+    static std::string UnitScript(const Unit& u) {
+        return "select " + std::to_string(kUnitList) + " " + std::to_string(u.entry) + "\nclick " +
+               std::to_string(u.installed ? kUnitRemoved : kUnitInstalled) + "\nok\n";
+    }
 
     // The later changes of a case's choice, taken from the description's
     // rules: for each rule that leaves out, hides, greys or locks its
@@ -1540,7 +1652,9 @@ class Matrix {
     // those are left.)  A setting
     // the case's own steps gave (given: its names) may be given back; one
     // no control in sight of the document sheet gives (a unit of the
-    // device sheet) is left, counted in laterUnplayable.
+    // device sheet) is a unit's change in the device sheet (Units), when a
+    // unit installed or removed gives it, else left, counted in
+    // laterUnplayable.
     std::vector<LaterChange> LaterChanges(const Case& c, const std::string& given) {
         std::vector<LaterChange> changes;
         const std::string node = NodeOfCase(c);
@@ -1578,19 +1692,39 @@ class Matrix {
             for (const Need& need : needs) {
                 const Setting* s = SettingOfNode(need.node);
                 long value = 0;
-                if (s == nullptr || s == own || !ValueToGive(*s, need, value)) {
-                    playable = false;
-                    break;
-                }
-                const bool gave = c.liftedSettings.contains(s->id) ||
-                                  given.find(s->name + "=") != std::string::npos;
-                if (set.contains(s->id) || (s->value == value && !gave))
-                    continue;
                 std::string step;
-                for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
-                    step = StepTo(pageControls_[page], *s, value);
-                    if (!step.empty())
-                        step = "select 0x3020 " + std::to_string(page) + "\n" + step;
+                bool gave = false;
+                if (s != nullptr && s != own && ValueToGive(*s, need, value)) {
+                    gave = c.liftedSettings.contains(s->id) ||
+                           given.find(s->name + "=") != std::string::npos;
+                    if (set.contains(s->id) || (s->value == value && !gave))
+                        continue;
+                    for (std::size_t page = 0; page < pageControls_.size() && step.empty();
+                         ++page) {
+                        step = StepTo(pageControls_[page], *s, value);
+                        if (!step.empty())
+                            step = "select 0x3020 " + std::to_string(page) + "\n" + step;
+                    }
+                }
+                if (step.empty() && s != own) {
+                    // (a setting a unit installed or removed gives: the
+                    // device sheet, once for the change)
+                    bool held = false;
+                    const Unit* unit = UnitGiving(need, held);
+                    if (held)
+                        continue;
+                    if (unit == nullptr ||
+                        (!change.device.empty() && change.device != UnitScript(*unit))) {
+                        playable = false;
+                        break;
+                    }
+                    change.undoes = false;
+                    if (change.device.empty())
+                        change.how += (change.how.empty() ? "" : ", ") +
+                                      std::string("device sheet ") + unit->name +
+                                      (unit->installed ? "=off" : "=on");
+                    change.device = UnitScript(*unit);
+                    continue;
                 }
                 if (step.empty()) {
                     playable = false;
@@ -1607,7 +1741,7 @@ class Matrix {
                 ++laterUnplayable;
                 continue;
             }
-            if (change.steps.empty() || !made.insert(change.how).second)
+            if ((change.steps.empty() && change.device.empty()) || !made.insert(change.how).second)
                 continue;
             changes.push_back(change);
         }
@@ -1635,6 +1769,7 @@ class Matrix {
         std::vector<std::string>
             madeBy; // the settings its sheet changed, as print --set gives them
         std::vector<Moment> sameSheet, laterSheet, laterPrint;
+        std::string handedOut; // the device mode its sheet handed out
     };
 
     // The script of the case with a later change made before its OK: its
@@ -1770,6 +1905,10 @@ class Matrix {
             const std::string caseOut = openings.back().out;
             add(k, 1, 0, caseOut, "ok\n", 0);
             for (std::size_t j = 0; j < q.changes.size(); ++j) {
+                // (a unit's change is no control of the document sheet: it is
+                // played in the device sheet, PlayDeviceLater)
+                if (!q.changes[j].device.empty())
+                    continue;
                 std::size_t before = 0;
                 const std::string script = LaterScript(q.c, q.changes[j], &before);
                 add(k, 2, j, Path("app.dm"), script, before);
@@ -1795,6 +1934,8 @@ class Matrix {
                 q.firstWhy = "the sheet did not close with OK: " + Tail(sheets[i]);
             if (o.kind == 0)
                 q.madeBy = SettingsChanged(sheets[i]);
+            if (o.kind == 0 && closed)
+                q.handedOut = zelp::test::ReadHostFile(o.out);
             if (o.kind >= 2) {
                 Moment& moment = (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change];
                 moment =
@@ -1833,6 +1974,8 @@ class Matrix {
             if (s == nullptr || q.madeBy.empty())
                 continue;
             for (std::size_t j = 0; j < q.changes.size(); ++j) {
+                if (!q.changes[j].device.empty())
+                    continue;
                 std::vector<std::string> print = {"print", printer_};
                 for (const std::string& set : q.madeBy)
                     print.insert(print.end(), {"--set", set});
@@ -1852,6 +1995,98 @@ class Matrix {
                               (moment.told ? ": " + p.out.substr(p.out.find(s->name + "=")) : "");
                 moment.said = moment.said.substr(0, moment.said.find('\n'));
             }
+        }
+    }
+
+    // The later changes a unit installed or removed in the device sheet
+    // makes, grouped by the unit: the machine as set up, the unit's change
+    // played in the device sheet, then each case's device mode shown again
+    // in a later sheet (with the change's other settings given there) and
+    // printed as it is (with them given to print --set).
+    void PlayDeviceLater(std::vector<Sequence>& sequences) {
+        std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> byUnit;
+        for (std::size_t k = 0; k < sequences.size(); ++k)
+            for (std::size_t j = 0; j < sequences[k].changes.size(); ++j)
+                if (!sequences[k].changes[j].device.empty() && !sequences[k].handedOut.empty())
+                    byUnit[sequences[k].changes[j].device].push_back({k, j});
+        for (const auto& [device, all] : byUnit) {
+            for (std::size_t first = 0; first < all.size(); first += kBatchCases) {
+                const std::vector<std::pair<std::size_t, std::size_t>> batch(
+                    all.begin() + static_cast<std::ptrdiff_t>(first),
+                    all.begin() +
+                        static_cast<std::ptrdiff_t>(std::min(all.size(), first + kBatchCases)));
+                PlayDeviceBatch(sequences, device, batch);
+            }
+        }
+    }
+
+    void PlayDeviceBatch(std::vector<Sequence>& sequences, const std::string& device,
+                         const std::vector<std::pair<std::size_t, std::size_t>>& batch) {
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("unit.txt"), device);
+        const zelp::test::HostResult unit =
+            Run({"sheet", "device", printer_, "--script", Path("unit.txt")});
+        // (its OK keeps the printer's settings: "result 1 (OK, ...)")
+        if (unit.status != 0 || unit.out.find("\nresult 1 (OK") == std::string::npos) {
+            ADD_FAILURE() << "the device sheet did not close with OK: " << Tail(unit.both());
+            return;
+        }
+        ++unitChanges;
+        std::vector<std::string> args = {"sheet", "document", printer_};
+        for (std::size_t n = 0; n < batch.size(); ++n) {
+            const Sequence& q = sequences[batch[n].first];
+            const std::string in = Path("unit-in-" + std::to_string(n) + ".dm");
+            const std::string script = Path("unit-" + std::to_string(n) + ".txt");
+            zelp::test::WriteHostFile(in, q.handedOut);
+            zelp::test::WriteHostFile(script, q.changes[batch[n].second].steps + ShowAndTake(q.c));
+            args.insert(args.end(), {"--in", in, "--script", script, "--out",
+                                     Path("unit-out-" + std::to_string(n) + ".dm")});
+        }
+        const zelp::test::HostResult r = Run(args);
+        const std::vector<std::string> sheets = Sections(r.out, "sheet", batch.size());
+        std::vector<std::string> printing;
+        std::vector<std::size_t> printedOf;
+        for (std::size_t n = 0; n < batch.size(); ++n) {
+            Sequence& q = sequences[batch[n].first];
+            static const std::regex exit(R"re(\nsheet \d+ exit (\d+)\n)re");
+            std::smatch m;
+            const int status = std::regex_search(sheets[n], m, exit) ? std::stoi(m[1].str()) : -1;
+            const bool closed = ClosedWithOk(status, sheets[n]);
+            Moment& moment = q.laterSheet[batch[n].second];
+            moment = SheetMoment(q.c, sheets[n]);
+            moment.played = closed || moment.told;
+            if (closed) {
+                printing.push_back(Path("unit-out-" + std::to_string(n) + ".dm"));
+                printedOf.push_back(n);
+            }
+        }
+        const std::vector<JobSeen> jobs = PrintMany(printing, false);
+        for (std::size_t i = 0; i < printing.size(); ++i) {
+            Sequence& q = sequences[batch[printedOf[i]].first];
+            Unread(q.c, ApplicationUnlike(zelp::test::ReadHostFile(printing[i]), jobs[i]));
+            q.laterSheet[batch[printedOf[i]].second].job = jobs[i];
+        }
+        // The later prints: the case's device mode printed after the change.
+        for (std::size_t n = 0; n < batch.size(); ++n) {
+            Sequence& q = sequences[batch[n].first];
+            const Setting* s = SettingOfNode(NodeOfCase(q.c));
+            if (s == nullptr)
+                continue;
+            std::vector<std::string> print = {"print", printer_, "--devmode",
+                                              Path("unit-in-" + std::to_string(n) + ".dm")};
+            for (const std::string& set : q.changes[batch[n].second].sets)
+                print.insert(print.end(), {"--set", set});
+            const zelp::test::HostResult p = Run(print);
+            Moment& moment = q.laterPrint[batch[n].second];
+            moment.played = p.status == 0;
+            moment.job = p.status == 0 ? JobOf(p.out) : JobSeen{};
+            // (told: the choice's setting, or the switch it hangs under,
+            // named as what the job replaces of the device mode)
+            const std::size_t line = p.out.find(kReplacedInJob);
+            moment.told = line != std::string::npos;
+            moment.said = "print after the device sheet's change" +
+                          (moment.told ? ": " + p.out.substr(p.out.rfind('\n', line) + 1) : "");
+            moment.said = moment.said.substr(0, moment.said.find('\n'));
         }
     }
 
@@ -2041,7 +2276,8 @@ class Matrix {
         return faults;
     }
 
-    std::size_t laterUnplayable = 0; // later changes no control of the document sheet makes
+    std::size_t laterUnplayable = 0; // later changes neither sheet makes
+    std::size_t unitChanges = 0;     // units installed or removed in the device sheet, played
     std::size_t cancelBatches = 0, cancelTouched = 0, defaultsPages = 0;
 
     const JobSeen& Base() const { return base_; }
@@ -2704,7 +2940,11 @@ class Matrix {
     DescriptionRules rules_;
     std::map<std::string, std::vector<std::string>> keywords_; // node -> its options' keywords
     std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
-    std::vector<std::vector<Control>> pageControls_;             // by the page's index
+    std::vector<Unit> units_;           // the device sheet's units (Units)
+    bool unitsRead_ = false;
+    std::map<int, long> unitBase_;                   // every item's value as the shard sets up
+    std::map<std::string, int> itemOfNode_;          // the item of a description node
+    std::vector<std::vector<Control>> pageControls_; // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
     std::set<std::string> liftedEntryKeys_;                      // the entries AddLiftedEntries met
     std::vector<std::vector<Control>> dialogLists_;              // every dialog's controls
@@ -2973,7 +3213,11 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
 // sheets whose command lines the job carries: each later change of a
 // setting its rules read (LaterChanges), made in the same sheet before OK,
 // in a later sheet opened on the device mode the first handed out, and in
-// a later print of that device mode (print --set).  At every moment the
+// a later print of that device mode (print --set).  A change a unit
+// installed or removed makes (the finisher, the duplex unit, the large
+// tray) is played in the device sheet's list of installed options, then
+// the later sheet opens on the case's device mode and the later print
+// prints it (PlayDeviceLater).  At every moment the
 // choice is in the job, or the person was told then (a message box of the
 // sheet; print's line naming the choice's setting); and the choice's
 // control is neither hidden nor greyed while the job carries it.  Each
@@ -3039,6 +3283,7 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         sequences.push_back(std::move(q));
     }
     matrix.PlayLater(sequences);
+    matrix.PlayDeviceLater(sequences);
     std::size_t carried = 0, moments = 0, told = 0, kept = 0, undone = 0, replaced = 0;
     for (const Matrix::Sequence& q : sequences) {
         const Case& c = q.c;
@@ -3098,14 +3343,20 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         if (key.rfind(sample + "\t", 0) == 0 && !found.contains(key))
             faults.push_back("stale row (line " + std::to_string(row.line) +
                              "): the case is not found again: " + key);
-    std::printf("later moments %s: %zu sequences of %zu choices with later changes (%zu changes "
-                "no control of the document sheet makes), %zu choices their job carries, %zu "
+    std::size_t unitSequences = 0;
+    for (const Matrix::Sequence& q : sequences)
+        unitSequences += static_cast<std::size_t>(
+            std::count_if(q.changes.begin(), q.changes.end(),
+                          [](const Matrix::LaterChange& ch) { return !ch.device.empty(); }));
+    std::printf("later moments %s: %zu sequences of %zu choices with later changes (%zu of them "
+                "a unit installed or removed in the device sheet, in %zu device sheets; %zu "
+                "changes neither sheet makes), %zu choices their job carries, %zu "
                 "moments played: %zu kept the choice, %zu told the person, %zu took back what it "
                 "needed, %zu moved it to another choice its control shows; %zu Cancel batches "
                 "(%zu that wrote the machine left), %zu pages' Restore Defaults\n",
-                sample.c_str(), changes, sequences.size(), matrix.laterUnplayable, carried, moments,
-                kept, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
-                matrix.defaultsPages);
+                sample.c_str(), changes, sequences.size(), unitSequences, matrix.unitChanges,
+                matrix.laterUnplayable, carried, moments, kept, told, undone, replaced,
+                matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";

@@ -106,6 +106,17 @@ std::string Caption(const std::string& control, Language language) {
     return {};
 }
 
+// The text of an option in a language, from the texts the lists show.
+std::string OptionText(const std::string& item, const std::string& value, Language language) {
+    std::ifstream in(ZELP_SOURCE_DIR "/ui/resources/texts/options.tsv");
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() >= 4 && f[0] == item && f[1] == value)
+            return language == Language::kEnglish ? f[2] : f[3];
+    }
+    return {};
+}
+
 // The paper list's entries: each paper the setting offers now (its code
 // and its list entry's item data, from the value map), custom sizes left
 // out.
@@ -306,23 +317,25 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
 // printer's default, a device mode made then and a preset saved then.  The
 // unit is unticked in the device sheet's list of installed options; every
 // road that later prints or loads the choice tells on standard error what
-// the job replaces and why, and the document sheet that picks the preset
-// names the switch it turns off.
+// the job replaces and why, the document sheet opened on the device mode or
+// on the printer's default names the choice it turns off as it opens, and
+// the document sheet that picks the preset names the switch it turns off.
 struct LostUnit {
     const char* name;
     const char* entry;    // its row in the device sheet's list
     const char* pair;     // the choice, as --set gives it
     const char* replaced; // what every road says of it (the unit named in the machine's language)
     const char* toggle;   // its switch in the document sheet, or "" (a tray)
+    const char* option;   // a tray: its value in the options' texts
 };
 
 const LostUnit kLostUnits[] = {
     {"finisher", "13607", "zdmFuncSelectStaple=on",
-     "zdmFuncSelectStaple=on is replaced by off in a job: needs the ", "2099"},
+     "zdmFuncSelectStaple=on is replaced by off in a job: needs the ", "2099", ""},
     {"large tray", "274", "dmDefaultSource=LCT",
-     "dmDefaultSource=LCT is replaced by AUTO in a job: needs the ", ""},
+     "dmDefaultSource=LCT is replaced by AUTO in a job: needs the ", "", "11"},
     {"duplex unit", "13606", "zdmFuncSelectDuplex=on",
-     "zdmFuncSelectDuplex=on is replaced by off in a job: needs the ", "2086"},
+     "zdmFuncSelectDuplex=on is replaced by off in a job: needs the ", "2086", ""},
 };
 
 TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
@@ -358,6 +371,28 @@ TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
             const std::string verb = road[0] == "preset" ? "preset load" : road[0];
             EXPECT_NE(r.out.find("zelphost: " + verb + ": " + unit.replaced), std::string::npos)
                 << r.out;
+        }
+        // A sheet opened on the program's device mode, and one opened on the
+        // printer's default, name the choice as they open.
+        const std::string shown = std::string(unit.toggle).empty()
+                                      ? OptionText("dmDefaultSource", unit.option, c.language)
+                                      : Caption(unit.toggle, c.language);
+        ASSERT_FALSE(shown.empty());
+        zelp::test::WriteHostFile(script, "ok\n");
+        for (const bool handed : {true, false}) {
+            SCOPED_TRACE(handed ? "a sheet on the program's device mode"
+                                : "a sheet on the printer's default");
+            std::vector<std::string> sheet = {"sheet", "document", printer_};
+            if (handed)
+                sheet.insert(sheet.end(), {"--in", appDevmode});
+            sheet.insert(sheet.end(), {"--script", script});
+            r = session_.Run(sheet);
+            EXPECT_EQ(r.status, 0) << r.both();
+            const std::size_t box = r.out.find("message box \"");
+            ASSERT_NE(box, std::string::npos) << "the sheet did not tell it\n" << r.out;
+            const std::string notice = Notice(r.out, box);
+            EXPECT_NE(notice.find(NoticeWords(c.language)), std::string::npos) << notice;
+            EXPECT_NE(notice.find(shown), std::string::npos) << notice;
         }
         if (std::string(unit.toggle).empty())
             continue;

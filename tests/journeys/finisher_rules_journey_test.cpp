@@ -1,7 +1,9 @@
 // What the finisher and the printer do with a job, told the same way by the
 // sheet a person plays, by `print --set` and by a device mode the sheet
 // handed out: a staple on a paper the chosen tray does not hold (the
-// finisher has no feed to judge: refused with the tray's notice), a
+// finisher has no feed to judge: refused with the tray's notice when
+// ticked, turned off and named when the tray or paper changes later,
+// replaced for programs with what it needs), a
 // booklet, which is folded in the middle and stapled nowhere, and a proof
 // print, which prints one set to check and holds the others, so its copies
 // are collated.  Both samples, with the units these need installed.
@@ -10,6 +12,8 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -31,15 +35,28 @@ struct Sample {
 const Sample kSamples[] = {{"mono", "data/sample"}, {"colour", "data/sample-color"}};
 
 // A way to a job: the steps a person plays in the document sheet (its
-// device mode printed), or the values a program gives `print --set`.
+// device mode printed, after the application wrote its own tray in it when
+// one is given), or the values a program gives `print --set`.
 struct Case {
     const char* what;
     const char* sheet;              // the sheet's script, or null
     std::vector<std::string> set;   // print --set values, when no sheet
-    const char* told;               // what stderr says of a value replaced (--set)
+    const char* told;               // what stderr says of a value replaced
     std::vector<std::string> lines; // job lines the job carries
     std::vector<std::string> never; // and those it never carries
+    const char* notice = nullptr;   // what a notice of the sheet names
+    int appSource = 0;              // dmDefaultSource an application writes
 };
+
+// The notice of switches the sheet turned off, with the switch's caption.
+constexpr const char* kStapleTurnedOff = "These settings have been turned off: ";
+constexpr const char* kStapleCaption = "Staple";
+// The large-capacity tray as an application names it (DMBIN_LARGECAPACITY).
+constexpr int kLargeTrayBin = 11;
+// Where a device mode keeps its public fields' mask and its tray.
+constexpr std::size_t kFieldsOffset = 72;
+constexpr std::size_t kDefaultSourceOffset = 88;
+constexpr std::uint32_t kDefaultSourceField = 0x200;
 
 const Case kCases[] = {
     // The large-capacity tray holds no Letter as installed: the finisher has
@@ -52,6 +69,47 @@ const Case kCases[] = {
      nullptr,
      {"@PJL SET MEDIASOURCE=LCT"},
      {"@PJL SET STAPLE=TOPLEFT"}},
+    // The tray or paper changed later, so that the tray no longer holds the
+    // paper: staple is turned off and the sheet names it.
+    {"a tray that does not hold the paper picked while staple is on",
+     "select 0x3020 3\nclick 2099\nexpect 2099 checked 1\nselect 0x3020 1\nselect 2007 7\n"
+     "answer #10002 OK\nselect 0x3020 3\nexpect 2099 checked 0\nok\n",
+     {},
+     nullptr,
+     {"@PJL SET MEDIASOURCE=LCT"},
+     {"@PJL SET STAPLE=TOPLEFT"},
+     kStapleCaption},
+    {"a paper the tray does not hold picked while staple is on",
+     "select 0x3020 1\nselect 2017 41\nselect 2007 7\nselect 0x3020 3\nclick 2099\n"
+     "expect 2099 checked 1\nselect 0x3020 1\nselect 2017 48\nselect 0x3020 3\n"
+     "expect 2099 checked 0\nok\n",
+     {},
+     nullptr,
+     {"@PJL SET MEDIASOURCE=LCT", "@PJL SET PAPER=LETTER"},
+     {"@PJL SET STAPLE=TOPLEFT"},
+     kStapleCaption},
+    // A program's staple or punch from that tray is replaced, with what it
+    // needs; so is the staple of a device mode an application points at it.
+    {"a staple from a tray that does not hold the paper, by a program",
+     nullptr,
+     {"dmPaperSize=LETTER", "dmDefaultSource=LCT", "zdmFuncSelectStaple=on"},
+     "zdmFuncSelectStaple=on was replaced by off: needs ",
+     {"@PJL SET MEDIASOURCE=LCT"},
+     {"@PJL SET STAPLE=TOPLEFT"}},
+    {"a punch from a tray that does not hold the paper, by a program",
+     nullptr,
+     {"dmPaperSize=LETTER", "dmDefaultSource=LCT", "zdmFuncSelectPunch=on"},
+     "zdmFuncSelectPunch=on was replaced by off: needs ",
+     {"@PJL SET MEDIASOURCE=LCT"},
+     {"@PJL SET PUNCH=TOP2", "@PJL SET PUNCH=LEFT2"}},
+    {"an application's device mode with staple, pointed at that tray",
+     "select 0x3020 3\nclick 2099\nexpect 2099 checked 1\nok\n",
+     {},
+     "zdmFuncSelectStaple=on is replaced by off in a job: needs ",
+     {"@PJL SET MEDIASOURCE=LCT", "@PJL SET PAPER=LETTER"},
+     {"@PJL SET STAPLE=TOPLEFT"},
+     nullptr,
+     kLargeTrayBin},
     // A booklet is folded and stapled nowhere: staple ticked on a booklet,
     // and a booklet picked while staple is on, turn staple off with the
     // finisher's notice.
@@ -142,6 +200,24 @@ TEST_F(FinisherRulesJourney, TheSheetAndProgramsPrintWhatThePrinterCanDoOrTellWh
                     {"sheet", "document", printer, "--in", app, "--script", script, "--out", out});
                 EXPECT_EQ(sheet.status, 0) << c.sheet << sheet.both();
                 EXPECT_EQ(sheet.out.find("failed"), std::string::npos) << c.sheet << sheet.out;
+                if (c.notice != nullptr) {
+                    const std::size_t box = sheet.out.find(kStapleTurnedOff);
+                    EXPECT_TRUE(box != std::string::npos &&
+                                sheet.out.find(c.notice, box) < sheet.out.find('"', box))
+                        << "the sheet did not name " << c.notice << "\n"
+                        << sheet.out;
+                }
+                if (c.appSource != 0) {
+                    std::string devmode = zelp::test::ReadHostFile(out);
+                    ASSERT_GT(devmode.size(), kDefaultSourceOffset + 2);
+                    std::uint32_t fields = 0;
+                    std::memcpy(&fields, devmode.data() + kFieldsOffset, sizeof fields);
+                    fields |= kDefaultSourceField;
+                    const auto source = static_cast<std::uint16_t>(c.appSource);
+                    std::memcpy(devmode.data() + kFieldsOffset, &fields, sizeof fields);
+                    std::memcpy(devmode.data() + kDefaultSourceOffset, &source, sizeof source);
+                    WriteHostFile(out, devmode);
+                }
                 print.insert(print.end(), {"--devmode", out});
             }
             for (const std::string& v : c.set)

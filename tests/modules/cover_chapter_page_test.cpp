@@ -5,12 +5,16 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "modules/cover_chapter.h"
+#include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
 #include "uicommon/ui_strings.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace zelp::ui_test {
 namespace cover_chapter_page_test {
@@ -57,6 +61,83 @@ TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     Pump();
     ASSERT_EQ(FmGetChapterCount(ctx), 1);
     EXPECT_EQ(FmGetChapterEntry(ctx, 0)->page, 3);
+}
+
+// A row of the chapter table drawn as the list draws it, into a picture of
+// its own: a colour a pixel, row by row.
+std::vector<COLORREF> DrawnRow(HWND list, LRESULT row, LONG width, LONG height) {
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(list);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(list, screen);
+    HGDIOBJ old = SelectObject(dc, bits);
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = static_cast<UINT>(GetDlgCtrlID(list));
+    draw.itemID = static_cast<UINT>(row);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.hwndItem = list;
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, width, height};
+    SendMessageW(GetParent(list), WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bits);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// The chapter table reads as a grid: each row's number stands in a header
+// column on the button face, apart from the row's left edge, with a line
+// of the face between it and the line under the row, for a row with an
+// entry and rows without.
+TEST_F(CoverChapterPageTest, TheChapterTableShowsItsNumbersClearOfItsEdgesAndLines) {
+    ASSERT_TRUE(PrepareChapters(ctx));
+    PageRecord* page = Open(kFmChapterPage);
+    ASSERT_NE(page, nullptr);
+    ControlRecord* list = Control(kFmChapterPage, kFmChapterListBox);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->hwnd, nullptr);
+    RECT place{};
+    ASSERT_NE(SendMessageW(list->hwnd, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&place)),
+              LB_ERR);
+    const LONG width = place.right - place.left, height = place.bottom - place.top;
+    ASSERT_GT(height, 2);
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    for (const LRESULT row : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "row " << row + 1);
+        const std::vector<COLORREF> pixels = DrawnRow(list->hwnd, row, width, height);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width * height));
+        auto at = [&](LONG x, LONG y) { return pixels[static_cast<std::size_t>(y * width + x)]; };
+        // the first line across the row: the number column's right edge
+        LONG column = width;
+        for (LONG x = 1; x < width && column == width; ++x) {
+            bool line = true;
+            for (LONG y = 0; y < height && line; ++y)
+                line = at(x, y) == ink;
+            if (line)
+                column = x;
+        }
+        ASSERT_LT(column, width) << "no line closes the number column";
+        EXPECT_EQ(at(1, 1), GetSysColor(COLOR_BTNFACE)) << "the number column is the face";
+        LONG left = column, top = height, bottom = -1;
+        for (LONG y = 0; y + 1 < height; ++y)
+            for (LONG x = 0; x < column; ++x)
+                if (at(x, y) == ink) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, 0) << "no number drawn";
+        EXPECT_GE(left, 2) << "the number stands against the row's left edge";
+        EXPECT_GE(top, 1) << "the number touches the line above it";
+        EXPECT_LE(bottom, height - 3)
+            << "the number runs into the line under the row (row of " << height << " px)";
+    }
 }
 
 // Every tray label of the cover, mark and chapter dialogs follows the tray

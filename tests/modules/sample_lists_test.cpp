@@ -148,6 +148,7 @@ TEST_F(SampleListsTest, TheTrayRowsShowTheTraysPaperAndPaperType) {
                                 0, kRowWidth, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(view, nullptr);
     constexpr LONG kColumn = kRowWidth / 4;
+    constexpr LONG kCellRoom = 3; // pixels a cell keeps before its text
     for (INT i = 0; i < 4; ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_WIDTH;
@@ -189,7 +190,7 @@ TEST_F(SampleListsTest, TheTrayRowsShowTheTraysPaperAndPaperType) {
             // A paper name too wide for its column is shown without its size.
             SIZE whole{};
             GetTextExtentPoint32W(expected.dc, text.c_str(), static_cast<INT>(text.size()), &whole);
-            if (whole.cx > kColumn)
+            if (whole.cx > kColumn - kCellRoom)
                 text = text.substr(0, text.find(u" ("));
         }
         SetBkColor(expected.dc, GetSysColor(COLOR_WINDOW));
@@ -197,7 +198,8 @@ TEST_F(SampleListsTest, TheTrayRowsShowTheTraysPaperAndPaperType) {
         TEXTMETRICW tm{};
         GetTextMetricsW(expected.dc, &tm);
         RECT cell{c.column * kColumn, 0, (c.column + 1) * kColumn, kRowHeight};
-        ExtTextOutW(expected.dc, cell.left, (kRowHeight - tm.tmHeight) / 2,
+        // (the text stands off the cell's left edge)
+        ExtTextOutW(expected.dc, cell.left + kCellRoom, (kRowHeight - tm.tmHeight) / 2,
                     ETO_CLIPPED | ETO_OPAQUE, &cell, text.c_str(), static_cast<UINT>(text.size()),
                     nullptr);
         EXPECT_TRUE(drawn.Same(expected, cell));

@@ -327,7 +327,8 @@ TEST(ItemTable, ItemSetsComeFromTheData) {
         const char* to;
         const char* message;
     } cases[] = {
-        {"lock_info\t1201\t1216", "lock_info\t1201\t1555", "no item 1555"},
+        // 9999 lies between the two runs of ids: no item has it.
+        {"lock_info\t1201\t1216", "lock_info\t1201\t9999", "no item 9999"},
         {"lock_info\t1201\t1216", "lock_info\t1216\t1201", "range 1216-1201 runs backwards"},
         {"notify\t562\t563", "notify\t531\t563",
          "range 531-563 is out of order or overlaps 530-531"},
@@ -417,8 +418,8 @@ TEST(ItemTable, StatusItemsComeFromTheData) {
         {"\n4\tOutputTrayID\t", "\n5\tOutputTrayID\t", "id 5 where 4 comes next"},
         {"\n4\tOutputTrayID\t", "\n4\tMediaType\t", "'MediaType' names two status items"},
         {"\n3\tMediaType\t1\t1\t", "\n3\tMediaType\t1\t4\t", "level 4 out of range"},
-        {"\n3\tMediaType\t1\t1\t54\t", "\n3\tMediaType\t1\t1\t1555\t",
-         "guard 1555 is no setting item"},
+        {"\n3\tMediaType\t1\t1\t54\t", "\n3\tMediaType\t1\t1\t9999\t",
+         "guard 9999 is no setting item"},
         {"69,997,998,999,1005,1006,1007,1008", "69,997,998,999,1005,1006,1007,1008,8",
          "9 related settings, at most 8"},
     };

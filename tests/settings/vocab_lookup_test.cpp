@@ -32,7 +32,7 @@ TEST(VocabSymbols, ByNumberIncludingEdges) {
         {484, "ZPD_IDD_PRESET", 0},
         {562, "ZPD_IDD_DIALOG_FOLDING", 0},
         {563, "ZPD_IDC_PRESET_ICONLIST", 37},
-        {1900, nullptr, 0},
+        {kSymbolCount + 1, nullptr, 0},   // the first number past the table
         {0x10000 + 9, "IDHELPBUTTON", 0}, // compared as 16 bits
     };
     for (const auto& c : cases) {

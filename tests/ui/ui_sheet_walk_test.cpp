@@ -21,6 +21,7 @@
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
+#include "settings/settings_history.h"
 #include "settings/ui_control_state.h"
 #include "tests/host/host_run.h"
 #include "tests/ui/ui_entry_fixture.h"
@@ -1804,6 +1805,214 @@ void CheckDrawnCaptions(PageRecord* page, const PagePicture& picture, Fault faul
     }
 }
 
+// The rows an owner-drawn list box in sight shows stand inside its border
+// (its first row's top and left edges are not painted under it: a check
+// box loses its top, a number its left), and whole: a row that starts in
+// sight and is cut at the list's foot, with the scroll bar stopping short
+// of showing it whole, reads as a row that is missing a part.
+template <typename Fault> void CheckRowsInsideBorders(PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        const LONG style = GetWindowLongW(w, GWL_STYLE);
+        if (std::u16string(cls) != u"ListBox" ||
+            (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0 || (style & WS_BORDER) == 0)
+            continue;
+        const auto count = static_cast<LONG>(SendMessageW(w, LB_GETCOUNT, 0, 0));
+        const auto top = static_cast<LONG>(SendMessageW(w, LB_GETTOPINDEX, 0, 0));
+        RECT client{}, row{};
+        GetClientRect(w, &client);
+        if (count <= top || SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(top),
+                                         reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+            continue;
+        if (row.left < client.left + kListBorder || row.top < client.top + kListBorder)
+            fault(c.record->controlId,
+                  "a row drawn from (" + std::to_string(row.left) + ", " + std::to_string(row.top) +
+                      "), under the list's border of " + std::to_string(kListBorder) + " px");
+        if ((style & LBS_MULTICOLUMN) != 0)
+            continue;
+        const LONG foot = client.bottom - kListBorder;
+        for (LONG e = top + 1; e < count; ++e) {
+            SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(&row));
+            if (row.top >= foot)
+                break;
+            if (row.bottom > foot)
+                fault(c.record->controlId,
+                      "row " + std::to_string(e + 1) + " of " + std::to_string(count) +
+                          " cut at the list's foot (" + std::to_string(foot - row.top) +
+                          " of its " + std::to_string(row.bottom - row.top) + " px in sight)");
+        }
+    }
+}
+
+// Pixels on either side of a column's left edge that a list view's row
+// keeps clear: its cell's text or picture does not start on the edge,
+// running on from the column before ("Bypass Tray" and "A4" reading as
+// one text).
+constexpr LONG kColumnEdgeRoom = 1;
+
+// A list view in sight whose rows stand in columns shows each column's
+// text apart from the column before: beside each column's left edge, a row
+// shows only its background.
+template <typename Fault>
+void CheckListViewColumns(PageRecord* page, const PagePicture& picture, Fault fault) {
+    if (!picture.taken)
+        return;
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        if (std::u16string(cls) != u"SysListView32")
+            continue;
+        const auto rows = static_cast<LONG>(SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
+        for (LONG r = 0; r < rows; ++r) {
+            RECT row{LVIR_BOUNDS, 0, 0, 0};
+            if (SendMessageW(w, LVM_GETITEMRECT, static_cast<WPARAM>(r),
+                             reinterpret_cast<LPARAM>(&row)) == 0)
+                continue;
+            MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&row), 2);
+            LONG edge = row.left;
+            for (WPARAM column = 0;; ++column) {
+                const auto width =
+                    static_cast<LONG>(SendMessageW(w, LVM_GETCOLUMNWIDTH, column, 0));
+                if (width <= 0 || SendMessageW(w, LVM_GETCOLUMNWIDTH, column + 1, 0) <= 0)
+                    break;
+                edge += width;
+                if (edge >= row.right)
+                    break;
+                // the row's background: its colour just inside its top edge
+                // (a focus rectangle aside)
+                DWORD back = 0, colour = 0;
+                if (!picture.At(edge, row.top + 2, &back))
+                    continue;
+                bool inked = false;
+                for (LONG y = row.top + 1; y < row.bottom - 1 && !inked; ++y)
+                    for (LONG x = edge - kColumnEdgeRoom; x <= edge + kColumnEdgeRoom && !inked;
+                         ++x)
+                        inked = picture.At(x, y, &colour) && colour != back;
+                if (inked) {
+                    char16_t name[256] = {};
+                    LVITEMW item{};
+                    item.mask = LVIF_TEXT;
+                    item.iItem = static_cast<INT>(r);
+                    item.pszText = name;
+                    item.cchTextMax = 255;
+                    SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                    fault(c.record->controlId,
+                          "row \"" + Narrow(name) + "\": column " + std::to_string(column + 2) +
+                              " starts on its edge, against column " + std::to_string(column + 1));
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A tile of a preset list drawn by the page as the list draws it, into a
+// picture of its own: its pixels, row by row.  Empty when the list does
+// not draw it.
+std::vector<COLORREF> TileDrawing(HWND list, LRESULT row, LONG width, LONG height) {
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(list);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(list, screen);
+    if (dc == nullptr || bits == nullptr)
+        return pixels;
+    HGDIOBJ old = SelectObject(dc, bits);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = static_cast<UINT>(GetDlgCtrlID(list));
+    draw.itemID = static_cast<UINT>(row);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.hwndItem = list;
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, width, height};
+    draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, row, 0));
+    SendMessageW(GetParent(list), WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bits);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// What a preset prints on a sheet that its tile stands for: pages on a
+// sheet on or off, how many, in which order.
+std::vector<LONG_PTR> PresetSheet(SettingContext* ctx, HWND list, LRESULT row) {
+    char16_t key[kSettingTextChars] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) >=
+        static_cast<LRESULT>(kSettingTextChars))
+        return {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(key));
+    FmPushSettingsHistory(ctx);
+    CfgLoadPresetByKey(ctx, key);
+    std::vector<LONG_PTR> sheet;
+    for (const SettingItem item :
+         {SettingItem::zdmFuncSelectNup, SettingItem::zdmNUPPOSTKind, SettingItem::zdmNUPType})
+        sheet.push_back(StgGetItem(ctx, ItemId(item)));
+    if (sheet[0] == 0)
+        sheet = {0};
+    FmPopSettingsHistory(ctx, 1);
+    return sheet;
+}
+
+// The tiles of a preset list in sight show what their presets print: two
+// presets that put a different number of pages on a sheet, or put them in
+// another order, draw different pictures above their names (every tile is
+// drawn as the list draws it, those scrolled out of sight too).
+template <typename Fault>
+void CheckPresetTiles(SettingContext* ctx, PageRecord* page, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        if (c.record->kind != kPresetPictureKind)
+            continue;
+        HWND list = c.record->hwnd;
+        const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        RECT tile{};
+        if (count < 2 ||
+            SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tile)) == LB_ERR)
+            continue;
+        const LONG width = tile.right - tile.left, height = tile.bottom - tile.top;
+        // the picture above the name: the tile but its name's band
+        HDC dc = GetDC(list);
+        auto* font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
+        HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        if (oldFont != nullptr)
+            SelectObject(dc, oldFont);
+        ReleaseDC(list, dc);
+        const LONG above = std::max<LONG>(height - tm.tmHeight - 4, 0);
+        struct Tile {
+            std::string name;
+            std::vector<LONG_PTR> sheet;
+            std::vector<COLORREF> picture;
+        };
+        std::vector<Tile> tiles;
+        for (LRESULT row = 0; row < count; ++row) {
+            char16_t name[kSettingTextChars] = {};
+            if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0) <
+                static_cast<LRESULT>(kSettingTextChars))
+                SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(name));
+            std::vector<COLORREF> pixels = TileDrawing(list, row, width, height);
+            pixels.resize(
+                std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(width * above)));
+            tiles.push_back({Narrow(name), PresetSheet(ctx, list, row), std::move(pixels)});
+        }
+        for (std::size_t a = 0; a < tiles.size(); ++a)
+            for (std::size_t b = a + 1; b < tiles.size(); ++b)
+                if (tiles[a].sheet != tiles[b].sheet && tiles[a].picture == tiles[b].picture)
+                    fault(c.record->controlId,
+                          "the tiles of \"" + tiles[a].name + "\" and \"" + tiles[b].name +
+                              "\" draw the same picture, though their presets print a sheet "
+                              "differently");
+    }
+}
+
 // A summary of settings in sight (a label and a value a line) names each
 // choice by its words, as the pages do: a line of a setting that is no
 // signed number whose value is a bare number ("Smoothing: 0", "Edge
@@ -2318,6 +2527,9 @@ constexpr KnownFault kKnownFaults[] = {
     // the English ones (the demo's Japanese machine shows them in Japanese),
     // in the Custom Paper Sizes list and in the paper lists that offer them
     {1017, 2364, "English"},
+    // the custom paper sizes dialog's list of sizes shows its fifth row cut
+    // at its foot
+    {1017, 2364, "row 5 of 10 cut"},
     {1001, 2017, "English"},
     {1002, 2017, "English"},
     // the dialogs of the greyed buttons (the samples offer no folding unit
@@ -2524,6 +2736,9 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckColumnScrollBars(page, picture, fault);
     CheckDrawnCaptions(page, picture, fault);
     CheckListBorders(page, picture, fault);
+    CheckRowsInsideBorders(page, fault);
+    CheckListViewColumns(page, picture, fault);
+    CheckPresetTiles(ctx, page, fault);
     CheckPictureRows(ctx, page, picture, fault);
     CheckPictureNames(ctx, page, fault);
     CheckListRows(page, fault);

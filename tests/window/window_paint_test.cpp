@@ -216,14 +216,14 @@ TEST(WindowPaint, ListBoxDrawsAndAnswersItsScrollBar) {
     SendMessageW(fits, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Only"));
     RECT client{};
     GetClientRect(list, &client);
+    const LONG side = GetSystemMetrics(SM_CXVSCROLL), border = 2;
     const auto itemHeight = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    const LONG shown = client.bottom / itemHeight;
+    const LONG shown = (client.bottom - 2 * border) / itemHeight; // inside the border
     ASSERT_LT(shown, kRows);
 
     RECT box{};
     GetWindowRect(list, &box);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
-    const LONG side = GetSystemMetrics(SM_CXVSCROLL), border = 2;
     const RECT bar{box.right - border - side, box.top + border, box.right - border,
                    box.bottom - border};
     WindowPicture p;
@@ -238,8 +238,10 @@ TEST(WindowPaint, ListBoxDrawsAndAnswersItsScrollBar) {
     RECT row{};
     SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
     EXPECT_LE(row.right, bar.left - box.left); // the rows leave the bar alone
+    EXPECT_EQ(row.left, border);               // and the border
+    EXPECT_EQ(row.top, border);
     SendMessageW(fits, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
-    EXPECT_EQ(row.right, client.right);
+    EXPECT_EQ(row.right, client.right - border);
 
     auto click = [&](LONG x, LONG y) {
         const LPARAM at = MAKELPARAM(x - box.left, y - box.top);
@@ -318,11 +320,11 @@ TEST(WindowPaint, AListInColumnsScrollsAlongItsFoot) {
     // the rows stand above the bar: each column holds what its height
     // without the bar holds
     const auto itemHeight = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-    const LONG rows = (bar.top - box.top) / itemHeight;
+    const LONG rows = (bar.top - box.top - border) / itemHeight;
     RECT row{};
     SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(rows), reinterpret_cast<LPARAM>(&row));
-    EXPECT_EQ(row.left, kColumn);
-    EXPECT_EQ(row.top, 0);
+    EXPECT_EQ(row.left, border + kColumn); // inside the border
+    EXPECT_EQ(row.top, border);
     SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(rows - 1),
                  reinterpret_cast<LPARAM>(&row));
     EXPECT_LE(row.bottom, bar.top - box.top);

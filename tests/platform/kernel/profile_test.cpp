@@ -792,4 +792,33 @@ TEST_F(ProfileTest, DeferredWritesThatCannotBeWrittenFailTheEnd) {
     EXPECT_EQ(Read(u"S", u"A"), u"old");
 }
 
+TEST_F(ProfileTest, DeferredWritesOfSeveralFilesAreKeptAllOrNone) {
+    // The small file's new text fits where the large one's does not: the
+    // small one, written first, stays as it was all the same.
+    const std::u16string small = u"C:\\Windows\\small.ini";
+    WriteHostFile(machine.Host(small), "[S]\r\nA=old\r\n");
+    WriteHostFile(Host(), "[S]\r\nA=old\r\n");
+    ProfileBeginDeferredWrites();
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"new", small.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", std::u16string(200, u'x').c_str(), kIni));
+    SetProfileWriteFailure(64);
+    EXPECT_FALSE(ProfileEndDeferredWrites());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    SetProfileWriteFailure(-1);
+    EXPECT_EQ(ReadHostFile(machine.Host(small)), "[S]\r\nA=old\r\n");
+    EXPECT_EQ(ReadHostFile(Host()), "[S]\r\nA=old\r\n");
+    // No new text is left beside either file.
+    for (const std::string& file : {Host(), machine.Host(small)})
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+            EXPECT_NE(e.path().extension().string(), ".tmp") << e.path();
+    // With room, both are written.
+    ProfileBeginDeferredWrites();
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"new", small.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"A", u"new", kIni));
+    EXPECT_TRUE(ProfileEndDeferredWrites());
+    EXPECT_EQ(Read(u"S", u"A"), u"new");
+    EXPECT_EQ(ReadHostFile(machine.Host(small)), "[S]\r\nA=new\r\n");
+}
+
 } // namespace profile_test
