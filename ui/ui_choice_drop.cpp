@@ -238,8 +238,8 @@ std::u16string TrayText(SettingContext* ctx) {
         const PageRecord& page = ctx->pages.first[p];
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             const ControlRecord& control = page.controls[c];
-            if (control.item != nullptr && static_cast<DWORD>(control.item->id) == kTrayItem &&
-                control.symbol != 0) {
+            if (control.item != nullptr &&
+                static_cast<DWORD>(control.item->id) == ItemId(kTrayItem) && control.symbol != 0) {
                 WCHAR text[kTrayTextChars]{};
                 StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
                 return text;
@@ -267,7 +267,7 @@ BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, D
     ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
     if (trayRecord != nullptr &&
         StgCallerPublicValue(static_cast<const BYTE*>(input), input != nullptr ? held : 0,
-                             kTrayItem, &tray)) {
+                             ItemId(kTrayItem), &tray)) {
         SettingsBlock* merged = ctx->settings;
         ctx->settings = handed.get();
         StgWriteRaw(ctx, trayRecord, tray);

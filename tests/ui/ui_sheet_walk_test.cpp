@@ -1953,7 +1953,7 @@ std::vector<LONG_PTR> PresetSheet(SettingContext* ctx, HWND list, LRESULT row) {
     std::vector<LONG_PTR> sheet;
     for (const SettingItem item :
          {SettingItem::zdmFuncSelectNup, SettingItem::zdmNUPPOSTKind, SettingItem::zdmNUPType})
-        sheet.push_back(StgGetItem(ctx, ItemId(item)));
+        sheet.push_back(StgGetItem(ctx, item));
     if (sheet[0] == 0)
         sheet = {0};
     FmPopSettingsHistory(ctx, 1);
