@@ -456,6 +456,9 @@ TEST_F(ApiStatusItemsTest, FoldSwitchesOnWithItsTypeAndOffAlone) {
     SwitchValueStatusRecord r{};
     r.value = 2;
     r.enabled = 1;
+    EXPECT_EQ(Set(51, &r), -1); // no folding unit installed
+    EXPECT_EQ(Setting(78), 0);
+    StgSetItem(session, 10099, 1); // the folding unit
     ASSERT_EQ(Set(51, &r), 1);
     EXPECT_EQ(Setting(511), 2);
     EXPECT_EQ(Setting(78), 1);
