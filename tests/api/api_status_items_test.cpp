@@ -458,7 +458,7 @@ TEST_F(ApiStatusItemsTest, FoldSwitchesOnWithItsTypeAndOffAlone) {
     r.enabled = 1;
     EXPECT_EQ(Set(51, &r), -1); // no folding unit installed
     EXPECT_EQ(Setting(78), 0);
-    StgSetItem(session, 10099, 1); // the folding unit
+    StgSetItem(session, SettingItem::zdmOutputOption2TypeFIN4EU, 1); // the folding unit
     ASSERT_EQ(Set(51, &r), 1);
     EXPECT_EQ(Setting(511), 2);
     EXPECT_EQ(Setting(78), 1);
