@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr SettingItem kOutputTrayItem = SettingItem::zdmOutputTrayID;
 constexpr DWORD kUnknownNameString = 204;
 constexpr WORD kPickOne = 1;
 
@@ -156,7 +155,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
     if (query != 1 || count == 0) {
         return 0;
     }
-    if (item != ItemId(kOutputTrayItem) && !SettableOnly(item)) {
+    if (item != ItemId(SettingItem::zdmOutputTrayID) && !SettableOnly(item)) {
         if (out == nullptr) {
             return static_cast<INT>(count);
         }
@@ -167,7 +166,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
         }
         return static_cast<INT>(fetched < count ? fetched : count);
     }
-    if (item != ItemId(kOutputTrayItem)) {
+    if (item != ItemId(SettingItem::zdmOutputTrayID)) {
         // The values the printer's description lets a set take, in the
         // order of the built-in list.
         auto listed = Allocate<INT>(count);

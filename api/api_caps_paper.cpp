@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kOutPaperSize = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kOutputTray = SettingItem::zdmOutputTrayID;
-constexpr SettingItem kMediaType = SettingItem::zdmMediaType;
-constexpr SettingItem kPrintArea = SettingItem::zdmExtPrintArea;
 constexpr LONGLONG kTenthsMmPerInch = 254;
 constexpr LONGLONG kHundredthsInchPerInch = 100;
 
@@ -93,31 +87,32 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     }
     switch (item) {
     case 2:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kSource));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::dmDefaultSource));
     case 3:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kSource), 24, StgGetBins,
-                                        StgGetBinNames);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::dmDefaultSource), 24,
+                                        StgGetBins, StgGetBinNames);
     case 4:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kMediaType));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::zdmMediaType));
     case 5:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kMediaType), 64, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmMediaType), 64,
+                                        ApiListValues, ApiListAllValueTexts);
     case 127:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kMediaType), 260, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmMediaType), 260,
+                                        ApiListValues, ApiListAllValueTexts);
     case 6:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kOutputTray));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::zdmOutputTrayID));
     case 7:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kOutputTray), 64, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmOutputTrayID), 64,
+                                        ApiListValues, ApiListAllValueTexts);
     case 9:
         return StgGetLandscapeAngle(ctx) != 0 ? 1 : 0;
     case 10:
-        return ApiWidenList(ctx, item, values, ItemId(kPaperSize), StgGetPaperIds);
+        return ApiWidenList(ctx, item, values, ItemId(SettingItem::dmPaperSize), StgGetPaperIds);
     case 11:
-        return ApiNamesToAnsiSlots(ctx, item, names, 64, ItemId(kPaperSize), StgGetPaperNames);
+        return ApiNamesToAnsiSlots(ctx, item, names, 64, ItemId(SettingItem::dmPaperSize),
+                                   StgGetPaperNames);
     case 12:
-        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), ItemId(kPaperSize));
+        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), ItemId(SettingItem::dmPaperSize));
     case 13:
     case 14:
     case 124:
@@ -138,17 +133,17 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
         return static_cast<INT>(static_cast<DWORD>(pair[1]) << 16 | pair[0]);
     }
     case 15:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kOutPaperSize));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::zdmOutPaperSize));
     case 16:
         // The paper lists of the device capabilities cover the paper size
         // only; for the output size the ids and names are those of every
         // option of its single-choice node.
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kOutPaperSize), 64, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmOutPaperSize), 64,
+                                        ApiListValues, ApiListAllValueTexts);
     case 17:
         return ApiGetMaxCopies(ctx);
     case 47:
-        return ApiListPublicValues(ctx, values, ItemId(kPrintArea));
+        return ApiListPublicValues(ctx, values, ItemId(SettingItem::zdmExtPrintArea));
     default:
         return 0;
     }

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
 constexpr SettingItem kScaleH = SettingItem::zdmScaleH, kScaleV = SettingItem::zdmScaleV;
 constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd,
                       kMarginEven = SettingItem::zdmMarginEven;
@@ -184,7 +183,7 @@ INT ApiEvalHiddenBySymbol(WORD symbol, WORD option, SettingContext* ctx) {
 
 INT ApiGetMaxCopies(SettingContext* ctx) {
     INT minimum = 0, maximum = 0;
-    if (ctx != nullptr && NumericRange(ctx, ItemId(kCopiesItem), &minimum, &maximum)) {
+    if (ctx != nullptr && NumericRange(ctx, ItemId(SettingItem::dmCopies), &minimum, &maximum)) {
         return maximum;
     }
     return static_cast<INT>(StgCapsModelNumber(ctx, kModelSlotCopiesMax));

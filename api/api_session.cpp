@@ -39,9 +39,6 @@ ApiVersionBlock versionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
 ApiSession* sessions = nullptr;
 DWORD lastHandle = 0;
 
-constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kStampCharNameItem = SettingItem::wdmWmCharName;
 constexpr INT kSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
@@ -154,7 +151,7 @@ bool AllocateState(ApiSession* session) {
 
 bool AllocateChapters(ApiSession* session) {
     const LONG_PTR max =
-        std::clamp<LONG_PTR>(StgGetItem(session->ctx, kChapterMaxItem), 0, kMaxChapters);
+        std::clamp<LONG_PTR>(StgGetItem(session->ctx, SettingItem::wdmChapterMax), 0, kMaxChapters);
     const auto entries = static_cast<DWORD>(max + 1);
     session->chapters = static_cast<BYTE*>(StgAllocZeroed(entries * kApiChapterEntrySize));
     session->chapterCapacity = session->chapters != nullptr ? entries : 0;
@@ -196,7 +193,7 @@ void PrepareWatermarkSlot(SettingContext* ctx) {
     }
     FmPushSettingsHistory(ctx);
     CfgLoadStamp(ctx, 0);
-    StgSetItemText(ctx, StgFindItem(ctx, kStampCharNameItem), u"");
+    StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmCharName), u"");
     CfgSaveStamp(ctx, kSessionStampSlot);
     FmPopSettingsHistory(ctx, 1);
 }
@@ -289,7 +286,7 @@ DWORD ApiOpenSession(const char* printerName) {
     }
     if (ok) {
         PrepareWatermarkSlot(session->ctx);
-        ApiBindItemControlNode(ItemId(kPresetNoItem), session->ctx);
+        ApiBindItemControlNode(ItemId(SettingItem::zdmPresetNo), session->ctx);
         ApiMarkLoadShareValues(session->ctx);
     }
     // Between calls the session holds no open printer.

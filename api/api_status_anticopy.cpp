@@ -18,24 +18,6 @@ namespace {
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
 
-constexpr SettingItem kCopyProtectColor = SettingItem::zdmCopyProtectColor;
-constexpr SettingItem kDensity = SettingItem::zdmCopyProtectDensity;
-constexpr SettingItem kSwitchPattern = SettingItem::zdmCopyProtectFuncSelectSwitchPattern;
-constexpr SettingItem kCopyGuard = SettingItem::zdmCopyProtectFuncSelectCopyGuard;
-constexpr SettingItem kMaskOn = SettingItem::zdmCopyProtectFuncSelectMaskPattern;
-constexpr SettingItem kOutline = SettingItem::zdmCopyProtectFuncSelectOutline;
-constexpr SettingItem kWhiteBack = SettingItem::zdmCopyProtectFuncSelectWhiteBackground;
-constexpr SettingItem kRepeat = SettingItem::zdmCopyProtectFuncSelectRepeat;
-constexpr SettingItem kReverse = SettingItem::zdmCopyProtectFuncSelectReverse;
-constexpr SettingItem kMask = SettingItem::zdmCopyProtectTileMask;
-constexpr SettingItem kPosition = SettingItem::zdmCopyProtectPosi;
-constexpr SettingItem kText = SettingItem::zdmCopyProtectChar;
-constexpr SettingItem kFont = SettingItem::zdmCopyProtectFontName;
-constexpr SettingItem kStyle = SettingItem::zdmCopyProtectFontStyle;
-constexpr SettingItem kPoint = SettingItem::zdmCopyProtectFontPoint;
-constexpr SettingItem kAngle = SettingItem::zdmCopyProtectAngle;
-constexpr SettingItem kPitch = SettingItem::zdmCopyProtectLinePitch;
-
 constexpr DWORD kModeOff = 0, kModeGuard = 1, kModePattern = 2, kModeGuardText = 3;
 constexpr DWORD kRepeated = 64;
 constexpr DWORD kCentre = 0;
@@ -59,7 +41,7 @@ bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
 
 bool StoredTextEmpty(SettingContext* ctx) {
     char text[kCopyProtectTextChars];
-    ApiGetSettingAnsi(ctx, ItemId(kText), text, sizeof text);
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text, sizeof text);
     return text[0] == 0;
 }
 
@@ -68,9 +50,11 @@ bool StoredTextEmpty(SettingContext* ctx) {
 // widths.
 INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* text, char* font) {
     if (r->mode == kModePattern &&
-        (!ApiStatusValueAllowed(ctx, ItemId(kCopyProtectColor), r->color) ||
-         !ApiStatusValueAllowed(ctx, ItemId(kDensity), r->density) ||
-         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, ItemId(kMask), r->maskPattern)) ||
+        (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectColor), r->color) ||
+         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectDensity), r->density) ||
+         (r->maskPattern != 0 &&
+          !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectTileMask),
+                                 r->maskPattern)) ||
          r->switchPattern > 1)) {
         return -1;
     }
@@ -82,18 +66,21 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         ApiSetSessionError(ctx, kStatusErrFontMissing);
         return -1;
     }
-    if (!InRange(ctx, ItemId(kPoint), r->fontPoint) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kStyle), r->fontStyle)) {
+    if (!InRange(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint), r->fontPoint) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle), r->fontStyle)) {
         return -1;
     }
-    const bool repeat = !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
+    const bool repeat =
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectPosi), r->position);
     if (repeat && r->position != kRepeated) {
         return -1;
     }
-    if (repeat && (!InRange(ctx, ItemId(kPitch), r->linePitch) || r->reverse > 1)) {
+    if (repeat && (!InRange(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch), r->linePitch) ||
+                   r->reverse > 1)) {
         return -1;
     }
-    if ((repeat || r->position == kCentre) && !InRange(ctx, ItemId(kAngle), r->angle)) {
+    if ((repeat || r->position == kCentre) &&
+        !InRange(ctx, ItemId(SettingItem::zdmCopyProtectAngle), r->angle)) {
         return -1;
     }
     if (r->decoration != kNoDecoration && r->decoration != kOutlined &&
@@ -116,8 +103,8 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
         ApiWriteStatusSetting(ctx, on, 1);
     }
     if (r->mode == kModeGuard) {
-        ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), 1);
-        ApiSetSettingAnsi(ctx, ItemId(kText), "");
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard), 1);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), "");
         return 1;
     }
     if (r->mode != kModePattern && r->mode != kModeGuardText) {
@@ -130,41 +117,48 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     // A repeated pattern is the one position no option names.
     const bool repeat =
-        r->position == kRepeated && !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
-    ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), r->mode == kModeGuardText ? 1 : 0);
-    ApiSetSettingAnsi(ctx, ItemId(kText), text);
+        r->position == kRepeated &&
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectPosi), r->position);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard),
+                          r->mode == kModeGuardText ? 1 : 0);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text);
     if (r->mode == kModePattern) {
-        ApiWriteStatusSetting(ctx, ItemId(kCopyProtectColor), r->color);
-        ApiWriteStatusSetting(ctx, ItemId(kDensity), r->density);
-        ApiWriteStatusSetting(ctx, ItemId(kMaskOn), r->maskPattern != 0 ? 1 : 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectColor), r->color);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectDensity), r->density);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern),
+                              r->maskPattern != 0 ? 1 : 0);
         if (r->maskPattern != 0) {
-            ApiWriteStatusSetting(ctx, ItemId(kMask), r->maskPattern);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectTileMask), r->maskPattern);
         }
-        ApiWriteStatusSetting(ctx, ItemId(kSwitchPattern), r->switchPattern);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern),
+                              r->switchPattern);
         if (r->decoration == kWhiteBackground) {
-            ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 1);
-            ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground),
+                                  1);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline), 0);
         }
     }
     if (repeat) {
-        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 1);
-        ApiWriteStatusSetting(ctx, ItemId(kReverse), r->reverse);
-        ApiWriteStatusSetting(ctx, ItemId(kPitch), r->linePitch);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat), 1);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectReverse),
+                              r->reverse);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch), r->linePitch);
     } else {
-        ApiWriteStatusSetting(ctx, ItemId(kPosition), r->position);
-        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectPosi), r->position);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat), 0);
     }
-    ApiWriteStatusSetting(ctx, ItemId(kAngle), repeat || r->position == kCentre ? r->angle : 0);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectAngle),
+                          repeat || r->position == kCentre ? r->angle : 0);
     if (r->decoration == kOutlined) {
-        ApiWriteStatusSetting(ctx, ItemId(kOutline), 1);
-        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline), 1);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground), 0);
     } else if (r->decoration == kNoDecoration) {
-        ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
-        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline), 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground), 0);
     }
-    ApiSetSettingAnsi(ctx, ItemId(kFont), font);
-    ApiWriteStatusSetting(ctx, ItemId(kPoint), r->fontPoint);
-    ApiWriteStatusSetting(ctx, ItemId(kStyle), r->fontStyle);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectFontName), font);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint), r->fontPoint);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle), r->fontStyle);
     return 1;
 }
 
@@ -181,49 +175,64 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
         return -1;
     }
     if (r->mode == kModeGuard) {
-        return On(ctx, ItemId(kCopyGuard)) && StoredTextEmpty(ctx) ? 1 : -1;
+        return On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard)) &&
+                       StoredTextEmpty(ctx)
+                   ? 1
+                   : -1;
     }
-    if ((r->mode == kModeGuardText && !On(ctx, ItemId(kCopyGuard))) || StoredTextEmpty(ctx)) {
+    if ((r->mode == kModeGuardText &&
+         !On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard))) ||
+        StoredTextEmpty(ctx)) {
         return -1;
     }
     if (r->mode == kModePattern) {
-        const bool maskKept = r->maskPattern != 0
-                                  ? ApiReadStatusSetting(ctx, ItemId(kMask)) == r->maskPattern
-                                  : !On(ctx, ItemId(kMaskOn));
-        if (ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor)) != r->color ||
-            ApiReadStatusSetting(ctx, ItemId(kDensity)) != r->density || !maskKept ||
-            ApiReadStatusSetting(ctx, ItemId(kSwitchPattern)) != r->switchPattern ||
-            (r->decoration == kWhiteBackground && !On(ctx, ItemId(kWhiteBack)))) {
+        const bool maskKept =
+            r->maskPattern != 0
+                ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectTileMask)) ==
+                      r->maskPattern
+                : !On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern));
+        if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectColor)) != r->color ||
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectDensity)) != r->density ||
+            !maskKept ||
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern)) !=
+                r->switchPattern ||
+            (r->decoration == kWhiteBackground &&
+             !On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground)))) {
             return -1;
         }
     }
     if (r->position == kRepeated) {
-        if (!On(ctx, ItemId(kRepeat)) || On(ctx, ItemId(kReverse)) != (r->reverse != 0) ||
-            ApiReadStatusSetting(ctx, ItemId(kPitch)) != r->linePitch) {
+        if (!On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat)) ||
+            On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectReverse)) != (r->reverse != 0) ||
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch)) !=
+                r->linePitch) {
             return -1;
         }
-    } else if (ApiReadStatusSetting(ctx, ItemId(kPosition)) != r->position) {
+    } else if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectPosi)) != r->position) {
         return -1;
     }
     if ((r->position == kRepeated || r->position == kCentre) &&
-        ApiReadStatusSetting(ctx, ItemId(kAngle)) != r->angle) {
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectAngle)) != r->angle) {
         return -1;
     }
-    if (r->decoration == kOutlined && (!On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
+    if (r->decoration == kOutlined &&
+        (!On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline)) ||
+         On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground)))) {
         return -1;
     }
     if (r->decoration == kNoDecoration &&
-        (On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
+        (On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline)) ||
+         On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground)))) {
         return -1;
     }
     char text[kCopyProtectTextChars];
     char font[kCopyProtectFontChars];
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(kText), text) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(kFont), font) ||
-        ApiReadStatusSetting(ctx, ItemId(kPoint)) != r->fontPoint ||
-        ApiReadStatusSetting(ctx, ItemId(kStyle)) != r->fontStyle) {
+        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectChar), text) ||
+        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectFontName), font) ||
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint)) != r->fontPoint ||
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle)) != r->fontStyle) {
         return -1;
     }
     return 1;
@@ -238,7 +247,7 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
         return kRecordBytes;
     }
     const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    const bool guard = On(ctx, ItemId(kCopyGuard));
+    const bool guard = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard));
     const bool text = !StoredTextEmpty(ctx);
     if (on == 0 || !On(ctx, on)) {
         r->mode = kModeOff;
@@ -247,21 +256,29 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     } else {
         r->mode = text ? kModePattern : kModeOff;
     }
-    r->color = ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor));
-    r->density = ApiReadStatusSetting(ctx, ItemId(kDensity));
-    r->switchPattern = ApiReadStatusSetting(ctx, ItemId(kSwitchPattern));
-    r->maskPattern = On(ctx, ItemId(kMaskOn)) ? ApiReadStatusSetting(ctx, ItemId(kMask)) : 0;
-    r->position =
-        On(ctx, ItemId(kRepeat)) ? kRepeated : ApiReadStatusSetting(ctx, ItemId(kPosition));
-    r->reverse = ApiReadStatusSetting(ctx, ItemId(kReverse));
-    r->linePitch = ApiReadStatusSetting(ctx, ItemId(kPitch));
-    r->angle = ApiReadStatusSetting(ctx, ItemId(kAngle));
-    r->decoration = On(ctx, ItemId(kOutline))
+    r->color = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectColor));
+    r->density = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectDensity));
+    r->switchPattern =
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern));
+    r->maskPattern = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern))
+                         ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectTileMask))
+                         : 0;
+    r->position = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat))
+                      ? kRepeated
+                      : ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectPosi));
+    r->reverse = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectReverse));
+    r->linePitch = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch));
+    r->angle = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectAngle));
+    r->decoration = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline))
                         ? kOutlined
-                        : (On(ctx, ItemId(kWhiteBack)) ? kWhiteBackground : kNoDecoration);
-    ApiGetSettingAnsi(ctx, ItemId(kText), r->patternText, kCopyProtectTextChars);
-    ApiGetSettingAnsi(ctx, ItemId(kFont), r->fontName, kCopyProtectFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPoint));
-    r->fontStyle = ApiReadStatusSetting(ctx, ItemId(kStyle));
+                        : (On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground))
+                               ? kWhiteBackground
+                               : kNoDecoration);
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), r->patternText,
+                      kCopyProtectTextChars);
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectFontName), r->fontName,
+                      kCopyProtectFontChars);
+    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint));
+    r->fontStyle = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle));
     return kRecordBytes;
 }

@@ -22,25 +22,6 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kPaperLength = SettingItem::dmPaperLength;
-constexpr SettingItem kPaperWidth = SettingItem::dmPaperWidth;
-constexpr SettingItem kOutPaperSize = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kOversize = SettingItem::zdmFuncSelectFreeShortOver;
-constexpr SettingItem kRotation = SettingItem::zdmExtOutputPaperRotation;
-constexpr SettingItem kFreeWidth = SettingItem::zdmPaperFreeSizeWidth;
-constexpr SettingItem kFreeLength = SettingItem::zdmPaperFreeSizeLength;
-constexpr SettingItem kFreeOrient = SettingItem::zdmPaperFreeSizeOrient;
-constexpr SettingItem kPrintFreeWidth = SettingItem::zdmPrintFreeSizeWidth;
-constexpr SettingItem kPrintFreeLength = SettingItem::zdmPrintFreeSizeLength;
-constexpr SettingItem kPrintFreeOrient = SettingItem::zdmPrintFreeSizeOrient;
-constexpr SettingItem kRotationMode = SettingItem::zdmRotationMode;
-constexpr SettingItem kNupLayout = SettingItem::zdmNupLayout;
-constexpr SettingItem kBookLayout = SettingItem::zdmBookLayout;
-constexpr SettingItem kSlotWidth = SettingItem::wdmFreeSizeWidth;
-constexpr SettingItem kSlotLength = SettingItem::wdmFreeSizeLength;
-constexpr SettingItem kSlotOrient = SettingItem::wdmFreeSizeOrient;
-constexpr SettingItem kSrcSlotOrient = SettingItem::wdmSrcFreeSizeOrient;
 
 constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kFirstStoredSize = 384;
@@ -104,17 +85,19 @@ bool IsStoredSize(DWORD paper) {
 // Width and length of the input paper for the getters: the public fields,
 // or, for an oversize custom size, the stored custom or slot size.
 void InputSize(SettingContext* ctx, DWORD paper, DWORD* width, DWORD* length) {
-    *width = ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)));
-    *length = ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperLength)));
-    if (StgGetItem(ctx, kOversize) == 0) {
+    *width =
+        ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmPaperWidth)));
+    *length =
+        ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmPaperLength)));
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver) == 0) {
         return;
     }
     if (paper == kCustomPaper) {
-        *width = ToDisplay(ctx, StgGetItemOption(ctx, kFreeWidth));
-        *length = ToDisplay(ctx, StgGetItemOption(ctx, kFreeLength));
+        *width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPaperFreeSizeWidth));
+        *length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPaperFreeSizeLength));
     } else if (IsStoredSize(paper)) {
-        *width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
-        *length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
+        *width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeWidth));
+        *length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeLength));
     }
 }
 
@@ -211,20 +194,22 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     Words r = Read(item, record);
     const DWORD paper = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(kPaperSize), paper)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::dmPaperSize), paper)) {
         return -1;
     }
-    if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, ItemId(kPaperSize), kPaperAlertMessage,
-                                             ApiSignedStatusValue(paper), TRUE) == 1) {
+    if (StgHasAnyLock(ctx) &&
+        ApiRaisesAlert(ctx, ItemId(SettingItem::dmPaperSize), kPaperAlertMessage,
+                       ApiSignedStatusValue(paper), TRUE) == 1) {
         return -1;
     }
     if (paper == kCustomPaper) {
         if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
-            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, ItemId(kFreeOrient), r.w[4]))) {
+            (r.revision >= 2 &&
+             !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient), r.w[4]))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, ItemId(kPaperSize), paper);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::dmPaperSize), paper);
     DEVMODEW* dm = PublicDevmode(ctx);
     if (paper == kCustomPaper) {
         if (r.w[2] > r.w[3]) {
@@ -237,25 +222,25 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         const LONG publicWidth = ApiDisplayToTenthMm(ctx, r.w[2]);
         const LONG publicLength = ApiDisplayToTenthMm(ctx, r.w[3]);
         const bool oversize = publicWidth > kOversizeLimit || publicLength > kOversizeLimit;
-        StgSetItem(ctx, kOversize, oversize ? 1 : 0);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver, oversize ? 1 : 0);
         if (oversize) {
-            StgSetItem(ctx, kPaperWidth, 0);
-            StgSetItem(ctx, kPaperLength, 0);
+            StgSetItem(ctx, SettingItem::dmPaperWidth, 0);
+            StgSetItem(ctx, SettingItem::dmPaperLength, 0);
             if (dm != nullptr) {
                 dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
             }
         } else {
-            StgSetItem(ctx, kPaperWidth, static_cast<SHORT>(publicWidth & 0xFFFF));
-            StgSetItem(ctx, kPaperLength, static_cast<SHORT>(publicLength & 0xFFFF));
+            StgSetItem(ctx, SettingItem::dmPaperWidth, static_cast<SHORT>(publicWidth & 0xFFFF));
+            StgSetItem(ctx, SettingItem::dmPaperLength, static_cast<SHORT>(publicLength & 0xFFFF));
             if (dm != nullptr) {
                 dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
             }
         }
-        StgSetItem(ctx, kFreeWidth, static_cast<LONG_PTR>(width));
-        StgSetItem(ctx, kFreeLength, static_cast<LONG_PTR>(length));
+        StgSetItem(ctx, SettingItem::zdmPaperFreeSizeWidth, static_cast<LONG_PTR>(width));
+        StgSetItem(ctx, SettingItem::zdmPaperFreeSizeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 2) {
-            ApiWriteStatusSetting(ctx, ItemId(kFreeOrient), r.w[4]);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient), r.w[4]);
         }
     } else if (dm != nullptr) {
         dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
@@ -269,7 +254,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, ItemId(kPaperSize)) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomPaper) {
@@ -284,7 +269,10 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
-    return r.revision < 2 || ApiReadStatusSetting(ctx, ItemId(kFreeOrient)) == r.w[4] ? 1 : -1;
+    return r.revision < 2 ||
+                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient)) == r.w[4]
+               ? 1
+               : -1;
 }
 
 INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -294,7 +282,7 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
         return size;
     }
     const DWORD fields = ApiRecordRevision(kPaperSizeRows, std::size(kPaperSizeRows), revision);
-    const DWORD paper = ApiReadStatusSetting(ctx, ItemId(kPaperSize));
+    const DWORD paper = ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize));
     DWORD width = 0, length = 0;
     InputSize(ctx, paper, &width, &length);
     WriteWord(record, 1, paper);
@@ -303,9 +291,9 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
     DWORD orientation = 0;
     if (fields >= 2) {
         if (paper == kCustomPaper) {
-            orientation = ApiReadStatusSetting(ctx, ItemId(kFreeOrient));
+            orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient));
         } else if (IsStoredSize(paper)) {
-            orientation = ApiReadStatusSetting(ctx, ItemId(kSrcSlotOrient));
+            orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmSrcFreeSizeOrient));
         }
     }
     WriteWord(record, 4, orientation);
@@ -322,33 +310,35 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     }
     const Words r = Read(item, record);
     const DWORD size = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(kOutPaperSize), size)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmOutPaperSize), size)) {
         return -1;
     }
     const DWORD width = ToDots(ctx, r.w[2]);
     const DWORD length = ToDots(ctx, r.w[3]);
     if (size != kSameAsInput) {
-        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), ItemId(kOutPaperSize),
-                              ApiSignedStatusValue(size), ctx) != 1) {
+        if (ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmOutPaperSize),
+                              ItemId(SettingItem::zdmOutPaperSize), ApiSignedStatusValue(size),
+                              ctx) != 1) {
             return -1;
         }
         if (size == kCustomOutput &&
             (r.revision < 2 ||
-             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), ItemId(kPrintFreeWidth), width,
-                               ctx) != 1 ||
-             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), ItemId(kPrintFreeLength), length,
-                               ctx) != 1 ||
-             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, ItemId(kPrintFreeOrient), r.w[4])))) {
+             ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmPrintFreeSizeWidth),
+                               ItemId(SettingItem::zdmPrintFreeSizeWidth), width, ctx) != 1 ||
+             ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmPrintFreeSizeLength),
+                               ItemId(SettingItem::zdmPrintFreeSizeLength), length, ctx) != 1 ||
+             (r.revision >= 3 &&
+              !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient), r.w[4])))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, ItemId(kOutPaperSize), size);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize), size);
     if (size == kCustomOutput && r.revision >= 2) {
-        StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
-        StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
+        StgSetItem(ctx, SettingItem::zdmPrintFreeSizeWidth, static_cast<LONG_PTR>(width));
+        StgSetItem(ctx, SettingItem::zdmPrintFreeSizeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 3) {
-            ApiWriteStatusSetting(ctx, ItemId(kPrintFreeOrient), r.w[4]);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient), r.w[4]);
         }
     }
     ApiUpdatePaperDependents(ctx);
@@ -360,17 +350,20 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, ItemId(kOutPaperSize)) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize)) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomOutput || r.revision < 2) {
         return 1;
     }
-    if (ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth)) != r.w[2] ||
-        ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength)) != r.w[3]) {
+    if (ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeWidth)) != r.w[2] ||
+        ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeLength)) != r.w[3]) {
         return -1;
     }
-    return r.revision < 3 || ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient)) == r.w[4] ? 1 : -1;
+    return r.revision < 3 ||
+                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient)) == r.w[4]
+               ? 1
+               : -1;
 }
 
 INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -380,7 +373,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         return size;
     }
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
-    const DWORD output = ApiReadStatusSetting(ctx, ItemId(kOutPaperSize));
+    const DWORD output = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize));
     if (output == kCustomOutput && fields < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
@@ -392,18 +385,19 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     }
     DWORD width = 0, length = 0, orientation = 0;
     if (output == kSameAsInput) {
-        InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(kPaperSize)), &width, &length);
+        InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)), &width,
+                  &length);
     } else if (output == kCustomOutput) {
-        width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
-        length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
-        orientation = ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient));
+        width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeWidth));
+        length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeLength));
+        orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient));
     } else if (StgIsListedCustomPaper(ApiSignedStatusValue(output), ctx)) {
-        width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
-        length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
-        orientation = ApiReadStatusSetting(ctx, ItemId(kSlotOrient));
+        width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeWidth));
+        length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeLength));
+        orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmFreeSizeOrient));
     } else {
         LONG w = 0, l = 0;
-        if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(kOutPaperSize))) {
+        if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(SettingItem::zdmOutPaperSize))) {
             width = ApiTenthMmToDisplay(ctx, w);
             length = ApiTenthMmToDisplay(ctx, l);
         }
@@ -428,28 +422,30 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     const DWORD rotation = r.w[1];
     const DWORD mode = r.w[2];
     if (r.revision == 1) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation)) {
             return -1;
         }
-        ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(kRotationMode), mode) ||
-        (mode == 2 && !ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation))) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmRotationMode), mode) ||
+        (mode == 2 &&
+         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation))) {
         return -1;
     }
     if (r.revision == 2 || mode == 2) {
         if (mode == 2) {
-            ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation);
         }
-        ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode), mode);
         return 1;
     }
     if (mode != 1) {
         return 1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
-    const DWORD layouts[][2] = {{ItemId(kNupLayout), r.w[3]}, {ItemId(kBookLayout), r.w[4]}};
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode), mode);
+    const DWORD layouts[][2] = {{ItemId(SettingItem::zdmNupLayout), r.w[3]},
+                                {ItemId(SettingItem::zdmBookLayout), r.w[4]}};
     for (const auto& layout : layouts) {
         if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
             if (!ApiStatusValueAllowed(ctx, layout[0], layout[1])) {
@@ -471,22 +467,26 @@ INT ApiVerifyRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*
     bool kept = true;
     switch (r.revision) {
     case 1:
-        kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation;
+        kept =
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)) == rotation;
         break;
     case 2:
-        kept = (mode != 2 || ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation) &&
-               ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
+        kept = (mode != 2 ||
+                ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)) ==
+                    rotation) &&
+               ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)) == mode;
         break;
     case 3:
         if (mode == 2) {
-            kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation &&
-                   ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
+            kept = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)) ==
+                       rotation &&
+                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)) == mode;
         } else {
-            kept = ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode &&
-                   (!ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, 3) ||
-                    ApiReadStatusSetting(ctx, ItemId(kNupLayout)) == r.w[3]) &&
-                   (!ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, 3) ||
-                    ApiReadStatusSetting(ctx, ItemId(kBookLayout)) == r.w[4]);
+            kept = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)) == mode &&
+                   (!ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmNupLayout), 0, 3) ||
+                    ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNupLayout)) == r.w[3]) &&
+                   (!ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmBookLayout), 0, 3) ||
+                    ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmBookLayout)) == r.w[4]);
         }
         break;
     default:
@@ -502,16 +502,18 @@ INT ApiGetRotationStatus(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     const DWORD fields = ApiRecordRevision(kRotationRows, std::size(kRotationRows), revision);
     WriteWord(record, 0, revision);
-    WriteWord(record, 1, ApiReadStatusSetting(ctx, ItemId(kRotation)));
+    WriteWord(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)));
     if (fields >= 2) {
-        WriteWord(record, 2, ApiReadStatusSetting(ctx, ItemId(kRotationMode)));
+        WriteWord(record, 2, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)));
     }
     if (fields >= 3) {
-        if (ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 3, ApiReadStatusSetting(ctx, ItemId(kNupLayout)));
+        if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmNupLayout), 0,
+                                  kApiUsableNotConstrained)) {
+            WriteWord(record, 3, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNupLayout)));
         }
-        if (ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 4, ApiReadStatusSetting(ctx, ItemId(kBookLayout)));
+        if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmBookLayout), 0,
+                                  kApiUsableNotConstrained)) {
+            WriteWord(record, 4, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmBookLayout)));
         }
     }
     return size;

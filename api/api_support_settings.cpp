@@ -37,14 +37,7 @@
 
 namespace {
 
-constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
 constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
-constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kShiftDirItem = SettingItem::zdmShiftDir;
-constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
-constexpr SettingItem kCfUnitSupportItem = SettingItem::zdmOutOptionSupportCFUnit;
-constexpr SettingItem kPrinterMemoryItem = SettingItem::zdmPrinterMemory;
-constexpr SettingItem kCfUnitTypeItem = SettingItem::zdmOutputOptionTypeCFUnit;
 constexpr DWORD kLoadShareCondition = 863;
 constexpr DWORD kFallbackModel = 130;
 constexpr DWORD kSessionStampSlot = 256;
@@ -169,12 +162,12 @@ void ApiSyncShiftDefaults(SettingContext* ctx) {
     if (ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum)) {
         return;
     }
-    WriteDefault(ctx, ItemId(kShiftDirItem));
+    WriteDefault(ctx, ItemId(SettingItem::zdmShiftDir));
     WriteDefault(ctx, 96);
 }
 
 void ApiClearMarginShift(SettingContext* ctx) {
-    WriteDefault(ctx, ItemId(kShiftDirItem));
+    WriteDefault(ctx, ItemId(SettingItem::zdmShiftDir));
     for (DWORD item : kMarginShiftItems) {
         StgSetItemOfId(ctx, item, 0);
     }
@@ -203,7 +196,7 @@ void ApiRunResolutionTransacts(SettingContext* ctx) {
 
 BOOL ApiFitsHighResolution(SettingContext* ctx) {
     RecomputeGeometry(ctx);
-    if (StgGetItem(ctx, kPrintQualityItem) == 600) {
+    if (StgGetItem(ctx, SettingItem::dmPrintQuality) == 600) {
         return TRUE;
     }
     return DscFitsHighResDstPage(ctx) && DscFitsHighResScaledPage(ctx) ? TRUE : FALSE;
@@ -213,14 +206,16 @@ BOOL ApiMustFallBackTo600(SettingContext* ctx) {
     if (StgGetItem(ctx, kMachineIdItem) != static_cast<LONG_PTR>(kFallbackModel)) {
         return FALSE;
     }
-    const LONG_PTR memory =
-        StgGetItem(ctx, kCfUnitSupportItem) != 0 && StgGetItem(ctx, kCfUnitTypeItem) != 0 ? 160
-                                                                                          : 32;
+    const LONG_PTR memory = StgGetItem(ctx, SettingItem::zdmOutOptionSupportCFUnit) != 0 &&
+                                    StgGetItem(ctx, SettingItem::zdmOutputOptionTypeCFUnit) != 0
+                                ? 160
+                                : 32;
     if (!ApiFitsHighResolution(ctx)) {
         return TRUE;
     }
-    return StgHasDuplexSourceOption(ctx) && StgGetItem(ctx, kDuplexOnItem) != 0 &&
-                   StgGetItem(ctx, kPrinterMemoryItem) == memory &&
+    return StgHasDuplexSourceOption(ctx) &&
+                   StgGetItem(ctx, SettingItem::zdmFuncSelectDuplex) != 0 &&
+                   StgGetItem(ctx, SettingItem::zdmPrinterMemory) == memory &&
                    StgGetItem(ctx, SettingItem::zdmDstResolutionBoth) == 4
                ? TRUE
                : FALSE;
@@ -252,7 +247,7 @@ BOOL ApiHasSessionWatermark(SettingContext* ctx) {
     }
     WCHAR section[kCfgListNameChars] = {};
     CfgFormatStampSection(section, static_cast<INT>(kSessionStampSlot), 0, ctx);
-    const WCHAR* key = StgGetItemName(ctx, kStampKindItem);
+    const WCHAR* key = StgGetItemName(ctx, SettingItem::zdmWmKind);
     if (key == nullptr) {
         return FALSE;
     }

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr DWORD kDeviceModeSlots = 722;
-constexpr SettingItem kStapleSwitchSlot = SettingItem::zdmFuncSelectStaple;
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
 constexpr INT kChangePunch = 3;
@@ -750,7 +749,7 @@ void ExcMergeCommandBase(TextBuffer* buffer, ExcSession* session, const char* ba
 }
 
 INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
-    if (!ExcIsOptionSet(session, ItemId(kStapleSwitchSlot)) &&
+    if (!ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectStaple)) &&
         !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 0;
     }
@@ -769,7 +768,7 @@ INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
 }
 
 INT ExcApplyForceFeedLine(TextBuffer* buffer, ExcSession* session, const char* line, BOOL append) {
-    if (!ExcIsOptionSet(session, ItemId(kStapleSwitchSlot)) &&
+    if (!ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectStaple)) &&
         !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 1;
     }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind; // zdmWmKind: 1 text, 2 image
 constexpr INT kStampPageItem = ItemId(SettingItem::wdmWmPage);
 constexpr DWORD kBothKinds = 0xF0;
 
@@ -110,7 +109,7 @@ INT ExcReadWaterMarkList(ExcSession* session, INT kind, INT size, char* out, INT
     const INT count = CfgGetStampCount(ctx);
     for (INT i = 0; i < count; ++i) {
         CfgLoadStamp(ctx, i);
-        const LONG_PTR stampKind = StgGetItem(ctx, kStampKindItem);
+        const LONG_PTR stampKind = StgGetItem(ctx, SettingItem::zdmWmKind);
         if ((stampKind == 1 && kind == 0) || (stampKind == 2 && kind != 0)) {
             ExcListWatermarks(&buffer, ctx, static_cast<DWORD>(kind));
         }

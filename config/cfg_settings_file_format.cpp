@@ -39,15 +39,6 @@ constexpr DWORD kSectionChars = 261;
 constexpr DWORD kLockValueChars = 260;
 constexpr INT kMissing = 0xFFFF;
 
-// Items the transfer treats by id.
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kOsKindItem = SettingItem::ZPD_zdmOSKind;
-constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupKindAllLock = SettingItem::zdmLock000InfoBitNupKindAll;
-constexpr SettingItem kLockSummaryItem = SettingItem::zdmLockInfoLockInfo;
-constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
-
 // Modes whose sections carry "ZstVersion" alone or no header.
 constexpr DWORD kCfgSfShortHeaderModes =
     kCfgSfStamp | kCfgSfFreeSize | kCfgSfSourceFreeSize | kCfgSfDefaults;
@@ -415,7 +406,7 @@ BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext*
         {kCfgZstVersionKey, ModelNumber(ctx, kModelSlotSettingsFileVersion)},
         {kCfgZstMachineKey, ModelNumber(ctx, kModelSlotModelCode)},
         {kCfgZstLanguageKey, static_cast<WORD>(StgGetItem(ctx, kLanguageItem))},
-        {kCfgZstOsKindKey, static_cast<BYTE>(StgGetItem(ctx, kOsKindItem))},
+        {kCfgZstOsKindKey, static_cast<BYTE>(StgGetItem(ctx, SettingItem::ZPD_zdmOSKind))},
     };
     BOOL result = FALSE;
     for (const Key& key : keys) {
@@ -585,7 +576,8 @@ BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         return FALSE;
     }
     const auto fileValue = static_cast<int32_t>(LeadingNumber(value));
-    if (itemId == ItemId(kNupKindItem) && StgGetItem(ctx, kNupKindAllLock) != 0) {
+    if (itemId == ItemId(SettingItem::zdmNUPPOSTKind) &&
+        StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) != 0) {
         return fileValue >= 1 && fileValue <= 4 ? TRUE : FALSE;
     }
     return fileValue == static_cast<int32_t>(StgGetItemOfId(ctx, itemId)) ? TRUE : FALSE;
@@ -700,7 +692,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
                 }
             }
             Observe(section, record, outcome);
-            if (mode == kCfgSfRead && id == ItemId(kPresetNoItem)) {
+            if (mode == kCfgSfRead && id == ItemId(SettingItem::zdmPresetNo)) {
                 StgWriteRaw(ctx, record, 255);
             }
         } else if (!CfgWriteItemToIni(printer, ctx, record, path, held.buffer, &length)) {
@@ -752,7 +744,8 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
     }
     BOOL result = TRUE;
     for (DWORD id = first; id <= last; ++id) {
-        const bool auth = id == ItemId(kAuthModeItem) || id == ItemId(kAuthSecureModeItem);
+        const bool auth = id == ItemId(SettingItem::zdmPrnFuncAuthenticationMode) ||
+                          id == ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
         if (!auth && !CfgIsLockDeviceItem(id)) {
             continue;
         }
@@ -763,13 +756,13 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
         }
         KeySwap swap(record, section, name);
         const LONG_PTR kept = StgReadRaw(ctx, record);
-        if (id == ItemId(kLockSummaryItem)) {
+        if (id == ItemId(SettingItem::zdmLockInfoLockInfo)) {
             StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
         }
         if (!CfgWriteItemToIni(nullptr, ctx, record, path, nullptr, nullptr)) {
             result = FALSE;
         }
-        if (id == ItemId(kLockSummaryItem)) {
+        if (id == ItemId(SettingItem::zdmLockInfoLockInfo)) {
             StgWriteRaw(ctx, record, kept);
         }
     }

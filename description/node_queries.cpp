@@ -19,19 +19,6 @@
 
 namespace {
 
-constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
-constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
-constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
-constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
-constexpr SettingItem kFieldsItem = SettingItem::dmFields;
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
-constexpr SettingItem kFreeSizeWidthItem = SettingItem::wdmFreeSizeWidth;
-constexpr SettingItem kFreeSizeLengthItem = SettingItem::wdmFreeSizeLength;
-constexpr SettingItem kInputFreeSizeTypeItem = SettingItem::wdmInputFreeSizeType;
-constexpr SettingItem kFreeSizeWidth = SettingItem::zdmPaperFreeSizeWidth;
-constexpr SettingItem kFreeSizeLength = SettingItem::zdmPaperFreeSizeLength;
 constexpr LONG_PTR kUserPaper = 256;
 constexpr LONG_PTR kUserPaperOutput = 448;
 constexpr INT kMatchTolerance = 17;
@@ -112,7 +99,7 @@ bool IsBlocked(DscNodeView node, DWORD flags, SettingContext* ctx) {
 
 // The paper node (item 8) when it carries paper options.
 DscNodeView PaperNode(SettingContext* ctx) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, ItemId(kPaperItem)));
+    const DscNodeView node = ViewOf(DscFindItemNode(ctx, ItemId(SettingItem::dmPaperSize)));
     return node && node.layout() == kDscOptionsPaper ? node : DscNodeView{};
 }
 
@@ -284,10 +271,11 @@ const ItemNode* DscFindUnblockedItemNode(SettingContext* ctx, DWORD itemId, DWOR
 }
 
 const ItemNode* DscFindEffectiveItemNode(SettingContext* ctx, DWORD itemId) {
-    if (itemId != ItemId(kFreeSizeWidth) && itemId != ItemId(kFreeSizeLength)) {
+    if (itemId != ItemId(SettingItem::zdmPaperFreeSizeWidth) &&
+        itemId != ItemId(SettingItem::zdmPaperFreeSizeLength)) {
         return DscFindItemNode(ctx, itemId);
     }
-    TemporaryItemValue freeSizeType(ctx, kInputFreeSizeTypeItem, 1);
+    TemporaryItemValue freeSizeType(ctx, SettingItem::wdmInputFreeSizeType, 1);
     return DscFindUnblockedItemNode(ctx, itemId, kDscSkipConstrained);
 }
 
@@ -356,8 +344,8 @@ BOOL DscGetPaperPrintArea(SettingContext* ctx, RECT* area, SIZE* extents, WORD p
     if (!paper) {
         return FALSE;
     }
-    const LONG_PTR resolution = StgGetItemOption(ctx, kResolutionItem);
-    const LONG_PTR orientation = StgGetItemOption(ctx, kOrientationItem);
+    const LONG_PTR resolution = StgGetItemOption(ctx, SettingItem::zdmDstResolutionW);
+    const LONG_PTR orientation = StgGetItemOption(ctx, SettingItem::dmOrientation);
     for (DscPageAreaView a = paper.pageAreas(); a; a = a.next()) {
         if (a.resolution() == resolution && a.orientation() == orientation &&
             AreaConditionHolds(a, ctx)) {
@@ -396,7 +384,7 @@ BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
     if (!paper) {
         return FALSE;
     }
-    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
+    const bool landscape = StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape;
     if (width != nullptr) {
         *width = landscape ? paper.paperLength() : paper.paperWidth();
     }
@@ -419,14 +407,14 @@ BOOL DscGetPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
 }
 
 BOOL DscGetOutputPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
-    const LONG_PTR paper = StgGetItem(ctx, kOutPaperItem);
+    const LONG_PTR paper = StgGetItem(ctx, SettingItem::zdmOutPaperSize);
     if (paper == static_cast<LONG_PTR>(kOutPaperSameAsSource)) {
         return DscGetPaperDimensions(ctx, width, length);
     }
     if (IsCustomPaperId(paper)) {
         return DscGetCustomPaperDimensions(ctx, width, length, static_cast<DWORD>(paper), FALSE);
     }
-    TemporaryItemValue sourcePaper(ctx, kPaperItem, paper);
+    TemporaryItemValue sourcePaper(ctx, SettingItem::dmPaperSize, paper);
     return DscGetPaperDimensions(ctx, width, length);
 }
 
@@ -437,13 +425,13 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
     const DWORD slot = CfgGetFreeSizeSlot(paperId, ctx);
     if (sourceForm) {
         bool exchange = true;
-        if ((StgGetItem(ctx, kFieldsItem) & DM_PAPERSIZE) != 0 &&
-            StgGetItem(ctx, kPaperItem) != kUserPaper) {
+        if ((StgGetItem(ctx, SettingItem::dmFields) & DM_PAPERSIZE) != 0 &&
+            StgGetItem(ctx, SettingItem::dmPaperSize) != kUserPaper) {
             CfgCaptureUserPaperSize(ctx, paperId, slot);
             CfgLoadFreeSize(ctx, static_cast<INT>(slot));
-            w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
-            l = DotsToTenthMm(StgGetItem(ctx, kFreeSizeLengthItem));
-        } else if (StgGetItem(ctx, kOversizeItem) == 1) {
+            w = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeWidth));
+            l = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeLength));
+        } else if (StgGetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver) == 1) {
             CfgCaptureUserPaperSize(ctx, paperId, slot);
             LONG dotsW = 0;
             LONG dotsL = 0;
@@ -451,11 +439,11 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
             w = DotsToTenthMm(dotsW);
             l = DotsToTenthMm(dotsL);
         } else {
-            w = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
-            l = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
+            w = static_cast<LONG>(StgGetItem(ctx, SettingItem::dmPaperWidth));
+            l = static_cast<LONG>(StgGetItem(ctx, SettingItem::dmPaperLength));
             exchange = DscGetHostLibrary() != kDscHostConstraint;
         }
-        if (exchange && StgGetItem(ctx, kOrientationItem) == kStgLandscape) {
+        if (exchange && StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape) {
             std::swap(w, l);
         }
     } else if (paperId == kUserPaperOutput) {
@@ -467,8 +455,8 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
         l = DotsToTenthMm(dotsL);
     } else {
         CfgLoadFreeSize(ctx, static_cast<INT>(slot));
-        w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
-        l = DotsToTenthMm(StgGetItem(ctx, kFreeSizeLengthItem));
+        w = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeWidth));
+        l = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeLength));
     }
     if (width != nullptr) {
         *width = w;
@@ -484,7 +472,7 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
     if (!node) {
         return 0;
     }
-    const ItemRecord* paperRecord = StgFindItem(ctx, kPaperItem);
+    const ItemRecord* paperRecord = StgFindItem(ctx, SettingItem::dmPaperSize);
     const INT tolerance = tolerant ? kMatchTolerance : 0;
     for (DscOptionView o = node.options(); o; o = o.next()) {
         const INT sw = o.paperWidth();
@@ -496,7 +484,8 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
         }
         const LONG_PTR stored =
             StgOptionToRaw(ctx, paperRecord, static_cast<LONG_PTR>(static_cast<WORD>(o.value())));
-        const INT allowed = StgIsItemValueAllowed(ItemId(kOutPaperItem), stored, ctx);
+        const INT allowed =
+            StgIsItemValueAllowed(ItemId(SettingItem::zdmOutPaperSize), stored, ctx);
         if (allowed == 0 || allowed == 2 || allowed == 3) {
             continue;
         }

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
 constexpr DWORD kAuthUserValue = 9;
 constexpr DWORD kAuthPasswordValue = 10;
 constexpr DWORD kNetworkKeyValue = 11;
@@ -83,8 +81,6 @@ bool HasJobUser(HANDLE printer, DWORD jobId) {
     return !JobUserName(printer, jobId).empty();
 }
 
-constexpr SettingItem kItemUserId = SettingItem::zdmUserID;
-
 } // namespace
 
 void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId) {
@@ -92,7 +88,7 @@ void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId) {
         return;
     }
     const std::u16string user = JobUserName(printer, jobId);
-    ItemRecord* record = StgFindItem(ctx, kItemUserId);
+    ItemRecord* record = StgFindItem(ctx, SettingItem::zdmUserID);
     if (record != nullptr && CfgIsUsableUserId(user.c_str())) {
         StgSetItemText(ctx, record, user.c_str());
     }
@@ -334,7 +330,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
     GrJobIdentityOutcome local{};
     GrJobIdentityOutcome& out = outcome != nullptr ? *outcome : local;
     bool managed = false;
-    if (StgGetItem(ctx, kAuthModeItem) != 0) {
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0) {
         BeginEnd(iface, session, 2, 0);
         managed = (CfgQueryAuthManagedFlag(iface, session) & kJobAttrAuthManaged) != 0;
         BeginEnd(iface, session, 0, 2);
@@ -384,7 +380,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
         }
         if (v == kAuthPasswordValue) {
             SecretBlock encoded(kPasswordBufferBytes);
-            ItemRecord* record = StgFindItem(ctx, kAuthPasswordItem);
+            ItemRecord* record = StgFindItem(ctx, SettingItem::wdmAuthenticationPassword);
             const DWORD width =
                 record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
             if (!encoded.bytes || width == 0) {

@@ -53,8 +53,6 @@
 namespace zelp::host {
 namespace {
 
-constexpr SettingItem kLastPublicItem = SettingItem::dmPanningHeight;
-
 bool IsNumberItem(const ItemRecord* record) {
     const DWORD type = StgDescriptorType(StgItemDescriptor(record));
     return StgIsBitType(type) || StgIsIntegerType(type);
@@ -96,7 +94,7 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
     std::printf("built from:       %s\n", builtFrom);
     std::printf("public fields:\n");
-    for (DWORD id = 1; id <= ItemId(kLastPublicItem); ++id) {
+    for (DWORD id = 1; id <= ItemId(SettingItem::dmPanningHeight); ++id) {
         const ItemRecord* record = StgFindItemOfId(ctx, id);
         if (record != nullptr) {
             std::printf("  %-22s %s\n", ItemTableName(record).c_str(),

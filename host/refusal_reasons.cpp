@@ -41,11 +41,11 @@ constexpr std::size_t kMostPairTrials = 400;
 // setting a document's device mode carries.
 constexpr DWORD kDevmodeArea = 1;
 constexpr DWORD64 kDriverIniPersistence = 2;
-constexpr SettingItem kPrintTypeItem = SettingItem::zdmPrnMethod;
 
 bool PrinterKeepsIt(const ItemRecord* record) {
     return StgDescriptorArea(StgItemDescriptor(record)) == kDevmodeArea &&
-           record->persistence == kDriverIniPersistence && record->id != ItemId(kPrintTypeItem);
+           record->persistence == kDriverIniPersistence &&
+           record->id != ItemId(SettingItem::zdmPrnMethod);
 }
 
 void ItemsOfCode(const RuleWord* code, std::set<DWORD>* items) {

@@ -38,7 +38,6 @@
 namespace {
 
 constexpr DWORD kNameChars = 513;
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
 constexpr WORD kRefreshNotice = 7004;
 constexpr WORD kRefreshDialog = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
 constexpr WORD kRefreshDialogKind = 4;
@@ -344,7 +343,7 @@ BOOL InstIsPresetFileUsable(const WCHAR* path, SettingContext* ctx) {
     // Status 2 (unreadable) counts as usable, as the batch set-up has
     // always taken it: the preset list entry is kept for a later reader.
     if (loaded != CfgLoadResult::kHeaderRefused && loaded != CfgLoadResult::kLockRefused) {
-        const ItemNode* node = DscFindItemNode(ctx, ItemId(kPresetNoItem));
+        const ItemNode* node = DscFindItemNode(ctx, ItemId(SettingItem::zdmPresetNo));
         usable = node == nullptr || static_cast<INT>(DscGetItemAlertMessage(node, ctx)) <= 0;
     }
     std::memcpy(ctx->settings, kept.get(), sizeof(SettingsBlock));

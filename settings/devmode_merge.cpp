@@ -34,19 +34,6 @@
 namespace {
 
 constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kItemScaleOn = SettingItem::zdmFuncSelectScale;
-constexpr SettingItem kItemQualityTextBitmap = SettingItem::zdmQualityFuncTextBitmapSupport;
-constexpr SettingItem kItemEmfSpool = SettingItem::zdmExtOutputEMFSpool;
-constexpr SettingItem kItemA4Fit = SettingItem::zdmExtOutput2A4Fit;
-constexpr SettingItem kItemHidden2Func7 = SettingItem::zdmHidden2Func7;
-constexpr SettingItem kItemPreviewFlag = SettingItem::zdmFunc2SelectPreviewFlag;
-constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
-constexpr SettingItem kItemCtrlWorkPrompt = SettingItem::wdmCtrlWorkPrompt;
-constexpr SettingItem kItemImageFormJob = SettingItem::wdmImageFormJob;
-constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
-constexpr SettingItem kItemLockPrintType = SettingItem::zdmLock000InfoBitPrintType;
 
 constexpr LONG_PTR kOutPaperAsSource = 1024;
 constexpr DWORD kJobControlFetchMask = 0x389F;
@@ -131,7 +118,8 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
     for (const ByteRange& r : kKeptBytes) {
         std::memcpy(dm + r.offset, kept.bytes + r.offset, r.size);
     }
-    if (StgGetItem(ctx, kItemLockPrintType) != 0 && StgGetItem(ctx, kItemPreviewFlag) == 0 &&
+    if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitPrintType) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmFunc2SelectPreviewFlag) == 0 &&
         (flags & kMergeKeepPrnMethod) == 0) {
         dm[kLockPrnMethodOffset] = kept.bytes[kLockPrnMethodOffset];
     }
@@ -144,10 +132,11 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
 
 // Step 8: bits that follow the description's defaults.
 void ApplyDescriptionBits(SettingContext* ctx) {
-    StgSetItem(ctx, kItemQualityTextBitmap,
-               DscGetItemDefault(ctx, ItemId(kItemQualityTextBitmap)) != 0 ? 1 : 0);
-    if (DscGetItemDefault(ctx, ItemId(kItemCustomFunc1)) != 0) {
-        StgSetItem(ctx, kItemHidden2Func7, 1);
+    StgSetItem(
+        ctx, SettingItem::zdmQualityFuncTextBitmapSupport,
+        DscGetItemDefault(ctx, ItemId(SettingItem::zdmQualityFuncTextBitmapSupport)) != 0 ? 1 : 0);
+    if (DscGetItemDefault(ctx, ItemId(SettingItem::wdmCustomFunc1)) != 0) {
+        StgSetItem(ctx, SettingItem::zdmHidden2Func7, 1);
     }
 }
 
@@ -163,8 +152,8 @@ void ApplyCustomPaper(SettingContext* ctx) {
             CfgApplyFreeSizeSlotToSource(ctx, slot);
         }
     }
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
-                             ItemId(kItemOutPaperSize), ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
+                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
 }
 
 class StepTeller {
@@ -222,7 +211,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 2, 3. The flag word for the steps called, the prompt mark.
     ctx->work->mergeFlags = flags;
     if ((flags & kMergeSettingsFile) == 0) {
-        StgSetItem(ctx, kItemCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
+        StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
         told(kMergeStepPrompt);
     }
     BYTE* dm = ctx->settings->bytes;
@@ -258,10 +247,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     DscSyncInstalledOptionCopies(ctx);
     told(kMergeStepDescription);
     // 9. An image-form job prints the page as it is.
-    if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, kItemImageFormJob) != 0) {
-        StgSetItem(ctx, kItemScaleOn, 0);
-        StgSetItem(ctx, kItemOutPaperSize, kOutPaperAsSource);
-        StgSetItem(ctx, kItemA4Fit, 0);
+    if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, SettingItem::wdmImageFormJob) != 0) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 0);
+        StgSetItem(ctx, SettingItem::zdmOutPaperSize, kOutPaperAsSource);
+        StgSetItem(ctx, SettingItem::zdmExtOutput2A4Fit, 0);
         told(kMergeStepImageForm);
     }
     // 10. The tint-block plug-in is not part of this build.
@@ -297,10 +286,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // where a device mode made without one starts; a device mode handed in
     // prints with its own, unless the administrator locked the print type.
     if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0) {
-        const LONG_PTR ownPrintType = StgGetItem(ctx, kItemPrnMethod);
+        const LONG_PTR ownPrintType = StgGetItem(ctx, SettingItem::zdmPrnMethod);
         CfgLoadStoredItemClass(ctx->printer, ctx, 1, 0);
-        if (ownPrivatePart && StgGetItem(ctx, kItemLockPrintType) == 0) {
-            StgSetItem(ctx, kItemPrnMethod, ownPrintType);
+        if (ownPrivatePart && StgGetItem(ctx, SettingItem::zdmLock000InfoBitPrintType) == 0) {
+            StgSetItem(ctx, SettingItem::zdmPrnMethod, ownPrintType);
         }
         told(kMergeStepStoredItems);
     }
@@ -332,8 +321,8 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 20, 21.
     FmMergeFlagsArgs done{flags};
     FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
-    StgSetItem(ctx, kItemEmfSpool, 1);
-    StgSetItem(ctx, kItemUiStart, 0);
+    StgSetItem(ctx, SettingItem::zdmExtOutputEMFSpool, 1);
+    StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     told(kMergeStepFinish);
     // 22. The Transact rules.
     if ((flags & kMergeRuleStepMask) != 0) {

@@ -12,17 +12,7 @@
 
 namespace {
 
-constexpr SettingItem kFirstPassItem = SettingItem::zdmMachineID;
-constexpr SettingItem kLastPassItem = SettingItem::zdmFoldingProgramType;
-
-constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
 constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
-constexpr SettingItem kNupFunctionItem = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
 constexpr LONG_PTR kPortrait = 1;
 
 // Type items that an on/off function item governs.
@@ -88,20 +78,20 @@ constexpr NupKindReset kNupKindResets[] = {{1, 1, 3}, {10, 161, 163}, {11, 129, 
 // zdmNUPType: reconciles the N-up kind of the type with zdmNUPPOSTKind while
 // N-up is on; always allowed.
 INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD option) {
-    if (!FunctionIsOn(ctx, ItemId(kNupFunctionItem))) {
+    if (!FunctionIsOn(ctx, ItemId(SettingItem::zdmFuncSelectNup))) {
         return kCheckAllowed;
     }
     const INT k = StgNupKindOfType(value);
-    const LONG_PTR l = StgGetItem(ctx, kNupKindItem);
+    const LONG_PTR l = StgGetItem(ctx, SettingItem::zdmNUPPOSTKind);
     const bool portrait = StgGetItem(ctx, SettingItem::dmOrientation) == kPortrait;
     // A type of another kind makes its kind current; kind 1 also resets the
     // type to the plain 2-up of the orientation.
     auto takeKind = [&] {
         if (k != 0) {
-            StgSetItem(ctx, kNupKindItem, k);
+            StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, k);
         }
         if (k == 1) {
-            StgSetItem(ctx, kNupTypeItem, portrait ? 1 : 3);
+            StgSetItem(ctx, SettingItem::zdmNUPType, portrait ? 1 : 3);
         }
     };
     if (l == 2 || l == 3 || l == 4 || l == 9) {
@@ -117,7 +107,8 @@ INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD
         if (k != l) {
             takeKind();
         } else if (DscIsOptionExcluded(node, option, ctx) != 0) {
-            StgSetItem(ctx, kNupTypeItem, portrait ? reset.portraitType : reset.landscapeType);
+            StgSetItem(ctx, SettingItem::zdmNUPType,
+                       portrait ? reset.portraitType : reset.landscapeType);
         }
     }
     return kCheckAllowed;
@@ -252,7 +243,7 @@ INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingCon
     if (listed != -1) {
         return listed;
     }
-    if (item == ItemId(kNupTypeItem)) {
+    if (item == ItemId(SettingItem::zdmNUPType)) {
         return CheckNupType(ctx, node, value, option);
     }
     for (const GovernedType& governed : kGovernedTypes) {
@@ -310,7 +301,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (d == kCheckAllowed || d == kCheckHidden) {
         return kValidateDone;
     }
-    if (item == ItemId(kPresetItem)) {
+    if (item == ItemId(SettingItem::zdmPresetNo)) {
         RepairPresetNumber(ctx, record, value);
         return kValidateDone;
     }
@@ -371,7 +362,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (HasValueMap(record) && (typeWord & 0x3) != 0) {
         return StgHasOptionForRaw(ctx, record, value) ? kValidateDone : kValidateRefused;
     }
-    if (item == ItemId(kPresetItem)) {
+    if (item == ItemId(SettingItem::zdmPresetNo)) {
         RepairPresetNumber(ctx, record, value);
     } else {
         StgResetItemToDefault(ctx, record);
@@ -390,7 +381,7 @@ INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) 
 // --- Repairs -------------------------------------------------------------------------
 
 void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value) {
-    if (item == ItemId(kScaleHItem) || item == ItemId(kScaleVItem)) {
+    if (item == ItemId(SettingItem::zdmScaleH) || item == ItemId(SettingItem::zdmScaleV)) {
         const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
         INT minimum = 0;
         INT maximum = 0;
@@ -445,7 +436,8 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // The table is in item order: one walk serves the whole pass.
     const ValidatorRecord* next = kValidatorTable;
-    for (DWORD item = ItemId(kFirstPassItem); item <= ItemId(kLastPassItem); ++item) {
+    for (DWORD item = ItemId(SettingItem::zdmMachineID);
+         item <= ItemId(SettingItem::zdmFoldingProgramType); ++item) {
         ItemRecord* record = StgFindItemOfId(ctx, item);
         const LONG_PTR value = StgReadRaw(ctx, record);
         const INT r = StgValidateItem(item, value, ctx);
@@ -458,10 +450,10 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // One zoom for both axes: the vertical zoom is the horizontal one, also
     // when the type became a zoom after the horizontal zoom was written.
-    const LONG_PTR zoom = StgGetItem(ctx, kScaleHItem);
-    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom &&
-        StgGetItem(ctx, kScaleVItem) != zoom) {
-        StgSetItem(ctx, kScaleVItem, zoom);
+    const LONG_PTR zoom = StgGetItem(ctx, SettingItem::zdmScaleH);
+    if (StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleTypeOneZoom &&
+        StgGetItem(ctx, SettingItem::zdmScaleV) != zoom) {
+        StgSetItem(ctx, SettingItem::zdmScaleV, zoom);
     }
     ctx->settings = own;
 }

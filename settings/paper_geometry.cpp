@@ -25,8 +25,6 @@ constexpr SettingItem kOrientationItem = kPublicOrientationItem;
 constexpr SettingItem kPaperItem = kPublicPaperItem;
 constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
 constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
 constexpr DWORD kSameAsSource = 1024;
 constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
@@ -112,7 +110,7 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
     DWORD slot = 0;
     const FreeSizeSlot* record = CapturedSlot(ctx, paper, &slot);
     CfgApplyFreeSizeSlotToSource(ctx, slot);
-    const auto r = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
+    const auto r = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
     LONG length = record != nullptr ? record->length : 0;
     LONG width = record != nullptr ? record->width : 0;
     width = ClampCustom(ctx, width, kModelSlotCustomWidthMin, kModelSlotCustomWidthMax);
@@ -221,8 +219,8 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
         DWORD slot = 0;
         const FreeSizeSlot* s = CapturedSlot(ctx, paper, &slot);
         CfgApplyFreeSizeSlot(ctx, slot);
-        const auto rW = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
-        const auto rH = static_cast<DWORD>(StgGetItem(ctx, kResolutionHItem));
+        const auto rW = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
+        const auto rH = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionH));
         LONG l = s != nullptr ? s->length : 0;
         LONG w = s != nullptr ? s->width : 0;
         const bool turn =

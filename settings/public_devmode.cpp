@@ -37,37 +37,8 @@ constexpr SettingItem kOrientationItem = kPublicOrientationItem;
 constexpr SettingItem kPaperItem = kPublicPaperItem;
 constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
 constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
-constexpr SettingItem kScaleItem = SettingItem::dmScale;
-constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
 constexpr SettingItem kDefaultSourceItem = kPublicDefaultSourceItem;
 constexpr SettingItem kPrintQualityItem = kPublicPrintQualityItem;
-constexpr SettingItem kColorItem = SettingItem::dmColor;
-constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
-constexpr SettingItem kYResolutionItem = SettingItem::dmYResolution;
-constexpr SettingItem kTTOptionItem = SettingItem::dmTTOption;
-constexpr SettingItem kCollateItem = SettingItem::dmCollate;
-constexpr SettingItem kFormNameItem = SettingItem::dmFormName;
-constexpr SettingItem kICMMethodItem = SettingItem::dmICMMethod;
-constexpr SettingItem kICMIntentItem = SettingItem::dmICMIntent;
-constexpr SettingItem kMediaTypeItem = SettingItem::dmMediaType;
-constexpr SettingItem kDitherTypeItem = SettingItem::dmDitherType;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
-constexpr SettingItem kMediaItem = SettingItem::zdmMediaType;
-constexpr SettingItem kScaleOnItem = SettingItem::zdmFuncSelectScale;
-constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kSortOnItem = SettingItem::zdmFuncSelectSort;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
-constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
-constexpr SettingItem kResolutionBothItem = SettingItem::zdmDstResolutionBoth;
-constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kFreeSizeWidthItem = SettingItem::zdmPaperFreeSizeWidth;
-constexpr SettingItem kFreeSizeLengthItem = SettingItem::zdmPaperFreeSizeLength;
-constexpr SettingItem kPaperSizeFlagItem = SettingItem::zdmHidden2Func24;
-constexpr SettingItem kCustomFunc0Item = SettingItem::wdmCustomFunc0;
 
 constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
 constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
@@ -101,45 +72,46 @@ constexpr DefaultRow kDefaults[] = {
     {ItemId(kPaperItem), 12, 0, DM_PAPERSIZE, FlagOp::kSet},
     {ItemId(kPaperLengthItem), 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
     {ItemId(kPaperWidthItem), 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
-    {ItemId(kScaleItem), 15, 0, 0, FlagOp::kNone},
-    {ItemId(kCopiesItem), 16, 0, DM_COPIES, FlagOp::kSet},
+    {ItemId(SettingItem::dmScale), 15, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmCopies), 16, 0, DM_COPIES, FlagOp::kSet},
     {ItemId(kDefaultSourceItem), 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
     {ItemId(kPrintQualityItem), 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
-    {ItemId(kColorItem), 19, 0, 0, FlagOp::kNone},
-    {ItemId(kDuplexItem), 20, 0, DM_DUPLEX, FlagOp::kSet},
-    {ItemId(kYResolutionItem), 21, 0, 0, FlagOp::kNone},
-    {ItemId(kTTOptionItem), 22, 0, DM_TTOPTION, FlagOp::kSet},
-    {ItemId(kCollateItem), 23, 0, 0, FlagOp::kNone},
-    {ItemId(kFormNameItem), 24, 0, DM_FORMNAME, FlagOp::kClear},
+    {ItemId(SettingItem::dmColor), 19, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmDuplex), 20, 0, DM_DUPLEX, FlagOp::kSet},
+    {ItemId(SettingItem::dmYResolution), 21, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmTTOption), 22, 0, DM_TTOPTION, FlagOp::kSet},
+    {ItemId(SettingItem::dmCollate), 23, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmFormName), 24, 0, DM_FORMNAME, FlagOp::kClear},
     {21, kNoSlot, 0, 0, FlagOp::kNone},
     {22, kNoSlot, 0, 0, FlagOp::kNone},
     {23, kNoSlot, 0, 0, FlagOp::kNone},
     {24, kNoSlot, 0, 0, FlagOp::kNone},
     {25, kNoSlot, 0, 0, FlagOp::kNone},
     {26, kNoSlot, 0, 0, FlagOp::kNone},
-    {ItemId(kICMMethodItem), 25, 0, 0, FlagOp::kNone},
-    {ItemId(kICMIntentItem), 26, 0, 0, FlagOp::kNone},
-    {ItemId(kMediaTypeItem), 27, 0, 0, FlagOp::kNone},
-    {ItemId(kDitherTypeItem), 28, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmICMMethod), 25, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmICMIntent), 26, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmMediaType), 27, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmDitherType), 28, 0, 0, FlagOp::kNone},
     {33, kNoSlot, 0, 0, FlagOp::kNone},
     {34, kNoSlot, 0, 0, FlagOp::kNone},
 };
 
 // Whether the pages print zoomed (not fitted to the print size).
 bool Zooming(SettingContext* ctx) {
-    return StgGetItem(ctx, kScaleOnItem) != 0 && StgGetItem(ctx, kScaleTypeItem) != kScaleTypeFit;
+    return StgGetItem(ctx, SettingItem::zdmFuncSelectScale) != 0 &&
+           StgGetItem(ctx, SettingItem::zdmScaleType) != kScaleTypeFit;
 }
 
 // The public scale an application asks for is this driver's zoom: another
 // scale than 100 % zooms the pages by it, 100 % ends a zoom.
 void ZoomFromPublicScale(SettingContext* ctx) {
-    const LONG_PTR scale = StgGetItem(ctx, kScaleItem);
+    const LONG_PTR scale = StgGetItem(ctx, SettingItem::dmScale);
     if (scale != kFullScale) {
-        StgSetItem(ctx, kScaleOnItem, 1);
-        StgSetItem(ctx, kScaleTypeItem, kScaleTypeZoom);
-        StgSetItem(ctx, kScaleHItem, scale); // the vertical zoom follows with one zoom
+        StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 1);
+        StgSetItem(ctx, SettingItem::zdmScaleType, kScaleTypeZoom);
+        StgSetItem(ctx, SettingItem::zdmScaleH, scale); // the vertical zoom follows with one zoom
     } else if (Zooming(ctx)) {
-        StgSetItem(ctx, kScaleOnItem, 0);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 0);
     }
 }
 
@@ -184,7 +156,7 @@ void ApplyDefault(SettingContext* ctx, DWORD item) {
     if (row == nullptr) {
         return;
     }
-    if (item == ItemId(kFormNameItem)) {
+    if (item == ItemId(SettingItem::dmFormName)) {
         const ModelSlot* s = SlotOf(ctx, row->slot);
         if (s != nullptr && s->text != nullptr) {
             StgSetItemText(ctx, StgFindItemOfId(ctx, item), s->text);
@@ -263,18 +235,19 @@ void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag
 void ValidateCollate(SettingContext* ctx) {
     if (!StgHasSortChoices(ctx)) {
         ChangeFields(ctx, 0, DM_COLLATE);
-        StgSetItem(ctx, kCollateItem, 0);
+        StgSetItem(ctx, SettingItem::dmCollate, 0);
         return;
     }
     if ((Fields(ctx) & DM_COLLATE) != 0) {
         return;
     }
-    StgSetItem(ctx, kCollateItem, StgGetItem(ctx, kSortOnItem) != 0 ? 1 : 0);
+    StgSetItem(ctx, SettingItem::dmCollate,
+               StgGetItem(ctx, SettingItem::zdmFuncSelectSort) != 0 ? 1 : 0);
     ChangeFields(ctx, DM_COLLATE, 0);
 }
 
 bool FormNameEmpty(SettingContext* ctx) {
-    const BYTE* name = StgItemStorage(ctx, StgFindItem(ctx, kFormNameItem));
+    const BYTE* name = StgItemStorage(ctx, StgFindItem(ctx, SettingItem::dmFormName));
     return name == nullptr || (name[0] == 0 && name[1] == 0);
 }
 
@@ -307,10 +280,10 @@ void ValidateField(SettingContext* ctx, DWORD item) {
     case ItemId(kPaperWidthItem):
         ValidatePublicSize(ctx, item, ItemId(kPaperLengthItem), DM_PAPERWIDTH);
         break;
-    case ItemId(kScaleItem):
+    case ItemId(SettingItem::dmScale):
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v), 0);
         break;
-    case ItemId(kCopiesItem):
+    case ItemId(SettingItem::dmCopies):
         KeepOrDefault(ctx, item, InNodeRange(g, v) && v > 0, DM_COPIES);
         break;
     case ItemId(kDefaultSourceItem):
@@ -323,16 +296,16 @@ void ValidateField(SettingContext* ctx, DWORD item) {
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v) || (v >= -4 && v <= -1),
                       DM_PRINTQUALITY);
         break;
-    case ItemId(kColorItem):
+    case ItemId(SettingItem::dmColor):
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_COLOR);
         break;
-    case ItemId(kDuplexItem):
+    case ItemId(SettingItem::dmDuplex):
         KeepOrDefault(ctx, item,
                       g.node != nullptr &&
                           (g.type == kDscTypePickOne || g.type == kDscTypeBoolean) && v > 0,
                       DM_DUPLEX);
         break;
-    case ItemId(kYResolutionItem):
+    case ItemId(SettingItem::dmYResolution):
         if (PickOnePositive(g, v) || InNodeRange(g, v)) {
             ChangeFields(ctx, DM_YRESOLUTION, 0);
         } else if (DscFindEffectiveItemNode(ctx, ItemId(kPrintQualityItem)) != nullptr) {
@@ -342,25 +315,25 @@ void ValidateField(SettingContext* ctx, DWORD item) {
             ApplyDefault(ctx, item);
         }
         break;
-    case ItemId(kTTOptionItem):
+    case ItemId(SettingItem::dmTTOption):
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_TTOPTION);
         break;
-    case ItemId(kCollateItem):
+    case ItemId(SettingItem::dmCollate):
         ValidateCollate(ctx);
         break;
-    case ItemId(kFormNameItem):
+    case ItemId(SettingItem::dmFormName):
         KeepOrDefault(ctx, item, g.node != nullptr && !FormNameEmpty(ctx), DM_FORMNAME);
         break;
-    case ItemId(kICMMethodItem):
+    case ItemId(SettingItem::dmICMMethod):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMMETHOD);
         break;
-    case ItemId(kICMIntentItem):
+    case ItemId(SettingItem::dmICMIntent):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMINTENT);
         break;
-    case ItemId(kMediaTypeItem):
+    case ItemId(SettingItem::dmMediaType):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), 0);
         break;
-    case ItemId(kDitherTypeItem):
+    case ItemId(SettingItem::dmDitherType):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_DITHERTYPE);
         break;
     default: // the device name, display and ICC fields: never touched
@@ -384,19 +357,19 @@ constexpr CallerField kCopied[] = {
     {DM_PAPERSIZE, ItemId(kPaperItem), 78, 2},
     {DM_PAPERLENGTH, ItemId(kPaperLengthItem), 80, 2},
     {DM_PAPERWIDTH, ItemId(kPaperWidthItem), 82, 2},
-    {DM_SCALE, ItemId(kScaleItem), 84, 2},
-    {DM_COPIES, ItemId(kCopiesItem), 86, 2},
+    {DM_SCALE, ItemId(SettingItem::dmScale), 84, 2},
+    {DM_COPIES, ItemId(SettingItem::dmCopies), 86, 2},
     {DM_DEFAULTSOURCE, ItemId(kDefaultSourceItem), 88, 2},
     {DM_PRINTQUALITY, ItemId(kPrintQualityItem), 90, 2},
-    {DM_COLOR, ItemId(kColorItem), 92, 2},
-    {DM_DUPLEX, ItemId(kDuplexItem), 94, 2},
-    {DM_YRESOLUTION, ItemId(kYResolutionItem), 96, 2},
-    {DM_TTOPTION, ItemId(kTTOptionItem), 98, 2},
-    {DM_COLLATE, ItemId(kCollateItem), 100, 2},
-    {DM_ICMMETHOD, ItemId(kICMMethodItem), 188, 4},
-    {DM_ICMINTENT, ItemId(kICMIntentItem), 192, 4},
-    {DM_MEDIATYPE, ItemId(kMediaTypeItem), 196, 4},
-    {DM_DITHERTYPE, ItemId(kDitherTypeItem), 200, 4},
+    {DM_COLOR, ItemId(SettingItem::dmColor), 92, 2},
+    {DM_DUPLEX, ItemId(SettingItem::dmDuplex), 94, 2},
+    {DM_YRESOLUTION, ItemId(SettingItem::dmYResolution), 96, 2},
+    {DM_TTOPTION, ItemId(SettingItem::dmTTOption), 98, 2},
+    {DM_COLLATE, ItemId(SettingItem::dmCollate), 100, 2},
+    {DM_ICMMETHOD, ItemId(SettingItem::dmICMMethod), 188, 4},
+    {DM_ICMINTENT, ItemId(SettingItem::dmICMIntent), 192, 4},
+    {DM_MEDIATYPE, ItemId(SettingItem::dmMediaType), 196, 4},
+    {DM_DITHERTYPE, ItemId(SettingItem::dmDitherType), 200, 4},
 };
 constexpr DWORD kFormNameOffset = 102;
 constexpr DWORD kFieldsOffset = 72;
@@ -540,9 +513,9 @@ void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
     if (graphics && StgGetItem(ctx, kOrientationItem) == kStgLandscape) {
         std::swap(length, width);
     }
-    StgSetItem(ctx, kFreeSizeLengthItem,
+    StgSetItem(ctx, SettingItem::zdmPaperFreeSizeLength,
                StgDisplayToDots(kUnitTenthMm, length > 0 ? static_cast<DWORD>(length) : 0, 1200));
-    StgSetItem(ctx, kFreeSizeWidthItem,
+    StgSetItem(ctx, SettingItem::zdmPaperFreeSizeWidth,
                StgDisplayToDots(kUnitTenthMm, width > 0 ? static_cast<DWORD>(width) : 0, 1200));
 }
 
@@ -566,7 +539,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         StgSetItem(ctx, kPaperLengthItem, length);
         StgSetItem(ctx, kPaperWidthItem, width);
         ChangeFields(ctx, kPublicSize, 0);
-        if (StgGetItem(ctx, kPaperSizeFlagItem) != 0) {
+        if (StgGetItem(ctx, SettingItem::zdmHidden2Func24) != 0) {
             ChangeFields(ctx, DM_PAPERSIZE, 0);
         } else {
             ChangeFields(ctx, 0, DM_PAPERSIZE);
@@ -589,12 +562,12 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             WCHAR name[kFormNameChars];
             caller.formName(name);
             if (name[0] == 0) {
-                StgSetItemText(ctx, StgFindItem(ctx, kFormNameItem), name);
+                StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), name);
                 ChangeFields(ctx, 0, DM_FORMNAME);
             } else if (FormNameEmpty(ctx)) {
                 ChangeFields(ctx, 0, DM_FORMNAME);
             } else {
-                StgSetItemText(ctx, StgFindItem(ctx, kFormNameItem), name);
+                StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), name);
                 ChangeFields(ctx, DM_FORMNAME, 0);
             }
         }
@@ -636,26 +609,26 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
 
 void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
     ChangeFields(ctx, 0, DM_COLLATE);
-    StgSetItem(ctx, kCollateItem, 0);
+    StgSetItem(ctx, SettingItem::dmCollate, 0);
     if (!StgHasSortChoices(ctx)) {
         return;
     }
     ChangeFields(ctx, DM_COLLATE, 0);
-    const bool on = (F & DM_COLLATE) != 0 ? caller.value(ItemId(kCollateItem)) == 1
-                                          : StgGetItem(ctx, kSortOnItem) != 0;
-    StgSetItem(ctx, kCollateItem, on ? 1 : 0);
+    const bool on = (F & DM_COLLATE) != 0 ? caller.value(ItemId(SettingItem::dmCollate)) == 1
+                                          : StgGetItem(ctx, SettingItem::zdmFuncSelectSort) != 0;
+    StgSetItem(ctx, SettingItem::dmCollate, on ? 1 : 0);
 }
 
 // The value of the resolution item to check for the block's print quality:
 // item 38 takes the quality itself; item 152 a resolution code of it.
 LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) {
     const LONG_PTR quality = StgGetItem(ctx, kPrintQualityItem);
-    if (item != ItemId(kResolutionBothItem)) {
+    if (item != ItemId(SettingItem::zdmDstResolutionBoth)) {
         return quality;
     }
-    const LONG_PTR current = StgGetItem(ctx, kResolutionBothItem);
+    const LONG_PTR current = StgGetItem(ctx, SettingItem::zdmDstResolutionBoth);
     const ResolutionRecord* entry = StgFindResolution(static_cast<std::uint32_t>(current));
-    if (StgGetItem(ctx, kUseUserMacroItem) == 1 && entry != nullptr &&
+    if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) == 1 && entry != nullptr &&
         static_cast<LONG_PTR>(entry->xDpi) == quality) {
         return current;
     }
@@ -774,16 +747,18 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 5, 6. Scale and copies within their ranges.
     if ((F & DM_SCALE) != 0) {
-        StgSetItem(ctx, kScaleItem,
-                   InRangeOrDefault(ctx, ItemId(kScaleItem), caller.value(ItemId(kScaleItem)),
-                                    kModelSlotScaleMin, kModelSlotScaleMax));
+        StgSetItem(ctx, SettingItem::dmScale,
+                   InRangeOrDefault(ctx, ItemId(SettingItem::dmScale),
+                                    caller.value(ItemId(SettingItem::dmScale)), kModelSlotScaleMin,
+                                    kModelSlotScaleMax));
         settled |= DM_SCALE;
         ZoomFromPublicScale(ctx);
     }
     ChangeFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
-        StgSetItem(ctx, kCopiesItem,
-                   InRangeOrDefault(ctx, ItemId(kCopiesItem), caller.value(ItemId(kCopiesItem)),
+        StgSetItem(ctx, SettingItem::dmCopies,
+                   InRangeOrDefault(ctx, ItemId(SettingItem::dmCopies),
+                                    caller.value(ItemId(SettingItem::dmCopies)),
                                     kModelSlotCopiesMin, kModelSlotCopiesMax));
         ChangeFields(ctx, DM_COPIES, 0);
         settled |= DM_COPIES;
@@ -791,28 +766,30 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 7 to 11. Media, quality, resolution, duplex, colour, TrueType.
     if ((F & DM_MEDIATYPE) != 0) {
-        const LONG_PTR v = caller.value(ItemId(kMediaTypeItem));
-        StgSetItem(ctx, kMediaTypeItem,
-                   StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, ItemId(kMediaTypeItem)));
+        const LONG_PTR v = caller.value(ItemId(SettingItem::dmMediaType));
+        StgSetItem(
+            ctx, SettingItem::dmMediaType,
+            StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, ItemId(SettingItem::dmMediaType)));
         settled |= DM_MEDIATYPE;
     }
     if ((F & DM_PRINTQUALITY) != 0) {
         StgMergePrintQuality(ctx->settings, workingCopy, ctx);
         settled |= DM_PRINTQUALITY;
     }
-    StgSetItem(ctx, kYResolutionItem, StgGetItem(ctx, kPrintQualityItem));
+    StgSetItem(ctx, SettingItem::dmYResolution, StgGetItem(ctx, kPrintQualityItem));
     ChangeFields(ctx, DM_YRESOLUTION, 0);
     settled |= DM_YRESOLUTION;
     if ((F & DM_DUPLEX) != 0) {
-        TakeTested(ctx, caller, ItemId(kDuplexItem), DM_DUPLEX, StgIsDuplexValue, true);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmDuplex), DM_DUPLEX, StgIsDuplexValue, true);
         settled |= DM_DUPLEX;
     }
     if ((F & DM_COLOR) != 0) {
-        TakeTested(ctx, caller, ItemId(kColorItem), DM_COLOR, StgIsColorValue, true);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmColor), DM_COLOR, StgIsColorValue, true);
         settled |= DM_COLOR;
     }
     if ((F & DM_TTOPTION) != 0) {
-        TakeTested(ctx, caller, ItemId(kTTOptionItem), DM_TTOPTION, StgIsTTOptionValue, false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmTTOption), DM_TTOPTION, StgIsTTOptionValue,
+                   false);
         settled |= DM_TTOPTION;
     }
 
@@ -822,16 +799,18 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 13. Colour matching and dithering.
     if ((F & DM_ICMMETHOD) != 0) {
-        TakeTested(ctx, caller, ItemId(kICMMethodItem), DM_ICMMETHOD, StgIsICMMethodValue, false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmICMMethod), DM_ICMMETHOD, StgIsICMMethodValue,
+                   false);
         settled |= DM_ICMMETHOD;
     }
     if ((F & DM_ICMINTENT) != 0) {
-        TakeTested(ctx, caller, ItemId(kICMIntentItem), DM_ICMINTENT, StgIsICMIntentValue, false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmICMIntent), DM_ICMINTENT, StgIsICMIntentValue,
+                   false);
         settled |= DM_ICMINTENT;
     }
     if ((F & DM_DITHERTYPE) != 0) {
-        TakeTested(ctx, caller, ItemId(kDitherTypeItem), DM_DITHERTYPE, StgIsDitherTypeValue,
-                   false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmDitherType), DM_DITHERTYPE,
+                   StgIsDitherTypeValue, false);
         settled |= DM_DITHERTYPE;
     }
 
@@ -858,7 +837,7 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     const LONG_PTR q = caller.has(ItemId(kPrintQualityItem))
                            ? caller.value(ItemId(kPrintQualityItem))
                            : StgGetItem(ctx, kPrintQualityItem);
-    ItemRecord* resolutionW = StgFindItem(ctx, kResolutionWItem);
+    ItemRecord* resolutionW = StgFindItem(ctx, SettingItem::zdmDstResolutionW);
     if (q >= -4 && q <= -1) {
         ResetOrDefault(ctx, ItemId(kPrintQualityItem));
     } else if (StgIsPrintQualityValue(q, ctx)) {
@@ -872,9 +851,9 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     }
 
     // 3, 4. The resolution item must accept the quality.
-    const Governance w = GovernanceOf(ctx, ItemId(kResolutionWItem));
-    const DWORD item =
-        w.type == kDscTypeNumeric ? ItemId(kResolutionBothItem) : ItemId(kResolutionWItem);
+    const Governance w = GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW));
+    const DWORD item = w.type == kDscTypeNumeric ? ItemId(SettingItem::zdmDstResolutionBoth)
+                                                 : ItemId(SettingItem::zdmDstResolutionW);
     ItemRecord* record = StgFindItemOfId(ctx, item);
     const LONG_PTR value = ResolutionToCheck(ctx, item, record);
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
@@ -887,7 +866,7 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
                 static_cast<LONG>(StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, item)));
         }
         LONG_PTR quality = event.value;
-        if (item == ItemId(kResolutionBothItem)) {
+        if (item == ItemId(SettingItem::zdmDstResolutionBoth)) {
             const ResolutionRecord* entry =
                 StgFindResolution(static_cast<std::uint32_t>(event.value));
             if (entry != nullptr) {
@@ -898,13 +877,14 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     }
 
     // 5. A user quality of the document road brings its own resolution.
-    const LONG_PTR macro = StgGetItem(ctx, kUserPrintMacroItem);
-    if (StgGetItem(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocumentRoad) != 0 &&
-        (mergeFlags & kMergeKeepExcluded) != 0 && ((macro >= 32 && macro <= 39) || macro == 160)) {
+    const LONG_PTR macro = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
+    if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) == 1 &&
+        (mergeFlags & kMergeDocumentRoad) != 0 && (mergeFlags & kMergeKeepExcluded) != 0 &&
+        ((macro >= 32 && macro <= 39) || macro == 160)) {
         const LONG_PTR before = StgGetItem(ctx, kPrintQualityItem);
         FmPushSettingsHistory(ctx);
         CfgLoadQuality(ctx, static_cast<INT>(macro == 160 ? 128 : macro - 32));
-        const LONG_PTR r = StgGetItem(ctx, kResolutionWItem);
+        const LONG_PTR r = StgGetItem(ctx, SettingItem::zdmDstResolutionW);
         FmPopSettingsHistory(ctx, 1);
         if (r != before) {
             StgSetItem(ctx, kPrintQualityItem, r);
@@ -926,31 +906,29 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    if (StgGetItem(ctx, kDuplexOnItem) == 0) {
-        StgSetItem(ctx, kDuplexItem, 1);
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectDuplex) == 0) {
+        StgSetItem(ctx, SettingItem::dmDuplex, 1);
         return;
     }
-    const LONG_PTR d = StgGetItem(ctx, kDuplexItem);
-    if (StgGetItem(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
+    const LONG_PTR d = StgGetItem(ctx, SettingItem::dmDuplex);
+    if (StgGetItem(ctx, SettingItem::wdmCustomFunc0) != 0 && d != 2 && d != 3) {
         return;
     }
     // A top binding (item list 0) turns the sheet at its short edge upright
     // (DMDUP_HORIZONTAL, 3) and at its long edge turned (DMDUP_VERTICAL, 2);
     // a side binding the other way round.
-    const LONG_PTR t = StgGetItem(ctx, kDuplexTypeItem);
+    const LONG_PTR t = StgGetItem(ctx, SettingItem::zdmDuplexType);
     const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
     if (t == 0) {
-        StgSetItem(ctx, kDuplexItem, 1);
+        StgSetItem(ctx, SettingItem::dmDuplex, 1);
     } else if (StgIsItemInList(0, static_cast<std::int32_t>(t))) {
-        StgSetItem(ctx, kDuplexItem, landscape ? 2 : 3);
+        StgSetItem(ctx, SettingItem::dmDuplex, landscape ? 2 : 3);
     } else {
-        StgSetItem(ctx, kDuplexItem, landscape ? 3 : 2);
+        StgSetItem(ctx, SettingItem::dmDuplex, landscape ? 3 : 2);
     }
 }
 
 namespace {
-
-constexpr SettingItem kDeviceNameItem = SettingItem::dmDeviceName;
 
 // The name of the printer's form of a standard paper number (the forms
 // are numbered as the papers); empty when there is no such form.
@@ -985,27 +963,30 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     }
     const WCHAR* printer = StgGetPrinterName(ctx);
     if (printer != nullptr && printer[0] != 0) {
-        SetText(ctx, ItemId(kDeviceNameItem), printer, CCHDEVICENAME);
+        SetText(ctx, ItemId(SettingItem::dmDeviceName), printer, CCHDEVICENAME);
     }
     StgSyncPublicDuplex(ctx->settings, ctx);
     // The scale the pages print with: the zoom, else the page as it is; one
     // zoom is both axes' also when the type became a zoom after it was typed.
-    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeZoom &&
-        StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
-        StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
+    if (StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleTypeZoom &&
+        StgGetItem(ctx, SettingItem::zdmScaleV) != StgGetItem(ctx, SettingItem::zdmScaleH)) {
+        StgSetItem(ctx, SettingItem::zdmScaleV, StgGetItem(ctx, SettingItem::zdmScaleH));
     }
-    StgSetItem(ctx, kScaleItem, Zooming(ctx) ? StgGetItem(ctx, kScaleHItem) : kFullScale);
+    StgSetItem(ctx, SettingItem::dmScale,
+               Zooming(ctx) ? StgGetItem(ctx, SettingItem::zdmScaleH) : kFullScale);
     // The quality the resolution items print with, not a stale one.
-    if (StgGetItem(ctx, kResolutionWItem) > 0 &&
-        GovernanceOf(ctx, ItemId(kResolutionWItem)).type != kDscTypeNumeric) {
+    if (StgGetItem(ctx, SettingItem::zdmDstResolutionW) > 0 &&
+        GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW)).type != kDscTypeNumeric) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
     const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
     if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
         // A custom size: a named one's stored size (the size its job
         // prints on), the user size what its free-size items hold.
-        LONG_PTR lengthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeLengthItem), 0);
-        LONG_PTR widthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeWidthItem), 0);
+        LONG_PTR lengthDots =
+            std::max<LONG_PTR>(StgGetItem(ctx, SettingItem::zdmPaperFreeSizeLength), 0);
+        LONG_PTR widthDots =
+            std::max<LONG_PTR>(StgGetItem(ctx, SettingItem::zdmPaperFreeSizeWidth), 0);
         LONG slotWidth = 0;
         LONG slotLength = 0;
         if (paper != kCfgUserPaper &&
@@ -1040,7 +1021,7 @@ void StgSyncFormName(SettingContext* ctx) {
     const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
     const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
-    SetText(ctx, ItemId(kFormNameItem), form, kFormNameChars);
+    SetText(ctx, ItemId(SettingItem::dmFormName), form, kFormNameChars);
     if (form.empty()) {
         ChangeFields(ctx, 0, DM_FORMNAME);
     } else {
@@ -1053,7 +1034,7 @@ void StgSyncPublicMediaType(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    StgSetItem(ctx, kMediaTypeItem, StgGetItem(ctx, kMediaItem));
+    StgSetItem(ctx, SettingItem::dmMediaType, StgGetItem(ctx, SettingItem::zdmMediaType));
 }
 
 void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
@@ -1062,9 +1043,9 @@ void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
     }
     const StgBlockScope scope(ctx, block);
     const LONG_PTR q = StgGetItem(ctx, kPrintQualityItem);
-    StgSetItem(ctx, kYResolutionItem, q);
-    StgSetItem(ctx, kResolutionWItem, q);
-    StgSetItem(ctx, kResolutionHItem, q);
+    StgSetItem(ctx, SettingItem::dmYResolution, q);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, q);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, q);
     StgSetBalanceMacroFromQuality(static_cast<DWORD>(q), ctx);
 }
 
@@ -1073,10 +1054,10 @@ void StgSyncQualityFromResolution(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const LONG_PTR r = StgGetItem(ctx, kResolutionWItem);
-    StgSetItem(ctx, kResolutionHItem, r);
+    const LONG_PTR r = StgGetItem(ctx, SettingItem::zdmDstResolutionW);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, r);
     StgSetItem(ctx, kPrintQualityItem, r);
-    StgSetItem(ctx, kYResolutionItem, r);
+    StgSetItem(ctx, SettingItem::dmYResolution, r);
 }
 
 void StgSetBalanceMacroFromQuality(DWORD quality, SettingContext* ctx) {

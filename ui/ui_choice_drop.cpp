@@ -214,7 +214,6 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
 
 namespace {
 
-constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
 constexpr INT kTrayTextChars = 128;
 
 // The settings each document sheet's device mode came with, by its
@@ -239,7 +238,8 @@ std::u16string TrayText(SettingContext* ctx) {
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             const ControlRecord& control = page.controls[c];
             if (control.item != nullptr &&
-                static_cast<DWORD>(control.item->id) == ItemId(kTrayItem) && control.symbol != 0) {
+                static_cast<DWORD>(control.item->id) == ItemId(SettingItem::dmDefaultSource) &&
+                control.symbol != 0) {
                 WCHAR text[kTrayTextChars]{};
                 StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
                 return text;
@@ -264,10 +264,10 @@ BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, D
     // The tray as the caller's public field gives it (the merge turns a
     // tray the printer lost to another before the private part is read).
     LONG_PTR tray = 0;
-    ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
+    ItemRecord* trayRecord = StgFindItem(ctx, SettingItem::dmDefaultSource);
     if (trayRecord != nullptr &&
         StgCallerPublicValue(static_cast<const BYTE*>(input), input != nullptr ? held : 0,
-                             ItemId(kTrayItem), &tray)) {
+                             ItemId(SettingItem::dmDefaultSource), &tray)) {
         SettingsBlock* merged = ctx->settings;
         ctx->settings = handed.get();
         StgWriteRaw(ctx, trayRecord, tray);
@@ -296,7 +296,7 @@ void UiTellHandedInDrops(SettingContext* ctx, HWND owner) {
     SettingsBlock* merged = ctx->settings;
     ctx->settings = handed.get();
     const std::vector<ShownSwitch> came = SwitchesOn(ctx);
-    ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
+    ItemRecord* trayRecord = StgFindItem(ctx, SettingItem::dmDefaultSource);
     const LONG_PTR trayCame = trayRecord != nullptr ? StgReadRaw(ctx, trayRecord) : 0;
     const std::u16string trayCameText = TrayText(ctx);
     ctx->settings = merged;

@@ -30,11 +30,6 @@
 
 namespace {
 
-constexpr SettingItem kItemSelectCardAuthentication = SettingItem::zdmFuncSelectCardAuthentication;
-constexpr SettingItem kItemAuthUserName = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kItemAuthPassword = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kItemAuthNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
-constexpr SettingItem kItemAuthenticationMode = SettingItem::zdmPrnFuncAuthenticationMode;
 constexpr SettingItem kItemAuthenticationSecureMode =
     SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
@@ -157,10 +152,10 @@ void SendDocumentJobValues(SettingContext* ctx) {
     const DWORD present = StgGetAuthFieldsPresent(ctx, kAuthUser | kAuthPassword);
     if ((present & kAuthUser) == 0) {
         CfgSendJobControlCode(ctx, kJobCodeNoUser);
-        EmptyText(ctx, ItemId(kItemAuthUserName));
+        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationUserName));
     }
     if ((present & kAuthPassword) == 0) {
-        EmptyText(ctx, ItemId(kItemAuthPassword));
+        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationPassword));
         CfgWriteJobControlValues(ctx, kJobWritePassword);
     }
     CfgReadJobControlValues(ctx, kJobReadUserCode);
@@ -218,8 +213,10 @@ LONG OpenDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
         }
     }
     info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
-    if ((header->fMode & DM_PROMPT) != 0 && StgGetItem(ctx, kItemAuthenticationMode) != 0) {
-        StgSetItem(ctx, kItemSelectCardAuthentication, CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
+    if ((header->fMode & DM_PROMPT) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectCardAuthentication,
+                   CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
     }
     CfgSetLocaleCountry(ctx);
     if (fetched) {
@@ -264,8 +261,10 @@ LONG UiDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
         return -1;
     }
     const bool fetched = OptionsFetched(ctx);
-    if ((header->fMode & DM_PROMPT) != 0 && StgGetItem(ctx, kItemAuthenticationMode) != 0) {
-        StgSetItem(ctx, kItemSelectCardAuthentication, CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
+    if ((header->fMode & DM_PROMPT) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectCardAuthentication,
+                   CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
     }
     if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
         DestroyDocumentSheet(info, ctx, fetched);
@@ -285,7 +284,7 @@ void SendDeviceJobValues(SettingContext* ctx) {
     if ((present & kAuthNetworkKey) != 0) {
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
     } else {
-        EmptyText(ctx, ItemId(kItemAuthNetworkKey));
+        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey));
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
         ctx->work->workText[0] = 0;
         for (WORD i = 0; i < ctx->pages.count; ++i) {
@@ -301,7 +300,7 @@ void SendDeviceJobValues(SettingContext* ctx) {
             }
         }
     }
-    if (StgGetItem(ctx, kItemAuthenticationMode) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
         StgSetItem(ctx, kItemAuthenticationSecureMode, 0);
     }
     CfgCloseJobControl(ctx);
