@@ -70,8 +70,7 @@ INT NupWithPoster(SettingContext* ctx, DWORD item, DWORD* out) {
         return ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmNUPType));
     }
     INT count = ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmNUPType));
-    if (count >= 0 &&
-        StgIsItemValueAllowed(ItemId(SettingItem::zdmNUPPOSTKind), kPosterKind, ctx) == 1) {
+    if (count >= 0 && StgIsItemValueAllowed(SettingItem::zdmNUPPOSTKind, kPosterKind, ctx) == 1) {
         StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, kPosterKind);
         count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(SettingItem::zdmNUPType)));
     }

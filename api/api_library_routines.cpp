@@ -146,11 +146,11 @@ WCHAR* ApiInitLanguageSection(SettingContext* ctx) {
     return section;
 }
 
-INT ApiCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx) {
+INT ApiCheckItemValue(ItemRecord* record, SettingItem item, LONG_PTR value, SettingContext* ctx) {
     if (ctx == nullptr) {
         return kCheckRefused;
     }
-    return StgCheckItemValue(record, item, value, ctx, DscFindEffectiveItemNode(ctx, item));
+    return StgCheckItemValue(record, item, value, ctx, DscFindEffectiveItemNode(ctx, ItemId(item)));
 }
 
 BOOL ApiHasItemNode(SettingContext* ctx, void*, DWORD item) {

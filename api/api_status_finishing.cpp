@@ -9,7 +9,6 @@
 #include "api/api_status.h"
 #include "api/api_support.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 
@@ -23,14 +22,17 @@ constexpr DWORD kCreepResolution = 1200;
 // The cover items: back cover (type by mode 0, 2, 3) and reverse cover
 // (type equal to the mode).
 struct CoverItem {
-    DWORD switchSetting;
-    DWORD typeSetting;
-    DWORD traySetting;
+    SettingItem switchSetting;
+    SettingItem typeSetting;
+    SettingItem traySetting;
     DWORD lastMode;
     bool backCover;
 };
-constexpr CoverItem kBackCover{66, 126, 127, 3, true};
-constexpr CoverItem kReverseCover{70, 410, 408, 2, false};
+constexpr CoverItem kBackCover{SettingItem::zdmFuncSelectBack, SettingItem::zdmBackCoverType,
+                               SettingItem::zdmBackCoverInputTray, 3, true};
+constexpr CoverItem kReverseCover{SettingItem::zdmFuncSelectReverseCover,
+                                  SettingItem::zdmReverseCoverType,
+                                  SettingItem::zdmReverseCoverInputTray, 2, false};
 
 // The margin family is set only while the margin switch's node is there
 // and not hidden.
@@ -53,7 +55,7 @@ bool CoverType(const CoverItem& item, DWORD mode, DWORD* type) {
 
 INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r->mode == 0) {
-        ApiWriteStatusSetting(ctx, item.switchSetting, 0);
+        ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 0);
         return 1;
     }
     DWORD type = 0;
@@ -65,19 +67,19 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    if (!ApiStatusValueAllowed(ctx, item.traySetting, r->tray)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(item.traySetting), r->tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
-    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
-    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
+    ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 1);
+    ApiWriteStatusSetting(ctx, ItemId(item.traySetting), r->tray);
     if (item.backCover && r->mode == 3 &&
-        ApiCheckItemValue(StgFindItemOfId(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
+        ApiCheckItemValue(StgFindItem(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, item.typeSetting, type);
+    ApiWriteStatusSetting(ctx, ItemId(item.typeSetting), type);
     const bool outsideUsable =
         ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) != FALSE;
@@ -88,9 +90,9 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
         return -1;
     }
     ApiRestoreDevmode(ctx, saved, TRUE);
-    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
-    ApiWriteStatusSetting(ctx, item.typeSetting, type);
-    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
+    ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 1);
+    ApiWriteStatusSetting(ctx, ItemId(item.typeSetting), type);
+    ApiWriteStatusSetting(ctx, ItemId(item.traySetting), r->tray);
     if (outsideUsable) {
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside),
                               r->outside);
@@ -100,11 +102,12 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
 
 INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRecord* r) {
     if (r->mode == 0) {
-        return ApiReadStatusSetting(ctx, item.switchSetting) == 0 ? 1 : -1;
+        return ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) == 0 ? 1 : -1;
     }
     DWORD type = 0;
-    if (!CoverType(item, r->mode, &type) || ApiReadStatusSetting(ctx, item.typeSetting) != type ||
-        ApiReadStatusSetting(ctx, item.traySetting) != r->tray) {
+    if (!CoverType(item, r->mode, &type) ||
+        ApiReadStatusSetting(ctx, ItemId(item.typeSetting)) != type ||
+        ApiReadStatusSetting(ctx, ItemId(item.traySetting)) != r->tray) {
         return -1;
     }
     if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside), 0,
@@ -120,8 +123,8 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r == nullptr) {
         return kRecordBytes;
     }
-    if (ApiReadStatusSetting(ctx, item.switchSetting) != 0) {
-        const DWORD type = ApiReadStatusSetting(ctx, item.typeSetting);
+    if (ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) != 0) {
+        const DWORD type = ApiReadStatusSetting(ctx, ItemId(item.typeSetting));
         for (DWORD mode = 1; mode <= item.lastMode; ++mode) {
             DWORD t = 0;
             if (CoverType(item, mode, &t) && t == type) {
@@ -131,7 +134,7 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     } else {
         r->mode = 0;
     }
-    r->tray = ApiReadStatusSetting(ctx, item.traySetting);
+    r->tray = ApiReadStatusSetting(ctx, ItemId(item.traySetting));
     r->outside = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside));
     return kRecordBytes;
 }

@@ -94,8 +94,7 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
         }
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
         if (ApiCheckItemValue(StgFindItem(ctx, SettingItem::wdmChapterPrint),
-                              ItemId(SettingItem::wdmChapterPrint), r->print,
-                              ctx) == kConstrained) {
+                              SettingItem::wdmChapterPrint, r->print, ctx) == kConstrained) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }

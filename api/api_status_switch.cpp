@@ -141,7 +141,7 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCoverInputTray), tray);
     bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmCoverType),
-                                                  ItemId(SettingItem::zdmCoverType),
+                                                  SettingItem::zdmCoverType,
                                                   ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
         const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType));

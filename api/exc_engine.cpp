@@ -585,11 +585,15 @@ LONGLONG ClampNumber(LONGLONG stored, LONGLONG minimum, LONGLONG maximum) {
 // administrator's lock holds back from this user is not taken: the locked
 // one stays.
 bool SettingTakes(SettingContext* ctx, DWORD slot, DWORD value) {
+    const std::optional<SettingItem> item = SettingItemFromNumber(slot);
+    if (!item) {
+        return true; // no setting has the number: nothing judges the value
+    }
     const LONG_PTR signedValue = ApiSignedStatusValue(value);
     if (CfgLockHoldingItem(ctx, slot) != nullptr && CfgLockedItemValue(ctx, slot) != signedValue) {
         return false;
     }
-    return StgIsItemValueAllowed(slot, signedValue, ctx) != kValidateRefused;
+    return StgIsItemValueAllowed(*item, signedValue, ctx) != kValidateRefused;
 }
 
 void WriteNumberText(char* out, LONGLONG number) {

@@ -484,8 +484,7 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
         }
         const LONG_PTR stored =
             StgOptionToRaw(ctx, paperRecord, static_cast<LONG_PTR>(static_cast<WORD>(o.value())));
-        const INT allowed =
-            StgIsItemValueAllowed(ItemId(SettingItem::zdmOutPaperSize), stored, ctx);
+        const INT allowed = StgIsItemValueAllowed(SettingItem::zdmOutPaperSize, stored, ctx);
         if (allowed == 0 || allowed == 2 || allowed == 3) {
             continue;
         }

@@ -138,7 +138,7 @@ std::string RefusalRule(SettingContext* ctx, ItemRecord* record, LONG_PTR value)
     }
     const std::string where = "the description's " +
                               SymbolName(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol());
-    switch (StgCheckItemValue(record, id, value, ctx, node)) {
+    switch (StgCheckItemValue(record, StgRecordItem(record), value, ctx, node)) {
     case kCheckRefused:
         return where + ": it takes " + ItemAllowedText(ctx, record);
     case kCheckExcluded:

@@ -443,7 +443,7 @@ DWORD InstNearestMemoryOption(SettingContext* ctx, DWORD megabytes) {
         }
         const auto size = static_cast<DWORD>(e->stored);
         // Only the sizes the printer's description offers (no node: all).
-        const INT allowed = StgIsItemValueAllowedPlain(ItemId(kPrinterMemory), e->stored, ctx);
+        const INT allowed = StgIsItemValueAllowedPlain(kPrinterMemory, e->stored, ctx);
         if (allowed == 0) {
             continue;
         }

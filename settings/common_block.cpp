@@ -8,7 +8,6 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -75,7 +74,7 @@ template <std::size_t N> LONG_PTR Mapped(const LONG_PTR (&table)[N], DWORD code)
 
 // A function switch with its type: 1 off; 2 .. 1 + N on with the type from
 // the table; any other non-zero code on with type -1.
-DWORD ApplySwitch(SettingContext* ctx, BYTE code, DWORD onItem, DWORD typeItem,
+DWORD ApplySwitch(SettingContext* ctx, BYTE code, SettingItem onItem, SettingItem typeItem,
                   const LONG_PTR* types, DWORD typeCount) {
     if (code == 0) {
         return 0;
@@ -129,39 +128,36 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
     static constexpr LONG_PTR kOutPapers[] = {8,  9, 11, 70,  12,  13, 88, 1,  5,
                                               43, 6, 3,  267, 268, 66, -1, -1, 269};
 
-    mask |= ApplySwitch(ctx, member[2], ItemId(SettingItem::zdmFuncSelectDuplex),
-                        ItemId(SettingItem::zdmDuplexType), kDuplexTypes, 3);
-    mask |= ApplySwitch(ctx, member[3], ItemId(SettingItem::zdmFuncSelectSort),
-                        ItemId(SettingItem::zdmSortType), kSortTypes, 3);
+    mask |= ApplySwitch(ctx, member[2], SettingItem::zdmFuncSelectDuplex,
+                        SettingItem::zdmDuplexType, kDuplexTypes, 3);
+    mask |= ApplySwitch(ctx, member[3], SettingItem::zdmFuncSelectSort, SettingItem::zdmSortType,
+                        kSortTypes, 3);
     StgSetItem(ctx, SettingItem::dmCollate,
                StgGetItem(ctx, SettingItem::zdmFuncSelectSort) != 0 ? 1 : 0);
-    mask |= ApplySwitch(ctx, member[4], ItemId(SettingItem::zdmFuncSelectPunch),
-                        ItemId(SettingItem::zdmPunchType), kPunchTypes, 3);
-    mask |= ApplySwitch(ctx, member[5], ItemId(SettingItem::zdmFuncSelectStaple),
-                        ItemId(SettingItem::zdmStapleType), kStapleTypes, 11);
+    mask |= ApplySwitch(ctx, member[4], SettingItem::zdmFuncSelectPunch, SettingItem::zdmPunchType,
+                        kPunchTypes, 3);
+    mask |= ApplySwitch(ctx, member[5], SettingItem::zdmFuncSelectStaple,
+                        SettingItem::zdmStapleType, kStapleTypes, 11);
     if (member[6] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmOutputTrayID),
-                                 OutputTrayOf(ctx, member[6]));
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmOutputTrayID, OutputTrayOf(ctx, member[6]));
     }
     if (member[7] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmDstResolutionW),
-                                 Mapped(kResolutions, member[7]));
+        mask |=
+            StgSetCommonItem(ctx, SettingItem::zdmDstResolutionW, Mapped(kResolutions, member[7]));
     }
     if (member[8] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmExtPrintArea),
-                                 Mapped(kPrintAreas, member[8]));
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmExtPrintArea, Mapped(kPrintAreas, member[8]));
     }
     const WORD scale = StgReadU16(member + 10);
     if (scale != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmFuncSelectScale), 1);
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmScaleType), 1);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmFuncSelectScale, 1);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmScaleType, 1);
         const DWORD index = scale - 0x4001u;
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmScaleH),
-                                 index < 7 ? kScales[index] : scale);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmScaleH, index < 7 ? kScales[index] : scale);
     }
     const BYTE nup = member[12];
     if (nup == 1) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmFuncSelectNup), 0);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmFuncSelectNup, 0);
     } else if (nup != 0) {
         LONG_PTR kind = -1;
         LONG_PTR type = -1;
@@ -176,13 +172,12 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
             kind = 2;
             type = kFourUp[nup - 4];
         }
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmFuncSelectNup), 1);
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmNUPPOSTKind), kind);
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmNUPType), type);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmFuncSelectNup, 1);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmNUPPOSTKind, kind);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmNUPType, type);
     }
     if (member[13] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmOutPaperSize),
-                                 Mapped(kOutPapers, member[13]));
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmOutPaperSize, Mapped(kOutPapers, member[13]));
     }
     return mask;
 }
@@ -220,7 +215,7 @@ BOOL ApplyInstructions(SettingContext* ctx, BYTE* working, const BYTE* member) {
     std::memcpy(own, working, StgDevmodeSize);
     KeepProtectedBytes(own, saved->bytes);
 
-    DWORD mask = StgSetCommonItem(ctx, ItemId(SettingItem::ZPD_zdmWorkStack), 0);
+    DWORD mask = StgSetCommonItem(ctx, SettingItem::ZPD_zdmWorkStack, 0);
     mask |= ApplyMemberFields(ctx, member);
     StgRunCommonItemTransacts(ctx, mask);
     StgSyncQualityFromResolution(ctx->settings, ctx);
@@ -296,10 +291,10 @@ void MarkAll(BYTE* caps, const CapBit (&table)[N], const std::vector<WORD>& valu
 
 } // namespace
 
-DWORD StgSetCommonItem(SettingContext* ctx, DWORD item, LONG_PTR value) {
+DWORD StgSetCommonItem(SettingContext* ctx, SettingItem item, LONG_PTR value) {
     for (DWORD n = 0; kCommonItemList[n] != 0xFFFF; ++n) {
-        if (kCommonItemList[n] == item) {
-            StgSetItemOfId(ctx, item, value);
+        if (kCommonItemList[n] == ItemId(item)) {
+            StgSetItem(ctx, item, value);
             return 1u << n;
         }
     }

@@ -27,7 +27,7 @@ LONG_PTR Long(LONG_PTR value) {
 // rule.
 template <typename Rule>
 BOOL PublicTest(SettingItem item, LONG_PTR value, SettingContext* ctx, Rule rule) {
-    const INT r = StgIsItemValueAllowedPlain(ItemId(item), value, ctx);
+    const INT r = StgIsItemValueAllowedPlain(item, value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
@@ -57,7 +57,7 @@ BOOL StgIsDefaultSourceValue(LONG_PTR value, SettingContext* ctx) {
 
 BOOL StgIsOrientationValue(LONG_PTR value, SettingContext* ctx) {
     // Here the description's check repairs a refused stored value.
-    const INT r = StgValidateItemPlain(ItemId(kPublicOrientationItem), value, ctx);
+    const INT r = StgValidateItemPlain(kPublicOrientationItem, value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
