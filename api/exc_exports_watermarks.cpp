@@ -3,8 +3,10 @@
 #include "api/exc_command_line.h"
 #include "api/exc_command_table.h"
 #include "api/exc_engine_values.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 
+#include "api/exc_text_buffer.h"
 #include "config/cfg_stamp_list.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"

@@ -16,6 +16,7 @@
 #include "graphics/gr_output_module.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_records.h"
+#include "graphics/gr_state_records.h"
 #include "graphics/gr_text_convert.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
