@@ -1,19 +1,16 @@
-#!/ usr / bin / env python3
-""
-    "Refuses a setting item, page or control kind declared again by its number.
+#!/usr/bin/env python3
+"""Refuses a setting item, page or control kind declared again by its number.
 
-    Code names a setting item `SettingItem::<name>` (settings / item_ids.h),
-    a page
-`UiPage::<name>` and a control kind `ControlKind::<name>` (settings / page_ids.h),
-    all generated from the tables under settings / data /.Outside tests /, fuzz / and bench /,
-    this check refuses a named
-        constant(`kName = <integer>`) that declares one of these numbers again :
+Code names a setting item `SettingItem::<name>` (settings/item_ids.h), a page
+`UiPage::<name>` and a control kind `ControlKind::<name>` (settings/page_ids.h),
+all generated from the tables under settings/data/.  Outside tests/, fuzz/ and
+bench/, this check refuses a named constant (`kName = <integer>`) that
+declares one of these numbers again:
 
-    -an item : the number is a setting item id(items.tsv) and
-               the constant's name holds `Item` (not `Items`),
-    or its comment names a setting item;
-- a page:the number is a page id(pages.tsv)and the name holds `Page`,
-  `Dialog`, `Dlg` or `Sheet`, or its comment names a page(`ZPD_IDD_...`);
+- an item: the number is a setting item id (items.tsv) and the constant's name
+  holds `Item` (not `Items`), or its comment names a setting item;
+- a page: the number is a page id (pages.tsv) and the name holds `Page`,
+  `Dialog`, `Dlg` or `Sheet`, or its comment names a page (`ZPD_IDD_...`);
 - a kind: the number is a control kind (control_kinds.tsv) and the constant,
   of type WORD, has `Kind` in its name.
 
@@ -39,8 +36,7 @@ item record's id, handed to a call that still takes an id, or turned into an
 item by a cast.  So the check refuses besides:
 
 - a cast or brace that makes a number an item (`static_cast<SettingItem>(12)`,
-  `SettingItem{
-    12}`, `SettingItem(12)`): a number read from outside becomes an
+  `SettingItem{12}`, `SettingItem(12)`): a number read from outside becomes an
   item through `SettingItemFromNumber`, which refuses a number no item has;
 - a constant, or a number in the braces of a constant array, that a call
   still taking an id takes as its item (`ApiWriteStatusSetting(ctx, kTrayPaper
@@ -62,12 +58,12 @@ import sys
 OUTSIDE = {"tests", "fuzz", "bench", "build", "build-asan", "companions", "scripts", "docs", "data"}
 DECLARATION = re.compile(
     r"(?:\b(?P<type>[A-Za-z_][\w:]*)\s+)?\b(?P<name>k[A-Z]\w*)\s*=\s*(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*(?=[,;])")
-#A comment that is an item's name names that item ("// zdmPresetNo", also
-#followed by a comma, a semicolon or dots); one that goes on in words
-#describes a value of it("// zdmScaleType: zoom", "// dmPaperSize and ...").
+# A comment that is an item's name names that item ("// zdmPresetNo", also
+# followed by a comma, a semicolon or dots); one that goes on in words
+# describes a value of it ("// zdmScaleType: zoom", "// dmPaperSize and ...").
 COMMENT_NAMES = re.compile(r"^\s*(?:ZPD_)?\w+(?:\s*,\s*(?:ZPD_)?\w+)*\s*(?=$|[,;]|\.\.)")
 NOT_A_NUMBER = re.compile(r"(Count|Size|Length|Len|Index|Digits|Bytes|Chars|Offset)$|Flag")
-#Constants whose name holds "Item" or "Kind" but that number something else.
+# Constants whose name holds "Item" or "Kind" but that number something else.
 OTHER_NUMBERS = {
     "kCfgItemRead": "a result of reading one item of a settings file",
     "kCfgItemOutOfRange": "a result of reading one item of a settings file",
@@ -119,27 +115,28 @@ def load(source: pathlib.Path):
     kinds = {int(r[0]) for r in table(data / "control_kinds.tsv", 1)}
     return items, item_names, pages, kinds
 
-#The status calls, which still take an item id after their first argument
-#(ApiWriteStatusSetting(ctx, item, value)).
+
+# The status calls, which still take an item id after their first argument
+# (ApiWriteStatusSetting(ctx, item, value)).
 ITEM_AT = (r"\b(?P<function>Api(?:Read|Write)StatusSetting|ApiStatusValueAllowed)"
            r"\(\s*[^,()]+,\s*")
-#An item call naming its item by a bare number.
+# An item call naming its item by a bare number.
 ITEM_CALL = re.compile(ITEM_AT + r"(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*[,)]")
-#A constant as the item of such a call : "ApiWriteStatusSetting(ctx, kTrayPaper + slot, v)",
-#"ApiStatusValueAllowed(ctx, kMatchingItems[i], v)".
+# A constant as the item of such a call: "ApiWriteStatusSetting(ctx, kTrayPaper + slot, v)",
+# "ApiStatusValueAllowed(ctx, kMatchingItems[i], v)".
 ITEM_ARGUMENT = re.compile(ITEM_AT + r"(?:static_cast<\w+>\(\s*)?(?P<name>k[A-Z]\w*)\b")
-#The item calls by a bare id(settings / item_access_by_id.h) and the files
-#that may make them : the table code that maps ids to ids, and the callers
-#that still walk runs of ids, each to name its items in its turn.A file
-#not listed names its items by SettingItem.
+# The item calls by a bare id (settings/item_access_by_id.h) and the files
+# that may make them: the table code that maps ids to ids, and the callers
+# that still walk runs of ids, each to name its items in its turn.  A file
+# not listed names its items by SettingItem.
 BY_ID_CALL = re.compile(r"\b(?P<function>Stg\w+OfId)\(")
 BY_ID_FILES = {
-#The table code.
+    # The table code.
     "settings/item_access_by_id.h",
     "settings/item_access.cpp",
     "settings/item_lookup.cpp",
     "settings/item_option.cpp",
-#Callers that still hold items as ids.
+    # Callers that still hold items as ids.
     "api/api_caps_finishing.cpp",
     "api/api_caps_lists.cpp",
     "api/api_devmode.cpp",
@@ -256,14 +253,14 @@ BY_ID_FILES = {
     "uicommon/ui_model_fixup.cpp",
     "uicommon/ui_strings.cpp",
 }
-#A number or a named constant made an item by a cast or a brace:
-#"static_cast<SettingItem>(12)", "SettingItem{kCopies}", "(SettingItem)12".
+# A number or a named constant made an item by a cast or a brace:
+# "static_cast<SettingItem>(12)", "SettingItem{kCopies}", "(SettingItem)12".
 ITEM_CAST = re.compile(r"(?:static_cast<\s*SettingItem\s*>\s*\(|\bSettingItem\s*[({]|\(\s*SettingItem\s*\))"
                        r"\s*(?P<value>0x[0-9A-Fa-f]+|\d+|k[A-Z]\w*)")
-#A constant array and the text of its braces : "kItems[4] = {133, 961}".
+# A constant array and the text of its braces: "kItems[4] = {133, 961}".
 ARRAY = re.compile(r"\b(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<body>[^{}]*)\}")
 NUMBER = re.compile(r"(?<![\w.])(?:0x[0-9A-Fa-f]+|\d+)(?![\w.])")
-#A page id compared with a number : "pageId == 1020", "page->pageId != 1003".
+# A page id compared with a number: "pageId == 1020", "page->pageId != 1003".
 PAGE_COMPARE = re.compile(r"\b\w*[pP]age(?:Id)?\s*[!=]=\s*(?P<value>\d+)\b")
 
 
@@ -310,8 +307,8 @@ def names_item(name: str, words: set, item: set) -> bool:
 def item_arguments(text: str) -> set:
     """Names of constants passed as the item of an item call, alone, in a sum
     or indexed (kTrayPaper + slot, kMatchingItems[i])."""
-    return {m.group("name") for m in ITEM_ARGUMENT.finditer(text)
-}
+    return {m.group("name") for m in ITEM_ARGUMENT.finditer(text)}
+
 
 def array_refusals(text: str, items, used: set):
     """Bare item numbers in the braces of a constant array whose elements an
@@ -335,8 +332,8 @@ def refusals(text: str, items, item_names, pages, kinds, used: set = frozenset()
     for number, line in enumerate(text.splitlines(), 1):
         code, _, comment = line.partition("//")
         declarations = list(DECLARATION.finditer(code))
-#A comment names the constant before it; on a line of several
-#constants, a list of names names them in turn.
+        # A comment names the constant before it; on a line of several
+        # constants, a list of names names them in turn.
         listed = COMMENT_NAMES.match(comment)
         listed = re.findall(r"(?:ZPD_)?(\w+)", listed.group(0)) if listed else []
         for index, m in enumerate(declarations):
@@ -370,7 +367,8 @@ def refusals(text: str, items, item_names, pages, kinds, used: set = frozenset()
             if value in pages:
                 yield number, "page %d compared by its number; write PageId(UiPage::%s)" % (value, pages[value])
 
-#Lines the rule refuses(True) or lets pass(False).
+
+# Lines the rule refuses (True) or lets pass (False).
 RULE_CASES = [
     ("constexpr DWORD kItemPresetNo = 37;", True),
     ("constexpr DWORD kItemPresetNo = 37u;  // zdmPresetNo", True),
@@ -416,9 +414,10 @@ RULE_CASES = [
     ("constexpr DWORD kTimeout = 37;", False),
 ]
 
-#Texts and the number of refusals in them : several constants on a line are
-#judged each, a comment's list of names names them in turn, and constants
-#and arrays that item calls take are judged by that use.
+
+# Texts and the number of refusals in them: several constants on a line are
+# judged each, a comment's list of names names them in turn, and constants
+# and arrays that item calls take are judged by that use.
 COUNT_CASES = [
     ("constexpr DWORD kPaper = 8, kOutPaper = 46, kFuncNup = 56, kFuncWaterMark = 60;", 4),
     ("constexpr DWORD kTrayPaper = 10175, kTrayOrientation = 10143, kTrayMedia = 10207, kTrayLock = 10239;",
@@ -449,7 +448,8 @@ def by_id_refusals(relative: str, text: str):
         yield text.count("\n", 0, m.start()) + 1, "%s reaches an item by a bare id; name it by SettingItem" % (
             m.group("function"))
 
-#Files and texts, and whether the by - id rule refuses them.
+
+# Files and texts, and whether the by-id rule refuses them.
 BY_ID_CASES = [
     ("ui/new_page.cpp", "    StgSetItemOfId(ctx, id, 1);", True),
     ("ui/new_page.cpp", "    const LONG_PTR v = StgGetItemOptionOfId(ctx, first + n);", True),
@@ -488,8 +488,8 @@ def main() -> int:
         if path.suffix not in (".cpp", ".h") or relative.parts[0] in OUTSIDE or len(relative.parts) < 2:
             continue
         texts[relative] = path.read_text(encoding="utf-8", errors="replace")
-#A constant a header declares may be passed to an item call in any file;
-#one a source declares, only in that source.
+    # A constant a header declares may be passed to an item call in any file;
+    # one a source declares, only in that source.
     used = set().union(*(item_arguments(text) for text in texts.values()))
     found = 0
     for relative, text in texts.items():

@@ -1,21 +1,21 @@
-#The item calls(reads, writes, value checks, validation and the common
-#block's writes) take a SettingItem and nothing else: each planted way of
-#handing one a number must fail to compile with a diagnostic that names
-#SettingItem, and the well - typed calls must compile(so that a broken
-#include path or flag cannot pass for a refusal).
+# The item calls (reads, writes, value checks, validation and the common
+# block's writes) take a SettingItem and nothing else: each planted way of
+# handing one a number must fail to compile with a diagnostic that names
+# SettingItem, and the well-typed calls must compile (so that a broken
+# include path or flag cannot pass for a refusal).
 #
-#cmake - DCOMPILER = < c++> - DSOURCE_DIR = < source> - DGENERATED_DIR = < build> / generated
-#- DWORK_DIR = <scratch folder> - P item_type_plants.cmake
+# cmake -DCOMPILER=<c++> -DSOURCE_DIR=<source> -DGENERATED_DIR=<build>/generated
+#       -DWORK_DIR=<scratch folder> -P item_type_plants.cmake
 
-foreach (var COMPILER SOURCE_DIR GENERATED_DIR WORK_DIR)
-    if (NOT DEFINED ${var})
+foreach(var COMPILER SOURCE_DIR GENERATED_DIR WORK_DIR)
+  if(NOT DEFINED ${var})
     message(FATAL_ERROR "item_type_plants.cmake: ${var} is not given")
   endif()
 endforeach()
 file(MAKE_DIRECTORY ${WORK_DIR})
 
-#name | body of `void Plant(SettingContext* c, SettingItem item)`; a; in a
-#body is written as @.
+# name|body of `void Plant(SettingContext* c, SettingItem item)`; a ; in a
+# body is written as @.
 set(plants
     "bare number|StgGetItem(c, 12)@"
     "bare number in a write|StgSetItem(c, 12, 1)@"
@@ -44,13 +44,9 @@ set(plants
     "item plus an offset in a common-block write|StgSetCommonItem(c, SettingItem::dmCopies + 1, 1)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
-     if (const auto read = SettingItemFromNumber(12)) {
-            StgGetItemOption(c, *read) @ }
-     for (const SettingItem field : ItemsOfSet(ItemSet::PublicFields)) {
-            StgFindItem(c, field) @ }
-     switch (item) {
-        case SettingItem::dmCopies:
-            break @ default : break @ }
+     if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
+     for (const SettingItem field : ItemsOfSet(ItemSet::PublicFields)) { StgFindItem(c, field)@ }
+     switch (item) { case SettingItem::dmCopies: break@ default: break@ }
      StgValidateItem(SettingItem::dmCopies, 1, c)@
      StgIsItemValueAllowed(item, 1, c)@
      StgCheckItemValue(StgFindItem(c, item), item, 1, c, nullptr)@
@@ -60,8 +56,7 @@ function(compile_plant name body result_var output_var)
   string(REPLACE "@" ";" code "${body}")
   string(MAKE_C_IDENTIFIER "${name}" file_name)
   set(file ${WORK_DIR}/${file_name}.cpp)
-  file(WRITE ${
-            file} "#include \"settings/item_access.h\"\n"
+  file(WRITE ${file} "#include \"settings/item_access.h\"\n"
                      "#include \"settings/item_validate.h\"\n"
                      "#include \"settings/common_block.h\"\n"
                      "void Plant(SettingContext* c, SettingItem item) {\n"
@@ -69,13 +64,11 @@ function(compile_plant name body result_var output_var)
                      "    ${code}\n}\n")
   file(READ ${file} text)
   string(REPLACE "@" ";" text "${text}")
-  file(WRITE ${
-            file} "${text}")
+  file(WRITE ${file} "${text}")
   execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -I${SOURCE_DIR} -I${GENERATED_DIR} ${file}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(${result_var} ${result} PARENT_SCOPE)
-  set(${
-            output_var} "${out}" PARENT_SCOPE)
+  set(${output_var} "${out}" PARENT_SCOPE)
 endfunction()
 
 set(failures "")
