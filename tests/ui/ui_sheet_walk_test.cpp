@@ -1473,6 +1473,89 @@ void CheckSummaryFoot(PageRecord* page, const PagePicture& picture, Fault fault)
     }
 }
 
+// Pixels at most from a column's left edge to the start of its heading.
+constexpr LONG kHeadingReach = 8;
+
+// The columns a list paints its rows in, on the screen: the spans between
+// the vertical lines of its first row in sight (a line: one colour at the
+// row's top, middle and foot, unlike the pixels beside it).
+std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& picture) {
+    std::vector<std::pair<LONG, LONG>> columns;
+    RECT row{};
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(top),
+                     reinterpret_cast<LPARAM>(&row)) == LB_ERR ||
+        row.bottom - row.top < 4)
+        return columns;
+    RECT client{};
+    GetClientRect(list, &client);
+    const LONG bar =
+        (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    POINT a{row.left, row.top + 2}, b{row.left, (row.top + row.bottom) / 2},
+        c{row.left, row.bottom - 3}, end{client.right - bar, 0};
+    for (POINT* p : {&a, &b, &c, &end})
+        ClientToScreen(list, p);
+    LONG from = a.x;
+    for (LONG x = a.x + 1; x + 1 < end.x; ++x) {
+        DWORD up = 0, mid = 0, down = 0, before = 0, after = 0;
+        if (!picture.At(x, a.y, &up) || !picture.At(x, b.y, &mid) || !picture.At(x, c.y, &down) ||
+            !picture.At(x - 1, b.y, &before) || !picture.At(x + 1, b.y, &after))
+            return {};
+        if (up == mid && mid == down && mid != before && mid != after) {
+            if (x - from > 2)
+                columns.emplace_back(from, x);
+            from = x + 1;
+        }
+    }
+    if (end.x - from > 2)
+        columns.emplace_back(from, end.x);
+    return columns;
+}
+
+// The headings over a list that paints its rows in columns stand one over
+// each column, each starting a few pixels into its column and ending in it.
+template <typename Fault>
+void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (const InSight& list : shown) {
+        char16_t cls[32] = {};
+        GetClassNameW(list.record->hwnd, cls, 31);
+        if (std::u16string(cls) != u"ListBox")
+            continue;
+        const LONG row = static_cast<LONG>(SendMessageW(list.record->hwnd, LB_GETITEMHEIGHT, 0, 0));
+        std::vector<const InSight*> headings;
+        for (const InSight& h : shown)
+            if (h.record->kind == 1 && !h.text.empty() &&
+                h.place.bottom <= list.place.top + kTouch &&
+                h.place.bottom >= list.place.top - 2 * std::max<LONG>(row, 1) &&
+                h.place.left >= list.place.left - kTouch && h.place.left < list.place.right)
+                headings.push_back(&h);
+        if (headings.size() < 2)
+            continue;
+        std::sort(headings.begin(), headings.end(),
+                  [](const InSight* x, const InSight* y) { return x->place.left < y->place.left; });
+        const std::vector<std::pair<LONG, LONG>> columns =
+            PaintedColumns(list.record->hwnd, picture);
+        if (columns.size() != headings.size()) {
+            fault(list.record->controlId, std::to_string(headings.size()) +
+                                              " headings over a list of " +
+                                              std::to_string(columns.size()) + " columns");
+            continue;
+        }
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            const InSight& h = *headings[i];
+            const auto [left, right] = columns[i];
+            const LONG end = h.place.left + Extent(h.record->hwnd, h.text);
+            if (h.place.left < left || h.place.left - left > kHeadingReach || end > right + kTouch)
+                fault(h.record->controlId, "the heading \"" + Narrow(h.text) + "\" from " +
+                                               std::to_string(h.place.left) + " to " +
+                                               std::to_string(end) + " px over its column from " +
+                                               std::to_string(left) + " to " +
+                                               std::to_string(right) + " px");
+        }
+    }
+}
+
 // A picture area in sight, a preview or an icon beside a row, draws
 // something: not one colour throughout.
 template <typename Fault>
@@ -2824,6 +2907,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckIconsOfRows(page, fault);
     CheckLabelColumns(page, fault);
     CheckSummaryFoot(page, picture, fault);
+    CheckColumnHeadings(page, picture, fault);
     if (walk.sheet)
         CheckPageWidth(page, fault);
     if (!walk.sheet) {
@@ -4016,6 +4100,7 @@ struct Plant {
     const char* what; // the start of what the walk says of it
 };
 constexpr WORD kStandardIcon = 2121, kPhotoIcon = 2123, kSpeedIcon = 2564, kNupOrder = 2085;
+constexpr WORD kCoversPage = 1042, kKindHeading = 2736;
 constexpr Plant kPlants[] = {
     // the standard and photo icons trade places: each stands beside the
     // other's mode
@@ -4025,6 +4110,8 @@ constexpr Plant kPlants[] = {
     {1006, kSpeedIcon, "a picture drawn"},
     // the page order list of the layout page, narrowed to a third
     {1003, kNupOrder, "the picture name"},
+    // the chapter sheets' "Kind" heading moved far into its column
+    {kCoversPage, kKindHeading, "the heading"},
 };
 
 struct PlantWalk {
@@ -4042,6 +4129,7 @@ std::vector<std::string> PictureFaults(SettingContext* ctx, PageRecord* page) {
     const PagePicture picture(page);
     CheckPictureShapes(ctx, page, picture, fault);
     CheckPictureNames(ctx, page, fault);
+    CheckColumnHeadings(page, picture, fault);
     return out;
 }
 
@@ -4062,7 +4150,7 @@ void PlantFaults(PlantWalk& w, HWND window) {
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         if (!ClickTab(tab, i) || (Settle(), ShownPage(window, &ctx, &page)) == nullptr ||
-            (page->pageId != 1006 && page->pageId != 1003))
+            (page->pageId != 1006 && page->pageId != 1003 && page->pageId != kCoversPage))
             continue;
         w.before[page->pageId] = PictureFaults(ctx, page);
         HWND at = page->hwnd;
@@ -4081,6 +4169,10 @@ void PlantFaults(PlantWalk& w, HWND window) {
             RECT speed{};
             GetWindowRect(GetDlgItem(at, kSpeedIcon), &speed);
             Replace(GetDlgItem(at, kSpeedIcon), 0, (speed.right - speed.left) / 2);
+        } else if (page->pageId == kCoversPage) {
+            RECT heading{};
+            GetWindowRect(GetDlgItem(at, kKindHeading), &heading);
+            Replace(GetDlgItem(at, kKindHeading), 4 * kHeadingReach, heading.right - heading.left);
         } else {
             RECT list{};
             GetWindowRect(GetDlgItem(at, kNupOrder), &list);
@@ -4097,7 +4189,7 @@ TEST_F(SheetWalkTest, ThePictureChecksSeePlantedFaults) {
         return;
     PlantWalk w;
     PlayDocumentSheet([&](HWND window) { PlantFaults(w, window); });
-    ASSERT_EQ(w.after.size(), 2u);
+    ASSERT_EQ(w.after.size(), 3u);
     auto said = [](const std::vector<std::string>& faults, const Plant& p) {
         const std::string start = std::to_string(p.control) + ": " + p.what;
         return std::any_of(faults.begin(), faults.end(),
