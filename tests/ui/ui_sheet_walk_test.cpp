@@ -1473,8 +1473,10 @@ void CheckSummaryFoot(PageRecord* page, const PagePicture& picture, Fault fault)
     }
 }
 
-// Pixels at most from a column's left edge to the start of its heading.
+// Pixels at most from a column's left edge to the start of its heading, and
+// from a heading's foot to the list under it.
 constexpr LONG kHeadingReach = 8;
+constexpr LONG kHeadingGap = 6;
 
 // The columns a list paints its rows in, on the screen: the spans between
 // the vertical lines of its first row in sight (a line: one colour at the
@@ -1512,22 +1514,22 @@ std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& 
     return columns;
 }
 
-// The headings over a list that paints its rows in columns stand one over
-// each column, each starting a few pixels into its column and ending in it.
+// The headings over a list that paints its rows in columns (the chapter
+// lists, the font substitutions) stand one over each column, each starting
+// a few pixels into its column and ending in it.
 template <typename Fault>
 void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
     const std::vector<InSight> shown = ControlsInSight(page);
     for (const InSight& list : shown) {
-        char16_t cls[32] = {};
-        GetClassNameW(list.record->hwnd, cls, 31);
-        if (std::u16string(cls) != u"ListBox")
+        if (!kChapterLists.contains(list.record->controlId) &&
+            list.record->controlId != kFontSubstitutions)
             continue;
-        const LONG row = static_cast<LONG>(SendMessageW(list.record->hwnd, LB_GETITEMHEIGHT, 0, 0));
+        // (the texts of the row right over the list)
         std::vector<const InSight*> headings;
         for (const InSight& h : shown)
             if (h.record->kind == 1 && !h.text.empty() &&
                 h.place.bottom <= list.place.top + kTouch &&
-                h.place.bottom >= list.place.top - 2 * std::max<LONG>(row, 1) &&
+                h.place.bottom >= list.place.top - kHeadingGap &&
                 h.place.left >= list.place.left - kTouch && h.place.left < list.place.right)
                 headings.push_back(&h);
         if (headings.size() < 2)
@@ -4107,7 +4109,7 @@ constexpr Plant kPlants[] = {
     {1006, kSpeedIcon, "a picture drawn"},
     // the page order list of the layout page, narrowed to a third
     {1003, kNupOrder, "the picture name"},
-    // the chapter sheets' "Kind" heading moved far into its column
+    // the chapter sheets' "Kind" heading running into the next column
     {kCoversPage, kKindHeading, "the heading"},
 };
 
@@ -4167,9 +4169,8 @@ void PlantFaults(PlantWalk& w, HWND window) {
             GetWindowRect(GetDlgItem(at, kSpeedIcon), &speed);
             Replace(GetDlgItem(at, kSpeedIcon), 0, (speed.right - speed.left) / 2);
         } else if (page->pageId == kCoversPage) {
-            RECT heading{};
-            GetWindowRect(GetDlgItem(at, kKindHeading), &heading);
-            Replace(GetDlgItem(at, kKindHeading), 4 * kHeadingReach, heading.right - heading.left);
+            // a heading longer than its column
+            SetWindowTextW(GetDlgItem(at, kKindHeading), u"Kind of the sheet put in before it");
         } else {
             RECT list{};
             GetWindowRect(GetDlgItem(at, kNupOrder), &list);
