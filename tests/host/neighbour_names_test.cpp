@@ -440,6 +440,7 @@ TEST_F(NeighbourNamesTest, ScenarioNames) {
                     // A refusal gives the reason: on stderr, or in a box.
                     if (saved->file.empty()) {
                         EXPECT_FALSE(saved->reason.empty()) << saved->both;
+                        EXPECT_FALSE(Has(saved->reason, ": \"\" [")) << "an empty box";
                     }
                 }
                 // Every folder named by one list; none left that nothing
