@@ -259,8 +259,8 @@ struct Case {
     bool lifted = false;            // its control is hidden or greyed on a fresh sheet: the
                                     // steps that lift its rules come first (before, opener,
                                     // enable), and its job is compared with theirs alone
-    std::set<int> liftedSettings;   // the settings those steps give
-    std::string liftHow;            // and their values, for a person reading a row
+    std::map<int, long> liftedSettings; // the settings those steps give, with their values
+    std::string liftHow;                // and their values, for a person reading a row
 };
 
 // What a case came to: its job (empty when none was printed, with the
@@ -591,7 +591,7 @@ class Matrix {
         std::string before; // on other pages, first
         std::string onPage; // on the control's page (before its dialog's button)
         std::string inDialog;
-        std::set<int> settings;
+        std::map<int, long> settings; // the settings given, with their values
         std::string how;
     };
     // A dialog as its cases open it: its opener, the set-up steps before
@@ -669,7 +669,7 @@ class Matrix {
                 return {};
             }
             stepped = true;
-            lift.settings.insert(n->id);
+            lift.settings.emplace(n->id, value);
             lift.how += (lift.how.empty() ? "" : ", ") + n->name + "=" + std::to_string(value);
         }
         if (!stepped && !from.possible) {
@@ -1104,7 +1104,12 @@ class Matrix {
             enabled.steps = c.picked; // (the needs may change what the list shows first)
         const auto inDialog = dialogControls_.find(c.opener);
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
-        std::set<int> given = c.liftedSettings;
+        std::map<int, long> givenValues = c.liftedSettings; // (what the steps so far give)
+        std::set<int> given;
+        for (const auto& [id, value] : givenValues)
+            given.insert(id);
+        // (a need whose control stands greyed until another need is given
+        // waits for it: false, and tried again after the others)
         auto give = [&](const Need& need, bool required) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
@@ -1118,26 +1123,33 @@ class Matrix {
                 return true;
             std::string step;
             if (inDialog != dialogControls_.end() &&
-                !(step = StepTo(inDialog->second, *s, value)).empty()) {
+                !(step = StepLiftedTo(inDialog->second, *s, value, givenValues)).empty()) {
                 enabled.enable += step;
             } else {
                 for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
-                    step = StepTo(pageControls_[page], *s, value);
+                    step = StepLiftedTo(pageControls_[page], *s, value, givenValues);
                     if (!step.empty())
                         enabled.before += "select 0x3020 " + std::to_string(page) + "\n" + step;
                 }
                 if (step.empty())
-                    return !required;
+                    return false;
             }
             given.insert(s->id);
+            givenValues[s->id] = value;
             *how += (how->empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
             return true;
         };
-        for (const Need& need : needs)
-            if (!give(need, true))
-                return false;
-        for (const Need& need : wished)
-            give(need, false);
+        auto giveAll = [&](std::vector<Need> pending, bool required) {
+            for (bool progress = true; progress && !pending.empty();) {
+                const std::size_t before = pending.size();
+                std::erase_if(pending, [&](const Need& need) { return give(need, required); });
+                progress = pending.size() < before;
+            }
+            return pending.empty() || !required;
+        };
+        if (!giveAll(needs, true))
+            return false;
+        giveAll(wished, false);
         return enabled.before != c.before || enabled.enable != c.enable;
     }
 
@@ -1370,6 +1382,9 @@ class Matrix {
                                                    ? inDialog->second
                                                    : pageControls_[std::size_t(c.page)];
         // (the conditions name the switch by its node or the node it stands for)
+        // (what the steps give before the choice picked: the lift's, the switch's)
+        std::map<int, long> given = c.liftedSettings;
+        given[own->id] = chosen;
         std::vector<TurnedOn> turned = NodesTurnedOnBy(rules_, c.node);
         const auto self = nodes_.find(c.node);
         if (self != nodes_.end() && !self->second.identity.empty()) {
@@ -1389,7 +1404,7 @@ class Matrix {
                     OthersMetWith(t, ch.symbol, [this](const Need& n) { return Holds(n); });
                 const std::string step = ch.current || !ch.allowed || lines.empty() || !met
                                              ? ""
-                                             : StepTo(controls, *guarded, ch.value);
+                                             : StepLiftedTo(controls, *guarded, ch.value, given);
                 if (step.empty())
                     continue;
                 enabled = c;
@@ -2558,6 +2573,40 @@ class Matrix {
                 return "select " + std::to_string(c.id) + " " +
                        std::to_string(EntryOf(s.id, value)) + "\n" + (opens ? kFillDialog : "");
             }
+        }
+        return "";
+    }
+
+    // The step that gives a setting a value as StepTo does, or through a
+    // control in sight that rules grey on a fresh sheet when the values
+    // given before it (by setting; the others as the sheet holds them)
+    // lift those rules, as the switch clicked first lifts the list it greys.
+    std::string StepLiftedTo(const std::vector<Control>& controls, const Setting& s, long value,
+                             const std::map<int, long>& given) {
+        if (std::string step = StepTo(controls, s, value); !step.empty())
+            return step;
+        for (const Control& c : controls) {
+            if (c.item != s.id || c.hidden || !c.disabled)
+                continue;
+            std::vector<Need> needs;
+            const std::vector<std::string> judges = RulesOverControl(rules_, c.symbol, s.node, "");
+            if (judges.empty() || !LiftingNeeds(rules_, judges, needs))
+                continue;
+            const bool lifted = std::all_of(needs.begin(), needs.end(), [&](const Need& n) {
+                const Setting* other = SettingOfNode(n.node);
+                const bool negated = n.value.rfind(kOther, 0) == 0;
+                long wanted = 0;
+                if (other == nullptr ||
+                    !ValueOf(*other, negated ? n.value.substr(1) : n.value, wanted))
+                    return false;
+                const auto at = given.find(other->id);
+                const long held = at != given.end() ? at->second : other->value;
+                return negated ? held != wanted : held == wanted;
+            });
+            Control live = c;
+            live.disabled = false;
+            if (std::string step = lifted ? StepTo({live}, s, value) : ""; !step.empty())
+                return step;
         }
         return "";
     }
