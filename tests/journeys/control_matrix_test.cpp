@@ -259,8 +259,8 @@ struct Case {
     bool lifted = false;            // its control is hidden or greyed on a fresh sheet: the
                                     // steps that lift its rules come first (before, opener,
                                     // enable), and its job is compared with theirs alone
-    std::map<int, long> liftedSettings; // the settings those steps give, with their values
-    std::string liftHow;                // and their values, for a person reading a row
+    std::set<int> liftedSettings;   // the settings those steps give
+    std::string liftHow;            // and their values, for a person reading a row
 };
 
 // What a case came to: its job (empty when none was printed, with the
@@ -591,7 +591,7 @@ class Matrix {
         std::string before; // on other pages, first
         std::string onPage; // on the control's page (before its dialog's button)
         std::string inDialog;
-        std::map<int, long> settings; // the settings given, with their values
+        std::set<int> settings;
         std::string how;
     };
     // A dialog as its cases open it: its opener, the set-up steps before
@@ -669,7 +669,7 @@ class Matrix {
                 return {};
             }
             stepped = true;
-            lift.settings.emplace(n->id, value);
+            lift.settings.insert(n->id);
             lift.how += (lift.how.empty() ? "" : ", ") + n->name + "=" + std::to_string(value);
         }
         if (!stepped && !from.possible) {
@@ -1104,10 +1104,8 @@ class Matrix {
             enabled.steps = c.picked; // (the needs may change what the list shows first)
         const auto inDialog = dialogControls_.find(c.opener);
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
-        std::map<int, long> givenValues = c.liftedSettings; // (what the steps so far give)
-        std::set<int> given;
-        for (const auto& [id, value] : givenValues)
-            given.insert(id);
+        std::set<int> given = c.liftedSettings;
+        std::map<int, long> givenValues; // (what the steps so far give, by setting)
         // (a need whose control stands greyed until another need is given
         // waits for it: false, and tried again after the others)
         auto give = [&](const Need& need, bool required) {
@@ -1382,9 +1380,6 @@ class Matrix {
                                                    ? inDialog->second
                                                    : pageControls_[std::size_t(c.page)];
         // (the conditions name the switch by its node or the node it stands for)
-        // (what the steps give before the choice picked: the lift's, the switch's)
-        std::map<int, long> given = c.liftedSettings;
-        given[own->id] = chosen;
         std::vector<TurnedOn> turned = NodesTurnedOnBy(rules_, c.node);
         const auto self = nodes_.find(c.node);
         if (self != nodes_.end() && !self->second.identity.empty()) {
@@ -1402,9 +1397,10 @@ class Matrix {
                 // (what else the condition asks met already, or by this choice)
                 const bool met =
                     OthersMetWith(t, ch.symbol, [this](const Need& n) { return Holds(n); });
-                const std::string step = ch.current || !ch.allowed || lines.empty() || !met
-                                             ? ""
-                                             : StepLiftedTo(controls, *guarded, ch.value, given);
+                const std::string step =
+                    ch.current || !ch.allowed || lines.empty() || !met
+                        ? ""
+                        : StepLiftedTo(controls, *guarded, ch.value, {{own->id, chosen}});
                 if (step.empty())
                     continue;
                 enabled = c;
