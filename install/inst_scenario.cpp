@@ -45,8 +45,8 @@ constexpr DWORD kScenarioPathRoom = 34;
 constexpr DWORD kTimeDigits = 14;
 constexpr DWORD kCodeChars = 6;
 // The model record's driver version text ("8.62").
-constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
+constexpr WORD kScenarioLastItem = kItemLastId;
+constexpr DWORD kScenarioRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
 
 const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -417,9 +417,9 @@ bool WriteMainFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
         return false;
     }
     WCHAR key[kIniValueChars] = {};
-    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kItemSecondRunFirstId,
-                         kLastDeviceItem);
-    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kCfgFirstTrayNameItem,
+    CfgTransferItemRange(mainPath, kScenarioRangeWrite, s.ctx, language, key, kItemSecondRunFirstId,
+                         kScenarioLastItem);
+    CfgTransferItemRange(mainPath, kScenarioRangeWrite, s.ctx, language, key, kCfgFirstTrayNameItem,
                          kCfgLastTrayNameItem);
 
     const INT sizes = static_cast<INT>(CfgGetFreeSizeSlotCount(s.ctx));
