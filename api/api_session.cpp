@@ -39,7 +39,7 @@ ApiVersionBlock versionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
 ApiSession* sessions = nullptr;
 DWORD lastHandle = 0;
 
-constexpr INT kSessionStampSlot = 256;
+constexpr INT kApiSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
 // The largest chapter list a session keeps (the page ranges never name
@@ -194,7 +194,7 @@ void PrepareWatermarkSlot(SettingContext* ctx) {
     FmPushSettingsHistory(ctx);
     CfgLoadStamp(ctx, 0);
     StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmCharName), u"");
-    CfgSaveStamp(ctx, kSessionStampSlot);
+    CfgSaveStamp(ctx, kApiSessionStampSlot);
     FmPopSettingsHistory(ctx, 1);
 }
 

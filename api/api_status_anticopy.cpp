@@ -18,6 +18,23 @@ namespace {
 constexpr DWORD kCopyProtectCaps = 84; // CapsCopyProtect
 constexpr INT kRecordBytes = 172;
 
+constexpr SettingItem kCopyProtectColor = SettingItem::zdmCopyProtectColor;
+constexpr SettingItem kDensity = SettingItem::zdmCopyProtectDensity;
+constexpr SettingItem kSwitchPattern = SettingItem::zdmCopyProtectFuncSelectSwitchPattern;
+constexpr SettingItem kCopyGuard = SettingItem::zdmCopyProtectFuncSelectCopyGuard;
+constexpr SettingItem kMaskOn = SettingItem::zdmCopyProtectFuncSelectMaskPattern;
+constexpr SettingItem kOutline = SettingItem::zdmCopyProtectFuncSelectOutline;
+constexpr SettingItem kWhiteBack = SettingItem::zdmCopyProtectFuncSelectWhiteBackground;
+constexpr SettingItem kRepeat = SettingItem::zdmCopyProtectFuncSelectRepeat;
+constexpr SettingItem kReverse = SettingItem::zdmCopyProtectFuncSelectReverse;
+constexpr SettingItem kMask = SettingItem::zdmCopyProtectTileMask;
+constexpr SettingItem kPosition = SettingItem::zdmCopyProtectPosi;
+constexpr SettingItem kFont = SettingItem::zdmCopyProtectFontName;
+constexpr SettingItem kStyle = SettingItem::zdmCopyProtectFontStyle;
+constexpr SettingItem kPoint = SettingItem::zdmCopyProtectFontPoint;
+constexpr SettingItem kAngle = SettingItem::zdmCopyProtectAngle;
+constexpr SettingItem kPitch = SettingItem::zdmCopyProtectLinePitch;
+
 constexpr DWORD kModeOff = 0, kModeGuard = 1, kModePattern = 2, kModeGuardText = 3;
 constexpr DWORD kRepeated = 64;
 constexpr DWORD kCentre = 0;
@@ -50,11 +67,9 @@ bool StoredTextEmpty(SettingContext* ctx) {
 // widths.
 INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* text, char* font) {
     if (r->mode == kModePattern &&
-        (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectColor), r->color) ||
-         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectDensity), r->density) ||
-         (r->maskPattern != 0 &&
-          !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectTileMask),
-                                 r->maskPattern)) ||
+        (!ApiStatusValueAllowed(ctx, ItemId(kCopyProtectColor), r->color) ||
+         !ApiStatusValueAllowed(ctx, ItemId(kDensity), r->density) ||
+         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, ItemId(kMask), r->maskPattern)) ||
          r->switchPattern > 1)) {
         return -1;
     }
@@ -66,21 +81,18 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         ApiSetSessionError(ctx, kStatusErrFontMissing);
         return -1;
     }
-    if (!InRange(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint), r->fontPoint) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle), r->fontStyle)) {
+    if (!InRange(ctx, ItemId(kPoint), r->fontPoint) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kStyle), r->fontStyle)) {
         return -1;
     }
-    const bool repeat =
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectPosi), r->position);
+    const bool repeat = !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
     if (repeat && r->position != kRepeated) {
         return -1;
     }
-    if (repeat && (!InRange(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch), r->linePitch) ||
-                   r->reverse > 1)) {
+    if (repeat && (!InRange(ctx, ItemId(kPitch), r->linePitch) || r->reverse > 1)) {
         return -1;
     }
-    if ((repeat || r->position == kCentre) &&
-        !InRange(ctx, ItemId(SettingItem::zdmCopyProtectAngle), r->angle)) {
+    if ((repeat || r->position == kCentre) && !InRange(ctx, ItemId(kAngle), r->angle)) {
         return -1;
     }
     if (r->decoration != kNoDecoration && r->decoration != kOutlined &&
@@ -103,7 +115,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
         ApiWriteStatusSetting(ctx, on, 1);
     }
     if (r->mode == kModeGuard) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), 1);
         ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), "");
         return 1;
     }
@@ -117,48 +129,41 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     // A repeated pattern is the one position no option names.
     const bool repeat =
-        r->position == kRepeated &&
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCopyProtectPosi), r->position);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard),
-                          r->mode == kModeGuardText ? 1 : 0);
+        r->position == kRepeated && !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
+    ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), r->mode == kModeGuardText ? 1 : 0);
     ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text);
     if (r->mode == kModePattern) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectColor), r->color);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectDensity), r->density);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern),
-                              r->maskPattern != 0 ? 1 : 0);
+        ApiWriteStatusSetting(ctx, ItemId(kCopyProtectColor), r->color);
+        ApiWriteStatusSetting(ctx, ItemId(kDensity), r->density);
+        ApiWriteStatusSetting(ctx, ItemId(kMaskOn), r->maskPattern != 0 ? 1 : 0);
         if (r->maskPattern != 0) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectTileMask), r->maskPattern);
+            ApiWriteStatusSetting(ctx, ItemId(kMask), r->maskPattern);
         }
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern),
-                              r->switchPattern);
+        ApiWriteStatusSetting(ctx, ItemId(kSwitchPattern), r->switchPattern);
         if (r->decoration == kWhiteBackground) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground),
-                                  1);
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline), 0);
+            ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 1);
+            ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
         }
     }
     if (repeat) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat), 1);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectReverse),
-                              r->reverse);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch), r->linePitch);
+        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kReverse), r->reverse);
+        ApiWriteStatusSetting(ctx, ItemId(kPitch), r->linePitch);
     } else {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectPosi), r->position);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat), 0);
+        ApiWriteStatusSetting(ctx, ItemId(kPosition), r->position);
+        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 0);
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectAngle),
-                          repeat || r->position == kCentre ? r->angle : 0);
+    ApiWriteStatusSetting(ctx, ItemId(kAngle), repeat || r->position == kCentre ? r->angle : 0);
     if (r->decoration == kOutlined) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline), 1);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground), 0);
+        ApiWriteStatusSetting(ctx, ItemId(kOutline), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
     } else if (r->decoration == kNoDecoration) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline), 0);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground), 0);
+        ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
+        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
     }
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectFontName), font);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint), r->fontPoint);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle), r->fontStyle);
+    ApiSetSettingAnsi(ctx, ItemId(kFont), font);
+    ApiWriteStatusSetting(ctx, ItemId(kPoint), r->fontPoint);
+    ApiWriteStatusSetting(ctx, ItemId(kStyle), r->fontStyle);
     return 1;
 }
 
@@ -175,54 +180,39 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
         return -1;
     }
     if (r->mode == kModeGuard) {
-        return On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard)) &&
-                       StoredTextEmpty(ctx)
-                   ? 1
-                   : -1;
+        return On(ctx, ItemId(kCopyGuard)) && StoredTextEmpty(ctx) ? 1 : -1;
     }
-    if ((r->mode == kModeGuardText &&
-         !On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard))) ||
-        StoredTextEmpty(ctx)) {
+    if ((r->mode == kModeGuardText && !On(ctx, ItemId(kCopyGuard))) || StoredTextEmpty(ctx)) {
         return -1;
     }
     if (r->mode == kModePattern) {
-        const bool maskKept =
-            r->maskPattern != 0
-                ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectTileMask)) ==
-                      r->maskPattern
-                : !On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern));
-        if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectColor)) != r->color ||
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectDensity)) != r->density ||
-            !maskKept ||
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern)) !=
-                r->switchPattern ||
-            (r->decoration == kWhiteBackground &&
-             !On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground)))) {
+        const bool maskKept = r->maskPattern != 0
+                                  ? ApiReadStatusSetting(ctx, ItemId(kMask)) == r->maskPattern
+                                  : !On(ctx, ItemId(kMaskOn));
+        if (ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor)) != r->color ||
+            ApiReadStatusSetting(ctx, ItemId(kDensity)) != r->density || !maskKept ||
+            ApiReadStatusSetting(ctx, ItemId(kSwitchPattern)) != r->switchPattern ||
+            (r->decoration == kWhiteBackground && !On(ctx, ItemId(kWhiteBack)))) {
             return -1;
         }
     }
     if (r->position == kRepeated) {
-        if (!On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat)) ||
-            On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectReverse)) != (r->reverse != 0) ||
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch)) !=
-                r->linePitch) {
+        if (!On(ctx, ItemId(kRepeat)) || On(ctx, ItemId(kReverse)) != (r->reverse != 0) ||
+            ApiReadStatusSetting(ctx, ItemId(kPitch)) != r->linePitch) {
             return -1;
         }
-    } else if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectPosi)) != r->position) {
+    } else if (ApiReadStatusSetting(ctx, ItemId(kPosition)) != r->position) {
         return -1;
     }
     if ((r->position == kRepeated || r->position == kCentre) &&
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectAngle)) != r->angle) {
+        ApiReadStatusSetting(ctx, ItemId(kAngle)) != r->angle) {
         return -1;
     }
-    if (r->decoration == kOutlined &&
-        (!On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline)) ||
-         On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground)))) {
+    if (r->decoration == kOutlined && (!On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
         return -1;
     }
     if (r->decoration == kNoDecoration &&
-        (On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline)) ||
-         On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground)))) {
+        (On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
         return -1;
     }
     char text[kCopyProtectTextChars];
@@ -230,9 +220,9 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
         !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectChar), text) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectFontName), font) ||
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint)) != r->fontPoint ||
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle)) != r->fontStyle) {
+        !ApiAnsiSettingEquals(ctx, ItemId(kFont), font) ||
+        ApiReadStatusSetting(ctx, ItemId(kPoint)) != r->fontPoint ||
+        ApiReadStatusSetting(ctx, ItemId(kStyle)) != r->fontStyle) {
         return -1;
     }
     return 1;
@@ -247,7 +237,7 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
         return kRecordBytes;
     }
     const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    const bool guard = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectCopyGuard));
+    const bool guard = On(ctx, ItemId(kCopyGuard));
     const bool text = !StoredTextEmpty(ctx);
     if (on == 0 || !On(ctx, on)) {
         r->mode = kModeOff;
@@ -256,29 +246,22 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     } else {
         r->mode = text ? kModePattern : kModeOff;
     }
-    r->color = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectColor));
-    r->density = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectDensity));
-    r->switchPattern =
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectSwitchPattern));
-    r->maskPattern = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectMaskPattern))
-                         ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectTileMask))
-                         : 0;
-    r->position = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectRepeat))
-                      ? kRepeated
-                      : ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectPosi));
-    r->reverse = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectReverse));
-    r->linePitch = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectLinePitch));
-    r->angle = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectAngle));
-    r->decoration = On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectOutline))
+    r->color = ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor));
+    r->density = ApiReadStatusSetting(ctx, ItemId(kDensity));
+    r->switchPattern = ApiReadStatusSetting(ctx, ItemId(kSwitchPattern));
+    r->maskPattern = On(ctx, ItemId(kMaskOn)) ? ApiReadStatusSetting(ctx, ItemId(kMask)) : 0;
+    r->position =
+        On(ctx, ItemId(kRepeat)) ? kRepeated : ApiReadStatusSetting(ctx, ItemId(kPosition));
+    r->reverse = ApiReadStatusSetting(ctx, ItemId(kReverse));
+    r->linePitch = ApiReadStatusSetting(ctx, ItemId(kPitch));
+    r->angle = ApiReadStatusSetting(ctx, ItemId(kAngle));
+    r->decoration = On(ctx, ItemId(kOutline))
                         ? kOutlined
-                        : (On(ctx, ItemId(SettingItem::zdmCopyProtectFuncSelectWhiteBackground))
-                               ? kWhiteBackground
-                               : kNoDecoration);
+                        : (On(ctx, ItemId(kWhiteBack)) ? kWhiteBackground : kNoDecoration);
     ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), r->patternText,
                       kCopyProtectTextChars);
-    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectFontName), r->fontName,
-                      kCopyProtectFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontPoint));
-    r->fontStyle = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCopyProtectFontStyle));
+    ApiGetSettingAnsi(ctx, ItemId(kFont), r->fontName, kCopyProtectFontChars);
+    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPoint));
+    r->fontStyle = ApiReadStatusSetting(ctx, ItemId(kStyle));
     return kRecordBytes;
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr DWORD kIndexPaper = 272; // zdmMediaType of index paper
 constexpr DWORD kFoldingOff = 255;
-constexpr DWORD kRecordBytes = 32;
+constexpr DWORD kFinishingRecordBytes = 32;
 constexpr DWORD kCreepResolution = 1200;
 
 // The cover items: back cover (type by mode 0, 2, 3) and reverse cover
@@ -121,7 +121,7 @@ INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRec
 
 INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r == nullptr) {
-        return kRecordBytes;
+        return kFinishingRecordBytes;
     }
     if (ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) != 0) {
         const DWORD type = ApiReadStatusSetting(ctx, ItemId(item.typeSetting));
@@ -136,7 +136,7 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     }
     r->tray = ApiReadStatusSetting(ctx, ItemId(item.traySetting));
     r->outside = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside));
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // The sub-type setting of a folding type (5 long fan, 6 custom, 7 program).
@@ -182,7 +182,7 @@ INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
         r->enabled = on != 0 ? ApiReadStatusSetting(ctx, on) : 0;
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Manual-tray orientation (58) --------------------------------------------------------
@@ -220,7 +220,7 @@ INT ApiStatusManualTrayGet(SettingContext* ctx, DWORD, void* record, DWORD) {
             ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray));
         r->second = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOrientationManualTray));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Index rotation (62) --------------------------------------------------------------------
@@ -266,7 +266,7 @@ INT ApiStatusIndexRotationGet(SettingContext* ctx, DWORD, void* record, DWORD) {
                 : (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint)) != 0 ? 2
                                                                                                : 1);
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Back cover (64) and reverse cover (65) ------------------------------------------------
@@ -320,7 +320,7 @@ INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
         r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi));
         r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Margin overlap (69) ----------------------------------------------------------------------
@@ -346,7 +346,7 @@ INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
         r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Crop marks (70) ------------------------------------------------------------------------
@@ -382,7 +382,7 @@ INT ApiStatusCropsGet(SettingContext* ctx, DWORD, void* record, DWORD) {
         r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops));
         r->second = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Creep margins (71), in tenths of a millimetre ---------------------------------------------
@@ -431,7 +431,7 @@ INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
                              kCreepResolution)
                        : 0;
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Folding unit (79) --------------------------------------------------------------------
@@ -487,5 +487,5 @@ INT ApiStatusFoldingGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
             (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner)) == 1 ? 2u
                                                                                               : 0u);
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }

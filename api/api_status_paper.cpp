@@ -22,8 +22,24 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
+constexpr SettingItem kPaperLength = SettingItem::dmPaperLength;
+constexpr SettingItem kPaperWidth = SettingItem::dmPaperWidth;
+constexpr SettingItem kOversize = SettingItem::zdmFuncSelectFreeShortOver;
+constexpr SettingItem kRotation = SettingItem::zdmExtOutputPaperRotation;
+constexpr SettingItem kFreeWidth = SettingItem::zdmPaperFreeSizeWidth;
+constexpr SettingItem kFreeLength = SettingItem::zdmPaperFreeSizeLength;
+constexpr SettingItem kFreeOrient = SettingItem::zdmPaperFreeSizeOrient;
+constexpr SettingItem kPrintFreeWidth = SettingItem::zdmPrintFreeSizeWidth;
+constexpr SettingItem kPrintFreeLength = SettingItem::zdmPrintFreeSizeLength;
+constexpr SettingItem kPrintFreeOrient = SettingItem::zdmPrintFreeSizeOrient;
+constexpr SettingItem kRotationMode = SettingItem::zdmRotationMode;
+constexpr SettingItem kNupLayout = SettingItem::zdmNupLayout;
+constexpr SettingItem kBookLayout = SettingItem::zdmBookLayout;
+constexpr SettingItem kSlotWidth = SettingItem::wdmFreeSizeWidth;
+constexpr SettingItem kSlotLength = SettingItem::wdmFreeSizeLength;
+constexpr SettingItem kSlotOrient = SettingItem::wdmFreeSizeOrient;
+constexpr SettingItem kSrcSlotOrient = SettingItem::wdmSrcFreeSizeOrient;
 
-constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kFirstStoredSize = 384;
 constexpr DWORD kLastStoredSize = 393;
 constexpr DWORD kCustomOutput = 448;
@@ -31,10 +47,6 @@ constexpr DWORD kSameAsInput = 1024;
 constexpr LONG kOversizeLimit = 32760;
 constexpr DWORD kPaperAlertMessage = 10205;
 constexpr INT kWideLimitsVersion = 16;
-
-constexpr DWORD kDmPaperSize = 0x2;
-constexpr DWORD kDmPaperLength = 0x4;
-constexpr DWORD kDmPaperWidth = 0x8;
 
 constexpr DWORD kCapsLargestPacked = 13;
 constexpr DWORD kCapsSmallestPacked = 14;
@@ -64,11 +76,6 @@ void WriteWord(void* record, DWORD index, DWORD value) {
     std::memcpy(static_cast<BYTE*>(record) + 4 * index, &value, sizeof value);
 }
 
-DEVMODEW* PublicDevmode(SettingContext* ctx) {
-    SettingsBlock* block = StgGetSettingsBlock(ctx);
-    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
-}
-
 // A display length in 1/1200 inch, and a stored length (or an option value
 // of a length setting) back in the display unit.
 DWORD ToDots(SettingContext* ctx, DWORD display) {
@@ -85,19 +92,17 @@ bool IsStoredSize(DWORD paper) {
 // Width and length of the input paper for the getters: the public fields,
 // or, for an oversize custom size, the stored custom or slot size.
 void InputSize(SettingContext* ctx, DWORD paper, DWORD* width, DWORD* length) {
-    *width =
-        ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmPaperWidth)));
-    *length =
-        ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmPaperLength)));
-    if (StgGetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver) == 0) {
+    *width = ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperWidth)));
+    *length = ApiTenthMmToDisplay(ctx, static_cast<SHORT>(StgGetItem(ctx, kPaperLength)));
+    if (StgGetItem(ctx, kOversize) == 0) {
         return;
     }
-    if (paper == kCustomPaper) {
-        *width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPaperFreeSizeWidth));
-        *length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPaperFreeSizeLength));
+    if (paper == kApiCustomPaper) {
+        *width = ToDisplay(ctx, StgGetItemOption(ctx, kFreeWidth));
+        *length = ToDisplay(ctx, StgGetItemOption(ctx, kFreeLength));
     } else if (IsStoredSize(paper)) {
-        *width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeWidth));
-        *length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeLength));
+        *width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
+        *length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
     }
 }
 
@@ -202,16 +207,15 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
                        ApiSignedStatusValue(paper), TRUE) == 1) {
         return -1;
     }
-    if (paper == kCustomPaper) {
+    if (paper == kApiCustomPaper) {
         if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
-            (r.revision >= 2 &&
-             !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient), r.w[4]))) {
+            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, ItemId(kFreeOrient), r.w[4]))) {
             return -1;
         }
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::dmPaperSize), paper);
-    DEVMODEW* dm = PublicDevmode(ctx);
-    if (paper == kCustomPaper) {
+    DEVMODEW* dm = ApiPublicDevmode(ctx);
+    if (paper == kApiCustomPaper) {
         if (r.w[2] > r.w[3]) {
             std::swap(r.w[2], r.w[3]);
             WriteWord(record, 2, r.w[2]);
@@ -222,28 +226,28 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         const LONG publicWidth = ApiDisplayToTenthMm(ctx, r.w[2]);
         const LONG publicLength = ApiDisplayToTenthMm(ctx, r.w[3]);
         const bool oversize = publicWidth > kOversizeLimit || publicLength > kOversizeLimit;
-        StgSetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver, oversize ? 1 : 0);
+        StgSetItem(ctx, kOversize, oversize ? 1 : 0);
         if (oversize) {
-            StgSetItem(ctx, SettingItem::dmPaperWidth, 0);
-            StgSetItem(ctx, SettingItem::dmPaperLength, 0);
+            StgSetItem(ctx, kPaperWidth, 0);
+            StgSetItem(ctx, kPaperLength, 0);
             if (dm != nullptr) {
-                dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
+                dm->dmFields = (dm->dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE;
             }
         } else {
-            StgSetItem(ctx, SettingItem::dmPaperWidth, static_cast<SHORT>(publicWidth & 0xFFFF));
-            StgSetItem(ctx, SettingItem::dmPaperLength, static_cast<SHORT>(publicLength & 0xFFFF));
+            StgSetItem(ctx, kPaperWidth, static_cast<SHORT>(publicWidth & 0xFFFF));
+            StgSetItem(ctx, kPaperLength, static_cast<SHORT>(publicLength & 0xFFFF));
             if (dm != nullptr) {
-                dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+                dm->dmFields = (dm->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
             }
         }
-        StgSetItem(ctx, SettingItem::zdmPaperFreeSizeWidth, static_cast<LONG_PTR>(width));
-        StgSetItem(ctx, SettingItem::zdmPaperFreeSizeLength, static_cast<LONG_PTR>(length));
+        StgSetItem(ctx, kFreeWidth, static_cast<LONG_PTR>(width));
+        StgSetItem(ctx, kFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 2) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient), r.w[4]);
+            ApiWriteStatusSetting(ctx, ItemId(kFreeOrient), r.w[4]);
         }
     } else if (dm != nullptr) {
-        dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
+        dm->dmFields = (dm->dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE;
     }
     ApiUpdatePaperDependents(ctx);
     return 1;
@@ -257,7 +261,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     if (ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)) != r.w[1]) {
         return -1;
     }
-    if (r.w[1] != kCustomPaper) {
+    if (r.w[1] != kApiCustomPaper) {
         return 1;
     }
     // The size reads back as it was set, in the session's unit: the public
@@ -265,14 +269,11 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     // derived from the other and round a size given in inches their own
     // way, so neither need equal the record's size converted.
     DWORD width = 0, length = 0;
-    InputSize(ctx, kCustomPaper, &width, &length);
+    InputSize(ctx, kApiCustomPaper, &width, &length);
     if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
-    return r.revision < 2 ||
-                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient)) == r.w[4]
-               ? 1
-               : -1;
+    return r.revision < 2 || ApiReadStatusSetting(ctx, ItemId(kFreeOrient)) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -290,10 +291,10 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
     WriteWord(record, 3, length);
     DWORD orientation = 0;
     if (fields >= 2) {
-        if (paper == kCustomPaper) {
-            orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPaperFreeSizeOrient));
+        if (paper == kApiCustomPaper) {
+            orientation = ApiReadStatusSetting(ctx, ItemId(kFreeOrient));
         } else if (IsStoredSize(paper)) {
-            orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmSrcFreeSizeOrient));
+            orientation = ApiReadStatusSetting(ctx, ItemId(kSrcSlotOrient));
         }
     }
     WriteWord(record, 4, orientation);
@@ -322,22 +323,21 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
         }
         if (size == kCustomOutput &&
             (r.revision < 2 ||
-             ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmPrintFreeSizeWidth),
-                               SettingItem::zdmPrintFreeSizeWidth, width, ctx) != 1 ||
-             ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmPrintFreeSizeLength),
-                               SettingItem::zdmPrintFreeSizeLength, length, ctx) != 1 ||
-             (r.revision >= 3 &&
-              !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient), r.w[4])))) {
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), kPrintFreeWidth, width, ctx) !=
+                 1 ||
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), kPrintFreeLength, length, ctx) !=
+                 1 ||
+             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, ItemId(kPrintFreeOrient), r.w[4])))) {
             return -1;
         }
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize), size);
     if (size == kCustomOutput && r.revision >= 2) {
-        StgSetItem(ctx, SettingItem::zdmPrintFreeSizeWidth, static_cast<LONG_PTR>(width));
-        StgSetItem(ctx, SettingItem::zdmPrintFreeSizeLength, static_cast<LONG_PTR>(length));
+        StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
+        StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 3) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient), r.w[4]);
+            ApiWriteStatusSetting(ctx, ItemId(kPrintFreeOrient), r.w[4]);
         }
     }
     ApiUpdatePaperDependents(ctx);
@@ -355,14 +355,11 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
     if (r.w[1] != kCustomOutput || r.revision < 2) {
         return 1;
     }
-    if (ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeWidth)) != r.w[2] ||
-        ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeLength)) != r.w[3]) {
+    if (ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth)) != r.w[2] ||
+        ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength)) != r.w[3]) {
         return -1;
     }
-    return r.revision < 3 ||
-                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient)) == r.w[4]
-               ? 1
-               : -1;
+    return r.revision < 3 || ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient)) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -387,13 +384,13 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)), &width,
                   &length);
     } else if (output == kCustomOutput) {
-        width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeWidth));
-        length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::zdmPrintFreeSizeLength));
-        orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrintFreeSizeOrient));
+        width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
+        length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
+        orientation = ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient));
     } else if (StgIsListedCustomPaper(ApiSignedStatusValue(output), ctx)) {
-        width = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeWidth));
-        length = ToDisplay(ctx, StgGetItemOption(ctx, SettingItem::wdmFreeSizeLength));
-        orientation = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmFreeSizeOrient));
+        width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
+        length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
+        orientation = ApiReadStatusSetting(ctx, ItemId(kSlotOrient));
     } else {
         LONG w = 0, l = 0;
         if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(SettingItem::zdmOutPaperSize))) {
@@ -421,30 +418,28 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     const DWORD rotation = r.w[1];
     const DWORD mode = r.w[2];
     if (r.revision == 1) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation)) {
             return -1;
         }
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation);
+        ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmRotationMode), mode) ||
-        (mode == 2 &&
-         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation))) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kRotationMode), mode) ||
+        (mode == 2 && !ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation))) {
         return -1;
     }
     if (r.revision == 2 || mode == 2) {
         if (mode == 2) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation), rotation);
+            ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
         }
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode), mode);
+        ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
         return 1;
     }
     if (mode != 1) {
         return 1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode), mode);
-    const DWORD layouts[][2] = {{ItemId(SettingItem::zdmNupLayout), r.w[3]},
-                                {ItemId(SettingItem::zdmBookLayout), r.w[4]}};
+    ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
+    const DWORD layouts[][2] = {{ItemId(kNupLayout), r.w[3]}, {ItemId(kBookLayout), r.w[4]}};
     for (const auto& layout : layouts) {
         if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
             if (!ApiStatusValueAllowed(ctx, layout[0], layout[1])) {
@@ -466,26 +461,22 @@ INT ApiVerifyRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*
     bool kept = true;
     switch (r.revision) {
     case 1:
-        kept =
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)) == rotation;
+        kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation;
         break;
     case 2:
-        kept = (mode != 2 ||
-                ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)) ==
-                    rotation) &&
-               ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)) == mode;
+        kept = (mode != 2 || ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation) &&
+               ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
         break;
     case 3:
         if (mode == 2) {
-            kept = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)) ==
-                       rotation &&
-                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)) == mode;
+            kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation &&
+                   ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
         } else {
-            kept = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)) == mode &&
-                   (!ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmNupLayout), 0, 3) ||
-                    ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNupLayout)) == r.w[3]) &&
-                   (!ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmBookLayout), 0, 3) ||
-                    ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmBookLayout)) == r.w[4]);
+            kept = ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode &&
+                   (!ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, 3) ||
+                    ApiReadStatusSetting(ctx, ItemId(kNupLayout)) == r.w[3]) &&
+                   (!ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, 3) ||
+                    ApiReadStatusSetting(ctx, ItemId(kBookLayout)) == r.w[4]);
         }
         break;
     default:
@@ -501,18 +492,16 @@ INT ApiGetRotationStatus(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     const DWORD fields = ApiRecordRevision(kRotationRows, std::size(kRotationRows), revision);
     WriteWord(record, 0, revision);
-    WriteWord(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputPaperRotation)));
+    WriteWord(record, 1, ApiReadStatusSetting(ctx, ItemId(kRotation)));
     if (fields >= 2) {
-        WriteWord(record, 2, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmRotationMode)));
+        WriteWord(record, 2, ApiReadStatusSetting(ctx, ItemId(kRotationMode)));
     }
     if (fields >= 3) {
-        if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmNupLayout), 0,
-                                  kApiUsableNotConstrained)) {
-            WriteWord(record, 3, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNupLayout)));
+        if (ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, kApiUsableNotConstrained)) {
+            WriteWord(record, 3, ApiReadStatusSetting(ctx, ItemId(kNupLayout)));
         }
-        if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmBookLayout), 0,
-                                  kApiUsableNotConstrained)) {
-            WriteWord(record, 4, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmBookLayout)));
+        if (ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, kApiUsableNotConstrained)) {
+            WriteWord(record, 4, ApiReadStatusSetting(ctx, ItemId(kBookLayout)));
         }
     }
     return size;

@@ -24,6 +24,17 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
+constexpr SettingItem kMarginSwitch = SettingItem::zdmFuncSelectMargin;
+constexpr SettingItem kScaleCentering = SettingItem::zdmScaleCentering;
+constexpr SettingItem kScaleV = SettingItem::zdmScaleV;
+constexpr SettingItem kNupLine = SettingItem::zdmNUPLine;
+constexpr SettingItem kShiftDir = SettingItem::zdmShiftDir;
+constexpr SettingItem kShiftY = SettingItem::zdmShiftMarginY;
+constexpr SettingItem kMarginEven = SettingItem::zdmMarginEven;
+constexpr SettingItem kMarkType = SettingItem::zdmMarkPaperType;
+constexpr SettingItem kMarkTray = SettingItem::zdmMPInputTray;
+constexpr SettingItem kCoverType = SettingItem::zdmCoverType;
+constexpr SettingItem kCoverTray = SettingItem::zdmCoverInputTray;
 
 constexpr DWORD kCustomWatermark = 256;
 constexpr DWORD kFirstPosterLayout = 32769;
@@ -33,7 +44,6 @@ constexpr DWORD kMarginResolution = 1200;
 constexpr INT kRecordSize = sizeof(StatusSwitchRecord);
 
 constexpr DWORD kCapsWatermarkIds = 32;
-constexpr DWORD kCapsSeparationCycle = 76;
 constexpr DWORD kCapsDuplexTypes = 104;
 
 // Revision rows {size, lowest version}: row 0, then revisions 1 and 2.
@@ -105,9 +115,8 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
     const bool centering = zoom && r.revision >= 2;
     if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleType), type) ||
         (zoom && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) ||
-        (type == 3 && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleV), r.f[2])) ||
-        (centering &&
-         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleCentering), r.f[3]))) {
+        (type == 3 && !ApiStatusValueAllowed(ctx, ItemId(kScaleV), r.f[2])) ||
+        (centering && !ApiStatusValueAllowed(ctx, ItemId(kScaleCentering), r.f[3]))) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleType), type);
@@ -115,10 +124,10 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleH), r.f[1]);
     }
     if (type == 3) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleV), r.f[2]);
+        ApiWriteStatusSetting(ctx, ItemId(kScaleV), r.f[2]);
     }
     if (centering) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleCentering), r.f[3]);
+        ApiWriteStatusSetting(ctx, ItemId(kScaleCentering), r.f[3]);
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     if (type == 2) {
@@ -130,8 +139,8 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
 INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD type = r.f[0];
     const DWORD tray = r.f[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCoverType), type) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCoverInputTray), tray)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kCoverType), type) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kCoverTray), tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
@@ -139,14 +148,12 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCoverInputTray), tray);
-    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmCoverType),
-                                                  SettingItem::zdmCoverType,
+    ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
+    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
                                                   ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
         const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType));
-        if (duplex >= 17 && duplex <= 19 &&
-            !PublicOptionUsable(ctx, ItemId(SettingItem::zdmCoverType), type)) {
+        if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, ItemId(kCoverType), type)) {
             refused = true;
         }
     }
@@ -154,20 +161,20 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     if (refused) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCoverType), type);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCoverInputTray), tray);
+    ApiWriteStatusSetting(ctx, ItemId(kCoverType), type);
+    ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
 INT SetMarkPaper(SettingContext* ctx, const Record& r, WORD sw) {
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmMarkPaperType), r.f[0]) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmMPInputTray), r.f[1]) ||
-        !PublicOptionUsable(ctx, ItemId(SettingItem::zdmMarkPaperType), r.f[0])) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(kMarkType), r.f[0]) ||
+        !ApiStatusValueAllowed(ctx, ItemId(kMarkTray), r.f[1]) ||
+        !PublicOptionUsable(ctx, ItemId(kMarkType), r.f[0])) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmMarkPaperType), r.f[0]);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmMPInputTray), r.f[1]);
+    ApiWriteStatusSetting(ctx, ItemId(kMarkType), r.f[0]);
+    ApiWriteStatusSetting(ctx, ItemId(kMarkTray), r.f[1]);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
@@ -188,13 +195,13 @@ INT SetNup(SettingContext* ctx, const Record& r, WORD sw) {
     }
     const bool line = r.revision >= 2 && layout < kFirstPosterLayout;
     if (!ApiTrySwitchOn(ctx, 14, sw, ItemId(SettingItem::zdmNUPType), layout) ||
-        (line && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmNUPLine), r.f[1]))) {
+        (line && !ApiStatusValueAllowed(ctx, ItemId(kNupLine), r.f[1]))) {
         StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, keptKind);
         return -1;
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmNUPType), layout);
     if (line) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmNUPLine), r.f[1]);
+        ApiWriteStatusSetting(ctx, ItemId(kNupLine), r.f[1]);
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
@@ -208,16 +215,16 @@ INT SetDuplex(SettingContext* ctx, const Record& r, WORD sw) {
     if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDuplexType), type) ||
         !ApiTrySwitchOn(ctx, 15, sw, ItemId(SettingItem::zdmDuplexType), type) ||
         (margins && (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmMarginOdd), odd) ||
-                     !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmMarginEven), even)))) {
+                     !ApiStatusValueAllowed(ctx, ItemId(kMarginEven), even)))) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType), type);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     SyncPublicDuplex(ctx);
     if (margins) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMargin), 1);
+        ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmMarginOdd), odd);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmMarginEven), even);
+        ApiWriteStatusSetting(ctx, ItemId(kMarginEven), even);
     }
     return 1;
 }
@@ -240,20 +247,21 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
 INT SetMarginShift(SettingContext* ctx, const Record& r) {
     const DWORD x = ToDots(r.f[1]);
     const DWORD y = ToDots(r.f[2]);
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmShiftDir), r.f[0]) ||
+    if (!ApiStatusValueAllowed(ctx, ItemId(kShiftDir), r.f[0]) ||
         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmShiftMarginX), x) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmShiftMarginY), y)) {
+        !ApiStatusValueAllowed(ctx, ItemId(kShiftY), y)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmShiftDir), r.f[0]);
+    ApiWriteStatusSetting(ctx, ItemId(kShiftDir), r.f[0]);
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginX), x);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginY), y);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMargin), 1);
+    ApiWriteStatusSetting(ctx, ItemId(kShiftY), y);
+    ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
     return 1;
 }
 
 INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
-    const bool separation = r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
+    const bool separation =
+        r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle);
     if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSortType), r.f[0]) ||
         (separation &&
          (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]) ||
@@ -427,27 +435,24 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     case 11: {
         const DWORD type = r.f[0];
         const bool zoom = type == 1 || type == 3;
-        kept =
-            Equal(ctx, ItemId(SettingItem::zdmScaleType), type) &&
-            (!zoom || Equal(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) &&
-            (type != 3 || Equal(ctx, ItemId(SettingItem::zdmScaleV), r.f[2])) &&
-            (!zoom || r.revision < 2 || Equal(ctx, ItemId(SettingItem::zdmScaleCentering), r.f[3]));
+        kept = Equal(ctx, ItemId(SettingItem::zdmScaleType), type) &&
+               (!zoom || Equal(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) &&
+               (type != 3 || Equal(ctx, ItemId(kScaleV), r.f[2])) &&
+               (!zoom || r.revision < 2 || Equal(ctx, ItemId(kScaleCentering), r.f[3]));
         break;
     }
     case 12:
-        kept = Equal(ctx, ItemId(SettingItem::zdmCoverType), r.f[0]) &&
-               Equal(ctx, ItemId(SettingItem::zdmCoverInputTray), r.f[1]);
+        kept = Equal(ctx, ItemId(kCoverType), r.f[0]) && Equal(ctx, ItemId(kCoverTray), r.f[1]);
         break;
     case 13:
-        kept = Equal(ctx, ItemId(SettingItem::zdmMarkPaperType), r.f[0]) &&
-               Equal(ctx, ItemId(SettingItem::zdmMPInputTray), r.f[1]);
+        kept = Equal(ctx, ItemId(kMarkType), r.f[0]) && Equal(ctx, ItemId(kMarkTray), r.f[1]);
         break;
     case 14:
-        kept = r.revision < 2 || r.f[0] >= kFirstPosterLayout ||
-               Equal(ctx, ItemId(SettingItem::zdmNUPLine), r.f[1]);
+        kept =
+            r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, ItemId(kNupLine), r.f[1]);
         break;
     case 19:
-        kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) ||
+        kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle) ||
                Equal(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]);
         break;
     default:
@@ -479,35 +484,32 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
         }
         WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleType)));
         WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleH)));
-        WriteField(record, 2, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleV)));
+        WriteField(record, 2, ApiReadStatusSetting(ctx, ItemId(kScaleV)));
         if (fields >= 2) {
-            WriteField(record, 3,
-                       ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleCentering)));
+            WriteField(record, 3, ApiReadStatusSetting(ctx, ItemId(kScaleCentering)));
         }
         break;
     }
     case 12:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCoverType)));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCoverInputTray)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kCoverType)));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kCoverTray)));
         break;
     case 13:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMarkPaperType)));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMPInputTray)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kMarkType)));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kMarkTray)));
         break;
     case 14:
         WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNUPType)));
         if (fields >= 2) {
-            WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNUPLine)));
+            WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kNupLine)));
         }
         break;
     case 15: {
-        const bool on = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMargin)) != 0;
+        const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
         WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType)));
         WriteField(record, 1,
                    on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMarginOdd))) : 0);
-        WriteField(record, 2,
-                   on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMarginEven)))
-                      : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kMarginEven))) : 0);
         break;
     }
     case 17: {
@@ -516,20 +518,18 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
         break;
     }
     case 18: {
-        const bool on = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMargin)) != 0;
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmShiftDir)));
+        const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kShiftDir)));
         WriteField(record, 1,
                    on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginX)))
                       : 0);
-        WriteField(record, 2,
-                   on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginY)))
-                      : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kShiftY))) : 0);
         return size; // the switch word is not reported
     }
     case 19: {
         WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSortType)));
         if (fields >= 2) {
-            const bool offered = ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
+            const bool offered = ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle);
             WriteField(record, 1,
                        offered ? ApiReadStatusSetting(
                                      ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet))

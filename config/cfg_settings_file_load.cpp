@@ -60,7 +60,7 @@ class GlobalMutexHeld {
     BOOL held_;
 };
 
-bool SameText(const WCHAR* a, const WCHAR* b) {
+bool EqualText(const WCHAR* a, const WCHAR* b) {
     return std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) ==
            0;
 }
@@ -177,7 +177,7 @@ CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
         WCHAR version[kVersionChars] = {};
         const WCHAR* driver = CfgGetDriverName(ctx);
         CfgReadIniString(driver, kCfgZstVersionKey, u"*", version, kVersionChars, path);
-        if (!SameText(version, u"*")) {
+        if (!EqualText(version, u"*")) {
             slot.Hold(driver);
             driverSection = true;
         }

@@ -53,11 +53,6 @@
 namespace zelp::host {
 namespace {
 
-bool IsNumberItem(const ItemRecord* record) {
-    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
-    return StgIsBitType(type) || StgIsIntegerType(type);
-}
-
 DWORD U32(const BYTE* p, DWORD offset) {
     DWORD v = 0;
     std::memcpy(&v, p + offset, sizeof v);

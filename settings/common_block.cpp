@@ -64,7 +64,8 @@ bool HasCommonBlock(const void* working, std::size_t held) {
     if (StgReadU16(bytes + kDevmodeSizeOffset) != StgPublicDevmodeSize) {
         return false;
     }
-    return std::memcmp(bytes + kDevmodeCommonMarkOffset, kCommonMark, sizeof kCommonMark) == 0;
+    return std::memcmp(bytes + kDevmodeCommonMarkOffset, kCommonBlockMark,
+                       sizeof kCommonBlockMark) == 0;
 }
 
 // Table-mapped member codes: codes 1 .. size map to table[code - 1].

@@ -44,11 +44,11 @@ constexpr DWORD kPrivateSize = StgDevmodeSize - StgPublicDevmodeSize; // 1016
 // kind, batch install, print log, bidirectional state, no permission,
 // server-client mode, property type, terminal server, administrator, bidi
 // functions) and the front-panel functions.
-struct ByteRange {
+struct KeptByteRange {
     DWORD offset;
     DWORD size;
 };
-constexpr ByteRange kKeptBytes[] = {
+constexpr KeptByteRange kKeptBytes[] = {
     {1219, 6}, // zdmCallSrc .. zdmNoPermission
     {1227, 1}, // zdmServerClientMode
     {1231, 1}, // zdmPropertyType
@@ -115,7 +115,7 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
     // Items are addressed through these words: they are always this
     // driver's, whatever the caller's device mode held.
     StgStampAreaOffsets(dm);
-    for (const ByteRange& r : kKeptBytes) {
+    for (const KeptByteRange& r : kKeptBytes) {
         std::memcpy(dm + r.offset, kept.bytes + r.offset, r.size);
     }
     if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitPrintType) != 0 &&
@@ -142,7 +142,7 @@ void ApplyDescriptionBits(SettingContext* ctx) {
 
 // Step 23 without a refresh: a listed custom paper takes its slot's size.
 void ApplyCustomPaper(SettingContext* ctx) {
-    const LONG_PTR paper = StgGetItem(ctx, kItemPaperSize);
+    const LONG_PTR paper = StgGetItem(ctx, SettingItem::dmPaperSize);
     if (StgIsListedCustomPaper(paper, ctx)) {
         CfgReloadFreeSizes(ctx);
         const auto code = static_cast<DWORD>(static_cast<WORD>(paper));

@@ -12,7 +12,6 @@
 namespace {
 
 // The scale type of one zoom for both axes.
-constexpr LONG_PTR kScaleTypeOneZoom = 1;
 
 // Bytes that a value reaches from its offset (a bit item's byte may lie
 // beyond a field narrower than its code says).

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
 constexpr LONG_PTR kPortrait = 1;
 
 // Type items that an on/off function item governs.

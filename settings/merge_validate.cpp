@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
 
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
@@ -91,8 +90,8 @@ void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common
         if (userSize && (fields & DM_PAPERSIZE) == 0) {
             StgSetSourceGeometryFromPublic(block, ctx);
         } else if ((fields & DM_PAPERSIZE) != 0) {
-            StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemPaperSize)),
-                                     ItemId(kItemPaperSize), ctx, block);
+            StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                                     ItemId(SettingItem::dmPaperSize), ctx, block);
         }
     };
     if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {

@@ -1,5 +1,6 @@
 // The built-in defaults of a settings block and the derived settings.
 #include "config/cfg_preset_list.h"
+#include "settings/common_block.h"
 #include "settings/item_ids.h"
 #include "settings/settings_build.h"
 
@@ -39,7 +40,6 @@ constexpr DWORD kSlotCdcVersion = 47;
 constexpr DWORD kSlotZpjlVersion = 48;
 constexpr DWORD kSlotDriverVersionText = 57;
 
-constexpr char kCommonMark[] = "ZCOMMON";
 constexpr LONG_PTR kCommonVersion = 5;
 
 const WCHAR* SlotText(SettingContext* ctx, DWORD slot) {
@@ -219,7 +219,7 @@ void StgWritePrivateHeaderTexts(SettingContext* ctx) {
     ItemRecord* mark = StgFindItem(ctx, SettingItem::zdmZcomMark);
     StgWriteRaw(ctx, mark, 0);
     if (common) {
-        StgWriteRaw(ctx, mark, reinterpret_cast<LONG_PTR>(kCommonMark));
+        StgWriteRaw(ctx, mark, reinterpret_cast<LONG_PTR>(kCommonBlockMark));
     }
     StgSetItem(ctx, SettingItem::zdmZcomVersion, common ? kCommonVersion : 0);
     StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmZcomMember), 0);
