@@ -30,7 +30,6 @@
 
 namespace {
 
-
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
 constexpr LONG_PTR kDuplexTypeTop = 1;    // zdmDuplexType: bound at the top of the page
