@@ -176,7 +176,7 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
     if (device) {
         CfgFetchJobControlValues(ctx, kFetchDeviceSheet);
         if (Env(ctx, ItemId(kItemNoPermission)) == 0 && Env(ctx, ItemId(kItemBiDirect)) == 0) {
-            InstRefreshBatchPresets(ctx, 2);
+            ctx->work->sheet.presetRefreshHeld = InstAnnounceBatchPresetRefresh(ctx);
         }
     } else if (sheet && Env(ctx, ItemId(kItemCallSrc)) == 1 &&
                Env(ctx, ItemId(kItemNoPermission)) == 0) {
