@@ -7,6 +7,7 @@
 #include "api/api_status.h"
 #include "api/exc_command_values.h"
 #include "api/exc_engine.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "description/rule_evaluator.h"
 #include "settings/library.h"

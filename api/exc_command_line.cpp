@@ -1,5 +1,6 @@
 #include "api/exc_command_line.h"
 
+#include "api/exc_text_buffer.h"
 #include "description/desc_tokenizer.h"
 #include "settings/job_set_line.h"
 

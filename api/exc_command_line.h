@@ -4,8 +4,9 @@
 // unsigned and compared byte by byte.
 #pragma once
 
-#include "api/exc_text_buffer.h"
 #include "platform/kernel/types.h"
+
+struct TextBuffer;
 
 // Every key and value buffer handed to the parser holds a token of at most
 // 271 bytes and its NUL.

@@ -1,4 +1,5 @@
 #include "api/exc_command_table.h"
+#include "api/exc_session.h"
 
 #include <cstring>
 #include <iterator>

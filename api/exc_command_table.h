@@ -4,8 +4,9 @@
 // (description/command_table.h), the same in every driver library.
 #pragma once
 
-#include "api/exc_session.h"
 #include "description/command_table.h"
+
+struct ExcSession;
 
 // Access bits of a command record, as the command interface reads them.
 inline constexpr ULONGLONG kExcAccessCommand = 0x1;       // base, update, value lists

@@ -5,10 +5,11 @@
 // and the printer values out.
 #pragma once
 
-#include "api/exc_session.h"
-#include "api/exc_text_buffer.h"
 #include "description/command_table.h"
 #include "settings/setting_context.h"
+
+struct ExcSession;
+struct TextBuffer;
 
 // 1 when the value record may be offered: it is selectable, it is not a
 // hidden record without a condition, and its condition holds on the context

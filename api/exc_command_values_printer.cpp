@@ -7,6 +7,7 @@
 #include "api/exc_command_table.h"
 #include "api/exc_engine.h"
 #include "api/exc_engine_values.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"

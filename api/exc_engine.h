@@ -4,9 +4,10 @@
 // FORCEFEED line and the coupled punch-hole and booklet kinds.
 #pragma once
 
-#include "api/exc_session.h"
-#include "api/exc_text_buffer.h"
 #include "description/command_table.h"
+
+struct ExcSession;
+struct TextBuffer;
 
 // --- Exports ---------------------------------------------------------------------
 // 1 change list made, 0 nothing changed, -1 error, -2 no text or a required

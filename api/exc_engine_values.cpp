@@ -1,6 +1,7 @@
 // Setting values as command-line texts by their description node.
 #include "api/exc_engine_values.h"
 
+#include "api/exc_text_buffer.h"
 #include "description/desc_image.h"
 #include "description/desc_records.h"
 #include "description/node_queries.h"

@@ -5,6 +5,7 @@
 #include "api/api_devmode.h"
 #include "api/exc_command_table.h"
 #include "api/exc_command_values.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 
 #include "config/cfg_locks.h"

@@ -3,8 +3,10 @@
 #include "api/exc_command_line.h"
 #include "api/exc_command_table.h"
 #include "api/exc_engine_values.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 
+#include "api/exc_text_buffer.h"
 #include "config/cfg_stamp_list.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind; // zdmWmKind: 1 text, 2 image
 constexpr INT kStampPageItem = ItemId(SettingItem::wdmWmPage);
 constexpr DWORD kBothKinds = 0xF0;
 
@@ -110,7 +111,7 @@ INT ExcReadWaterMarkList(ExcSession* session, INT kind, INT size, char* out, INT
     const INT count = CfgGetStampCount(ctx);
     for (INT i = 0; i < count; ++i) {
         CfgLoadStamp(ctx, i);
-        const LONG_PTR stampKind = StgGetItem(ctx, kStampKindItem);
+        const LONG_PTR stampKind = StgGetItem(ctx, SettingItem::zdmWmKind);
         if ((stampKind == 1 && kind == 0) || (stampKind == 2 && kind != 0)) {
             ExcListWatermarks(&buffer, ctx, static_cast<DWORD>(kind));
         }

@@ -5,9 +5,12 @@
 // change texts).
 #pragma once
 
-#include "api/exc_session.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
+
+struct ExcSession;
+struct SettingContext;
 
 // Printer names are converted into this many UTF-16 characters.
 inline constexpr INT kExcPrinterNameChars = 260;

@@ -2,8 +2,10 @@
 // record buffer and flushed as packets to an output module that copies what
 // it gets, next to a plain memory copy of the same bytes.  The ratio of the
 // two rates is the stream's overhead over moving the bytes at all.
+#include "graphics/gr_font_selection.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
+#include "graphics/gr_state_records.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"
+#include "description/desc_vocabulary.h"
 #include "description/rule_compiler.h"
 #include "settings/item_table.h"
 

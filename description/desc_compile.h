@@ -3,10 +3,10 @@
 #pragma once
 
 #include "description/desc_records.h"
-#include "description/desc_vocabulary.h"
 
 struct StatementText;
 struct DscCursor;
+struct DscVocabulary;
 
 #include <cstddef>
 

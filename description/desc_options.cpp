@@ -2,6 +2,7 @@
 // FontTbl items: PageValue, PageMMValue, SlotPaper and TTFS.
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"
+#include "description/desc_vocabulary.h"
 
 namespace {
 

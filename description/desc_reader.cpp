@@ -4,6 +4,7 @@
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"
 #include "description/desc_tokenizer.h"
+#include "description/desc_vocabulary.h"
 #include "description/rule_compiler.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"

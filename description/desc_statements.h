@@ -4,6 +4,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_tokenizer.h"
 #include "description/desc_value_text.h"
+#include "description/desc_vocabulary.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,5 @@
 #include "description/rule_compiler.h"
+#include "description/desc_vocabulary.h"
 
 #include "description/desc_memory.h"
 #include "description/desc_statements.h"

@@ -11,6 +11,7 @@
 #include "description/desc_image.h"
 #include "description/desc_image_dump.h"
 #include "description/desc_memory.h"
+#include "description/desc_vocabulary.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "settings/item_table.h"
 #include "tests/description/test_vocabulary.h"

@@ -8,6 +8,7 @@
 // update lines, each up to the next NUL.
 #include "api/exc_command_values.h"
 #include "api/exc_engine.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "fuzz/support/fuzz_machine.h"
 

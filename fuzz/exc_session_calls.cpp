@@ -6,6 +6,7 @@
 // foreign handle; bytes 1-4 a buffer size, bytes 5-8 the device-mode flags;
 // the rest the printer name.
 #include "api/exc_session_calls.h"
+#include "api/exc_session.h"
 #include "fuzz/support/fuzz_machine.h"
 
 #include <cstdint>

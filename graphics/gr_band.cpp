@@ -6,6 +6,7 @@
 #include "graphics/gr_image.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_pdev.h"
+#include "graphics/gr_state_records.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 

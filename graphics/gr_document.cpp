@@ -16,6 +16,7 @@
 #include "graphics/gr_output_module.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_records.h"
+#include "graphics/gr_state_records.h"
 #include "graphics/gr_text_convert.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr DWORD kMergeFlags = 0x20008;
-constexpr SettingItem kItemApiUse = SettingItem::zdmAPIUseFlag;
 constexpr SettingItem kItemFrontFunc = SettingItem::zdmFrontFunc;
 constexpr SettingItem kCoreHookItem = SettingItem::wdmJudgeHookCore00;
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
@@ -220,7 +220,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
     if (!GrPrepareDocSettings(ctx, pdev->devmodeCopy, kMergeFlags, pdev->hPrinter, pdev->jobId)) {
         return FALSE;
     }
-    pdev->apiUse = static_cast<DWORD>(StgGetItem(ctx, kItemApiUse));
+    pdev->apiUse = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmAPIUseFlag));
     pdev->coreHook = DscEvalCoreHook(ctx, ItemId(kCoreHookItem));
     if (pdev->imageReduction != 0 && (pdev->apiUse != 0 || pdev->coreHook != 0)) {
         pdev->imageReduction = 0;

@@ -4,6 +4,7 @@
 // private fonts, glyph indices), and the per-page cache of the last font.
 #include "graphics/gr_font_select.h"
 
+#include "graphics/gr_font_selection.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"

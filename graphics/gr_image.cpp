@@ -9,6 +9,7 @@
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_record_bytes.h"
 #include "graphics/gr_records.h"
+#include "graphics/gr_state_records.h"
 #include "platform/gdi/gdi_engine.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "graphics/gr_brush.h"
 #include "graphics/gr_pdev.h"
+#include "graphics/gr_state_records.h"
 #include "platform/gdi/gdi_engine.h"
 
 namespace {

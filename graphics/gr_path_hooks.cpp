@@ -7,6 +7,7 @@
 #include "graphics/gr_brush.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_pdev.h"
+#include "graphics/gr_state_records.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"

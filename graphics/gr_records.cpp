@@ -2,8 +2,10 @@
 // record): one reservation each, every byte of the record written, padding
 // and reserved bytes zero.
 #include "graphics/gr_records.h"
+#include "graphics/gr_font_selection.h"
 
 #include "graphics/gr_record_bytes.h"
+#include "graphics/gr_state_records.h"
 
 #include <cstring>
 

@@ -5,10 +5,12 @@
 // nothing was written.
 #pragma once
 
-#include "graphics/gr_font_selection.h"
-#include "graphics/gr_state_records.h"
 #include "graphics/gr_stream.h"
 #include "platform/gdi/gdi_types.h"
+
+struct BrushState;
+struct FontSelection;
+struct RealizedBrush;
 
 // Opcodes (byte 0 of every record).
 enum : BYTE {

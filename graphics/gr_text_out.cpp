@@ -2,6 +2,8 @@
 // the font under its transform, the road the font selection decides, and
 // the extra rectangles (underlines and strike-outs).
 #include "graphics/gr_text_out.h"
+#include "graphics/gr_font_selection.h"
+#include "graphics/gr_state_records.h"
 
 #include "graphics/gr_brush.h"
 #include "graphics/gr_geometry.h"

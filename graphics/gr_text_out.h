@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/gr_font_select.h"
+#include "graphics/gr_font_selection.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_types.h"
 

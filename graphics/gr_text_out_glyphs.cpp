@@ -2,6 +2,7 @@
 // and font (record 84, then positions in record 85), or one glyph record per
 // glyph (83 naming a cached glyph or carrying one, 87 outside the cache).
 // Bitmaps go run-length compressed when that fits in their raw size.
+#include "graphics/gr_font_selection.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_glyph.h"
 #include "graphics/gr_pdev.h"

@@ -1,6 +1,7 @@
 // Device text: string records with the codes and their advances along the
 // baseline, and text-box records, one per glyph, where the advances do not
 // fit a string record (turned text, glyphs off the line, far jumps).
+#include "graphics/gr_font_selection.h"
 #include "graphics/gr_text_out.h"
 
 #include "graphics/gr_geometry.h"

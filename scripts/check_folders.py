@@ -30,6 +30,8 @@ Usage: check_folders.py [SOURCE_DIR [TABLE]]
        check_folders.py --counts SOURCE_DIR
        check_folders.py --self-test SOURCE_DIR  (plants each kind of fault in a copy)
 """
+import bisect
+import functools
 import pathlib
 import re
 import shutil
@@ -60,6 +62,14 @@ def included(line: str) -> str:
     return (match.group(1) or match.group(2)) if match else ""
 
 
+@functools.lru_cache(maxsize=None)
+def includes_in(text: str) -> tuple[tuple[int, str], ...]:
+    """(line, header) of each of the system's headers a file's text includes.
+    Kept per text: the self-test checks copies that differ in one file."""
+    return tuple((number, header) for number, line in enumerate(text.splitlines(), 1)
+                 if "include" in line and (header := included(line)))
+
+
 class TableError(Exception):
     pass
 
@@ -74,6 +84,7 @@ class Table:
         self.offers: dict[str, dict[str, int]] = {}
         self.declares: dict[str, dict[str, int]] = {}
         self.path = None
+        self.folders_of: dict[str, str] = {}
 
     def level(self, library: str) -> int:
         return [name for name, _ in self.libraries].index(library)
@@ -151,6 +162,13 @@ def read_table(path: pathlib.Path) -> Table:
 
 def folder_of(relative: str, table: Table) -> str:
     """The table's folder of a file or include path: its deepest listed folder."""
+    found = table.folders_of.get(relative)
+    if found is None:
+        found = table.folders_of[relative] = deepest_folder(relative, table)
+    return found
+
+
+def deepest_folder(relative: str, table: Table) -> str:
     parts = relative.split("/")[:-1]
     for depth in range(len(parts), 0, -1):
         candidate = "/".join(parts[:depth])
@@ -179,8 +197,7 @@ def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, 
         if folder not in table.below:
             problems.append(f"{rel}: the folder {folder} has no row in {table.path.name}")
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            header = included(line)
+        for number, header in includes_in(path.read_text(encoding="utf-8")):
             if "/" not in header:
                 continue
             target = folder_of(header, table)
@@ -227,7 +244,24 @@ def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, 
             elif (folder, name) not in used_offers:
                 problems.append(f"{table.path}:{number}: no other folder includes "
                                 f"{folder}/{name} any more; keep it to {folder} (drop the name)")
+            else:
+                problems += kept_in_offered(source, table, folder, name)
     return problems, used_upward, used_offers
+
+
+def kept_in_offered(source: pathlib.Path, table: Table, folder: str, name: str) -> list[str]:
+    """An offered header of a folder that includes a header the folder keeps
+    to itself: the kept one would reach the others through it, so the build
+    does not offer it (declare what the offered one needs, or offer both)."""
+    problems = []
+    path = source / folder / name
+    for number, header in includes_in(path.read_text(encoding="utf-8")):
+        if (folder_of(header, table) == folder and (source / header).is_file()
+                and header[len(folder) + 1:] not in table.offers[folder]):
+            problems.append(f"{folder}/{name}:{number}: {folder} offers {name}, which includes "
+                            f"\"{header}\" that {folder} keeps to itself: declare what it needs "
+                            "there, or offer both")
+    return problems
 
 
 # --- Links ------------------------------------------------------------------
@@ -345,42 +379,58 @@ NOT_A_FUNCTION = re.compile(r"^(?:typedef|using|struct|class|enum|union|static_a
                             r"template\s*<[^>]*>\s*(?:struct|class))\b")
 
 
+BRACES_AND_ENDS = re.compile(r"[{};]")
+BRACES = re.compile(r"[{}]")
+
+
 def statements(text: str):
     """(head, has_body, line) of the statements at namespace scope."""
-    head_start = 0
-    index = 0
-    buffer = []
-    while index < len(text):
-        char = text[index]
+    lines = [index for index, char in enumerate(text) if char == "\n"] if "\n" in text else []
+    position = 0
+    while True:
+        match = BRACES_AND_ENDS.search(text, position)
+        if not match:
+            return
+        chunk = text[position:match.start()]
+        head = chunk.strip()
+        line = bisect.bisect_left(lines, position + len(chunk) - len(chunk.lstrip())) + 1
+        char = match.group()
+        position = match.end()
         if char == "{":
-            head = "".join(buffer).strip()
-            line = text.count("\n", 0, head_start) + 1
             if OPENS_SCOPE.match(head):
-                buffer = []
-                index += 1
-                head_start = index
                 continue
             depth = 1
-            index += 1
-            while index < len(text) and depth:
-                depth += {"{": 1, "}": -1}.get(text[index], 0)
-                index += 1
+            while depth:
+                inner = BRACES.search(text, position)
+                if not inner:
+                    position = len(text)
+                    break
+                depth += 1 if inner.group() == "{" else -1
+                position = inner.end()
             yield head, True, line
-            buffer = []
-            head_start = index
-            continue
-        if char in ";}":
-            if char == ";":
-                yield "".join(buffer).strip(), False, text.count("\n", 0, head_start) + 1
-            buffer = []
-            index += 1
-            head_start = index
-            continue
-        if buffer or not char.isspace():
-            buffer.append(char)
-        else:
-            head_start = index + 1
-        index += 1
+        elif char == ";":
+            yield head, False, line
+
+
+@functools.lru_cache(maxsize=None)
+def functions_in(text: str) -> tuple[tuple[str, bool, int], ...]:
+    """(name, defined here, line) of the free functions a file's text
+    declares or defines, kept per text."""
+    found = []
+    for head, body, line in statements(strip_code(text)):
+        name = function_name(head)
+        if name:
+            found.append((name, body, line))
+    return tuple(found)
+
+
+def is_file(source: pathlib.Path, relative: str, known: dict = {}) -> bool:
+    """Whether source/relative is a file, asked once per run of the check
+    (the self-test's plants add no files)."""
+    key = (source, relative)
+    if key not in known:
+        known[key] = (source / relative).is_file()
+    return known[key]
 
 
 def function_name(head: str) -> str:
@@ -405,11 +455,7 @@ def functions(source: pathlib.Path, table: Table):
     defined: dict[str, set[str]] = {}
     for path, rel in sources(source):
         folder = folder_of(rel, table)
-        text = strip_code(path.read_text(encoding="utf-8", errors="replace"))
-        for head, body, line in statements(text):
-            name = function_name(head)
-            if not name:
-                continue
+        for name, body, line in functions_in(path.read_text(encoding="utf-8", errors="replace")):
             if body:
                 defined.setdefault(name, set()).add(folder)
             else:
@@ -519,8 +565,8 @@ def reach_upward(source: pathlib.Path, table: Table, folders: list[str]):
     order = {folder: number for number, folder in enumerate(folders)}
     direct: dict[str, set[str]] = {}
     for path, rel in sources(source):
-        direct[rel] = {header for header in map(included, path.read_text(
-            encoding="utf-8").splitlines()) if header and (source / header).is_file()}
+        direct[rel] = {header for _, header in includes_in(path.read_text(encoding="utf-8"))
+                       if is_file(source, header)}
     reached: dict[str, set[str]] = {}
 
     def closure(rel: str) -> set[str]:
@@ -691,6 +737,9 @@ PLANTS = [
     ("install/inst_batch.cpp", "BOOL InstPlantedSourceCall() { return 1; }\n", None),
     ("config/cfg_paths.cpp", "BOOL InstPlantedSourceCall();\n",
      "InstPlantedSourceCall is declared in a source of config and defined in install"),
+    ("graphics/gr_records.h", '#include "graphics/gr_band.h"\n',
+     'graphics offers gr_records.h, which includes "graphics/gr_band.h" that graphics keeps '
+     "to itself"),
     ("settings/item_access.h", '#include "install/inst_device_query.h"\n',
      'description reaches install through "settings/'),
     ("settings/CMakeLists.txt", "target_link_libraries(zelpsettings PUBLIC zelpui)\n",

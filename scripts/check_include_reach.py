@@ -32,11 +32,23 @@ PLANTS = [
     ("api", "install/inst_text.h", True),
     ("companions/zloutput", "settings/item_access.h", True),  # its row names none
     ("companions/usacc", "ui/ui_page_refresh.h", True),
+    # Kept headers that an offered one used to include: the offered one
+    # declares what it names, and they stay out of reach.
+    ("host", "api/exc_session.h", True),
+    ("host", "api/exc_text_buffer.h", True),
+    ("host", "description/desc_vocabulary.h", True),
+    ("host", "graphics/gr_state_records.h", True),
+    ("graphics/jobdecode", "graphics/gr_font_selection.h", True),
+    # A folder of the table inside another's: graphics/ does not reach the
+    # job reader above it through its own folder.
+    ("graphics", "graphics/jobdecode/job_decode.h", True),
     ("settings", "settings/context_test_hooks.h", False),  # its own
     ("ui", "settings/item_access.h", False),  # offered by a folder beneath
     ("ui", "moduledialogs/module_dialogs.h", False),
     ("host", "graphics/gr_stream.h", False),
     ("host", "graphics/jobdecode/job_decode.h", False),
+    ("graphics/jobdecode", "graphics/gr_records.h", False),
+    ("graphics", "graphics/gr_state_records.h", False),
     ("companions/usacc", "config/cfg_job_control_interface.h", False),
 ]
 

@@ -85,24 +85,44 @@ def place_link(link: pathlib.Path, target: pathlib.Path) -> None:
     link.symlink_to(target)
 
 
+def place_folder(link: pathlib.Path, target: pathlib.Path, relative: str, nested: list[str],
+                 wanted: set[pathlib.Path]) -> None:
+    """Links the folder target at link, leaving out the folders of the table
+    inside it (graphics/jobdecode in graphics/): a link of the whole folder
+    where none is, else a folder of links to each of its entries."""
+    inside = [name for name in nested if name.startswith(relative + "/")]
+    if not inside:
+        place_link(link, target)
+        wanted.add(link)
+        return
+    if link.is_symlink() or link.is_file():
+        link.unlink()
+    link.mkdir(parents=True, exist_ok=True)
+    wanted.add(link)
+    for entry in sorted(target.iterdir()):
+        name = f"{relative}/{entry.name}"
+        if name in inside:
+            continue
+        place_folder(link / entry.name, entry, name, inside, wanted)
+
+
 def lay_out(source: pathlib.Path, out: pathlib.Path) -> None:
     table = read_table(source / "scripts/data/driver_folders.tsv")
     folders = sorted(table.below) + [PLATFORM]
     wanted: set[pathlib.Path] = set()
     for folder in folders:
-        link = out / "own" / folder / folder
-        place_link(link, source / folder)
-        wanted.add(link)
+        place_folder(out / "own" / folder / folder, source / folder, folder, folders, wanted)
         if folder == PLATFORM:
             continue
-        offered, reached = offered_closure(source, table, folder)
-        for name in sorted(offered | reached):
+        for name in sorted(table.offers.get(folder, {})):
+            if not (source / folder / name).is_file():
+                continue
             link = out / "offers" / folder / folder / name
             place_link(link, source / folder / name)
             wanted.add(link)
     for link in sorted(out.rglob("*")):
         if link.is_symlink() and link not in wanted and not any(
-                parent in wanted for parent in link.parents):
+                parent in wanted and parent.is_symlink() for parent in link.parents):
             link.unlink()
     lines = ["# Made by scripts/folder_tiers.py from scripts/data/driver_folders.tsv."]
     for folder in folders:

@@ -34,25 +34,12 @@ from collections import defaultdict
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "settings" / "gen"))
 import items as setting_records  # noqa: E402  (the one reader of the setting records)
+from table_reader import read_table  # noqa: E402  (the one reader of the data tables)
 
 SAMPLES = ("data/sample/ZLP186.ZPD", "data/sample-color/ZLP186C.ZPD")
 COLUMNS = ("setting", "item", "alias", "symbols", "controls", "value_map", "allowed", "keyword",
            "job_words", "pictures")
 SCRIPT_VERB = r"(?:set|select|click|check|expect|type|press|pick|clear)"
-
-
-def rows(path: pathlib.Path):
-    """The rows of a tab-separated table: comments and blank lines left out,
-    the first row the header."""
-    header = None
-    for line in path.read_text(encoding="utf-8").splitlines():
-        if not line.strip() or line.startswith("#"):
-            continue
-        cells = line.split("\t")
-        if header is None:
-            header = cells
-            continue
-        yield dict(zip(header, cells))
 
 
 def description_nodes(source: pathlib.Path, samples=SAMPLES) -> dict:
@@ -104,9 +91,9 @@ def build(source: pathlib.Path) -> dict:
         if own in symbol_names.values() and own not in record["symbols"]:
             record["symbols"].append(own)
     controls_by_symbol = defaultdict(list)
-    for row in rows(data / "controls.tsv"):
+    for row in read_table(data / "controls.tsv", ["page", "control", "name", "kind"]):
         controls_by_symbol[row["name"]].append("%s/%s" % (row["page"], row["control"]))
-    for row in rows(data / "control_map.tsv"):
+    for row in read_table(data / "control_map.tsv", ["item", "page", "control"]):
         if row["item"] in by_id:
             by_id[row["item"]]["controls"].append("%s/%s" % (row["page"], row["control"]))
     for record in records.values():
@@ -114,20 +101,22 @@ def build(source: pathlib.Path) -> dict:
             for control in controls_by_symbol.get(symbol, []):
                 if control not in record["controls"]:
                     record["controls"].append(control)
-    for row in rows(data / "item_value_maps.tsv"):
+    for row in read_table(data / "item_value_maps.tsv", ["item", "list", "entries"]):
         if row["item"] in by_id:
             by_id[row["item"]]["value_map"].append("list %s: %s" % (row["list"], row["entries"]))
-    for row in rows(data / "item_allowed_values.tsv"):
+    for row in read_table(data / "item_allowed_values.tsv", ["item", "values"]):
         if row["item"] in by_id:
             by_id[row["item"]]["allowed"].append(row["values"])
     pictures = {row["control"]: "%sx%s" % (row["width"], row["height"])
-                for row in rows(data / "control_image_sizes.tsv")}
+                for row in read_table(data / "control_image_sizes.tsv", ["control", "width", "height"])}
     for record in records.values():
         for control in record["controls"]:
             number = control.split("/")[1]
             if number in pictures:
                 record["pictures"].append("%s %s" % (number, pictures[number]))
-    for row in rows(source / "description" / "data" / "command_table.tsv"):
+    for row in read_table(source / "description" / "data" / "command_table.tsv",
+                          ["kind", "keyword", "item", "flags", "mask", "type", "value", "condition",
+                           "dependents"]):
         if row.get("kind") == "record" and row.get("item") in records:
             records[row["item"]]["keyword"].append(row["keyword"])
     words = description_nodes(source)

@@ -10,6 +10,7 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/description/data/command_table.tsv
           ${CMAKE_CURRENT_SOURCE_DIR}/data/items.tsv
           ${CMAKE_CURRENT_SOURCE_DIR}/gen/command_table.py ${CMAKE_CURRENT_SOURCE_DIR}/gen/items.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/gen/table_reader.py
   COMMENT "Generating the command table"
   VERBATIM)
 list(APPEND ZELP_SETTINGS_GENERATED ${ZELP_COMMAND_TABLE_OUTPUT})

@@ -20,7 +20,8 @@ import os
 import re
 import sys
 
-from items import DataError, fail, load_items, read_rows, to_int, write_if_changed
+from table_reader import DataError, fail, read_table  # noqa: E402
+from items import load_items, to_int, write_if_changed
 
 COLUMNS = ["kind", "keyword", "item", "flags", "mask", "type", "value", "condition", "dependents"]
 RECORD_COUNT = 48
@@ -118,7 +119,8 @@ def load(path, items):
     ranges = {}
     records = []
     current = None
-    for line, row in read_rows(path, COLUMNS):
+    for row in read_table(path, COLUMNS):
+        line = row["_line"]
         kind = row["kind"]
         if kind == "group":
             name = row["keyword"]

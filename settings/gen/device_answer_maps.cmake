@@ -7,6 +7,7 @@ add_custom_command(
           ${CMAKE_CURRENT_SOURCE_DIR}/data/device_answer_maps.tsv ${ZELP_DEVICE_MAPS_OUTPUT}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/device_answer_maps.tsv
           ${CMAKE_CURRENT_SOURCE_DIR}/gen/device_answer_maps.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/gen/table_reader.py
   COMMENT "Generating the device-query code maps"
   VERBATIM)
 list(APPEND ZELP_SETTINGS_GENERATED ${ZELP_DEVICE_MAPS_OUTPUT})

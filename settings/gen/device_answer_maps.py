@@ -4,8 +4,12 @@
 Each map becomes a static array of {value, device code} records in file
 order, ended by a record of value 0.  A bad row is reported with its line
 and reason."""
+import os
 import sys
 from pathlib import Path
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from table_reader import DataError, fail, read_table  # noqa: E402
 
 MAPS = {
     "tray_installed": "StgGetTrayCodeMap1",
@@ -21,29 +25,34 @@ MAPS = {
 }
 
 
-def main():
-    src, out = Path(sys.argv[1]), Path(sys.argv[2])
+def read_maps(src):
+    """The map rows by map name, and the tray priority as (position, code, line)."""
     rows = {k: [] for k in MAPS}
     priority = []
-    for n, line in enumerate(src.read_text(encoding="utf-8").splitlines(), 1):
-        if not line.strip() or line.startswith("#"):
-            continue
-        cells = line.split("\t")
-        if len(cells) != 3:
-            sys.exit(f"{src.name}:{n}: expected map, code and value, found {len(cells)} columns")
-        name, code, value = cells
+    for row in read_table(src, ["map", "code", "value"]):
+        n = row["_line"]
+        name = row["map"]
         try:
-            code, value = int(code), int(value)
+            code, value = int(row["code"]), int(row["value"])
         except ValueError:
-            sys.exit(f"{src.name}:{n}: code and value must be decimal numbers")
+            fail(src, n, "code and value must be decimal numbers")
         if not (0 <= code <= 0xFFFFFFFF) or not (1 <= value <= 0xFFFFFFFF):
-            sys.exit(f"{src.name}:{n}: code or value out of range (value 0 ends a map)")
+            fail(src, n, "code or value out of range (value 0 ends a map)")
         if name == "tray_priority":
             priority.append((value, code, n))
         elif name in MAPS:
             rows[name].append((value, code))
         else:
-            sys.exit(f"{src.name}:{n}: unknown map '{name}'")
+            fail(src, n, "unknown map '%s'" % name)
+    return rows, priority
+
+
+def main():
+    src, out = Path(sys.argv[1]), Path(sys.argv[2])
+    try:
+        rows, priority = read_maps(src)
+    except DataError as error:
+        sys.exit(str(error))
     priority.sort()
     for i, (pos, code, n) in enumerate(priority):
         if pos != i + 1:

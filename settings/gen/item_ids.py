@@ -30,7 +30,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from items import DataError, fail, load_items, read_rows, to_int, write_if_changed  # noqa: E402
+from table_reader import DataError, fail, read_table  # noqa: E402
+from items import load_items, to_int, write_if_changed  # noqa: E402
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -63,7 +64,8 @@ def camel(word):
 def load_sets(path, ids):
     """{set name: [(first, last), ...]} in the order the sets first appear."""
     sets = {}
-    for line, row in read_rows(path, ["set", "first", "last"]):
+    for row in read_table(path, ["set", "first", "last"]):
+        line = row["_line"]
         name = row["set"]
         if not re.match(r"^[a-z][a-z0-9_]*$", name):
             fail(path, line, "set name %r is not a lower-case word" % name)
@@ -90,7 +92,8 @@ def load_status_items(path, ids):
     """[(id, name, enabled, level, guard, [related])] in id order, checked."""
     rows = []
     names = set()
-    for line, row in read_rows(path, ["id", "name", "enabled", "level", "guard", "related"]):
+    for row in read_table(path, ["id", "name", "enabled", "level", "guard", "related"]):
+        line = row["_line"]
         sid = to_int(path, line, row["id"], "id", 1, 65535)
         if rows and rows[-1][0] < FIRST_EXTENDED_STATUS <= sid:
             expected = FIRST_EXTENDED_STATUS

@@ -10,6 +10,7 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/gen/items.py
           --data ${ZELP_ITEMS_DATA} --out ${CMAKE_CURRENT_BINARY_DIR}/items_table.cpp
   DEPENDS ${ZELP_ITEMS_INPUTS} ${CMAKE_CURRENT_SOURCE_DIR}/gen/items.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/gen/table_reader.py
   COMMENT "Generating the item table"
   VERBATIM)
 list(APPEND ZELP_SETTINGS_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/items_table.cpp)

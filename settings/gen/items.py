@@ -17,6 +17,9 @@ import argparse
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from table_reader import DataError, fail, read_table  # noqa: E402  (the one reader of the tables)
+
 TYPE_CODES = {"int8": 1, "int16": 2, "uint32c3": 3, "uint8": 4, "uint16": 5, "uint32": 6,
               "ansi": 10, "utf16": 11}
 INT_SIZES = {"int8": 1, "int16": 2, "uint32c3": 4, "uint8": 1, "uint16": 2, "uint32": 4}
@@ -49,41 +52,6 @@ SYMBOL_FIRST_INTERFACE = 484
 ITEM_COLUMNS = ["id", "name", "alias", "area", "offset", "size", "type", "bit", "persistence",
                 "ini_section", "ini_key", "job_kind", "groups", "value_map", "allowed", "shares",
                 "symbols", "controls"]
-
-
-class DataError(Exception):
-    pass
-
-
-def fail(path, line, reason):
-    raise DataError("%s:%d: %s" % (path, line, reason))
-
-
-def read_rows(path, columns, optional=False):
-    """Rows of a tab-separated file with a header line; '#' lines are comments."""
-    if optional and not os.path.exists(path):
-        return []
-    rows = []
-    header = None
-    with open(path, encoding="utf-8") as f:
-        for number, raw in enumerate(f, 1):
-            line = raw.rstrip("\n").rstrip("\r")
-            if not line.strip() or line.startswith("#"):
-                continue
-            cells = line.split("\t")
-            if header is None:
-                if cells[: len(columns)] != columns:
-                    fail(path, number, "header must be: " + " ".join(columns))
-                header = cells
-                continue
-            if len(cells) < len(columns):
-                cells += [""] * (len(columns) - len(cells))
-            if len(cells) > len(columns):
-                fail(path, number, "%d columns, expected %d" % (len(cells), len(columns)))
-            rows.append((number, dict(zip(columns, cells))))
-    if header is None:
-        fail(path, 1, "no header line")
-    return rows
 
 
 def to_int(path, line, text, what, low=None, high=None):
@@ -130,7 +98,8 @@ def load_items(path):
     items = []
     seen = set()
     names = {}  # symbol numbers by name, read when a record names one
-    for line, row in read_rows(path, ITEM_COLUMNS):
+    for row in read_table(path, ITEM_COLUMNS):
+        line = row["_line"]
         item = {"line": line}
         if row["id"] == "+":
             if not items:
@@ -276,7 +245,8 @@ def check_symbols(path, items):
 
 def load_value_maps(path, by_id):
     maps = {}
-    for line, row in read_rows(path, ["item", "list", "entries"]):
+    for row in read_table(path, ["item", "list", "entries"]):
+        line = row["_line"]
         iid = to_int(path, line, row["item"], "item")
         if iid not in by_id:
             fail(path, line, "no item %d" % iid)
@@ -318,7 +288,8 @@ def expand_values(path, line, text):
 def load_allowed(path, by_id):
     lists = []
     seen = set()
-    for line, row in read_rows(path, ["item", "values"]):
+    for row in read_table(path, ["item", "values"]):
+        line = row["_line"]
         iid = to_int(path, line, row["item"], "item")
         if iid not in by_id:
             fail(path, line, "no item %d" % iid)
@@ -339,7 +310,7 @@ def load_symbol_rows(path):
     """The rows of the vocabulary's names, each with its number: a row whose
     number is '+' takes the one after the last; every number from 1 on once,
     with at least the built-in ones."""
-    rows = read_rows(path, SYMBOL_COLUMNS)
+    rows = [(row["_line"], row) for row in read_table(path, SYMBOL_COLUMNS)]
     numbers = {}
     for line, row in rows:
         if row["number"] != "+":

@@ -20,7 +20,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from items import DataError, fail, read_rows, to_int, write_if_changed  # noqa: E402
+from table_reader import DataError, fail, read_table  # noqa: E402
+from items import to_int, write_if_changed  # noqa: E402
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -37,7 +38,8 @@ def checked_name(path, line, name, seen, number):
 def load_numbered(path, key, columns):
     """[(number, name)] of a table whose rows each name one number, in file order."""
     rows, names, numbers = [], {}, set()
-    for line, row in read_rows(path, columns):
+    for row in read_table(path, columns):
+        line = row["_line"]
         number = to_int(path, line, row[key], key, 1, 65535)
         if number in numbers:
             fail(path, line, "%s %d given twice" % (key, number))
@@ -49,7 +51,8 @@ def load_numbered(path, key, columns):
 def load_controls(path, pages, kinds):
     """[(control id, name)] in order of first appearance, checked against pages and kinds."""
     table = []
-    for line, row in read_rows(path, ["page", "control", "name", "kind"]):
+    for row in read_table(path, ["page", "control", "name", "kind"]):
+        line = row["_line"]
         page = to_int(path, line, row["page"], "page", 1, 65535)
         control = to_int(path, line, row["control"], "control", 1, 65535)
         kind = to_int(path, line, row["kind"], "kind", 0, 65535)

@@ -6,6 +6,7 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/gen/picture_tables.py
           ${CMAKE_CURRENT_SOURCE_DIR}/data ${ZELP_PICTURE_TABLES_OUTPUT}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/picture_tables.py ${CMAKE_CURRENT_SOURCE_DIR}/gen/vocab.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/gen/table_reader.py
           ${CMAKE_CURRENT_SOURCE_DIR}/data/control_image_sizes.tsv
           ${CMAKE_CURRENT_SOURCE_DIR}/data/bitmap_placements.tsv
           ${CMAKE_CURRENT_SOURCE_DIR}/data/tray_hotspots.tsv

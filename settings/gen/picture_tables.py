@@ -10,7 +10,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.dont_write_bytecode = True
-from vocab import DataError, num, read_tsv  # noqa: E402
+from table_reader import DataError, read_table  # noqa: E402
+from vocab import num  # noqa: E402
 
 
 def generate(data):
@@ -18,7 +19,7 @@ def generate(data):
              '#include "settings/picture_tables.h"', "", "namespace {", ""]
     w = lines.append
 
-    sizes = read_tsv(data / "control_image_sizes.tsv", ["control", "width", "height"])
+    sizes = read_table(data / "control_image_sizes.tsv", ["control", "width", "height"])
     w("const ControlImageSize kControlImageSizes[] = {")
     for r in sizes:
         w(f"    {{{num(r, 'control', 'control_image_sizes.tsv', 1, 65535)}, "
@@ -31,7 +32,7 @@ def generate(data):
     cols = ["bitmap", "underlay", "x", "y", "flags", "width", "height", "kind", "colour"]
     path = "bitmap_placements.tsv"
     w("const BitmapPlacementRecord kPlacements[] = {")
-    for r in read_tsv(data / path, cols):
+    for r in read_table(data / path, cols):
         w(f"    {{{num(r, 'bitmap', path, 1, 65535)}, {num(r, 'underlay', path, 0, 65535)}, "
           f"{num(r, 'x', path, -32768, 32767)}, {num(r, 'y', path, -32768, 32767)}, "
           f"{num(r, 'flags', path, 0, 0xFFFFFFFF):#x}u, {num(r, 'width', path, 0, 32767)}, "
@@ -44,7 +45,7 @@ def generate(data):
     cols = ["table", "value", "left", "top", "right", "bottom", "gate", "extra_item", "extra_value", "shifts"]
     path = "tray_hotspots.tsv"
     tables = {"source": [], "output": []}
-    for r in read_tsv(data / path, cols):
+    for r in read_table(data / path, cols):
         if r["table"] not in tables:
             raise DataError(f"{path}:{r['_line']}: table '{r['table']}' is neither source nor output")
         shifts = []

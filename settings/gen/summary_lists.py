@@ -15,12 +15,9 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import items as records  # noqa: E402  (the one reader of symbols.tsv)
+from table_reader import DataError, read_table  # noqa: E402
 
 COLUMNS = ["page", "control", "label", "gate", "value"]
-
-
-class DataError(Exception):
-    pass
 
 
 ITEM_REF = 0x8000
@@ -28,28 +25,16 @@ ITEM_REF = 0x8000
 
 def read_symbols(path):
     """Symbol numbers by name, as the vocabulary's one reader gives them."""
-    try:
-        return {name: number for number, name in records.load_symbol_names(str(path)).items()}
-    except records.DataError as error:
-        raise DataError(str(error))
+    return {name: number for number, name in records.load_symbol_names(str(path)).items()}
 
 
 def read(path, symbols):
     rows = []
-    header = None
-    for lineno, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        if not raw or raw.startswith("#"):
-            continue
-        fields = raw.split("\t")
-        if header is None:
-            if fields != COLUMNS:
-                raise DataError(f"{path.name}:{lineno}: header must be {'<TAB>'.join(COLUMNS)}")
-            header = fields
-            continue
-        if len(fields) != len(COLUMNS):
-            raise DataError(f"{path.name}:{lineno}: expected {len(COLUMNS)} fields, found {len(fields)}")
+    for row in read_table(path, COLUMNS):
+        lineno = row["_line"]
         values = []
-        for key, text in zip(COLUMNS, fields):
+        for key in COLUMNS:
+            text = row[key]
             item = key in ("gate", "value") and text.startswith("item:")
             if key in ("gate", "value") and text.startswith("ZPD_"):
                 if text not in symbols:
@@ -71,8 +56,6 @@ def read(path, symbols):
                     raise DataError(f"{path.name}:{lineno}: {key} {value} out of range {low}..{high}")
             values.append(value)
         rows.append((lineno, values))
-    if header is None:
-        raise DataError(f"{path.name}: no header line")
     return rows
 
 

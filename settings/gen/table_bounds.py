@@ -14,8 +14,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from items import (RUN_STARTS, DataError, load_allowed, load_items,  # noqa: E402
-                   load_symbol_names, read_rows, write_if_changed)
+from items import RUN_STARTS, load_allowed, load_items, load_symbol_names, write_if_changed  # noqa: E402
+from table_reader import DataError, read_table  # noqa: E402
 
 
 def main():
@@ -28,9 +28,9 @@ def main():
         items = load_items(data("items.tsv"))
         allowed = load_allowed(data("item_allowed_values.tsv"), {it["id"]: it for it in items})
         symbols = load_symbol_names(data("symbols.tsv"))
-        messages = read_rows(data("messages.tsv"), ["symbol", "word", "string"])
-        pages = read_rows(data("pages.tsv"), ["page", "name", "flags", "help"])
-        controls = read_rows(data("controls.tsv"), ["page", "control", "name", "kind"])
+        messages = read_table(data("messages.tsv"), ["symbol", "word", "string"])
+        pages = read_table(data("pages.tsv"), ["page", "name", "flags", "help"])
+        controls = read_table(data("controls.tsv"), ["page", "control", "name", "kind"])
     except DataError as error:
         print("table_bounds.py: " + str(error), file=sys.stderr)
         return 1

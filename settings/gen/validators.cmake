@@ -7,6 +7,7 @@ add_custom_command(
           --data ${CMAKE_CURRENT_SOURCE_DIR}/data --out ${ZELP_VALIDATORS_OUTPUT}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/validators.tsv ${CMAKE_CURRENT_SOURCE_DIR}/data/items.tsv
           ${CMAKE_CURRENT_SOURCE_DIR}/gen/validators.py ${CMAKE_CURRENT_SOURCE_DIR}/gen/items.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/gen/table_reader.py
   COMMENT "Generating the validator table"
   VERBATIM)
 list(APPEND ZELP_SETTINGS_GENERATED ${ZELP_VALIDATORS_OUTPUT})

@@ -16,7 +16,8 @@ import argparse
 import os
 import sys
 
-from items import DataError, fail, load_items, read_rows, to_int, write_if_changed
+from table_reader import DataError, fail, read_table  # noqa: E402
+from items import load_items, to_int, write_if_changed
 
 TABLE_IDS = list(range(35, 616)) + [647] + list(range(679, 697))
 MODEL_SLOTS = 65
@@ -43,7 +44,8 @@ WITHOUT_DEFAULT = {"keep", "none"}
 def load_rows(path, names):
     rows = []
     allowed_ids = set(TABLE_IDS)
-    for line, row in read_rows(path, ["item", "name", "kind", "default", "low", "high"]):
+    for row in read_table(path, ["item", "name", "kind", "default", "low", "high"]):
+        line = row["_line"]
         iid = to_int(path, line, row["item"], "item")
         if iid not in allowed_ids:
             fail(path, line, "item %d has no record in the table (35-615, 647, 679-696)" % iid)

@@ -10,10 +10,7 @@ from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import items as records  # noqa: E402  (the setting records and the limits)
-
-
-class DataError(Exception):
-    pass
+from table_reader import DataError, read_table  # noqa: E402
 
 
 # The bits of a control's flags the data may set (ui/ui_control_state.h and
@@ -21,33 +18,6 @@ class DataError(Exception):
 CONTROL_FLAG_BITS = 0x8FFF0000
 # The kind of the preset picture lists.
 PRESET_LIST_KIND = 50
-
-
-def read_tsv(path, columns):
-    """Rows of a tab-separated file as dicts; '#' lines are comments, the first
-    other line is the header and must name exactly `columns`."""
-    rows = []
-    header = None
-    for lineno, raw in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-        if not raw or raw.startswith("#"):
-            continue
-        fields = raw.split("\t")
-        if header is None:
-            if fields != columns:
-                raise DataError(f"{path.name}:{lineno}: header must be {'<TAB>'.join(columns)}")
-            header = fields
-            continue
-        if fields == ["@half"]:
-            rows.append({"@half": True, "_line": lineno})
-            continue
-        if len(fields) != len(columns):
-            raise DataError(f"{path.name}:{lineno}: expected {len(columns)} fields, found {len(fields)}")
-        row = dict(zip(columns, fields))
-        row["_line"] = lineno
-        rows.append(row)
-    if header is None:
-        raise DataError(f"{path.name}: no header line")
-    return rows
 
 
 def num(row, key, path, lo=None, hi=None, empty=None):
@@ -134,8 +104,8 @@ def generate(data):
     w("};")
     w("")
 
-    pages = read_tsv(data / "pages.tsv", ["page", "name", "flags", "help"])
-    controls = read_tsv(data / "controls.tsv", ["page", "control", "name", "kind"])
+    pages = read_table(data / "pages.tsv", ["page", "name", "flags", "help"])
+    controls = read_table(data / "controls.tsv", ["page", "control", "name", "kind"])
     page_controls = {}
     for r in controls:
         pid = num(r, "page", "controls.tsv", 1, 65535)
@@ -146,7 +116,7 @@ def generate(data):
             (by_name[name], num(r, "control", "controls.tsv", 0, 65535), num(r, "kind", "controls.tsv", 0, 65535)))
     extras = {}
     extra_cols = ["help", "tooltip", "reason", "buddy", "action", "flags", "lockmsg", "lockitem"]
-    for r in read_tsv(data / "control_extras.tsv", ["page", "control"] + extra_cols):
+    for r in read_table(data / "control_extras.tsv", ["page", "control"] + extra_cols):
         key = (num(r, "page", "control_extras.tsv", 1, 65535), num(r, "control", "control_extras.tsv", 0, 65535))
         if key in extras:
             raise DataError(f"control_extras.tsv:{r['_line']}: control {key[1]} of page {key[0]} listed twice")
@@ -196,7 +166,7 @@ def generate(data):
     w("")
 
     # ---- messages
-    msgs = read_tsv(data / "messages.tsv", ["symbol", "word", "string"])
+    msgs = read_table(data / "messages.tsv", ["symbol", "word", "string"])
     w("const MessageRecord kMessages[] = {")
     for r in msgs:
         n = num(r, "symbol", "messages.tsv", 1, records.SYMBOL_FIRST_INTERFACE - 1)
@@ -220,7 +190,7 @@ def generate(data):
         flag = 0 if second is None else 1
         halves[half].append(f"    {{{item}, {sym}, {value}, {flag}, 0, {ansi(name)}, {second or 0}}},")
 
-    for r in read_tsv(data / "constants.tsv", ["item", "name", "value", "second"]):
+    for r in read_table(data / "constants.tsv", ["item", "name", "value", "second"], markers=("@half",)):
         if r.get("@half"):
             if half:
                 raise DataError(f"constants.tsv:{r['_line']}: second '@half' row")
@@ -236,7 +206,7 @@ def generate(data):
     if not half:
         raise DataError("constants.tsv: no '@half' row")
     lock_pairs = []
-    for r in read_tsv(data / "bf_codes.tsv", ["code", "item", "name"]):
+    for r in read_table(data / "bf_codes.tsv", ["code", "item", "name"]):
         code = num(r, "code", "bf_codes.tsv", 1, 65535)
         item = num(r, "item", "bf_codes.tsv", 1, 65535)
         add_constant("bf_codes.tsv", r["_line"], 1018, ident(r, "name", "bf_codes.tsv"), code, code, unique=True)
@@ -254,28 +224,28 @@ def generate(data):
 
     # ---- small tables
     w("const ResolutionRecord kResolutions[] = {")
-    for r in read_tsv(data / "resolutions.tsv", ["code", "xdpi", "ydpi"]):
+    for r in read_table(data / "resolutions.tsv", ["code", "xdpi", "ydpi"]):
         w(f"    {{{num(r, 'code', 'resolutions.tsv', 1, 65535)}, {num(r, 'xdpi', 'resolutions.tsv', 1, 65535)}, "
           f"{num(r, 'ydpi', 'resolutions.tsv', 1, 65535)}}},")
     w("    {0, 0, 0},")
     w("};")
     w("const FinisherCodeRecord kFinisherCodes[] = {")
-    for r in read_tsv(data / "finisher_codes.tsv", ["item", "first", "second"]):
+    for r in read_table(data / "finisher_codes.tsv", ["item", "first", "second"]):
         w(f"    {{{num(r, 'item', 'finisher_codes.tsv', 1, 32767)}, {num(r, 'first', 'finisher_codes.tsv', -1, 32767)}, "
           f"{num(r, 'second', 'finisher_codes.tsv', -1, 32767)}}},")
     w("    {-1, 0, 0},")
     w("};")
-    charset = read_tsv(data / "charset_codes.tsv", ["charset", "code"])
+    charset = read_table(data / "charset_codes.tsv", ["charset", "code"])
     w("const CharsetCodeRecord kCharsetCodes[] = {")
     for r in charset:
         w(f"    {{{num(r, 'charset', 'charset_codes.tsv', 0, 255)}, {num(r, 'code', 'charset_codes.tsv', 1, 65535)}}},")
     w("};")
     w("const OptionTextRecord kOptionTexts[] = {")
-    for r in read_tsv(data / "option_texts.tsv", ["option", "string"]):
+    for r in read_table(data / "option_texts.tsv", ["option", "string"]):
         w(f"    {{{num(r, 'option', 'option_texts.tsv', 1, 65535)}, {num(r, 'string', 'option_texts.tsv', 0, 65535)}}},")
     w("    {0, 0},")
     w("};")
-    groups = read_tsv(data / "groups.tsv", ["list", "ids"])
+    groups = read_table(data / "groups.tsv", ["list", "ids"])
     for idx, r in enumerate(groups):
         if num(r, "list", "groups.tsv", 0, 100) != idx:
             raise DataError(f"groups.tsv:{r['_line']}: lists must be numbered from 0 in order")
@@ -297,20 +267,20 @@ def generate(data):
     w("    {0, 0, nullptr},")
     w("};")
     w("const ItemControlMapRecord kItemControlMap[] = {")
-    cmap = read_tsv(data / "control_map.tsv", ["item", "page", "control"])
+    cmap = read_table(data / "control_map.tsv", ["item", "page", "control"])
     for r in cmap:
         w(f"    {{{num(r, 'item', 'control_map.tsv', 1, 65535)}, {num(r, 'page', 'control_map.tsv', 1, 65535)}, "
           f"{num(r, 'control', 'control_map.tsv', 1, 65535)}}},")
     w("};")
 
     paper_models = {}
-    for r in read_tsv(data / "paper_groups.tsv", ["model", "paper", "group"]):
+    for r in read_table(data / "paper_groups.tsv", ["model", "paper", "group"]):
         paper_models.setdefault(num(r, "model", "paper_groups.tsv", 1, 65535), []).append(
             (num(r, "paper", "paper_groups.tsv", 1, 65535), num(r, "group", "paper_groups.tsv", 1, 255)))
     for model, rows in paper_models.items():
         w(f"const PaperGroupRecord kPaperGroups{model}[] = {{" + ", ".join(f"{{{p}, {g}}}" for p, g in rows) + ", {0, 0}};")
     tray_models = {}
-    for r in read_tsv(data / "model_trays.tsv", ["model", "bins"]):
+    for r in read_table(data / "model_trays.tsv", ["model", "bins"]):
         model = num(r, "model", "model_trays.tsv", 1, 65535)
         try:
             bins = [int(b) for b in r["bins"].split(",")]
@@ -321,12 +291,12 @@ def generate(data):
         tray_models[model] = bins
         w(f"const std::uint16_t kModelTrays{model}[] = {{{', '.join(map(str, bins))}, 0}};")
     auto = []
-    for r in read_tsv(data / "auto_tray_models.tsv", ["model", "variant"]):
+    for r in read_table(data / "auto_tray_models.tsv", ["model", "variant"]):
         auto.append((num(r, "model", "auto_tray_models.tsv", 1, 65535), num(r, "variant", "auto_tray_models.tsv", -1, 65535)))
     w("struct AutoTrayModel { std::uint32_t model; std::int32_t variant; };")
     w("const AutoTrayModel kAutoTrayModels[] = {" + ", ".join(f"{{{m}, {v}}}" for m, v in auto) + "};")
 
-    langs = read_tsv(data / "languages.tsv", ["code", "primary", "sublanguage", "class", "code2"])
+    langs = read_table(data / "languages.tsv", ["code", "primary", "sublanguage", "class", "code2"])
     w("const LanguageRecord kLanguages[] = {")
     for r in langs:
         c2 = r["code2"]
@@ -337,7 +307,7 @@ def generate(data):
     w("    {0xFFFF, 0, 0, 0, u\"\"},")
     w("};")
 
-    drivers = read_tsv(data / "supported_drivers.tsv", ["name", "flags"])
+    drivers = read_table(data / "supported_drivers.tsv", ["name", "flags"])
     w("const SupportedDriverRow kSupportedDrivers[] = {")
     for r in drivers:
         if not r["name"] or len(r["name"]) > 31:
@@ -348,7 +318,7 @@ def generate(data):
       f"{{{len(drivers)}, kSupportedDrivers}};")
     tables = {"supported_drivers": "&kSupportedDriverTable"}
     slots = {}
-    for r in read_tsv(data / "model_slots.tsv", ["slot", "kind", "value"]):
+    for r in read_table(data / "model_slots.tsv", ["slot", "kind", "value"]):
         s = num(r, "slot", "model_slots.tsv", 0, 64)
         if s in slots:
             raise DataError(f"model_slots.tsv:{r['_line']}: slot {s} listed twice")
@@ -421,7 +391,7 @@ def main():
         return 2
     try:
         text = generate(Path(sys.argv[1]))
-    except (DataError, records.DataError) as e:
+    except DataError as e:
         sys.stderr.write(f"vocab.py: {e}\n")
         return 1
     out = Path(sys.argv[2])

@@ -4,6 +4,7 @@
 // its internal functions).
 #pragma once
 
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "config/cfg_paths.h"
 #include "tests/ui/ui_entry_fixture.h"

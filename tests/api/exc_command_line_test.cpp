@@ -1,6 +1,7 @@
 // The command lines: the grammar of one line, the key search in a block and
 // the normal form in which lines are written.
 #include "api/exc_command_line.h"
+#include "api/exc_text_buffer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,7 +2,9 @@
 // commands, the base kept in normal form, single updates with the lines
 // the resolution changed, and the coupled punch-hole and booklet kinds.
 #include "api/exc_engine.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
+#include "api/exc_text_buffer.h"
 #include "settings/item_access.h"
 #include "tests/api/api_fixture.h"
 

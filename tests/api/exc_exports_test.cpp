@@ -2,7 +2,9 @@
 // watermarks as blocks of command lines, and setting values formatted by
 // their description node.
 #include "api/exc_engine_values.h"
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
+#include "api/exc_text_buffer.h"
 #include "config/cfg_stamp_list.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"

@@ -2,6 +2,7 @@
 // may pass, the user code from the job-control component, and the buffer
 // exports that need no command engine (driver ini path, driver default
 // device mode in the ANSI layout, base and change texts).
+#include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "build_paths.h"
 #include "platform/kernel/memory.h"

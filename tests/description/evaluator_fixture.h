@@ -7,6 +7,7 @@
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
+#include "description/desc_vocabulary.h"
 #include "description/evaluator_stack.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"

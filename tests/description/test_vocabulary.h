@@ -2,6 +2,7 @@
 #pragma once
 
 #include "description/desc_compile.h"
+#include "description/desc_vocabulary.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,6 @@
 // Brush realization: hatch and pattern brushes as 32 x 32 device patterns.
 #include "graphics/gr_brush.h"
+#include "graphics/gr_state_records.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "tests/graphics/raster_fixture.h"

@@ -1,6 +1,7 @@
 // Font selection: the road a string's font decides and the font-select
 // records, written once per font and page.
 #include "graphics/gr_font_select.h"
+#include "graphics/gr_font_selection.h"
 #include "tests/graphics/stream_fixture.h"
 #include "tests/support/test_machine.h"
 

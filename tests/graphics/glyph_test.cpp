@@ -1,5 +1,6 @@
 // Glyph bitmaps: the run-length form read back by the job-stream reader,
 // and the per-page cache of downloaded glyphs.
+#include "graphics/gr_font_selection.h"
 #include "graphics/gr_glyph.h"
 #include "graphics/jobdecode/job_glyph.h"
 #include "tests/graphics/stream_fixture.h"

@@ -1,6 +1,7 @@
 // Image records from bitmaps: formats, palettes, masks, stretching and
 // reduction, the writers for short memory, and bitmaps that lie.
 #include "graphics/gr_image.h"
+#include "graphics/gr_state_records.h"
 #include "tests/graphics/raster_fixture.h"
 #include "tests/platform/gdi/gdi_test_support.h"
 

@@ -1,5 +1,6 @@
 // zelphost job decode FILE lists a job stream's packets and records, and
 // says where a damaged one goes wrong.
+#include "graphics/gr_state_records.h"
 #include "tests/graphics/stream_fixture.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"

@@ -1,5 +1,7 @@
 // The job stream reader: every writer's record read back from a page, and
 // malformed streams told where and why.
+#include "graphics/gr_font_selection.h"
+#include "graphics/gr_state_records.h"
 #include "tests/graphics/stream_fixture.h"
 
 namespace job_decode_test {

@@ -2,6 +2,7 @@
 // records with their subpaths, and what goes back to the engine.
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_path.h"
+#include "graphics/gr_state_records.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/gdi/gdi_host.h"
 #include "platform/kernel/errors.h"

@@ -1,6 +1,7 @@
 // The raster hooks: which records each raster operation writes, clip spans,
 // and the engine's road in image-print mode.
 #include "graphics/gr_raster_hooks.h"
+#include "graphics/gr_state_records.h"
 #include "tests/graphics/raster_fixture.h"
 #include "tests/platform/gdi/gdi_test_support.h"
 

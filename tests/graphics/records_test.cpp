@@ -1,6 +1,8 @@
 // Drawing records byte by byte: each writer's record as the device reads it,
 // and the image record's palette shift, grey conversion, row batches and
 // take-back.
+#include "graphics/gr_font_selection.h"
+#include "graphics/gr_state_records.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 // State records go out only when the device's state changes on the page,
 // and the ROP tables.
+#include "graphics/gr_state_records.h"
 #include "tests/graphics/stream_fixture.h"
 
 namespace state_records_test {

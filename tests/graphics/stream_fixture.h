@@ -6,6 +6,7 @@
 #include "graphics/gr_fault.h"
 #include "graphics/gr_pdev.h"
 #include "graphics/gr_records.h"
+#include "graphics/gr_state_records.h"
 #include "graphics/jobdecode/job_decode.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The record buffer and the raw output: where a reservation lands, when the
 // buffer is flushed, how the output sees the bytes, and what a failed write
 // leaves behind.
+#include "graphics/gr_state_records.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "tests/graphics/stream_fixture.h"

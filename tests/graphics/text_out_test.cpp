@@ -1,6 +1,7 @@
 // Text output through DrvTextOut with real fonts: device text as string
 // records, turned or scattered text as text boxes, outlines, downloaded
 // glyphs with the per-page cache, and the calls that write nothing.
+#include "graphics/gr_font_selection.h"
 #include "graphics/gr_glyph.h"
 #include "graphics/gr_path.h"
 #include "graphics/gr_text_out.h"

@@ -672,6 +672,11 @@ TEST(ItemTable, RecordsAreCheckedAndGivenTheirPlace) {
         {"5\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
          "items.tsv:5: id 5 leaves a gap after 3",
          {}},
+        // A record that leaves off its last columns is refused as it stands,
+        // not read as if the missing cells were empty.
+        {"4\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\n",
+         "items.tsv:5: expected 18 fields, found 16",
+         {}},
         {"4\td\t-\t2\t0\t1\tbit\t6\t1\t-\t-\t0\t-\t0\t0\tz\t-\t-\n",
          "items.tsv:5: shares the storage of 'z', which no record names",
          {}},

@@ -29,7 +29,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
 from texts import FOLDER_LANGUAGE, LANGUAGES, SHEET_PAGE, Texts, quoted  # noqa: E402
-from vocab import DataError, num, read_tsv  # noqa: E402
+from table_reader import DataError, read_table  # noqa: E402
+from vocab import num  # noqa: E402
 
 # Page size of the other pages in dialog units, and the margin kept free.
 PAGE_CX, PAGE_CY, MARGIN = 252, 218, 4
@@ -516,7 +517,7 @@ class Form:
 def measure_table(data):
     """Entry sizes of the owner-drawn lists in pixels, first row of an id."""
     sizes = {}
-    for r in read_tsv(Path(data) / "control_image_sizes.tsv", ["control", "width", "height"]):
+    for r in read_table(Path(data) / "control_image_sizes.tsv", ["control", "width", "height"]):
         sizes.setdefault(num(r, "control", "control_image_sizes.tsv", 0, 65535),
                          (num(r, "width", "control_image_sizes.tsv", -32768, 32767),
                           num(r, "height", "control_image_sizes.tsv", -32768, 32767)))

@@ -28,7 +28,8 @@ import sys
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
 import items as records  # noqa: E402
-from vocab import DataError, ident, num, read_tsv  # noqa: E402
+from table_reader import DataError, read_table  # noqa: E402
+from vocab import ident, num  # noqa: E402
 
 LANGUAGES = ("en", "jp")
 FOLDER_LANGUAGE = {"us": "en", "jp": "jp"}
@@ -81,35 +82,32 @@ def existing_strings(folder):
 class Texts:
     def __init__(self, data, texts, folder=None):
         data, texts = Path(data), Path(texts)
-        self.pages = _pairs(read_tsv(texts / "pages.tsv", ["page", "en", "jp"]), "page", "pages.tsv", 1, 65535)
-        self.captions = _pairs(read_tsv(texts / "captions.tsv", ["control", "en", "jp"]), "control",
+        self.pages = _pairs(read_table(texts / "pages.tsv", ["page", "en", "jp"]), "page", "pages.tsv", 1, 65535)
+        self.captions = _pairs(read_table(texts / "captions.tsv", ["control", "en", "jp"]), "control",
                                "captions.tsv", 0, 65535)
-        self.tooltips = _pairs(read_tsv(texts / "tooltips.tsv", ["control", "en", "jp"]), "control",
+        self.tooltips = _pairs(read_table(texts / "tooltips.tsv", ["control", "en", "jp"]), "control",
                                "tooltips.tsv", 1, 65535 - TOOLTIP_BASE)
-        self.reasons = _pairs(read_tsv(texts / "reasons.tsv", ["control", "en", "jp"]), "control",
+        self.reasons = _pairs(read_table(texts / "reasons.tsv", ["control", "en", "jp"]), "control",
                               "reasons.tsv", 1, TOOLTIP_BASE - REASON_BASE - 1)
         items = {}
-        try:
-            self.records = records.load_items(str(data / "items.tsv"))
-        except records.DataError as error:
-            raise DataError(str(error))
+        self.records = records.load_items(str(data / "items.tsv"))
         for record in self.records:
             for name in (record["name"], record["alias"]):
                 if name != "-":
                     items[name] = record["id"]
         self.maps = {}
         all_lists = {}  # item -> [(stored, option)] of every value list
-        for r in read_tsv(data / "item_value_maps.tsv", ["item", "list", "entries"]):
+        for r in read_table(data / "item_value_maps.tsv", ["item", "list", "entries"]):
             item = num(r, "item", "item_value_maps.tsv", 1, 65535)
             for entry in r["entries"].split():
                 stored, _, option = entry.partition("=")
                 self.maps.setdefault(item, {}).setdefault(int(stored), int(option))
                 all_lists.setdefault(item, []).append((int(stored), int(option)))
-        self.buttons = _pairs(read_tsv(texts / "buttons.tsv", ["string", "en", "jp"]), "string",
+        self.buttons = _pairs(read_table(texts / "buttons.tsv", ["string", "en", "jp"]), "string",
                               "buttons.tsv", 1, 65535)
         # {control: [string id, ...]} and {string id: (en, jp)}
         self.hook_captions, self.hook_strings = {}, {}
-        for r in read_tsv(texts / "hook_captions.tsv", ["control", "string", "en", "jp"]):
+        for r in read_table(texts / "hook_captions.tsv", ["control", "string", "en", "jp"]):
             control = num(r, "control", "hook_captions.tsv", 1, 65535)
             string = num(r, "string", "hook_captions.tsv", 1, 65535)
             pair = tuple(_text(r, lang, "hook_captions.tsv") for lang in LANGUAGES)
@@ -121,7 +119,7 @@ class Texts:
                 raise DataError(f"hook_captions.tsv:{r['_line']}: string {string} is given twice")
             self.hook_captions.setdefault(control, []).append(string)
         self.options = {}
-        for r in read_tsv(texts / "options.tsv", ["item", "stored", "en", "jp"]):
+        for r in read_table(texts / "options.tsv", ["item", "stored", "en", "jp"]):
             name = r["item"]
             if name not in items:
                 raise DataError(f"options.tsv:{r['_line']}: no setting is named {name}")
@@ -142,9 +140,9 @@ class Texts:
                 text = self.options.get(named.get(stored))
                 if text is not None and option in PICTURE_IDS:
                     self.picture_names.setdefault(option, text)
-        self.page_rows = read_tsv(data / "pages.tsv", ["page", "name", "flags", "help"])
+        self.page_rows = read_table(data / "pages.tsv", ["page", "name", "flags", "help"])
         self.controls = {}
-        for r in read_tsv(data / "controls.tsv", ["page", "control", "name", "kind"]):
+        for r in read_table(data / "controls.tsv", ["page", "control", "name", "kind"]):
             self.controls.setdefault(num(r, "page", "controls.tsv", 1, 65535), []).append(
                 (num(r, "control", "controls.tsv", 0, 65535), ident(r, "name", "controls.tsv"),
                  num(r, "kind", "controls.tsv", 0, 65535)))
@@ -173,11 +171,8 @@ class Texts:
                 if kind in CAPTION_KINDS and control not in self.captions and "_BORDER" not in name:
                     raise DataError(f"captions.tsv: control {control} ({name}) of page {page} has no caption")
         # Every bound option text of the sheets' lists.
-        try:
-            symbols = {name: number
-                       for number, name in records.load_symbol_names(str(data / "symbols.tsv")).items()}
-        except records.DataError as error:
-            raise DataError(str(error))
+        symbols = {name: number
+                   for number, name in records.load_symbol_names(str(data / "symbols.tsv")).items()}
         bindings = {symbol: record["id"] for record in self.records for symbol in record["controls"]}
         own = existing_strings(folder) if folder else set()
         # The option texts each list of a setting shows, by control id.
@@ -209,7 +204,7 @@ class Texts:
             raise DataError(f"reasons.tsv: strings {sorted(clash)[:5]} are also option or button texts")
         bound = {}
         reasons_bound = set()
-        for r in read_tsv(data / "control_extras.tsv", ["page", "control", "help", "tooltip", "reason", "buddy",
+        for r in read_table(data / "control_extras.tsv", ["page", "control", "help", "tooltip", "reason", "buddy",
                                                         "action", "flags", "lockmsg", "lockitem"]):
             tip = num(r, "tooltip", "control_extras.tsv", 0, 65535)
             control = num(r, "control", "control_extras.tsv", 0, 65535)

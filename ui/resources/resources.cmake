@@ -25,7 +25,7 @@ foreach(row ${ZELP_RESOURCE_MODULES})
       OUTPUT ${pages}
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py
               ${PROJECT_SOURCE_DIR}/settings/data ${CMAKE_CURRENT_SOURCE_DIR}/resources/${folder} ${pages}
-      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/page_templates.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py ${PROJECT_SOURCE_DIR}/settings/gen/table_reader.py
               ${PROJECT_SOURCE_DIR}/settings/gen/items.py ${PROJECT_SOURCE_DIR}/settings/data/items.tsv
               ${PROJECT_SOURCE_DIR}/settings/data/pages.tsv ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
               ${PROJECT_SOURCE_DIR}/settings/data/symbols.tsv

@@ -5,7 +5,7 @@ add_custom_command(
   OUTPUT ${ZELP_KIND_DATA_OUTPUT}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/uicommon/gen/kind_data.py
           ${PROJECT_SOURCE_DIR}/settings/data ${PROJECT_SOURCE_DIR}/ui/data ${ZELP_KIND_DATA_OUTPUT}
-  DEPENDS ${PROJECT_SOURCE_DIR}/uicommon/gen/kind_data.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py
+  DEPENDS ${PROJECT_SOURCE_DIR}/uicommon/gen/kind_data.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py ${PROJECT_SOURCE_DIR}/settings/gen/table_reader.py
           ${PROJECT_SOURCE_DIR}/ui/data/kind_steps.tsv ${PROJECT_SOURCE_DIR}/ui/data/kind_lists.tsv
           ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
           ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv

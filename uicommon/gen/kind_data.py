@@ -15,7 +15,8 @@ from pathlib import Path
 import sys
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
-from vocab import DataError, num, read_tsv  # noqa: E402
+from table_reader import DataError, read_table  # noqa: E402
+from vocab import num  # noqa: E402
 
 STEP_BUTTON = 21
 NUMERIC_EDIT = 63
@@ -26,11 +27,11 @@ KIND_DATA_STEPS = 5
 
 def read_controls(data):
     kinds = {}
-    for r in read_tsv(data / "controls.tsv", ["page", "control", "name", "kind"]):
+    for r in read_table(data / "controls.tsv", ["page", "control", "name", "kind"]):
         key = (num(r, "page", "controls.tsv", 1, 65535), num(r, "control", "controls.tsv", 0, 65535))
         kinds.setdefault(key, num(r, "kind", "controls.tsv", 0, 65535))
     reasons = {}
-    for r in read_tsv(data / "control_extras.tsv", ["page", "control", "help", "tooltip", "reason", "buddy",
+    for r in read_table(data / "control_extras.tsv", ["page", "control", "help", "tooltip", "reason", "buddy",
                                                     "action", "flags", "lockmsg", "lockitem"]):
         key = (num(r, "page", "control_extras.tsv", 1, 65535), num(r, "control", "control_extras.tsv", 0, 65535))
         reasons[key] = num(r, "reason", "control_extras.tsv", 0, 65535)
@@ -52,7 +53,7 @@ def generate(data, ui_data):
     kinds, reasons = read_controls(data)
     given = {}
     steps = {}
-    for r in read_tsv(ui_data / "kind_steps.tsv", ["page", "control", "target", "step"]):
+    for r in read_table(ui_data / "kind_steps.tsv", ["page", "control", "target", "step"]):
         key = control_of(r, "kind_steps.tsv", kinds, {STEP_BUTTON})
         target = num(r, "target", "kind_steps.tsv", 1, 65535)
         if kinds.get((key[0], target)) != NUMERIC_EDIT:
@@ -66,7 +67,7 @@ def generate(data, ui_data):
         rows.append((target, step))
         given.setdefault(key, ("kind_steps.tsv", r["_line"]))
     lists = {}
-    for r in read_tsv(ui_data / "kind_lists.tsv", ["page", "control", "greyed", "mark"]):
+    for r in read_table(ui_data / "kind_lists.tsv", ["page", "control", "greyed", "mark"]):
         key = control_of(r, "kind_lists.tsv", kinds, LIST_KINDS)
         if key in given:
             path, line = given[key]
