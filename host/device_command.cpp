@@ -17,7 +17,6 @@
 #include "settings/private_fields.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,9 +95,7 @@ int DeviceAttachRun(const HostArgs& args) {
 
 // Why a device query failed, as far as the host can tell.
 std::string QueryTrouble(const std::string& name) {
-    std::string library;
-    std::error_code ec;
-    if (!platform::MapPath(kBidiLibrary, library) || !std::filesystem::exists(library, ec))
+    if (GetFileAttributesW(kBidiLibrary) == INVALID_FILE_ATTRIBUTES)
         return "the machine has no bidirectional library (bdlib464.dll); add the printer with "
                "'printer add NAME --driver-dir DIR --bidi'";
     WCHAR keys[kSectionProbeChars] = {};

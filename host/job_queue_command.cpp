@@ -285,7 +285,8 @@ const HostVerb kJobListVerb = {
     "and bytes, when it was started, its state (spooling while it is being\n"
     "written, complete once its spool file is whole) and the document's name.\n"
     "Without NAME, the jobs of every printer of the machine; \"no jobs\" when\n"
-    "there are none.",
+    "there are none.  When the printers or their jobs cannot be read (the\n"
+    "disk full) the command says why and fails.",
     JobListRun};
 
 const HostVerb kJobCancelVerb = {
