@@ -2507,8 +2507,6 @@ constexpr KnownFault kKnownFaults[] = {
     {1042, 2713, "overlaps"},
     {1005, 2109, "overlaps"},
     {1010, 2241, "overlaps"},
-    // the image overlay's radio group opens with no button chosen
-    {4025, 3053, "a radio group"},
     // the dialogs of the greyed user quality and folding buttons, whose
     // features the samples do not describe: the user quality's thin lines,
     // image printing, the application's settings and TrueType fonts, and
@@ -2913,7 +2911,6 @@ constexpr DialogButton kDialogButtons[] = {
     {1010, 0, 2157, 1016},    // Printer Actions...
     {1010, 0, 2112, 1025},    // About...
     {1010, 0, 2158, 1017},    // Custom Sizes...
-    {4023, 0, 3045, 4025},    // Image Overlay...
     {1005, 0, 2113, 4002},    // Save/Restore...: the settings files
     // the custom paper size picked with the End key asks for its size
     {1002, 0, 0, 1041, kPaperSizeList, 0, VK_END},
