@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "install/inst_device_query.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
