@@ -18,6 +18,7 @@
 #include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
+#include "install/inst_scenario_save.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -60,27 +61,8 @@ std::vector<std::u16string> SectionLines(const std::u16string& section, const WC
     return lines;
 }
 
-// Two spellings of one machine path ("C:/a/../b.zst" and "c:\\b.zst").
 bool SameFile(const std::u16string& a, const std::u16string& b) {
-    WCHAR fullA[MAX_PATH + 1] = {};
-    WCHAR fullB[MAX_PATH + 1] = {};
-    return !a.empty() && GetFullPathNameW(a.c_str(), MAX_PATH, fullA, nullptr) != 0 &&
-           GetFullPathNameW(b.c_str(), MAX_PATH, fullB, nullptr) != 0 &&
-           platform::EqualNoCase(fullA, fullB);
-}
-
-// Removes what an export that failed wrote: the scenario's folder with its
-// files, and the list file beside the chosen file when it names them.
-void RemoveScenario(const std::u16string& chosen, const WCHAR* main, SettingContext* ctx) {
-    InstDeleteScenarioFolder(main, ctx);
-    WCHAR list[MAX_PATH + 1] = {};
-    WCHAR named[MAX_PATH + 1] = {};
-    if (InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) && CfgFileExists(list)) {
-        CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", named, MAX_PATH, list);
-        if (SameFile(named, main)) {
-            CfgDeleteFile(list);
-        }
-    }
+    return InstIsSameFile(a.c_str(), b.c_str()) != FALSE;
 }
 
 bool FilePath(const std::string& operand, std::u16string* path, int* exitCode) {
@@ -105,142 +87,92 @@ int ExportRun(const HostArgs& args) {
         if (const std::string fault = FileNameEndFault(chosen); !fault.empty()) {
             return Fail("cannot export to \"" + U(chosen) + "\": " + fault + "; nothing written");
         }
-        // The scenario's files name one another in ini text of the code page.
-        if (const std::string lost =
-                CodePageLoss(chosen, "a scenario's files name one another in that code page");
-            !lost.empty()) {
-            return Fail("cannot export to \"" + U(chosen) + "\": " + lost + "; nothing written");
-        }
-        // The list file is named after the file without its extension: a
-        // scenario saved with another file of that name keeps it, and a
-        // file that is no scenario's list is not written over.
-        WCHAR list[MAX_PATH + 1] = {};
-        WCHAR listedMain[MAX_PATH + 1] = {};
-        WCHAR savedWith[MAX_PATH + 1] = {};
-        const bool hasList = InstMakeScenarioListPath(list, chosen.c_str(), MAX_PATH) != FALSE;
-        const bool listed = InstFindListedScenario(chosen.c_str(), listedMain, savedWith, ctx);
+        InstScenarioSave save;
+        const BOOL chosenSaved =
+            InstSaveScenario(h, chosen.c_str(), &save, ctx, [&](InstScenarioStep step) {
+                switch (step) {
+                case InstScenarioStep::kFolder:
+                    Progress("making the scenario's folder");
+                    break;
+                case InstScenarioStep::kMainFile:
+                    Progress("saving the scenario's main file");
+                    break;
+                case InstScenarioStep::kCopies:
+                    Progress("copying the presets, qualities, custom sizes and stamps");
+                    break;
+                case InstScenarioStep::kChosenFile:
+                    Progress("saving " + args.operands[1]);
+                    break;
+                }
+            });
         const std::string cannot = "cannot export to " + U(chosen) + ": ";
-        if (hasList && SameFile(list, chosen)) {
+        switch (save.refusal) {
+        case InstScenarioRefusal::kNone:
+            break;
+        case InstScenarioRefusal::kListIsChosen:
             return Fail(cannot + "a scenario's list file takes the file's name with the "
                                  "extension lst: choose another extension; nothing written");
-        }
-        if (listed && savedWith[0] != 0 && !SameFile(savedWith, chosen) &&
-            CfgFileExists(savedWith)) {
-            return Fail(cannot + "its list file " + U(list) + " names the scenario saved with " +
-                        U(savedWith) +
+        case InstScenarioRefusal::kListOfAnother:
+            return Fail(cannot + "its list file " + U(save.list) +
+                        " names the scenario saved with " + U(save.savedWith) +
                         ", and a list file is named after its file without the extension: "
                         "delete that scenario or choose another name; nothing written");
-        }
-        if (hasList && !listed && CfgFileExists(list) &&
-            CfgReadIniInt(kInstScenarioSection, u"KAVOLZELPDriverFileList", 0, list) != 1) {
-            return Fail(cannot + "its list file would replace " + U(list) +
+        case InstScenarioRefusal::kCodePage:
+            // The scenario's files name one another in ini text of the code page.
+            return Fail(
+                "cannot export to \"" + U(chosen) + "\": " +
+                CodePageLoss(chosen, "a scenario's files name one another in that code page") +
+                "; nothing written");
+        case InstScenarioRefusal::kNotAList:
+            return Fail(cannot + "its list file would replace " + U(save.list) +
                         ", which is no scenario's list; nothing written");
         }
-        // The work folder's text export is written with the file; a refused
-        // save puts it back as it was (kept meanwhile beside it).
-        WCHAR exportFile[MAX_PATH] = {};
-        CfgMakeWorkFolderPath(exportFile, MAX_PATH, kCfgSettingsExportFile, ctx);
-        const std::u16string exportKept = std::u16string(exportFile) + u".was";
-        WCHAR scenarios[MAX_PATH] = {};
-        CfgMakeWorkFolderPath(scenarios, MAX_PATH, u"zelp", ctx);
-        const bool scenariosWere = GetFileAttributesW(scenarios) != INVALID_FILE_ATTRIBUTES;
-        const bool exportHeld = CfgFileExists(exportFile);
-        SetLastError(ERROR_SUCCESS);
-        const bool exportWas = exportHeld && CfgCopyFile(exportFile, exportKept.c_str(), FALSE);
-        if (exportHeld && !exportWas) {
-            // No room for the copy that would put it back: nothing is begun.
-            const DWORD error = GetLastError();
-            CfgDeleteFile(exportKept.c_str());
-            return Fail("cannot export to " + args.operands[1] + ": " + U(exportFile) +
-                        " cannot be kept aside while it is rewritten: " + ErrorText(error) +
-                        "; nothing written");
+        if (!save.begun) {
+            // No room for the copies that would put the replaced files back.
+            return Fail("cannot export to " + args.operands[1] +
+                        ": the files it replaces cannot be kept aside while they are rewritten: " +
+                        ErrorText(save.error) + "; nothing written");
         }
-        WCHAR main[MAX_PATH + 1] = {};
-        Progress("making the scenario's folder");
-        const BOOL folders = InstMakeScenarioPath(chosen.c_str(), main, ctx);
-        const DWORD folderError = folders ? ERROR_SUCCESS : GetLastError();
-        if (folders)
-            Progress("saving the scenario's main file");
-        // The chosen file gets its scenario header, its settings and its
-        // text section in one replacement.
-        platform::ProfileBeginDeferredWrites();
-        const BOOL saved = folders && CfgSaveSettingsFile(h, main, kCfgSfSaveToLanguage, ctx);
-        if (saved)
-            Progress("copying the presets, qualities, custom sizes and stamps");
-        const BOOL exported = saved && InstExportScenario(chosen.c_str(), main, ctx);
-        Progress("saving " + args.operands[1]);
-        BOOL chosenSaved = CfgSaveSettingsFile(h, chosen.c_str(), 0, ctx);
-        if (chosenSaved) {
-            CfgSaveSettingsTextFile(h, chosen.c_str(), 0, ctx);
-        }
-        // The files are written at the end of the deferred scope: a refusal
-        // or a full disk shows only there, and then no part of the scenario
-        // stays behind.
-        const DWORD flushError =
-            platform::ProfileEndDeferredWrites() ? ERROR_SUCCESS : GetLastError();
-        const bool whole = folders && exported && flushError == ERROR_SUCCESS;
-        chosenSaved = chosenSaved && flushError == ERROR_SUCCESS;
-        if (!chosenSaved && exportWas) {
-            MoveFileExW(exportKept.c_str(), exportFile, MOVEFILE_REPLACE_EXISTING);
-        } else if (!chosenSaved) {
-            CfgDeleteFile(exportFile);
-        }
-        if (exportWas) {
-            CfgDeleteFile(exportKept.c_str());
-        }
-        bool removed = false;
-        if (folders && !whole) {
-            RemoveScenario(chosen, main, ctx);
-            std::u16string folder = main;
-            folder.erase(folder.rfind(u'\\'));
-            removed = GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
-            if (!scenariosWere) {
-                RemoveDirectoryW(scenarios); // the folder of scenarios this one made
-            }
-        }
-        if (!folders) {
+        if (!save.folders) {
             std::printf("no scenario: its folders could not be created in the work folder%s\n",
-                        folderError != ERROR_SUCCESS ? (": " + ErrorText(folderError)).c_str()
-                                                     : "");
-        } else if (!whole) {
+                        save.error != ERROR_SUCCESS ? (": " + ErrorText(save.error)).c_str() : "");
+        } else if (!save.whole) {
             const std::string why =
-                !saved      ? "its main file could not be saved"
-                : !exported ? "a preset, quality, custom-size or stamp entry could not be copied"
-                            : "its files could not be written: " + ErrorText(flushError);
+                !save.mainSaved ? "its main file could not be saved"
+                : !save.exported
+                    ? "a preset, quality, custom-size or stamp entry could not be copied"
+                    : "its files could not be written: " + ErrorText(save.error);
             std::printf("no scenario: %s; its folder %s\n", why.c_str(),
-                        removed ? "was removed" : "could not be removed");
+                        save.removed ? "was removed" : "could not be removed");
         } else {
-            std::printf("scenario main file %s\n", U(main).c_str());
+            std::printf("scenario main file %s\n", U(save.main).c_str());
             const WCHAR* language = StgGetLanguageSectionName(ctx);
             const struct {
                 const char16_t* key;
                 const char* what;
             } counts[] = {{u"NumDeficonfiles", "preset"}, {u"NumDefqualityfiles", "quality"}};
             for (const auto& c : counts) {
-                const UINT n = CfgReadIniInt(language, c.key, 0, main);
+                const UINT n = CfgReadIniInt(language, c.key, 0, save.main);
                 std::printf("  %u %s file%s\n", n, c.what, n == 1 ? "" : "s");
             }
-            if (list[0] != 0) {
-                std::printf("list file %s\n", U(list).c_str());
+            if (save.list[0] != 0) {
+                std::printf("list file %s\n", U(save.list).c_str());
             }
-            // The scenario the list named before is this one's now: its
-            // folder would be left with nothing naming it.
-            if (listed && !SameFile(listedMain, main)) {
-                std::u16string folder = listedMain;
+            if (save.replaced) {
+                std::u16string folder = save.listed;
                 folder.erase(folder.rfind(u'\\'));
-                InstDeleteScenarioFolder(listedMain, ctx);
-                const bool gone = GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
                 std::printf("replaced the scenario saved before with %s: its folder %s %s\n",
-                            savedWith[0] != 0 ? U(savedWith).c_str() : "this name",
-                            U(folder).c_str(), gone ? "deleted" : "could not be deleted");
+                            save.savedWith[0] != 0 ? U(save.savedWith).c_str() : "this name",
+                            U(folder).c_str(),
+                            save.replacedGone ? "deleted" : "could not be deleted");
             }
         }
         if (!chosenSaved) {
             return Fail("cannot save \"" + U(chosen) + "\"" +
-                        (flushError != ERROR_SUCCESS ? ": " + ErrorText(flushError) : ""));
+                        (save.error != ERROR_SUCCESS ? ": " + ErrorText(save.error) : ""));
         }
         std::printf("saved to %s\n", U(chosen).c_str());
-        return whole ? kExitOk : kExitFailure;
+        return save.whole ? kExitOk : kExitFailure;
     });
 }
 
@@ -251,6 +183,8 @@ int DeleteRun(const HostArgs& args) {
         return exitCode;
     }
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+        // A save that ended mid-way is finished or undone first.
+        InstFinishScenarioSaves(ctx);
         // Only a file saved with one of this printer's own scenarios is
         // deleted: its list file beside it names the scenario's main file,
         // and that main file names it back.
@@ -386,7 +320,9 @@ const HostVerb kScenarioExportVerb = {
     "page cannot hold.  A scenario the list file named before (one saved\n"
     "with FILE) is replaced: its folder is deleted, and the answer says so.\n"
     "Two scenarios of one name saved in one second get folders of their\n"
-    "own (the second is dated a second later).",
+    "own (the second is dated a second later).  An export cut short (the\n"
+    "process killed) is finished or undone by the next export, delete or\n"
+    "opening of the settings-file dialog.",
     ExportRun};
 
 const HostVerb kScenarioDeleteVerb = {

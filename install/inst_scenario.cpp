@@ -255,6 +255,11 @@ BOOL InstMakeScenarioListPath(WCHAR* output, const WCHAR* chosen, DWORD capacity
 }
 
 BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx) {
+    return InstMakeScenarioPathAfter(chosen, mainPath, ctx, {});
+}
+
+BOOL InstMakeScenarioPathAfter(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx,
+                               const std::function<BOOL(const WCHAR* main)>& beforeFolder) {
     if (mainPath != nullptr) {
         mainPath[0] = 0;
     }
@@ -280,6 +285,9 @@ BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* 
     if (name.size() > room) {
         name.resize(room);
     }
+    // A folder name keeps no blank or point at its end: the main path names
+    // the folder as it is made.
+    name.erase(name.find_last_not_of(u" .") + 1);
     CfgCreateWorkFolderForContext(ctx);
     const std::u16string scenarios = std::u16string(folder) + u"\\zelp";
     if (!MakeFolder(scenarios)) {
@@ -303,11 +311,17 @@ BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* 
         if (main.size() >= MAX_PATH) {
             return FALSE;
         }
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            continue; // another scenario's
+        }
+        if (beforeFolder && !beforeFolder(main.c_str())) {
+            return FALSE;
+        }
         if (CreateDirectoryW(path.c_str(), nullptr)) {
             lstrcpyW(mainPath, main.c_str());
             return TRUE;
         }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (GetLastError() != ERROR_ALREADY_EXISTS || beforeFolder) {
             return FALSE;
         }
     }
@@ -509,22 +523,26 @@ bool WriteListFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
 
 } // namespace
 
-BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {
+namespace {
+
+// The state of an export of the main file's scenario; false when the
+// arguments or the printer's lists cannot be read.
+bool StartExport(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx, ExportState& s,
+                 std::unique_ptr<WCHAR[]>& buffer) {
     if (IsEmpty(chosen) || IsEmpty(mainPath) || ctx == nullptr || ctx->work == nullptr ||
         ctx->settings == nullptr) {
-        return FALSE;
+        return false;
     }
     const std::u16string main = mainPath;
     const std::size_t fileAt = main.rfind(u'\\');
     // The main file is "Z<code>1.zsb": the stems are "Z<code>" and "Z<next>".
     if (fileAt == std::u16string::npos || main.size() - fileAt - 1 != 12) {
-        return FALSE;
+        return false;
     }
-    std::unique_ptr<WCHAR[]> buffer(new (std::nothrow) WCHAR[kSectionChars + 2]());
+    buffer.reset(new (std::nothrow) WCHAR[kSectionChars + 2]());
     if (!buffer) {
-        return FALSE;
+        return false;
     }
-    ExportState s{};
     s.ctx = ctx;
     s.buffer = buffer.get();
     s.driverIni = CfgGetDriverIniPath(ctx);
@@ -536,25 +554,52 @@ BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingConte
     InstIncrementBase36Name(s.qualityStem.data() + 1);
     s.presets = CfgGetPresetCount(ctx);
     s.qualities = CfgGetQualityCount(ctx);
-    if (s.driverIni.empty() || s.printer.empty() || s.language.empty() || s.presets < 0 ||
-        s.qualities < 0) {
+    return !s.driverIni.empty() && !s.printer.empty() && !s.language.empty() && s.presets >= 0 &&
+           s.qualities >= 0;
+}
+
+bool WriteScenarioFiles(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
+    bool ok = InstWriteScenarioHeader(chosen, s.ctx) && WriteMainFile(s, chosen, mainPath) &&
+              WritePresetFiles(s);
+    FmScenarioEvent event{mainPath};
+    if (ok && StgHasAnyLock(s.ctx)) {
+        FmRaiseModuleEvent(s.ctx, kFmEventScenarioPresets, &event);
+    }
+    ok = ok && WriteQualityFiles(s);
+    if (ok && StgHasAnyLock(s.ctx)) {
+        FmRaiseModuleEvent(s.ctx, kFmEventScenarioQualities, &event);
+    }
+    return ok;
+}
+
+enum class ExportPart { kFiles, kList, kAll };
+
+BOOL Export(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx, ExportPart part) {
+    ExportState s{};
+    std::unique_ptr<WCHAR[]> buffer;
+    if (!StartExport(chosen, mainPath, ctx, s, buffer)) {
         return FALSE;
     }
     // Each file of the scenario is written whole, once, when its keys are
     // all known.
     zelp::platform::ProfileBeginDeferredWrites();
-    bool ok = InstWriteScenarioHeader(chosen, ctx) && WriteMainFile(s, chosen, mainPath) &&
-              WritePresetFiles(s);
-    FmScenarioEvent event{mainPath};
-    if (ok && StgHasAnyLock(ctx)) {
-        FmRaiseModuleEvent(ctx, kFmEventScenarioPresets, &event);
-    }
-    ok = ok && WriteQualityFiles(s);
-    if (ok && StgHasAnyLock(ctx)) {
-        FmRaiseModuleEvent(ctx, kFmEventScenarioQualities, &event);
-    }
-    ok = ok && WriteListFile(s, chosen, mainPath);
+    bool ok = part == ExportPart::kList || WriteScenarioFiles(s, chosen, mainPath);
+    ok = ok && (part == ExportPart::kFiles || WriteListFile(s, chosen, mainPath));
     return zelp::platform::ProfileEndDeferredWrites() && ok ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {
+    return Export(chosen, mainPath, ctx, ExportPart::kAll);
+}
+
+BOOL InstExportScenarioFiles(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {
+    return Export(chosen, mainPath, ctx, ExportPart::kFiles);
+}
+
+BOOL InstWriteScenarioList(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {
+    return Export(chosen, mainPath, ctx, ExportPart::kList);
 }
 
 // --- Delete -------------------------------------------------------------------------

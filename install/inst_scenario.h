@@ -9,6 +9,8 @@
 #include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
+#include <functional>
+
 inline constexpr const WCHAR* kInstScenarioSection = u"ScenarioInstallData";
 
 // Module events raised after the preset and the quality files were written
@@ -40,6 +42,10 @@ BOOL InstMakeScenarioListPath(WCHAR* output, const WCHAR* chosen, DWORD capacity
 // new: when one of the name and the second exists (another export in the
 // same second), the next second that has none names it and its code.
 BOOL InstMakeScenarioPath(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx);
+// The same, calling beforeFolder with the main path of a free folder before
+// that folder is created; its FALSE creates nothing and answers 0.
+BOOL InstMakeScenarioPathAfter(const WCHAR* chosen, WCHAR* mainPath, SettingContext* ctx,
+                               const std::function<BOOL(const WCHAR* main)>& beforeFolder);
 // 1 when the path names a file "Z<code>1.zsb" in a folder
 // "<printer work folder>\zelp\<14 digits><name>" of the context's printer.
 // requireMain: the file must also exist.
@@ -53,6 +59,11 @@ BOOL InstWriteScenarioHeader(const WCHAR* path, SettingContext* ctx);
 // (already saved with the settings), the preset and quality files and the
 // list file; 1 on success.
 BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx);
+// The same without the list file, and its list file alone: a save that
+// writes the list last lets the list's naming of the folder say that the
+// rest is whole.
+BOOL InstExportScenarioFiles(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx);
+BOOL InstWriteScenarioList(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx);
 // Deletes every file of the main path's folder and the folder, only when
 // the path lies in a scenario folder of the printer; non-zero when the
 // folder was removed.

@@ -1,6 +1,7 @@
 // The rows of a page close over the controls it hides (see ui_frame_rows.h).
 #include "ui/ui_frame_rows.h"
 
+#include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "platform/user/window.h"
 #include "settings/page_ids.h"
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +43,10 @@ constexpr LONG kColumnSlack = 4;
 constexpr LONG kTouch = 1;
 // No place yet (above every row of a page).
 constexpr LONG kNone = INT_MIN;
+// The gap between two units of a column that rise into another, and the
+// indent of a row that stays with the row above it, in dialog units.
+constexpr LONG kUnitGap = 4;
+constexpr LONG kColumnIndent = 6;
 
 std::uintptr_t Prop(HWND window, const char16_t* name) {
     return reinterpret_cast<std::uintptr_t>(GetPropW(window, name));
@@ -96,6 +102,37 @@ struct Mark {
 struct Band {
     LONG from, to;
 };
+
+// Pixels a text of several lines that is only read (a settings summary)
+// changes its height of the template by so that it shows whole lines, with
+// a row of pixels free under the last one (its ink clear of the box's lower
+// edge): to the nearest such height.
+LONG WholeLinesChange(HWND window, LONG height) {
+    char16_t cls[16] = {};
+    GetClassNameW(window, cls, 15);
+    const auto style = GetWindowLongPtrW(window, GWL_STYLE);
+    if (std::u16string(cls) != u"Edit" || (style & ES_MULTILINE) == 0 ||
+        (style & ES_READONLY) == 0) {
+        return 0;
+    }
+    RECT text{};
+    RECT now{};
+    SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    GetWindowRect(window, &now);
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    const LONG row = metrics.tmHeight;
+    const LONG inside = height - ((now.bottom - now.top) - (text.bottom - text.top));
+    if (row <= 0 || inside <= row) {
+        return 0;
+    }
+    const LONG lines = (inside - kTouch + row / 2) / row;
+    return lines * row + kTouch - inside;
+}
 
 bool IsPushButton(const ControlRecord& c) {
     return c.kind == KindId(ControlKind::OwnerButton) ||
@@ -175,6 +212,190 @@ void MoveEntry(PageRecord* page, const Entry& e) {
     }
 }
 
+// A run of rows of a column that moves as one: a frame with its rows, or
+// rows outside frames that belong together.
+struct Unit {
+    LONG top, bottom; // where it stands now
+    std::vector<Entry*> entries;
+};
+
+LONG NowTop(const Entry& e) {
+    return e.place.top - e.topShift;
+}
+
+LONG NowBottom(const Entry& e) {
+    return e.place.bottom - e.bottomShift;
+}
+
+// The text a control's window shows.
+std::u16string TextOf(HWND window) {
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    GetWindowTextW(window, text.data(), static_cast<INT>(text.size()));
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// How a row of texts alone holds to its neighbours: a label ("Stored
+// sizes:") heads the row under it, a range or a hint in brackets ("(0.00 to
+// 1.97 in)") tells of the row above it.
+enum class Holds { Nothing, Next, Previous };
+
+Holds RowHolds(const std::vector<Entry*>& row) {
+    bool labels = true;
+    bool notes = true;
+    for (const Entry* e : row) {
+        if (!e->shown) {
+            continue;
+        }
+        if (e->control->kind != KindId(ControlKind::ValueText)) {
+            return Holds::Nothing;
+        }
+        const std::u16string text = TextOf(e->control->hwnd);
+        labels = labels && !text.empty() && (text.back() == u':' || text.back() == u'\uFF1A');
+        notes = notes && !text.empty() && (text.front() == u'(' || text.front() == u'\uFF08');
+    }
+    return labels ? Holds::Next : notes ? Holds::Previous : Holds::Nothing;
+}
+
+// The units of a column, top to bottom, from its entries as they stand now.
+// A row indented past the column's left edge, or a radio button under
+// another, stays with the row above it.
+std::vector<Unit> UnitsOf(std::vector<Entry*> column, LONG columnLeft, LONG indent) {
+    std::sort(column.begin(), column.end(),
+              [](const Entry* a, const Entry* b) { return NowTop(*a) < NowTop(*b); });
+    std::vector<Unit> rows;
+    for (Entry* e : column) {
+        if (!e->shown) {
+            continue;
+        }
+        if (!rows.empty() && NowTop(*e) < rows.back().bottom - kTouch) {
+            rows.back().bottom = std::max(rows.back().bottom, NowBottom(*e));
+            rows.back().entries.push_back(e);
+        } else {
+            rows.push_back({NowTop(*e), NowBottom(*e), {e}});
+        }
+    }
+    std::vector<Unit> units;
+    bool joinNext = false;
+    for (Unit& row : rows) {
+        const Holds holds = RowHolds(row.entries);
+        bool indented = true;
+        bool radio = true;
+        for (const Entry* e : row.entries) {
+            indented = indented && e->place.left - e->leftShift >= columnLeft + indent;
+            radio = radio && e->control->kind == KindId(ControlKind::RadioButton);
+        }
+        bool afterRadio = false;
+        if (!units.empty()) {
+            afterRadio = std::all_of(
+                units.back().entries.begin(), units.back().entries.end(), [](const Entry* e) {
+                    return e->control->kind == KindId(ControlKind::RadioButton);
+                });
+        }
+        if (!units.empty() &&
+            (joinNext || indented || holds == Holds::Previous || (radio && afterRadio))) {
+            units.back().bottom = std::max(units.back().bottom, row.bottom);
+            units.back().entries.insert(units.back().entries.end(), row.entries.begin(),
+                                        row.entries.end());
+        } else {
+            units.push_back(std::move(row));
+        }
+        joinNext = holds == Holds::Next;
+    }
+    // what shows nothing goes with the unit it stands in (or under)
+    for (Entry* e : column) {
+        if (e->shown || units.empty()) {
+            continue;
+        }
+        Unit* at = &units.front();
+        for (Unit& u : units) {
+            if (u.top <= NowTop(*e) + kTouch) {
+                at = &u;
+            }
+        }
+        at->entries.push_back(e);
+    }
+    return units;
+}
+
+void Shift(Unit& unit, LONG down, LONG left) {
+    for (Entry* e : unit.entries) {
+        e->topShift -= down;
+        e->bottomShift -= down;
+        e->leftShift += left;
+    }
+    unit.top += down;
+    unit.bottom += down;
+}
+
+// In a dialog whose hidden controls closed rows, the units at the top of a
+// column rise to the foot of the column before it, one after the other,
+// while they fit above the foot of the tallest column (the dialog grows no
+// taller), and what stays in their column rises after them: no column is
+// left short above an empty space while a part of the next one would fit
+// in it.  The columns keep their reading order, top to bottom and left to
+// right.  A control wider than its column keeps the form as it is.
+void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page) {
+    bool closed = false;
+    for (const Entry& e : entries) {
+        if (e.bar) {
+            continue;
+        }
+        if (e.column < 0 && e.shown) {
+            return;
+        }
+        closed = closed || e.topShift != 0 || e.bottomShift != 0;
+    }
+    if (!closed || columns < 2) {
+        return;
+    }
+    RECT units{kUnitGap, 0, kColumnIndent, 0};
+    MapDialogRect(page, &units);
+    std::vector<std::vector<Unit>> form(static_cast<std::size_t>(columns));
+    LONG tallest = 0;
+    for (int k = 0; k < columns; ++k) {
+        std::vector<Entry*> column;
+        for (Entry& e : entries) {
+            if (!e.bar && e.column == k) {
+                column.push_back(&e);
+            }
+        }
+        form[static_cast<std::size_t>(k)] = UnitsOf(column, left + k * pitch, units.right);
+        for (const Unit& u : form[static_cast<std::size_t>(k)]) {
+            tallest = std::max(tallest, u.bottom);
+        }
+    }
+    for (int k = 0; k + 1 < columns; ++k) {
+        std::vector<Unit>& into = form[static_cast<std::size_t>(k)];
+        if (into.empty()) {
+            continue; // (the columns after it move left into its place)
+        }
+        for (int j = k + 1; j < columns; ++j) {
+            std::vector<Unit>& from = form[static_cast<std::size_t>(j)];
+            while (!from.empty()) {
+                Unit& first = from.front();
+                const LONG top = into.back().bottom + units.left;
+                if (top + (first.bottom - first.top) > tallest + kTouch) {
+                    break;
+                }
+                const LONG rise = from.size() > 1 ? from[1].top - first.top : 0;
+                Shift(first, top - first.top, (j - k) * pitch);
+                for (Entry* e : first.entries) {
+                    e->column = k;
+                }
+                into.push_back(std::move(first));
+                from.erase(from.begin());
+                for (Unit& u : from) {
+                    Shift(u, -rise, 0);
+                }
+            }
+            if (!from.empty()) {
+                break;
+            }
+        }
+    }
+}
+
 bool InSheet(HWND page) {
     if ((GetWindowLongPtrW(page, GWL_STYLE) & WS_CHILD) == 0) {
         return false;
@@ -206,10 +427,11 @@ void UiCloseHiddenRows(PageRecord* page) {
         if (c.hwnd == nullptr || GetAncestor(c.hwnd, GA_PARENT) != page->hwnd) {
             continue;
         }
-        const RECT r = TemplatePlace(page->hwnd, c.hwnd);
+        RECT r = TemplatePlace(page->hwnd, c.hwnd);
         if (r.right - r.left <= kTouch || r.bottom - r.top <= kTouch) {
             continue; // a text the page keeps out of sight
         }
+        r.bottom += WholeLinesChange(c.hwnd, r.bottom - r.top);
         // (a text that shows nothing takes no row; a tray label paints its own)
         const bool blank = c.kind == KindId(ControlKind::ValueText) &&
                            UiTrayLabelTray(c.controlId) < 0 && GetWindowTextLengthW(c.hwnd) == 0;
@@ -309,6 +531,11 @@ void UiCloseHiddenRows(PageRecord* page) {
             }
         }
     }
+    const bool own =
+        !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
+    if (own) {
+        FillShortColumns(entries, columns, left, pitch, page->hwnd);
+    }
     // a column with nothing in sight: the columns after it move left into
     // its place
     std::vector<bool> empty(static_cast<std::size_t>(columns), true);
@@ -360,8 +587,6 @@ void UiCloseHiddenRows(PageRecord* page) {
             }
         }
     }
-    const bool own =
-        !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
     // a dialog of its own: as wide as its columns in sight, where its row of
     // buttons would leave more than half a column empty beside them (the
     // buttons then take rows of their own, as many as fit the columns)
@@ -416,6 +641,16 @@ void UiCloseHiddenRows(PageRecord* page) {
             }
             lift -= y - top;
             narrow = std::max<LONG>(0, barRight - rightmost);
+        } else if (columnsRight > 0) {
+            // a column that rose into the others leaves no strip behind
+            LONG formRight = 0;
+            for (const Entry& e : entries) {
+                formRight = std::max(formRight, e.place.right);
+            }
+            const LONG used = std::max(columnsRight, barRight);
+            if (formRight - used > pitch / 2) {
+                narrow = formRight - used;
+            }
         }
     }
     for (const Entry& e : entries) {

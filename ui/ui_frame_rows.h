@@ -19,6 +19,11 @@
 // it no longer needs, and where its buttons would leave more than half a
 // column empty beside the columns in sight, they take rows as wide as the
 // columns (the buttons it closes with on one row) and the dialog narrows.
+// In a dialog of its own whose rows closed, the frames and rows at the top
+// of a column rise to the foot of the column before it while they fit above
+// the foot of the tallest column, and a column they leave empty gives up
+// its place (the dialog narrows).  A text of several lines that is only
+// read shows whole lines.
 // Places are taken from where the template put each control, whatever moves
 // came before, so a control shown again takes its place back.
 void UiCloseHiddenRows(PageRecord* page);

@@ -5,6 +5,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "install/inst_scenario.h"
+#include "install/inst_scenario_save.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/file.h"
 #include "platform/resources/module_resource.h"
@@ -25,6 +26,7 @@
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
+#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -38,25 +40,43 @@ std::span<PageRecord> Pages(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
 
-// Save: the scenario (folder, main file and its export; no folder is left
-// behind when any of it fails), then the chosen file and its text file.
+constexpr WORD kMessageScenarioListIsChosen = 10094;
+constexpr WORD kMessageScenarioListOfAnother = 10095;
+constexpr WORD kMessageScenarioNotAList = 10096;
+constexpr WORD kMessageScenarioCodePage = 10097;
+
+// Save: the chosen file and its scenario, saved whole; a file whose list
+// file would be another's is refused with the reason, nothing written.
 INT SaveChosenFile(SettingContext* ctx, const PageRecord* page, const WCHAR* chosen, HWND owner) {
-    WCHAR main[MAX_PATH + 1] = {};
-    bool exported = false;
-    if (InstMakeScenarioPath(chosen, main, ctx)) {
-        exported = CfgSaveSettingsFile(ctx->printer, main, kCfgSfSaveToLanguage, ctx) &&
-                   InstExportScenario(chosen, main, ctx);
+    InstScenarioSave save;
+    const BOOL saved = InstSaveScenario(ctx->printer, chosen, &save, ctx);
+    switch (save.refusal) {
+    case InstScenarioRefusal::kNone:
+        break;
+    case InstScenarioRefusal::kListIsChosen:
+        UiShowWarningWithText(ctx, owner, kMessageScenarioListIsChosen, chosen);
+        return 0;
+    case InstScenarioRefusal::kCodePage:
+        UiShowWarningWithText(ctx, owner, kMessageScenarioCodePage, chosen);
+        return 0;
+    case InstScenarioRefusal::kListOfAnother: {
+        const WCHAR* texts[] = {chosen, save.list, save.savedWith};
+        UiShowWarningWithTexts(ctx, owner, kMessageScenarioListOfAnother, texts,
+                               static_cast<WORD>(std::size(texts)));
+        return 0;
     }
-    if (!exported) {
-        InstDeleteScenarioFolder(main, ctx);
+    case InstScenarioRefusal::kNotAList: {
+        const WCHAR* texts[] = {chosen, save.list};
+        UiShowWarningWithTexts(ctx, owner, kMessageScenarioNotAList, texts,
+                               static_cast<WORD>(std::size(texts)));
+        return 0;
     }
-    const BOOL saved = CfgSaveSettingsFile(ctx->printer, chosen, 0, ctx);
+    }
     UiClearItemChanges(ctx);
-    if (saved) {
-        CfgSaveSettingsTextFile(ctx->printer, chosen, 0, ctx);
-        UiClearItemChanges(ctx);
-    } else if (page->pageId == kSavePage) {
-        UiShowSystemError(ctx, static_cast<DWORD>(StgGetFileLoadStatus(ctx)), owner);
+    if (!saved && page->pageId == kSavePage) {
+        const DWORD error =
+            save.error != 0 ? save.error : static_cast<DWORD>(StgGetFileLoadStatus(ctx));
+        UiShowSystemError(ctx, error, owner);
     }
     return saved;
 }
@@ -77,6 +97,12 @@ INT RunFilePage(SettingContext* ctx, PageRecord* page, HWND owner, HMODULE langu
     ofn.lpstrDefExt =
         pattern != nullptr && pattern[0] == u'*' && pattern[1] == u'.' ? pattern + 2 : nullptr;
     ofn.lCustData = reinterpret_cast<LPARAM>(ctx);
+    // A scenario save that ended mid-way (a process killed) is finished or
+    // undone before the dialog shows the files.
+    if (const FileDialogKind* kind = UiGetFileDialogKind(page);
+        kind != nullptr && kind->pattern != nullptr) {
+        InstFinishScenarioSaves(ctx);
+    }
     UiPrepareFileDialog(ctx, page, block.get());
     ctx->work->fileDialogButton = 0;
     INT result = UiRunFileDialog(ctx, page, block.get(), block->fileName);

@@ -30,10 +30,11 @@ bool Multi(WindowRecord* rec) {
     return (rec->style & ES_MULTILINE) != 0;
 }
 
-// Pixels of the sunken border inside an edit's frame, and of the margin
-// before and after its text.
+// Pixels of the sunken border inside an edit's frame, of the margin before
+// and after its text, and of the gap above its first line.
 constexpr LONG kBorderInset = 2;
 constexpr LONG kTextMargin = 2;
+constexpr LONG kTextTop = 1;
 
 LONG Inset(WindowRecord* rec) {
     return (rec->style & WS_BORDER) || (rec->exStyle & WS_EX_CLIENTEDGE) ? kBorderInset : 0;
@@ -326,6 +327,18 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETMODIFY:
         s->modified = wParam != 0;
         return 0;
+    case EM_GETRECT: {
+        // the rectangle the text is drawn in, inside the border
+        if (lParam == 0)
+            return 0;
+        RECT client{};
+        GetClientRect(window, &client);
+        const LONG inset = Inset(rec);
+        *reinterpret_cast<RECT*>(lParam) = {
+            client.left + inset + kTextMargin, client.top + inset + kTextTop,
+            client.right - inset - kTextMargin, client.bottom - inset};
+        return 0;
+    }
     case EM_GETLINECOUNT: {
         LRESULT lines = 1;
         for (size_t i = 0; i + 1 < rec->text.size(); ++i) {

@@ -265,7 +265,8 @@ void PaintEdit(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
     auto mask = static_cast<char16_t>(Own(window, EM_GETPASSWORDCHAR, 0, 0));
     if ((rec->style & ES_PASSWORD) && mask != 0)
         text.assign(text.size(), mask);
-    RECT t{r.left + 2, r.top + 1, r.right - 2, r.bottom};
+    RECT t{};
+    Own(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&t));
     SetBkMode(dc, TRANSPARENT);
     UINT format = DT_NOPREFIX | DT_EXPANDTABS |
                   ((rec->style & ES_MULTILINE) ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);

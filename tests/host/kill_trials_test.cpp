@@ -69,9 +69,6 @@ struct KillCase {
     std::vector<std::u16string> restored = {};
     // More of the environment of every run (a clock that stands still).
     std::vector<std::string> env = {};
-    // A known gap (README): kills after which the next opening shows neither
-    // state are counted and told, not failed.
-    bool apartKnown = false;
 };
 
 // Seconds since 1970 at which the clock of a case that dates what it
@@ -264,8 +261,6 @@ class KillTrialsTest : public MachineTest {
                 const std::string view = View(c);
                 if (view != viewOld && view != viewNew) {
                     ++counts.apart;
-                    if (c.apartKnown)
-                        continue;
                     ADD_FAILURE() << c.name << ": killed " << (late ? "after" : "before")
                                   << " call " << at << ", the next opening shows neither state:\n"
                                   << view;
@@ -357,22 +352,29 @@ TEST_F(KillTrialsTest, SettingsFileLoadLeavesTheOldOrTheLoadedSettings) {
 
 // A scenario is the chosen file, the list file beside it and a folder of
 // the printer's work folder that the list names.  An export killed at any
-// call leaves the chosen file and the list file each old or new.  What the
-// three hold together can be neither state (a known gap, in README): the
-// folder written in part, or whole with nothing naming it, or the chosen
-// file without its list; the trial counts those kills.
+// call leaves the chosen file and the list file each old or new, and the
+// next opening of the settings-file dialog shows the scenario as it was or
+// as the export made it: no folder written in part or with nothing naming
+// it, no chosen file without its list, nothing of the export's own left in
+// the folder of scenarios.
 TEST_F(KillTrialsTest, ScenarioExportLeavesItsFileAndListWhole) {
 #if ZELP_ADDRESS_SANITIZER
     GTEST_SKIP() << "the crash point is preloaded into plain builds only";
 #endif
     const std::u16string chosen = u"C:\\Users\\User\\scene.zst";
     const std::u16string list = u"C:\\Users\\User\\scene.lst";
-    // The scenario as the next opening reads it: the chosen file, the main
-    // file its list names, and the scenario folders.
-    const auto state = [this, chosen, list]() {
-        const std::u16string scenarios = u"C:\\_zelp\\zelp\\";
+    const std::u16string scenarios = u"C:\\_zelp\\zelp\\";
+    const std::string cancel = machine.root() + "/cancel.script";
+    zelp::test::WriteHostFile(cancel, "click IDCANCEL\n");
+    // The scenario as the next opening of the dialog leaves it: the chosen
+    // file, the main file its list names, the folders of scenarios and the
+    // files beside them.
+    const auto state = [this, chosen, list, scenarios, cancel]() {
+        const HostResult opened =
+            RunHost({"ui", "subdialog", kPrinter, "4009", "--script", cancel});
+        std::string text = opened.status == 0 ? "" : "the dialog failed: " + opened.both();
         const std::string file = machine.Host(chosen);
-        std::string text = fs::exists(file) ? "file; " : "no file; ";
+        text += fs::exists(file) ? "file; " : "no file; ";
         const std::string listed = machine.Host(list);
         std::string main;
         if (fs::exists(listed)) {
@@ -381,7 +383,11 @@ TEST_F(KillTrialsTest, ScenarioExportLeavesItsFileAndListWhole) {
             if (at != std::string::npos) {
                 main = bytes.substr(at + 11, bytes.find_first_of("\r\n", at) - at - 11);
             }
-            text += main.empty() ? "a list naming nothing; " : "a list; ";
+            const std::size_t leaf = main.rfind('\\');
+            text += main.empty()
+                        ? "a list naming nothing; "
+                        : "a list of " +
+                              main.substr(0, leaf).substr(main.rfind('\\', leaf - 1) + 1) + "; ";
         } else {
             text += "no list; ";
         }
@@ -390,26 +396,51 @@ TEST_F(KillTrialsTest, ScenarioExportLeavesItsFileAndListWhole) {
             text += fs::exists(machine.Host(path)) ? "its main file; " : "no main file; ";
         }
         std::size_t folders = 0;
+        std::string others;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(machine.Host(scenarios), ec)) {
-            folders += e.is_directory() ? 1 : 0;
+            if (e.is_directory())
+                ++folders;
+            else
+                others += " " + e.path().filename().string();
         }
-        return text + std::to_string(folders) + " folders";
+        return text + std::to_string(folders) + " folders; other files:" + others;
     };
-    KillCase exportCase{"scenario export",
-                        {"scenario", "export", kPrinter, "C:\\Users\\User\\scene.zst"},
-                        {chosen, list},
-                        [](zelp::test::TempMachine&) {
-                            ASSERT_EQ(RunHost({"install", "files", kPrinter}).status, 0);
-                        }};
-    exportCase.state = state;
-    exportCase.env = {kFixedTime};
-    exportCase.apartKnown = true;
-    exportCase.restored = {u"C:\\_zelp\\zelp\\"};
-    const TrialCounts counts = Run(exportCase);
-    EXPECT_EQ(counts.torn, 0);
-    EXPECT_GT(counts.old, 0);
-    EXPECT_GT(counts.fresh, 0);
+    const std::vector<std::string> command = {"scenario", "export", kPrinter,
+                                              "C:\\Users\\User\\scene.zst"};
+    const std::vector<std::string> env = {kFixedTime};
+    const struct {
+        const char* name;
+        std::function<void(zelp::test::TempMachine&)> prepare;
+    } cases[] = {
+        {"scenario export to a new file",
+         [](zelp::test::TempMachine&) {
+             ASSERT_EQ(RunHost({"install", "files", kPrinter}).status, 0);
+         }},
+        // The scenario saved with the file before, then the settings
+        // changed: the export replaces the file, the list and the folder.
+        {"scenario export over its own scenario",
+         [&command, &env](zelp::test::TempMachine&) {
+             ASSERT_EQ(RunHost(command, env).status, 0);
+             ASSERT_EQ(RunHost({"devmode", kPrinter, "--set", "dmCopies=4"}).status, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        KillCase exportCase{c.name, command, {chosen, list}, c.prepare};
+        exportCase.state = state;
+        exportCase.env = env;
+        exportCase.restored = {scenarios};
+        const TrialCounts counts = Run(exportCase);
+        EXPECT_EQ(counts.torn, 0) << c.name;
+        EXPECT_EQ(counts.apart, 0) << c.name;
+        EXPECT_GT(counts.old, 0) << c.name;
+        EXPECT_GT(counts.fresh, 0) << c.name;
+        // Whole, and nothing of the export's own left beside it.
+        const std::string made = state();
+        EXPECT_TRUE(made.starts_with("file; a list of ") &&
+                    made.ends_with("; its main file; 1 folders; other files:"))
+            << c.name << ": " << made;
+    }
 }
 
 // A preset is a file and its entry in the driver ini's list.  A save, a

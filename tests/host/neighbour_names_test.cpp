@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -299,51 +300,171 @@ TEST_F(NeighbourNamesTest, SettingsFileNames) {
     }
 }
 
+// The scenario folders a machine holds, by name.
+std::vector<std::string> ScenarioFolders(const std::string& root) {
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root + "/c/_zelp/zelp", ec)) {
+        if (e.is_directory()) {
+            folders.push_back(e.path().filename().string());
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// Text of a code page as UTF-8.
+std::string FromCodePage(const std::string& bytes, UINT codePage) {
+    std::u16string wide(bytes.size() + 1, u'\0');
+    const int chars = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                          wide.data(), static_cast<int>(wide.size()));
+    wide.resize(chars > 0 ? static_cast<std::size_t>(chars) : 0);
+    std::string text(wide.size() * 3 + 1, '\0');
+    const int n =
+        wide.empty()
+            ? 0
+            : WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                  text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+// The scenario folders the list files of a folder name, one per list (the
+// lists are text of the machine's code page).
+std::vector<std::string> ListedFolders(const std::string& folder, UINT codePage) {
+    std::vector<std::string> named;
+    for (const std::string& leaf : Listed(folder)) {
+        if (!leaf.ends_with(".lst")) {
+            continue;
+        }
+        const std::string text = zelp::test::ReadHostFile(folder + "/" + leaf);
+        const std::size_t at = text.find("DefaultZst=");
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string main =
+            FromCodePage(text.substr(at + 11, text.find_first_of("\r\n", at) - at - 11), codePage);
+        const std::size_t file = main.rfind('\\');
+        named.push_back(
+            main.substr(main.rfind('\\', file - 1) + 1, file - main.rfind('\\', file - 1) - 1));
+    }
+    std::sort(named.begin(), named.end());
+    return named;
+}
+
+// What one road of saving a scenario did with a name: the file it saved
+// ("" when refused) and the reason it showed.
+struct ScenarioSaved {
+    std::string file;
+    std::string reason;
+    std::string both;
+};
+
 // Scenarios: each keeps a list file named after its file without the
 // extension and a folder named after that name and the second it was saved
-// in.  A second scenario whose list file would be the first's is refused
-// with the reason while the first's file is there; each scenario kept has
-// a folder of its own and is deleted whole.
+// in.  Both roads that save one, the export command and the settings-file
+// dialog's Save, play the same pairs: a second scenario whose list file
+// would be the first's is refused with the reason while the first's file is
+// there, one saved over the first's file replaces it, and afterwards every
+// scenario folder is named by a list file of its own, none by two, and each
+// scenario kept is deleted whole.
 TEST_F(NeighbourNamesTest, ScenarioNames) {
     constexpr int kField = 230;
+    const std::string script = machine.root() + "/save.script";
     for (const Machine& m : Machines()) {
         ASSERT_EQ(RunHost({"install", "files", kPrinter}, m.env).status, 0);
         const std::string folder = m.root + "/c/users/names";
         const std::vector<std::string>& env = m.env;
-        for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
-            SCOPED_TRACE(Traced(m, row));
-            Empty(folder);
-            const auto path = [](const std::string& name) {
-                return "C:\\Users\\names\\" + Leaf(name);
-            };
-            const HostResult first =
-                RunHost({"scenario", "export", kPrinter, path(row.first)}, env);
-            const HostResult second =
-                RunHost({"scenario", "export", kPrinter, path(row.second)}, env);
-            ExpectReasoned(first, row.first);
-            ExpectReasoned(second, row.second);
-            const bool replaced = second.status == 0 && Has(second.out, "replaced the scenario");
-            const auto mainFile = [](const HostResult& r) {
-                const std::size_t at = r.out.find("scenario main file ");
-                return at == std::string::npos ? std::string()
-                                               : r.out.substr(at, r.out.find('\n', at) - at);
-            };
-            if (first.status == 0 && second.status == 0) {
-                EXPECT_NE(mainFile(first), mainFile(second)) << "one scenario folder for two";
+        const auto exported = [&](const std::string& name) {
+            const std::string path = "C:\\Users\\names\\" + Leaf(name);
+            const HostResult r = RunHost({"scenario", "export", kPrinter, path}, env);
+            ScenarioSaved saved{r.status == 0 ? path : "", r.err, r.both()};
+            if (r.status != 0 && !Has(r.err, "name")) {
+                saved.reason.clear();
             }
-            // Each scenario kept is deleted whole: its file, its list file
-            // and its folder.
-            for (const HostResult* r : {&second, &first}) {
-                const std::string& name = r == &first ? row.first : row.second;
-                if (r->status != 0 || (r == &first && replaced)) {
-                    continue;
+            return saved;
+        };
+        // The dialog keeps a typed extension other than its own only for a
+        // file that is there: such a file is made first, as a person picks
+        // one the folder shows.  Each question the dialog asks is answered
+        // OK, as it comes.
+        const auto saveDialog = [&](const std::string& name) {
+            const std::string leaf = Leaf(name);
+            const std::string host = folder + "/" + leaf;
+            if (!leaf.ends_with(".zst") && !std::filesystem::exists(host)) {
+                zelp::test::WriteHostFile(host, "");
+            }
+            std::vector<std::string> answers;
+            HostResult r;
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                std::string text =
+                    "type 1152 \"C:\\\\Users\\\\names\\\\" + name + "\"\nclick IDOK\n";
+                for (const std::string& id : answers) {
+                    text += "answer #" + id + " OK\n";
                 }
-                const HostResult gone = RunHost({"scenario", "delete", kPrinter, path(name)}, env);
-                EXPECT_EQ(gone.status, 0) << r->out << gone.both();
+                zelp::test::WriteHostFile(script, text);
+                r = RunHost({"ui", "subdialog", kPrinter, "4009", "--script", script}, env);
+                const std::size_t wrong = r.out.find("the message box comes from string ");
+                if (wrong != std::string::npos) {
+                    const int line = std::atoi(r.out.c_str() + r.out.rfind("line ", wrong) + 5);
+                    answers.at(line - 3) = r.out.substr(wrong + 34, 5);
+                } else if (Has(r.out, "-> cancel")) {
+                    answers.push_back("10026");
+                } else {
+                    break;
+                }
             }
-            std::printf("scenario %-8s %-8s %-14s %s\n", m.language, row.kind.c_str(),
-                        zelp::test::OutcomeWord(first.status != 0, false),
-                        zelp::test::OutcomeWord(second.status != 0, replaced));
+            ScenarioSaved saved{"", "", r.both()};
+            const std::size_t at = r.out.find("\nsaved ");
+            if (at != std::string::npos) {
+                saved.file = r.out.substr(at + 7, r.out.find('\n', at + 1) - at - 7);
+            }
+            const std::size_t box = r.out.find("message box ");
+            if (saved.file.empty() && box != std::string::npos) {
+                saved.reason = r.out.substr(box, r.out.find('\n', box) - box);
+            }
+            return saved;
+        };
+        const struct {
+            const char* road;
+            std::function<ScenarioSaved(const std::string&)> save;
+        } roads[] = {{"export", exported}, {"dialog", saveDialog}};
+        for (const auto& road : roads) {
+            for (const NeighbourNames& row : zelp::test::ReadNeighbourNames(kField)) {
+                SCOPED_TRACE(std::string(road.road) + " " + Traced(m, row));
+                Empty(folder);
+                const ScenarioSaved first = road.save(row.first);
+                const ScenarioSaved second = road.save(row.second);
+                const std::vector<std::string> folders = ScenarioFolders(m.root);
+                for (const ScenarioSaved* saved : {&first, &second}) {
+                    // A refusal gives the reason: on stderr, or in a box.
+                    if (saved->file.empty()) {
+                        EXPECT_FALSE(saved->reason.empty()) << saved->both;
+                        EXPECT_FALSE(Has(saved->reason, ": \"\" [")) << "an empty box";
+                    }
+                }
+                // Every folder named by one list; none left that nothing
+                // names, none named twice.
+                EXPECT_EQ(ListedFolders(folder, m.env.empty() ? 1252 : 932), folders)
+                    << first.both << second.both;
+                const bool replaced =
+                    !first.file.empty() && !second.file.empty() && folders.size() == 1;
+                // Each scenario kept is deleted whole: its file, its list
+                // file and its folder.
+                for (const std::string& leaf : Listed(folder)) {
+                    const std::string host = folder + "/" + leaf;
+                    if (leaf.ends_with(".lst") || std::filesystem::file_size(host) == 0) {
+                        continue; // a list, or a file made for the dialog and refused
+                    }
+                    const HostResult gone =
+                        RunHost({"scenario", "delete", kPrinter, "C:\\Users\\names\\" + leaf}, env);
+                    EXPECT_EQ(gone.status, 0) << leaf << "\n" << gone.both();
+                }
+                EXPECT_EQ(ScenarioFolders(m.root), std::vector<std::string>{});
+                std::printf("scenario %-8s %-6s %-8s %-14s %s\n", m.language, road.road,
+                            row.kind.c_str(), zelp::test::OutcomeWord(first.file.empty(), false),
+                            zelp::test::OutcomeWord(second.file.empty(), replaced));
+            }
         }
         // Nothing is left of the scenarios in the work folder.
         const std::string scenarios = m.root + "/c/_zelp/zelp";

@@ -197,7 +197,11 @@ TEST_F(UserRightsTest, AScenarioExportThatFailsLeavesNoFolder) {
     r = RunHost({"scenario", "export", kPrinter, "C:\\Users\\Bob\\office.zst"},
                 {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_DISK_FULL_IN=" + full});
     EXPECT_NE(r.status, 0) << r.both();
-    EXPECT_NE(r.out.find("its folder was removed"), std::string::npos) << r.both();
+    // The save's mark beside the folder is the first thing it cannot write.
+    EXPECT_NE(r.out.find("no scenario: its folders could not be created in the work folder: "
+                         "no space left on the disk: the disk is full"),
+              std::string::npos)
+        << r.both();
     EXPECT_EQ(ScenarioFolders(machine), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(machine.Host(u"C:\\Users\\Bob\\office.lst")));
 }

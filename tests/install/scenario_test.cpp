@@ -4,10 +4,13 @@
 #include "install/inst_default_section.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_scenario.h"
+#include "install/inst_scenario_save.h"
 #include "settings/neighbour_services.h"
 #include "tests/install/install_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zelp::test {
@@ -20,19 +23,27 @@ class ScenarioTest : public InstallTest {
     static constexpr const char16_t* kMain = u"C:\\_zelp\\zelp\\20240305102030Report\\ZSSR0Q61.zsb";
     static constexpr const char16_t* kFolder = u"C:\\_zelp\\zelp\\20240305102030Report";
 
-    // The dialog's save road: folders, main file, export; a failure
+    // The save both roads take: folders, main file, export; a failure
     // removes the scenario folder; the chosen file is saved in any case.
     BOOL Save(const char16_t* chosen, std::u16string* main) {
-        WCHAR path[MAX_PATH + 1] = {};
-        BOOL exported = InstMakeScenarioPath(chosen, path, ctx) &&
-                        CfgSaveSettingsFile(local, path, kCfgSfSaveToLanguage, ctx) &&
-                        InstExportScenario(chosen, path, ctx);
-        if (!exported) {
-            InstDeleteScenarioFolder(path, ctx);
+        InstScenarioSave save;
+        InstSaveScenario(local, chosen, &save, ctx);
+        *main = save.main;
+        return save.whole ? TRUE : FALSE;
+    }
+    std::string Bytes(const std::u16string& path) {
+        return Exists(path) ? ReadHostFile(machine.Host(path)) : "<none>";
+    }
+    // The folders and files below the printer's folder of scenarios.
+    std::vector<std::string> Scenarios() {
+        std::vector<std::string> out;
+        const std::string root = machine.Host(u"C:\\_zelp\\zelp");
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root, ec)) {
+            out.push_back(std::filesystem::relative(e.path(), root).string());
         }
-        CfgSaveSettingsFile(local, chosen, 0, ctx);
-        *main = path;
-        return exported;
+        std::sort(out.begin(), out.end());
+        return out;
     }
 };
 
@@ -180,8 +191,109 @@ TEST_F(ScenarioTest, FailedExportRemovesItsFolderAndKeepsTheChosenFile) {
     std::u16string main;
     EXPECT_FALSE(Save(kChosen, &main));
     EXPECT_FALSE(Exists(kFolder));
-    EXPECT_TRUE(Exists(u"C:\\_zelp\\zelp"));
+    // Nor the folder of scenarios the save made for it.
+    EXPECT_FALSE(Exists(u"C:\\_zelp\\zelp"));
     EXPECT_TRUE(Exists(kChosen));
+}
+
+// A chosen file whose list file would be another's is refused, and nothing
+// is written: the list file takes the chosen file's name with the
+// extension lst, so files of one name share it.
+TEST_F(ScenarioTest, SaveRefusesAChosenFileWhoseListIsAnothers) {
+    PlantLists(1, 1);
+    const char16_t* list = u"C:\\Users\\Report.lst";
+    const char16_t* other = u"C:\\Users\\Report.abc";
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        const char16_t* chosen;
+        InstScenarioRefusal refusal;
+    } cases[] = {
+        {"the list file itself", [] {}, list, InstScenarioRefusal::kListIsChosen},
+        {"a file of the list's name that is no list",
+         [this, list] { Plant(list, "[Notes]\r\nline=1\r\n"); }, kChosen,
+         InstScenarioRefusal::kNotAList},
+        {"a name the code page cannot hold", [] {}, u"C:\\Users\\\uFF32eport.zst",
+         InstScenarioRefusal::kCodePage},
+        {"the list of the scenario saved with Report.zst",
+         [this] {
+             std::u16string main;
+             ASSERT_TRUE(Save(kChosen, &main));
+         },
+         other, InstScenarioRefusal::kListOfAnother},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(machine.Host(u"C:\\_zelp\\zelp"));
+        std::filesystem::remove_all(machine.Host(u"C:\\Users"));
+        std::filesystem::create_directories(machine.Host(u"C:\\Users"));
+        c.before();
+        const std::vector<std::string> scenarios = Scenarios();
+        const std::string listBytes = Bytes(list);
+        const std::string chosenBytes = Bytes(c.chosen);
+        InstScenarioSave save;
+        EXPECT_FALSE(InstSaveScenario(local, c.chosen, &save, ctx)) << c.what;
+        EXPECT_EQ(save.refusal, c.refusal) << c.what;
+        EXPECT_EQ(Scenarios(), scenarios) << c.what;
+        EXPECT_EQ(Bytes(list), listBytes) << c.what;
+        EXPECT_EQ(Bytes(c.chosen), chosenBytes) << c.what;
+    }
+    // Once the file the list's scenario was saved with is gone, the other
+    // file's save replaces that scenario: its folder goes with it.
+    ASSERT_TRUE(std::filesystem::remove(machine.Host(kChosen)));
+    ENG_TIME_FIELDS later{2024, 3, 5, 10, 20, 40, 0, 2};
+    platform::GdiSetLocalTime(&later);
+    InstScenarioSave save;
+    ASSERT_TRUE(InstSaveScenario(local, other, &save, ctx));
+    EXPECT_EQ(save.refusal, InstScenarioRefusal::kNone);
+    EXPECT_TRUE(save.whole && save.replaced && save.replacedGone);
+    EXPECT_FALSE(Exists(kFolder));
+    EXPECT_EQ(Ini(u"ScenarioInstallData", u"DefaultZst", list), std::u16string(save.main));
+}
+
+// A save cut short (a process killed) leaves its mark beside the folder it
+// made: the next opening undoes it while its list file does not name that
+// folder (the folder goes, the chosen file is put back), and finishes it
+// once the list does (the folder the list named before goes).  A folder
+// no mark names is never touched.
+TEST_F(ScenarioTest, ASaveCutShortIsUndoneOrFinishedByTheNextOpening) {
+    PlantLists(1, 0);
+    const char16_t* list = u"C:\\Users\\Report.lst";
+    const std::u16string fresh = u"C:\\_zelp\\zelp\\20240305102031Report";
+    const std::u16string freshMain = fresh + u"\\ZSSR0Q71.zsb";
+    const std::u16string alone = u"C:\\_zelp\\zelp\\20230101000000Alone\\ZSSR0Q61.zsb";
+    const struct {
+        const char* what;
+        bool listWritten; // the list file names the new folder
+    } cases[] = {{"cut before its list", false}, {"cut after its list", true}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(machine.Host(u"C:\\_zelp\\zelp"));
+        std::u16string main;
+        ASSERT_TRUE(Save(kChosen, &main)) << c.what;
+        ASSERT_EQ(main, kMain);
+        Plant(alone.c_str(), "[us]\r\n");
+        const std::string old = Bytes(kChosen);
+        const std::string oldList = Bytes(list);
+        // What the save had made when it was killed.
+        Plant(freshMain.c_str(), "[us]\r\n");
+        Plant((fresh + u"\\~chosen.was").c_str(), old);
+        Plant(kChosen, "[us]\r\nnew=1\r\n");
+        if (c.listWritten) {
+            Plant(list, "[ScenarioInstallData]\r\nDefaultZst=" + N(freshMain.c_str()) + "\r\n");
+        }
+        Plant((fresh + u".writing").c_str(),
+              "[Writing]\r\nMain=" + N(freshMain.c_str()) + "\r\nChosen=" + N(kChosen) +
+                  "\r\nChosenWas=1\r\nList=" + N(list) + "\r\nReplaces=" + N(kMain) + "\r\n");
+        EXPECT_TRUE(InstFinishScenarioSaves(ctx)) << c.what;
+        EXPECT_FALSE(Exists(fresh + u".writing")) << c.what;
+        EXPECT_FALSE(Exists(fresh + u"\\~chosen.was")) << c.what;
+        EXPECT_EQ(Exists(freshMain), c.listWritten) << c.what;
+        EXPECT_EQ(Exists(kMain), !c.listWritten) << c.what;
+        EXPECT_EQ(Bytes(kChosen) == old, !c.listWritten) << c.what;
+        if (!c.listWritten) {
+            EXPECT_EQ(Bytes(list), oldList) << c.what;
+        }
+        EXPECT_TRUE(Exists(alone)) << c.what;
+    }
 }
 
 TEST_F(ScenarioTest, DeleteTable) {

@@ -374,8 +374,9 @@ constexpr LONG kColumnGap = 12;
 // Pixels at most between the controls of a form and its row of buttons at
 // the foot (a row of the form: 15 dialog units).
 constexpr LONG kFootGap = 25;
-// A column of a dialog reaches at least this part of the tallest one.
-constexpr LONG kColumnFillPart = 3;
+// A dialog's first column reaches at least this part of the tallest one
+// (half: below, a part of the next column could stand).
+constexpr LONG kColumnFillPart = 2;
 // Pixels at each edge of a picture area that the check leaves out (a frame
 // or the ground around an icon's picture).
 constexpr LONG kPictureEdge = 2;
@@ -740,8 +741,9 @@ template <typename Fault> void CheckDialogSize(PageRecord* page, Fault fault) {
                      std::to_string(lowest) + " px, above its buttons");
 }
 
-// A dialog's first column reaches down a fair part of the tallest (a first
-// column of a row or two above an empty space is a hole).
+// A dialog's first column reaches down at least half as far as the
+// tallest (a first column above an empty space where hidden controls stood
+// is a hole at the dialog's lower left).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
     std::map<LONG, std::pair<LONG, WORD>> columns; // column -> lowest bottom, its first control
     const std::vector<InSight> shown = ControlsInSight(page);
@@ -762,6 +764,23 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
+}
+
+// A page of a sheet fills the sheet around it: no strip wider than half a
+// column stands empty between the page's right edge and the tab control's
+// (a page of one column in a sheet whose other pages take two).
+template <typename Fault> void CheckPageWidth(PageRecord* page, Fault fault) {
+    HWND tab = GetDlgItem(GetAncestor(page->hwnd, GA_PARENT), ID_SHEET_TABCONTROL);
+    if (tab == nullptr)
+        return;
+    RECT around{}, r{};
+    GetWindowRect(tab, &around);
+    GetWindowRect(page->hwnd, &r);
+    const LONG strip = around.right - r.right;
+    if (strip > kColumnPitch / 2)
+        fault(0, "a page of " + std::to_string(r.right - r.left) + " px in a sheet of " +
+                     std::to_string(around.right - around.left) + " px: an empty strip of " +
+                     std::to_string(strip) + " px right of it");
 }
 
 // The place of a control in its page's client area.
@@ -1320,7 +1339,7 @@ constexpr LONG kEditBorder = 2;
 // lines, a label and its value, on one line of its box, and whole lines of
 // text in sight: none cut at its foot by the box's lower edge.
 template <typename Fault>
-void CheckSummaryLines(const InSight& c, HFONT font, LONG height, LONG width, Fault fault) {
+void CheckSummaryLines(const InSight& c, HFONT font, LONG width, Fault fault) {
     HWND w = c.record->hwnd;
     HDC dc = GetDC(w);
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
@@ -1346,9 +1365,12 @@ void CheckSummaryLines(const InSight& c, HFONT font, LONG height, LONG width, Fa
         SelectObject(dc, old);
     ReleaseDC(w, dc);
     const LONG row = std::max<LONG>(metrics.tmHeight, 1);
-    const LONG inside = height - 2 * kEditBorder;
+    // the lines stand in the rectangle the box draws its text in
+    RECT text{};
+    SendMessageW(w, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const LONG inside = text.bottom - text.top;
     if (inside % row > kTouch)
-        fault(c.record->controlId, "a box of " + std::to_string(inside) + " px for lines of " +
+        fault(c.record->controlId, "a text of " + std::to_string(inside) + " px for lines of " +
                                        std::to_string(row) + " px: the last line in sight is cut");
 }
 
@@ -1374,7 +1396,7 @@ template <typename Fault> void CheckTextLines(PageRecord* page, Fault fault) {
             SelectObject(dc, old);
         ReleaseDC(w, dc);
         if ((style & ES_READONLY) != 0)
-            CheckSummaryLines(c, font, client.bottom - client.top, text.right, fault);
+            CheckSummaryLines(c, font, text.right, fault);
         if (text.bottom <= client.bottom - kEditChrome)
             continue;
         SendMessageW(w, EM_LINESCROLL, 0, kFarLines);
@@ -1413,6 +1435,128 @@ struct PagePicture {
         return true;
     }
 };
+
+// The sum of the three channels of a pixel under which it is a text's ink.
+constexpr int kInkLevel = 200;
+
+// A text of several lines that is only read (a settings summary) shows
+// whole lines: the last one in sight is not cut at the box's foot, where
+// its ink would touch the box's lower edge.
+template <typename Fault>
+void CheckSummaryFoot(PageRecord* page, const PagePicture& picture, Fault fault) {
+    for (const InSight& c : ControlsInSight(page)) {
+        HWND w = c.record->hwnd;
+        char16_t cls[32] = {};
+        GetClassNameW(w, cls, 31);
+        const LONG style = GetWindowLongW(w, GWL_STYLE);
+        if (std::u16string(cls) != u"Edit" || (style & ES_MULTILINE) == 0 ||
+            (style & ES_READONLY) == 0 || c.text.empty())
+            continue;
+        RECT client{};
+        GetClientRect(w, &client);
+        const LONG bar = (style & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+        // the last row of pixels inside the box's sunken border
+        POINT from{client.left + kEditBorder, client.bottom - kEditBorder - 1};
+        ClientToScreen(w, &from);
+        const LONG across = client.right - 2 * kEditBorder - bar;
+        for (LONG x = 0; x < across; ++x) {
+            DWORD colour = 0;
+            if (picture.At(from.x + x, from.y, &colour) &&
+                static_cast<int>(GetRValue(colour)) + GetGValue(colour) + GetBValue(colour) <
+                    kInkLevel) {
+                fault(c.record->controlId,
+                      "ink of its last line in sight on the box's last row of pixels, " +
+                          std::to_string(x) + " px in: the line is cut at its foot");
+                break;
+            }
+        }
+    }
+}
+
+// Pixels at most from a column's left edge to the start of its heading, and
+// from a heading's foot to the list under it.
+constexpr LONG kHeadingReach = 8;
+constexpr LONG kHeadingGap = 6;
+
+// The columns a list paints its rows in, on the screen: the spans between
+// the vertical lines of its first row in sight (a line: one colour at the
+// row's top, middle and foot, unlike the pixels beside it).
+std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& picture) {
+    std::vector<std::pair<LONG, LONG>> columns;
+    RECT row{};
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(top),
+                     reinterpret_cast<LPARAM>(&row)) == LB_ERR ||
+        row.bottom - row.top < 4)
+        return columns;
+    RECT client{};
+    GetClientRect(list, &client);
+    const LONG bar =
+        (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    POINT a{row.left, row.top + 2}, b{row.left, (row.top + row.bottom) / 2},
+        c{row.left, row.bottom - 3}, end{client.right - bar, 0};
+    for (POINT* p : {&a, &b, &c, &end})
+        ClientToScreen(list, p);
+    LONG from = a.x;
+    for (LONG x = a.x + 1; x + 1 < end.x; ++x) {
+        DWORD up = 0, mid = 0, down = 0, before = 0, after = 0;
+        if (!picture.At(x, a.y, &up) || !picture.At(x, b.y, &mid) || !picture.At(x, c.y, &down) ||
+            !picture.At(x - 1, b.y, &before) || !picture.At(x + 1, b.y, &after))
+            return {};
+        if (up == mid && mid == down && mid != before && mid != after) {
+            if (x - from > 2)
+                columns.emplace_back(from, x);
+            from = x + 1;
+        }
+    }
+    if (end.x - from > 2)
+        columns.emplace_back(from, end.x);
+    return columns;
+}
+
+// The headings over a list that paints its rows in columns (the chapter
+// lists, the font substitutions) stand one over each column, each starting
+// a few pixels into its column and ending in it.
+template <typename Fault>
+void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (const InSight& list : shown) {
+        if (!kChapterLists.contains(list.record->controlId) &&
+            list.record->controlId != kFontSubstitutions)
+            continue;
+        // (the texts of the row right over the list)
+        std::vector<const InSight*> headings;
+        for (const InSight& h : shown)
+            if (h.record->kind == 1 && !h.text.empty() &&
+                h.place.bottom <= list.place.top + kTouch &&
+                h.place.bottom >= list.place.top - kHeadingGap &&
+                h.place.left >= list.place.left - kTouch && h.place.left < list.place.right)
+                headings.push_back(&h);
+        if (headings.size() < 2)
+            continue;
+        std::sort(headings.begin(), headings.end(),
+                  [](const InSight* x, const InSight* y) { return x->place.left < y->place.left; });
+        const std::vector<std::pair<LONG, LONG>> columns =
+            PaintedColumns(list.record->hwnd, picture);
+        if (columns.size() != headings.size()) {
+            fault(list.record->controlId, std::to_string(headings.size()) +
+                                              " headings over a list of " +
+                                              std::to_string(columns.size()) + " columns");
+            continue;
+        }
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            const InSight& h = *headings[i];
+            const auto [left, right] = columns[i];
+            const LONG end = h.place.left + Extent(h.record->hwnd, h.text);
+            if (h.place.left < left || h.place.left - left > kHeadingReach || end > right + kTouch)
+                fault(h.record->controlId, "the heading \"" + Narrow(h.text) + "\" from " +
+                                               std::to_string(h.place.left) + " to " +
+                                               std::to_string(end) + " px over its column from " +
+                                               std::to_string(left) + " to " +
+                                               std::to_string(right) + " px");
+        }
+    }
+}
 
 // A picture area in sight, a preview or an icon beside a row, draws
 // something: not one colour throughout.
@@ -2208,7 +2352,9 @@ std::vector<std::u16string> EnglishWords(const std::u16string& text) {
         std::size_t end = i;
         while (end < text.size() && IsLatinLetter(text[end]))
             ++end;
-        if (end - i >= 2 && !LatinWords().contains(text.substr(i, end - i)))
+        // (a file name's extension in a pattern, "*.bmp", is no word)
+        const bool extension = i >= 2 && text[i - 1] == u'.' && text[i - 2] == u'*';
+        if (end - i >= 2 && !extension && !LatinWords().contains(text.substr(i, end - i)))
             out.push_back(text.substr(i, end - i));
         i = end == i ? i + 1 : end;
     }
@@ -2760,6 +2906,10 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckFootButtons(ctx, page, fault);
     CheckIconsOfRows(page, fault);
     CheckLabelColumns(page, fault);
+    CheckSummaryFoot(page, picture, fault);
+    CheckColumnHeadings(page, picture, fault);
+    if (walk.sheet)
+        CheckPageWidth(page, fault);
     if (!walk.sheet) {
         CheckColumns(page, fault);
         CheckDialogSize(page, fault);
@@ -2892,9 +3042,11 @@ constexpr DialogButton kDialogButtons[] = {
     {1003, 2088, 2090, 1022}, // Edit...: the chosen stamp, a text stamp
     {1003, 2088, 2091, 1022}, // a new text stamp
     {1003, 2088, 2092, 1023}, // a new image stamp
+    {1003, 2088, 2407, 1037}, // Overlay...: the overlay stamp
     {1001, 0, 3016, 1025},    // About...: the version dialog
     {1001, 0, 2002, 1007},    // the presets and settings files
     {1002, 0, 2042, 1019},    // the print type's Details...
+    {1002, 0, 2038, 1032},    // the basic page's save as a preset
     // the print type's dialog of a locked and of a stored job
     {1001, 0, 2033, 1019, kPrintTypeList, kLockedJob},
     {1001, 0, 2033, 1019, kPrintTypeList, kStoredJob},
@@ -2931,15 +3083,25 @@ constexpr WORD kMarginPosition = 2349;
 struct DialogWalk {
     std::span<const DialogButton> rows = kDialogButtons;
     bool played = false;
-    int pressing = -1;                      // the row whose button is being pressed
-    std::map<int, WORD> opened;             // row -> page of the dialog its button opened
-    std::map<int, bool> okShown;            // row -> its dialog shows its own OK, enabled
-    std::map<int, std::u16string> titles;   // row -> the title of the dialog it opened
-    std::map<int, std::u16string> captions; // row -> the caption of its button
-    Walk checks;                            // the dialogs' controls, as a page's
-    int positions = -1;                     // entries of the margin dialog's position list
-    std::u16string quality;                 // the quality summary's text
+    int pressing = -1;                        // the row whose button is being pressed
+    std::map<int, WORD> opened;               // row -> page of the dialog its button opened
+    std::map<int, bool> okShown;              // row -> its dialog shows its own OK, enabled
+    std::map<int, std::u16string> titles;     // row -> the title of the dialog it opened
+    std::map<int, std::u16string> captions;   // row -> the caption of its button
+    Walk checks;                              // the dialogs' controls, as a page's
+    int positions = -1;                       // entries of the margin dialog's position list
+    std::u16string quality;                   // the quality summary's text
+    int nesting = 0;                          // presses of a dialog's buttons under way
+    std::set<WORD> pressedIn;                 // the dialogs whose buttons were pressed
+    std::map<WORD, std::u16string> summaries; // dialog -> the text of its settings summary
 };
+
+// The presets dialog, and the dialog of the limitations' summary, which the
+// limitations dialog's button opens.
+constexpr WORD kPresetsDialog = 1007;
+constexpr WORD kLimitationSummary = 4032;
+// The display-unit dialog (the margins' and the custom sizes' Units...).
+constexpr WORD kUnitPage = 1013;
 
 // The quality summary dialog and its lines.
 constexpr WORD kQualitySummaryPage = 1020;
@@ -3005,11 +3167,69 @@ PageRecord* DialogPage(HWND dialog, SettingContext** ctx) {
     return nullptr;
 }
 
+// The settings summaries of the dialogs (a text of several lines that is
+// only read): each shows the settings it sums up.
+const std::set<WORD> kSettingsSummaries = {2148, 3164, 2248};
+
+// Checks a dialog's page as a page of the walk (a file dialog's controls
+// found by their ids), and notes the text of its settings summary.
+void CheckDialog(DialogWalk& walk, HWND window, SettingContext* ctx, PageRecord* page) {
+    // A file dialog runs as the classic dialog: its page keeps no windows of
+    // its controls, the walk finds them by their ids.
+    const bool file = (page->flags & kPageFileKinds) != 0;
+    for (std::int16_t i = 0; file && i < page->controlCount; ++i)
+        page->controls[i].hwnd = GetDlgItem(window, page->controls[i].controlId);
+    CheckPage(walk.checks, ctx, page);
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        if (kSettingsSummaries.contains(c.controlId) && c.hwnd != nullptr &&
+            IsWindowVisible(c.hwnd) != 0)
+            walk.summaries[page->pageId] = TextOf(c.hwnd);
+    }
+    for (std::int16_t i = 0; file && i < page->controlCount; ++i)
+        page->controls[i].hwnd = nullptr;
+}
+
+// Presses each push button in sight and enabled of a dialog (but the
+// dialog's own OK, Cancel and Help), once a walk: the dialogs they open are
+// read as well.
+void PressButtonsOf(DialogWalk& walk, PageRecord* page) {
+    if ((page->flags & kPageFileKinds) != 0 || !walk.pressedIn.insert(page->pageId).second)
+        return;
+    std::vector<WORD> buttons;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        const ControlRecord& c = page->controls[i];
+        if ((c.kind == 21 || c.kind == 24) && !kDialogButtonIds.contains(c.controlId))
+            buttons.push_back(c.controlId);
+    }
+    for (WORD id : buttons) {
+        HWND button = GetDlgItem(page->hwnd, id);
+        if (button == nullptr || IsWindowVisible(button) == 0 || IsWindowEnabled(button) == 0)
+            continue;
+        RECT area{};
+        GetClientRect(button, &area);
+        ++walk.nesting;
+        ClickAt(button, area.right / 2, area.bottom / 2);
+        Settle();
+        --walk.nesting;
+    }
+}
+
 // On the sheet: shows each button's page, turns its setting on and presses
-// it.  On a dialog a press opened: notes its page and checks it; the dialog
-// then closes with its cancel answer.
+// it.  On a dialog a press opened: notes its page and checks it, and presses
+// its buttons; the dialog then closes with its cancel answer.
 void PressDialogButtons(DialogWalk& walk, HWND window) {
     HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr && walk.nesting > 0) {
+        // a dialog a button of a dialog opened
+        SettingContext* ctx = nullptr;
+        if (PageRecord* page = DialogPage(window, &ctx); page != nullptr) {
+            Settle();
+            CheckDialog(walk, window, ctx, page);
+            PressButtonsOf(walk, page);
+        }
+        return;
+    }
     if (tab == nullptr) {
         SettingContext* ctx = nullptr;
         PageRecord* page = walk.pressing >= 0 ? DialogPage(window, &ctx) : nullptr;
@@ -3033,14 +3253,8 @@ void PressDialogButtons(DialogWalk& walk, HWND window) {
                 GetWindowTextW(summary, walk.quality.data(), static_cast<INT>(walk.quality.size()));
                 walk.quality.resize(walk.quality.size() - 1);
             }
-            // A file dialog runs as the classic dialog: its page keeps no
-            // windows of its controls, the walk finds them by their ids.
-            const bool file = (page->flags & kPageFileKinds) != 0;
-            for (std::int16_t i = 0; file && i < page->controlCount; ++i)
-                page->controls[i].hwnd = GetDlgItem(window, page->controls[i].controlId);
-            CheckPage(walk.checks, ctx, page);
-            for (std::int16_t i = 0; file && i < page->controlCount; ++i)
-                page->controls[i].hwnd = nullptr;
+            CheckDialog(walk, window, ctx, page);
+            PressButtonsOf(walk, page);
         }
         return;
     }
@@ -3108,6 +3322,8 @@ struct ButtonWalk {
     bool pressing = false;
     int opened = 0; // windows a press opened
     int pressed = 0;
+    std::map<WORD, std::string> dialogs; // page of each dialog a press opened -> its button
+    std::string button;                  // the page and button being pressed
     std::vector<std::string> silent;
     std::vector<std::string> unexplained; // greyed, and no reason to tell
 };
@@ -3118,6 +3334,9 @@ struct ButtonWalk {
 void PressEveryButton(ButtonWalk& walk, HWND window) {
     if (walk.pressing) {
         ++walk.opened;
+        SettingContext* ctx = nullptr;
+        if (PageRecord* page = DialogPage(window, &ctx); page != nullptr)
+            walk.dialogs.try_emplace(page->pageId, walk.button);
         return;
     }
     HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
@@ -3165,6 +3384,7 @@ void PressEveryButton(ButtonWalk& walk, HWND window) {
             GetClientRect(button, &r);
             walk.opened = 0;
             walk.pressing = true;
+            walk.button = "page " + std::to_string(pageId) + " button " + std::to_string(id);
             ClickAt(button, r.right / 2, r.bottom / 2);
             Settle();
             walk.pressing = false;
@@ -3502,6 +3722,13 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
         ExpectDialogsOpened(device);
         EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
         ExpectPagesInSight(device.checks);
+        // the dialogs the dialogs' buttons open are read too: the settings
+        // summaries of the presets dialog and of the limitations show the
+        // settings they sum up
+        EXPECT_TRUE(walk.checks.pagesSeen.contains(kUnitPage));
+        EXPECT_FALSE(walk.summaries[kPresetsDialog].empty());
+        EXPECT_TRUE(device.checks.pagesSeen.contains(kLimitationSummary));
+        EXPECT_FALSE(device.summaries[kLimitationSummary].empty());
     });
     ExpectKnownFaultsSeen(known, pages);
 }
@@ -3535,6 +3762,19 @@ TEST_F(SheetWalkTest, EveryButtonInSightOpensAWindow) {
         for (const std::string& s : dev.unexplained)
             unexplained += "device sheet " + s + "\n";
         EXPECT_TRUE(unexplained.empty()) << "greyed buttons with no reason:\n" << unexplained;
+        // every dialog a press opens is one the dialog walk opens and reads
+        std::set<WORD> read;
+        for (const std::span<const DialogButton> rows :
+             {std::span<const DialogButton>(kDialogButtons),
+              std::span<const DialogButton>(kDeviceDialogButtons)})
+            for (const DialogButton& row : rows)
+                read.insert(row.dialog);
+        std::string unread;
+        for (const ButtonWalk* walk : {&doc, &dev})
+            for (const auto& [dialog, button] : walk->dialogs)
+                if (!read.contains(dialog))
+                    unread += "dialog " + std::to_string(dialog) + " of " + button + "\n";
+        EXPECT_TRUE(unread.empty()) << "dialogs the dialog walk does not read:\n" << unread;
     });
 }
 
@@ -3547,8 +3787,7 @@ constexpr UnitsButton kUnitsButtons[] = {
     {1003, 2103, 2104, 1024, 2505, 2396}, // Margins...: the left/right margin
     {1010, 0, 2158, 1017, 2366, 2392},    // Custom Sizes...: the length in inches
 };
-// The display-unit dialog, its millimetre button and its OK.
-constexpr WORD kUnitPage = 1013;
+// The display-unit dialog's millimetre button.
 constexpr WORD kMillimetres = 2182;
 
 // The walk of one Units... button: where it stands, the dialogs it opened
@@ -3860,6 +4099,7 @@ struct Plant {
     const char* what; // the start of what the walk says of it
 };
 constexpr WORD kStandardIcon = 2121, kPhotoIcon = 2123, kSpeedIcon = 2564, kNupOrder = 2085;
+constexpr WORD kCoversPage = 1042, kKindHeading = 2736;
 constexpr Plant kPlants[] = {
     // the standard and photo icons trade places: each stands beside the
     // other's mode
@@ -3869,6 +4109,8 @@ constexpr Plant kPlants[] = {
     {1006, kSpeedIcon, "a picture drawn"},
     // the page order list of the layout page, narrowed to a third
     {1003, kNupOrder, "the picture name"},
+    // the chapter sheets' "Kind" heading running into the next column
+    {kCoversPage, kKindHeading, "the heading"},
 };
 
 struct PlantWalk {
@@ -3886,6 +4128,7 @@ std::vector<std::string> PictureFaults(SettingContext* ctx, PageRecord* page) {
     const PagePicture picture(page);
     CheckPictureShapes(ctx, page, picture, fault);
     CheckPictureNames(ctx, page, fault);
+    CheckColumnHeadings(page, picture, fault);
     return out;
 }
 
@@ -3906,7 +4149,7 @@ void PlantFaults(PlantWalk& w, HWND window) {
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         if (!ClickTab(tab, i) || (Settle(), ShownPage(window, &ctx, &page)) == nullptr ||
-            (page->pageId != 1006 && page->pageId != 1003))
+            (page->pageId != 1006 && page->pageId != 1003 && page->pageId != kCoversPage))
             continue;
         w.before[page->pageId] = PictureFaults(ctx, page);
         HWND at = page->hwnd;
@@ -3925,6 +4168,9 @@ void PlantFaults(PlantWalk& w, HWND window) {
             RECT speed{};
             GetWindowRect(GetDlgItem(at, kSpeedIcon), &speed);
             Replace(GetDlgItem(at, kSpeedIcon), 0, (speed.right - speed.left) / 2);
+        } else if (page->pageId == kCoversPage) {
+            // a heading longer than its column
+            SetWindowTextW(GetDlgItem(at, kKindHeading), u"Kind of the sheet put in before it");
         } else {
             RECT list{};
             GetWindowRect(GetDlgItem(at, kNupOrder), &list);
@@ -3941,7 +4187,7 @@ TEST_F(SheetWalkTest, ThePictureChecksSeePlantedFaults) {
         return;
     PlantWalk w;
     PlayDocumentSheet([&](HWND window) { PlantFaults(w, window); });
-    ASSERT_EQ(w.after.size(), 2u);
+    ASSERT_EQ(w.after.size(), 3u);
     auto said = [](const std::vector<std::string>& faults, const Plant& p) {
         const std::string start = std::to_string(p.control) + ": " + p.what;
         return std::any_of(faults.begin(), faults.end(),

@@ -355,6 +355,54 @@ TEST(WindowPaint, AListInColumnsScrollsAlongItsFoot) {
     DestroyWindow(dialog);
 }
 
+// An edit names the rectangle its text is drawn in (EM_GETRECT): inside its
+// sunken border, and the ink of its lines stands in that rectangle, the
+// first line in its first row of the font's height.
+INT_PTR PlainProc(HWND, UINT m, WPARAM, LPARAM) {
+    return m == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST(WindowPaint, AnEditDrawsItsLinesInTheRectangleItNames) {
+    TemplateBuilder t(WS_POPUP, u"", 100, 80);
+    t.Item(kEdit, 31, ES_MULTILINE | ES_READONLY | WS_BORDER, u"", 10, 8, 60, 40);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, PlainProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = GetDlgItem(dialog, 31);
+    SetWindowTextW(edit, u"Wg\r\nWg");
+    RECT text{}, client{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    GetClientRect(edit, &client);
+    EXPECT_GE(text.left, client.left + 2);
+    EXPECT_GE(text.top, client.top + 2);
+    EXPECT_LE(text.right, client.right - 2);
+    EXPECT_LE(text.bottom, client.bottom - 2);
+    HDC dc = GetDC(edit);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    ReleaseDC(edit, dc);
+    WindowPicture p;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+    POINT origin{0, 0};
+    MapWindowPoints(edit, dialog, &origin, 1);
+    LONG top = INT_MAX, bottom = 0, left = INT_MAX;
+    for (LONG y = client.top + 2; y < client.bottom - 2; ++y)
+        for (LONG x = client.left + 2; x < client.right - 2; ++x)
+            if (At(p, origin.x + x, origin.y + y) == 0x000000u) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+            }
+    ASSERT_NE(top, INT_MAX) << "no ink";
+    EXPECT_GE(top, text.top);
+    EXPECT_LT(top, text.top + metrics.tmHeight);
+    EXPECT_GE(left, text.left);
+    EXPECT_GE(bottom, text.top + metrics.tmHeight) << "the second line under the first";
+    EXPECT_LT(bottom, text.top + 2 * metrics.tmHeight);
+    DestroyWindow(dialog);
+}
+
 TEST(WindowPaint, DisplayFactsDecideScreenTaskBarColoursAndPalette) {
     MachineFacts facts;
     facts.screenWidth = 800, facts.screenHeight = 600, facts.taskbarHeight = 40;

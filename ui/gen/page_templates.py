@@ -292,6 +292,9 @@ FRAMES = {
     3014: [3011, 3012, 3013],
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
 }
+# Frames of a dialog whose rows take two columns, the frame around both (the
+# user quality's settings, far taller than a column).
+SPLIT_FRAMES = {2261}
 # Pictures of a frame that stand on the row of the radio button they show
 # (picture -> radio button): the print modes and the sorts.  A frame's
 # other pictures stand one a row from its top.
@@ -769,6 +772,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         inner = COLUMN_CX - 2 * 6
         need = FRAME_PAD + ROW_PITCH * max(1, sum(1 for m in members if kinds[m] in (22, 41, 1, 21)
                                                    or kinds[m] in (61, 63, 48) or kinds[m] in SLIDER_KINDS))
+        split = frame in SPLIT_FRAMES and form.column + 1 < COLUMNS
+        if split:
+            need = FRAME_PAD + (need - FRAME_PAD + 1) // 2
         form.room(need + 4, limit)
         x, y = form.x0(), form.y
         w = width_of(frame) + FRAME_PAD
@@ -803,7 +809,18 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                 rows_.append([m])
             done.add(m)
         headed_rows = {m for h, rs in FRAME_HEADINGS.items() if h in members for m in rs}
+        # a frame of two columns: its rows go on in the second from the
+        # middle (a group of radio buttons stays in one)
+        second = len(rows_) // 2 if split else None
+        while second is not None and 0 < second < len(rows_) and \
+                kinds[rows_[second][0]] == 41 and kinds[rows_[second - 1][0]] == 41:
+            second += 1
+        first_bottom = None
         for i, r in enumerate(rows_):
+            if i == second:
+                first_bottom = form.y
+                form.column += 1
+                form.y = y + FRAME_PAD
             room = inner - (side_cx if side_by_side and i == 0 else pic_cx) - 2
             if r[0] in headed_rows:
                 place_row(r, 6 + HEADED_INDENT, room - HEADED_INDENT)
@@ -831,7 +848,12 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
                          ROW_CY)
                 rows_down += 1
         bottom = max(form.y, y + FRAME_PAD + rows_down * ROW_PITCH)
-        form.put(frame, x, y, COLUMN_CX, bottom - y + 2)
+        frame_cx = COLUMN_CX
+        if first_bottom is not None:
+            form.column -= 1
+            bottom = max(bottom, first_bottom)
+            frame_cx = 2 * COLUMN_CX + GAP
+        form.put(frame, x, y, frame_cx, bottom - y + 2)
         done.add(frame)
         form.y = bottom + 6
 
