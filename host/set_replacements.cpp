@@ -162,10 +162,15 @@ namespace {
 // The settings as a merge has taken the caller's device mode, before a
 // lock puts the printer's locked values in: its private part as it came,
 // before the public fields' rules (which read the lock bits) ran, and its
-// public fields once taken.
+// public fields once taken.  And the settings just before and after the
+// merge checked every value: a value the check takes away is one the
+// printer no longer offers (a finisher's output tray once the finisher was
+// removed).
 struct HandedIn {
     std::unique_ptr<SettingsBlock> privatePart;
     std::unique_ptr<SettingsBlock> publicPart;
+    std::unique_ptr<SettingsBlock> unchecked;
+    std::unique_ptr<SettingsBlock> checked;
     // The block that holds the record's value as handed in.
     SettingsBlock* For(SettingContext* ctx, ItemRecord* record) const {
         const BYTE* at = StgItemStorage(ctx, record);
@@ -181,6 +186,27 @@ void KeepHandedIn(void* user, SettingContext* ctx, StgMergeStep step) {
         handed->privatePart = std::make_unique<SettingsBlock>(*ctx->settings);
     if (step == kMergeStepPublic && !handed->publicPart)
         handed->publicPart = std::make_unique<SettingsBlock>(*ctx->settings);
+    if (step < kMergeStepValidate && !handed->checked) {
+        if (!handed->unchecked)
+            handed->unchecked = std::make_unique<SettingsBlock>(*ctx->settings);
+        else
+            *handed->unchecked = *ctx->settings;
+    }
+    if (step == kMergeStepValidate && !handed->checked)
+        handed->checked = std::make_unique<SettingsBlock>(*ctx->settings);
+}
+
+// Whether the merge's check of every value changed the record's.
+bool TakenByCheck(SettingContext* ctx, ItemRecord* record, const HandedIn& handed) {
+    if (!handed.unchecked || !handed.checked)
+        return false;
+    SettingsBlock* merged = ctx->settings;
+    ctx->settings = handed.unchecked.get();
+    const LONG_PTR before = StgReadRaw(ctx, record);
+    ctx->settings = handed.checked.get();
+    const LONG_PTR after = StgReadRaw(ctx, record);
+    ctx->settings = merged;
+    return before != after;
 }
 
 } // namespace
@@ -213,7 +239,8 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                 SettingsBlock* merged = ctx->settings;
                 SettingsBlock* asHanded = locked ? snapshot.For(ctx, record) : nullptr;
                 // A public field as the device mode gives it: the merge
-                // already turns a tray the printer lost to another.
+                // already turns a tray the printer lost to another.  A
+                // value the merge's check took away, as it came to it.
                 *given = *stored;
                 ctx->settings = given.get();
                 LONG_PTR asGiven = 0;
@@ -222,6 +249,8 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                 else if (StgCallerPublicValue(handed.data(), handed.size(),
                                               static_cast<DWORD>(record->id), &asGiven))
                     StgWriteRaw(ctx, record, asGiven);
+                else if (TakenByCheck(ctx, record, snapshot))
+                    ctx->settings = snapshot.unchecked.get();
                 const LONG_PTR was = StgReadRaw(ctx, record);
                 const std::string wasText = TypedValueText(ctx, record);
                 ctx->settings = merged;

@@ -10,8 +10,11 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
+#include "platform/kernel/security.h"
+#include "platform/kernel/sync.h"
 #include "platform/kernel/text.h"
 #include "settings/text_convert.h"
 
@@ -88,6 +91,46 @@ bool ListNames(const std::u16string& list, const std::u16string& main) {
     WCHAR named[MAX_PATH + 1] = {};
     CfgReadIniString(kInstScenarioSection, u"DefaultZst", u"", named, MAX_PATH, list.c_str());
     return InstIsSameFile(named, main.c_str()) != FALSE;
+}
+
+bool IsSid(PSID sid, WELL_KNOWN_SID_TYPE type) {
+    BYTE known[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof known;
+    return CreateWellKnownSid(type, nullptr, known, &size) && EqualSid(sid, known);
+}
+
+// A mark names files to put back or delete: only one the user's own save
+// left is acted on (for an administrator, one of the administrators', as
+// a file without a recorded creator is), never one another user could
+// have written naming the user's files.
+bool IsOwnMark(const std::u16string& mark) {
+    DWORD need = 0;
+    GetFileSecurityW(mark.c_str(), OWNER_SECURITY_INFORMATION, nullptr, 0, &need);
+    void* sd = need != 0 ? LocalAlloc(LPTR, need) : nullptr;
+    HANDLE token = nullptr;
+    DWORD userNeed = 0;
+    void* user = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        GetTokenInformation(token, TokenUser, nullptr, 0, &userNeed);
+        user = userNeed != 0 ? LocalAlloc(LPTR, userNeed) : nullptr;
+    }
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    bool own = false;
+    if (sd != nullptr && user != nullptr &&
+        GetFileSecurityW(mark.c_str(), OWNER_SECURITY_INFORMATION, sd, need, &need) &&
+        GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner != nullptr &&
+        GetTokenInformation(token, TokenUser, user, userNeed, &userNeed)) {
+        own = EqualSid(owner, static_cast<TOKEN_USER*>(user)->User.Sid) ||
+              (CfgIsUserAdministrator() &&
+               (IsSid(owner, WinBuiltinAdministratorsSid) || IsSid(owner, WinLocalSystemSid)));
+    }
+    LocalFree(sd);
+    LocalFree(user);
+    if (token != nullptr) {
+        CloseHandle(token);
+    }
+    return own;
 }
 
 // Finishes (the list was written) or undoes the save of one mark.
@@ -330,10 +373,15 @@ BOOL InstFinishScenarioSaves(SettingContext* ctx) {
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
+    bool left = false;
     for (const std::u16string& mark : marks) {
-        FinishSave(mark, ctx);
+        if (IsOwnMark(mark)) {
+            FinishSave(mark, ctx);
+        } else {
+            left = true; // another user's, for their next opening
+        }
     }
     // What a mark's own write left when it was cut short.
     CfgDeleteFilesByPattern((scenarios + u"\\*.tmp").c_str());
-    return TRUE;
+    return left ? FALSE : TRUE;
 }

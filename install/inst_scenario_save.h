@@ -9,9 +9,10 @@
 // the files it replaces) until it is done.  The list file is written last:
 // once it names the new folder, the save stands.  A save that ended
 // mid-way (a process killed) is finished (its list was written) or undone
-// (the folder removed, the chosen file put back) by the next save, delete
-// or opening of the settings-file dialog; a folder no mark names is never
-// touched, since a driver package may use a scenario's main file alone.
+// (the folder removed, the chosen file put back) by the user's next save,
+// delete or opening of the settings-file dialog; a folder no mark names is
+// never touched, since a driver package may use a scenario's main file
+// alone, nor what another user's mark names.
 #pragma once
 
 #include "settings/setting_context.h"
@@ -65,7 +66,8 @@ BOOL InstSaveScenario(HANDLE printer, const WCHAR* chosen, InstScenarioSave* sav
                       const std::function<void(InstScenarioStep)>& progress = {});
 
 // Finishes or undoes the saves of the printer's scenarios that ended
-// mid-way; 1 when none is left.
+// mid-way, those of the user's own (an administrator's: those of the
+// administrators); 0 when another user's mark is left for them.
 BOOL InstFinishScenarioSaves(SettingContext* ctx);
 
 // Two spellings of one path of the machine ("C:/a/../b.zst", "c:\b.zst").

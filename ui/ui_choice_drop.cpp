@@ -215,6 +215,9 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
 namespace {
 
 constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
+// The trays an opening names when the merge replaced them: the paper's
+// source and the output tray.
+constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID};
 constexpr INT kTrayTextChars = 128;
 
 // The settings each document sheet's device mode came with, by its
@@ -232,14 +235,14 @@ void KeepPrivatePart(void* user, SettingContext* ctx, StgMergeStep step) {
     }
 }
 
-// The tray the settings hold, as its list shows it.
-std::u16string TrayText(SettingContext* ctx) {
+// A tray the settings hold, as its list shows it.
+std::u16string TrayText(SettingContext* ctx, SettingItem tray) {
     for (WORD p = 0; p < ctx->pages.count; ++p) {
         const PageRecord& page = ctx->pages.first[p];
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             const ControlRecord& control = page.controls[c];
-            if (control.item != nullptr &&
-                static_cast<DWORD>(control.item->id) == ItemId(kTrayItem) && control.symbol != 0) {
+            if (control.item != nullptr && static_cast<DWORD>(control.item->id) == ItemId(tray) &&
+                control.symbol != 0) {
                 WCHAR text[kTrayTextChars]{};
                 StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
                 return text;
@@ -292,13 +295,21 @@ void UiTellHandedInDrops(SettingContext* ctx, HWND owner) {
     if (ctx->work == nullptr || ctx->pages.first == nullptr) {
         return;
     }
-    // The switches and the tray as they came, then as the sheet holds them.
+    // The switches and the trays as they came, then as the sheet holds them.
+    struct Tray {
+        ItemRecord* record;
+        LONG_PTR came;
+        std::u16string cameText;
+    };
     SettingsBlock* merged = ctx->settings;
     ctx->settings = handed.get();
     const std::vector<ShownSwitch> came = SwitchesOn(ctx);
-    ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
-    const LONG_PTR trayCame = trayRecord != nullptr ? StgReadRaw(ctx, trayRecord) : 0;
-    const std::u16string trayCameText = TrayText(ctx);
+    std::vector<Tray> trays;
+    for (const SettingItem item : kTrayItems) {
+        if (ItemRecord* record = StgFindItem(ctx, item)) {
+            trays.push_back({record, StgReadRaw(ctx, record), TrayText(ctx, item)});
+        }
+    }
     ctx->settings = merged;
     const std::vector<ShownSwitch> now = SwitchesOn(ctx);
     std::u16string names;
@@ -311,8 +322,10 @@ void UiTellHandedInDrops(SettingContext* ctx, HWND owner) {
             }
         }
     }
-    if (trayRecord != nullptr && StgReadRaw(ctx, trayRecord) != trayCame && !trayCameText.empty()) {
-        names += (names.empty() ? u"" : u", ") + trayCameText;
+    for (const Tray& tray : trays) {
+        if (StgReadRaw(ctx, tray.record) != tray.came && !tray.cameText.empty()) {
+            names += (names.empty() ? u"" : u", ") + tray.cameText;
+        }
     }
     if (!names.empty()) {
         ShowDropped(ctx, owner, names);

@@ -133,13 +133,22 @@ void ReportCancel(PROPSHEETUI_INFO* info, SettingContext* ctx) {
 
 // A sheet closed with OK parks its context, so that a sheet shown again
 // at once opens with what the person chose; a cancelled sheet's context
-// holds the changes the person threw away, and is freed.
+// holds the changes the person threw away, and is freed.  The sheet's
+// windows are gone: a context shown again knows none of them until its
+// own pages are up (a caption is then read from the page's template).
 void CloseSheetContext(PROPSHEETUI_INFO* info, SettingContext* ctx) {
     PropertySheetState& sheet = ctx->work->sheet;
     const bool accepted = ctx->work->acceptFlag == 1;
     std::free(sheet.deviceOptionCopy);
     sheet.deviceOptionCopy = nullptr;
     UiForgetHandedInDrops(ctx);
+    for (PageRecord& page : StgPagesOf(ctx)) {
+        page.hwnd = nullptr;
+        for (ControlRecord& control : StgControlsOf(&page)) {
+            control.hwnd = nullptr;
+        }
+    }
+    ctx->work->firstPageId = 0;
     sheet.hostCallback = nullptr;
     sheet.hostHandle = nullptr;
     info->UserData = 0;

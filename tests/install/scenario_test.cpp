@@ -1,6 +1,8 @@
 // Scenario codes, folders, export and delete; the default section; the
 // expansion of system paths.
+#include "config/cfg_files.h"
 #include "config/cfg_settings_file.h"
+#include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_scenario.h"
@@ -254,7 +256,7 @@ TEST_F(ScenarioTest, SaveRefusesAChosenFileWhoseListIsAnothers) {
 // made: the next opening undoes it while its list file does not name that
 // folder (the folder goes, the chosen file is put back), and finishes it
 // once the list does (the folder the list named before goes).  A folder
-// no mark names is never touched.
+// no mark names is never touched, nor what another user's mark names.
 TEST_F(ScenarioTest, ASaveCutShortIsUndoneOrFinishedByTheNextOpening) {
     PlantLists(1, 0);
     const char16_t* list = u"C:\\Users\\Report.lst";
@@ -294,6 +296,25 @@ TEST_F(ScenarioTest, ASaveCutShortIsUndoneOrFinishedByTheNextOpening) {
         }
         EXPECT_TRUE(Exists(alone)) << c.what;
     }
+    // A mark another user wrote names files the user may write: it is left
+    // for its owner, and nothing it names is touched.
+    const std::string kept = Bytes(kChosen);
+    Plant(freshMain.c_str(), "[us]\r\n");
+    // The folder of scenarios is every user's, as the work folder is.
+    ASSERT_TRUE(CfgApplyEveryoneDacl(u"C:\\_zelp\\zelp", kCfgApplyPathOnly));
+    platform::MachineFacts bob;
+    bob.userName = u"Bob";
+    bob.administrator = false;
+    machine.SetFacts(bob);
+    const std::u16string mark = fresh + u".writing";
+    ASSERT_TRUE(CfgWriteIniString(u"Writing", u"Main", freshMain.c_str(), mark.c_str()));
+    CfgWriteIniString(u"Writing", u"Chosen", kChosen, mark.c_str());
+    CfgWriteIniString(u"Writing", u"ChosenWas", u"0", mark.c_str());
+    machine.SetFacts(platform::MachineFacts{});
+    EXPECT_FALSE(InstFinishScenarioSaves(ctx));
+    EXPECT_TRUE(Exists(mark));
+    EXPECT_TRUE(Exists(freshMain));
+    EXPECT_EQ(Bytes(kChosen), kept);
 }
 
 TEST_F(ScenarioTest, DeleteTable) {

@@ -326,16 +326,20 @@ struct LostUnit {
     const char* pair;     // the choice, as --set gives it
     const char* replaced; // what every road says of it (the unit named in the machine's language)
     const char* toggle;   // its switch in the document sheet, or "" (a tray)
-    const char* option;   // a tray: its value in the options' texts
+    const char* tray;     // a tray: its setting and value in the options' texts
+    const char* option;
 };
 
 const LostUnit kLostUnits[] = {
     {"finisher", "13607", "zdmFuncSelectStaple=on",
-     "zdmFuncSelectStaple=on is replaced by off in a job: needs the ", "2099", ""},
+     "zdmFuncSelectStaple=on is replaced by off in a job: needs the ", "2099", "", ""},
     {"large tray", "274", "dmDefaultSource=LCT",
-     "dmDefaultSource=LCT is replaced by AUTO in a job: needs the ", "", "11"},
+     "dmDefaultSource=LCT is replaced by AUTO in a job: needs the ", "", "dmDefaultSource", "11"},
     {"duplex unit", "13606", "zdmFuncSelectDuplex=on",
-     "zdmFuncSelectDuplex=on is replaced by off in a job: needs the ", "2086", ""},
+     "zdmFuncSelectDuplex=on is replaced by off in a job: needs the ", "2086", "", ""},
+    {"finisher's output tray", "13607", "zdmOutputTrayID=FINISHERPROOF",
+     "zdmOutputTrayID=FINISHERPROOF is replaced by AUTO in a job: needs the ", "",
+     "zdmOutputTrayID", "39"},
 };
 
 TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
@@ -344,6 +348,11 @@ TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
     const std::string script = Path("unit.txt");
     const std::string presetBox = "2036";
     const std::string keptPreset = "122"; // the fourth stored preset, the first one saved
+    const HostResult pages = session_.Run({"ui", "pages", printer_});
+    ASSERT_EQ(pages.status, 0) << pages.both();
+    const auto tabs =
+        static_cast<std::size_t>(std::count(pages.out.begin(), pages.out.end(), '\n'));
+    ASSERT_GT(tabs, 1u);
     for (const LostUnit& unit : kLostUnits) {
         SCOPED_TRACE(unit.name);
         HostResult r = session_.Run({"device", "set", printer_, "FinMF=on", "LCT=on", "Duplex=on"});
@@ -375,7 +384,7 @@ TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
         // A sheet opened on the program's device mode, and one opened on the
         // printer's default, name the choice as they open.
         const std::string shown = std::string(unit.toggle).empty()
-                                      ? OptionText("dmDefaultSource", unit.option, c.language)
+                                      ? OptionText(unit.tray, unit.option, c.language)
                                       : Caption(unit.toggle, c.language);
         ASSERT_FALSE(shown.empty());
         zelp::test::WriteHostFile(script, "ok\n");
@@ -393,6 +402,26 @@ TEST_P(DroppedChoiceJourney, AUnitRemovedAfterAChoiceIsToldOnEveryRoad) {
             const std::string notice = Notice(r.out, box);
             EXPECT_NE(notice.find(NoticeWords(c.language)), std::string::npos) << notice;
             EXPECT_NE(notice.find(shown), std::string::npos) << notice;
+        }
+        // A program that shows the sheet again at once on the same device
+        // mode, after a first sheet whose every page was up: each sheet
+        // names the choice as it opens.
+        std::string everyPage;
+        for (std::size_t tab = 0; tab < tabs; ++tab)
+            everyPage += "select 0x3020 " + std::to_string(tab) + "\n";
+        zelp::test::WriteHostFile(script, everyPage + "ok\n");
+        constexpr std::size_t kShown = 2;
+        std::vector<std::string> again = {"sheet", "document", printer_};
+        for (std::size_t n = 0; n < kShown; ++n)
+            again.insert(again.end(), {"--in", appDevmode, "--script", script});
+        r = session_.Run(again);
+        EXPECT_EQ(r.status, 0) << r.both();
+        const std::vector<std::string> sheets = zelp::matrix_test::Sections(r.out, "sheet", kShown);
+        for (std::size_t n = 0; n < kShown; ++n) {
+            SCOPED_TRACE("sheet " + std::to_string(n + 1) + " of a program");
+            const std::size_t box = sheets[n].find("message box \"");
+            ASSERT_NE(box, std::string::npos) << "the sheet did not tell it\n" << sheets[n];
+            EXPECT_NE(Notice(sheets[n], box).find(shown), std::string::npos) << sheets[n];
         }
         if (std::string(unit.toggle).empty())
             continue;

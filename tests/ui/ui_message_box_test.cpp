@@ -1,10 +1,14 @@
+#include "build_paths.h"
+#include "platform/kernel/utf.h"
 #include "platform/user/window.h"
 #include "tests/support/resource_module.h"
 #include "tests/ui/ui_fixture.h"
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zelp::ui_test;
@@ -139,6 +143,53 @@ TEST_F(UiTest, ANearFullMessageIsCutNotOverrun) {
     EXPECT_EQ(text.size(), (2048 + 601 * 2 * 2) / 2 - 1);
     EXPECT_EQ(text.substr(0, 604), std::string(600, 'p') + "\r\n\r\n");
     EXPECT_EQ(text.substr(604, 1023), std::string(1023, 'x'));
+}
+
+// Every text of both language modules is shown whole by a message box: the
+// composer takes at most 1023 characters of a message's text, and a longer
+// one would lose its end unseen.
+TEST_F(UiTest, EveryTextOfBothLanguagesIsShownWhole) {
+    constexpr int kLongest = 4096;
+    for (const auto& [folder, module] :
+         {std::pair{"us", u"ZL186RUS.DLL"}, std::pair{"jp", u"ZL186RJP.DLL"}}) {
+        ASSERT_NE(UseBuiltModule(module), nullptr);
+        std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                       "/ui/resources/" + folder + "/strings.txt"));
+        std::size_t shown = 0;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string verb;
+            long id = 0;
+            if (!(words >> verb >> id) || verb != "string")
+                continue;
+            std::vector<WCHAR> whole(kLongest);
+            // (as the composer loads it, decorated, with room for any length)
+            UiLoadString(ctx, static_cast<DWORD>(id), whole.data(), kLongest, TRUE);
+            if (whole[0] == 0)
+                continue;
+            ClearWindowLog();
+            AnswerWith("OK");
+            MessageBoxRequest request{static_cast<WORD>(id),
+                                      0,
+                                      MB_ICONINFORMATION,
+                                      MB_OK,
+                                      nullptr,
+                                      0,
+                                      0,
+                                      nullptr,
+                                      nullptr};
+            UiComposeMessageBox(ctx, &request, nullptr);
+            zelp::platform::StopWindowScript();
+            const std::vector<std::string> log = WindowLog();
+            ASSERT_EQ(log.size(), 1u) << folder << " " << id;
+            const std::string text = zelp::platform::Utf8Shown(whole.data());
+            EXPECT_NE(log[0].find(": \"" + text + "\" ["), std::string::npos)
+                << folder << " string " << id << " (" << std::u16string(whole.data()).size()
+                << " characters) is cut: " << log[0];
+            ++shown;
+        }
+        EXPECT_GT(shown, 0u) << folder;
+    }
 }
 
 TEST_F(UiTest, SystemErrorBox) {
