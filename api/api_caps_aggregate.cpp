@@ -7,6 +7,7 @@
 
 #include "api/api_caps.h"
 #include "api/api_session.h"
+#include "api/api_support.h"
 #include "settings/device_caps.h"
 #include "settings/vocab_types.h"
 
@@ -84,7 +85,6 @@ constexpr Row kRows[] = {
     {281, 269, 6, L, 812, kU32}, {282, 269, 6, L, 824, 64},   {126, 79, 6, V, 1128, 0},
 };
 
-constexpr DWORD kLastError = 100;
 constexpr WORD kWatermarkSwitchCaps = 31;
 constexpr WORD kEmulations = 45;
 
@@ -235,7 +235,7 @@ INT ApiGetAllCaps(DWORD handle, DWORD, void*) {
     }
     if (!Build(handle, block)) {
         Release(block);
-        ApiSetLastError(handle, kLastError);
+        ApiSetLastError(handle, kApiErrorFailed);
         return 0;
     }
     const std::lock_guard<std::mutex> hold(issuedLock);

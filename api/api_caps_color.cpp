@@ -43,7 +43,6 @@ constexpr DWORD kUserOthersPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_OTHERS);
 constexpr DWORD kCustomQuality = 160;
 constexpr DWORD kFirstQualityValue = 32; // value v names quality slot v - 32
 constexpr DWORD kApiFunctionMode = 255;
-constexpr DWORD kFirstProfileValue = 200;
 constexpr INT kProfileNameChars = 64;
 
 constexpr ApiCapsFlag kColorNodeFlags[] = {{55, 144},  {60, 128}, {62, 138},  {63, 139},
@@ -110,7 +109,7 @@ INT MatchingModes(SettingContext* ctx, DWORD* out) {
     const INT profiles = ApiGetProfileCount(ctx);
     for (INT i = 0; i < profiles; ++i) {
         if (out != nullptr) {
-            out[count] = kFirstProfileValue + static_cast<DWORD>(i);
+            out[count] = static_cast<DWORD>(kApiFirstProfileValue) + static_cast<DWORD>(i);
         }
         ++count;
     }

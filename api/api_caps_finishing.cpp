@@ -21,17 +21,8 @@
 
 namespace {
 
-constexpr SettingItem kNupKind = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupType = SettingItem::zdmNUPType;
-constexpr SettingItem kDuplexType = SettingItem::zdmDuplexType;
-constexpr SettingItem kSortType = SettingItem::zdmSortType;
-constexpr SettingItem kPunchType = SettingItem::zdmPunchType;
-constexpr SettingItem kStapleType = SettingItem::zdmStapleType;
-constexpr SettingItem kSeparationSheet = SettingItem::zdmExtOutput2SeparationSheet;
-constexpr SettingItem kSeparationCycle = SettingItem::zdmSeparationSheetCycle;
 constexpr SettingItem kFolding = SettingItem::zdmFunc2SelectFolding;
 constexpr SettingItem kEdgeCorner = SettingItem::zdmFunc2SelectEdgeCorner;
-constexpr SettingItem kCornerPosition = SettingItem::zdmCornerPosi;
 constexpr SettingItem kFoldingUnit = SettingItem::zdmOutputOption3TypeFoldingUnit;
 constexpr DWORD kFoldingOptions[] = {10295, 10296, 10297};
 constexpr INT kPosterKind = 9;
@@ -79,12 +70,13 @@ INT NupWithPoster(SettingContext* ctx, DWORD item, DWORD* out) {
     void* snapshot = ApiSnapshotDevmode(ctx);
     if (snapshot == nullptr) {
         // Without a copy to restore no trial value may be set.
-        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kNupType));
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmNUPType));
     }
-    INT count = ApiListAllowedCapsValues(ctx, item, out, ItemId(kNupType));
-    if (count >= 0 && StgIsItemValueAllowed(ItemId(kNupKind), kPosterKind, ctx) == 1) {
-        StgSetItem(ctx, kNupKind, kPosterKind);
-        count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(kNupType)));
+    INT count = ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmNUPType));
+    if (count >= 0 &&
+        StgIsItemValueAllowed(ItemId(SettingItem::zdmNUPPOSTKind), kPosterKind, ctx) == 1) {
+        StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, kPosterKind);
+        count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(SettingItem::zdmNUPType)));
     }
     ApiRestoreDevmode(ctx, snapshot, TRUE);
     return count;
@@ -96,13 +88,15 @@ INT NupEveryKind(SettingContext* ctx, DWORD* out) {
     if (snapshot == nullptr) {
         return count;
     }
-    const INT kinds = ApiListPublicValues(ctx, nullptr, ItemId(kNupKind));
+    const INT kinds = ApiListPublicValues(ctx, nullptr, ItemId(SettingItem::zdmNUPPOSTKind));
     std::unique_ptr<DWORD[]> list(kinds > 0 ? new (std::nothrow) DWORD[kinds] : nullptr);
     if (list != nullptr) {
-        const INT fetched = ApiListPublicValues(ctx, list.get(), ItemId(kNupKind));
+        const INT fetched =
+            ApiListPublicValues(ctx, list.get(), ItemId(SettingItem::zdmNUPPOSTKind));
         for (INT i = 0; i < fetched && i < kinds; ++i) {
-            StgSetItem(ctx, kNupKind, static_cast<LONG_PTR>(list[i]));
-            count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(kNupType)));
+            StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, static_cast<LONG_PTR>(list[i]));
+            count +=
+                Added(ApiListPublicValues(ctx, At(out, count), ItemId(SettingItem::zdmNUPType)));
         }
     }
     ApiRestoreDevmode(ctx, snapshot, TRUE);
@@ -119,7 +113,8 @@ INT DuplexTypes(SettingContext* ctx, DWORD item, DWORD* out) {
         return count;
     }
     StgSetItem(ctx, SettingItem::zdmFuncSelectDuplex, 1);
-    count += Added(ApiListAllowedCapsValues(ctx, item, At(out, count), ItemId(kDuplexType)));
+    count += Added(
+        ApiListAllowedCapsValues(ctx, item, At(out, count), ItemId(SettingItem::zdmDuplexType)));
     ApiRestoreDevmode(ctx, snapshot, TRUE);
     return count;
 }
@@ -149,15 +144,17 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
     case 29:
         return MarginBound(ctx, item);
     case 39:
-        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kSortType));
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmSortType));
     case 40:
-        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kStapleType));
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmStapleType));
     case 41:
-        return ApiListAllowedCapsValues(ctx, item, out, ItemId(kPunchType));
+        return ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmPunchType));
     case 66:
-        return PublicWhen(ctx, ApiCapsFinishing(ctx, 40, nullptr) != 0, out, ItemId(kStapleType));
+        return PublicWhen(ctx, ApiCapsFinishing(ctx, 40, nullptr) != 0, out,
+                          ItemId(SettingItem::zdmStapleType));
     case 67:
-        return PublicWhen(ctx, ApiCapsFinishing(ctx, 41, nullptr) != 0, out, ItemId(kPunchType));
+        return PublicWhen(ctx, ApiCapsFinishing(ctx, 41, nullptr) != 0, out,
+                          ItemId(SettingItem::zdmPunchType));
     case 75: {
         const INT count = StgGetItem(ctx, kFoldingUnit) == 0 ? 1 : 4;
         for (INT i = 0; out != nullptr && i < count; ++i) {
@@ -166,10 +163,11 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
         return count;
     }
     case 76: {
-        if (!ApiIsItemUsable(ctx, ItemId(kSeparationSheet))) {
+        if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet))) {
             return 0;
         }
-        const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(kSeparationCycle));
+        const ItemNode* node =
+            DscFindEffectiveItemNode(ctx, ItemId(SettingItem::zdmSeparationSheetCycle));
         INT minimum = 0, maximum = 0;
         if (node == nullptr || !DscGetNodeNumericRecord(node, nullptr, &minimum, &maximum)) {
             return -1;
@@ -183,7 +181,8 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
             return 0;
         }
         const INT count = LeadingZeroThen(out, StgIsDuplexLocked(ctx) != FALSE);
-        return count + Added(ApiListPublicValues(ctx, At(out, count), ItemId(kDuplexType)));
+        return count +
+               Added(ApiListPublicValues(ctx, At(out, count), ItemId(SettingItem::zdmDuplexType)));
     }
     case 105:
         return NupWithPoster(ctx, item, out);
@@ -193,7 +192,7 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
         return ApiIsItemUsable(ctx, ItemId(kEdgeCorner)) ? 1 : 0;
     case 109:
         return PublicWhen(ctx, ApiCapsFinishing(ctx, 108, nullptr) == 1, out,
-                          ItemId(kCornerPosition));
+                          ItemId(SettingItem::zdmCornerPosi));
     case 118:
         return ApiGetVersion() >= kPageSeparationVersion &&
                        ApiIsApiFunctionEnabled(ctx, kPageSeparationBit)

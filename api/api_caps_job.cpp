@@ -37,7 +37,6 @@ namespace {
 
 constexpr SettingItem kWatermarkSwitch = SettingItem::zdmFuncSelectWaterMark;
 constexpr SettingItem kWatermarkKind = SettingItem::zdmWmKind;
-constexpr SettingItem kWatermarkId = SettingItem::zdmWmID;
 constexpr SettingItem kEmulation = SettingItem::zdmEmulation;
 constexpr SettingItem kJobPassword = SettingItem::zdmJOBPassword;
 constexpr SettingItem kPrintMethod = SettingItem::zdmPrnMethod;
@@ -261,7 +260,7 @@ INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
     for (INT i = 0; i < stamps; ++i) {
         CfgLoadStamp(ctx, i);
         if (ids != nullptr) {
-            ids[i + 1] = static_cast<DWORD>(StgGetItem(ctx, kWatermarkId)) + 1;
+            ids[i + 1] = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmWmID)) + 1;
         } else {
             CopyStampName(ctx, names + static_cast<std::size_t>(i + 1) * kApiCapsSlotBytes);
         }

@@ -20,7 +20,6 @@ namespace {
 constexpr SettingItem kMarkSwitch = SettingItem::zdmFuncSelectMark;
 constexpr SettingItem kCoverSwitch = SettingItem::zdmFuncSelectCover;
 constexpr SettingItem kChapterSwitch = SettingItem::zdmFuncSelectChapter;
-constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
 constexpr SettingItem kMarkPaperType = SettingItem::zdmMarkPaperType;
 constexpr SettingItem kMarginOverlap = SettingItem::zdmFuncSelectMarginOverlap;
 constexpr SettingItem kChapterMax = SettingItem::wdmChapterMax;
@@ -30,7 +29,7 @@ constexpr DWORD kCoverMediaTypes[] = {404, 405, 406, 407, 409};
 constexpr ApiCapsFlag kLayoutUsableFlags[] = {{96, 66}, {97, 70}, {99, 69}, {111, 81}, {112, 691}};
 
 INT ScaleTypes(SettingContext* ctx) {
-    const INT count = ApiListPublicValues(ctx, nullptr, ItemId(kScaleType));
+    const INT count = ApiListPublicValues(ctx, nullptr, ItemId(SettingItem::zdmScaleType));
     if (count <= 0) {
         return -1;
     }
@@ -38,7 +37,7 @@ INT ScaleTypes(SettingContext* ctx) {
     if (list == nullptr) {
         return -1;
     }
-    const INT fetched = ApiListPublicValues(ctx, list.get(), ItemId(kScaleType));
+    const INT fetched = ApiListPublicValues(ctx, list.get(), ItemId(SettingItem::zdmScaleType));
     for (INT i = 0; i < fetched && i < count; ++i) {
         if (list[i] >= 1 && list[i] <= 3) {
             return 1;

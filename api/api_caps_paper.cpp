@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
 constexpr SettingItem kSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kOutPaperSize = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kOutputTray = SettingItem::zdmOutputTrayID;
 constexpr SettingItem kMediaType = SettingItem::zdmMediaType;
 constexpr SettingItem kPrintArea = SettingItem::zdmExtPrintArea;
@@ -113,11 +111,12 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     case 9:
         return StgGetLandscapeAngle(ctx) != 0 ? 1 : 0;
     case 10:
-        return ApiWidenList(ctx, item, values, ItemId(kPaperSize), StgGetPaperIds);
+        return ApiWidenList(ctx, item, values, ItemId(SettingItem::dmPaperSize), StgGetPaperIds);
     case 11:
-        return ApiNamesToAnsiSlots(ctx, item, names, 64, ItemId(kPaperSize), StgGetPaperNames);
+        return ApiNamesToAnsiSlots(ctx, item, names, 64, ItemId(SettingItem::dmPaperSize),
+                                   StgGetPaperNames);
     case 12:
-        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), ItemId(kPaperSize));
+        return StgGetPaperSizes(ctx, static_cast<INT*>(buffer), ItemId(SettingItem::dmPaperSize));
     case 13:
     case 14:
     case 124:
@@ -138,13 +137,13 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
         return static_cast<INT>(static_cast<DWORD>(pair[1]) << 16 | pair[0]);
     }
     case 15:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kOutPaperSize));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::zdmOutPaperSize));
     case 16:
         // The paper lists of the device capabilities cover the paper size
         // only; for the output size the ids and names are those of every
         // option of its single-choice node.
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kOutPaperSize), 64, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmOutPaperSize), 64,
+                                        ApiListValues, ApiListAllValueTexts);
     case 17:
         return ApiGetMaxCopies(ctx);
     case 47:

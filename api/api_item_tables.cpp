@@ -156,7 +156,6 @@ constexpr WORD kGuardedCaps[] = {8,   55,  61,  64,  65,  70,  72,  75, 126,
                                  262, 263, 264, 265, 266, 267, 268, 269};
 constexpr WORD kNoTerminalServerCaps[] = {49, 50, 51, 52, 53, 121, 122, 123};
 
-constexpr DWORD kLastError = 100;
 constexpr DWORD kMaxBitmapId = 8 * kApiItemBitmapBytes;
 
 const ItemCountRow& CurrentCounts() {
@@ -367,7 +366,7 @@ INT ApiGetCapsCore(DWORD handle, DWORD item, void* buffer) {
     SettingContext* ctx = session->ctx;
     const ApiSessionPrinter printer(ctx);
     if (!printer.open()) {
-        ApiSetLastError(handle, kLastError);
+        ApiSetLastError(handle, kApiErrorFailed);
         return -1;
     }
     if (Holds(kGuardedCaps, item) && !ApiIsItemSelectable(ctx, record->guardSetting)) {
@@ -377,7 +376,7 @@ INT ApiGetCapsCore(DWORD handle, DWORD item, void* buffer) {
         return 0;
     }
     const DWORD saved = session->state != nullptr ? session->state->lastError : 0;
-    ApiSetLastError(handle, kLastError);
+    ApiSetLastError(handle, kApiErrorFailed);
     const INT answer = record->handler(ctx, item, buffer);
     if (answer != -1 && session->state != nullptr && ApiGetVersion() >= kApiLastErrorVersion) {
         session->state->lastError = saved;

@@ -30,13 +30,6 @@
 namespace {
 
 constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
-constexpr SettingItem kScaleH = SettingItem::zdmScaleH, kScaleV = SettingItem::zdmScaleV;
-constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd,
-                      kMarginEven = SettingItem::zdmMarginEven;
-constexpr SettingItem kShiftX = SettingItem::zdmShiftMarginX,
-                      kShiftY = SettingItem::zdmShiftMarginY;
-constexpr SettingItem kCreepInside = SettingItem::zdmCreepMarginInside,
-                      kCreepOutside = SettingItem::zdmCreepMarginOutside;
 constexpr INT kPresetPathChars = 259;
 constexpr ULONGLONG kValueListFlags = 3;
 
@@ -243,8 +236,8 @@ BOOL ApiGetScaleRanges(SettingContext* ctx, SHORT* minimums, SHORT* maximums) {
         return FALSE;
     }
     INT lo[2] = {}, hi[2] = {};
-    if (!NumericRange(ctx, ItemId(kScaleH), &lo[0], &hi[0]) ||
-        !NumericRange(ctx, ItemId(kScaleV), &lo[1], &hi[1])) {
+    if (!NumericRange(ctx, ItemId(SettingItem::zdmScaleH), &lo[0], &hi[0]) ||
+        !NumericRange(ctx, ItemId(SettingItem::zdmScaleV), &lo[1], &hi[1])) {
         return FALSE;
     }
     for (int i = 0; i < 2; ++i) {
@@ -259,15 +252,18 @@ BOOL ApiGetScaleRanges(SettingContext* ctx, SHORT* minimums, SHORT* maximums) {
 }
 
 BOOL ApiGetMarginRanges(SettingContext* ctx, INT* min1, INT* max1, INT* min2, INT* max2) {
-    return PairRanges(ctx, ItemId(kMarginOdd), ItemId(kMarginEven), min1, max1, min2, max2);
+    return PairRanges(ctx, ItemId(SettingItem::zdmMarginOdd), ItemId(SettingItem::zdmMarginEven),
+                      min1, max1, min2, max2);
 }
 
 BOOL ApiGetShiftRanges(SettingContext* ctx, INT* min1, INT* max1, INT* min2, INT* max2) {
-    return PairRanges(ctx, ItemId(kShiftX), ItemId(kShiftY), min1, max1, min2, max2);
+    return PairRanges(ctx, ItemId(SettingItem::zdmShiftMarginX),
+                      ItemId(SettingItem::zdmShiftMarginY), min1, max1, min2, max2);
 }
 
 BOOL ApiGetCreepRanges(SettingContext* ctx, INT* min1, INT* max1, INT* min2, INT* max2) {
-    return PairRanges(ctx, ItemId(kCreepInside), ItemId(kCreepOutside), min1, max1, min2, max2);
+    return PairRanges(ctx, ItemId(SettingItem::zdmCreepMarginInside),
+                      ItemId(SettingItem::zdmCreepMarginOutside), min1, max1, min2, max2);
 }
 
 BOOL ApiQueryDeviceForSession(SettingContext* ctx, BOOL queryAllowed) {

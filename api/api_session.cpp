@@ -42,7 +42,6 @@ DWORD lastHandle = 0;
 constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
 constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
 constexpr SettingItem kStampCharNameItem = SettingItem::wdmWmCharName;
-constexpr INT kSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
 // The largest chapter list a session keeps (the page ranges never name
@@ -197,7 +196,7 @@ void PrepareWatermarkSlot(SettingContext* ctx) {
     FmPushSettingsHistory(ctx);
     CfgLoadStamp(ctx, 0);
     StgSetItemText(ctx, StgFindItem(ctx, kStampCharNameItem), u"");
-    CfgSaveStamp(ctx, kSessionStampSlot);
+    CfgSaveStamp(ctx, kApiSessionStampSlot);
     FmPopSettingsHistory(ctx, 1);
 }
 

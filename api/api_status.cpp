@@ -35,7 +35,6 @@ namespace {
 constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
 constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
 constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
-constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kNoPreset = 255;
 constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
 constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
@@ -73,14 +72,9 @@ constexpr SettingItem kStoredPasswordItem = SettingItem::zdmStoredPassword;
 constexpr SettingItem kSharedPrnDataItem = SettingItem::zdmSharedPrnData;
 constexpr SettingItem kOverlayPathItem = SettingItem::wdmOvlPath;
 
-constexpr DWORD kDmPaperSize = 0x2;
-constexpr DWORD kDmPaperLength = 0x4;
-constexpr DWORD kDmPaperWidth = 0x8;
-
 // --- Caps items the frame asks ---------------------------------------------------------
-constexpr DWORD kCapsShiftMarginY = 34;    // a numeric zdmShiftMarginY range
-constexpr DWORD kCapsSeparationCycle = 76; // CapsSeparationCycleMaximum
-constexpr DWORD kCapsUserMacro = 270;      // the description defines zdmUseUserMacro
+constexpr DWORD kCapsShiftMarginY = 34; // a numeric zdmShiftMarginY range
+constexpr DWORD kCapsUserMacro = 270;   // the description defines zdmUseUserMacro
 
 // --- Status items with frame rules -------------------------------------------------------
 constexpr WORD kFeatureGuardItems[] = {5, 35, 39, 42, 43, 46, 48, 51, 79};
@@ -107,11 +101,6 @@ LONG_PTR Item(SettingContext* ctx, DWORD id) {
 
 bool ChangedFromBaseline(SettingContext* ctx, DWORD id) {
     return StgGetBaselineItemOfId(ctx, id) != StgGetItemOfId(ctx, id);
-}
-
-DEVMODEW* PublicDevmode(SettingContext* ctx) {
-    SettingsBlock* block = StgGetSettingsBlock(ctx);
-    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
 }
 
 void SetError(DWORD handle, DWORD code) {
@@ -485,10 +474,10 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
         return Step::kDone;
     }
     if (id == 7 && (s == ItemId(kPaperLengthItem) || s == ItemId(kPaperWidthItem))) {
-        const DEVMODEW* dm = PublicDevmode(ctx);
+        const DEVMODEW* dm = ApiPublicDevmode(ctx);
         const bool custom =
             dm != nullptr && dm->dmPaperLength != 0 && dm->dmPaperWidth != 0 &&
-            (dm->dmFields & (kDmPaperLength | kDmPaperWidth)) == (kDmPaperLength | kDmPaperWidth);
+            (dm->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH);
         return custom && ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
     }
     if (id == 11) {
@@ -554,7 +543,7 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
                (now == 21 && asked == 20) || (now == 20 && (asked == 21 || asked == 22));
     }
     case 19:
-        return ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) &&
+        return ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle) &&
                Item(ctx, ItemId(kSeparationSheetItem)) != 0 &&
                static_cast<LONG_PTR>(RecordWord(record, 3)) !=
                    Item(ctx, ItemId(kSeparationCycleItem));
@@ -708,17 +697,17 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         RunItemRules(ctx, item->id, record);
         CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kPrnMethodItem), CfgGetDriverIniPath(ctx));
 
-        const bool customBefore = Item(ctx, ItemId(SettingItem::dmPaperSize)) == kCustomPaper;
+        const bool customBefore = Item(ctx, ItemId(SettingItem::dmPaperSize)) == kApiCustomPaper;
         const LONG_PTR width = customBefore ? Item(ctx, ItemId(kPaperWidthItem)) : 0;
         const LONG_PTR length = customBefore ? Item(ctx, ItemId(kPaperLengthItem)) : 0;
         StgRefreshDerivedSettings(StgGetSettingsBlock(ctx), ctx, 3);
-        if (item->id == 7 && RecordWord(record, 1) == kCustomPaper) {
+        if (item->id == 7 && RecordWord(record, 1) == kApiCustomPaper) {
             SetCustomPaperOfRecord(ctx, record);
-        } else if (customBefore && Item(ctx, ItemId(SettingItem::dmPaperSize)) == kCustomPaper) {
+        } else if (customBefore && Item(ctx, ItemId(SettingItem::dmPaperSize)) == kApiCustomPaper) {
             StgSetItem(ctx, kPaperWidthItem, width);
             StgSetItem(ctx, kPaperLengthItem, length);
-            if (DEVMODEW* dm = PublicDevmode(ctx)) {
-                dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+            if (DEVMODEW* dm = ApiPublicDevmode(ctx)) {
+                dm->dmFields = (dm->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
             }
         }
         if (ApiGetVersion() < kApiSmallBitmapVersion && item->id == 35) {

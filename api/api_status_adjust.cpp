@@ -32,7 +32,6 @@ constexpr DWORD kColorModeOfPhotos = 255;
 constexpr DWORD kCurrentAsUserQuality = kStgOwnQuality;
 constexpr DWORD kFirstUserQuality = kStgFirstUserPlace;
 constexpr INT kScratchQualitySlot = kStgOwnQualitySlot;
-constexpr INT kFirstProfileValue = 200;
 
 // The whole-page setting of an adjustment item, and the caps item that
 // gates it (0: none).
@@ -103,7 +102,7 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (!ApiStatusValueAllowed(ctx, a->setting, value)) {
         return -1;
     }
-    if (item == 269 && value >= kFirstProfileValue + ApiGetProfileCount(ctx)) {
+    if (item == 269 && value >= kApiFirstProfileValue + ApiGetProfileCount(ctx)) {
         return -1; // values from 200 name the user's profiles
     }
     if (a->setting == ItemId(kColorModeItem) && value == static_cast<SHORT>(kColorModeOfPhotos)) {

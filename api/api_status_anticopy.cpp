@@ -29,7 +29,6 @@ constexpr SettingItem kRepeat = SettingItem::zdmCopyProtectFuncSelectRepeat;
 constexpr SettingItem kReverse = SettingItem::zdmCopyProtectFuncSelectReverse;
 constexpr SettingItem kMask = SettingItem::zdmCopyProtectTileMask;
 constexpr SettingItem kPosition = SettingItem::zdmCopyProtectPosi;
-constexpr SettingItem kText = SettingItem::zdmCopyProtectChar;
 constexpr SettingItem kFont = SettingItem::zdmCopyProtectFontName;
 constexpr SettingItem kStyle = SettingItem::zdmCopyProtectFontStyle;
 constexpr SettingItem kPoint = SettingItem::zdmCopyProtectFontPoint;
@@ -59,7 +58,7 @@ bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
 
 bool StoredTextEmpty(SettingContext* ctx) {
     char text[kCopyProtectTextChars];
-    ApiGetSettingAnsi(ctx, ItemId(kText), text, sizeof text);
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text, sizeof text);
     return text[0] == 0;
 }
 
@@ -117,7 +116,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     if (r->mode == kModeGuard) {
         ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), 1);
-        ApiSetSettingAnsi(ctx, ItemId(kText), "");
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), "");
         return 1;
     }
     if (r->mode != kModePattern && r->mode != kModeGuardText) {
@@ -132,7 +131,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     const bool repeat =
         r->position == kRepeated && !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
     ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), r->mode == kModeGuardText ? 1 : 0);
-    ApiSetSettingAnsi(ctx, ItemId(kText), text);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text);
     if (r->mode == kModePattern) {
         ApiWriteStatusSetting(ctx, ItemId(kCopyProtectColor), r->color);
         ApiWriteStatusSetting(ctx, ItemId(kDensity), r->density);
@@ -220,7 +219,7 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
     char font[kCopyProtectFontChars];
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(kText), text) ||
+        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectChar), text) ||
         !ApiAnsiSettingEquals(ctx, ItemId(kFont), font) ||
         ApiReadStatusSetting(ctx, ItemId(kPoint)) != r->fontPoint ||
         ApiReadStatusSetting(ctx, ItemId(kStyle)) != r->fontStyle) {
@@ -259,7 +258,8 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     r->decoration = On(ctx, ItemId(kOutline))
                         ? kOutlined
                         : (On(ctx, ItemId(kWhiteBack)) ? kWhiteBackground : kNoDecoration);
-    ApiGetSettingAnsi(ctx, ItemId(kText), r->patternText, kCopyProtectTextChars);
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), r->patternText,
+                      kCopyProtectTextChars);
     ApiGetSettingAnsi(ctx, ItemId(kFont), r->fontName, kCopyProtectFontChars);
     r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPoint));
     r->fontStyle = ApiReadStatusSetting(ctx, ItemId(kStyle));

@@ -36,7 +36,6 @@ constexpr INT kNetworkKeyBytes = 44;
 constexpr INT kEmptyPasswordVersion = 12; // refuses an empty password in secure mode
 constexpr DWORD kSecure = 2;
 constexpr DWORD kNetworkKeyLength = 32;
-constexpr DWORD kNotAdministrator = 14;
 
 // Clears a copy of a secret before its storage is given back.
 void Forget(char* text, std::size_t size) {
@@ -159,7 +158,7 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     if (!CfgIsUserAdministrator()) {
-        ApiSetSessionError(ctx, kNotAdministrator);
+        ApiSetSessionError(ctx, kApiErrorNotAdministrator);
         return -1;
     }
     if (r->mode > kSecure || (r->mode == kSecure && offered != 2)) {

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr SettingItem kMarginOnItem = SettingItem::zdmFuncSelectMargin;
-constexpr DWORD kPathChars = 260;
 
 // Job-control masks: the user code is fetched, the identity texts pushed.
 constexpr DWORD kFetchUserCode = 0x1;
@@ -32,7 +31,7 @@ constexpr DWORD kPushMasks[] = {0x2, 0x4, 0x8, 0x10, 0x80, 0x800};
 // FALSE (last error 10) otherwise.
 BOOL FilePath(SettingContext* ctx, const SettingsFileStatusRecord* r, WCHAR* path) {
     if (ApiStatusTextEnds(r->fileName, sizeof(r->fileName))) {
-        StgAnsiToWide(path, r->fileName, static_cast<INT>(kPathChars));
+        StgAnsiToWide(path, r->fileName, static_cast<INT>(MAX_PATH));
         if (ApiIsAbsolutePath(path) && CfgFileExists(path)) {
             return TRUE;
         }
@@ -60,18 +59,18 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (method == 3 || method == 5 || method == 7) {
         return -1; // stored, merge and overlay jobs keep their settings
     }
-    WCHAR path[kPathChars] = {};
+    WCHAR path[MAX_PATH] = {};
     if (!FilePath(ctx, r, path)) {
         return -1;
     }
     if (StgHasAnyLock(ctx)) {
-        WCHAR printer[kPathChars] = {};
+        WCHAR printer[MAX_PATH] = {};
         const WCHAR* name = CfgGetPrinterName(ctx);
         if (name == nullptr) {
             ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
-        lstrcpynW(printer, name, static_cast<INT>(kPathChars));
+        lstrcpynW(printer, name, static_cast<INT>(MAX_PATH));
         if (!CfgCheckLockedItems(ctx, path, printer, kCfgSfRead)) {
             return -1;
         }
@@ -111,7 +110,7 @@ INT ApiGetSettingsFile(SettingContext* ctx, DWORD, void* record, DWORD) {
         return sizeof(SettingsFileStatusRecord);
     }
     auto* r = static_cast<SettingsFileStatusRecord*>(record);
-    WCHAR path[kPathChars] = {};
+    WCHAR path[MAX_PATH] = {};
     if (!FilePath(ctx, r, path)) {
         return -1;
     }

@@ -22,16 +22,14 @@ constexpr SettingItem kManualTrayOrient = SettingItem::zdmOrientationManualTray;
 constexpr SettingItem kIndexRotation = SettingItem::zdmExtOutputIndexRotation;
 constexpr SettingItem kShiftPrint = SettingItem::zdmExtOutputShiftPrint;
 constexpr SettingItem kCoverOutside = SettingItem::zdmExtOutput2ReverseCoverOutside;
-constexpr SettingItem kCornerPosition = SettingItem::zdmCornerPosi;
 constexpr SettingItem kCrops = SettingItem::zdmFuncSelectCrops;
 constexpr SettingItem kCropsFirst = SettingItem::zdmFuncSelectCropsFirst;
-constexpr SettingItem kCreepInside = SettingItem::zdmCreepMarginInside;
 constexpr SettingItem kCreepOutside = SettingItem::zdmCreepMarginOutside;
 constexpr SettingItem kFoldingPunch = SettingItem::zdmFunc2SelectFoldingPunch;
 constexpr SettingItem kFoldingCorner = SettingItem::zdmFunc2SelectFoldingCorner;
 constexpr SettingItem kFoldingType = SettingItem::zdmFoldingType;
 constexpr DWORD kFoldingOff = 255;
-constexpr DWORD kRecordBytes = 32;
+constexpr DWORD kFinishingRecordBytes = 32;
 constexpr DWORD kCreepResolution = 1200;
 
 // The cover items: back cover (type by mode 0, 2, 3) and reverse cover
@@ -128,7 +126,7 @@ INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRec
 
 INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r == nullptr) {
-        return kRecordBytes;
+        return kFinishingRecordBytes;
     }
     if (ApiReadStatusSetting(ctx, item.switchSetting) != 0) {
         const DWORD type = ApiReadStatusSetting(ctx, item.typeSetting);
@@ -143,7 +141,7 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     }
     r->tray = ApiReadStatusSetting(ctx, item.traySetting);
     r->outside = ApiReadStatusSetting(ctx, ItemId(kCoverOutside));
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // The sub-type setting of a folding type (5 long fan, 6 custom, 7 program).
@@ -189,7 +187,7 @@ INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
         r->enabled = on != 0 ? ApiReadStatusSetting(ctx, on) : 0;
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Manual-tray orientation (58) --------------------------------------------------------
@@ -222,7 +220,7 @@ INT ApiStatusManualTrayGet(SettingContext* ctx, DWORD, void* record, DWORD) {
         r->value = ApiReadStatusSetting(ctx, ItemId(kManualTrayOn));
         r->second = ApiReadStatusSetting(ctx, ItemId(kManualTrayOrient));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Index rotation (62) --------------------------------------------------------------------
@@ -261,7 +259,7 @@ INT ApiStatusIndexRotationGet(SettingContext* ctx, DWORD, void* record, DWORD) {
         const bool rotation = ApiReadStatusSetting(ctx, ItemId(kIndexRotation)) != 0;
         r->value = !rotation ? 0 : (ApiReadStatusSetting(ctx, ItemId(kShiftPrint)) != 0 ? 2 : 1);
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Back cover (64) and reverse cover (65) ------------------------------------------------
@@ -290,12 +288,12 @@ INT ApiStatusEdgeCornerSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(kCornerPosition), r->value)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCornerPosi), r->value)) {
         return -1;
     }
     MarginOn(ctx);
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), r->enabled);
-    ApiWriteStatusSetting(ctx, ItemId(kCornerPosition), r->value);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi), r->value);
     return 1;
 }
 
@@ -305,17 +303,17 @@ INT ApiStatusEdgeCornerVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
         return 1;
     }
     return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner)) != 0 &&
-                   ApiReadStatusSetting(ctx, ItemId(kCornerPosition)) == r->value
+                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi)) == r->value
                ? 1
                : -1;
 }
 
 INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(kCornerPosition));
+        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi));
         r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Margin overlap (69) ----------------------------------------------------------------------
@@ -341,7 +339,7 @@ INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
         r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Crop marks (70) ------------------------------------------------------------------------
@@ -372,7 +370,7 @@ INT ApiStatusCropsGet(SettingContext* ctx, DWORD, void* record, DWORD) {
         r->value = ApiReadStatusSetting(ctx, ItemId(kCrops));
         r->second = ApiReadStatusSetting(ctx, ItemId(kCropsFirst));
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Creep margins (71), in tenths of a millimetre ---------------------------------------------
@@ -383,11 +381,11 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
     }
     const DWORD inside = StgDisplayToDots(kUnitTenthMm, r->value, kCreepResolution);
     const DWORD outside = StgDisplayToDots(kUnitTenthMm, r->second, kCreepResolution);
-    if (!ApiStatusValueAllowed(ctx, ItemId(kCreepInside), inside) ||
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCreepMarginInside), inside) ||
         !ApiStatusValueAllowed(ctx, ItemId(kCreepOutside), outside)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kCreepInside), inside);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside), inside);
     ApiWriteStatusSetting(ctx, ItemId(kCreepOutside), outside);
     MarginOn(ctx);
     return 1;
@@ -395,7 +393,8 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
 
 INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    return StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepInside)),
+    return StgDotsToDisplay(kUnitTenthMm,
+                            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside)),
                             kCreepResolution) == r->value &&
                    StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepOutside)),
                                     kCreepResolution) == r->second
@@ -407,16 +406,17 @@ INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
         const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
         const bool on = margin != 0 && ApiReadStatusSetting(ctx, margin) != 0;
-        r->value =
-            on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepInside)),
-                                  kCreepResolution)
-               : 0;
+        r->value = on ? StgDotsToDisplay(
+                            kUnitTenthMm,
+                            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside)),
+                            kCreepResolution)
+                      : 0;
         r->second =
             on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepOutside)),
                                   kCreepResolution)
                : 0;
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }
 
 // --- Folding unit (79) --------------------------------------------------------------------
@@ -469,5 +469,5 @@ INT ApiStatusFoldingGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
         r->flags = (ApiReadStatusSetting(ctx, ItemId(kFoldingPunch)) == 1 ? 1u : 0u) |
                    (ApiReadStatusSetting(ctx, ItemId(kFoldingCorner)) == 1 ? 2u : 0u);
     }
-    return kRecordBytes;
+    return kFinishingRecordBytes;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr StatusHandlerRow kRows[] = {
+constexpr StatusHandlerRow kHandlerRows[] = {
     // --- Records, plain items --------------------------------------------------------
     {2, ApiSetPlainStatus, ApiVerifyPlainStatus, ApiGetPlainStatus},
     {3, ApiSetPlainStatus, ApiVerifyPlainStatus, ApiGetPlainStatus},
@@ -130,5 +130,5 @@ constexpr StatusHandlerRow kRows[] = {
 } // namespace
 
 std::span<const StatusHandlerRow> ApiGetStatusHandlerRows() {
-    return {kRows, std::size(kRows) - 1};
+    return {kHandlerRows, std::size(kHandlerRows) - 1};
 }

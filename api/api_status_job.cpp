@@ -16,11 +16,11 @@
 #include "settings/item_validate.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
-constexpr DWORD kRevisionCount = 4;
+constexpr StatusRevisionRow kJobRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
 
 constexpr SettingItem kOutPaperSizeItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
@@ -321,8 +321,10 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     auto* r = static_cast<JobTypeStatusRecord*>(record);
-    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, r->revision);
-    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, r->revision)) {
+    const DWORD revision =
+        ApiRecordRevision(kJobRevisions, static_cast<DWORD>(std::size(kJobRevisions)), r->revision);
+    if (!ApiSetterRevisionKnown(kJobRevisions, static_cast<DWORD>(std::size(kJobRevisions)),
+                                r->revision)) {
         return -1;
     }
     const INT limit = PasswordLimit(ctx);
@@ -368,8 +370,10 @@ INT ApiVerifyJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
 }
 
 INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
-    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, callerRevision);
-    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, callerRevision);
+    const DWORD revision = ApiRecordRevision(
+        kJobRevisions, static_cast<DWORD>(std::size(kJobRevisions)), callerRevision);
+    const INT size = ApiGetterRevisionSize(
+        ctx, kJobRevisions, static_cast<DWORD>(std::size(kJobRevisions)), callerRevision);
     if (size < 0 || record == nullptr) {
         return size;
     }

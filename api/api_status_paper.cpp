@@ -22,10 +22,8 @@
 namespace {
 
 // --- Settings ----------------------------------------------------------------------------
-constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
 constexpr SettingItem kPaperLength = SettingItem::dmPaperLength;
 constexpr SettingItem kPaperWidth = SettingItem::dmPaperWidth;
-constexpr SettingItem kOutPaperSize = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kOversize = SettingItem::zdmFuncSelectFreeShortOver;
 constexpr SettingItem kRotation = SettingItem::zdmExtOutputPaperRotation;
 constexpr SettingItem kFreeWidth = SettingItem::zdmPaperFreeSizeWidth;
@@ -42,7 +40,6 @@ constexpr SettingItem kSlotLength = SettingItem::wdmFreeSizeLength;
 constexpr SettingItem kSlotOrient = SettingItem::wdmFreeSizeOrient;
 constexpr SettingItem kSrcSlotOrient = SettingItem::wdmSrcFreeSizeOrient;
 
-constexpr DWORD kCustomPaper = 256;
 constexpr DWORD kFirstStoredSize = 384;
 constexpr DWORD kLastStoredSize = 393;
 constexpr DWORD kCustomOutput = 448;
@@ -50,10 +47,6 @@ constexpr DWORD kSameAsInput = 1024;
 constexpr LONG kOversizeLimit = 32760;
 constexpr DWORD kPaperAlertMessage = 10205;
 constexpr INT kWideLimitsVersion = 16;
-
-constexpr DWORD kDmPaperSize = 0x2;
-constexpr DWORD kDmPaperLength = 0x4;
-constexpr DWORD kDmPaperWidth = 0x8;
 
 constexpr DWORD kCapsLargestPacked = 13;
 constexpr DWORD kCapsSmallestPacked = 14;
@@ -83,11 +76,6 @@ void WriteWord(void* record, DWORD index, DWORD value) {
     std::memcpy(static_cast<BYTE*>(record) + 4 * index, &value, sizeof value);
 }
 
-DEVMODEW* PublicDevmode(SettingContext* ctx) {
-    SettingsBlock* block = StgGetSettingsBlock(ctx);
-    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
-}
-
 // A display length in 1/1200 inch, and a stored length (or an option value
 // of a length setting) back in the display unit.
 DWORD ToDots(SettingContext* ctx, DWORD display) {
@@ -109,7 +97,7 @@ void InputSize(SettingContext* ctx, DWORD paper, DWORD* width, DWORD* length) {
     if (StgGetItem(ctx, kOversize) == 0) {
         return;
     }
-    if (paper == kCustomPaper) {
+    if (paper == kApiCustomPaper) {
         *width = ToDisplay(ctx, StgGetItemOption(ctx, kFreeWidth));
         *length = ToDisplay(ctx, StgGetItemOption(ctx, kFreeLength));
     } else if (IsStoredSize(paper)) {
@@ -211,22 +199,23 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     Words r = Read(item, record);
     const DWORD paper = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(kPaperSize), paper)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::dmPaperSize), paper)) {
         return -1;
     }
-    if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, ItemId(kPaperSize), kPaperAlertMessage,
-                                             ApiSignedStatusValue(paper), TRUE) == 1) {
+    if (StgHasAnyLock(ctx) &&
+        ApiRaisesAlert(ctx, ItemId(SettingItem::dmPaperSize), kPaperAlertMessage,
+                       ApiSignedStatusValue(paper), TRUE) == 1) {
         return -1;
     }
-    if (paper == kCustomPaper) {
+    if (paper == kApiCustomPaper) {
         if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
             (r.revision >= 2 && !ApiStatusValueAllowed(ctx, ItemId(kFreeOrient), r.w[4]))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, ItemId(kPaperSize), paper);
-    DEVMODEW* dm = PublicDevmode(ctx);
-    if (paper == kCustomPaper) {
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::dmPaperSize), paper);
+    DEVMODEW* dm = ApiPublicDevmode(ctx);
+    if (paper == kApiCustomPaper) {
         if (r.w[2] > r.w[3]) {
             std::swap(r.w[2], r.w[3]);
             WriteWord(record, 2, r.w[2]);
@@ -242,13 +231,13 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
             StgSetItem(ctx, kPaperWidth, 0);
             StgSetItem(ctx, kPaperLength, 0);
             if (dm != nullptr) {
-                dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
+                dm->dmFields = (dm->dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE;
             }
         } else {
             StgSetItem(ctx, kPaperWidth, static_cast<SHORT>(publicWidth & 0xFFFF));
             StgSetItem(ctx, kPaperLength, static_cast<SHORT>(publicLength & 0xFFFF));
             if (dm != nullptr) {
-                dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+                dm->dmFields = (dm->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
             }
         }
         StgSetItem(ctx, kFreeWidth, static_cast<LONG_PTR>(width));
@@ -258,7 +247,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
             ApiWriteStatusSetting(ctx, ItemId(kFreeOrient), r.w[4]);
         }
     } else if (dm != nullptr) {
-        dm->dmFields = (dm->dmFields & ~(kDmPaperLength | kDmPaperWidth)) | kDmPaperSize;
+        dm->dmFields = (dm->dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE;
     }
     ApiUpdatePaperDependents(ctx);
     return 1;
@@ -269,10 +258,10 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, ItemId(kPaperSize)) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)) != r.w[1]) {
         return -1;
     }
-    if (r.w[1] != kCustomPaper) {
+    if (r.w[1] != kApiCustomPaper) {
         return 1;
     }
     // The size reads back as it was set, in the session's unit: the public
@@ -280,7 +269,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     // derived from the other and round a size given in inches their own
     // way, so neither need equal the record's size converted.
     DWORD width = 0, length = 0;
-    InputSize(ctx, kCustomPaper, &width, &length);
+    InputSize(ctx, kApiCustomPaper, &width, &length);
     if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
@@ -294,7 +283,7 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
         return size;
     }
     const DWORD fields = ApiRecordRevision(kPaperSizeRows, std::size(kPaperSizeRows), revision);
-    const DWORD paper = ApiReadStatusSetting(ctx, ItemId(kPaperSize));
+    const DWORD paper = ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize));
     DWORD width = 0, length = 0;
     InputSize(ctx, paper, &width, &length);
     WriteWord(record, 1, paper);
@@ -302,7 +291,7 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
     WriteWord(record, 3, length);
     DWORD orientation = 0;
     if (fields >= 2) {
-        if (paper == kCustomPaper) {
+        if (paper == kApiCustomPaper) {
             orientation = ApiReadStatusSetting(ctx, ItemId(kFreeOrient));
         } else if (IsStoredSize(paper)) {
             orientation = ApiReadStatusSetting(ctx, ItemId(kSrcSlotOrient));
@@ -322,14 +311,15 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     }
     const Words r = Read(item, record);
     const DWORD size = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(kOutPaperSize), size)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmOutPaperSize), size)) {
         return -1;
     }
     const DWORD width = ToDots(ctx, r.w[2]);
     const DWORD length = ToDots(ctx, r.w[3]);
     if (size != kSameAsInput) {
-        if (ApiCheckItemValue(StgFindItem(ctx, kOutPaperSize), ItemId(kOutPaperSize),
-                              ApiSignedStatusValue(size), ctx) != 1) {
+        if (ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmOutPaperSize),
+                              ItemId(SettingItem::zdmOutPaperSize), ApiSignedStatusValue(size),
+                              ctx) != 1) {
             return -1;
         }
         if (size == kCustomOutput &&
@@ -342,7 +332,7 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, ItemId(kOutPaperSize), size);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize), size);
     if (size == kCustomOutput && r.revision >= 2) {
         StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
         StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
@@ -360,7 +350,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, ItemId(kOutPaperSize)) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize)) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomOutput || r.revision < 2) {
@@ -380,7 +370,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         return size;
     }
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
-    const DWORD output = ApiReadStatusSetting(ctx, ItemId(kOutPaperSize));
+    const DWORD output = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize));
     if (output == kCustomOutput && fields < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
@@ -392,7 +382,8 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     }
     DWORD width = 0, length = 0, orientation = 0;
     if (output == kSameAsInput) {
-        InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(kPaperSize)), &width, &length);
+        InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)), &width,
+                  &length);
     } else if (output == kCustomOutput) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
@@ -403,7 +394,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         orientation = ApiReadStatusSetting(ctx, ItemId(kSlotOrient));
     } else {
         LONG w = 0, l = 0;
-        if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(kOutPaperSize))) {
+        if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(SettingItem::zdmOutPaperSize))) {
             width = ApiTenthMmToDisplay(ctx, w);
             length = ApiTenthMmToDisplay(ctx, l);
         }

@@ -54,7 +54,6 @@ constexpr DWORD kTrackingId = 256;
 constexpr SettingItem kUserCodeSetting = SettingItem::zdmUserCode; // zdmUserCode, 8 characters
 constexpr DWORD kUserCodeChars = 8;
 constexpr DWORD kUserCodeMask = 1; // job-control value of the user code
-constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT); // the printer-configuration dialog
 constexpr DWORD kUserCodeButton = 2570;                          // its user-code button
 constexpr SettingItem kWorkStack = SettingItem::ZPD_zdmWorkStack;
@@ -71,7 +70,6 @@ constexpr char kCoreVersionMarker[] = "********CoreVersion=6.636********";
 
 constexpr DWORD kReadOnly = 12;
 constexpr DWORD kWriteOnly = 13;
-constexpr DWORD kNotAdministrator = 14;
 
 // The lowest interface version of a function code (0: none).
 INT FunctionGate(DWORD code) {
@@ -125,7 +123,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
         return -1;
     }
     if (!CfgIsUserAdministrator()) {
-        ApiSetSessionError(ctx, kNotAdministrator);
+        ApiSetSessionError(ctx, kApiErrorNotAdministrator);
         return -1;
     }
     DWORD length = 0;
@@ -141,7 +139,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     char code[kUserCodeChars + 1] = {};
     std::memcpy(code, r->text, length);
     WCHAR kept[kUserCodeChars + 1] = {};
-    const BOOL componentKeeps = ApiReadJobControlValue(ctx->printer, kUserCodeSlot, 1, kept);
+    const BOOL componentKeeps = ApiReadJobControlValue(ctx->printer, kApiUserCodeSlot, 1, kept);
     ApiSetSettingAnsi(ctx, ItemId(kUserCodeSetting), code);
     if (!componentKeeps) {
         ApiPushJobControlValues(ctx, kUserCodeMask);

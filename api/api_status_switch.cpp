@@ -25,29 +25,16 @@ namespace {
 
 // --- Settings ----------------------------------------------------------------------------
 constexpr SettingItem kMarginSwitch = SettingItem::zdmFuncSelectMargin;
-constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
 constexpr SettingItem kScaleCentering = SettingItem::zdmScaleCentering;
-constexpr SettingItem kScaleH = SettingItem::zdmScaleH;
 constexpr SettingItem kScaleV = SettingItem::zdmScaleV;
-constexpr SettingItem kNupKind = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupType = SettingItem::zdmNUPType;
 constexpr SettingItem kNupLine = SettingItem::zdmNUPLine;
-constexpr SettingItem kDuplexType = SettingItem::zdmDuplexType;
 constexpr SettingItem kShiftDir = SettingItem::zdmShiftDir;
-constexpr SettingItem kShiftX = SettingItem::zdmShiftMarginX;
 constexpr SettingItem kShiftY = SettingItem::zdmShiftMarginY;
-constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd;
 constexpr SettingItem kMarginEven = SettingItem::zdmMarginEven;
-constexpr SettingItem kWatermarkId = SettingItem::zdmWmID;
-constexpr SettingItem kSortType = SettingItem::zdmSortType;
-constexpr SettingItem kPunchType = SettingItem::zdmPunchType;
-constexpr SettingItem kStapleType = SettingItem::zdmStapleType;
 constexpr SettingItem kMarkType = SettingItem::zdmMarkPaperType;
 constexpr SettingItem kMarkTray = SettingItem::zdmMPInputTray;
 constexpr SettingItem kCoverType = SettingItem::zdmCoverType;
 constexpr SettingItem kCoverTray = SettingItem::zdmCoverInputTray;
-constexpr SettingItem kSeparationSheet = SettingItem::zdmExtOutput2SeparationSheet;
-constexpr SettingItem kSeparationCycle = SettingItem::zdmSeparationSheetCycle;
 
 constexpr DWORD kCustomWatermark = 256;
 constexpr DWORD kFirstPosterLayout = 32769;
@@ -57,7 +44,6 @@ constexpr DWORD kMarginResolution = 1200;
 constexpr INT kRecordSize = sizeof(StatusSwitchRecord);
 
 constexpr DWORD kCapsWatermarkIds = 32;
-constexpr DWORD kCapsSeparationCycle = 76;
 constexpr DWORD kCapsDuplexTypes = 104;
 
 // Revision rows {size, lowest version}: row 0, then revisions 1 and 2.
@@ -127,15 +113,15 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD type = r.f[0];
     const bool zoom = type == 1 || type == 3;
     const bool centering = zoom && r.revision >= 2;
-    if (!ApiStatusValueAllowed(ctx, ItemId(kScaleType), type) ||
-        (zoom && !ApiStatusValueAllowed(ctx, ItemId(kScaleH), r.f[1])) ||
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleType), type) ||
+        (zoom && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) ||
         (type == 3 && !ApiStatusValueAllowed(ctx, ItemId(kScaleV), r.f[2])) ||
         (centering && !ApiStatusValueAllowed(ctx, ItemId(kScaleCentering), r.f[3]))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kScaleType), type);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleType), type);
     if (zoom) {
-        ApiWriteStatusSetting(ctx, ItemId(kScaleH), r.f[1]);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleH), r.f[1]);
     }
     if (type == 3) {
         ApiWriteStatusSetting(ctx, ItemId(kScaleV), r.f[2]);
@@ -166,7 +152,7 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), ItemId(kCoverType),
                                                   ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
-        const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(kDuplexType));
+        const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType));
         if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, ItemId(kCoverType), type)) {
             refused = true;
         }
@@ -195,25 +181,25 @@ INT SetMarkPaper(SettingContext* ctx, const Record& r, WORD sw) {
 
 INT SetNup(SettingContext* ctx, const Record& r, WORD sw) {
     const DWORD layout = r.f[0];
-    if (!ApiStatusValueAllowed(ctx, ItemId(kNupType), layout)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmNUPType), layout)) {
         return -1;
     }
-    const LONG_PTR keptKind = StgGetItem(ctx, kNupKind);
+    const LONG_PTR keptKind = StgGetItem(ctx, SettingItem::zdmNUPPOSTKind);
     const INT kind = ApiNupKindOfLayout(layout);
-    if (kind == 0 ||
-        (kind > 0 && !ApiStatusValueAllowed(ctx, ItemId(kNupKind), static_cast<DWORD>(kind)))) {
+    if (kind == 0 || (kind > 0 && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmNUPPOSTKind),
+                                                         static_cast<DWORD>(kind)))) {
         return -1;
     }
     if (kind > 0) {
-        ApiWriteStatusSetting(ctx, ItemId(kNupKind), static_cast<DWORD>(kind));
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmNUPPOSTKind), static_cast<DWORD>(kind));
     }
     const bool line = r.revision >= 2 && layout < kFirstPosterLayout;
-    if (!ApiTrySwitchOn(ctx, 14, sw, ItemId(kNupType), layout) ||
+    if (!ApiTrySwitchOn(ctx, 14, sw, ItemId(SettingItem::zdmNUPType), layout) ||
         (line && !ApiStatusValueAllowed(ctx, ItemId(kNupLine), r.f[1]))) {
-        StgSetItem(ctx, kNupKind, keptKind);
+        StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, keptKind);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kNupType), layout);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmNUPType), layout);
     if (line) {
         ApiWriteStatusSetting(ctx, ItemId(kNupLine), r.f[1]);
     }
@@ -226,18 +212,18 @@ INT SetDuplex(SettingContext* ctx, const Record& r, WORD sw) {
     const bool margins = ApiIsDuplexMarginType(static_cast<INT>(type)) != FALSE;
     const DWORD odd = ToDots(r.f[1]);
     const DWORD even = ToDots(r.f[2]);
-    if (!ApiStatusValueAllowed(ctx, ItemId(kDuplexType), type) ||
-        !ApiTrySwitchOn(ctx, 15, sw, ItemId(kDuplexType), type) ||
-        (margins && (!ApiStatusValueAllowed(ctx, ItemId(kMarginOdd), odd) ||
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDuplexType), type) ||
+        !ApiTrySwitchOn(ctx, 15, sw, ItemId(SettingItem::zdmDuplexType), type) ||
+        (margins && (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmMarginOdd), odd) ||
                      !ApiStatusValueAllowed(ctx, ItemId(kMarginEven), even)))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kDuplexType), type);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType), type);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     SyncPublicDuplex(ctx);
     if (margins) {
         ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
-        ApiWriteStatusSetting(ctx, ItemId(kMarginOdd), odd);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmMarginOdd), odd);
         ApiWriteStatusSetting(ctx, ItemId(kMarginEven), even);
     }
     return 1;
@@ -252,7 +238,7 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
     } else if (ApiCapsListHolds(ctx, kCapsWatermarkIds, watermark, TRUE) != 1) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kWatermarkId),
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmWmID),
                           watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
@@ -262,30 +248,32 @@ INT SetMarginShift(SettingContext* ctx, const Record& r) {
     const DWORD x = ToDots(r.f[1]);
     const DWORD y = ToDots(r.f[2]);
     if (!ApiStatusValueAllowed(ctx, ItemId(kShiftDir), r.f[0]) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kShiftX), x) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmShiftMarginX), x) ||
         !ApiStatusValueAllowed(ctx, ItemId(kShiftY), y)) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, ItemId(kShiftDir), r.f[0]);
-    ApiWriteStatusSetting(ctx, ItemId(kShiftX), x);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginX), x);
     ApiWriteStatusSetting(ctx, ItemId(kShiftY), y);
     ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
     return 1;
 }
 
 INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
-    const bool separation = r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
-    if (!ApiStatusValueAllowed(ctx, ItemId(kSortType), r.f[0]) ||
+    const bool separation =
+        r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle);
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSortType), r.f[0]) ||
         (separation &&
-         (!ApiStatusValueAllowed(ctx, ItemId(kSeparationSheet), r.f[1]) ||
-          (r.f[1] == 1 && !ApiStatusValueAllowed(ctx, ItemId(kSeparationCycle), r.f[2]))))) {
+         (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]) ||
+          (r.f[1] == 1 &&
+           !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSeparationSheetCycle), r.f[2]))))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kSortType), r.f[0]);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmSortType), r.f[0]);
     if (separation) {
-        ApiWriteStatusSetting(ctx, ItemId(kSeparationSheet), r.f[1]);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]);
         if (r.f[1] == 1) {
-            ApiWriteStatusSetting(ctx, ItemId(kSeparationCycle), r.f[2]);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmSeparationSheetCycle), r.f[2]);
         }
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
@@ -293,7 +281,8 @@ INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
 }
 
 INT SetFinishing(SettingContext* ctx, DWORD item, const Record& r, WORD sw) {
-    const DWORD setting = item == 20 ? ItemId(kStapleType) : ItemId(kPunchType);
+    const DWORD setting =
+        item == 20 ? ItemId(SettingItem::zdmStapleType) : ItemId(SettingItem::zdmPunchType);
     if (!ApiStatusValueAllowed(ctx, setting, r.f[0]) ||
         !ApiTrySwitchOn(ctx, item, sw, static_cast<WORD>(setting), r.f[0])) {
         return -1;
@@ -446,8 +435,8 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     case 11: {
         const DWORD type = r.f[0];
         const bool zoom = type == 1 || type == 3;
-        kept = Equal(ctx, ItemId(kScaleType), type) &&
-               (!zoom || Equal(ctx, ItemId(kScaleH), r.f[1])) &&
+        kept = Equal(ctx, ItemId(SettingItem::zdmScaleType), type) &&
+               (!zoom || Equal(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) &&
                (type != 3 || Equal(ctx, ItemId(kScaleV), r.f[2])) &&
                (!zoom || r.revision < 2 || Equal(ctx, ItemId(kScaleCentering), r.f[3]));
         break;
@@ -463,8 +452,8 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
             r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, ItemId(kNupLine), r.f[1]);
         break;
     case 19:
-        kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle) ||
-               Equal(ctx, ItemId(kSeparationSheet), r.f[1]);
+        kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle) ||
+               Equal(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]);
         break;
     default:
         break;
@@ -490,11 +479,11 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
     const DWORD fields = ApiRecordRevision(ApiGetSwitchRevisionRows(item, &count), count, revision);
     switch (item) {
     case 11: {
-        if (ApiReadStatusSetting(ctx, ItemId(kScaleType)) == 2) {
+        if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleType)) == 2) {
             ApiUpdatePaperDependents(ctx);
         }
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kScaleType)));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kScaleH)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleType)));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleH)));
         WriteField(record, 2, ApiReadStatusSetting(ctx, ItemId(kScaleV)));
         if (fields >= 2) {
             WriteField(record, 3, ApiReadStatusSetting(ctx, ItemId(kScaleCentering)));
@@ -510,46 +499,53 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
         WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kMarkTray)));
         break;
     case 14:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kNupType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNUPType)));
         if (fields >= 2) {
             WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kNupLine)));
         }
         break;
     case 15: {
         const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kDuplexType)));
-        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kMarginOdd))) : 0);
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType)));
+        WriteField(record, 1,
+                   on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMarginOdd))) : 0);
         WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kMarginEven))) : 0);
         break;
     }
     case 17: {
-        const DWORD id = ApiReadStatusSetting(ctx, ItemId(kWatermarkId));
+        const DWORD id = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmWmID));
         WriteField(record, 0, id == kCustomWatermark ? id : id + 1);
         break;
     }
     case 18: {
         const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
         WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kShiftDir)));
-        WriteField(record, 1, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kShiftX))) : 0);
+        WriteField(record, 1,
+                   on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginX)))
+                      : 0);
         WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kShiftY))) : 0);
         return size; // the switch word is not reported
     }
     case 19: {
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kSortType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSortType)));
         if (fields >= 2) {
-            const bool offered = ApiIsSessionCapsOffered(ctx, kCapsSeparationCycle);
+            const bool offered = ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle);
             WriteField(record, 1,
-                       offered ? ApiReadStatusSetting(ctx, ItemId(kSeparationSheet)) : 0);
+                       offered ? ApiReadStatusSetting(
+                                     ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet))
+                               : 0);
             WriteField(record, 2,
-                       offered ? ApiReadStatusSetting(ctx, ItemId(kSeparationCycle)) : 0);
+                       offered
+                           ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSeparationSheetCycle))
+                           : 0);
         }
         break;
     }
     case 20:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kStapleType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmStapleType)));
         break;
     case 21:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kPunchType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPunchType)));
         break;
     default:
         return -1;

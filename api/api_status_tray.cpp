@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr INT kRecordBytes = 56;
+constexpr INT kTrayRecordBytes = 56;
 constexpr DWORD kSourceCaps = 2; // CapsPaperSourceValues
 constexpr DWORD kSlotCount = 32;
 constexpr DWORD kManualFeed = 4;
@@ -65,7 +65,7 @@ void FillLimits(SettingContext* ctx, const FreeSizeRangeRow& row, DWORD* limits)
 INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
     auto* r = static_cast<TrayInfoStatusRecord*>(record);
     if (r == nullptr) {
-        return kRecordBytes;
+        return kTrayRecordBytes;
     }
     r->revision = revision;
     if (!SourceListed(ctx, r->tray)) {
@@ -116,5 +116,5 @@ INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revisio
             break;
         }
     }
-    return kRecordBytes;
+    return kTrayRecordBytes;
 }

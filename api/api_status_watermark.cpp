@@ -19,12 +19,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
 
-constexpr StatusRevisionRow kRevisions[] = {{0, 0}, {372, 1}, {412, 3}, {420, 10}};
-constexpr DWORD kRevisionCount = 4;
+constexpr StatusRevisionRow kWatermarkRevisions[] = {{0, 0}, {372, 1}, {412, 3}, {420, 10}};
 
 // Kinds.
 constexpr DWORD kText = 1;
@@ -278,8 +278,10 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
         return -1;
     }
     auto* r = static_cast<CustomWatermarkStatusRecord*>(record);
-    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, r->revision);
-    if (!ApiSetterRevisionKnown(kRevisions, kRevisionCount, r->revision)) {
+    const DWORD revision = ApiRecordRevision(
+        kWatermarkRevisions, static_cast<DWORD>(std::size(kWatermarkRevisions)), r->revision);
+    if (!ApiSetterRevisionKnown(kWatermarkRevisions,
+                                static_cast<DWORD>(std::size(kWatermarkRevisions)), r->revision)) {
         return -1;
     }
     INT twoPlane = 0;
@@ -319,8 +321,11 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
 }
 
 INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
-    const DWORD revision = ApiRecordRevision(kRevisions, kRevisionCount, callerRevision);
-    const INT size = ApiGetterRevisionSize(ctx, kRevisions, kRevisionCount, callerRevision);
+    const DWORD revision = ApiRecordRevision(
+        kWatermarkRevisions, static_cast<DWORD>(std::size(kWatermarkRevisions)), callerRevision);
+    const INT size =
+        ApiGetterRevisionSize(ctx, kWatermarkRevisions,
+                              static_cast<DWORD>(std::size(kWatermarkRevisions)), callerRevision);
     if (size < 0 || record == nullptr) {
         return size;
     }

@@ -10,6 +10,26 @@
 
 #include <cstdint>
 
+// --- Codes and slots the interface's sources share ---------------------------------
+// The error a call reports when it fails (no printer, no memory).
+inline constexpr DWORD kApiErrorFailed = 100;
+// The session's error when the change needs an administrator.
+inline constexpr DWORD kApiErrorNotAdministrator = 14;
+// The paper code of a custom size.
+inline constexpr DWORD kApiCustomPaper = 256;
+// CapsSeparationCycleMaximum.
+inline constexpr DWORD kApiCapsSeparationCycle = 76;
+// A colour-profile value v names profile v - 200.
+inline constexpr INT kApiFirstProfileValue = 200;
+// The stamp slot of the session's own stamp.
+inline constexpr INT kApiSessionStampSlot = 256;
+// The job-control component's slot of the user code.
+inline constexpr DWORD kApiUserCodeSlot = 1;
+
+// The public device mode at the head of the context's settings block, or
+// null without one.
+DEVMODEW* ApiPublicDevmode(SettingContext* ctx);
+
 // --- Constant tables ---------------------------------------------------------------
 struct StampColorRecord {
     BYTE code;

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr INT kPathChars = MAX_PATH;
-
 bool IsForbidden(BYTE c, BOOL backslashAllowed) {
     switch (c) {
     case '/':
@@ -180,8 +178,8 @@ BOOL ApiIsUsableFile(SettingContext*, INT kind, const WCHAR* path) {
     if (path == nullptr) {
         return FALSE;
     }
-    WCHAR copy[kPathChars] = {};
-    lstrcpynW(copy, path, kPathChars);
+    WCHAR copy[MAX_PATH] = {};
+    lstrcpynW(copy, path, MAX_PATH);
     if (!ApiIsAbsolutePath(copy)) {
         return FALSE;
     }
@@ -208,7 +206,7 @@ BOOL ApiShortPathName(const char* path, char* out) {
     if (path == nullptr || out == nullptr) {
         return FALSE;
     }
-    const std::size_t n = strnlen(path, kPathChars - 1);
+    const std::size_t n = strnlen(path, MAX_PATH - 1);
     std::memcpy(out, path, n);
     out[n] = 0;
     return TRUE;
@@ -218,13 +216,13 @@ BOOL ApiFullPathName(const char* path, char* out) {
     if (path == nullptr) {
         return FALSE;
     }
-    WCHAR wide[kPathChars] = {};
-    StgAnsiToWide(wide, path, kPathChars);
+    WCHAR wide[MAX_PATH] = {};
+    StgAnsiToWide(wide, path, MAX_PATH);
     if (!CfgFileExists(wide)) {
         const DWORD error = TryCreate(wide);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             // The file's folder is made for the test and removed again.
-            WCHAR folder[kPathChars] = {};
+            WCHAR folder[MAX_PATH] = {};
             lstrcpyW(folder, wide);
             WCHAR* leaf = const_cast<WCHAR*>(CfgFindFileName(folder));
             if (leaf == folder) {
@@ -243,13 +241,13 @@ BOOL ApiFullPathName(const char* path, char* out) {
             return FALSE;
         }
     }
-    WCHAR full[kPathChars] = {};
-    const DWORD n = GetFullPathNameW(wide, kPathChars, full, nullptr);
-    if (n == 0 || n >= static_cast<DWORD>(kPathChars)) {
+    WCHAR full[MAX_PATH] = {};
+    const DWORD n = GetFullPathNameW(wide, MAX_PATH, full, nullptr);
+    if (n == 0 || n >= static_cast<DWORD>(MAX_PATH)) {
         return FALSE;
     }
     if (out != nullptr) {
-        StgWideToAnsi(out, full, kPathChars);
+        StgWideToAnsi(out, full, MAX_PATH);
     }
     return TRUE;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr DWORD kPathChars = MAX_PATH;
 constexpr INT kListedNameChars = 256;
 constexpr const WCHAR* kApiSection = u"ZUDAVAZ";
 constexpr const WCHAR* kApiFunctionKey = u"ZUDAVAZFunc1";
@@ -76,8 +75,8 @@ WCHAR* ApiGetModelIniPath(HANDLE printer, WCHAR* buffer, DWORD size) {
         }
         return buffer;
     }
-    WCHAR directory[kPathChars + 1] = {};
-    ApiGetDriverDirectory(printer, directory, kPathChars + 1);
+    WCHAR directory[MAX_PATH + 1] = {};
+    ApiGetDriverDirectory(printer, directory, MAX_PATH + 1);
     if (!CopyIfFits(buffer, size, std::u16string(directory) + name)) {
         buffer[0] = 0;
     }
@@ -85,9 +84,9 @@ WCHAR* ApiGetModelIniPath(HANDLE printer, WCHAR* buffer, DWORD size) {
 }
 
 INT ApiReadModelIniIntByName(const char* printerName, const WCHAR* section, const WCHAR* key) {
-    WCHAR path[kPathChars + 1] = {};
+    WCHAR path[MAX_PATH + 1] = {};
     HANDLE printer = printerName != nullptr ? OpenByAnsiName(printerName) : nullptr;
-    ApiGetModelIniPath(printer, path, kPathChars + 1);
+    ApiGetModelIniPath(printer, path, MAX_PATH + 1);
     if (printer != nullptr) {
         ClosePrinter(printer);
     }
@@ -98,8 +97,8 @@ INT ApiReadModelIniIntByName(const char* printerName, const WCHAR* section, cons
 }
 
 INT ApiReadModelIniInt(HANDLE printer, const WCHAR* section, const WCHAR* key) {
-    WCHAR path[kPathChars + 1] = {};
-    ApiGetModelIniPath(printer, path, kPathChars + 1);
+    WCHAR path[MAX_PATH + 1] = {};
+    ApiGetModelIniPath(printer, path, MAX_PATH + 1);
     if (path[0] == 0) {
         return 0;
     }

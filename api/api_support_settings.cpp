@@ -41,24 +41,13 @@ constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
 constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
 constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
 constexpr SettingItem kShiftDirItem = SettingItem::zdmShiftDir;
-constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
 constexpr SettingItem kCfUnitSupportItem = SettingItem::zdmOutOptionSupportCFUnit;
 constexpr SettingItem kPrinterMemoryItem = SettingItem::zdmPrinterMemory;
 constexpr SettingItem kCfUnitTypeItem = SettingItem::zdmOutputOptionTypeCFUnit;
 constexpr DWORD kLoadShareCondition = 863;
 constexpr DWORD kFallbackModel = 130;
-constexpr DWORD kSessionStampSlot = 256;
 // Zeroed with the shift direction's default by ApiClearMarginShift.
 constexpr DWORD kMarginShiftItems[] = {96, 97, 98, 99, 100, 101, 102, 537, 81, 82, 691, 692};
-
-constexpr DWORD kDmPaperSize = 0x2;
-constexpr DWORD kDmPaperLength = 0x4;
-constexpr DWORD kDmPaperWidth = 0x8;
-
-DEVMODEW* PublicDevmode(SettingContext* ctx) {
-    SettingsBlock* block = StgGetSettingsBlock(ctx);
-    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
-}
 
 void WriteDefault(SettingContext* ctx, DWORD item) {
     StgWriteOption(ctx, StgFindItemOfId(ctx, item), DscGetItemDefault(ctx, item));
@@ -67,12 +56,12 @@ void WriteDefault(SettingContext* ctx, DWORD item) {
 // Source, output and quality geometry from the current settings.
 void RecomputeGeometry(SettingContext* ctx) {
     SettingsBlock* block = StgGetSettingsBlock(ctx);
-    const DEVMODEW* dm = PublicDevmode(ctx);
+    const DEVMODEW* dm = ApiPublicDevmode(ctx);
     if (block == nullptr || dm == nullptr) {
         return;
     }
     StgSyncQualityFromResolution(block, ctx);
-    if ((dm->dmFields & (kDmPaperLength | kDmPaperWidth)) == (kDmPaperLength | kDmPaperWidth)) {
+    if ((dm->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH)) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {
         StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
@@ -232,14 +221,14 @@ BOOL ApiLoadShareConflicts(SettingContext* ctx) {
 }
 
 void ApiSetCustomPaper(SettingContext* ctx, const DWORD* record) {
-    DEVMODEW* dm = PublicDevmode(ctx);
+    DEVMODEW* dm = ApiPublicDevmode(ctx);
     if (dm == nullptr || record == nullptr) {
         return;
     }
     StgSetItem(ctx, SettingItem::dmPaperSize, static_cast<LONG_PTR>(record[1]));
     StgSetItem(ctx, SettingItem::dmPaperWidth, static_cast<SHORT>(record[2] & 0xFFFF));
     StgSetItem(ctx, SettingItem::dmPaperLength, static_cast<SHORT>(record[3] & 0xFFFF));
-    dm->dmFields = (dm->dmFields | kDmPaperLength | kDmPaperWidth) & ~kDmPaperSize;
+    dm->dmFields = (dm->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
 }
 
 void ApiUpdatePaperDependents(SettingContext* ctx) {
@@ -251,8 +240,8 @@ BOOL ApiHasSessionWatermark(SettingContext* ctx) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars] = {};
-    CfgFormatStampSection(section, static_cast<INT>(kSessionStampSlot), 0, ctx);
-    const WCHAR* key = StgGetItemName(ctx, kStampKindItem);
+    CfgFormatStampSection(section, kApiSessionStampSlot, 0, ctx);
+    const WCHAR* key = StgGetItemName(ctx, SettingItem::zdmWmKind);
     if (key == nullptr) {
         return FALSE;
     }
@@ -298,4 +287,9 @@ DWORD ApiFetchJobControlValues(SettingContext* ctx, DWORD mask) {
 
 DWORD ApiPushJobControlValues(SettingContext* ctx, DWORD mask) {
     return CfgPushJobControlValues(ctx, mask);
+}
+
+DEVMODEW* ApiPublicDevmode(SettingContext* ctx) {
+    SettingsBlock* block = StgGetSettingsBlock(ctx);
+    return block != nullptr ? reinterpret_cast<DEVMODEW*>(block->bytes) : nullptr;
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr DWORD kDeviceModeSlots = 722;
 constexpr SettingItem kPunchTypeSlot = SettingItem::zdmPunchType;
 constexpr SettingItem kPunchSwitchSlot = SettingItem::zdmFuncSelectPunch;
 constexpr SettingItem kDuplexTypeSlot = SettingItem::zdmDuplexType;
@@ -72,7 +71,7 @@ class TrialCopies {
 // A slot recorded in the session and, for a device-mode slot, written into
 // the context.
 void WriteSlot(ExcSession* session, DWORD slot, INT value) {
-    if (ExcSetOptionValue(session, slot, value) == 0 && slot <= kDeviceModeSlots) {
+    if (ExcSetOptionValue(session, slot, value) == 0 && slot <= kExcDeviceModeSlots) {
         StgSetItemOfId(session->context, slot, value);
     }
 }

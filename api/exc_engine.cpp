@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr DWORD kDeviceModeSlots = 722;
 constexpr SettingItem kStapleSwitchSlot = SettingItem::zdmFuncSelectStaple;
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
@@ -257,7 +256,7 @@ void ExcSetOption(ExcSession* session, DWORD slot, INT value, BOOL update) {
     if (update && !ExcIsOptionChange(session, slot, value)) {
         return;
     }
-    if (ExcSetOptionValue(session, slot, value) != 0 || slot > kDeviceModeSlots) {
+    if (ExcSetOptionValue(session, slot, value) != 0 || slot > kExcDeviceModeSlots) {
         return;
     }
     StgSetItemOfId(session->context, slot, value);
@@ -272,7 +271,7 @@ INT ExcRefreshSessionValues(ExcSession* session, BOOL withHole) {
         return -1;
     }
     const DWORD last =
-        session->optionCount < kDeviceModeSlots ? session->optionCount : kDeviceModeSlots;
+        session->optionCount < kExcDeviceModeSlots ? session->optionCount : kExcDeviceModeSlots;
     for (DWORD slot = 1; slot <= last; ++slot) {
         if (session->setFlags[slot - 1] != 0) {
             session->values[slot - 1] = static_cast<INT>(StgGetItemOfId(session->context, slot));
@@ -525,8 +524,9 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
     }
     if ((record->flags & kCommandValueOff) != 0) {
         // The switch-off record leaves the command's own setting as it is.
-        const INT present = slot <= kDeviceModeSlots ? static_cast<INT>(StgGetItemOfId(ctx, slot))
-                                                     : ExcGetOptionValue(session, slot);
+        const INT present = slot <= kExcDeviceModeSlots
+                                ? static_cast<INT>(StgGetItemOfId(ctx, slot))
+                                : ExcGetOptionValue(session, slot);
         ExcSetOptionValue(session, slot, present);
         return 0;
     }
@@ -609,7 +609,7 @@ ExcUpdateVerdict ExcJudgeUpdateValue(ExcSession* session, const CommandRecord* c
         return ExcUpdateVerdict::kTake;
     }
     // Only slots that are settings have a value check of their own.
-    const bool setting = slot <= kDeviceModeSlots;
+    const bool setting = slot <= kExcDeviceModeSlots;
     const auto type = static_cast<DWORD>(command->valueType);
     DWORD number = 0;
     if ((command->flags & kExcCommandNodeValues) != 0) {

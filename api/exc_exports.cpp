@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr INT kPathChars = 260;
-
 // A printer opened by its ANSI name, closed at the end of the scope.
 class NamedPrinter {
   public:
@@ -96,20 +94,19 @@ INT ExcReadIniFileName(const char* printerName, INT size, char* buffer, INT* nee
     if (needed != nullptr) {
         *needed = 0;
     }
-    WCHAR path[kPathChars + 1] = {};
+    WCHAR path[MAX_PATH + 1] = {};
     {
         NamedPrinter printer(printerName);
         if (printer.get() == nullptr) {
             return -1;
         }
         const INT mode = CfgIsTerminalServerCached(printer.get()) ? 1 : 0;
-        if (!CfgGetDriverIniPathByHandle(path, kPathChars, mode, printer.get()) || path[0] == 0) {
+        if (!CfgGetDriverIniPathByHandle(path, MAX_PATH, mode, printer.get()) || path[0] == 0) {
             return -1;
         }
     }
-    char ansi[kPathChars] = {};
-    const int written =
-        WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, kPathChars, nullptr, nullptr);
+    char ansi[MAX_PATH] = {};
+    const int written = WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, MAX_PATH, nullptr, nullptr);
     if (written <= 0) {
         return -1;
     }

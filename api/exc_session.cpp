@@ -2,6 +2,7 @@
 // context (reopened on every reset, with the user code read from the
 // job-control component), the table of live sessions that vets every
 // handle a program passes, and releasing a session.
+#include "api/api_support.h"
 #include "api/exc_session_calls.h"
 
 #include "api/api_library_routines.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr SettingItem kUserCodeItem = SettingItem::zdmUserCode; // zdmUserCode, ANSI of 9 bytes
-constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kJobControlNoValue = 13;
 
 // The sessions handed out and not yet freed.
@@ -124,7 +124,7 @@ INT ExcOpenSessionContext(ExcSession* session, BOOL firstOpen) {
     // The user code the job-control component keeps for the user; without
     // an answer the context keeps the one of the device mode or defaults.
     WCHAR code[9] = {};
-    if (ApiReadJobControlValue(session->printer, kUserCodeSlot, 1, code)) {
+    if (ApiReadJobControlValue(session->printer, kApiUserCodeSlot, 1, code)) {
         char ansi[9] = {};
         StgWideToAnsi(ansi, code, sizeof ansi);
         if (ItemRecord* record = StgFindItem(session->context, kUserCodeItem)) {

@@ -8,6 +8,8 @@
 // Option slots: 1 to 722 stand for the device-mode settings of the same id,
 // 723 holds the punch hole kind and 724 the booklet kind.
 inline constexpr DWORD kExcOptionSlots = 724;
+// Slots 1 to 722: the device-mode settings.
+inline constexpr DWORD kExcDeviceModeSlots = 722;
 inline constexpr DWORD kExcSlotHoleKind = 723;
 inline constexpr DWORD kExcSlotBookletKind = 724;
 

@@ -58,7 +58,7 @@ endfunction()
 # the batch size given), which parses the shared headers once a batch
 # instead of once a file.  Every file of a folder keeps its file-scope names
 # distinct from its neighbours' for this: a helper two files need is declared
-# once in a header of the folder.
+# once in a header of the folder (ctest unity_names checks every target).
 function(zelp_compile_in_batches target)
   set(size 8)
   if(ARGC GREATER 1)

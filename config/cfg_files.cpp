@@ -12,14 +12,6 @@
 
 namespace {
 
-bool IsAbsolute(const WCHAR* path) {
-    return path && path[0] && path[1] == u':';
-}
-
-bool IsDotEntry(const WCHAR* name) {
-    return lstrcmpiW(name, u".") == 0 || lstrcmpiW(name, u"..") == 0;
-}
-
 // Opens a file for an attribute query only.
 HANDLE OpenForQuery(const WCHAR* path) {
     return CreateFileW(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -108,7 +100,7 @@ BOOL CfgDeleteFilesByPattern(const WCHAR* pattern) {
     }
     BOOL any = FALSE;
     do {
-        if (IsDotEntry(data.cFileName) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        if (CfgIsDotEntry(data.cFileName) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
             static_cast<DWORD>(lstrlenW(data.cFileName)) >= room) {
             continue;
         }
@@ -224,7 +216,7 @@ INT CfgInstallDriverFileCore(const WCHAR* target, const WCHAR* sourceName, INT c
     if (!target || !ctx) {
         return kCfgCopyNotNeeded;
     }
-    if (!IsAbsolute(target)) {
+    if (!CfgIsDrivePath(target)) {
         return CfgInstallFileToSystemDir(target, sourceName, copyMode, ctx);
     }
     WCHAR source[MAX_PATH] = {};
@@ -250,7 +242,7 @@ INT CfgInstallDriverFile(const WCHAR* target, const WCHAR* sourceName, INT copyM
 }
 
 INT CfgCopyFileIfChanged(const WCHAR* target, const WCHAR* source, INT copyMode) {
-    if (!IsAbsolute(target) || !IsAbsolute(source)) {
+    if (!CfgIsDrivePath(target) || !CfgIsDrivePath(source)) {
         return kCfgCopyNotNeeded;
     }
     if (lstrcmpiW(source, target) == 0) {
@@ -417,4 +409,12 @@ BOOL CfgWriteIniStringKeepTime(const WCHAR* section, const WCHAR* key, const WCH
         }
     }
     return result;
+}
+
+BOOL CfgIsDrivePath(const WCHAR* path) {
+    return path != nullptr && path[0] != 0 && path[1] == u':';
+}
+
+BOOL CfgIsDotEntry(const WCHAR* name) {
+    return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
 }

@@ -15,6 +15,10 @@ enum CfgCopyResult : INT {
 };
 
 BOOL CfgFileExists(const WCHAR* path);
+// A path that starts with a drive ("C:"); false for null.
+BOOL CfgIsDrivePath(const WCHAR* path);
+// "." or "..", the entries a folder listing names besides its files.
+BOOL CfgIsDotEntry(const WCHAR* name);
 // 1 when the file was deleted (its attributes reset first); 0 when it could
 // not be reset or deleted.
 BOOL CfgDeleteFile(const WCHAR* path);

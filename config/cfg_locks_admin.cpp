@@ -21,7 +21,6 @@ namespace {
 
 constexpr SettingItem kLockDefaultBit = SettingItem::zdmLock000InfoBitDefault;
 constexpr SettingItem kLockColorBit = SettingItem::zdmLock001InfoBitColor;
-constexpr SettingItem kLockResolutionItem = SettingItem::zdmLockDstResolutionBoth;
 constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionBoth;
 constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
 constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
@@ -197,7 +196,8 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
             continue;
         }
         if (row.values[0] == nullptr) {
-            StgSetItem(ctx, kResolutionItem, StgGetItem(ctx, kLockResolutionItem));
+            StgSetItem(ctx, kResolutionItem,
+                       StgGetItem(ctx, SettingItem::zdmLockDstResolutionBoth));
             continue;
         }
         if (row.switchItem != 0) {

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const WCHAR* kCountKey = u"Count";
+constexpr const WCHAR* kPresetCountKey = u"Count";
 constexpr const WCHAR* kReadonlyKey = u"Readonly";
 constexpr INT kPresetFileNames = 10000;
 
@@ -170,7 +170,7 @@ INT CfgGetPresetCount(SettingContext* ctx) {
     if (!CfgHasListWork(ctx)) {
         return 0;
     }
-    return CfgReadListCount(CfgGetPrinterName(ctx), kCountKey, CfgGetDriverIniPath(ctx));
+    return CfgReadListCount(CfgGetPrinterName(ctx), kPresetCountKey, CfgGetDriverIniPath(ctx));
 }
 
 WCHAR* CfgFormatPresetKey(WCHAR* buffer, INT n, INT kind) {
@@ -350,7 +350,7 @@ BOOL WriteListEntry(SettingContext* ctx, const WCHAR* key, const WCHAR* addedPat
     StgGetItemText(ctx, StgFindItem(ctx, kCfgPresetCommentItem), text);
     CfgWriteListString(ctx, section, KeyWith(key, u"Comment").c_str(), text, ini);
     if (addedPath != nullptr) {
-        CfgWriteListCount(ctx, section, kCountKey, count, ini);
+        CfgWriteListCount(ctx, section, kPresetCountKey, count, ini);
     }
     return zelp::platform::ProfileEndDeferredWrites();
 }
@@ -661,7 +661,7 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
         CfgWriteListString(ctx, CfgGetPrinterName(ctx), CfgFormatPresetKey(last, count - 1, kind),
                            nullptr, ini);
     }
-    CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kCountKey, count - 1, ini);
+    CfgWriteListCount(ctx, CfgGetPrinterName(ctx), kPresetCountKey, count - 1, ini);
     if (!zelp::platform::ProfileEndDeferredWrites()) {
         return FALSE;
     }
@@ -693,7 +693,7 @@ BOOL CfgAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
                       name != nullptr ? name : u"", ini);
     CfgWriteIniString(section, CfgFormatPresetKey(key, n, kCfgPresetKeyComment),
                       comment != nullptr ? comment : u"", ini);
-    CfgWriteIniString(section, kCountKey, count.c_str(), ini);
+    CfgWriteIniString(section, kPresetCountKey, count.c_str(), ini);
     const BOOL written = zelp::platform::ProfileEndDeferredWrites();
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return written;
@@ -705,7 +705,7 @@ BOOL CfgClearPresetList(SettingContext* ctx) {
     }
     CfgGlobalMutexScope lock(ctx);
     const BOOL written =
-        CfgWriteIniString(CfgGetPrinterName(ctx), kCountKey, u"0", CfgGetDriverIniPath(ctx));
+        CfgWriteIniString(CfgGetPrinterName(ctx), kPresetCountKey, u"0", CfgGetDriverIniPath(ctx));
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     return written;
 }

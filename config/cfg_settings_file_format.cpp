@@ -35,16 +35,13 @@
 
 namespace {
 
-constexpr DWORD kSectionChars = 261;
+constexpr DWORD kTransferSectionChars = 261;
 constexpr DWORD kLockValueChars = 260;
-constexpr INT kMissing = 0xFFFF;
+constexpr INT kMissingNumber = 0xFFFF;
 
 // Items the transfer treats by id.
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kOsKindItem = SettingItem::ZPD_zdmOSKind;
 constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
 constexpr SettingItem kNupKindAllLock = SettingItem::zdmLock000InfoBitNupKindAll;
-constexpr SettingItem kLockSummaryItem = SettingItem::zdmLockInfoLockInfo;
 constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
 constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
@@ -91,7 +88,7 @@ void CopySection(WCHAR* out, const WCHAR* name) {
     out[0] = 0;
     if (name != nullptr) {
         const std::size_t n = std::char_traits<char16_t>::length(name);
-        if (n < kSectionChars) {
+        if (n < kTransferSectionChars) {
             std::char_traits<char16_t>::copy(out, name, n + 1);
         }
     }
@@ -111,7 +108,7 @@ void ChooseSection(SettingContext* ctx, DWORD mode, WCHAR* out) {
 }
 
 // The leading signed decimal number of a text (at most 15 characters).
-long long LeadingNumber(const WCHAR* text) {
+long long LeadingLongNumber(const WCHAR* text) {
     const WCHAR* p = text;
     const WCHAR* end = text + 15;
     while (p < end && (*p == u' ' || *p == u'\t')) {
@@ -136,8 +133,6 @@ void Observe(const WCHAR* section, const ItemRecord* record, INT outcome) {
     }
 }
 
-constexpr DWORD kNumberChars = 16; // numbers: at most 15 characters
-
 // Whether a number text fits the item's width: signed items their signed
 // range, unsigned items their unsigned range; 32-bit items also take the
 // signed form of a value.  Bits take any number (non-zero sets them).
@@ -145,7 +140,7 @@ bool FitsItemWidth(DWORD type, const WCHAR* text) {
     if (StgIsBitType(type)) {
         return true;
     }
-    const long long v = LeadingNumber(text);
+    const long long v = LeadingLongNumber(text);
     switch (type) {
     case kValueInt8:
         return v >= -128 && v <= 127;
@@ -169,12 +164,12 @@ INT ReadItem(SettingContext* ctx, ItemRecord* record, const WCHAR* path, const W
     if (!StgIsBitType(type) && !StgIsIntegerType(type)) {
         return CfgReadItemFromIni(ctx, record, path, body, offset) ? kCfgItemRead : kCfgItemMissing;
     }
-    WCHAR text[kNumberChars] = {};
+    WCHAR text[kCfgNumberChars] = {};
     const DWORD n =
         body != nullptr
-            ? CfgIniImageGetString(record->iniKey, u"", text, kNumberChars, body, offset)
-            : CfgReadIniString(section, record->iniKey, u"", text, kNumberChars, path);
-    text[kNumberChars - 1] = 0;
+            ? CfgIniImageGetString(record->iniKey, u"", text, kCfgNumberChars, body, offset)
+            : CfgReadIniString(section, record->iniKey, u"", text, kCfgNumberChars, path);
+    text[kCfgNumberChars - 1] = 0;
     LONG_PTR raw = 0;
     if (n == 0 || text[0] == 0 || !CfgParseItemNumber(type, StgDescriptorSize(d), text, &raw)) {
         return kCfgItemMissing;
@@ -415,7 +410,7 @@ BOOL CfgWriteSettingsFileHeader(const WCHAR* path, char* buffer, SettingContext*
         {kCfgZstVersionKey, ModelNumber(ctx, kModelSlotSettingsFileVersion)},
         {kCfgZstMachineKey, ModelNumber(ctx, kModelSlotModelCode)},
         {kCfgZstLanguageKey, static_cast<WORD>(StgGetItem(ctx, kLanguageItem))},
-        {kCfgZstOsKindKey, static_cast<BYTE>(StgGetItem(ctx, kOsKindItem))},
+        {kCfgZstOsKindKey, static_cast<BYTE>(StgGetItem(ctx, SettingItem::ZPD_zdmOSKind))},
     };
     BOOL result = FALSE;
     for (const Key& key : keys) {
@@ -507,9 +502,9 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
     DWORD offset = 0;
     auto readInt = [&](const WCHAR* key) -> INT {
         if (body != nullptr) {
-            return CfgIniImageGetInt(key, kMissing, body, &offset);
+            return CfgIniImageGetInt(key, kMissingNumber, body, &offset);
         }
-        return static_cast<INT>(CfgReadIniInt(section, key, kMissing, path));
+        return static_cast<INT>(CfgReadIniInt(section, key, kMissingNumber, path));
     };
     auto convert = [&](INT fileVersion) {
         if (fileVersion >= 300 && devmodeVersion >= 300 &&
@@ -522,7 +517,7 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
             CfgWriteSettingsFileHeader(path, buffer, ctx, section, bufferLength, TRUE);
         } else if ((mode & kCfgSfLanguageSection) == 0) {
             const INT fileVersion = readInt(kCfgZstVersionKey);
-            if (fileVersion != kMissing) {
+            if (fileVersion != kMissingNumber) {
                 convert(fileVersion);
             }
         }
@@ -554,7 +549,8 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
     const bool languageOk =
         (mode & (kCfgSfPreset | kCfgSfQuality)) != 0 ||
         static_cast<WORD>(language) == static_cast<WORD>(StgGetItem(ctx, kLanguageItem));
-    const bool accepted = fileVersion != kMissing && machine != kMissing && language != kMissing &&
+    const bool accepted = fileVersion != kMissingNumber && machine != kMissingNumber &&
+                          language != kMissingNumber &&
                           static_cast<DWORD>(machine) == ModelNumber(ctx, kModelSlotModelCode) &&
                           languageOk && versionOk;
     if (!accepted) {
@@ -584,7 +580,7 @@ BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         value[0] == 0) {
         return FALSE;
     }
-    const auto fileValue = static_cast<int32_t>(LeadingNumber(value));
+    const auto fileValue = static_cast<int32_t>(LeadingLongNumber(value));
     if (itemId == ItemId(kNupKindItem) && StgGetItem(ctx, kNupKindAllLock) != 0) {
         return fileValue >= 1 && fileValue <= 4 ? TRUE : FALSE;
     }
@@ -632,7 +628,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
     if (!read && (mode & kCfgSfWrite) == 0) {
         return FALSE;
     }
-    WCHAR section[kSectionChars];
+    WCHAR section[kTransferSectionChars];
     ChooseSection(ctx, mode, section);
 
     TransferBuffers held;
@@ -700,7 +696,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
                 }
             }
             Observe(section, record, outcome);
-            if (mode == kCfgSfRead && id == ItemId(kPresetNoItem)) {
+            if (mode == kCfgSfRead && id == ItemId(SettingItem::zdmPresetNo)) {
                 StgWriteRaw(ctx, record, 255);
             }
         } else if (!CfgWriteItemToIni(printer, ctx, record, path, held.buffer, &length)) {
@@ -742,7 +738,7 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
         path[1] != u':') {
         return FALSE;
     }
-    WCHAR section[kSectionChars];
+    WCHAR section[kTransferSectionChars];
     ChooseSection(ctx, mode, section);
     // Only a plain save writes.  A plain load reads none of these: opening
     // a settings file never changes the printer's authentication settings
@@ -763,13 +759,13 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
         }
         KeySwap swap(record, section, name);
         const LONG_PTR kept = StgReadRaw(ctx, record);
-        if (id == ItemId(kLockSummaryItem)) {
+        if (id == ItemId(SettingItem::zdmLockInfoLockInfo)) {
             StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
         }
         if (!CfgWriteItemToIni(nullptr, ctx, record, path, nullptr, nullptr)) {
             result = FALSE;
         }
-        if (id == ItemId(kLockSummaryItem)) {
+        if (id == ItemId(SettingItem::zdmLockInfoLockInfo)) {
             StgWriteRaw(ctx, record, kept);
         }
     }

@@ -42,12 +42,10 @@ constexpr SettingItem kFieldsItem = SettingItem::dmFields;
 constexpr SettingItem kIcmMethodItem = SettingItem::dmICMMethod;
 constexpr SettingItem kIcmIntentItem = SettingItem::dmICMIntent;
 constexpr SettingItem kUiModeChangeItem = SettingItem::zdmUIModeChange;
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
 constexpr SettingItem kWatermarkIdItem = SettingItem::zdmWmID;
 constexpr SettingItem kColorMatchingItem = SettingItem::zdmColorMatching;
 constexpr SettingItem kIcmTypeItem = SettingItem::zdmICMType;
 constexpr SettingItem kIcmIntentChoiceItem = SettingItem::zdmICMIntent;
-constexpr SettingItem kOsKindItem = SettingItem::ZPD_zdmOSKind;
 constexpr SettingItem kFirstSpecialItem = SettingItem::wdmSpecial1;
 constexpr DWORD kSpecialCount = 16;
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
@@ -71,7 +69,7 @@ class GlobalMutexHeld {
     BOOL held_;
 };
 
-bool SameText(const WCHAR* a, const WCHAR* b) {
+bool EqualText(const WCHAR* a, const WCHAR* b) {
     return std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) ==
            0;
 }
@@ -82,7 +80,7 @@ struct KeptItems {
     LONG_PTR special[kSpecialCount] = {};
 
     void Take(SettingContext* ctx) {
-        osKind = StgGetItem(ctx, kOsKindItem);
+        osKind = StgGetItem(ctx, SettingItem::ZPD_zdmOSKind);
         for (DWORD i = 0; i < kSpecialCount; ++i) {
             special[i] = StgGetItemOfId(ctx, ItemId(kFirstSpecialItem) + i);
         }
@@ -115,7 +113,7 @@ void RepairEnvironmentFields(SettingContext* ctx, LONG_PTR kind) {
         fields &= ~static_cast<LONG_PTR>(DM_MEDIATYPE);
     }
     StgSetItem(ctx, kFieldsItem, fields);
-    StgSetItem(ctx, kOsKindItem, kind);
+    StgSetItem(ctx, SettingItem::ZPD_zdmOSKind, kind);
 }
 
 // The fix-ups of a plain load, in their order.
@@ -147,7 +145,7 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
     if (quality >= 0) {
         CfgSaveQuality(ctx, static_cast<INT>(quality));
     }
-    StgSetItem(ctx, kPresetNoItem, 255);
+    StgSetItem(ctx, SettingItem::zdmPresetNo, 255);
     const bool uiModeChange = StgGetItem(ctx, kUiModeChangeItem) == 1;
     if (uiModeChange) {
         StgSetItem(ctx, kUiModeChangeItem, 0);
@@ -187,7 +185,7 @@ CfgLoadResult CfgLoadSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode,
         WCHAR version[kVersionChars] = {};
         const WCHAR* driver = CfgGetDriverName(ctx);
         CfgReadIniString(driver, kCfgZstVersionKey, u"*", version, kVersionChars, path);
-        if (!SameText(version, u"*")) {
+        if (!EqualText(version, u"*")) {
             slot.Hold(driver);
             driverSection = true;
         }

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool IsAbsolute(const WCHAR* path) {
-    return path[0] != 0 && path[1] == u':';
-}
-
 bool StartsWithNoCase(const WCHAR* text, const char* prefix) {
     for (; *prefix; ++prefix, ++text) {
         WCHAR c = *text;
@@ -44,7 +40,7 @@ BOOL CfgExpandPathPrefixesByMode(WCHAR* path, DWORD capacity, INT mode, SettingC
     if (path == nullptr || capacity == 0 || ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    if (IsAbsolute(path)) {
+    if (CfgIsDrivePath(path)) {
         return TRUE;
     }
     DWORD length = 0;
@@ -106,7 +102,7 @@ BOOL CfgHasValidExtension(const WCHAR* path) {
 }
 
 WCHAR* CfgMakeAbsoluteInDriverDir(WCHAR* path, DWORD, SettingContext* ctx) {
-    if (path == nullptr || ctx == nullptr || IsAbsolute(path)) {
+    if (path == nullptr || ctx == nullptr || CfgIsDrivePath(path)) {
         return path;
     }
     WCHAR built[MAX_PATH + 1] = {};

@@ -25,11 +25,10 @@
 
 namespace {
 
-constexpr DWORD kKeyChars = 261;
+constexpr DWORD kTextKeyChars = 261;
 constexpr SettingItem kFirstFontItem = SettingItem::zdmFontTableNum;
 constexpr SettingItem kLastFontItem = SettingItem::zdmOptionFont;
 constexpr DWORD kFontItemCount = ItemId(kLastFontItem) - ItemId(kFirstFontItem) + 1;
-constexpr SettingItem kLockSummaryItem = SettingItem::zdmLockInfoLockInfo;
 
 // The stored bytes of the font-table items, kept across a range transfer
 // (the reference items hold handles of heap blocks, which a file never
@@ -76,7 +75,7 @@ void CopyName(WCHAR* out, const WCHAR* name) {
     out[0] = 0;
     if (name != nullptr) {
         const std::size_t n = std::char_traits<char16_t>::length(name);
-        if (n < kKeyChars) {
+        if (n < kTextKeyChars) {
             std::char_traits<char16_t>::copy(out, name, n + 1);
         }
     }
@@ -115,7 +114,9 @@ void TransferRange(const WCHAR* path, DWORD mode, SettingContext* ctx, const WCH
         record->iniKey = keyBuffer;
         if (write) {
             BYTE kept[4] = {};
-            BYTE* storage = id == ItemId(kLockSummaryItem) ? StgItemStorage(ctx, record) : nullptr;
+            BYTE* storage = id == ItemId(SettingItem::zdmLockInfoLockInfo)
+                                ? StgItemStorage(ctx, record)
+                                : nullptr;
             if (storage != nullptr) {
                 std::memcpy(kept, storage, sizeof kept);
                 StgWriteRaw(ctx, record, StgHasAnyLock(ctx) ? 1 : 0);
@@ -149,8 +150,8 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    WCHAR key[kKeyChars] = {};
-    WCHAR section[kKeyChars] = {};
+    WCHAR key[kTextKeyChars] = {};
+    WCHAR section[kTextKeyChars] = {};
     const bool languageRead = (mode & kCfgSfRead) != 0 && (mode & kCfgSfDefaults) != 0;
     CopyName(section, languageRead ? StgGetLanguageSectionName(ctx) : kCfgPrnSection);
     if ((mode & kCfgSfWrite) != 0 && ctx->settings != nullptr && path != nullptr) {
@@ -210,8 +211,8 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     if (file[0] == 0 || file[1] != u':') {
         return TRUE;
     }
-    WCHAR section[kKeyChars] = {};
-    WCHAR key[kKeyChars] = {};
+    WCHAR section[kTextKeyChars] = {};
+    WCHAR key[kTextKeyChars] = {};
     CopyName(section, StgGetLanguageSectionName(ctx));
     // The header and the items replace the default file once.
     zelp::platform::ProfileBeginDeferredWrites();

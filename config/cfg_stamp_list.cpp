@@ -17,7 +17,7 @@ const WORD kCfgStampListItems[kCfgStampListItemCount] = {
 
 namespace {
 
-constexpr const WCHAR* kCountKey = u"StampCount";
+constexpr const WCHAR* kStampCountKey = u"StampCount";
 
 BOOL LoadSection(SettingContext* ctx, const WCHAR* file, const WCHAR* section) {
     return CfgLoadListEntry(ctx, file, section, kCfgSfStampEntry);
@@ -42,7 +42,7 @@ INT CfgGetStampCount(SettingContext* ctx) {
     }
     // Entry numbers from kCfgStampUncounted on are not counted.
     const WCHAR* language = CfgGetLanguageSection(ctx);
-    const INT count = CfgReadListCount(language, kCountKey, CfgGetDriverIniPath(ctx));
+    const INT count = CfgReadListCount(language, kStampCountKey, CfgGetDriverIniPath(ctx));
     return count < kCfgStampUncounted ? count : kCfgStampUncounted;
 }
 
@@ -51,7 +51,7 @@ BOOL CfgSetStampCount(SettingContext* ctx, INT count) {
         return FALSE;
     }
     const WCHAR* language = CfgGetLanguageSection(ctx);
-    return CfgWriteListCount(ctx, language, kCountKey, count, CfgGetDriverIniPath(ctx));
+    return CfgWriteListCount(ctx, language, kStampCountKey, count, CfgGetDriverIniPath(ctx));
 }
 
 WCHAR* CfgFormatStampSection(WCHAR* buffer, INT n, INT, SettingContext* ctx) {
@@ -156,7 +156,7 @@ INT CfgGetModelStampCount(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return 0;
     }
-    return CfgReadListCount(CfgGetLanguageSection(ctx), kCountKey, CfgGetModelIniPath(ctx));
+    return CfgReadListCount(CfgGetLanguageSection(ctx), kStampCountKey, CfgGetModelIniPath(ctx));
 }
 
 BOOL CfgLoadModelStamp(SettingContext* ctx, INT n) {
@@ -179,7 +179,7 @@ INT CfgReadFileStampCount(const WCHAR* file, const WCHAR* section) {
     if (file == nullptr || section == nullptr) {
         return 0;
     }
-    return CfgReadListCount(section, kCountKey, file);
+    return CfgReadListCount(section, kStampCountKey, file);
 }
 
 BOOL CfgLoadStampFromFile(const WCHAR* file, INT, INT n, SettingContext* ctx) {

@@ -9,6 +9,9 @@
 #include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
+// Characters of an ini number: at most 15 and the end.
+inline constexpr DWORD kCfgNumberChars = 16;
+
 // Read modes of the storage-area read.
 constexpr DWORD kStoredReadNormal = 0;
 constexpr DWORD kStoredReadOwnName = 2;

@@ -46,7 +46,6 @@ constexpr DWORD kFontListLast = 10009;
 constexpr SettingItem kServerLogCodeItem = SettingItem::zdmServerLogCode;
 constexpr SettingItem kLogCodeUseItem = SettingItem::zdmLogCodeUse;
 constexpr SettingItem kLogCodeItem = SettingItem::zdmLogCode;
-constexpr SettingItem kLockResolutionItem = SettingItem::zdmLockDstResolutionBoth;
 constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
 constexpr SettingItem kChapterTrayMaxItem = SettingItem::wdmChapterTrayMax;
 
@@ -165,7 +164,9 @@ BOOL CfgIsCustomMediaItemSaved(DWORD) {
 }
 
 BOOL CfgIsAdminLockItem(DWORD id) {
-    return id >= ItemId(kLockInfoItem) && id <= ItemId(kLockResolutionItem) ? TRUE : FALSE;
+    return id >= ItemId(kLockInfoItem) && id <= ItemId(SettingItem::zdmLockDstResolutionBoth)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT store,

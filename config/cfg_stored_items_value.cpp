@@ -24,7 +24,6 @@
 namespace {
 
 constexpr SettingItem kLoggingItem = SettingItem::zdmLogging; // stored as REG_DWORD
-constexpr DWORD kNumberChars = 16;                            // ini numbers: at most 15 characters
 constexpr DWORD kSentinelExtra = 9; // '*' characters beyond the size of a blankable text
 
 bool IsTextType(DWORD type) {
@@ -197,7 +196,7 @@ void CfgFormatItemNumber(DWORD type, LONG_PTR raw, WCHAR* text, DWORD capacity) 
             break;
         }
     }
-    char ascii[kNumberChars + 8] = {};
+    char ascii[kCfgNumberChars + 8] = {};
     std::snprintf(ascii, sizeof ascii, "%lld", static_cast<long long>(value));
     ToWide(ascii, text, capacity);
 }
@@ -336,8 +335,8 @@ BOOL CfgReadItemFromIni(SettingContext* ctx, ItemRecord* record, const WCHAR* in
     const DWORD type = StgDescriptorType(d);
     const DWORD size = StgDescriptorSize(d);
     if (StgIsBitType(type) || StgIsIntegerType(type)) {
-        WCHAR text[kNumberChars] = {};
-        if (ReadIniText(record, section, u"", text, kNumberChars, iniPath, imageSection,
+        WCHAR text[kCfgNumberChars] = {};
+        if (ReadIniText(record, section, u"", text, kCfgNumberChars, iniPath, imageSection,
                         imagePosition) == 0) {
             return FALSE;
         }
@@ -398,11 +397,11 @@ BOOL CfgWriteItemToIni(HANDLE, SettingContext* ctx, ItemRecord* record, const WC
     const ValueDescriptor d = StgItemDescriptor(record);
     const DWORD type = StgDescriptorType(d);
     const DWORD size = StgDescriptorSize(d);
-    WCHAR number[kNumberChars] = {};
+    WCHAR number[kCfgNumberChars] = {};
     std::unique_ptr<WCHAR[]> textBuffer;
     const WCHAR* text = number;
     if (StgIsBitType(type) || StgIsIntegerType(type)) {
-        CfgFormatItemNumber(type, StgReadRaw(ctx, record), number, kNumberChars);
+        CfgFormatItemNumber(type, StgReadRaw(ctx, record), number, kCfgNumberChars);
     } else if (IsTextType(type) || IsStringValueType(type)) {
         textBuffer.reset(new (std::nothrow) WCHAR[size + 1]());
         if (!textBuffer) {

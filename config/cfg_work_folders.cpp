@@ -23,10 +23,6 @@ constexpr DWORD kEveryoneRights =
     FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
 constexpr BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
-bool IsDotEntry(const WCHAR* name) {
-    return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
-}
-
 // folder "\" leaf into path; false when it does not fit.
 bool JoinEntry(WCHAR* path, const WCHAR* folder, const WCHAR* leaf) {
     DWORD a = static_cast<DWORD>(lstrlenW(folder));
@@ -336,7 +332,7 @@ void CfgApplySecurityToContents(const WCHAR* folder, void* descriptor, DWORD fla
     }
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (IsDotEntry(data->cFileName) || !JoinEntry(path, folder, data->cFileName) ||
+            if (CfgIsDotEntry(data->cFileName) || !JoinEntry(path, folder, data->cFileName) ||
                 zelp::platform::IsLinkW(path)) {
                 continue;
             }
@@ -427,7 +423,7 @@ BOOL CfgDeleteFolderContents(const WCHAR* folder) {
     BOOL listed = find != INVALID_HANDLE_VALUE ? TRUE : FALSE;
     if (listed) {
         do {
-            if (IsDotEntry(data->cFileName) || !JoinEntry(path, folder, data->cFileName)) {
+            if (CfgIsDotEntry(data->cFileName) || !JoinEntry(path, folder, data->cFileName)) {
                 continue;
             }
             if (zelp::platform::IsLinkW(path)) {

@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
 constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
 constexpr SettingItem kNupKindSavedItem = SettingItem::wdmLock003Info;
 constexpr SettingItem kLastDevmodeItem = SettingItem::ZPD_zdmBidiFunc;
@@ -316,10 +314,10 @@ INT DscResyncAfterChange(SettingContext* ctx) {
     }
     StgChangePublicFields(ctx, kFieldPrintQuality, 0);
     StgSyncResolutionFromQuality(ctx->settings, ctx);
-    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), ItemId(kPaperItem),
-                             ctx, ctx->settings);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)),
-                             ItemId(kOutPaperItem), ctx, ctx->settings);
+    StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                             ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
+                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
     StgRunAllTransacts(ctx);
     return 0;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr SettingItem kFieldsItem = SettingItem::dmFields;
 constexpr DWORD kPublicLengthAndWidth = 0xC; // DM_PAPERLENGTH | DM_PAPERWIDTH
 constexpr DWORD kScaleTypeFit = 2;
 constexpr DWORD kScaleTypeUniform = 1;
@@ -105,7 +104,7 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
         StgSyncResolutionFromQuality(block, ctx);
     }
     if (mode != ItemId(kDscResolutionFromItem) &&
-        (DscReadConditionItem(ctx, ItemId(kFieldsItem)) & kPublicLengthAndWidth) ==
+        (DscReadConditionItem(ctx, ItemId(SettingItem::dmFields)) & kPublicLengthAndWidth) ==
             kPublicLengthAndWidth) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {

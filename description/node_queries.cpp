@@ -20,12 +20,9 @@
 namespace {
 
 constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
-constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
 constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
 constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
-constexpr SettingItem kFieldsItem = SettingItem::dmFields;
 constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
 constexpr SettingItem kFreeSizeWidthItem = SettingItem::wdmFreeSizeWidth;
 constexpr SettingItem kFreeSizeLengthItem = SettingItem::wdmFreeSizeLength;
@@ -112,7 +109,7 @@ bool IsBlocked(DscNodeView node, DWORD flags, SettingContext* ctx) {
 
 // The paper node (item 8) when it carries paper options.
 DscNodeView PaperNode(SettingContext* ctx) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, ItemId(kPaperItem)));
+    const DscNodeView node = ViewOf(DscFindItemNode(ctx, ItemId(SettingItem::dmPaperSize)));
     return node && node.layout() == kDscOptionsPaper ? node : DscNodeView{};
 }
 
@@ -419,14 +416,14 @@ BOOL DscGetPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
 }
 
 BOOL DscGetOutputPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
-    const LONG_PTR paper = StgGetItem(ctx, kOutPaperItem);
+    const LONG_PTR paper = StgGetItem(ctx, SettingItem::zdmOutPaperSize);
     if (paper == static_cast<LONG_PTR>(kOutPaperSameAsSource)) {
         return DscGetPaperDimensions(ctx, width, length);
     }
     if (IsCustomPaperId(paper)) {
         return DscGetCustomPaperDimensions(ctx, width, length, static_cast<DWORD>(paper), FALSE);
     }
-    TemporaryItemValue sourcePaper(ctx, kPaperItem, paper);
+    TemporaryItemValue sourcePaper(ctx, SettingItem::dmPaperSize, paper);
     return DscGetPaperDimensions(ctx, width, length);
 }
 
@@ -437,8 +434,8 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
     const DWORD slot = CfgGetFreeSizeSlot(paperId, ctx);
     if (sourceForm) {
         bool exchange = true;
-        if ((StgGetItem(ctx, kFieldsItem) & DM_PAPERSIZE) != 0 &&
-            StgGetItem(ctx, kPaperItem) != kUserPaper) {
+        if ((StgGetItem(ctx, SettingItem::dmFields) & DM_PAPERSIZE) != 0 &&
+            StgGetItem(ctx, SettingItem::dmPaperSize) != kUserPaper) {
             CfgCaptureUserPaperSize(ctx, paperId, slot);
             CfgLoadFreeSize(ctx, static_cast<INT>(slot));
             w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
@@ -484,7 +481,7 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
     if (!node) {
         return 0;
     }
-    const ItemRecord* paperRecord = StgFindItem(ctx, kPaperItem);
+    const ItemRecord* paperRecord = StgFindItem(ctx, SettingItem::dmPaperSize);
     const INT tolerance = tolerant ? kMatchTolerance : 0;
     for (DscOptionView o = node.options(); o; o = o.next()) {
         const INT sw = o.paperWidth();
@@ -496,7 +493,8 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
         }
         const LONG_PTR stored =
             StgOptionToRaw(ctx, paperRecord, static_cast<LONG_PTR>(static_cast<WORD>(o.value())));
-        const INT allowed = StgIsItemValueAllowed(ItemId(kOutPaperItem), stored, ctx);
+        const INT allowed =
+            StgIsItemValueAllowed(ItemId(SettingItem::zdmOutPaperSize), stored, ctx);
         if (allowed == 0 || allowed == 2 || allowed == 3) {
             continue;
         }

@@ -22,7 +22,6 @@ constexpr char kLibraryVersion[] = "PGBASE.LIB MASTER 1.26c";
 
 constexpr SettingItem kItemCopies = SettingItem::dmCopies;
 constexpr SettingItem kItemDefaultSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kItemUserId = SettingItem::zdmUserID;
 constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
 constexpr SettingItem kItemOwnerName = SettingItem::zdmOwnerName;
 constexpr SettingItem kItemDocumentName = SettingItem::zdmDocumentName;
@@ -31,7 +30,6 @@ constexpr SettingItem kItemStoredPassword = SettingItem::zdmStoredPassword;
 constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
 constexpr SettingItem kItemTelNo = SettingItem::zdmTelNo;
 constexpr SettingItem kItemTelLine = SettingItem::zdmTelLine;
-constexpr SettingItem kItemApiUse = SettingItem::zdmAPIUseFlag;
 constexpr SettingItem kItemAuthUserName = SettingItem::wdmAuthenticationUserName;
 constexpr SettingItem kItemAuthPassword = SettingItem::wdmAuthenticationPassword;
 constexpr SettingItem kItemAuthNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
@@ -58,7 +56,7 @@ DWORD TextItemOf(ULONG escape) {
     case 113:
         return ItemId(kItemJobPassword);
     case 114:
-        return ItemId(kItemUserId);
+        return ItemId(SettingItem::zdmUserID);
     case 115:
         return ItemId(kItemDocumentName);
     case 116:
@@ -84,7 +82,7 @@ DWORD ReadItemOf(ULONG escape) {
     case 120:
         return ItemId(kItemPrnMethod);
     case 126:
-        return ItemId(kItemApiUse);
+        return ItemId(SettingItem::zdmAPIUseFlag);
     default:
         return 0;
     }

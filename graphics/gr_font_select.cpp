@@ -19,7 +19,6 @@ namespace {
 constexpr ULONG kNameCharacters = 128;
 constexpr USHORT kEmbedReadOnly = 0x4;
 constexpr USHORT kEmbedPreviewPrint = 0x8;
-constexpr DWORD kPrintMethodNoDeviceFonts = 5;
 
 // A UTF-16 name of the font's metrics, at most 128 characters, never past
 // the metrics' own size.
@@ -66,10 +65,6 @@ bool AllDigits(std::u16string_view name) {
     return true;
 }
 
-bool IsEudc(const char* name) {
-    return std::strcmp(name, "EUDC") == 0;
-}
-
 // The full-width letters DFG in code page 932, with which temporary fonts of
 // some applications begin.
 bool BeginsDfg(const char* name) {
@@ -92,7 +87,7 @@ bool IsDeviceFace(const char* name) {
 // Rules 7 to 9 of one name: private fonts.
 void PrivateFontRules(const Pdev* pdev, const char* name, std::u16string_view wide,
                       FontSelection* f) {
-    if (IsEudc(name)) {
+    if (GrIsEudcFace(name)) {
         if (pdev->eudcEnabled != 0) {
             f->renderKind = kRenderOutlines;
         } else if (f->renderKind == kRenderOutlines) {
@@ -192,8 +187,8 @@ BOOL GrSelectFont(Pdev* pdev, STROBJ* str, FONTOBJ* font, CLIPOBJ*, IFIMETRICS* 
     const std::u16string_view face = IfiName(ifi, ifi->dpwszFaceName);
     ConvertName(f->familyName, family);
     PrivateFontRules(pdev, f->familyName, family, f);
-    const bool noDeviceFonts =
-        pdev->printMethod == kPrintMethodNoDeviceFonts || pdev->apiUse != 0 || pdev->coreHook != 0;
+    const bool noDeviceFonts = pdev->printMethod == kGrPrintMethodNoDeviceFonts ||
+                               pdev->apiUse != 0 || pdev->coreHook != 0;
     if (f->renderKind != kRenderOutlines) {
         if (vista ? (HasTmp(family) || Contains(family, u"___") || AllDigits(family))
                   : (noDeviceFonts && HasTmp(family))) {
@@ -220,7 +215,7 @@ BOOL GrSelectFont(Pdev* pdev, STROBJ* str, FONTOBJ* font, CLIPOBJ*, IFIMETRICS* 
                 }
             }
         }
-        gaijiText = gaijiText || IsEudc(f->familyName) || IsEudc(f->faceName);
+        gaijiText = gaijiText || GrIsEudcFace(f->familyName) || GrIsEudcFace(f->faceName);
     }
     const bool ownName = gaijiText && f->renderKind == kRenderOutlines;
     if (ownName) {

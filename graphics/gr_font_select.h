@@ -3,6 +3,8 @@
 // font-select record written when the font differs from the page's last.
 #pragma once
 
+#include <cstring>
+
 #include "graphics/gr_font_selection.h"
 #include "platform/gdi/gdi_types.h"
 
@@ -23,3 +25,11 @@ BOOL GrSelectFont(Pdev* pdev, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, IFIMETR
 BOOL GrSelectFontEx(Pdev* pdev, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, IFIMETRICS* ifi,
                     const XFORML* transform, const TextMetrics* metrics, FontSelection* out);
 void GrInvalidateFontSelectCache(Pdev* pdev);
+
+// The print method that keeps the printer's own fonts out of a job.
+inline constexpr DWORD kGrPrintMethodNoDeviceFonts = 5;
+
+// Whether a face is the end-user-defined characters' font.
+inline bool GrIsEudcFace(const char* name) {
+    return std::strcmp(name, "EUDC") == 0;
+}

@@ -83,8 +83,6 @@ bool HasJobUser(HANDLE printer, DWORD jobId) {
     return !JobUserName(printer, jobId).empty();
 }
 
-constexpr SettingItem kItemUserId = SettingItem::zdmUserID;
-
 } // namespace
 
 void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId) {
@@ -92,7 +90,7 @@ void GrSettleHeldJobUser(SettingContext* ctx, HANDLE printer, DWORD jobId) {
         return;
     }
     const std::u16string user = JobUserName(printer, jobId);
-    ItemRecord* record = StgFindItem(ctx, kItemUserId);
+    ItemRecord* record = StgFindItem(ctx, SettingItem::zdmUserID);
     if (record != nullptr && CfgIsUsableUserId(user.c_str())) {
         StgSetItemText(ctx, record, user.c_str());
     }

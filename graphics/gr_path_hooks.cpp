@@ -33,10 +33,6 @@ BOOL Prologue(Pdev* pdev) {
     return kMayDraw;
 }
 
-Pdev* PdevOf(SURFOBJ* surface) {
-    return surface != nullptr ? reinterpret_cast<Pdev*>(surface->dhpdev) : nullptr;
-}
-
 bool IsPattern(const BRUSHOBJ* brush) {
     return brush != nullptr && brush->iSolidColor == kBrushPatternColour;
 }
@@ -79,7 +75,7 @@ BOOL SetDrawColours(Pdev* pdev, BrushState* state, DWORD foreground, DWORD backg
 
 BOOL GrStrokePathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
                       BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
-    Pdev* pdev = PdevOf(surface);
+    Pdev* pdev = GrSurfacePdev(surface);
     if (BOOL answer = Prologue(pdev); answer != kMayDraw) {
         return answer;
     }
@@ -113,7 +109,7 @@ BOOL GrStrokePathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* 
 
 BOOL GrFillPathCore(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
                     POINTL* brushOrigin, MIX mix, FLONG options) {
-    Pdev* pdev = PdevOf(surface);
+    Pdev* pdev = GrSurfacePdev(surface);
     if (BOOL answer = Prologue(pdev); answer != kMayDraw) {
         return answer;
     }
@@ -159,7 +155,7 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, PO
 BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
                           BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin,
                           MIX mix, FLONG options) {
-    Pdev* pdev = PdevOf(pso);
+    Pdev* pdev = GrSurfacePdev(pso);
     if (BOOL answer = Prologue(pdev); answer != kMayDraw) {
         return answer;
     }

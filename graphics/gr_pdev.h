@@ -156,3 +156,14 @@ BOOL GrCharsetToCodePage(ULONG codePage, GrCharsetPair* out, ULONG direction);
 ULONG GrGetCurrentAnsiCodePage();
 
 #include "graphics/gr_hooks.h"
+
+// The device of a surface the engine hands a drawing hook (null without
+// one; the hooks check it before use).
+inline Pdev* GrSurfacePdev(SURFOBJ* surface) {
+    return surface != nullptr ? reinterpret_cast<Pdev*>(surface->dhpdev) : nullptr;
+}
+
+// Whether the device prints in black and white only.
+inline bool GrIsMonochrome(const Pdev* pdev) {
+    return pdev->colorProcess == 1 && pdev->color == 1;
+}

@@ -42,14 +42,6 @@ Opening Open(Pdev* pdev, BOOL* result) {
     return Opening::Go;
 }
 
-Pdev* PdevOf(SURFOBJ* surface) {
-    return surface != nullptr ? reinterpret_cast<Pdev*>(surface->dhpdev) : nullptr;
-}
-
-bool Monochrome(const Pdev* pdev) {
-    return pdev->colorProcess == 1 && pdev->color == 1;
-}
-
 // The brush of a transfer with a source: its pattern state goes out first;
 // its colours (white without a brush) go to state.
 BOOL SourcePattern(Pdev* pdev, SURFOBJ* surface, BRUSHOBJ* brush, POINTL* origin, WORD kind,
@@ -224,7 +216,7 @@ extern "C" {
 BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                RECTL* dstRect, POINTL* srcPoint, POINTL* maskPoint, BRUSHOBJ* brush,
                POINTL* brushOrigin, ROP4 rop) {
-    Pdev* pdev = PdevOf(dst);
+    Pdev* pdev = GrSurfacePdev(dst);
     BOOL result = FALSE;
     if (Open(pdev, &result) != Opening::Go) {
         return result;
@@ -254,7 +246,7 @@ BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
 BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                    COLORADJUSTMENT* adjust, POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect,
                    POINTL* maskPoint, ULONG mode) {
-    Pdev* pdev = PdevOf(dst);
+    Pdev* pdev = GrSurfacePdev(dst);
     BOOL result = FALSE;
     if (Open(pdev, &result) != Opening::Go) {
         return result;
@@ -262,12 +254,12 @@ BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLA
     COLORADJUSTMENT fallback = kDefaultAdjustment;
     if (pdev->imagePrint != 0) {
         return EngStretchBlt(dst, src, mask, clip, xlate, adjust, htOrigin, dstRect, srcRect,
-                             maskPoint, Monochrome(pdev) ? HALFTONE : mode);
+                             maskPoint, GrIsMonochrome(pdev) ? HALFTONE : mode);
     }
     if (src == nullptr || src->iType != STYPE_BITMAP) {
         return FALSE;
     }
-    if (pdev->monoDeviceSurface != 0 && Monochrome(pdev)) {
+    if (pdev->monoDeviceSurface != 0 && GrIsMonochrome(pdev)) {
         return EngStretchBlt(dst, src, mask, clip, xlate, adjust != nullptr ? adjust : &fallback,
                              htOrigin, dstRect, srcRect, maskPoint, HALFTONE);
     }
@@ -281,7 +273,7 @@ BOOL DrvStretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLA
 BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                       COLORADJUSTMENT* adjust, POINTL* htOrigin, RECTL* dstRect, RECTL* srcRect,
                       POINTL* maskPoint, ULONG, BRUSHOBJ* brush, DWORD rop) {
-    Pdev* pdev = PdevOf(dst);
+    Pdev* pdev = GrSurfacePdev(dst);
     BOOL result = FALSE;
     if (Open(pdev, &result) != Opening::Go) {
         return result;
@@ -311,7 +303,7 @@ BOOL DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, REC
     if (dst == nullptr || dst->iType != STYPE_DEVICE) {
         return FALSE;
     }
-    Pdev* pdev = PdevOf(dst);
+    Pdev* pdev = GrSurfacePdev(dst);
     BOOL result = FALSE;
     if (Open(pdev, &result) != Opening::Go) {
         return result;

@@ -14,10 +14,6 @@ constexpr FLONG kVectorHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HO
 constexpr FLONG kBandHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;
 static_assert(kVectorHooks == 0x4EB && kBandHooks == 0xB);
 
-bool Monochrome(const Pdev* pdev) {
-    return pdev->colorProcess == 1 && pdev->color == 1;
-}
-
 } // namespace
 
 LONG GrBandHeight(LONG surfaceWidth, LONG surfaceHeight) {
@@ -43,7 +39,7 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
         if (pdev->surfaceWidth <= 0 || pdev->surfaceHeight <= 0) {
             return nullptr;
         }
-        const ULONG format = Monochrome(pdev) ? BMF_1BPP : BMF_24BPP;
+        const ULONG format = GrIsMonochrome(pdev) ? BMF_1BPP : BMF_24BPP;
         const long long bits = format == BMF_1BPP ? 1 : 24;
         const long long row = ((pdev->surfaceWidth * bits + 7) / 8 + 3) / 4 * 4;
         surface = reinterpret_cast<HSURF>(EngCreateBitmap(
@@ -59,7 +55,7 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
         hooks = kBandHooks;
     } else {
         const ULONG format =
-            pdev->monoDeviceSurface != 0 && Monochrome(pdev) ? BMF_1BPP : BMF_24BPP;
+            pdev->monoDeviceSurface != 0 && GrIsMonochrome(pdev) ? BMF_1BPP : BMF_24BPP;
         surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev),
                                          SIZEL{pdev->pageWidth, pdev->pageHeight}, format);
         if (surface == nullptr) {

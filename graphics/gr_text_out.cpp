@@ -2,6 +2,7 @@
 // the font under its transform, the road the font selection decides, and
 // the extra rectangles (underlines and strike-outs).
 #include "graphics/gr_text_out.h"
+#include "graphics/gr_font_select.h"
 #include "graphics/gr_font_selection.h"
 #include "graphics/gr_state_records.h"
 
@@ -17,8 +18,6 @@
 #include <cstdint>
 
 namespace {
-
-constexpr DWORD kPrintMethodNoDeviceFonts = 5;
 
 bool Empty(const RECTL& r) {
     return r.left == r.right || r.top == r.bottom;
@@ -168,7 +167,7 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* 
     const TextMetrics metrics = GrComputeTextMetrics(ifi, &transform);
     FontSelection selection{};
     BOOL ok = FALSE;
-    if (pdev->textAsBitmap == 0 || pdev->printMethod == kPrintMethodNoDeviceFonts ||
+    if (pdev->textAsBitmap == 0 || pdev->printMethod == kGrPrintMethodNoDeviceFonts ||
         pdev->apiUse != 0 || pdev->coreHook != 0) {
         ok = GrSelectFont(pdev, str, font, clip, ifi, &transform, &metrics, &selection) &&
              (selection.renderKind == kRenderDeviceText

@@ -2,6 +2,7 @@
 // and font (record 84, then positions in record 85), or one glyph record per
 // glyph (83 naming a cached glyph or carrying one, 87 outside the cache).
 // Bitmaps go run-length compressed when that fits in their raw size.
+#include "graphics/gr_font_select.h"
 #include "graphics/gr_font_selection.h"
 #include "graphics/gr_geometry.h"
 #include "graphics/gr_glyph.h"
@@ -86,10 +87,6 @@ bool Pack(Pdev* pdev, const GLYPHBITS* bits, PackedGlyph* out) {
         out->bufferLength = capacity;
     }
     return true;
-}
-
-bool IsEudc(const char* name) {
-    return std::strcmp(name, "EUDC") == 0;
 }
 
 BOOL DefineGlyphs(Pdev* pdev, FONTOBJ* font, STROBJ* str, const FontSelection* selection) {
@@ -244,7 +241,7 @@ BOOL GrDrawDownloadedText(Pdev* pdev, FONTOBJ* font, STROBJ* str, const TextMetr
     const int m22 = GrScaleFloat(transform->eM22, 5000);
     const bool mirrored = (m11 > 0 && m22 < 0) || (m11 < 0 && m22 > 0);
     const BOOL useCache =
-        !(IsEudc(selection->familyName) || IsEudc(selection->faceName) || mirrored);
+        !(GrIsEudcFace(selection->familyName) || GrIsEudcFace(selection->faceName) || mirrored);
     if (!useCache || selection->escapement != 0 || (str->flAccel & SO_VERTICAL) != 0) {
         return GrDownloadGlyphsEach(pdev, font, str, metrics, ascent, descent, useCache, selection);
     }

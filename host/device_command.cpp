@@ -26,12 +26,11 @@
 namespace zelp::host {
 namespace {
 
-constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
 constexpr const char16_t* kBidiLibrary =
     u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
 constexpr DWORD kSectionProbeChars = 64;
 
-std::string Trim(const std::string& s) {
+std::string TrimLine(const std::string& s) {
     const std::size_t a = s.find_first_not_of(" \t\r\n");
     const std::size_t b = s.find_last_not_of(" \t\r\n");
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
@@ -67,13 +66,13 @@ int DeviceAttachRun(const HostArgs& args) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        line = Trim(line);
+        line = TrimLine(line);
         if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[')
             continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0)
             return Fail(args.operands[1] + ":" + std::to_string(number) + ": expected KEY=VALUE");
-        keys.emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+        keys.emplace_back(TrimLine(line.substr(0, eq)), TrimLine(line.substr(eq + 1)));
         const auto& [key, value] = keys.back();
         if (key == "Memory" && !IsMemoryAnswer(value))
             return Fail(args.operands[1] + ":" + std::to_string(number) +

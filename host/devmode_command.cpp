@@ -55,11 +55,6 @@ namespace {
 
 constexpr SettingItem kLastPublicItem = SettingItem::dmPanningHeight;
 
-bool IsNumberItem(const ItemRecord* record) {
-    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
-    return StgIsBitType(type) || StgIsIntegerType(type);
-}
-
 DWORD U32(const BYTE* p, DWORD offset) {
     DWORD v = 0;
     std::memcpy(&v, p + offset, sizeof v);

@@ -3,6 +3,7 @@
 // printer's settings (with --set, from a device mode that carries other
 // values), and shows the GDIINFO, DEVINFO and default palette it answered.
 #include "host/description_file.h"
+#include "host/gdi_entry.h"
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "host/item_range.h"
@@ -33,18 +34,7 @@
 #include <vector>
 
 namespace zelp::host {
-namespace {
-
-using PfnEnableDriver = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
-using PfnEnablePdev = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*,
-                                 HDEV, LPWSTR, HANDLE);
-using PfnCompletePdev = void (*)(DHPDEV, HDEV);
-using PfnDisablePdev = void (*)(DHPDEV);
-
-constexpr ULONG kEngineVersion = 0x30101;
-constexpr ULONG kPatternHandles = 6;
-
-} // namespace
+namespace {} // namespace
 
 // The printer's device mode with the values set through validation and the
 // rules; "" when it was built, else why not.
@@ -162,10 +152,6 @@ int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& p
 }
 
 namespace {
-
-template <class F> F As(PFN p) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
 
 std::string FaceName(const LOGFONTW& lf) {
     std::u16string face;

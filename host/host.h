@@ -20,6 +20,9 @@ struct SettingsBlock;
 
 namespace zelp::host {
 
+// The bidirectional library's device ini.
+inline constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
+
 // Exit codes of every command.
 enum : int {
     kExitOk = 0,

@@ -33,10 +33,9 @@ constexpr SettingItem kDefaultLockItem = SettingItem::zdmLock000InfoBitDefault;
 constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
 constexpr SettingItem kColorLockItem = SettingItem::zdmLock001InfoBitColor;
 constexpr SettingItem kLockedResolutionItem = SettingItem::zdmLockDstResolutionBoth;
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionBoth;
 constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
 
-std::string NameOf(SettingContext* ctx, DWORD id) {
+std::string LockItemName(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItemOfId(ctx, id);
     return r != nullptr && r->side != nullptr ? U(r->side->name) : "#" + std::to_string(id);
 }
@@ -69,12 +68,12 @@ const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks
                          const std::string& name) {
     for (const HostLock& lock : locks) {
         const ItemRecord* r = StgFindItemOfId(ctx, lock.lockItem);
-        if (name == lock.label || name == NameOf(ctx, lock.lockItem) ||
+        if (name == lock.label || name == LockItemName(ctx, lock.lockItem) ||
             (r != nullptr && r->iniKey != nullptr && name == U(r->iniKey))) {
             return &lock;
         }
         for (DWORD id : lock.held) {
-            if (name == NameOf(ctx, id)) {
+            if (name == LockItemName(ctx, id)) {
                 return &lock;
             }
         }
@@ -85,7 +84,7 @@ const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks
 // The code of the printer's resolution: its resolution code where the
 // description keeps one, else the first code of its dots per inch.
 LONG_PTR CurrentResolutionCode(SettingContext* ctx) {
-    const LONG_PTR code = StgGetItem(ctx, kResolutionItem);
+    const LONG_PTR code = StgGetItem(ctx, SettingItem::zdmDstResolutionBoth);
     if (code != 0) {
         return code;
     }
@@ -93,7 +92,7 @@ LONG_PTR CurrentResolutionCode(SettingContext* ctx) {
 }
 
 std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
-    return "the " + lock.label + " lock (" + NameOf(ctx, lock.lockItem) + ")";
+    return "the " + lock.label + " lock (" + LockItemName(ctx, lock.lockItem) + ")";
 }
 
 } // namespace
@@ -133,11 +132,11 @@ void PrintLocks(SettingContext* ctx) {
         for (DWORD id : lock.held) {
             const ItemRecord* r = StgFindItemOfId(ctx, id);
             if (r != nullptr) {
-                held += " " + NameOf(ctx, id) + "=" + ItemValueText(ctx, r);
+                held += " " + LockItemName(ctx, id) + "=" + ItemValueText(ctx, r);
             }
         }
         std::printf("  %-12s %-3s %-30s%s\n", lock.label.c_str(), on ? "on" : "off",
-                    NameOf(ctx, lock.lockItem).c_str(), held.c_str());
+                    LockItemName(ctx, lock.lockItem).c_str(), held.c_str());
     }
 }
 
@@ -229,7 +228,7 @@ int LockRun(const HostArgs& args) {
             for (DWORD id : lock->held) {
                 const ItemRecord* r = StgFindItemOfId(ctx, id);
                 if (on && r != nullptr) {
-                    std::printf("  %-28s %s\n", NameOf(ctx, id).c_str(),
+                    std::printf("  %-28s %s\n", LockItemName(ctx, id).c_str(),
                                 ItemValueText(ctx, r).c_str());
                 }
             }

@@ -6,6 +6,7 @@
 // device sheet's installed options under their own heading.
 #include "host/host.h"
 #include "host/host_shell.h"
+#include "host/item_range.h"
 #include "host/refusal_reasons.h"
 #include "host/sheet_settings.h"
 
@@ -62,11 +63,6 @@ struct Setting {
     INT minimum = 0, maximum = 0;
     std::vector<Choice> choices;
 };
-
-bool IsNumberItem(const ItemRecord* record) {
-    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
-    return StgIsBitType(type) || StgIsIntegerType(type);
-}
 
 // One change that may make a choice possible: an installed option, or a
 // paper.

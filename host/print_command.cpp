@@ -8,6 +8,7 @@
 // band by band) and sent, and the job is ended.  The driver's output module hands
 // the job stream to the spooler, which keeps it as the job's spool file.
 #include "host/description_file.h"
+#include "host/gdi_entry.h"
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "host/print_document.h"
@@ -46,11 +47,6 @@
 namespace zelp::host {
 namespace {
 
-using PfnEnableDriver = BOOL (*)(ULONG, ULONG, DRVENABLEDATA*);
-using PfnEnablePdev = DHPDEV (*)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*,
-                                 HDEV, LPWSTR, HANDLE);
-using PfnCompletePdev = void (*)(DHPDEV, HDEV);
-using PfnDisablePdev = void (*)(DHPDEV);
 using PfnEnableSurface = HSURF (*)(DHPDEV);
 using PfnDisableSurface = void (*)(DHPDEV);
 using PfnStartDoc = BOOL (*)(SURFOBJ*, LPWSTR, DWORD);
@@ -58,10 +54,8 @@ using PfnSurfaceCall = BOOL (*)(SURFOBJ*);
 using PfnEndDoc = BOOL (*)(SURFOBJ*, FLONG);
 using PfnBanding = BOOL (*)(SURFOBJ*, POINTL*);
 
-constexpr ULONG kEngineVersion = 0x30101;
 constexpr FLONG kEndDocAbort = 1;     // DrvEndDoc's ED_ABORTDOC
 constexpr int kExitInterrupted = 130; // as a shell reports a command ended by Ctrl-C
-constexpr ULONG kPatternHandles = 6;
 constexpr int kMaxPages = 9999;
 
 // Ctrl-C or a request to end (SIGINT, SIGTERM) while a job is open: the
@@ -96,10 +90,6 @@ class InterruptCatch {
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};
 };
-
-template <class F> F As(PFN p) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
 
 // The driver's hooks of the document road.
 struct DocumentHooks {

@@ -26,7 +26,7 @@
 namespace zelp::host {
 namespace {
 
-constexpr double kPointsPerInch = 72;
+constexpr double kInchPoints = 72;
 constexpr ULONG kColorOnColor = 3; // StretchBlt's COLORONCOLOR mode
 constexpr LONG kBold = 700, kRegular = 400;
 
@@ -96,7 +96,7 @@ constexpr const char16_t* kLog[] = {
 
 // The table: a header row and five rows of figures, columns at these
 // points.
-constexpr double kColumns[] = {54, 204, 288, 372, 456, 541};
+constexpr double kColumnLefts[] = {54, 204, 288, 372, 456, 541};
 constexpr const char16_t* kTable[][5] = {
     {u"Office", u"First quarter", u"Second quarter", u"Image print", u"Colour pages"},
     {u"Hall, second floor", u"184,220", u"231,904", u"12,408", u"0"},
@@ -174,7 +174,7 @@ class Fonts {
         complete_ = true;
         for (int i = 0; i < kFontCount; ++i) {
             LOGFONTW lf{};
-            lf.lfHeight = -std::lround(kFonts[i].points * dpi / kPointsPerInch);
+            lf.lfHeight = -std::lround(kFonts[i].points * dpi / kInchPoints);
             lf.lfWeight = kFonts[i].weight;
             std::memcpy(lf.lfFaceName, kFonts[i].face,
                         (std::char_traits<char16_t>::length(kFonts[i].face) + 1) * 2);
@@ -206,7 +206,7 @@ class Page {
     Page(const DrawFunctions& draw, const PageTarget& target, const Fonts& fonts)
         : c(draw, target), fonts(fonts) {}
 
-    LONG Dots(double points) const { return std::lround(points * c.dpi / kPointsPerInch); }
+    LONG Dots(double points) const { return std::lround(points * c.dpi / kInchPoints); }
     POINTFIX Fix(double x, double y) const { return c.Px(Dots(x), Dots(y)); }
     RECTL Rect(double left, double top, double right, double bottom) const {
         return c.Moved(RECTL{Dots(left), Dots(top), Dots(right), Dots(bottom)});
@@ -233,7 +233,7 @@ class Page {
         pen.fl = LA_GEOMETRIC;
         pen.iJoin = JOIN_MITER;
         pen.iEndCap = ENDCAP_BUTT;
-        pen.elWidth.e = static_cast<FLOATL>(std::max(1.0, width * c.dpi / kPointsPerInch));
+        pen.elWidth.e = static_cast<FLOATL>(std::max(1.0, width * c.dpi / kInchPoints));
         pen.eMiterLimit = 10.0f;
         PATHOBJ* path = EngCreatePath();
         PATHOBJ_bMoveTo(path, points[0]);
@@ -285,11 +285,11 @@ class Page {
 BOOL DrawTable(const Page& p, BRUSHOBJ* shade) {
     const int rows = static_cast<int>(std::size(kTable));
     const double bottom = kTableTop + kRowHeight * rows;
-    BOOL ok = p.Shade(kColumns[0], kTableTop, kColumns[5], kTableTop + kRowHeight, shade);
+    BOOL ok = p.Shade(kColumnLefts[0], kTableTop, kColumnLefts[5], kTableTop + kRowHeight, shade);
     for (int row = 0; row < rows; ++row) {
         const double baseline = kTableTop + kRowHeight * row + 11;
         for (int column = 0; column < 5; ++column) {
-            ok = p.Text(row == 0 || row == rows - 1 ? kTableHead : kSans, kColumns[column] + 5,
+            ok = p.Text(row == 0 || row == rows - 1 ? kTableHead : kSans, kColumnLefts[column] + 5,
                         baseline, kTable[row][column]) &&
                  ok;
         }
@@ -298,11 +298,11 @@ BOOL DrawTable(const Page& p, BRUSHOBJ* shade) {
     // column's edge.
     for (int row = 0; row <= rows; ++row) {
         const double y = kTableTop + kRowHeight * row;
-        ok = p.Line({p.Fix(kColumns[0], y), p.Fix(kColumns[5], y)}, row == 1 ? 1.0 : 0.5,
+        ok = p.Line({p.Fix(kColumnLefts[0], y), p.Fix(kColumnLefts[5], y)}, row == 1 ? 1.0 : 0.5,
                     p.c.black) &&
              ok;
     }
-    for (double x : kColumns) {
+    for (double x : kColumnLefts) {
         ok = p.Line({p.Fix(x, kTableTop), p.Fix(x, bottom)}, 0.5, p.c.black) && ok;
     }
     return ok;

@@ -39,7 +39,8 @@ constexpr char16_t kJobControlLibrary[] =
     u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\USACC64.DLL";
 constexpr char kJobControlBuildFile[] = "libusacc.so";
 // The bidirectional communication library of the printer family.
-constexpr char16_t kBidiLibrary[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
+constexpr char16_t kBidiLibraryFile[] =
+    u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bdlib464.dll";
 constexpr char kBidiBuildFile[] = "libbdlib.so";
 constexpr char16_t kDriverKeys[] =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\";
@@ -574,7 +575,7 @@ bool PlanCompanions(const AddRequest& request, AddPlan& plan, std::string& why) 
                        "spooler driver folder", plan, why))
         return false;
     plan.jobControlFile = plan.files.size() - 1;
-    return !request.bidi || PlanCompanion(request, "bdlib464.dll", kBidiBuildFile, kBidiLibrary,
+    return !request.bidi || PlanCompanion(request, "bdlib464.dll", kBidiBuildFile, kBidiLibraryFile,
                                           "spooler driver folder", plan, why);
 }
 
@@ -836,7 +837,7 @@ int PrinterAddRun(const HostArgs& args) {
     return kExitOk;
 }
 
-const HostOption kAddOptions[] = {
+const HostOption kPrinterAddOptions[] = {
     {"--driver-dir", "DIR", "the driver folder, with its manifest driver.conf", true},
     {"--driver", "DRIVERNAME", "the driver's name (default: the manifest's name)"},
     {"--server", "\\\\SERVER", "add the printer on a print server and connect to it"},
@@ -856,7 +857,7 @@ const HostVerb kPrinterAddVerb = {
     "[NAME]",
     0,
     1,
-    kAddOptions,
+    kPrinterAddOptions,
     "install a driver folder as a printer",
     "Installs the driver folder DIR as printer NAME (when NAME is left out,\n"
     "the name its manifest gives): its manifest driver.conf names the\n"

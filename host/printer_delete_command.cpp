@@ -29,7 +29,6 @@ namespace {
 constexpr const char16_t* kSectionFilePatterns[] = {u"*.ini", u"*.zsr"};
 constexpr DWORD kSectionNamesSize = 1 << 16;
 // The bidirectional library's answers, one section per printer.
-constexpr const char16_t* kDeviceIni = u"C:\\Windows\\KVBIDDEV.ini";
 
 // The section names of an ini file.
 std::vector<std::u16string> SectionNames(const std::u16string& file) {

@@ -39,7 +39,6 @@ constexpr std::size_t kMostPairTrials = 400;
 // ini is read from there again when a job starts, whatever the document's
 // device mode holds (the printer actions); the print type is the one such
 // setting a document's device mode carries.
-constexpr DWORD kDevmodeArea = 1;
 constexpr DWORD64 kDriverIniPersistence = 2;
 constexpr SettingItem kPrintTypeItem = SettingItem::zdmPrnMethod;
 

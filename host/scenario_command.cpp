@@ -176,7 +176,7 @@ int ExportRun(const HostArgs& args) {
     });
 }
 
-int DeleteRun(const HostArgs& args) {
+int ScenarioDeleteRun(const HostArgs& args) {
     std::u16string chosen;
     int exitCode = kExitOk;
     if (!FilePath(args.operands[1], &chosen, &exitCode)) {
@@ -337,7 +337,7 @@ const HostVerb kScenarioDeleteVerb = {
     "printer NAME was saved with: the list file beside it names the main file\n"
     "of one of the printer's own scenario folders, and that main file names\n"
     "FILE.  Any other FILE is refused and nothing is deleted (exit status 1).",
-    DeleteRun};
+    ScenarioDeleteRun};
 
 const HostVerb kDefaultSectionVerb = {
     "default-section",

@@ -31,7 +31,6 @@ constexpr SettingItem kDuplexSettings[] = {SettingItem::zdmFuncSelectDuplex,
                                            SettingItem::zdmDuplexType};
 constexpr SettingItem kUseUserQualityItem = SettingItem::zdmUseUserMacro;
 constexpr SettingItem kUserQualityItem = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
 
 void RunTransacts(SettingContext* ctx, DWORD item) {
     DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, item), ctx);
@@ -58,7 +57,7 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
     const LONG_PTR slot = quality ? StgGetUserMacroSlot(ctx) : -1;
     if (slot >= 0) {
         CfgLoadQuality(ctx, static_cast<INT>(slot));
-        RunTransacts(ctx, ItemId(kResolutionItem));
+        RunTransacts(ctx, ItemId(SettingItem::zdmDstResolutionW));
     }
     for (const ItemRecord* record : written) {
         RunTransacts(ctx, static_cast<DWORD>(record->id));

@@ -219,7 +219,7 @@ SettingContext* OpenForFile(const HostArgs& args, std::u16string* path, HANDLE* 
     return OpenPrinterSettings(args.operands[0], printer, exitCode);
 }
 
-int LoadRun(const HostArgs& args) {
+int SettingsFileLoadRun(const HostArgs& args) {
     std::u16string path;
     if (MachinePath(args.operands[1], &path) && !CfgFileExists(path.c_str())) {
         return Fail(MissingFileText(path));
@@ -327,7 +327,7 @@ int LoadRun(const HostArgs& args) {
     return rc;
 }
 
-int SaveRun(const HostArgs& args) {
+int SettingsFileSaveRun(const HostArgs& args) {
     std::u16string path;
     HANDLE h = nullptr;
     int exitCode = kExitOk;
@@ -438,7 +438,7 @@ const HostVerb kSettingsFileSaveVerb = {
     "save that fails leaves the file as it was (exit status 1).  In the\n"
     "printer's shared work folder a user who is no administrator replaces\n"
     "only the files they made, never the driver ini.",
-    SaveRun};
+    SettingsFileSaveRun};
 
 const HostOption kLoadOptions[] = {
     {"--verbose", nullptr, "list every setting the printer or the driver keeps, one a line"},
@@ -460,7 +460,7 @@ const HostVerb kSettingsFileLoadVerb = {
     "as the printer's default device mode.  A file of another build, model or\n"
     "language, or one that differs from a setting an administrator locked,\n"
     "is refused whole (exit status 1, nothing applied).",
-    LoadRun};
+    SettingsFileLoadRun};
 
 const HostVerb kSettingsFileShowVerb = {
     "settings-file show",

@@ -204,7 +204,7 @@ Snapshot Take(HANDLE printer, const Paths& p) {
     return s;
 }
 
-void ReportFile(void*, const WCHAR* path, INT outcome) {
+void ReportCopiedFile(void*, const WCHAR* path, INT outcome) {
     if (outcome == kInstFileCopied) {
         std::printf("%-13s %s\n", "file copied", U(path).c_str());
     }
@@ -258,7 +258,7 @@ int SetupRun(const HostArgs& args) {
     const Paths paths = PathsOf(printer);
     const Snapshot before = Take(printer, paths);
     std::printf("set-up type %d of \"%s\"\n", type, args.operands[0].c_str());
-    InstSetFileObserver(ReportFile, nullptr);
+    InstSetFileObserver(ReportCopiedFile, nullptr);
     std::vector<BYTE> devmode(StgDevmodeSize);
     BOOL ok = FALSE;
     switch (type) {
@@ -308,7 +308,7 @@ int FirstUseRun(const HostArgs& args) {
         return exitCode;
     }
     const Paths paths = PathsOf(printer);
-    InstSetFileObserver(ReportFile, nullptr);
+    InstSetFileObserver(ReportCopiedFile, nullptr);
     const BOOL ok = InstSyncInstallState(printer);
     InstSetFileObserver(nullptr, nullptr);
     const InstFirstUseReport* r = InstGetFirstUseReport();

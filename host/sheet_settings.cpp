@@ -26,7 +26,6 @@ namespace {
 // The pages of the document sheet and the dialogs opened from its pages.
 constexpr WORD kDocumentPages = kPageDocument | kPageSubDialog | kPageSubSheet;
 // The storage area of the device mode.
-constexpr DWORD kDevmodeArea = 1;
 constexpr DWORD kDeviceArea = 2;
 constexpr SettingItem kOptionListItem = SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION;
 

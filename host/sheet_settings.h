@@ -13,6 +13,9 @@
 
 namespace zelp::host {
 
+// The storage area of the device mode's items.
+inline constexpr DWORD kDevmodeArea = 1;
+
 // A setting a page of a sheet offers.
 struct SheetSetting {
     ItemRecord* record = nullptr;

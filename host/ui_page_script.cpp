@@ -94,7 +94,7 @@ std::string Utf8(const char16_t* text) {
     return text != nullptr ? platform::Utf8Shown(text) : std::string();
 }
 
-const char* SymbolName(WORD number) {
+const char* SymbolText(WORD number) {
     const SymbolRecord* s = StgFindSymbolById(number);
     return s != nullptr && s->name != nullptr ? s->name : "?";
 }
@@ -172,7 +172,7 @@ void ReportChanges(SettingContext* ctx, PageRecord* page, const PageLook& before
     for (const RaisedEvent& e : Raised()) {
         if (e.code == kEventTransactsRun)
             report += std::string("  transactions of ") +
-                      SymbolName(DscNodeView{reinterpret_cast<const BYTE*>(e.node)}.symbol()) +
+                      SymbolText(DscNodeView{reinterpret_cast<const BYTE*>(e.node)}.symbol()) +
                       " ran\n";
         else if (e.code == kEventChangeRefused)
             report += "  the change was refused and rolled back\n";

@@ -13,6 +13,7 @@
 #include "config/cfg_work_folders.h"
 #include "install/inst_default_section.h"
 #include "install/inst_driver_files.h"
+#include "install/inst_global_mutex.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_setup.h"
 #include "platform/kernel/memory.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr UINT kMissingVersion = 0xFFFF;
 constexpr DWORD kFilesKeepCopies = 0x1000;
 constexpr INT kInfoZstVersion = 1;
 constexpr WORD kUpgradeOpenMode = kLoadFull | kModeNoMutex | kModeNoAdminCheck;
@@ -36,13 +36,6 @@ constexpr WORD kConnectionOpenMode = kLoadFull | kModeNoAdminCheck;
 constexpr INT kNoUpgrade = 0;
 constexpr INT kMinorUpgrade = 1;
 constexpr INT kMajorUpgrade = 2;
-
-struct GlobalMutexScope {
-    GlobalMutexScope() { CfgLockGlobalMutex(nullptr); }
-    ~GlobalMutexScope() { CfgUnlockGlobalMutex(nullptr); }
-    GlobalMutexScope(const GlobalMutexScope&) = delete;
-    GlobalMutexScope& operator=(const GlobalMutexScope&) = delete;
-};
 
 // A context of the check, released at scope end.
 struct CheckContext {
@@ -195,7 +188,7 @@ BOOL InstCopyMachineDataToUser(HANDLE printer) {
     if (CfgCopyFileIfChanged(userIni, machineIni, kCfgCopyWhenChanged)) {
         ++InstMutableFirstUseReport()->copiedFiles;
     }
-    GlobalMutexScope lock;
+    InstGlobalMutexScope lock;
     bool ok = CopyList(machineIni, userIni, folder.c_str(), name, u"Count", u"PresetList");
     ok = CopyList(machineIni, userIni, folder.c_str(), name, u"QualityCount", u"QualityList") && ok;
     CfgSetUserWorkPaths(printer);
@@ -210,7 +203,7 @@ BOOL InstUpgradeUserData(HANDLE printer, WORD state) {
     SettingContext* ctx = check.ctx;
     INT kind = kMajorUpgrade;
     if (state == kInstStateUpgrade) {
-        GlobalMutexScope lock;
+        InstGlobalMutexScope lock;
         WCHAR userIni[MAX_PATH + 1] = {};
         WCHAR machineIni[MAX_PATH + 1] = {};
         if (!CfgGetDriverIniPathByHandle(userIni, MAX_PATH + 1, 1, printer) ||
@@ -218,9 +211,10 @@ BOOL InstUpgradeUserData(HANDLE printer, WORD state) {
             return FALSE;
         }
         const WCHAR* language = CfgGetLanguageSection(ctx);
-        const UINT user = CfgReadIniInt(language, kInstZstVersion, kMissingVersion, userIni);
-        const UINT machine = CfgReadIniInt(language, kInstZstVersion, kMissingVersion, machineIni);
-        if (user == kMissingVersion || machine == kMissingVersion) {
+        const UINT user = CfgReadIniInt(language, kInstZstVersion, kInstMissingVersion, userIni);
+        const UINT machine =
+            CfgReadIniInt(language, kInstZstVersion, kInstMissingVersion, machineIni);
+        if (user == kInstMissingVersion || machine == kInstMissingVersion) {
             return TRUE;
         }
         kind = StgCompareVersionNumbers(user, machine);
@@ -276,8 +270,8 @@ BOOL InstSyncClientDataFolder(HANDLE printer, const WCHAR* driverIni, const WCHA
     } else {
         CfgGetPrinterNameByHandle(printer, name, kPrinterNameChars);
     }
-    const UINT stored = CfgReadIniInt(name, kInstZstVersion, kMissingVersion, ini);
-    const INT kind = stored == kMissingVersion
+    const UINT stored = CfgReadIniInt(name, kInstZstVersion, kInstMissingVersion, ini);
+    const INT kind = stored == kInstMissingVersion
                          ? kMajorUpgrade
                          : StgCompareVersionNumbers(stored, InstBuildVersionNumber());
     bool ran = false;

@@ -1,6 +1,7 @@
 // Install records: written by every set-up and upgrade, compared by the
 // first-use check on a terminal server.
 #include "install/inst_first_use.h"
+#include "install/inst_global_mutex.h"
 #include "install/inst_setup.h"
 
 #include "config/cfg_files.h"
@@ -23,13 +24,6 @@ namespace {
 thread_local InstFirstUseReport gReport{};
 
 // The mutex held for the length of a scope.
-struct GlobalMutexScope {
-    GlobalMutexScope() { CfgLockGlobalMutex(nullptr); }
-    ~GlobalMutexScope() { CfgUnlockGlobalMutex(nullptr); }
-    GlobalMutexScope(const GlobalMutexScope&) = delete;
-    GlobalMutexScope& operator=(const GlobalMutexScope&) = delete;
-};
-
 void ReadText(const WCHAR* ini, const WCHAR* section, const WCHAR* key, WCHAR* out, DWORD chars) {
     out[0] = 0;
     CfgReadIniString(section, key, u"", out, chars, ini);
@@ -128,7 +122,7 @@ BOOL InstWriteInstallRecord(HANDLE printer, WORD type, INT selector) {
     InstGetLocalTime(&now);
     WCHAR time[kInstTimeChars + 1];
     InstFormatInstallTime(&now, time);
-    GlobalMutexScope lock;
+    InstGlobalMutexScope lock;
     WCHAR name[kPrinterNameChars] = {};
     WCHAR ini[MAX_PATH + 1] = {};
     if (!PrinterNameOf(printer, nullptr, name, kPrinterNameChars) ||
@@ -162,7 +156,7 @@ BOOL InstCompareInstallRecords(HANDLE printer, WORD* state, const PRINTER_INFO_2
         *state = kInstStateNoUserIni;
         return TRUE;
     }
-    GlobalMutexScope lock;
+    InstGlobalMutexScope lock;
     WCHAR user[kInstTimeChars + 1];
     ReadText(userIni, name, kInstRecordTime, user, kInstTimeChars + 1);
     WCHAR machineIni[MAX_PATH + 1] = {};

@@ -13,7 +13,6 @@
 namespace {
 
 // The settings-file version of the build in the model record (322).
-constexpr UINT kMissingVersion = 0xFFFF;
 
 } // namespace
 
@@ -21,8 +20,8 @@ BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing
                                 SettingContext* ctx) {
     const WCHAR* section =
         ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
-    const UINT version = CfgReadIniInt(section, u"ZstVersion", kMissingVersion, iniPath);
-    if (version == kMissingVersion) {
+    const UINT version = CfgReadIniInt(section, u"ZstVersion", kInstMissingVersion, iniPath);
+    if (version == kInstMissingVersion) {
         if (missing != nullptr) {
             *missing = 1;
         }

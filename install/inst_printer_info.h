@@ -4,6 +4,9 @@
 
 #include "settings/setting_context.h"
 
+// The version a model ini without one reads as.
+inline constexpr UINT kInstMissingVersion = 0xFFFF;
+
 // Variant 1 copies "ZstVersion", variant 0 migrates the stored lists; both
 // then copy [PrinterInformation] "KAVOLINFO" and the default custom sizes.
 // 1, or 0 when the paths cannot be had.

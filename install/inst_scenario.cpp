@@ -45,14 +45,10 @@ constexpr DWORD kScenarioPathRoom = 34;
 constexpr DWORD kTimeDigits = 14;
 constexpr DWORD kCodeChars = 6;
 // The model record's driver version text ("8.62").
-constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
+constexpr WORD kScenarioLastItem = kItemLastId;
+constexpr DWORD kScenarioRangeWrite = kCfgSfWrite | kCfgSfDefaults; // 10: items 10001-10003 skipped
 
 const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-bool IsEmpty(const WCHAR* text) {
-    return text == nullptr || text[0] == 0;
-}
 
 // The position of the last separator of a path ('\', '/' or ':'), or npos.
 std::size_t LastSeparator(const std::u16string& path) {
@@ -237,7 +233,7 @@ BOOL InstMakeScenarioListPath(WCHAR* output, const WCHAR* chosen, DWORD capacity
         return FALSE;
     }
     output[0] = 0;
-    if (IsEmpty(chosen)) {
+    if (InstIsEmptyText(chosen)) {
         return FALSE;
     }
     std::u16string path = chosen;
@@ -263,7 +259,7 @@ BOOL InstMakeScenarioPathAfter(const WCHAR* chosen, WCHAR* mainPath, SettingCont
     if (mainPath != nullptr) {
         mainPath[0] = 0;
     }
-    if (IsEmpty(chosen) || mainPath == nullptr || ctx == nullptr || ctx->work == nullptr) {
+    if (InstIsEmptyText(chosen) || mainPath == nullptr || ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
     // The chosen file's name without its folder and its extension.
@@ -330,7 +326,7 @@ BOOL InstMakeScenarioPathAfter(const WCHAR* chosen, WCHAR* mainPath, SettingCont
 }
 
 BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingContext* ctx) {
-    if (IsEmpty(mainPath) || ctx == nullptr || ctx->work == nullptr) {
+    if (InstIsEmptyText(mainPath) || ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
     const std::u16string path = mainPath;
@@ -375,7 +371,7 @@ BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingCont
 // --- Export -------------------------------------------------------------------------
 
 BOOL InstWriteScenarioHeader(const WCHAR* path, SettingContext* ctx) {
-    if (IsEmpty(path) || ctx == nullptr || ctx->work == nullptr) {
+    if (InstIsEmptyText(path) || ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
     return WriteIni(kInstScenarioSection, u"DriverType", u"ZELP", path) &&
@@ -431,9 +427,9 @@ bool WriteMainFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
         return false;
     }
     WCHAR key[kIniValueChars] = {};
-    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kItemSecondRunFirstId,
-                         kLastDeviceItem);
-    CfgTransferItemRange(mainPath, kRangeWrite, s.ctx, language, key, kCfgFirstTrayNameItem,
+    CfgTransferItemRange(mainPath, kScenarioRangeWrite, s.ctx, language, key, kItemSecondRunFirstId,
+                         kScenarioLastItem);
+    CfgTransferItemRange(mainPath, kScenarioRangeWrite, s.ctx, language, key, kCfgFirstTrayNameItem,
                          kCfgLastTrayNameItem);
 
     const INT sizes = static_cast<INT>(CfgGetFreeSizeSlotCount(s.ctx));
@@ -529,8 +525,8 @@ namespace {
 // arguments or the printer's lists cannot be read.
 bool StartExport(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx, ExportState& s,
                  std::unique_ptr<WCHAR[]>& buffer) {
-    if (IsEmpty(chosen) || IsEmpty(mainPath) || ctx == nullptr || ctx->work == nullptr ||
-        ctx->settings == nullptr) {
+    if (InstIsEmptyText(chosen) || InstIsEmptyText(mainPath) || ctx == nullptr ||
+        ctx->work == nullptr || ctx->settings == nullptr) {
         return false;
     }
     const std::u16string main = mainPath;
@@ -605,7 +601,7 @@ BOOL InstWriteScenarioList(const WCHAR* chosen, const WCHAR* mainPath, SettingCo
 // --- Delete -------------------------------------------------------------------------
 
 BOOL InstDeleteScenarioFolder(const WCHAR* mainPath, SettingContext* ctx) {
-    if (IsEmpty(mainPath) || !InstIsScenarioMainPath(mainPath, FALSE, ctx)) {
+    if (InstIsEmptyText(mainPath) || !InstIsScenarioMainPath(mainPath, FALSE, ctx)) {
         return FALSE;
     }
     std::u16string folder = mainPath;

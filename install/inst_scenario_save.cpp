@@ -7,6 +7,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_settings_file.h"
 #include "install/inst_scenario.h"
+#include "install/inst_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -29,10 +30,6 @@ constexpr const char16_t kMarkSuffix[] = u".writing";
 // save removes the folder whole, with what a copy cut short left there.
 constexpr const char16_t kKeptChosenSuffix[] = u"\\~chosen.was";
 constexpr const char16_t kKeptExportSuffix[] = u"\\~export.was";
-
-bool IsEmpty(const WCHAR* text) {
-    return text == nullptr || text[0] == 0;
-}
 
 std::u16string FolderOf(const std::u16string& path) {
     const std::size_t at = path.rfind(u'\\');
@@ -173,7 +170,8 @@ void FinishSave(const std::u16string& mark, SettingContext* ctx) {
 BOOL InstIsSameFile(const WCHAR* a, const WCHAR* b) {
     WCHAR fullA[MAX_PATH + 1] = {};
     WCHAR fullB[MAX_PATH + 1] = {};
-    return !IsEmpty(a) && !IsEmpty(b) && GetFullPathNameW(a, MAX_PATH, fullA, nullptr) != 0 &&
+    return !InstIsEmptyText(a) && !InstIsEmptyText(b) &&
+                   GetFullPathNameW(a, MAX_PATH, fullA, nullptr) != 0 &&
                    GetFullPathNameW(b, MAX_PATH, fullB, nullptr) != 0 &&
                    zelp::platform::EqualNoCase(fullA, fullB)
                ? TRUE
@@ -209,7 +207,7 @@ InstScenarioRefusal InstCheckScenarioChoice(const WCHAR* chosen, InstScenarioSav
 
 BOOL InstSaveScenario(HANDLE printer, const WCHAR* chosen, InstScenarioSave* save,
                       SettingContext* ctx, const std::function<void(InstScenarioStep)>& progress) {
-    if (save == nullptr || IsEmpty(chosen) || ctx == nullptr || ctx->work == nullptr) {
+    if (save == nullptr || InstIsEmptyText(chosen) || ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
     *save = InstScenarioSave{};

@@ -21,3 +21,8 @@ inline WCHAR InstUpperAscii(WCHAR c) {
 inline bool InstIsDrivePath(const WCHAR* path) {
     return path != nullptr && path[0] != 0 && path[1] == u':';
 }
+
+// Whether a text is missing or empty.
+inline bool InstIsEmptyText(const WCHAR* text) {
+    return text == nullptr || text[0] == 0;
+}

@@ -2,6 +2,7 @@
 // tray drop-downs with the device's designated trays marked, the tray
 // labels, the chapter list boxes of the cover-and-mark tab and the chapter
 // dialog, the chapter tray drop-down and the chapter switch's warning.
+#include "moduledialogs/dialog_parts.h"
 #include "modules/cover_chapter.h"
 
 #include "moduledialogs/module_dialogs.h"
@@ -66,7 +67,6 @@ constexpr LONG kCellScale = 320;
 // Pixels between a cell's text and its lines: beside the text, and above
 // and below it in a row (a row is as tall as its text, the room and its
 // line).
-constexpr LONG kCellRoom = 3;
 constexpr LONG kRowRoom = 2;
 
 // A tray suffix: three blanks and the string.
@@ -375,7 +375,7 @@ INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
             const auto length = static_cast<INT>(cells[c].size());
             GetTextExtentPoint32W(dc, cells[c].c_str(), length, &size);
             const LONG y = item.top + ((item.bottom - 1 - item.top) - size.cy) / 2;
-            LONG x = std::min(starts[c] + kCellRoom, cell.right);
+            LONG x = std::min(starts[c] + kDlgCellRoom, cell.right);
             if (c == 0) {
                 // the header column: the row's number centred on the face
                 SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

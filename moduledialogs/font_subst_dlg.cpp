@@ -1,6 +1,7 @@
 // Pages 1009 and 4004 of the font-substitution module: the list of
 // TrueType faces with their substitutes (2385) and the list of device fonts
 // (2384) from which the user picks a substitute.
+#include "moduledialogs/dialog_parts.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/font_subst.h"
@@ -86,12 +87,6 @@ bool SameText(const WCHAR* a, const WCHAR* b) {
         ++b;
     }
     return *a == *b;
-}
-
-void TellSheetChanged(PageRecord* page) {
-    if (page->hwnd != nullptr) {
-        SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
-    }
 }
 
 void ShowFace(SettingContext* ctx, PageRecord* page, const WCHAR* row) {
@@ -328,7 +323,7 @@ void OnDeviceSelected(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     Send(faces, LB_DELETESTRING, static_cast<WPARAM>(faceIndex + 1));
     Send(faces, LB_SETCURSEL, static_cast<WPARAM>(faceIndex));
     FmSaveFontSubstList(ctx, faces);
-    TellSheetChanged(page);
+    DlgTellSheetChanged(page);
 }
 
 // What each of the two lists does with its fill, its rows and a new
@@ -466,7 +461,7 @@ INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         if (ControlRecord* faces = Find(ctx, page, kFaceList)) {
             UiFillControl(ctx, page, faces);
         }
-        TellSheetChanged(page);
+        DlgTellSheetChanged(page);
         UiRefreshPage(ctx, page, 1);
         return 1;
     default:

@@ -1,6 +1,7 @@
 // The installable options page (1011): the check list of options a click
 // installs or removes, and the list of input trays with the paper size,
 // media type, orientation and lock of the selected one.
+#include "moduledialogs/dialog_parts.h"
 #include "modules/option_list.h"
 
 #include "description/rule_evaluator.h"
@@ -48,8 +49,7 @@ constexpr INT kOrientationColumn = 2;
 constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
 // Pixels a cell keeps before its text (off the list's border and the
 // column before), and a column but the last after its widest text: the
-// texts of two columns stand kCellRoom + kColumnPad apart.
-constexpr LONG kCellRoom = 3;
+// texts of two columns stand kDlgCellRoom + kColumnPad apart.
 constexpr LONG kColumnPad = 5;
 // Pixels a check box of the option list keeps off the list's border.
 constexpr LONG kCheckRoom = 3;
@@ -71,12 +71,6 @@ ControlRecord* ControlOf(PageRecord* page, WORD id) {
 bool ListGreyed(const ControlRecord* control) {
     return (control->state & kControlGreyBits) != 0 ||
            (control->hwnd != nullptr && IsWindowEnabled(control->hwnd) == FALSE);
-}
-
-void TellSheetChanged(PageRecord* page) {
-    if (page->hwnd != nullptr) {
-        SendMessageW(GetParent(page->hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(page->hwnd), 0);
-    }
 }
 
 void Repaint(ControlRecord* control) {
@@ -202,7 +196,7 @@ LRESULT ClickOption(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     StgSetControlOption(ctx, control, 0);
     UiSendControlCommand(ctx, page, control, MAKEWPARAM(control->controlId, LBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(control->hwnd));
-    TellSheetChanged(page);
+    DlgTellSheetChanged(page);
     UiRefreshPage(ctx, page, 0);
     return 0;
 }
@@ -294,7 +288,7 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         if (i == kOrientationColumn) {
             return widths[i];
         }
-        return kCellRoom + widths[i] + (i + 1 < kTrayColumns ? kColumnPad : 0);
+        return kDlgCellRoom + widths[i] + (i + 1 < kTrayColumns ? kColumnPad : 0);
     };
     for (INT i = 0; i < kTrayColumns; ++i) {
         total += columnWidth(i);
@@ -397,7 +391,7 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 cell.left + static_cast<LONG>(SendMessageW(item->hwndItem, LVM_GETCOLUMNWIDTH,
                                                            static_cast<WPARAM>(column), 0));
             if (column == 0) {
-                DrawCell(item->hDC, cell, name, kCellRoom);
+                DrawCell(item->hDC, cell, name, kDlgCellRoom);
             } else if (column == kOrientationColumn) {
                 UiFillSolidRect(item->hDC, &cell, back);
                 const bool turned = TrayOption(ctx, kTrayOrientFirst, t) != 0;
@@ -409,10 +403,10 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             } else if (column == 1) {
                 WCHAR paper[kTextBufferChars]{};
                 UiFitPaperName(item->hDC, TrayCellText(ctx, page, t, column),
-                               cell.right - cell.left - kCellRoom, paper, kTextBufferChars);
-                DrawCell(item->hDC, cell, paper, kCellRoom);
+                               cell.right - cell.left - kDlgCellRoom, paper, kTextBufferChars);
+                DrawCell(item->hDC, cell, paper, kDlgCellRoom);
             } else {
-                DrawCell(item->hDC, cell, TrayCellText(ctx, page, t, column), kCellRoom);
+                DrawCell(item->hDC, cell, TrayCellText(ctx, page, t, column), kDlgCellRoom);
             }
             cell.left = cell.right;
         }
@@ -473,7 +467,7 @@ LRESULT OrientationRadio(SettingContext* ctx, PageRecord* page, ControlRecord* c
     if (message != WM_COMMAND) {
         return 0;
     }
-    TellSheetChanged(page);
+    DlgTellSheetChanged(page);
     UiRefreshPage(ctx, page, 1);
     return 1;
 }
@@ -544,7 +538,7 @@ INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
             return 0;
         }
         UiSendControlCommand(ctx, page, control, wParam, lParam);
-        TellSheetChanged(page);
+        DlgTellSheetChanged(page);
         Repaint(ControlOf(page, kOptionList));
         RefillTrays(ctx, page);
         UiRefreshPage(ctx, page, 1);

@@ -69,7 +69,7 @@ constexpr DWORD kOfferOverwrite = 0x40000000;
 
 constexpr INT kPresetKeyChars = 33;
 
-bool Greyed(const ControlRecord* control) {
+bool GreyedByState(const ControlRecord* control) {
     return ((control->state & kControlGreyBits) >> kControlGreyShift) == 1;
 }
 
@@ -285,10 +285,10 @@ void IconListMenu(SettingContext* ctx, PageRecord* page, ControlRecord* list, LP
         const ControlRecord* maintenance =
             StgFindControl(StgPagesOf(ctx), page, kMaintenanceButtons[0]);
         const ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
-        if (maintenance != nullptr && Greyed(maintenance)) {
+        if (maintenance != nullptr && GreyedByState(maintenance)) {
             EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
         }
-        if (change != nullptr && Greyed(change)) {
+        if (change != nullptr && GreyedByState(change)) {
             EnableMenuItem(popup, 1, MF_BYPOSITION | MF_GRAYED);
         }
         POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
@@ -309,10 +309,10 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
         }
     } else if (message == WM_LBUTTONDBLCLK) {
         ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
-        if (change != nullptr && !Greyed(change) && window != nullptr) {
+        if (change != nullptr && !GreyedByState(change) && window != nullptr) {
             PostMessageW(window, WM_COMMAND, kChangeButton, 0);
         }
-    } else if (message == WM_RBUTTONDOWN && !Greyed(list) && list->hwnd != nullptr) {
+    } else if (message == WM_RBUTTONDOWN && !GreyedByState(list) && list->hwnd != nullptr) {
         // Selects the item under the cursor, then offers the pop-up menu.
         SendMessageW(list->hwnd, WM_LBUTTONDOWN, wParam, lParam);
         SendMessageW(list->hwnd, WM_LBUTTONUP, wParam, lParam);

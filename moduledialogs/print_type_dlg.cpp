@@ -60,7 +60,7 @@ constexpr WORD kOwnerEdit = 2423;
 constexpr WORD kDocumentEdit = 2532;
 constexpr WORD kMergeNameEdit = 2243;
 constexpr WORD kHoldNameEdit = 3058;
-constexpr WORD kSaveNameEdit = 3059;
+constexpr WORD kPrintTypeNameEdit = 3059;
 constexpr WORD kPrintAndSaveNameEdit = 3107;
 constexpr WORD kUserIdEdit = 2241;
 // Room for a login name (the system's longest user name and its end).
@@ -202,8 +202,8 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
 }
 
 // --- Print-type dialog (1019) -----------------------------------------------------
-constexpr WORD kQuotedNameEdits[] = {kOwnerEdit,    kDocumentEdit, kMergeNameEdit,
-                                     kHoldNameEdit, kSaveNameEdit, kPrintAndSaveNameEdit};
+constexpr WORD kQuotedNameEdits[] = {kOwnerEdit,    kDocumentEdit,      kMergeNameEdit,
+                                     kHoldNameEdit, kPrintTypeNameEdit, kPrintAndSaveNameEdit};
 
 std::size_t NamePasteLimit(WORD id) {
     switch (id) {
@@ -311,7 +311,7 @@ void MarkNameCharset(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
         any = HasText(page, kHoldNameEdit);
         break;
     case kFmPrintSave:
-        any = HasText(page, kSaveNameEdit);
+        any = HasText(page, kPrintTypeNameEdit);
         break;
     case kFmPrintAndSave:
         any = HasText(page, kPrintAndSaveNameEdit);

@@ -14,6 +14,7 @@
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
+#include "settings/ui_records.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,8 +41,6 @@ constexpr DWORD64 kFilePreset = 0x4;
 constexpr DWORD64 kPresetSavedBits = 0xC;
 
 // The Delete button's state word: greyed is bit 2 set, bit 3 clear.
-constexpr std::uint16_t kGreyedBits = 0x000C;
-constexpr std::uint16_t kGreyed = 0x0004;
 
 // Closing buttons of the chapter dialog (event 25).
 constexpr FmSlot kButtonOk = 1;
@@ -164,7 +163,8 @@ INT DeleteButtonState(SettingContext* ctx, FmControlStateArgs* args) {
     const bool entry =
         sel >= 0 && list != nullptr && sel < FmGetChapterLimit(ctx) && list[sel].page != 0;
     if (!entry) {
-        control->state = static_cast<std::uint16_t>((control->state & ~kGreyedBits) | kGreyed);
+        control->state = static_cast<std::uint16_t>((control->state & ~kControlGreyBits) |
+                                                    (1u << kControlGreyShift));
         args->answered = 1;
     }
     return 1;

@@ -10,6 +10,7 @@
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/settings_history.h"
+#include "settings/ui_records.h"
 
 #include <algorithm>
 
@@ -23,8 +24,6 @@ constexpr SettingItem kOptionCountItem = SettingItem::zdmOptionFontNum;
 constexpr SettingItem kOptionItem = SettingItem::zdmOptionFont;
 constexpr WORD kDeviceFontList = 2384;
 constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
-constexpr std::uint16_t kGreyedBits = 0x000C;
-constexpr std::uint16_t kGreyed = 0x0004;
 constexpr INT kNameChars = 32;
 
 INT CountOf(SettingContext* ctx, DWORD item) {
@@ -118,7 +117,8 @@ INT FmFontSubstOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
     }
     const bool userPage = args->page != nullptr && args->page->pageId == kUserFontPage;
     if (StgGetItem(ctx, SettingItem::ZPD_zdmCallSrc) == 0 || userPage) {
-        control->state = static_cast<std::uint16_t>((control->state & ~kGreyedBits) | kGreyed);
+        control->state = static_cast<std::uint16_t>((control->state & ~kControlGreyBits) |
+                                                    (1u << kControlGreyShift));
         args->answered = 1;
     }
     return 1;

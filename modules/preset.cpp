@@ -87,7 +87,7 @@ void CopyText(WCHAR* out, INT capacity, const WCHAR* text) {
     out[i] = 0;
 }
 
-INT Length(const WCHAR* text) {
+INT TextLength(const WCHAR* text) {
     INT n = 0;
     while (text[n] != 0) {
         ++n;
@@ -127,7 +127,7 @@ INT FmFindDuplicatePresetName(SettingContext* ctx, HWND, INT) {
     for (INT n = 0; n < count; ++n) {
         names[n].assign(kFmPresetTextChars, u'\0');
         ReadRow(ctx, n, kCfgPresetKeyName, names[n].data());
-        names[n].resize(Length(names[n].c_str()));
+        names[n].resize(TextLength(names[n].c_str()));
     }
     for (INT i = 0; i < count; ++i) {
         for (INT j = i + 1; j < count; ++j) {
@@ -252,7 +252,7 @@ INT FmForEachChosenFile(const WCHAR* text, INT offset, FmChosenFileSink take, vo
     if (text == nullptr || take == nullptr) {
         return 0;
     }
-    const INT length = Length(text);
+    const INT length = TextLength(text);
     if (offset < 0 || offset > length) {
         offset = 0;
     }
@@ -347,7 +347,7 @@ void FmInitSavePresetDialog(SettingContext* ctx) {
     }
     WCHAR text[kFmPresetTextChars]{};
     UiLoadString(ctx, kCopyPrefixString, text, kFmPresetTextChars, FALSE);
-    const INT used = Length(text);
+    const INT used = TextLength(text);
     CopyText(text + used, kFmPresetTextChars - used, name);
     StgSetItemText(ctx, record, text);
 }

@@ -31,16 +31,11 @@ const WORD kCommonItemList[kCommonItemCount + 1] = {
 
 namespace {
 
-constexpr char kCommonMark[8] = {'Z', 'C', 'O', 'M', 'M', 'O', 'N', '\0'};
-
-constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
 constexpr SettingItem kItemCollate = SettingItem::dmCollate;
 constexpr SettingItem kItemResolution = SettingItem::zdmDstResolutionW;
 constexpr SettingItem kItemOutPaper = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kItemOutputTray = SettingItem::zdmOutputTrayID;
-constexpr SettingItem kItemScaleOn = SettingItem::zdmFuncSelectScale;
 constexpr SettingItem kItemNupOn = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kItemDuplexOn = SettingItem::zdmFuncSelectDuplex;
 constexpr SettingItem kItemSortOn = SettingItem::zdmFuncSelectSort;
 constexpr SettingItem kItemPunchOn = SettingItem::zdmFuncSelectPunch;
 constexpr SettingItem kItemStapleOn = SettingItem::zdmFuncSelectStaple;
@@ -48,7 +43,6 @@ constexpr SettingItem kItemScaleType = SettingItem::zdmScaleType;
 constexpr SettingItem kItemScale = SettingItem::zdmScaleH;
 constexpr SettingItem kItemNupKind = SettingItem::zdmNUPPOSTKind;
 constexpr SettingItem kItemNupType = SettingItem::zdmNUPType;
-constexpr SettingItem kItemDuplexType = SettingItem::zdmDuplexType;
 constexpr SettingItem kItemSortType = SettingItem::zdmSortType;
 constexpr SettingItem kItemPunchType = SettingItem::zdmPunchType;
 constexpr SettingItem kItemStapleType = SettingItem::zdmStapleType;
@@ -88,7 +82,8 @@ bool HasCommonBlock(const void* working, std::size_t held) {
     if (StgReadU16(bytes + kDevmodeSizeOffset) != StgPublicDevmodeSize) {
         return false;
     }
-    return std::memcmp(bytes + kDevmodeCommonMarkOffset, kCommonMark, sizeof kCommonMark) == 0;
+    return std::memcmp(bytes + kDevmodeCommonMarkOffset, kCommonBlockMark,
+                       sizeof kCommonBlockMark) == 0;
 }
 
 // Table-mapped member codes: codes 1 .. size map to table[code - 1].
@@ -152,8 +147,8 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
     static constexpr LONG_PTR kOutPapers[] = {8,  9, 11, 70,  12,  13, 88, 1,  5,
                                               43, 6, 3,  267, 268, 66, -1, -1, 269};
 
-    mask |= ApplySwitch(ctx, member[2], ItemId(kItemDuplexOn), ItemId(kItemDuplexType),
-                        kDuplexTypes, 3);
+    mask |= ApplySwitch(ctx, member[2], ItemId(SettingItem::zdmFuncSelectDuplex),
+                        ItemId(SettingItem::zdmDuplexType), kDuplexTypes, 3);
     mask |= ApplySwitch(ctx, member[3], ItemId(kItemSortOn), ItemId(kItemSortType), kSortTypes, 3);
     StgSetItem(ctx, kItemCollate, StgGetItem(ctx, kItemSortOn) != 0 ? 1 : 0);
     mask |=
@@ -171,7 +166,7 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
     }
     const WORD scale = StgReadU16(member + 10);
     if (scale != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(kItemScaleOn), 1);
+        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmFuncSelectScale), 1);
         mask |= StgSetCommonItem(ctx, ItemId(kItemScaleType), 1);
         const DWORD index = scale - 0x4001u;
         mask |= StgSetCommonItem(ctx, ItemId(kItemScale), index < 7 ? kScales[index] : scale);
@@ -185,7 +180,7 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
         static constexpr LONG_PTR kFourUp[] = {33, 34, 37, 38};
         if (nup == 2) {
             kind = 1;
-            type = StgGetItem(ctx, kItemOrientation) == 1 ? 1 : 3;
+            type = StgGetItem(ctx, SettingItem::dmOrientation) == 1 ? 1 : 3;
         } else if (nup == 3) {
             kind = 1;
             type = 2;

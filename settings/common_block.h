@@ -11,6 +11,9 @@
 
 #include <cstddef>
 
+// The mark at the head of a common block.
+inline constexpr char kCommonBlockMark[8] = "ZCOMMON";
+
 constexpr DWORD kCommonMemberSize = 32;
 constexpr DWORD kCommonCapsSize = 32;
 constexpr BYTE kCommonBlockVersion = 5;

@@ -33,16 +33,12 @@
 
 namespace {
 
-constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kItemScaleOn = SettingItem::zdmFuncSelectScale;
 constexpr SettingItem kItemQualityTextBitmap = SettingItem::zdmQualityFuncTextBitmapSupport;
 constexpr SettingItem kItemEmfSpool = SettingItem::zdmExtOutputEMFSpool;
 constexpr SettingItem kItemA4Fit = SettingItem::zdmExtOutput2A4Fit;
 constexpr SettingItem kItemHidden2Func7 = SettingItem::zdmHidden2Func7;
 constexpr SettingItem kItemPreviewFlag = SettingItem::zdmFunc2SelectPreviewFlag;
-constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
 constexpr SettingItem kItemCtrlWorkPrompt = SettingItem::wdmCtrlWorkPrompt;
 constexpr SettingItem kItemImageFormJob = SettingItem::wdmImageFormJob;
 constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
@@ -57,11 +53,11 @@ constexpr DWORD kPrivateSize = StgDevmodeSize - StgPublicDevmodeSize; // 1016
 // kind, batch install, print log, bidirectional state, no permission,
 // server-client mode, property type, terminal server, administrator, bidi
 // functions) and the front-panel functions.
-struct ByteRange {
+struct KeptByteRange {
     DWORD offset;
     DWORD size;
 };
-constexpr ByteRange kKeptBytes[] = {
+constexpr KeptByteRange kKeptBytes[] = {
     {1219, 6}, // zdmCallSrc .. zdmNoPermission
     {1227, 1}, // zdmServerClientMode
     {1231, 1}, // zdmPropertyType
@@ -128,7 +124,7 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
     // Items are addressed through these words: they are always this
     // driver's, whatever the caller's device mode held.
     StgStampAreaOffsets(dm);
-    for (const ByteRange& r : kKeptBytes) {
+    for (const KeptByteRange& r : kKeptBytes) {
         std::memcpy(dm + r.offset, kept.bytes + r.offset, r.size);
     }
     if (StgGetItem(ctx, kItemLockPrintType) != 0 && StgGetItem(ctx, kItemPreviewFlag) == 0 &&
@@ -153,7 +149,7 @@ void ApplyDescriptionBits(SettingContext* ctx) {
 
 // Step 23 without a refresh: a listed custom paper takes its slot's size.
 void ApplyCustomPaper(SettingContext* ctx) {
-    const LONG_PTR paper = StgGetItem(ctx, kItemPaperSize);
+    const LONG_PTR paper = StgGetItem(ctx, SettingItem::dmPaperSize);
     if (StgIsListedCustomPaper(paper, ctx)) {
         CfgReloadFreeSizes(ctx);
         const auto code = static_cast<DWORD>(static_cast<WORD>(paper));
@@ -163,8 +159,8 @@ void ApplyCustomPaper(SettingContext* ctx) {
             CfgApplyFreeSizeSlotToSource(ctx, slot);
         }
     }
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
-                             ItemId(kItemOutPaperSize), ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
+                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
 }
 
 class StepTeller {
@@ -259,8 +255,8 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     told(kMergeStepDescription);
     // 9. An image-form job prints the page as it is.
     if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, kItemImageFormJob) != 0) {
-        StgSetItem(ctx, kItemScaleOn, 0);
-        StgSetItem(ctx, kItemOutPaperSize, kOutPaperAsSource);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 0);
+        StgSetItem(ctx, SettingItem::zdmOutPaperSize, kOutPaperAsSource);
         StgSetItem(ctx, kItemA4Fit, 0);
         told(kMergeStepImageForm);
     }
@@ -333,7 +329,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     FmMergeFlagsArgs done{flags};
     FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
     StgSetItem(ctx, kItemEmfSpool, 1);
-    StgSetItem(ctx, kItemUiStart, 0);
+    StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     told(kMergeStepFinish);
     // 22. The Transact rules.
     if ((flags & kMergeRuleStepMask) != 0) {

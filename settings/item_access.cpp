@@ -11,11 +11,7 @@
 
 namespace {
 
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
 // The scale type of one zoom for both axes.
-constexpr LONG_PTR kScaleTypeOneZoom = 1;
 
 // Bytes that a value reaches from its offset (a bit item's byte may lie
 // beyond a field narrower than its code says).
@@ -228,12 +224,12 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
     // One zoom for both axes: the vertical zoom follows the horizontal one
     // while the type is the one zoom, also when the type becomes it after
     // the zoom was typed, so that a page shows the zoom that prints.
-    if (StgRecordItem(record) == kScaleHItem &&
-        StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom) {
-        StgSetItem(ctx, kScaleVItem, value);
-    } else if (StgRecordItem(record) == kScaleTypeItem && value == kScaleTypeOneZoom &&
-               StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
-        StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
+    if (StgRecordItem(record) == SettingItem::zdmScaleH &&
+        StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleTypeOneZoom) {
+        StgSetItem(ctx, SettingItem::zdmScaleV, value);
+    } else if (StgRecordItem(record) == SettingItem::zdmScaleType && value == kScaleTypeOneZoom &&
+               StgGetItem(ctx, SettingItem::zdmScaleV) != StgGetItem(ctx, SettingItem::zdmScaleH)) {
+        StgSetItem(ctx, SettingItem::zdmScaleV, StgGetItem(ctx, SettingItem::zdmScaleH));
     }
     StgWriteInstalledOptionCopy(ctx, StgRecordItem(record), value);
     const DWORD classes = static_cast<DWORD>(record->notifyMask) & kNotifyChangeClasses;

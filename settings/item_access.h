@@ -14,6 +14,9 @@
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
+// The scale type that takes one zoom for both axes.
+inline constexpr LONG_PTR kScaleTypeOneZoom = 1;
+
 // --- Block access ----------------------------------------------------------
 SettingsBlock* StgGetSettingsBlock(SettingContext* ctx);
 // The private part of the context's device mode: the block plus dmSize.

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
-
 bool Holds(const ValueMapEntry* list, WORD option) {
     for (; list->option != 0; ++list) {
         if (list->option == option) {
@@ -58,7 +56,7 @@ const ValueMapEntry* ChooseList(SettingContext* ctx, const ItemRecord* record) {
     switch (record->id) {
     case 92:
     case 94:
-        second = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
+        second = StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape;
         break;
     case 120:
     case 121:

@@ -15,11 +15,6 @@ namespace {
 constexpr SettingItem kFirstPassItem = SettingItem::zdmMachineID;
 constexpr SettingItem kLastPassItem = SettingItem::zdmFoldingProgramType;
 
-constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr LONG_PTR kScaleTypeOneZoom = 1; // one zoom for both axes
 constexpr SettingItem kNupFunctionItem = SettingItem::zdmFuncSelectNup;
 constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
 constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
@@ -310,7 +305,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (d == kCheckAllowed || d == kCheckHidden) {
         return kValidateDone;
     }
-    if (item == ItemId(kPresetItem)) {
+    if (item == ItemId(SettingItem::zdmPresetNo)) {
         RepairPresetNumber(ctx, record, value);
         return kValidateDone;
     }
@@ -371,7 +366,7 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (HasValueMap(record) && (typeWord & 0x3) != 0) {
         return StgHasOptionForRaw(ctx, record, value) ? kValidateDone : kValidateRefused;
     }
-    if (item == ItemId(kPresetItem)) {
+    if (item == ItemId(SettingItem::zdmPresetNo)) {
         RepairPresetNumber(ctx, record, value);
     } else {
         StgResetItemToDefault(ctx, record);
@@ -390,7 +385,7 @@ INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) 
 // --- Repairs -------------------------------------------------------------------------
 
 void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value) {
-    if (item == ItemId(kScaleHItem) || item == ItemId(kScaleVItem)) {
+    if (item == ItemId(SettingItem::zdmScaleH) || item == ItemId(SettingItem::zdmScaleV)) {
         const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
         INT minimum = 0;
         INT maximum = 0;
@@ -458,10 +453,10 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // One zoom for both axes: the vertical zoom is the horizontal one, also
     // when the type became a zoom after the horizontal zoom was written.
-    const LONG_PTR zoom = StgGetItem(ctx, kScaleHItem);
-    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeOneZoom &&
-        StgGetItem(ctx, kScaleVItem) != zoom) {
-        StgSetItem(ctx, kScaleVItem, zoom);
+    const LONG_PTR zoom = StgGetItem(ctx, SettingItem::zdmScaleH);
+    if (StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleTypeOneZoom &&
+        StgGetItem(ctx, SettingItem::zdmScaleV) != zoom) {
+        StgSetItem(ctx, SettingItem::zdmScaleV, zoom);
     }
     ctx->settings = own;
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr SettingItem kDefaultSourceItem = SettingItem::dmDefaultSource;
-constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
 constexpr DWORD kMarginTenthMm = 500; // 50 mm
 
 LONG_PTR SlotValue(SettingContext* ctx, INT slot) {
@@ -71,7 +68,7 @@ INT StgFallbackPresetNumber(DWORD, LONG_PTR value, ItemRecord* record, INT defau
 
 INT StgFallbackResolution(DWORD item, LONG_PTR value, ItemRecord* record, INT slot, INT passMode,
                           SettingContext* ctx) {
-    const LONG_PTR quality = StgGetItem(ctx, kPrintQualityItem);
+    const LONG_PTR quality = StgGetItem(ctx, SettingItem::dmPrintQuality);
     const LONG_PTR fallback = StgIsPrintQualityValue(quality, ctx) ? quality : SlotValue(ctx, slot);
     return StgFallbackKeepOrWrite(StgIsExtraValue(item, value), fallback, record, passMode, ctx);
 }
@@ -84,7 +81,7 @@ INT StgFallbackOutputPaper(DWORD, LONG_PTR value, ItemRecord* record, INT defaul
 
 INT StgFallbackMargin(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValue, INT passMode,
                       SettingContext* ctx) {
-    const DWORD resolution = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
+    const DWORD resolution = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
     const DWORD limit = StgDisplayToDots(kUnitTenthMm, kMarginTenthMm, resolution);
     const bool accepted = static_cast<DWORD>(value) <= limit;
     return StgFallbackKeepOrWrite(accepted, defaultValue, record, passMode, ctx);
@@ -93,7 +90,7 @@ INT StgFallbackMargin(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValu
 INT StgFallbackTray(DWORD, LONG_PTR value, ItemRecord* record, INT defaultValue, INT passMode,
                     SettingContext* ctx) {
     const bool accepted =
-        (value >= 1 && value <= 15) || StgIsExtraValue(ItemId(kDefaultSourceItem), value);
+        (value >= 1 && value <= 15) || StgIsExtraValue(ItemId(SettingItem::dmDefaultSource), value);
     return StgFallbackKeepOrWrite(accepted, defaultValue, record, passMode, ctx);
 }
 

@@ -14,17 +14,8 @@
 namespace {
 
 constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
-constexpr SettingItem kColorItem = SettingItem::dmColor;
-constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
-constexpr SettingItem kTTOptionItem = SettingItem::dmTTOption;
-constexpr SettingItem kICMMethodItem = SettingItem::dmICMMethod;
-constexpr SettingItem kICMIntentItem = SettingItem::dmICMIntent;
-constexpr SettingItem kMediaTypeItem = SettingItem::dmMediaType;
-constexpr SettingItem kDitherTypeItem = SettingItem::dmDitherType;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
 constexpr SettingItem kWatermarkIdItem = SettingItem::zdmWmID;
-constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
 constexpr LONG_PTR kSameAsSourcePaper = 1024;
 
 LONG_PTR Short(LONG_PTR value) {
@@ -89,44 +80,44 @@ BOOL StgIsPrintQualityValue(LONG_PTR value, SettingContext* ctx) {
 
 BOOL StgIsDuplexValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
-    return PublicTest(kDuplexItem, value, ctx, [&] { return InRange(v, 1, 3); });
+    return PublicTest(SettingItem::dmDuplex, value, ctx, [&] { return InRange(v, 1, 3); });
 }
 
 BOOL StgIsColorValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
-    return PublicTest(kColorItem, value, ctx, [&] { return InRange(v, 1, 2); });
+    return PublicTest(SettingItem::dmColor, value, ctx, [&] { return InRange(v, 1, 2); });
 }
 
 BOOL StgIsTTOptionValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Short(value);
-    return PublicTest(kTTOptionItem, value, ctx, [&] { return InRange(v, 1, 4); });
+    return PublicTest(SettingItem::dmTTOption, value, ctx, [&] { return InRange(v, 1, 4); });
 }
 
 BOOL StgIsICMMethodValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kICMMethodItem, value, ctx, [&] {
-        return InRange(v, 1, 4) || StgIsExtraValue(ItemId(kICMMethodItem), v);
+    return PublicTest(SettingItem::dmICMMethod, value, ctx, [&] {
+        return InRange(v, 1, 4) || StgIsExtraValue(ItemId(SettingItem::dmICMMethod), v);
     });
 }
 
 BOOL StgIsICMIntentValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kICMIntentItem, value, ctx, [&] {
-        return InRange(v, 1, 2) || StgIsExtraValue(ItemId(kICMIntentItem), v);
+    return PublicTest(SettingItem::dmICMIntent, value, ctx, [&] {
+        return InRange(v, 1, 2) || StgIsExtraValue(ItemId(SettingItem::dmICMIntent), v);
     });
 }
 
 BOOL StgIsMediaTypeValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kMediaTypeItem, value, ctx, [&] {
-        return InRange(v, 1, 3) || StgIsExtraValue(ItemId(kMediaTypeItem), v);
+    return PublicTest(SettingItem::dmMediaType, value, ctx, [&] {
+        return InRange(v, 1, 3) || StgIsExtraValue(ItemId(SettingItem::dmMediaType), v);
     });
 }
 
 BOOL StgIsDitherTypeValue(LONG_PTR value, SettingContext* ctx) {
     const LONG_PTR v = Long(value);
-    return PublicTest(kDitherTypeItem, value, ctx, [&] {
-        return InRange(v, 1, 4) || v == 10 || StgIsExtraValue(ItemId(kDitherTypeItem), v);
+    return PublicTest(SettingItem::dmDitherType, value, ctx, [&] {
+        return InRange(v, 1, 4) || v == 10 || StgIsExtraValue(ItemId(SettingItem::dmDitherType), v);
     });
 }
 
@@ -172,10 +163,11 @@ LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
     if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) != 1) {
         return -1;
     }
-    if (StgGetItem(ctx, kUserPrintMacroItem) == kStgOwnQuality) {
+    if (StgGetItem(ctx, SettingItem::zdmUserPrintMacro) == kStgOwnQuality) {
         return kStgOwnQualitySlot;
     }
-    const LONG_PTR place = StgGetItemOption(ctx, kUserPrintMacroItem) - kFirstPlaceOption;
+    const LONG_PTR place =
+        StgGetItemOption(ctx, SettingItem::zdmUserPrintMacro) - kFirstPlaceOption;
     return place >= 0 && place < kStgUserPlaces ? place : -1;
 }
 
@@ -184,5 +176,5 @@ LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {
 }
 
 LONG_PTR StgGetOutputCustomSlot(SettingContext* ctx) {
-    return CustomSlotOf(ctx, ItemId(kOutPaperItem));
+    return CustomSlotOf(ctx, ItemId(SettingItem::zdmOutPaperSize));
 }

@@ -31,20 +31,14 @@
 namespace {
 
 constexpr SettingItem kItemFields = SettingItem::dmFields;
-constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
-constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
 constexpr SettingItem kItemPaperLength = SettingItem::dmPaperLength;
 constexpr SettingItem kItemPaperWidth = SettingItem::dmPaperWidth;
 constexpr SettingItem kItemDuplex = SettingItem::dmDuplex;
 constexpr SettingItem kItemMediaType = SettingItem::dmMediaType;
 constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
-constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kItemPrivateMediaType = SettingItem::zdmMediaType;
-constexpr SettingItem kItemDuplexOn = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kItemDuplexType = SettingItem::zdmDuplexType;
 constexpr SettingItem kItemUseUserMacro = SettingItem::zdmUseUserMacro;
 constexpr SettingItem kItemUserPrintMacro = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
 constexpr SettingItem kItemCustomFunc0 = SettingItem::wdmCustomFunc0;
 constexpr SettingItem kItemOther = SettingItem::zdmOther;
 
@@ -79,19 +73,21 @@ LONG_PTR DuplexTypeFor(LONG_PTR type, bool topBinding) {
 // by it binds at the top or on the left.
 void MergeDuplex(SettingContext* ctx) {
     const LONG_PTR d = static_cast<SHORT>(StgGetItem(ctx, kItemDuplex));
-    const bool landscape = StgGetItem(ctx, kItemOrientation) == kStgLandscape;
+    const bool landscape = StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape;
     const bool topBinding =
         (d == kDuplexVertical && landscape) || (d == kDuplexHorizontal && !landscape);
     if (d == kDuplexVertical || d == kDuplexHorizontal) {
-        if (StgGetItem(ctx, kItemDuplexOn) != 0) {
-            const LONG_PTR t = DuplexTypeFor(StgGetItem(ctx, kItemDuplexType), topBinding);
-            StgWriteRaw(ctx, StgFindItem(ctx, kItemDuplexType), t);
+        if (StgGetItem(ctx, SettingItem::zdmFuncSelectDuplex) != 0) {
+            const LONG_PTR t =
+                DuplexTypeFor(StgGetItem(ctx, SettingItem::zdmDuplexType), topBinding);
+            StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmDuplexType), t);
         } else {
-            StgSetItem(ctx, kItemDuplexOn, 1);
-            StgSetItem(ctx, kItemDuplexType, topBinding ? kDuplexTypeTop : kDuplexTypeLeft);
+            StgSetItem(ctx, SettingItem::zdmFuncSelectDuplex, 1);
+            StgSetItem(ctx, SettingItem::zdmDuplexType,
+                       topBinding ? kDuplexTypeTop : kDuplexTypeLeft);
         }
     } else if (StgGetItem(ctx, kItemCustomFunc0) == 0) {
-        StgSetItem(ctx, kItemDuplexOn, 0);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectDuplex, 0);
     }
 }
 
@@ -105,8 +101,8 @@ void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common
         if (userSize && (fields & DM_PAPERSIZE) == 0) {
             StgSetSourceGeometryFromPublic(block, ctx);
         } else if ((fields & DM_PAPERSIZE) != 0) {
-            StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemPaperSize)),
-                                     ItemId(kItemPaperSize), ctx, block);
+            StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                                     ItemId(SettingItem::dmPaperSize), ctx, block);
         }
     };
     if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {
@@ -158,8 +154,8 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     }
     // 8, 9. Paper geometry.
     MergeSourceGeometry(ctx->settings, ctx, common);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kItemOutPaperSize)),
-                             ItemId(kItemOutPaperSize), ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
+                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
     // 10. The connection bytes of the environment.
     StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
     StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
@@ -170,7 +166,7 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
         StgSetOtherText(ctx);
     }
     // 12, 13. Every item checked; what the description accepts stays.
-    StgSetItem(ctx, kItemUiStart, 0);
+    StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     StgValidateAllItems(ctx->settings, ctx, kPassKeep);
 }
 

@@ -21,14 +21,7 @@
 
 namespace {
 
-constexpr SettingItem kOrientationItem = kPublicOrientationItem;
-constexpr SettingItem kPaperItem = kPublicPaperItem;
-constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
-constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
 constexpr DWORD kSameAsSource = 1024;
-constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
 
 struct PrintArea {
     RECT rect{};    // left, top, right, bottom in dots
@@ -68,12 +61,8 @@ void StoreSourceGeometry(SettingContext* ctx, DWORD lengthDots, DWORD widthDots,
     StgSetItem(ctx, kGeomSrcYOffsetItem, area.rect.top);
 }
 
-void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
-    StgChangePublicFields(ctx, set, clear);
-}
-
 bool Landscape(SettingContext* ctx) {
-    return StgGetItem(ctx, kOrientationItem) == kStgLandscape;
+    return StgGetItem(ctx, kPublicOrientationItem) == kStgLandscape;
 }
 
 // A custom length clamped into the model's limits.  The comparison is made
@@ -112,7 +101,7 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
     DWORD slot = 0;
     const FreeSizeSlot* record = CapturedSlot(ctx, paper, &slot);
     CfgApplyFreeSizeSlotToSource(ctx, slot);
-    const auto r = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
+    const auto r = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
     LONG length = record != nullptr ? record->length : 0;
     LONG width = record != nullptr ? record->width : 0;
     width = ClampCustom(ctx, width, kModelSlotCustomWidthMin, kModelSlotCustomWidthMax);
@@ -126,21 +115,21 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
     const DWORD widthDots = StgRescale(Nonnegative(width), r);
     StoreSourceGeometry(ctx, lengthDots, widthDots, area);
     if (oversize) {
-        StgSetItem(ctx, kPaperLengthItem, 0);
-        StgSetItem(ctx, kPaperWidthItem, 0);
-        ChangeFields(ctx, 0, kPublicSize);
+        StgSetItem(ctx, kPublicPaperLengthItem, 0);
+        StgSetItem(ctx, kPublicPaperWidthItem, 0);
+        StgChangePublicFields(ctx, 0, kPublicSizeFields);
     } else {
         StgCustomSizeEvent event{ctx->settings, 0};
         FmRaiseModuleEvent(ctx, kEventCustomSizeUpdate, &event);
         if (event.handled == 0) {
-            StgSetItem(ctx, kPaperLengthItem,
+            StgSetItem(ctx, kPublicPaperLengthItem,
                        StgDotsToDisplay(kUnitTenthMm, Nonnegative(length), 1200));
-            StgSetItem(ctx, kPaperWidthItem,
+            StgSetItem(ctx, kPublicPaperWidthItem,
                        StgDotsToDisplay(kUnitTenthMm, Nonnegative(width), 1200));
         }
-        ChangeFields(ctx, kPublicSize, 0);
+        StgChangePublicFields(ctx, kPublicSizeFields, 0);
     }
-    ChangeFields(ctx, DM_PAPERSIZE, 0);
+    StgChangePublicFields(ctx, DM_PAPERSIZE, 0);
 }
 
 void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block,
@@ -168,10 +157,10 @@ void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
     LONG width = 0;
     LONG length = 0;
     if (DscGetPaperOptionDimensions(ctx, &width, &length, item)) {
-        StgSetItem(ctx, kPaperLengthItem, length);
-        StgSetItem(ctx, kPaperWidthItem, width);
+        StgSetItem(ctx, kPublicPaperLengthItem, length);
+        StgSetItem(ctx, kPublicPaperWidthItem, width);
     }
-    ChangeFields(ctx, DM_PAPERSIZE, kPublicSize);
+    StgChangePublicFields(ctx, DM_PAPERSIZE, kPublicSizeFields);
 }
 
 void CopySourceToOutput(SettingContext* ctx) {
@@ -195,7 +184,7 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
         StgSetItem(ctx, kGeomDstWidthMmItem, width);
     }
     if (paper == kSameAsSource) {
-        paper = static_cast<WORD>(StgGetItem(ctx, kPaperItem));
+        paper = static_cast<WORD>(StgGetItem(ctx, kPublicPaperItem));
         const bool custom = StgIsListedCustomPaper(paper, ctx) != 0;
         if (graphics) {
             // The graphics library prints the source page as it is.
@@ -214,15 +203,15 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
     // The item's own map when it knows the code, else the source paper's.
     ItemRecord* record = StgFindItemOfId(ctx, item);
     if (!StgHasOptionForRaw(ctx, record, static_cast<LONG_PTR>(paper))) {
-        record = StgFindItem(ctx, kPaperItem);
+        record = StgFindItem(ctx, kPublicPaperItem);
     }
     const PrintArea area = AreaOf(ctx, record, paper);
     if (StgIsListedCustomPaper(paper, ctx)) {
         DWORD slot = 0;
         const FreeSizeSlot* s = CapturedSlot(ctx, paper, &slot);
         CfgApplyFreeSizeSlot(ctx, slot);
-        const auto rW = static_cast<DWORD>(StgGetItem(ctx, kResolutionWItem));
-        const auto rH = static_cast<DWORD>(StgGetItem(ctx, kResolutionHItem));
+        const auto rW = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
+        const auto rH = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionH));
         LONG l = s != nullptr ? s->length : 0;
         LONG w = s != nullptr ? s->width : 0;
         const bool turn =
@@ -290,9 +279,9 @@ void StgSetSourceGeometryFromPublic(SettingsBlock* block, SettingContext* ctx) {
     const StgBlockScope scope(ctx, block);
     const auto quality = static_cast<LONG>(StgGetItem(ctx, kPublicPrintQualityItem));
     const DWORD r = Nonnegative(quality);
-    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPaperItem), kCfgUserPaper);
-    const auto lengthTenths = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
-    const auto widthTenths = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
+    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPublicPaperItem), kCfgUserPaper);
+    const auto lengthTenths = static_cast<LONG>(StgGetItem(ctx, kPublicPaperLengthItem));
+    const auto widthTenths = static_cast<LONG>(StgGetItem(ctx, kPublicPaperWidthItem));
     const DWORD lengthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(lengthTenths), r);
     const DWORD widthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(widthTenths), r);
     StoreSourceGeometry(ctx, lengthDots, widthDots, area);

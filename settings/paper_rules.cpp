@@ -16,15 +16,10 @@ namespace {
 constexpr SettingItem kSourcePaperItem = SettingItem::dmPaperSize;
 constexpr SettingItem kSrcLengthItem = SettingItem::zdmSrcPaperLengthDot;
 constexpr SettingItem kSrcWidthItem = SettingItem::zdmSrcPaperWidthDot;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kDstLengthItem = SettingItem::zdmDstPaperLengthDot;
 constexpr SettingItem kDstWidthItem = SettingItem::zdmDstPaperWidthDot;
 constexpr SettingItem kScaleSelectItem = SettingItem::zdmFuncSelectScale;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
 constexpr SettingItem kPrnMethodItem = SettingItem::zdmPrnMethod;
-constexpr SettingItem kDriverTypeItem = SettingItem::zdmDriverType;
 constexpr SettingItem kLocaleItem = SettingItem::zdmLocaleID;
 constexpr SettingItem kHiddenFunc16Item = SettingItem::zdmHiddenFunc16;
 constexpr SettingItem kFrontFuncItem = SettingItem::zdmFrontFunc;
@@ -49,15 +44,15 @@ void LoadCustomSize(SettingContext* ctx, DWORD paper) {
 }
 
 void SetZoom(SettingContext* ctx, LONG zoom) {
-    StgSetItemOption(ctx, kScaleHItem, zoom);
-    StgSetItemOption(ctx, kScaleVItem, zoom);
+    StgSetItemOption(ctx, SettingItem::zdmScaleH, zoom);
+    StgSetItemOption(ctx, SettingItem::zdmScaleV, zoom);
 }
 
 } // namespace
 
 BOOL StgIsInchRegion(SettingContext* ctx) {
     const bool inch =
-        Item(ctx, ItemId(kDriverTypeItem)) != 0 && Item(ctx, ItemId(kLocaleItem)) != 0;
+        Item(ctx, ItemId(SettingItem::zdmDriverType)) != 0 && Item(ctx, ItemId(kLocaleItem)) != 0;
     return (Item(ctx, ItemId(kHiddenFunc16Item)) == 1 ? !inch : inch) ? TRUE : FALSE;
 }
 
@@ -74,7 +69,7 @@ DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
 }
 
 BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
-    const DWORD out = Item(ctx, ItemId(kOutPaperItem));
+    const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
     if ((Item(ctx, ItemId(kFrontFuncItem)) & 0x8u) == 0 || Item(ctx, ItemId(kA4FitItem)) == 0 ||
         out < kOutPaperSameAsSource || out > kOutPaperRegionalLast) {
         return FALSE;
@@ -84,7 +79,7 @@ BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
         return FALSE;
     }
     if (Item(ctx, ItemId(kScaleSelectItem)) != 0 &&
-        Item(ctx, ItemId(kScaleTypeItem)) != kScaleFitToPaper) {
+        Item(ctx, ItemId(SettingItem::zdmScaleType)) != kScaleFitToPaper) {
         return FALSE;
     }
     const DWORD source = Item(ctx, ItemId(kSourcePaperItem));
@@ -95,7 +90,7 @@ BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
 }
 
 DWORD StgGetEffectivePaper(SettingContext* ctx) {
-    const DWORD out = Item(ctx, ItemId(kOutPaperItem));
+    const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
     if (out == kOutPaperSameAsSource) {
         return StgNeedsRegionalPaperSwap(ctx) ? StgGetRegionalDefaultPaper(ctx)
                                               : Item(ctx, ItemId(kSourcePaperItem));
@@ -115,11 +110,11 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
         SettingsBlock* block = StgGetSettingsBlock(ctx);
         StgComputeSourceGeometry(Item(ctx, ItemId(kSourcePaperItem)), ItemId(kSourcePaperItem), ctx,
                                  block);
-        const DWORD out = Item(ctx, ItemId(kOutPaperItem));
+        const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
         StgComputeOutputGeometry(IsRegionalChoice(out) ? StgGetRegionalDefaultPaper(ctx) : out,
-                                 ItemId(kOutPaperItem), ctx, block);
+                                 ItemId(SettingItem::zdmOutPaperSize), ctx, block);
         const bool fit = Item(ctx, ItemId(kScaleSelectItem)) == 1 &&
-                         StgGetItem(ctx, kScaleTypeItem) == kScaleFitToPaper;
+                         StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper;
         if (IsRegionalChoice(out) || fit) {
             const auto srcLength = static_cast<LONG>(StgGetItemOption(ctx, kSrcLengthItem));
             const auto srcWidth = static_cast<LONG>(StgGetItemOption(ctx, kSrcWidthItem));
@@ -134,7 +129,7 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
             SetZoom(ctx, byWidth < byLength ? byWidth : byLength);
         } else if (out == kOutPaperSameAsSource &&
                    (Item(ctx, ItemId(kScaleSelectItem)) == 0 ||
-                    StgGetItem(ctx, kScaleTypeItem) == kScaleFitToPaper)) {
+                    StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper)) {
             SetZoom(ctx, 100);
         }
         return;
@@ -143,7 +138,7 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
         LoadCustomSize(ctx, Item(ctx, ItemId(kSourcePaperItem)));
         return;
     case kOutputCustomSizeChanged:
-        LoadCustomSize(ctx, Item(ctx, ItemId(kOutPaperItem)));
+        LoadCustomSize(ctx, Item(ctx, ItemId(SettingItem::zdmOutPaperSize)));
         return;
     default:
         return;

@@ -14,11 +14,9 @@
 namespace {
 
 constexpr SettingItem kBalanceMacroItem = SettingItem::zdmBalanceMacro;
-constexpr SettingItem kDriverTypeItem = SettingItem::zdmDriverType;
 constexpr SettingItem kDriverIdItem = SettingItem::zdmDriverID;
 constexpr SettingItem kOneStepItem = SettingItem::zdmSourceOptionType1Step;
 constexpr SettingItem kOneStepCountItem = SettingItem::zdm1StepOptionNum;
-constexpr SettingItem kOtherItem = SettingItem::zdmOther;
 constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
 
 // Identification texts of the two driver types (14 characters each).
@@ -180,11 +178,11 @@ void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
 }
 
 const WCHAR* StgGetOtherText(SettingContext* ctx) {
-    return IsSet(ctx, ItemId(kDriverTypeItem)) ? kOtherTextVariant : kOtherTextStandard;
+    return IsSet(ctx, ItemId(SettingItem::zdmDriverType)) ? kOtherTextVariant : kOtherTextStandard;
 }
 
 void StgSetOtherText(SettingContext* ctx) {
-    StgSetItemText(ctx, StgFindItem(ctx, kOtherItem), StgGetOtherText(ctx));
+    StgSetItemText(ctx, StgFindItem(ctx, SettingItem::zdmOther), StgGetOtherText(ctx));
 }
 
 const FinisherCodeRecord* StgFindInstalledFinisher(SettingContext* ctx) {

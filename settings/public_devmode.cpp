@@ -33,37 +33,18 @@ namespace {
 
 // Items of the public fields and of the items that follow them.
 constexpr SettingItem kFieldsItem = kPublicFieldsItem;
-constexpr SettingItem kOrientationItem = kPublicOrientationItem;
-constexpr SettingItem kPaperItem = kPublicPaperItem;
-constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
-constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
 constexpr SettingItem kScaleItem = SettingItem::dmScale;
 constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
-constexpr SettingItem kDefaultSourceItem = kPublicDefaultSourceItem;
-constexpr SettingItem kPrintQualityItem = kPublicPrintQualityItem;
-constexpr SettingItem kColorItem = SettingItem::dmColor;
-constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
 constexpr SettingItem kYResolutionItem = SettingItem::dmYResolution;
-constexpr SettingItem kTTOptionItem = SettingItem::dmTTOption;
 constexpr SettingItem kCollateItem = SettingItem::dmCollate;
 constexpr SettingItem kFormNameItem = SettingItem::dmFormName;
-constexpr SettingItem kICMMethodItem = SettingItem::dmICMMethod;
-constexpr SettingItem kICMIntentItem = SettingItem::dmICMIntent;
-constexpr SettingItem kMediaTypeItem = SettingItem::dmMediaType;
-constexpr SettingItem kDitherTypeItem = SettingItem::dmDitherType;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
 constexpr SettingItem kMediaItem = SettingItem::zdmMediaType;
 constexpr SettingItem kScaleOnItem = SettingItem::zdmFuncSelectScale;
 constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
 constexpr SettingItem kSortOnItem = SettingItem::zdmFuncSelectSort;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
 constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
 constexpr SettingItem kResolutionBothItem = SettingItem::zdmDstResolutionBoth;
 constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
 constexpr SettingItem kFreeSizeWidthItem = SettingItem::zdmPaperFreeSizeWidth;
 constexpr SettingItem kFreeSizeLengthItem = SettingItem::zdmPaperFreeSizeLength;
 constexpr SettingItem kPaperSizeFlagItem = SettingItem::zdmHidden2Func24;
@@ -72,8 +53,7 @@ constexpr SettingItem kCustomFunc0Item = SettingItem::wdmCustomFunc0;
 constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
 constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
 constexpr LONG_PTR kScaleTypeFit = 2;  // zdmScaleType: fitted to the print size
-constexpr DWORD kPublicSize = DM_PAPERLENGTH | DM_PAPERWIDTH;
-constexpr DWORD kPaperBits = DM_PAPERSIZE | kPublicSize;
+constexpr DWORD kPaperBits = DM_PAPERSIZE | kPublicSizeFields;
 constexpr DWORD kMergeKeepExcluded = 0x4;        // prompt
 constexpr DWORD kMergeDocumentRoad = 0x2000000;  // document properties
 constexpr DWORD kMergeSettingsFile = 0x10000000; // settings-file road
@@ -97,18 +77,18 @@ constexpr DefaultRow kDefaults[] = {
     {4, kNoSlot, 220, 0, FlagOp::kNone},
     {5, kNoSlot, 1016, 0, FlagOp::kNone},
     {ItemId(kFieldsItem), 4, 0, 0, FlagOp::kReplace},
-    {ItemId(kOrientationItem), 11, 0, DM_ORIENTATION, FlagOp::kSet},
-    {ItemId(kPaperItem), 12, 0, DM_PAPERSIZE, FlagOp::kSet},
-    {ItemId(kPaperLengthItem), 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
-    {ItemId(kPaperWidthItem), 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
+    {ItemId(kPublicOrientationItem), 11, 0, DM_ORIENTATION, FlagOp::kSet},
+    {ItemId(kPublicPaperItem), 12, 0, DM_PAPERSIZE, FlagOp::kSet},
+    {ItemId(kPublicPaperLengthItem), 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
+    {ItemId(kPublicPaperWidthItem), 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
     {ItemId(kScaleItem), 15, 0, 0, FlagOp::kNone},
     {ItemId(kCopiesItem), 16, 0, DM_COPIES, FlagOp::kSet},
-    {ItemId(kDefaultSourceItem), 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
-    {ItemId(kPrintQualityItem), 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
-    {ItemId(kColorItem), 19, 0, 0, FlagOp::kNone},
-    {ItemId(kDuplexItem), 20, 0, DM_DUPLEX, FlagOp::kSet},
+    {ItemId(kPublicDefaultSourceItem), 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
+    {ItemId(kPublicPrintQualityItem), 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
+    {ItemId(SettingItem::dmColor), 19, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmDuplex), 20, 0, DM_DUPLEX, FlagOp::kSet},
     {ItemId(kYResolutionItem), 21, 0, 0, FlagOp::kNone},
-    {ItemId(kTTOptionItem), 22, 0, DM_TTOPTION, FlagOp::kSet},
+    {ItemId(SettingItem::dmTTOption), 22, 0, DM_TTOPTION, FlagOp::kSet},
     {ItemId(kCollateItem), 23, 0, 0, FlagOp::kNone},
     {ItemId(kFormNameItem), 24, 0, DM_FORMNAME, FlagOp::kClear},
     {21, kNoSlot, 0, 0, FlagOp::kNone},
@@ -117,17 +97,18 @@ constexpr DefaultRow kDefaults[] = {
     {24, kNoSlot, 0, 0, FlagOp::kNone},
     {25, kNoSlot, 0, 0, FlagOp::kNone},
     {26, kNoSlot, 0, 0, FlagOp::kNone},
-    {ItemId(kICMMethodItem), 25, 0, 0, FlagOp::kNone},
-    {ItemId(kICMIntentItem), 26, 0, 0, FlagOp::kNone},
-    {ItemId(kMediaTypeItem), 27, 0, 0, FlagOp::kNone},
-    {ItemId(kDitherTypeItem), 28, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmICMMethod), 25, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmICMIntent), 26, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmMediaType), 27, 0, 0, FlagOp::kNone},
+    {ItemId(SettingItem::dmDitherType), 28, 0, 0, FlagOp::kNone},
     {33, kNoSlot, 0, 0, FlagOp::kNone},
     {34, kNoSlot, 0, 0, FlagOp::kNone},
 };
 
 // Whether the pages print zoomed (not fitted to the print size).
 bool Zooming(SettingContext* ctx) {
-    return StgGetItem(ctx, kScaleOnItem) != 0 && StgGetItem(ctx, kScaleTypeItem) != kScaleTypeFit;
+    return StgGetItem(ctx, kScaleOnItem) != 0 &&
+           StgGetItem(ctx, SettingItem::zdmScaleType) != kScaleTypeFit;
 }
 
 // The public scale an application asks for is this driver's zoom: another
@@ -136,8 +117,8 @@ void ZoomFromPublicScale(SettingContext* ctx) {
     const LONG_PTR scale = StgGetItem(ctx, kScaleItem);
     if (scale != kFullScale) {
         StgSetItem(ctx, kScaleOnItem, 1);
-        StgSetItem(ctx, kScaleTypeItem, kScaleTypeZoom);
-        StgSetItem(ctx, kScaleHItem, scale); // the vertical zoom follows with one zoom
+        StgSetItem(ctx, SettingItem::zdmScaleType, kScaleTypeZoom);
+        StgSetItem(ctx, SettingItem::zdmScaleH, scale); // the vertical zoom follows with one zoom
     } else if (Zooming(ctx)) {
         StgSetItem(ctx, kScaleOnItem, 0);
     }
@@ -145,10 +126,6 @@ void ZoomFromPublicScale(SettingContext* ctx) {
 
 DWORD Fields(SettingContext* ctx) {
     return static_cast<DWORD>(StgGetItem(ctx, kFieldsItem));
-}
-
-void ChangeFields(SettingContext* ctx, DWORD set, DWORD clear) {
-    StgChangePublicFields(ctx, set, clear);
 }
 
 const ModelSlot* SlotOf(SettingContext* ctx, INT slot) {
@@ -194,10 +171,10 @@ void ApplyDefault(SettingContext* ctx, DWORD item) {
     }
     switch (row->op) {
     case FlagOp::kSet:
-        ChangeFields(ctx, row->flag, 0);
+        StgChangePublicFields(ctx, row->flag, 0);
         break;
     case FlagOp::kClear:
-        ChangeFields(ctx, 0, row->flag);
+        StgChangePublicFields(ctx, 0, row->flag);
         break;
     case FlagOp::kReplace:
     case FlagOp::kNone:
@@ -239,7 +216,7 @@ void KeepOrDefault(SettingContext* ctx, DWORD item, bool keep, DWORD flag) {
     if (!keep) {
         ApplyDefault(ctx, item);
     } else if (flag != 0) {
-        ChangeFields(ctx, flag, 0);
+        StgChangePublicFields(ctx, flag, 0);
     }
 }
 
@@ -254,15 +231,15 @@ void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag
         return;
     }
     if (StgGetItemOfId(ctx, other) > 0) {
-        ChangeFields(ctx, flag, 0);
+        StgChangePublicFields(ctx, flag, 0);
     } else {
-        ChangeFields(ctx, 0, flag);
+        StgChangePublicFields(ctx, 0, flag);
     }
 }
 
 void ValidateCollate(SettingContext* ctx) {
     if (!StgHasSortChoices(ctx)) {
-        ChangeFields(ctx, 0, DM_COLLATE);
+        StgChangePublicFields(ctx, 0, DM_COLLATE);
         StgSetItem(ctx, kCollateItem, 0);
         return;
     }
@@ -270,7 +247,7 @@ void ValidateCollate(SettingContext* ctx) {
         return;
     }
     StgSetItem(ctx, kCollateItem, StgGetItem(ctx, kSortOnItem) != 0 ? 1 : 0);
-    ChangeFields(ctx, DM_COLLATE, 0);
+    StgChangePublicFields(ctx, DM_COLLATE, 0);
 }
 
 bool FormNameEmpty(SettingContext* ctx) {
@@ -290,22 +267,22 @@ void ValidateField(SettingContext* ctx, DWORD item) {
     case ItemId(kFieldsItem):
         KeepOrDefault(ctx, item, g.node != nullptr, 0);
         break;
-    case ItemId(kOrientationItem):
+    case ItemId(kPublicOrientationItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickOne && (v == 1 || v == 2),
                       DM_ORIENTATION);
         break;
-    case ItemId(kPaperItem):
+    case ItemId(kPublicPaperItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickPage &&
                           ((v >= 1 && v <= 118) || v >= 256),
                       DM_PAPERSIZE);
         break;
-    case ItemId(kPaperLengthItem):
-        ValidatePublicSize(ctx, item, ItemId(kPaperWidthItem), DM_PAPERLENGTH);
+    case ItemId(kPublicPaperLengthItem):
+        ValidatePublicSize(ctx, item, ItemId(kPublicPaperWidthItem), DM_PAPERLENGTH);
         break;
-    case ItemId(kPaperWidthItem):
-        ValidatePublicSize(ctx, item, ItemId(kPaperLengthItem), DM_PAPERWIDTH);
+    case ItemId(kPublicPaperWidthItem):
+        ValidatePublicSize(ctx, item, ItemId(kPublicPaperLengthItem), DM_PAPERWIDTH);
         break;
     case ItemId(kScaleItem):
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v), 0);
@@ -313,20 +290,20 @@ void ValidateField(SettingContext* ctx, DWORD item) {
     case ItemId(kCopiesItem):
         KeepOrDefault(ctx, item, InNodeRange(g, v) && v > 0, DM_COPIES);
         break;
-    case ItemId(kDefaultSourceItem):
+    case ItemId(kPublicDefaultSourceItem):
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickSlot &&
                           ((v >= 1 && v <= 15) || v >= 256),
                       DM_DEFAULTSOURCE);
         break;
-    case ItemId(kPrintQualityItem):
+    case ItemId(kPublicPrintQualityItem):
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v) || (v >= -4 && v <= -1),
                       DM_PRINTQUALITY);
         break;
-    case ItemId(kColorItem):
+    case ItemId(SettingItem::dmColor):
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_COLOR);
         break;
-    case ItemId(kDuplexItem):
+    case ItemId(SettingItem::dmDuplex):
         KeepOrDefault(ctx, item,
                       g.node != nullptr &&
                           (g.type == kDscTypePickOne || g.type == kDscTypeBoolean) && v > 0,
@@ -334,15 +311,15 @@ void ValidateField(SettingContext* ctx, DWORD item) {
         break;
     case ItemId(kYResolutionItem):
         if (PickOnePositive(g, v) || InNodeRange(g, v)) {
-            ChangeFields(ctx, DM_YRESOLUTION, 0);
-        } else if (DscFindEffectiveItemNode(ctx, ItemId(kPrintQualityItem)) != nullptr) {
-            ValidateField(ctx, ItemId(kPrintQualityItem));
-            StgSetItemOfId(ctx, item, StgGetItem(ctx, kPrintQualityItem));
+            StgChangePublicFields(ctx, DM_YRESOLUTION, 0);
+        } else if (DscFindEffectiveItemNode(ctx, ItemId(kPublicPrintQualityItem)) != nullptr) {
+            ValidateField(ctx, ItemId(kPublicPrintQualityItem));
+            StgSetItemOfId(ctx, item, StgGetItem(ctx, kPublicPrintQualityItem));
         } else {
             ApplyDefault(ctx, item);
         }
         break;
-    case ItemId(kTTOptionItem):
+    case ItemId(SettingItem::dmTTOption):
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_TTOPTION);
         break;
     case ItemId(kCollateItem):
@@ -351,16 +328,16 @@ void ValidateField(SettingContext* ctx, DWORD item) {
     case ItemId(kFormNameItem):
         KeepOrDefault(ctx, item, g.node != nullptr && !FormNameEmpty(ctx), DM_FORMNAME);
         break;
-    case ItemId(kICMMethodItem):
+    case ItemId(SettingItem::dmICMMethod):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMMETHOD);
         break;
-    case ItemId(kICMIntentItem):
+    case ItemId(SettingItem::dmICMIntent):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMINTENT);
         break;
-    case ItemId(kMediaTypeItem):
+    case ItemId(SettingItem::dmMediaType):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), 0);
         break;
-    case ItemId(kDitherTypeItem):
+    case ItemId(SettingItem::dmDitherType):
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_DITHERTYPE);
         break;
     default: // the device name, display and ICC fields: never touched
@@ -380,23 +357,23 @@ struct CallerField {
 
 // The fields that the first merge step copies, in its order.
 constexpr CallerField kCopied[] = {
-    {DM_ORIENTATION, ItemId(kOrientationItem), 76, 2},
-    {DM_PAPERSIZE, ItemId(kPaperItem), 78, 2},
-    {DM_PAPERLENGTH, ItemId(kPaperLengthItem), 80, 2},
-    {DM_PAPERWIDTH, ItemId(kPaperWidthItem), 82, 2},
+    {DM_ORIENTATION, ItemId(kPublicOrientationItem), 76, 2},
+    {DM_PAPERSIZE, ItemId(kPublicPaperItem), 78, 2},
+    {DM_PAPERLENGTH, ItemId(kPublicPaperLengthItem), 80, 2},
+    {DM_PAPERWIDTH, ItemId(kPublicPaperWidthItem), 82, 2},
     {DM_SCALE, ItemId(kScaleItem), 84, 2},
     {DM_COPIES, ItemId(kCopiesItem), 86, 2},
-    {DM_DEFAULTSOURCE, ItemId(kDefaultSourceItem), 88, 2},
-    {DM_PRINTQUALITY, ItemId(kPrintQualityItem), 90, 2},
-    {DM_COLOR, ItemId(kColorItem), 92, 2},
-    {DM_DUPLEX, ItemId(kDuplexItem), 94, 2},
+    {DM_DEFAULTSOURCE, ItemId(kPublicDefaultSourceItem), 88, 2},
+    {DM_PRINTQUALITY, ItemId(kPublicPrintQualityItem), 90, 2},
+    {DM_COLOR, ItemId(SettingItem::dmColor), 92, 2},
+    {DM_DUPLEX, ItemId(SettingItem::dmDuplex), 94, 2},
     {DM_YRESOLUTION, ItemId(kYResolutionItem), 96, 2},
-    {DM_TTOPTION, ItemId(kTTOptionItem), 98, 2},
+    {DM_TTOPTION, ItemId(SettingItem::dmTTOption), 98, 2},
     {DM_COLLATE, ItemId(kCollateItem), 100, 2},
-    {DM_ICMMETHOD, ItemId(kICMMethodItem), 188, 4},
-    {DM_ICMINTENT, ItemId(kICMIntentItem), 192, 4},
-    {DM_MEDIATYPE, ItemId(kMediaTypeItem), 196, 4},
-    {DM_DITHERTYPE, ItemId(kDitherTypeItem), 200, 4},
+    {DM_ICMMETHOD, ItemId(SettingItem::dmICMMethod), 188, 4},
+    {DM_ICMINTENT, ItemId(SettingItem::dmICMIntent), 192, 4},
+    {DM_MEDIATYPE, ItemId(SettingItem::dmMediaType), 196, 4},
+    {DM_DITHERTYPE, ItemId(SettingItem::dmDitherType), 200, 4},
 };
 constexpr DWORD kFormNameOffset = 102;
 constexpr DWORD kFieldsOffset = 72;
@@ -490,12 +467,12 @@ void TakeTested(SettingContext* ctx, const CallerDevmode& caller, DWORD item, DW
     const LONG_PTR v = caller.value(item);
     if (test(v, ctx)) {
         StgSetItemOfId(ctx, item, v);
-        ChangeFields(ctx, flag, 0);
+        StgChangePublicFields(ctx, flag, 0);
         return;
     }
     StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
     if (setAlways) {
-        ChangeFields(ctx, flag, 0);
+        StgChangePublicFields(ctx, flag, 0);
     }
 }
 
@@ -515,8 +492,8 @@ LONG_PTR InRangeOrDefault(SettingContext* ctx, DWORD item, LONG_PTR value, INT m
 
 bool BlockHoldsUserSize(SettingContext* ctx) {
     const DWORD fields = Fields(ctx);
-    return StgGetItem(ctx, kPaperItem) == kCfgUserPaper ||
-           ((fields & kPublicSize) == kPublicSize && (fields & DM_PAPERSIZE) == 0);
+    return StgGetItem(ctx, kPublicPaperItem) == kCfgUserPaper ||
+           ((fields & kPublicSizeFields) == kPublicSizeFields && (fields & DM_PAPERSIZE) == 0);
 }
 
 // The stored size of the block's paper (swapped in landscape) into the
@@ -524,20 +501,20 @@ bool BlockHoldsUserSize(SettingContext* ctx) {
 bool TakePaperDimensions(SettingContext* ctx) {
     LONG width = 0;
     LONG length = 0;
-    if (!DscGetPaperOptionDimensions(ctx, &width, &length, ItemId(kPaperItem))) {
+    if (!DscGetPaperOptionDimensions(ctx, &width, &length, ItemId(kPublicPaperItem))) {
         return false;
     }
-    StgSetItem(ctx, kPaperLengthItem, length);
-    StgSetItem(ctx, kPaperWidthItem, width);
+    StgSetItem(ctx, kPublicPaperLengthItem, length);
+    StgSetItem(ctx, kPublicPaperWidthItem, width);
     return true;
 }
 
 // The public user size into the free-size items in 1/1200 inch; the
 // graphics library turns it with a landscape page first.
 void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
-    auto length = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
-    auto width = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
-    if (graphics && StgGetItem(ctx, kOrientationItem) == kStgLandscape) {
+    auto length = static_cast<LONG>(StgGetItem(ctx, kPublicPaperLengthItem));
+    auto width = static_cast<LONG>(StgGetItem(ctx, kPublicPaperWidthItem));
+    if (graphics && StgGetItem(ctx, kPublicOrientationItem) == kStgLandscape) {
         std::swap(length, width);
     }
     StgSetItem(ctx, kFreeSizeLengthItem,
@@ -548,28 +525,29 @@ void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
 
 // The paper step of the merge; returns the dmFields bits it settled.
 DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
-    const auto paper = static_cast<SHORT>(caller.value(ItemId(kPaperItem)));
-    const LONG_PTR length = caller.value(ItemId(kPaperLengthItem));
-    const LONG_PTR width = caller.value(ItemId(kPaperWidthItem));
+    const auto paper = static_cast<SHORT>(caller.value(ItemId(kPublicPaperItem)));
+    const LONG_PTR length = caller.value(ItemId(kPublicPaperLengthItem));
+    const LONG_PTR width = caller.value(ItemId(kPublicPaperWidthItem));
     const bool oversize = StgGetItem(ctx, kGeomOversizeItem) == 1;
     // The graphics library takes a user size with a custom paper too, and
     // turns custom sizes with a landscape page.
     const bool graphics = DscGetHostLibrary() == kDscHostGraphics;
-    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
+    const bool landscape = StgGetItem(ctx, kPublicOrientationItem) == kStgLandscape;
     const bool paperAdmitsSize =
         (F & DM_PAPERSIZE) == 0 || (graphics && StgIsCustomPaperId(paper, ctx));
 
-    if ((F & kPublicSize) == kPublicSize && length >= 1 && width >= 1 && paperAdmitsSize) {
+    if ((F & kPublicSizeFields) == kPublicSizeFields && length >= 1 && width >= 1 &&
+        paperAdmitsSize) {
         // A user size: the paper names it (256 unless the caller gave
         // another custom paper).
-        StgSetItem(ctx, kPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
-        StgSetItem(ctx, kPaperLengthItem, length);
-        StgSetItem(ctx, kPaperWidthItem, width);
-        ChangeFields(ctx, kPublicSize, 0);
+        StgSetItem(ctx, kPublicPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
+        StgSetItem(ctx, kPublicPaperLengthItem, length);
+        StgSetItem(ctx, kPublicPaperWidthItem, width);
+        StgChangePublicFields(ctx, kPublicSizeFields, 0);
         if (StgGetItem(ctx, kPaperSizeFlagItem) != 0) {
-            ChangeFields(ctx, DM_PAPERSIZE, 0);
+            StgChangePublicFields(ctx, DM_PAPERSIZE, 0);
         } else {
-            ChangeFields(ctx, 0, DM_PAPERSIZE);
+            StgChangePublicFields(ctx, 0, DM_PAPERSIZE);
         }
         StgCustomSizeEvent event{ctx->settings, 0};
         FmRaiseModuleEvent(ctx, kEventCustomSizeTaken, &event);
@@ -577,34 +555,34 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         return kPaperBits;
     }
     if ((F & DM_PAPERSIZE) == 0) {
-        if ((F & kPublicSize) == 0 && (F & DM_ORIENTATION) != 0) {
+        if ((F & kPublicSizeFields) == 0 && (F & DM_ORIENTATION) != 0) {
             // The orientation alone: a standard paper's size follows it.
             if (!BlockHoldsUserSize(ctx) &&
-                !StgIsListedCustomPaper(StgGetItem(ctx, kPaperItem), ctx)) {
+                !StgIsListedCustomPaper(StgGetItem(ctx, kPublicPaperItem), ctx)) {
                 TakePaperDimensions(ctx);
             } else if (graphics && BlockHoldsUserSize(ctx)) {
                 SetFreeSizeFromPublic(ctx, graphics);
             }
-        } else if ((F & kPublicSize) == 0 && (F & DM_FORMNAME) != 0) {
+        } else if ((F & kPublicSizeFields) == 0 && (F & DM_FORMNAME) != 0) {
             WCHAR name[kFormNameChars];
             caller.formName(name);
             if (name[0] == 0) {
                 StgSetItemText(ctx, StgFindItem(ctx, kFormNameItem), name);
-                ChangeFields(ctx, 0, DM_FORMNAME);
+                StgChangePublicFields(ctx, 0, DM_FORMNAME);
             } else if (FormNameEmpty(ctx)) {
-                ChangeFields(ctx, 0, DM_FORMNAME);
+                StgChangePublicFields(ctx, 0, DM_FORMNAME);
             } else {
                 StgSetItemText(ctx, StgFindItem(ctx, kFormNameItem), name);
-                ChangeFields(ctx, DM_FORMNAME, 0);
+                StgChangePublicFields(ctx, DM_FORMNAME, 0);
             }
         }
         return 0;
     }
     DWORD settled = DM_PAPERSIZE;
     if (StgIsListedCustomPaper(paper, ctx)) {
-        StgSetItem(ctx, kPaperItem, paper);
+        StgSetItem(ctx, kPublicPaperItem, paper);
         if (oversize) {
-            ChangeFields(ctx, 0, kPublicSize);
+            StgChangePublicFields(ctx, 0, kPublicSizeFields);
         } else {
             CfgReloadFreeSizes(ctx);
             const DWORD slot = CfgGetFreeSizeSlot(static_cast<WORD>(paper), ctx);
@@ -615,32 +593,32 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             if (graphics && landscape) {
                 std::swap(l, w);
             }
-            StgSetItem(ctx, kPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, l, 1200));
-            StgSetItem(ctx, kPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, w, 1200));
-            ChangeFields(ctx, kPublicSize, 0);
-            settled |= kPublicSize;
+            StgSetItem(ctx, kPublicPaperLengthItem, StgDotsToDisplay(kUnitTenthMm, l, 1200));
+            StgSetItem(ctx, kPublicPaperWidthItem, StgDotsToDisplay(kUnitTenthMm, w, 1200));
+            StgChangePublicFields(ctx, kPublicSizeFields, 0);
+            settled |= kPublicSizeFields;
         }
     } else if (StgIsPaperSizeValue(paper, ctx)) {
-        StgSetItem(ctx, kPaperItem, paper);
-        ChangeFields(ctx, 0, kPublicSize);
+        StgSetItem(ctx, kPublicPaperItem, paper);
+        StgChangePublicFields(ctx, 0, kPublicSizeFields);
         if (!oversize && TakePaperDimensions(ctx)) {
-            settled |= kPublicSize;
+            settled |= kPublicSizeFields;
         }
     } else {
-        ResetOrDefault(ctx, ItemId(kPaperItem));
-        ChangeFields(ctx, 0, kPublicSize);
+        ResetOrDefault(ctx, ItemId(kPublicPaperItem));
+        StgChangePublicFields(ctx, 0, kPublicSizeFields);
     }
-    ChangeFields(ctx, DM_PAPERSIZE, 0);
+    StgChangePublicFields(ctx, DM_PAPERSIZE, 0);
     return settled;
 }
 
 void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
-    ChangeFields(ctx, 0, DM_COLLATE);
+    StgChangePublicFields(ctx, 0, DM_COLLATE);
     StgSetItem(ctx, kCollateItem, 0);
     if (!StgHasSortChoices(ctx)) {
         return;
     }
-    ChangeFields(ctx, DM_COLLATE, 0);
+    StgChangePublicFields(ctx, DM_COLLATE, 0);
     const bool on = (F & DM_COLLATE) != 0 ? caller.value(ItemId(kCollateItem)) == 1
                                           : StgGetItem(ctx, kSortOnItem) != 0;
     StgSetItem(ctx, kCollateItem, on ? 1 : 0);
@@ -649,7 +627,7 @@ void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
 // The value of the resolution item to check for the block's print quality:
 // item 38 takes the quality itself; item 152 a resolution code of it.
 LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) {
-    const LONG_PTR quality = StgGetItem(ctx, kPrintQualityItem);
+    const LONG_PTR quality = StgGetItem(ctx, kPublicPrintQualityItem);
     if (item != ItemId(kResolutionBothItem)) {
         return quality;
     }
@@ -740,33 +718,33 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 2. Source and orientation.
     if ((F & DM_DEFAULTSOURCE) != 0) {
-        const LONG_PTR v = caller.value(ItemId(kDefaultSourceItem));
+        const LONG_PTR v = caller.value(ItemId(kPublicDefaultSourceItem));
         if (StgIsDefaultSourceValue(v, ctx)) {
-            StgSetItem(ctx, kDefaultSourceItem, v);
+            StgSetItem(ctx, kPublicDefaultSourceItem, v);
         } else {
-            ResetOrDefault(ctx, ItemId(kDefaultSourceItem));
+            ResetOrDefault(ctx, ItemId(kPublicDefaultSourceItem));
         }
-        ChangeFields(ctx, DM_DEFAULTSOURCE, 0);
+        StgChangePublicFields(ctx, DM_DEFAULTSOURCE, 0);
         settled |= DM_DEFAULTSOURCE;
     }
     if ((F & DM_ORIENTATION) != 0) {
-        const LONG_PTR v = caller.value(ItemId(kOrientationItem));
+        const LONG_PTR v = caller.value(ItemId(kPublicOrientationItem));
         if (StgIsOrientationValue(v, ctx)) {
-            StgSetItem(ctx, kOrientationItem, v);
+            StgSetItem(ctx, kPublicOrientationItem, v);
         } else {
-            ResetOrDefault(ctx, ItemId(kOrientationItem));
+            ResetOrDefault(ctx, ItemId(kPublicOrientationItem));
         }
-        ChangeFields(ctx, DM_ORIENTATION, 0);
+        StgChangePublicFields(ctx, DM_ORIENTATION, 0);
         settled |= DM_ORIENTATION;
     }
 
     // 3. A user paper size is length and width; an oversize custom size is
     // the paper alone.
-    if ((F & DM_PAPERSIZE) != 0 && caller.value(ItemId(kPaperItem)) == kCfgUserPaper) {
-        F = (F | kPublicSize) & ~DM_PAPERSIZE;
+    if ((F & DM_PAPERSIZE) != 0 && caller.value(ItemId(kPublicPaperItem)) == kCfgUserPaper) {
+        F = (F | kPublicSizeFields) & ~DM_PAPERSIZE;
     }
     if (StgGetItem(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
-        F = (F | DM_PAPERSIZE) & ~kPublicSize;
+        F = (F | DM_PAPERSIZE) & ~kPublicSizeFields;
     }
 
     // 4. Paper, orientation alone or form name alone.
@@ -780,39 +758,41 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
         settled |= DM_SCALE;
         ZoomFromPublicScale(ctx);
     }
-    ChangeFields(ctx, 0, DM_SCALE);
+    StgChangePublicFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
         StgSetItem(ctx, kCopiesItem,
                    InRangeOrDefault(ctx, ItemId(kCopiesItem), caller.value(ItemId(kCopiesItem)),
                                     kModelSlotCopiesMin, kModelSlotCopiesMax));
-        ChangeFields(ctx, DM_COPIES, 0);
+        StgChangePublicFields(ctx, DM_COPIES, 0);
         settled |= DM_COPIES;
     }
 
     // 7 to 11. Media, quality, resolution, duplex, colour, TrueType.
     if ((F & DM_MEDIATYPE) != 0) {
-        const LONG_PTR v = caller.value(ItemId(kMediaTypeItem));
-        StgSetItem(ctx, kMediaTypeItem,
-                   StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, ItemId(kMediaTypeItem)));
+        const LONG_PTR v = caller.value(ItemId(SettingItem::dmMediaType));
+        StgSetItem(
+            ctx, SettingItem::dmMediaType,
+            StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, ItemId(SettingItem::dmMediaType)));
         settled |= DM_MEDIATYPE;
     }
     if ((F & DM_PRINTQUALITY) != 0) {
         StgMergePrintQuality(ctx->settings, workingCopy, ctx);
         settled |= DM_PRINTQUALITY;
     }
-    StgSetItem(ctx, kYResolutionItem, StgGetItem(ctx, kPrintQualityItem));
-    ChangeFields(ctx, DM_YRESOLUTION, 0);
+    StgSetItem(ctx, kYResolutionItem, StgGetItem(ctx, kPublicPrintQualityItem));
+    StgChangePublicFields(ctx, DM_YRESOLUTION, 0);
     settled |= DM_YRESOLUTION;
     if ((F & DM_DUPLEX) != 0) {
-        TakeTested(ctx, caller, ItemId(kDuplexItem), DM_DUPLEX, StgIsDuplexValue, true);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmDuplex), DM_DUPLEX, StgIsDuplexValue, true);
         settled |= DM_DUPLEX;
     }
     if ((F & DM_COLOR) != 0) {
-        TakeTested(ctx, caller, ItemId(kColorItem), DM_COLOR, StgIsColorValue, true);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmColor), DM_COLOR, StgIsColorValue, true);
         settled |= DM_COLOR;
     }
     if ((F & DM_TTOPTION) != 0) {
-        TakeTested(ctx, caller, ItemId(kTTOptionItem), DM_TTOPTION, StgIsTTOptionValue, false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmTTOption), DM_TTOPTION, StgIsTTOptionValue,
+                   false);
         settled |= DM_TTOPTION;
     }
 
@@ -822,16 +802,18 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 13. Colour matching and dithering.
     if ((F & DM_ICMMETHOD) != 0) {
-        TakeTested(ctx, caller, ItemId(kICMMethodItem), DM_ICMMETHOD, StgIsICMMethodValue, false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmICMMethod), DM_ICMMETHOD, StgIsICMMethodValue,
+                   false);
         settled |= DM_ICMMETHOD;
     }
     if ((F & DM_ICMINTENT) != 0) {
-        TakeTested(ctx, caller, ItemId(kICMIntentItem), DM_ICMINTENT, StgIsICMIntentValue, false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmICMIntent), DM_ICMINTENT, StgIsICMIntentValue,
+                   false);
         settled |= DM_ICMINTENT;
     }
     if ((F & DM_DITHERTYPE) != 0) {
-        TakeTested(ctx, caller, ItemId(kDitherTypeItem), DM_DITHERTYPE, StgIsDitherTypeValue,
-                   false);
+        TakeTested(ctx, caller, ItemId(SettingItem::dmDitherType), DM_DITHERTYPE,
+                   StgIsDitherTypeValue, false);
         settled |= DM_DITHERTYPE;
     }
 
@@ -855,26 +837,27 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     const DWORD mergeFlags = ctx->work != nullptr ? ctx->work->mergeFlags : 0;
 
     // 2. The caller's quality.
-    const LONG_PTR q = caller.has(ItemId(kPrintQualityItem))
-                           ? caller.value(ItemId(kPrintQualityItem))
-                           : StgGetItem(ctx, kPrintQualityItem);
-    ItemRecord* resolutionW = StgFindItem(ctx, kResolutionWItem);
+    const LONG_PTR q = caller.has(ItemId(kPublicPrintQualityItem))
+                           ? caller.value(ItemId(kPublicPrintQualityItem))
+                           : StgGetItem(ctx, kPublicPrintQualityItem);
+    ItemRecord* resolutionW = StgFindItem(ctx, SettingItem::zdmDstResolutionW);
     if (q >= -4 && q <= -1) {
-        ResetOrDefault(ctx, ItemId(kPrintQualityItem));
+        ResetOrDefault(ctx, ItemId(kPublicPrintQualityItem));
     } else if (StgIsPrintQualityValue(q, ctx)) {
-        StgSetItem(ctx, kPrintQualityItem, q);
+        StgSetItem(ctx, kPublicPrintQualityItem, q);
     } else if (resolutionW != nullptr) {
         StgPrintQualityEvent event{ctx->settings, resolutionW, static_cast<LONG>(q)};
         FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
-        StgSetItem(ctx, kPrintQualityItem, event.value);
+        StgSetItem(ctx, kPublicPrintQualityItem, event.value);
     } else {
-        StgSetItem(ctx, kPrintQualityItem, DefaultValue(ctx, ItemId(kPrintQualityItem)));
+        StgSetItem(ctx, kPublicPrintQualityItem,
+                   DefaultValue(ctx, ItemId(kPublicPrintQualityItem)));
     }
 
     // 3, 4. The resolution item must accept the quality.
-    const Governance w = GovernanceOf(ctx, ItemId(kResolutionWItem));
-    const DWORD item =
-        w.type == kDscTypeNumeric ? ItemId(kResolutionBothItem) : ItemId(kResolutionWItem);
+    const Governance w = GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW));
+    const DWORD item = w.type == kDscTypeNumeric ? ItemId(kResolutionBothItem)
+                                                 : ItemId(SettingItem::zdmDstResolutionW);
     ItemRecord* record = StgFindItemOfId(ctx, item);
     const LONG_PTR value = ResolutionToCheck(ctx, item, record);
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
@@ -894,20 +877,20 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
                 quality = entry->xDpi;
             }
         }
-        StgSetItem(ctx, kPrintQualityItem, quality);
+        StgSetItem(ctx, kPublicPrintQualityItem, quality);
     }
 
     // 5. A user quality of the document road brings its own resolution.
-    const LONG_PTR macro = StgGetItem(ctx, kUserPrintMacroItem);
+    const LONG_PTR macro = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
     if (StgGetItem(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocumentRoad) != 0 &&
         (mergeFlags & kMergeKeepExcluded) != 0 && ((macro >= 32 && macro <= 39) || macro == 160)) {
-        const LONG_PTR before = StgGetItem(ctx, kPrintQualityItem);
+        const LONG_PTR before = StgGetItem(ctx, kPublicPrintQualityItem);
         FmPushSettingsHistory(ctx);
         CfgLoadQuality(ctx, static_cast<INT>(macro == 160 ? 128 : macro - 32));
-        const LONG_PTR r = StgGetItem(ctx, kResolutionWItem);
+        const LONG_PTR r = StgGetItem(ctx, SettingItem::zdmDstResolutionW);
         FmPopSettingsHistory(ctx, 1);
         if (r != before) {
-            StgSetItem(ctx, kPrintQualityItem, r);
+            StgSetItem(ctx, kPublicPrintQualityItem, r);
         }
     }
 
@@ -915,10 +898,10 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     if ((mergeFlags & kMergeSettingsFile) == 0) {
         const DWORD forced = DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality);
         if (forced != 0) {
-            StgSetItem(ctx, kPrintQualityItem, forced);
+            StgSetItem(ctx, kPublicPrintQualityItem, forced);
         }
     }
-    ChangeFields(ctx, DM_PRINTQUALITY, 0);
+    StgChangePublicFields(ctx, DM_PRINTQUALITY, 0);
 }
 
 void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
@@ -927,10 +910,10 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
     }
     const StgBlockScope scope(ctx, block);
     if (StgGetItem(ctx, kDuplexOnItem) == 0) {
-        StgSetItem(ctx, kDuplexItem, 1);
+        StgSetItem(ctx, SettingItem::dmDuplex, 1);
         return;
     }
-    const LONG_PTR d = StgGetItem(ctx, kDuplexItem);
+    const LONG_PTR d = StgGetItem(ctx, SettingItem::dmDuplex);
     if (StgGetItem(ctx, kCustomFunc0Item) != 0 && d != 2 && d != 3) {
         return;
     }
@@ -938,13 +921,13 @@ void StgSyncPublicDuplex(SettingsBlock* block, SettingContext* ctx) {
     // (DMDUP_HORIZONTAL, 3) and at its long edge turned (DMDUP_VERTICAL, 2);
     // a side binding the other way round.
     const LONG_PTR t = StgGetItem(ctx, kDuplexTypeItem);
-    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
+    const bool landscape = StgGetItem(ctx, kPublicOrientationItem) == kStgLandscape;
     if (t == 0) {
-        StgSetItem(ctx, kDuplexItem, 1);
+        StgSetItem(ctx, SettingItem::dmDuplex, 1);
     } else if (StgIsItemInList(0, static_cast<std::int32_t>(t))) {
-        StgSetItem(ctx, kDuplexItem, landscape ? 2 : 3);
+        StgSetItem(ctx, SettingItem::dmDuplex, landscape ? 2 : 3);
     } else {
-        StgSetItem(ctx, kDuplexItem, landscape ? 3 : 2);
+        StgSetItem(ctx, SettingItem::dmDuplex, landscape ? 3 : 2);
     }
 }
 
@@ -990,17 +973,18 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     StgSyncPublicDuplex(ctx->settings, ctx);
     // The scale the pages print with: the zoom, else the page as it is; one
     // zoom is both axes' also when the type became a zoom after it was typed.
-    if (StgGetItem(ctx, kScaleTypeItem) == kScaleTypeZoom &&
-        StgGetItem(ctx, kScaleVItem) != StgGetItem(ctx, kScaleHItem)) {
-        StgSetItem(ctx, kScaleVItem, StgGetItem(ctx, kScaleHItem));
+    if (StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleTypeZoom &&
+        StgGetItem(ctx, SettingItem::zdmScaleV) != StgGetItem(ctx, SettingItem::zdmScaleH)) {
+        StgSetItem(ctx, SettingItem::zdmScaleV, StgGetItem(ctx, SettingItem::zdmScaleH));
     }
-    StgSetItem(ctx, kScaleItem, Zooming(ctx) ? StgGetItem(ctx, kScaleHItem) : kFullScale);
+    StgSetItem(ctx, kScaleItem,
+               Zooming(ctx) ? StgGetItem(ctx, SettingItem::zdmScaleH) : kFullScale);
     // The quality the resolution items print with, not a stale one.
-    if (StgGetItem(ctx, kResolutionWItem) > 0 &&
-        GovernanceOf(ctx, ItemId(kResolutionWItem)).type != kDscTypeNumeric) {
+    if (StgGetItem(ctx, SettingItem::zdmDstResolutionW) > 0 &&
+        GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW)).type != kDscTypeNumeric) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
-    const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
+    const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
     if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
         // A custom size: a named one's stored size (the size its job
         // prints on), the user size what its free-size items hold.
@@ -1020,15 +1004,15 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
         auto width = static_cast<LONG_PTR>(
             StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(widthDots), 1200));
         if (length > 0 && width > 0) {
-            StgSetItem(ctx, kPaperLengthItem, length);
-            StgSetItem(ctx, kPaperWidthItem, width);
-            ChangeFields(ctx, kPublicSize, 0);
+            StgSetItem(ctx, kPublicPaperLengthItem, length);
+            StgSetItem(ctx, kPublicPaperWidthItem, width);
+            StgChangePublicFields(ctx, kPublicSizeFields, 0);
         }
         StgSyncFormName(ctx);
         return;
     }
     if (StgGetItem(ctx, kGeomOversizeItem) != 1 && TakePaperDimensions(ctx)) {
-        ChangeFields(ctx, kPublicSize, 0);
+        StgChangePublicFields(ctx, kPublicSizeFields, 0);
     }
     StgSyncFormName(ctx);
 }
@@ -1037,14 +1021,14 @@ void StgSyncFormName(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    const LONG_PTR paper = StgGetItem(ctx, kPaperItem);
+    const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
     const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
     SetText(ctx, ItemId(kFormNameItem), form, kFormNameChars);
     if (form.empty()) {
-        ChangeFields(ctx, 0, DM_FORMNAME);
+        StgChangePublicFields(ctx, 0, DM_FORMNAME);
     } else {
-        ChangeFields(ctx, DM_FORMNAME, 0);
+        StgChangePublicFields(ctx, DM_FORMNAME, 0);
     }
 }
 
@@ -1053,7 +1037,7 @@ void StgSyncPublicMediaType(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    StgSetItem(ctx, kMediaTypeItem, StgGetItem(ctx, kMediaItem));
+    StgSetItem(ctx, SettingItem::dmMediaType, StgGetItem(ctx, kMediaItem));
 }
 
 void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
@@ -1061,10 +1045,10 @@ void StgSyncResolutionFromQuality(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const LONG_PTR q = StgGetItem(ctx, kPrintQualityItem);
+    const LONG_PTR q = StgGetItem(ctx, kPublicPrintQualityItem);
     StgSetItem(ctx, kYResolutionItem, q);
-    StgSetItem(ctx, kResolutionWItem, q);
-    StgSetItem(ctx, kResolutionHItem, q);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, q);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, q);
     StgSetBalanceMacroFromQuality(static_cast<DWORD>(q), ctx);
 }
 
@@ -1073,9 +1057,9 @@ void StgSyncQualityFromResolution(SettingsBlock* block, SettingContext* ctx) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const LONG_PTR r = StgGetItem(ctx, kResolutionWItem);
-    StgSetItem(ctx, kResolutionHItem, r);
-    StgSetItem(ctx, kPrintQualityItem, r);
+    const LONG_PTR r = StgGetItem(ctx, SettingItem::zdmDstResolutionW);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, r);
+    StgSetItem(ctx, kPublicPrintQualityItem, r);
     StgSetItem(ctx, kYResolutionItem, r);
 }
 

@@ -12,6 +12,9 @@
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
+// The fields of a public device mode that give a size of its own.
+inline constexpr DWORD kPublicSizeFields = DM_PAPERLENGTH | DM_PAPERWIDTH;
+
 // Items of the public fields that other steps of the settings core write.
 constexpr SettingItem kPublicFieldsItem = SettingItem::dmFields;
 constexpr SettingItem kPublicOrientationItem = SettingItem::dmOrientation;

@@ -52,7 +52,7 @@ constexpr RangeRow kRanges[] = {
     {ItemId(SettingItem::dmDitherType), 1, 4, 10, 10, true},
 };
 
-LONG SlotValue(SettingContext* ctx, INT slot) {
+LONG ModelSlotValue(SettingContext* ctx, INT slot) {
     const ModelSlot* model = ctx != nullptr ? StgModelSlots(ctx) : nullptr;
     if (model == nullptr) {
         model = StgGetModelTemplate();
@@ -75,8 +75,8 @@ BOOL StgGetPublicFieldRange(SettingContext* ctx, DWORD item, StgPublicFieldRange
         r.secondHigh = row.secondHigh;
         r.extraValues = row.extraValues;
         if (row.lowSlot >= 0) {
-            r.low = SlotValue(ctx, row.lowSlot);
-            r.high = SlotValue(ctx, row.highSlot);
+            r.low = ModelSlotValue(ctx, row.lowSlot);
+            r.high = ModelSlotValue(ctx, row.highSlot);
             const ItemNode* node = ctx != nullptr ? DscFindEffectiveItemNode(ctx, item) : nullptr;
             INT minimum = 0;
             INT maximum = 0;

@@ -1,5 +1,6 @@
 // The built-in defaults of a settings block and the derived settings.
 #include "config/cfg_preset_list.h"
+#include "settings/common_block.h"
 #include "settings/item_ids.h"
 #include "settings/settings_build.h"
 
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr SettingItem kPresetItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
 constexpr SettingItem kUIModeChangeItem = SettingItem::zdmUIModeChange;
 constexpr SettingItem kHFFontNameItem = SettingItem::zdmHFFontName;
 constexpr SettingItem kDspLanguageItem = SettingItem::zdmDspLanguageID;
@@ -52,7 +51,6 @@ constexpr SettingItem kLastDevmodeItem = SettingItem::ZPD_zdmBidiFunc;
 constexpr SettingItem kUIStartItem = SettingItem::wdmUIStart;
 constexpr SettingItem kDriverVersionItem = SettingItem::wdmDriverVersion;
 constexpr SettingItem kLogCodeUseItem = SettingItem::zdmLogCodeUse;
-constexpr SettingItem kOtherItem = SettingItem::zdmOther;
 constexpr INT kFontListItems = 2; // item-id list 2: the font lists, 10004 to 10009
 
 // Model record slots of the header texts and the driver version.
@@ -61,7 +59,6 @@ constexpr DWORD kSlotCdcVersion = 47;
 constexpr DWORD kSlotZpjlVersion = 48;
 constexpr DWORD kSlotDriverVersionText = 57;
 
-constexpr char kCommonMark[] = "ZCOMMON";
 constexpr LONG_PTR kCommonVersion = 5;
 
 const WCHAR* SlotText(SettingContext* ctx, DWORD slot) {
@@ -137,7 +134,7 @@ void StgApplyItemDefaults(SettingContext* ctx) {
         if (StgIsItemInList(kFontListItems, static_cast<std::int32_t>(id)) || KeptByLock(ctx, id)) {
             continue;
         }
-        if (id == ItemId(kPresetItem)) {
+        if (id == ItemId(SettingItem::zdmPresetNo)) {
             // The description numbers the presets from 119; without a node
             // the item takes 0 like every other item.
             const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
@@ -241,7 +238,7 @@ void StgWritePrivateHeaderTexts(SettingContext* ctx) {
     ItemRecord* mark = StgFindItem(ctx, kCommonMarkItem);
     StgWriteRaw(ctx, mark, 0);
     if (common) {
-        StgWriteRaw(ctx, mark, reinterpret_cast<LONG_PTR>(kCommonMark));
+        StgWriteRaw(ctx, mark, reinterpret_cast<LONG_PTR>(kCommonBlockMark));
     }
     StgSetItem(ctx, kCommonVersionItem, common ? kCommonVersion : 0);
     StgWriteRaw(ctx, StgFindItem(ctx, kCommonMemberItem), 0);
@@ -263,12 +260,12 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
                                   ctx);
     StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
                              ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
-    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)),
-                             ItemId(kOutPaperItem), ctx, ctx->settings);
+    StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
+                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
     StampConnectionBytes(ctx);
     DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {
-        const char* other = reinterpret_cast<const char*>(StgGetItem(ctx, kOtherItem));
+        const char* other = reinterpret_cast<const char*>(StgGetItem(ctx, SettingItem::zdmOther));
         if (other == nullptr || other[0] == 0) {
             StgSetOtherText(ctx);
         }

@@ -39,11 +39,9 @@ constexpr WORD kIconInformation = 0x40;
 constexpr DWORD kEventChangeRefused = kFmEventChangeApplied;
 constexpr DWORD kEventTransactsRun = kFmEventTransactsRun;
 constexpr INT kSubDialogMode = 4;
-constexpr INT kSubDialogCancelled = 2;
 constexpr INT kCaptionChars = 260;
 
 using PageNodeEvent = FmPageNodeArgs;
-using PageControlEvent = FmPageControlArgs;
 
 HWND PageWindow(const PageRecord* page) {
     return page != nullptr ? page->hwnd : nullptr;
@@ -182,7 +180,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
         StgSetControlOption(ctx, control, old);
     }
     DscRunAlertAction(node, entry, button, ctx);
-    PageControlEvent event{page, control};
+    FmPageControlArgs event{page, control};
     FmRaiseModuleEvent(ctx, kEventChangeRefused, &event);
     ControlRecord* told = control;
     if (FollowPreset(ctx, page, presetBefore)) {
@@ -214,7 +212,7 @@ INT UiResolveRuleConflict(SettingContext* ctx, PageRecord* page, const ItemNode*
     if (pageId != 0) {
         ctx->work->resolutionPending = 1;
         ctx->work->resolutionNode = node;
-        if (UiOpenSubDialogPage(ctx, pageId, PageWindow(page)) == kSubDialogCancelled) {
+        if (UiOpenSubDialogPage(ctx, pageId, PageWindow(page)) == kUiSubDialogCancelled) {
             UiRefreshPage(ctx, page, 1);
         }
     }
@@ -238,7 +236,7 @@ INT UiRunNodeTransacts(SettingContext* ctx, PageRecord* page, const ItemNode* no
     }
     ctx->work->resolutionPending = 1;
     ctx->work->resolutionNode = node;
-    if (UiOpenSubDialogPage(ctx, pageId, page->hwnd) == kSubDialogCancelled) {
+    if (UiOpenSubDialogPage(ctx, pageId, page->hwnd) == kUiSubDialogCancelled) {
         UiRefreshPage(ctx, page, 1);
     }
     return 1;

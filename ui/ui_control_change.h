@@ -6,6 +6,9 @@
 #include "platform/user/window.h"
 #include "settings/setting_context.h"
 
+// What UiOpenSubDialogPage answers when the person cancelled the dialog.
+inline constexpr INT kUiSubDialogCancelled = 2;
+
 struct AlertRecord;
 
 // Engine messages: the posted alert of a numeric edit (wParam control id,

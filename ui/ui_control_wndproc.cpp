@@ -31,6 +31,7 @@
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"
+#include "ui/ui_info_icon.h"
 #include "ui/ui_numeric_option.h"
 #include "ui/ui_preview.h"
 #include "ui/ui_tooltip.h"
@@ -49,9 +50,6 @@ constexpr SettingItem kItemTrayLockInfo = SettingItem::wdmLock001Info;
 constexpr SettingItem kItemTrayLock = SettingItem::zdmLock000InfoBitTray;
 constexpr std::uint32_t kControlNoArrowStep = 0x00200000;
 
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
 std::span<const PageRecord> ConstPages(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
@@ -65,21 +63,12 @@ LRESULT PassOn(const ControlRecord* control, HWND window, UINT message, WPARAM w
                            lParam);
 }
 
-HCURSOR CurrentCursor() {
-    HCURSOR current = SetCursor(nullptr);
-    SetCursor(current);
-    return current;
-}
-
 HCURSOR HotCursor(SettingContext* ctx) {
     return static_cast<HCURSOR>(ctx->work->pageCursors[0]);
 }
-HCURSOR PressedCursor(SettingContext* ctx) {
-    return static_cast<HCURSOR>(ctx->work->pageCursors[1]);
-}
 bool CursorIsHot(SettingContext* ctx) {
-    const HCURSOR c = CurrentCursor();
-    return c != nullptr && (c == HotCursor(ctx) || c == PressedCursor(ctx));
+    const HCURSOR c = UiCurrentCursor();
+    return c != nullptr && (c == HotCursor(ctx) || c == UiPressedCursor(ctx));
 }
 
 bool IsAutoRepeatButton(const ControlRecord* control) {
@@ -107,7 +96,7 @@ bool StringOf(const ControlRecord* control, StringRecord* out) {
 }
 
 ControlRecord* FindOnAnyPage(SettingContext* ctx, WORD controlId, PageRecord** found) {
-    for (PageRecord& page : Pages(ctx)) {
+    for (PageRecord& page : StgPagesOf(ctx)) {
         if (ControlRecord* c = StgFindControl(ConstPages(ctx), &page, controlId)) {
             if (found != nullptr) {
                 *found = &page;
@@ -120,10 +109,6 @@ ControlRecord* FindOnAnyPage(SettingContext* ctx, WORD controlId, PageRecord** f
 
 ControlRecord* FindOnPage(SettingContext* ctx, PageRecord* page, WORD controlId) {
     return page != nullptr ? StgFindControl(ConstPages(ctx), page, controlId) : nullptr;
-}
-
-bool Greyed(const ControlRecord* c) {
-    return UiIsControlGreyed(c->state);
 }
 
 // Whether a painted slider runs reversed (module event 58).
@@ -156,7 +141,7 @@ bool SliderArrowBlocked(SettingContext* ctx, ControlRecord* control, const RECT&
 const HotSpotRecord* TrayHit(SettingContext* ctx, PageRecord* page, WORD combo, POINT relative,
                              RECT* area) {
     ControlRecord* c = FindOnPage(ctx, page, combo);
-    if (c == nullptr || Greyed(c)) {
+    if (c == nullptr || UiIsControlGreyed(c->state)) {
         return nullptr;
     }
     const DWORD model = StgGetModelCode(ctx);
@@ -202,7 +187,7 @@ const ControlRecord* PictureCompanion(SettingContext* ctx, const ControlRecord* 
     if (const ControlRecord* c = FindOnAnyPage(ctx, control->buddyId, nullptr)) {
         return c;
     }
-    for (PageRecord& page : Pages(ctx)) {
+    for (PageRecord& page : StgPagesOf(ctx)) {
         for (SHORT i = 0; i < page.controlCount; ++i) {
             const ControlRecord& c = page.controls[i];
             if (c.symbol == control->buddyId && Shown(&c)) {
@@ -310,7 +295,7 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
 // The radio-style group of a picture: the next shown control after the
 // current one, wrapping.
 ControlRecord* GroupTarget(SettingContext* ctx, WORD symbol, PageRecord** targetPage) {
-    for (PageRecord& page : Pages(ctx)) {
+    for (PageRecord& page : StgPagesOf(ctx)) {
         SHORT current = -1;
         LONG_PTR option = 0;
         for (SHORT i = 0; i < page.controlCount; ++i) {
@@ -373,7 +358,7 @@ LRESULT TrayClick(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 LRESULT Click(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWND window,
               UINT message, WPARAM wParam, LPARAM lParam) {
     PostMessageW(window, kUiAutoRepeat, 0, 0);
-    if (CurrentCursor() != nullptr && CurrentCursor() == PressedCursor(ctx)) {
+    if (UiCurrentCursor() != nullptr && UiCurrentCursor() == UiPressedCursor(ctx)) {
         SetCursor(HotCursor(ctx));
     }
     if (control->kind == KindId(ControlKind::CheckList)) {
@@ -713,8 +698,9 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     auto* ctx = parent != nullptr
                     ? reinterpret_cast<SettingContext*>(GetWindowLongPtrW(parent, DWLP_USER))
                     : nullptr;
-    PageRecord* page =
-        ctx != nullptr && ctx->work != nullptr ? StgFindPageByWindow(Pages(ctx), parent) : nullptr;
+    PageRecord* page = ctx != nullptr && ctx->work != nullptr
+                           ? StgFindPageByWindow(StgPagesOf(ctx), parent)
+                           : nullptr;
     if (page == nullptr) {
         return PassOn(control, window, message, wParam, lParam);
     }
@@ -750,8 +736,9 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
              control->controlId == kWatermarkPicture)) {
             RECT r{};
             GetClientRect(window, &r);
-            HBRUSH brush = Greyed(control) ? GetSysColorBrush(COLOR_BTNFACE)
-                                           : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            HBRUSH brush = UiIsControlGreyed(control->state)
+                               ? GetSysColorBrush(COLOR_BTNFACE)
+                               : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
             FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
             return 1;
         }
@@ -793,16 +780,16 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         break;
     case WM_MOUSEMOVE:
-        if ((wParam & MK_LBUTTON) != 0 && CurrentCursor() != nullptr &&
-            CurrentCursor() == HotCursor(ctx)) {
-            SetCursor(PressedCursor(ctx));
+        if ((wParam & MK_LBUTTON) != 0 && UiCurrentCursor() != nullptr &&
+            UiCurrentCursor() == HotCursor(ctx)) {
+            SetCursor(UiPressedCursor(ctx));
         }
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (message == WM_LBUTTONDOWN && CurrentCursor() != nullptr &&
-            CurrentCursor() == HotCursor(ctx)) {
-            SetCursor(PressedCursor(ctx));
+        if (message == WM_LBUTTONDOWN && UiCurrentCursor() != nullptr &&
+            UiCurrentCursor() == HotCursor(ctx)) {
+            SetCursor(UiPressedCursor(ctx));
         }
         if (IsAutoRepeatButton(control)) {
             PostMessageW(window, kUiAutoRepeat, message, 0);

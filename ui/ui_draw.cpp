@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr INT kCaptionChars = 257; // at most 256 characters and the end
+constexpr INT kDrawCaptionChars = 257; // at most 256 characters and the end
 
 void Line3(HDC dc, COLORREF colour, POINT a, POINT b, POINT c) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
@@ -101,12 +101,12 @@ INT UiPaintOwnerButton(SettingContext* ctx, PageRecord* page, ControlRecord* con
     }
     INT width = 0;
     if (button != nullptr) {
-        WCHAR caption[kCaptionChars] = {};
+        WCHAR caption[kDrawCaptionChars] = {};
         const WORD id = ctx != nullptr && ctx->work != nullptr ? ctx->work->buttonLabelId : 0;
         if (id == 0) {
             lstrcpyW(caption, u"...");
         } else if (id != 0xFFFF) {
-            UiLoadString(ctx, id, caption, kCaptionChars, TRUE);
+            UiLoadString(ctx, id, caption, kDrawCaptionChars, TRUE);
         }
         auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0));
         HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;

@@ -38,7 +38,7 @@ constexpr WORD kColorProfileFilter = 918;
 constexpr WORD kAnyFilter = 920;
 
 // The kinds in the order their flags are tested; 0x4000 comes first.
-constexpr FileDialogKind kKinds[] = {
+constexpr FileDialogKind kFileDialogKinds[] = {
     {kFileKindColorProfile, 4003, FALSE, kColorProfilePattern, kColorProfileTitle,
      kColorProfileFilter, u"RefFile2Path", kColorProfileControl, 0},
     {kFileKindOpen, 4001, FALSE, u"*.zst", 5002, 376, u"OpenFilePath", 0, 0},
@@ -188,7 +188,7 @@ const FileDialogKind* UiGetFileDialogKind(const PageRecord* page) {
     if (page == nullptr) {
         return nullptr;
     }
-    for (const FileDialogKind& kind : kKinds) {
+    for (const FileDialogKind& kind : kFileDialogKinds) {
         if ((page->flags & kind.flag) != 0) {
             return &kind;
         }

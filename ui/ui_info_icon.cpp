@@ -24,12 +24,6 @@ constexpr INT kTooltipMargin = 2;
 HWND gFocusedIcon = nullptr;
 HCURSOR gSavedCursor = nullptr;
 
-HCURSOR CurrentCursor() {
-    HCURSOR current = SetCursor(nullptr);
-    SetCursor(current);
-    return current;
-}
-
 SettingContext* ContextOf(HWND icon) {
     HWND dialog = GetParent(icon);
     return dialog != nullptr
@@ -44,10 +38,6 @@ ControlRecord* ControlOf(HWND icon) {
 HCURSOR HotspotCursor(SettingContext* ctx) {
     return ctx->work != nullptr ? static_cast<HCURSOR>(ctx->work->pageCursors[0]) : nullptr;
 }
-HCURSOR PressedCursor(SettingContext* ctx) {
-    return ctx->work != nullptr ? static_cast<HCURSOR>(ctx->work->pageCursors[1]) : nullptr;
-}
-
 LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto kept = reinterpret_cast<WNDPROC>(GetPropW(window, u"UiKeptProc"));
     if (message == WM_NCDESTROY) {
@@ -88,7 +78,7 @@ void Paint(SettingContext* ctx, HWND window, ControlRecord* control, PageRecord*
 // A click or the space key: the lock message or the reason, in an
 // information box captioned with the printer name.
 void Explain(SettingContext* ctx, HWND window) {
-    if (CurrentCursor() == PressedCursor(ctx) && PressedCursor(ctx) != nullptr)
+    if (UiCurrentCursor() == UiPressedCursor(ctx) && UiPressedCursor(ctx) != nullptr)
         SetCursor(HotspotCursor(ctx));
     ControlRecord* control = ControlOf(window);
     if (control == nullptr || ctx->work == nullptr)
@@ -134,7 +124,7 @@ LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom)
             break;
         HCURSOR hotspot = HotspotCursor(ctx);
-        if (CurrentCursor() != hotspot) {
+        if (UiCurrentCursor() != hotspot) {
             gSavedCursor = SetCursor(hotspot);
             SetCapture(window);
         }
@@ -152,9 +142,9 @@ LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     }
     case WM_LBUTTONDOWN:
-        if (ctx != nullptr && CurrentCursor() == HotspotCursor(ctx) &&
+        if (ctx != nullptr && UiCurrentCursor() == HotspotCursor(ctx) &&
             HotspotCursor(ctx) != nullptr)
-            SetCursor(PressedCursor(ctx));
+            SetCursor(UiPressedCursor(ctx));
         break;
     case WM_LBUTTONUP:
         if (ctx != nullptr)
@@ -207,4 +197,14 @@ void UiPaintTooltip(SettingContext* ctx) {
         ReleaseDC(tip, dc);
     }
     ValidateRect(tip, nullptr);
+}
+
+HCURSOR UiCurrentCursor() {
+    HCURSOR current = SetCursor(nullptr);
+    SetCursor(current);
+    return current;
+}
+
+HCURSOR UiPressedCursor(SettingContext* ctx) {
+    return ctx->work != nullptr ? static_cast<HCURSOR>(ctx->work->pageCursors[1]) : nullptr;
 }

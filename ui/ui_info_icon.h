@@ -10,3 +10,8 @@
 LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Paints the tooltip pop-up when there is one.
 void UiPaintTooltip(SettingContext* ctx);
+
+// The cursor shown now (set back as it was).
+HCURSOR UiCurrentCursor();
+// The page's cursor of a pressed control, null before the page has one.
+HCURSOR UiPressedCursor(SettingContext* ctx);

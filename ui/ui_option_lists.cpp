@@ -101,10 +101,6 @@ LRESULT Send(const ControlRecord* control, UINT message, WPARAM wParam, LPARAM l
     return control->hwnd != nullptr ? SendMessageW(control->hwnd, message, wParam, lParam) : 0;
 }
 
-bool Greyed(const ControlRecord* control) {
-    return UiIsControlGreyed(control->state);
-}
-
 // 1 when an option whose hidden condition holds is drawn greyed and refused.
 bool ShowsGreyedOptions(const ControlRecord* control) {
     const KindListData* data = UiGetListData(control);
@@ -211,7 +207,7 @@ struct EntryColours {
 };
 
 EntryColours ColoursOf(const ControlRecord* control, const DRAWITEMSTRUCT* item) {
-    if (Greyed(control)) {
+    if (UiIsControlGreyed(control->state)) {
         return {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_GRAYTEXT)};
     }
     if ((item->itemState & ODS_SELECTED) != 0) {
@@ -286,7 +282,7 @@ LONG PictureWidth(SettingContext* ctx, DWORD id) {
 void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                       const DRAWITEMSTRUCT* item) {
     const RECT& r = item->rcItem;
-    const bool greyed = Greyed(control);
+    const bool greyed = UiIsControlGreyed(control->state);
     const bool chosen = !greyed && (item->itemState & ODS_SELECTED) != 0;
     const COLORREF back = GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW);
     UiFillSolidRect(item->hDC, &r, back);
@@ -401,8 +397,9 @@ LRESULT CtlColour(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     if (reinterpret_cast<HWND>(lParam) != control->hwnd) {
         return 0;
     }
-    HGDIOBJ brush = Greyed(control) ? static_cast<HGDIOBJ>(GetSysColorBrush(COLOR_BTNFACE))
-                                    : GetStockObject(WHITE_BRUSH);
+    HGDIOBJ brush = UiIsControlGreyed(control->state)
+                        ? static_cast<HGDIOBJ>(GetSysColorBrush(COLOR_BTNFACE))
+                        : GetStockObject(WHITE_BRUSH);
     (void)ctx;
     if (page != nullptr && page->hwnd != nullptr) {
         SetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(brush));
@@ -561,8 +558,8 @@ LRESULT UiIconComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (EntryToDraw(item) != nullptr) {
         WCHAR* text = ctx->work->workText;
         EntryColours colours = ColoursOf(control, item);
-        if (!Greyed(control) && (item->itemState & ODS_SELECTED) != 0 && page != nullptr &&
-            Send(control, CB_GETDROPPEDSTATE, 0, 0) != 0) {
+        if (!UiIsControlGreyed(control->state) && (item->itemState & ODS_SELECTED) != 0 &&
+            page != nullptr && Send(control, CB_GETDROPPEDSTATE, 0, 0) != 0) {
             RECT window{};
             GetWindowRect(control->hwnd, &window);
             POINT at{window.right, item->rcItem.top + window.bottom};
@@ -639,7 +636,7 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if ((message == WM_CHAR && wParam == VK_SPACE) || message == WM_LBUTTONUP) {
         const LRESULT sel = Send(control, LB_GETCURSEL, 0, 0);
         // An entry beyond the end of the item list toggles nothing.
-        if (sel >= 0 && sel < count && list.ids != nullptr && !Greyed(control)) {
+        if (sel >= 0 && sel < count && list.ids != nullptr && !UiIsControlGreyed(control->state)) {
             const DWORD item = list.ids[sel];
             StgSetItemOptionOfId(ctx, item, StgGetItemOptionOfId(ctx, item) == 0 ? 1 : 0);
             if (control->hwnd != nullptr) {
@@ -666,7 +663,7 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         const auto data = static_cast<LONG_PTR>(item->itemData);
         const bool on = list.ids != nullptr && static_cast<LRESULT>(item->itemID) < count &&
                         StgGetItemOptionOfId(ctx, list.ids[item->itemID]) != 0;
-        const bool dim = Greyed(control) || OptionHidden(ctx, control, data);
+        const bool dim = UiIsControlGreyed(control->state) || OptionHidden(ctx, control, data);
         const COLORREF back = GetSysColor(dim ? COLOR_BTNFACE : COLOR_WINDOW);
         UiFillSolidRect(item->hDC, &item->rcItem, back);
         const COLORREF oldBack = SetBkColor(item->hDC, back);
@@ -751,7 +748,7 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
             const DWORD keptBack = UiPictureWork(ctx)->imageBackColour;
             COLORREF back = RGB(255, 255, 255);
             COLORREF textColour = RGB(0, 0, 0);
-            if (Greyed(control)) {
+            if (UiIsControlGreyed(control->state)) {
                 back = GetSysColor(COLOR_BTNFACE);
                 textColour = GetSysColor(COLOR_GRAYTEXT);
             } else if ((item->itemState & ODS_SELECTED) != 0) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr INT kCaptionChars = 1025;
+constexpr INT kPageCaptionChars = 1025;
 
 constexpr UiControlRef kTrayCombos[] = {{1001, 2007}, {1002, 2007}, {0, 0}};
 constexpr UiControlRef kPaperSizeCombos[] = {
@@ -46,11 +46,11 @@ ControlRecord* OpenControl(SettingContext* ctx, const UiControlRef& ref, PageRec
 }
 
 void SetCaption(SettingContext* ctx, PageRecord* page, WORD controlId, DWORD stringId) {
-    auto* text = static_cast<WCHAR*>(std::calloc(kCaptionChars, sizeof(WCHAR)));
+    auto* text = static_cast<WCHAR*>(std::calloc(kPageCaptionChars, sizeof(WCHAR)));
     if (text == nullptr) {
         return;
     }
-    UiLoadString(ctx, stringId, text, kCaptionChars, TRUE);
+    UiLoadString(ctx, stringId, text, kPageCaptionChars, TRUE);
     SetWindowTextW(GetDlgItem(page->hwnd, controlId), text);
     std::free(text);
 }

@@ -99,10 +99,8 @@ constexpr DWORD kEventDefaultLocked = kFmEventDefaultLocked;
 constexpr DWORD kEventDefaultNotLocked = kFmEventDefaultNotLocked;
 constexpr WORD kActionDocumentApply = kFmActionLockUpdatePrnMethod;
 constexpr WORD kActionCustomSizes = 1;
-constexpr INT kSubDialogCancelled = 2;
 constexpr UINT kFilePageFlags = 0x0100 | 0x0200 | 0x0400 | 0x0800 | 0x1000 | 0x2000 | 0x8000;
 
-using PageControlEvent = FmPageControlArgs;
 using ClosingCommandEvent = FmClosingButtonArgs;
 
 std::span<PageRecord> PagesOf(SettingContext* ctx) {
@@ -180,7 +178,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         }
     }
     if (command == kUiSaveNewPreset) {
-        if (UiOpenSubDialogPage(ctx, kPageSavePreset, window) == kSubDialogCancelled) {
+        if (UiOpenSubDialogPage(ctx, kPageSavePreset, window) == kUiSubDialogCancelled) {
             return 0;
         }
     }
@@ -966,7 +964,7 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             ClientToScreen(window, &p);
             ControlRecord* control = UiFindControlAtPoint(page, p.x, p.y);
             if (control != nullptr && (control->flags & kControlNoPopupHelp) != 0) {
-                PageControlEvent event{page, control};
+                FmPageControlArgs event{page, control};
                 FmRaiseModuleEvent(ctx, kEventHiddenFunctions, &event);
             }
         }

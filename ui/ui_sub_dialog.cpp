@@ -36,10 +36,6 @@ namespace {
 constexpr WORD kSavePage = PageId(UiPage::ZPD_FILESAVE);
 constexpr WORD kSubSheetCaption = 5001;
 
-std::span<PageRecord> Pages(SettingContext* ctx) {
-    return {ctx->pages.first, ctx->pages.count};
-}
-
 constexpr WORD kMessageScenarioListIsChosen = 10094;
 constexpr WORD kMessageScenarioListOfAnother = 10095;
 constexpr WORD kMessageScenarioNotAList = 10096;
@@ -142,7 +138,7 @@ INT RunSheet(SettingContext* ctx, WORD mode, PageRecord* page, HWND owner, HMODU
     const WORD selection = subSheet ? kPageSubSheet : mode;
     std::vector<PROPSHEETPAGEW> sheetPages;
     UINT start = 0;
-    for (PageRecord& candidate : Pages(ctx)) {
+    for (PageRecord& candidate : StgPagesOf(ctx)) {
         if ((candidate.flags & selection) == 0) {
             continue;
         }
@@ -220,7 +216,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
     FmPushSettingsHistory(ctx);
     const DWORD mine = work->historyDepth;
     const bool pushed = mine > below;
-    PageRecord* page = StgFindPage(Pages(ctx), pageId);
+    PageRecord* page = StgFindPage(StgPagesOf(ctx), pageId);
     if (page == nullptr) {
         if (pushed) {
             FmPopSettingsHistory(ctx, 1);
@@ -237,7 +233,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
     } else {
         result = RunModal(ctx, page, owner, language);
     }
-    PageRecord* current = StgFindPage(Pages(ctx), ctx->pageId);
+    PageRecord* current = StgFindPage(StgPagesOf(ctx), ctx->pageId);
     ctx->pageId = kept;
     // Levels the dialog pushed and left (a page's first binding) are let go,
     // so that the pop below is this dialog's own level.
@@ -263,7 +259,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
         FmRaiseModuleEvent(ctx, kFmEventSubDialogAccepted, &event);
     }
     if (owner != nullptr) {
-        PageRecord* parent = StgFindPage(Pages(ctx), kept);
+        PageRecord* parent = StgFindPage(StgPagesOf(ctx), kept);
         if (parent != nullptr && parent->hwnd != nullptr) {
             if (StgPageNotifiesParent(pageId)) {
                 SendMessageW(GetParent(parent->hwnd), PSM_CHANGED,
