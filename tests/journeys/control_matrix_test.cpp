@@ -1124,6 +1124,9 @@ class Matrix {
         const auto inDialog = dialogControls_.find(c.opener);
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
         std::set<int> given = c.liftedSettings;
+        std::map<int, long> givenValues; // (what the steps so far give, by setting)
+        // (a need whose control stands greyed until another need is given
+        // waits for it: false, and tried again after the others)
         auto give = [&](const Need& need, bool required) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
@@ -1137,26 +1140,33 @@ class Matrix {
                 return true;
             std::string step;
             if (inDialog != dialogControls_.end() &&
-                !(step = StepTo(inDialog->second, *s, value)).empty()) {
+                !(step = StepLiftedTo(inDialog->second, *s, value, givenValues)).empty()) {
                 enabled.enable += step;
             } else {
                 for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
-                    step = StepTo(pageControls_[page], *s, value);
+                    step = StepLiftedTo(pageControls_[page], *s, value, givenValues);
                     if (!step.empty())
                         enabled.before += "select 0x3020 " + std::to_string(page) + "\n" + step;
                 }
                 if (step.empty())
-                    return !required;
+                    return false;
             }
             given.insert(s->id);
+            givenValues[s->id] = value;
             *how += (how->empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
             return true;
         };
-        for (const Need& need : needs)
-            if (!give(need, true))
-                return false;
-        for (const Need& need : wished)
-            give(need, false);
+        auto giveAll = [&](std::vector<Need> pending, bool required) {
+            for (bool progress = true; progress && !pending.empty();) {
+                const std::size_t before = pending.size();
+                std::erase_if(pending, [&](const Need& need) { return give(need, required); });
+                progress = pending.size() < before;
+            }
+            return pending.empty() || !required;
+        };
+        if (!giveAll(needs, true))
+            return false;
+        giveAll(wished, false);
         return enabled.before != c.before || enabled.enable != c.enable;
     }
 
@@ -1406,9 +1416,10 @@ class Matrix {
                 // (what else the condition asks met already, or by this choice)
                 const bool met =
                     OthersMetWith(t, ch.symbol, [this](const Need& n) { return Holds(n); });
-                const std::string step = ch.current || !ch.allowed || lines.empty() || !met
-                                             ? ""
-                                             : StepTo(controls, *guarded, ch.value);
+                const std::string step =
+                    ch.current || !ch.allowed || lines.empty() || !met
+                        ? ""
+                        : StepLiftedTo(controls, *guarded, ch.value, {{own->id, chosen}});
                 if (step.empty())
                     continue;
                 enabled = c;
@@ -2676,6 +2687,40 @@ class Matrix {
                 return "select " + std::to_string(c.id) + " " +
                        std::to_string(EntryOf(s.id, value)) + "\n" + (opens ? kFillDialog : "");
             }
+        }
+        return "";
+    }
+
+    // The step that gives a setting a value as StepTo does, or through a
+    // control in sight that rules grey on a fresh sheet when the values
+    // given before it (by setting; the others as the sheet holds them)
+    // lift those rules, as the switch clicked first lifts the list it greys.
+    std::string StepLiftedTo(const std::vector<Control>& controls, const Setting& s, long value,
+                             const std::map<int, long>& given) {
+        if (std::string step = StepTo(controls, s, value); !step.empty())
+            return step;
+        for (const Control& c : controls) {
+            if (c.item != s.id || c.hidden || !c.disabled)
+                continue;
+            std::vector<Need> needs;
+            const std::vector<std::string> judges = RulesOverControl(rules_, c.symbol, s.node, "");
+            if (judges.empty() || !LiftingNeeds(rules_, judges, needs))
+                continue;
+            const bool lifted = std::all_of(needs.begin(), needs.end(), [&](const Need& n) {
+                const Setting* other = SettingOfNode(n.node);
+                const bool negated = n.value.rfind(kOther, 0) == 0;
+                long wanted = 0;
+                if (other == nullptr ||
+                    !ValueOf(*other, negated ? n.value.substr(1) : n.value, wanted))
+                    return false;
+                const auto at = given.find(other->id);
+                const long held = at != given.end() ? at->second : other->value;
+                return negated ? held != wanted : held == wanted;
+            });
+            Control live = c;
+            live.disabled = false;
+            if (std::string step = lifted ? StepTo({live}, s, value) : ""; !step.empty())
+                return step;
         }
         return "";
     }
