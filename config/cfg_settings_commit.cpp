@@ -116,8 +116,13 @@ BOOL CommitDeviceSheet(SettingContext* ctx) {
         StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, 0);
     }
     CfgCloseJobControl(ctx);
+    // The preset list's refresh follows the device items only when they
+    // were kept: a commit that fails keeps neither.
+    if (!CfgCommitDeviceItems(ctx)) {
+        return FALSE;
+    }
     InstRefreshBatchPresets(ctx, 1);
-    return CfgCommitDeviceItems(ctx);
+    return TRUE;
 }
 
 // The document sheets' part: the job values the user typed go to the

@@ -165,7 +165,7 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         CfgFetchJobControlValues(ctx, kFetchDeviceSheet);
         if (Env(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 0 &&
             Env(ctx, ItemId(SettingItem::ZPD_zdmBiDirect)) == 0) {
-            InstRefreshBatchPresets(ctx, 2);
+            ctx->work->sheet.presetRefreshHeld = InstAnnounceBatchPresetRefresh(ctx);
         }
     } else if (sheet && Env(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) == 1 &&
                Env(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 0) {

@@ -338,6 +338,10 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingContext* ctx) {
             ReportOk(info, ctx);
         }
     } else {
+        // The refresh the opening announced, kept on its own.
+        if (ctx->work->sheet.presetRefreshHeld != 0) {
+            InstRefreshBatchPresets(ctx, 1);
+        }
         info->Result = CPSUI_CANCEL;
     }
     CloseSheetContext(info, ctx);
