@@ -731,9 +731,9 @@ std::string ScriptActionsHelp(bool pageActions) {
                      "IDABORT, IDRETRY or IDIGNORE) of the active window, a path \"ID/ID\" "
                      "down through child windows, or \"self\"; an ID is a control id.  One "
                      "action a line; '#' starts a comment; a word in double quotes may hold "
-                     "blanks.  select, type and paste aimed at a greyed or hidden control "
-                     "fail with the reason and change nothing, as a person can neither pick "
-                     "in nor type into one.",
+                     "blanks.  focus, select, type and paste aimed at a greyed or hidden "
+                     "control fail with the reason and change nothing, as a person can "
+                     "neither reach, pick in nor type into one.",
                      0, 0) +
             "\n";
     if (!pageActions)

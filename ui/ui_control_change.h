@@ -15,6 +15,9 @@ struct AlertRecord;
 // lParam the alert entry) and the hook message after a refused change.
 constexpr UINT kUiShowPostedAlert = WM_APP + 1;
 constexpr UINT kUiChangeRefused = WM_APP + 7;
+// The posted notice of a control that has just lost the focus (wParam
+// control id, lParam the notice string), shown once the focus has moved.
+constexpr UINT kUiShowPostedNotice = WM_APP + 10;
 
 // 1 when the change was refused and rolled back, else 0.  With set = 1 the
 // value (an option) is first written into the control's item.

@@ -45,6 +45,8 @@ BOOL UiFilterTextKey(SettingContext* ctx, ControlRecord* control, WCHAR characte
 // digits only, or letters and digits only.
 constexpr WORD kUiNoticeDigitsOnly = 10084;
 constexpr WORD kUiNoticeLettersDigitsOnly = 10085;
+// The notice of a number left outside its range: it took the nearest limit.
+constexpr WORD kUiNoticeOutOfRange = 10091;
 // The notice string of a character the control's description does not
 // allow (its string kind: Numeric, ASCII); 0 when the kind allows it.
 // Control characters (backspace, the editing keys) are always allowed.

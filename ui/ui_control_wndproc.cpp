@@ -27,6 +27,7 @@
 #include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_control_change.h"
 #include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_draw.h"
@@ -510,6 +511,8 @@ LRESULT NumericStep(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     ControlValueEvent event{control, v};
     FmRaiseModuleEvent(ctx, kModuleEventNumericStep, &event);
     StgWriteOption(ctx, control->item, v);
+    // The rules judge a stepped number as they judge a typed one.
+    UiApplyControlChange(ctx, page, control, v, 0);
     PostMessageW(window, WM_PAINT, 0, 0);
     UiPostPagePaint(page);
     return 0;
@@ -769,6 +772,10 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             UiSendControlMessage(ctx, page, control, message, wParam, lParam);
         } else if (kind == KindId(ControlKind::NumericEdit) &&
                    UiFilterNumericKey(ctx, static_cast<WCHAR>(wParam)) == FALSE) {
+            // Dropped, and the person is told what the box takes.
+            MessageBeep(MB_OK);
+            if (page != nullptr && static_cast<WCHAR>(wParam) >= u' ')
+                UiShowNoticeTooltip(ctx, control, page->hwnd, kUiNoticeDigitsOnly);
             return 0;
         } else if (kind == KindId(ControlKind::TextEdit) && control->item != nullptr &&
                    StringOf(control, &text) &&

@@ -9,6 +9,7 @@
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_control_kind_handlers.h"
+#include "ui/ui_control_kinds.h"
 #include "ui/ui_numeric_option.h"
 #include "uicommon/ui_strings.h"
 
@@ -351,6 +352,7 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         UiApplyControlChange(ctx, page, control, StgReadOption(ctx, control->item), 0);
     const bool freeSize =
         page != nullptr && (page->pageId == kFreeSizePage || page->pageId == kFreeSizePage2);
+    bool clamped = false;
     if (freeSize && length && hasOption && control->item != nullptr) {
         LONG lo = 0;
         LONG hi = 0;
@@ -362,20 +364,27 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                 StgWriteOption(ctx, control->item, v);
             }
         }
-    } else if (length && hasOption && control->item != nullptr) {
-        // A length the rules left outside its setting's range would be
-        // thrown back to the default by the next merge: it takes the limit
-        // it passed, in stored units, as an emptied edit does.
+    } else if (hasOption && control->item != nullptr) {
+        // A number the rules left outside its setting's range would be
+        // stored out of range, or thrown back to the default by the next
+        // merge: it takes the limit it passed, in stored units, as an
+        // emptied length edit does; the edit shows it at once, and the
+        // person is told once the focus has moved.
         const LONG_PTR v = StgReadOption(ctx, control->item);
         if (v < option.minimum || v > option.maximum) {
             const LONG_PTR limit = v < option.minimum ? option.minimum : option.maximum;
             Raise(ctx, kEventNumericForced, control, static_cast<INT>(limit));
             StgWriteOption(ctx, control->item, limit);
+            clamped = true;
         }
     }
     if (control->item != nullptr) {
         control->item->flags = (control->item->flags & ~kItemChangeMark) | 1;
         InvalidateRect(control->hwnd, nullptr, FALSE);
+    }
+    if (clamped && page != nullptr && page->hwnd != nullptr) {
+        UiRefreshControl(ctx, page, control);
+        PostMessageW(page->hwnd, kUiShowPostedNotice, control->controlId, kUiNoticeOutOfRange);
     }
     // What was typed is taken: the next visit starts untouched.
     if (control->hwnd != nullptr)

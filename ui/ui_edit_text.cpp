@@ -9,6 +9,7 @@
 #include "ui/ui_control_kind_handlers.h"
 #include "ui/ui_numeric_option.h"
 #include "uicommon/ui_control_binding.h"
+#include "uicommon/ui_kind_data.h"
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace {
 constexpr INT kCappedLimit = 260;
 constexpr std::uint32_t kControlCapLimit = 0x00400000;
 constexpr std::uint32_t kControlKeepBlanks = 0x00800000;
-constexpr std::uint16_t kKindDataList = 4;
 constexpr WORD kPasswordModifier = 0x100;
 
 bool IsMultiLine(HWND window) {

@@ -972,6 +972,12 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     }
+    case kUiShowPostedNotice: {
+        ControlRecord* control = FindControl(ctx, page, static_cast<WORD>(wParam));
+        if (control != nullptr)
+            UiShowNoticeTooltip(ctx, control, window, static_cast<WORD>(lParam));
+        return 0;
+    }
     case kUiLayoutPage:
         UiLayoutPage(ctx, window);
         return 0;

@@ -4,6 +4,7 @@
 
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_change.h"
@@ -180,7 +181,12 @@ LRESULT UiSpinMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     StgWriteOption(ctx, control->item, value);
     if (control->buddyId != 0 && page != nullptr) {
         std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        const ControlRecord* buddy = StgFindControl(pages, page, control->buddyId);
+        ControlRecord* buddy = StgFindControl(pages, page, control->buddyId);
+        // A step of the arrows is a number entered in the edit they serve:
+        // the edit's rules judge it as they judge a typed one.
+        if (buddy != nullptr && buddy->item == control->item &&
+            buddy->kind == KindId(ControlKind::NumericEdit))
+            UiApplyControlChange(ctx, page, buddy, value, 0);
         if (buddy != nullptr && buddy->hwnd != nullptr)
             PostMessageW(buddy->hwnd, WM_PAINT, 0, 0);
     }

@@ -411,19 +411,23 @@ void Play(const WindowScriptStep& step) {
         PostMessageW(hit, WM_MOUSEMOVE, 0, MAKELPARAM(screen.x, screen.y));
         return;
     }
-    if (v == "focus")
-        return FocusAsTab(w);
     if (v == "f1") {
         if (GetFocus() != w)
             FocusAsTab(w);
         return Keys(w, VK_F1);
     }
-    // A person can neither pick in nor type into a greyed or hidden control.
-    if ((v == "select" || v == "type" || v == "paste") && !Reachable(w))
+    // A person can neither reach, pick in nor type into a greyed or hidden
+    // control: it takes no focus, so no key reaches it either.
+    if ((v == "focus" || v == "select" || v == "type" || v == "paste") && !Reachable(w))
         return Fail(step,
                     "control " + a[0] + " is " +
                         ((GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) == 0 ? "hidden" : "greyed") +
-                        ": nothing can be " + (v == "select" ? "picked in it" : "typed into it"));
+                        ": " +
+                        (v == "focus"    ? std::string("it takes no focus")
+                         : v == "select" ? std::string("nothing can be picked in it")
+                                         : std::string("nothing can be typed into it")));
+    if (v == "focus")
+        return FocusAsTab(w);
     if (v == "select") {
         ScriptNumber(a[1], n);
         return Select(step, w, n);

@@ -501,6 +501,103 @@ TEST(WindowControls, StaticsAndScrollBarsKeepTheirState) {
     DestroyWindow(dialog);
 }
 
+// A greyed control of every kind a page shows takes neither the focus nor
+// a key: a script's focus is refused with the reason, the keys that follow
+// change nothing and reach the owner as nothing; a control greyed while it
+// holds the focus gives it up.
+TEST(WindowControls, AGreyedControlTakesNoFocusAndNoKey) {
+    static std::vector<std::string> seen;
+    TemplateBuilder t(WS_POPUP | WS_VISIBLE, u"Greyed", 300, 200);
+    t.Item(kButton, 10, BS_AUTOCHECKBOX | WS_TABSTOP, u"Duplex", 5, 5)
+        .Item(kButton, 11, BS_AUTORADIOBUTTON | WS_GROUP, u"Portrait", 5, 20)
+        .Item(kButton, 12, BS_AUTORADIOBUTTON, u"Landscape", 5, 35)
+        .Item(kEdit, 30, ES_AUTOHSCROLL, u"150", 70, 5, 60, 12)
+        .Item(kListBox, 40, LBS_NOTIFY | LBS_HASSTRINGS, u"", 70, 50, 60, 40)
+        .Item(kComboBox, 41, CBS_DROPDOWNLIST, u"", 70, 95, 60, 14)
+        .Item(kScrollBar, 50, SBS_VERT, u"", 140, 5, 10, 14);
+    HWND dialog = CreateDialogIndirectParamW(
+        nullptr, t.Get(), nullptr,
+        [](HWND, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
+            const WORD code = HIWORD(wp);
+            if (m == WM_COMMAND && code != EN_SETFOCUS && code != EN_KILLFOCUS &&
+                code != LBN_SETFOCUS && code != LBN_KILLFOCUS && code != CBN_SETFOCUS &&
+                code != CBN_KILLFOCUS)
+                seen.push_back("command " + std::to_string(LOWORD(wp)) + " " +
+                               std::to_string(code));
+            if (m == WM_VSCROLL)
+                seen.push_back("vscroll " + std::to_string(LOWORD(wp)));
+            return m == WM_INITDIALOG;
+        },
+        0);
+    ASSERT_NE(dialog, nullptr);
+    for (const char16_t* text : {u"One", u"Two", u"Three"}) {
+        SendDlgItemMessageW(dialog, 40, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageW(dialog, 41, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    SendDlgItemMessageW(dialog, 40, LB_SETCURSEL, 1, 0);
+    SendDlgItemMessageW(dialog, 41, CB_SETCURSEL, 1, 0);
+    CheckDlgButton(dialog, 11, BST_CHECKED);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_POS, 0, 100, 0, 50, 0};
+    SendDlgItemMessageW(dialog, 50, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
+
+    // What a person could change in each control.
+    auto state = [&] {
+        WCHAR text[32] = {};
+        GetWindowTextW(GetDlgItem(dialog, 30), text, 32);
+        std::string edit;
+        for (INT i = 0; text[i] != 0; ++i)
+            edit += static_cast<char>(text[i]); // digits only
+        return std::to_string(IsDlgButtonChecked(dialog, 11)) +
+               std::to_string(IsDlgButtonChecked(dialog, 12)) +
+               std::to_string(IsDlgButtonChecked(dialog, 10)) + " " +
+               std::to_string(SendDlgItemMessageW(dialog, 40, LB_GETCURSEL, 0, 0)) + " " +
+               std::to_string(SendDlgItemMessageW(dialog, 41, CB_GETCURSEL, 0, 0)) + " " +
+               std::to_string(SendDlgItemMessageW(dialog, 50, SBM_GETPOS, 0, 0)) + " " + edit;
+    };
+    const std::string keys = "key DOWN\nkey UP\nkey UP\nkey SPACE\nkey END\nkey BACK\n";
+    const struct {
+        const char* kind;
+        int id;
+    } cases[] = {{"check box", 10}, {"radio button", 12}, {"edit", 30},
+                 {"list", 40},      {"combo box", 41},    {"spin", 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HWND w = GetDlgItem(dialog, c.id);
+        SetFocus(nullptr);
+        EnableWindow(w, FALSE);
+        const std::string before = state();
+        seen.clear();
+
+        SetFocus(w);
+        EXPECT_EQ(GetFocus(), nullptr) << "a greyed control takes the focus";
+
+        WindowScript script;
+        std::string why;
+        ASSERT_TRUE(ParseWindowScript("focus " + std::to_string(c.id) + "\n" + keys, script, &why))
+            << why;
+        StartWindowScript(script);
+        EXPECT_FALSE(PumpWindowScript()) << "a script reaches a greyed control";
+        const auto failures = WindowScriptFailures();
+        StopWindowScript();
+        ASSERT_EQ(failures.size(), 1u) << ::testing::PrintToString(failures);
+        EXPECT_NE(failures[0].find("greyed: it takes no focus"), std::string::npos) << failures[0];
+        EXPECT_NE(GetFocus(), w);
+
+        // Focused while it was live, then greyed: the keys reach nobody.
+        EnableWindow(w, TRUE);
+        SetFocus(w);
+        ASSERT_EQ(GetFocus(), w);
+        EnableWindow(w, FALSE);
+        EXPECT_EQ(GetFocus(), nullptr) << "a greyed control keeps the focus";
+        Play(keys);
+
+        EXPECT_EQ(state(), before) << "keys changed a greyed control";
+        EXPECT_EQ(seen, std::vector<std::string>{}) << "the owner heard of a greyed control";
+        EnableWindow(w, TRUE);
+    }
+    DestroyWindow(dialog);
+}
+
 } // namespace
 } // namespace zelp::window_test
 

@@ -1,0 +1,122 @@
+// The Basic page's scaling as a person plays it: every way of entering a
+// zoom (typing it, the edit's arrow keys, the spin's arrows) turns Scale on,
+// so that the zoom entered is the zoom printed; "Centre on page" and the
+// scaling list are greyed while Scale is off, and a greyed control takes
+// no focus, so no key reaches it.  Both samples, on an English and a
+// Japanese machine.
+#include "build_paths.h"
+#include "platform/kernel/machine.h"
+#include "platform/user/propsheet_host.h"
+#include "tests/host/host_run.h"
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace scale_journey_test {
+
+namespace {
+
+using zelp::test::HostResult;
+using zelp::test::RunHost;
+using zelp::test::WriteHostFile;
+
+struct Sample {
+    const char* printer;
+    const char* folder;
+};
+const Sample kSamples[] = {{"Scale mono", "/data/sample"}, {"Scale colour", "/data/sample-color"}};
+
+struct Language {
+    const char* name;
+    std::uint32_t codePage;
+    std::uint16_t id;
+};
+const Language kLanguages[] = {{"English", 1252, 0x0409}, {"Japanese", 932, 0x0411}};
+
+// The Basic page's controls: the zoom edit and its spin, the Scale box,
+// the scaling list, "Centre on page" and the copies edit (somewhere else
+// for the focus to go).
+constexpr const char* kZoom = "2049";
+constexpr const char* kSpin = "2050";
+constexpr const char* kScale = "2069";
+constexpr const char* kList = "2070";
+constexpr const char* kCentre = "2075";
+constexpr const char* kCopies = "2059";
+
+struct Case {
+    const char* what;
+    std::string steps;    // played on a fresh page, Scale off
+    std::string expected; // a line the page's trace holds
+    std::string failure;  // a step that fails with this reason ("" none)
+};
+
+std::string S(const char* a, const char* b, const char* c) {
+    return std::string(a) + b + c;
+}
+
+TEST(ScaleJourney, AZoomEnteredAnyWayTurnsScaleOnAndScaleOffGreysWhatItGoverns) {
+    const std::vector<Case> cases = {
+        {"a zoom typed", S("type ", kZoom, " \"150\"\n") + S("focus ", kCopies, "\n"),
+         "wrote zdmFuncSelectScale = 1", ""},
+        {"the spin's up arrow", S("scroll ", kSpin, " LINEUP\n"), "wrote zdmFuncSelectScale = 1",
+         ""},
+        {"the spin's down arrow", S("scroll ", kSpin, " LINEDOWN\n"),
+         "wrote zdmFuncSelectScale = 1", ""},
+        {"the edit's up arrow key", S("focus ", kZoom, "\nkey UP\n"),
+         "wrote zdmFuncSelectScale = 1", ""},
+        {"the edit's down arrow key", S("focus ", kZoom, "\nkey DOWN\n"),
+         "wrote zdmFuncSelectScale = 1", ""},
+        {"Scale off: the list and the centring greyed",
+         S("expect ", kList, " enabled 0\n") + S("expect ", kCentre, " enabled 0\n"), "", ""},
+        {"Scale ticked: both live",
+         S("click ", kScale, "\n") + S("expect ", kList, " enabled 1\n") +
+             S("expect ", kCentre, " enabled 1\n"),
+         "wrote zdmFuncSelectScale = 1", ""},
+        {"the greyed list takes no focus",
+         S("focus ", kList, "\nkey DOWN\nkey DOWN\n") + S("expect ", kList, " enabled 0\n"), "",
+         "is greyed: it takes no focus"},
+        {"the greyed centring takes no focus", S("focus ", kCentre, "\nkey SPACE\n"), "",
+         "is greyed: it takes no focus"},
+    };
+    for (const Language& l : kLanguages) {
+        zelp::platform::MachineFacts facts;
+        facts.codePage = l.codePage;
+        facts.userLcid = facts.systemLcid = facts.uiLanguage = l.id;
+        const zelp::test::TempMachine machine(facts);
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+        for (const Sample& s : kSamples) {
+            const HostResult add = RunHost({"printer", "add", s.printer, "--driver-dir",
+                                            std::string(ZELP_SOURCE_DIR) + s.folder, "--libs",
+                                            ZELP_BINARY_DIR "/lib"});
+            ASSERT_EQ(add.status, 0) << add.both();
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(l.name) + ", " + s.printer + ": " + c.what);
+                const std::string path = machine.root() + "/scale.script";
+                WriteHostFile(path, c.steps + "ok\n");
+                const HostResult r = RunHost({"ui", "page", s.printer, "1002", "--script", path});
+                if (!c.expected.empty()) {
+                    EXPECT_NE(r.out.find(c.expected), std::string::npos)
+                        << "the trace lacks \"" << c.expected << "\":\n"
+                        << r.out;
+                }
+                if (c.failure.empty()) {
+                    EXPECT_EQ(r.out.find("failed:"), std::string::npos) << r.out;
+                } else {
+                    EXPECT_NE(r.out.find(c.failure), std::string::npos) << r.out;
+                }
+                // Nothing a greyed control was given reached a setting.
+                if (!c.failure.empty()) {
+                    EXPECT_EQ(r.out.find("wrote zdmScaleType"), std::string::npos) << r.out;
+                }
+                EXPECT_EQ(r.out.find("wrote zdmScaleCentering"), std::string::npos) << r.out;
+            }
+        }
+    }
+}
+
+} // namespace
+
+} // namespace scale_journey_test
