@@ -22,21 +22,6 @@
 
 namespace {
 
-constexpr SettingItem kColor = SettingItem::dmColor;
-constexpr SettingItem kAdjustMode = SettingItem::zdmAdjustMode;
-constexpr SettingItem kColorMatching = SettingItem::zdmColorMatching;
-constexpr SettingItem kIcmType = SettingItem::zdmICMType;
-constexpr SettingItem kIcmIntent = SettingItem::zdmICMIntent;
-constexpr SettingItem kMatchingMode = SettingItem::zdmColorMatchingMode;
-constexpr SettingItem kColorMode = SettingItem::zdmColorMode;
-constexpr SettingItem kPrintMacro = SettingItem::zdmPrintMacro;
-constexpr SettingItem kBalanceMacro = SettingItem::zdmBalanceMacro;
-constexpr SettingItem kUserMacro = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kTonerSave = SettingItem::zdmTonerSave;
-constexpr SettingItem kTonerSaveSwitch = SettingItem::zdmFuncSelectTonerSave;
-constexpr SettingItem kMachineColor = SettingItem::zdmMachineTypeColor;
-constexpr SettingItem kLockedColor = SettingItem::wdmLock008Info;
-constexpr SettingItem kQualityName = SettingItem::wdmUserSetName;
 constexpr DWORD kQualityNameBytes = 33;
 constexpr DWORD kQualityPage = PageId(UiPage::ZPD_IDD_PRINTQUALITY);
 constexpr DWORD kUserOthersPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_OTHERS);
@@ -50,11 +35,11 @@ constexpr ApiCapsFlag kColorNodeFlags[] = {{55, 144},  {60, 128}, {62, 138},  {6
                                            {270, 176}, {273, 154}};
 
 INT IsColor(SettingContext* ctx) {
-    if (StgGetItem(ctx, kMachineColor) != 1) {
+    if (StgGetItem(ctx, SettingItem::zdmMachineTypeColor) != 1) {
         return 0;
     }
     if (StgIsColorLocked(ctx)) {
-        return StgGetItem(ctx, kLockedColor) == 2 ? 1 : 0;
+        return StgGetItem(ctx, SettingItem::wdmLock008Info) == 2 ? 1 : 0;
     }
     return 1;
 }
@@ -74,20 +59,20 @@ INT AdjustBound(SettingContext* ctx, DWORD item) {
 
 // Runs a list with the object-wise adjustment off, putting it back after.
 template <typename List> INT WithAdjustmentOff(SettingContext* ctx, List list) {
-    const bool changed = StgGetItem(ctx, kAdjustMode) == 1;
+    const bool changed = StgGetItem(ctx, SettingItem::zdmAdjustMode) == 1;
     if (changed) {
-        StgSetItem(ctx, kAdjustMode, 0);
+        StgSetItem(ctx, SettingItem::zdmAdjustMode, 0);
     }
     const INT answer = list();
     if (changed) {
-        StgSetItem(ctx, kAdjustMode, 1);
+        StgSetItem(ctx, SettingItem::zdmAdjustMode, 1);
     }
     return answer;
 }
 
 INT ColorModes(SettingContext* ctx, DWORD* out) {
-    INT count =
-        WithAdjustmentOff(ctx, [&] { return ApiListPublicValues(ctx, out, ItemId(kColorMode)); });
+    INT count = WithAdjustmentOff(
+        ctx, [&] { return ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmColorMode)); });
     if (count == -1) {
         return 0;
     }
@@ -101,8 +86,9 @@ INT ColorModes(SettingContext* ctx, DWORD* out) {
 }
 
 INT MatchingModes(SettingContext* ctx, DWORD* out) {
-    INT count = WithAdjustmentOff(
-        ctx, [&] { return ApiListPublicValues(ctx, out, ItemId(kMatchingMode)); });
+    INT count = WithAdjustmentOff(ctx, [&] {
+        return ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmColorMatchingMode));
+    });
     if (count == -1) {
         return 0;
     }
@@ -118,7 +104,8 @@ INT MatchingModes(SettingContext* ctx, DWORD* out) {
 
 INT MatchingModeNames(SettingContext* ctx, DWORD item, char* out) {
     const INT names = WithAdjustmentOff(ctx, [&] {
-        return ApiNamesFromValueMap(ctx, item, out, ItemId(kMatchingMode), kApiCapsSlotBytes, 1);
+        return ApiNamesFromValueMap(ctx, item, out, ItemId(SettingItem::zdmColorMatchingMode),
+                                    kApiCapsSlotBytes, 1);
     });
     if (names == -1) {
         return 0;
@@ -145,7 +132,7 @@ INT SavedQualities(SettingContext* ctx, DWORD* out) {
     if (out != nullptr) {
         out[0] = kCustomQuality;
     }
-    if (!ApiIsItemSelectable(ctx, ItemId(kUserMacro))) {
+    if (!ApiIsItemSelectable(ctx, ItemId(SettingItem::zdmUserPrintMacro))) {
         return 1;
     }
     const INT count = CfgGetQualityCount(ctx);
@@ -156,7 +143,7 @@ INT SavedQualities(SettingContext* ctx, DWORD* out) {
         FmPushSettingsHistory(ctx);
         for (INT i = 0; i < count; ++i) {
             CfgLoadQuality(ctx, i);
-            out[i + 1] = static_cast<DWORD>(StgGetItem(ctx, kUserMacro));
+            out[i + 1] = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmUserPrintMacro));
         }
         FmPopSettingsHistory(ctx, 1);
     }
@@ -175,7 +162,7 @@ INT SavedQualityNames(SettingContext* ctx, char* out) {
     }
     INT listed = SavedQualities(ctx, values.get());
     listed = listed > count ? count : listed;
-    const ItemRecord* name = StgFindItem(ctx, kQualityName);
+    const ItemRecord* name = StgFindItem(ctx, SettingItem::wdmUserSetName);
     INT answer = listed;
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < listed; ++i) {
@@ -196,10 +183,11 @@ INT SavedQualityNames(SettingContext* ctx, char* out) {
 }
 
 DWORD TonerSavePage(SettingContext* ctx) {
-    if (ApiIsItemSelectableOnPage(ctx, ItemId(kTonerSaveSwitch), kQualityPage)) {
+    if (ApiIsItemSelectableOnPage(ctx, ItemId(SettingItem::zdmFuncSelectTonerSave), kQualityPage)) {
         return kQualityPage;
     }
-    if (ApiIsItemSelectableOnPage(ctx, ItemId(kTonerSaveSwitch), kUserOthersPage)) {
+    if (ApiIsItemSelectableOnPage(ctx, ItemId(SettingItem::zdmFuncSelectTonerSave),
+                                  kUserOthersPage)) {
         return kUserOthersPage;
     }
     return 0;
@@ -210,11 +198,11 @@ INT TonerSaveLevels(SettingContext* ctx, DWORD* out) {
     if (page == 0) {
         return 0;
     }
-    if (ApiIsItemSelectableOnPage(ctx, ItemId(kTonerSave), page)) {
-        return ApiListPublicValues(ctx, out, ItemId(kTonerSave));
+    if (ApiIsItemSelectableOnPage(ctx, ItemId(SettingItem::zdmTonerSave), page)) {
+        return ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmTonerSave));
     }
     if (out != nullptr) {
-        out[0] = static_cast<DWORD>(StgGetItem(ctx, kTonerSave));
+        out[0] = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmTonerSave));
     }
     return 1;
 }
@@ -243,7 +231,9 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 8:
         return IsColor(ctx);
     case 107:
-        return IsColor(ctx) == 1 ? ApiListAllowedCapsValues(ctx, item, values, ItemId(kColor)) : 0;
+        return IsColor(ctx) == 1
+                   ? ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::dmColor))
+                   : 0;
     case 54: {
         const INT count = ApiListResolutionCodes(ctx, nullptr);
         if (values == nullptr || count <= 0) {
@@ -272,13 +262,15 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 265:
         return AdjustBound(ctx, item);
     case 266:
-        return ApiListPublicValues(ctx, values, ItemId(kPrintMacro));
+        return ApiListPublicValues(ctx, values, ItemId(SettingItem::zdmPrintMacro));
     case 267:
-        return ApiNamesFromValueMap(ctx, item, names, ItemId(kPrintMacro), kApiCapsSlotBytes, 0);
+        return ApiNamesFromValueMap(ctx, item, names, ItemId(SettingItem::zdmPrintMacro),
+                                    kApiCapsSlotBytes, 0);
     case 268:
-        return ApiListPublicValues(ctx, values, ItemId(kBalanceMacro));
+        return ApiListPublicValues(ctx, values, ItemId(SettingItem::zdmBalanceMacro));
     case 269:
-        return ApiNamesFromValueMap(ctx, item, names, ItemId(kBalanceMacro), kApiCapsSlotBytes, 0);
+        return ApiNamesFromValueMap(ctx, item, names, ItemId(SettingItem::zdmBalanceMacro),
+                                    kApiCapsSlotBytes, 0);
     case 271:
         return SavedQualities(ctx, values);
     case 272:
@@ -293,20 +285,20 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
         const BYTE kind = StgGetOSKind(ctx);
         return kind == 0 || kind == 1
                    ? 0
-                   : (ApiHasItemNode(ctx, nullptr, ItemId(kColorMatching)) ? 1 : 0);
+                   : (ApiHasItemNode(ctx, nullptr, ItemId(SettingItem::zdmColorMatching)) ? 1 : 0);
     }
     case 277:
         return MatchingOffered(ctx)
-                   ? ZeroForNone(ApiListPublicValues(ctx, values, ItemId(kIcmType)))
+                   ? ZeroForNone(ApiListPublicValues(ctx, values, ItemId(SettingItem::zdmICMType)))
                    : 0;
     case 278:
-        return MatchingOffered(ctx)
-                   ? ZeroForNone(ApiListPublicValues(ctx, values, ItemId(kIcmIntent)))
-                   : 0;
+        return MatchingOffered(ctx) ? ZeroForNone(ApiListPublicValues(
+                                          ctx, values, ItemId(SettingItem::zdmICMIntent)))
+                                    : 0;
     case 279:
         return MatchingOffered(ctx)
-                   ? ZeroForNone(ApiNamesFromValueMap(ctx, item, names, ItemId(kIcmIntent),
-                                                      kApiCapsSlotBytes, 1))
+                   ? ZeroForNone(ApiNamesFromValueMap(
+                         ctx, item, names, ItemId(SettingItem::zdmICMIntent), kApiCapsSlotBytes, 1))
                    : 0;
     case 281:
         return MatchingModes(ctx, values);

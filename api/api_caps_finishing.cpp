@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr SettingItem kFolding = SettingItem::zdmFunc2SelectFolding;
-constexpr SettingItem kEdgeCorner = SettingItem::zdmFunc2SelectEdgeCorner;
-constexpr SettingItem kFoldingUnit = SettingItem::zdmOutputOption3TypeFoldingUnit;
 constexpr DWORD kFoldingOptions[] = {10295, 10296, 10297};
 constexpr INT kPosterKind = 9;
 constexpr INT kPageSeparationVersion = 15;
@@ -73,8 +70,7 @@ INT NupWithPoster(SettingContext* ctx, DWORD item, DWORD* out) {
         return ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmNUPType));
     }
     INT count = ApiListAllowedCapsValues(ctx, item, out, ItemId(SettingItem::zdmNUPType));
-    if (count >= 0 &&
-        StgIsItemValueAllowed(ItemId(SettingItem::zdmNUPPOSTKind), kPosterKind, ctx) == 1) {
+    if (count >= 0 && StgIsItemValueAllowed(SettingItem::zdmNUPPOSTKind, kPosterKind, ctx) == 1) {
         StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, kPosterKind);
         count += Added(ApiListPublicValues(ctx, At(out, count), ItemId(SettingItem::zdmNUPType)));
     }
@@ -156,7 +152,8 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
         return PublicWhen(ctx, ApiCapsFinishing(ctx, 41, nullptr) != 0, out,
                           ItemId(SettingItem::zdmPunchType));
     case 75: {
-        const INT count = StgGetItem(ctx, kFoldingUnit) == 0 ? 1 : 4;
+        const INT count =
+            StgGetItem(ctx, SettingItem::zdmOutputOption3TypeFoldingUnit) == 0 ? 1 : 4;
         for (INT i = 0; out != nullptr && i < count; ++i) {
             out[i] = static_cast<DWORD>(i);
         }
@@ -189,7 +186,7 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
     case 106:
         return NupEveryKind(ctx, out);
     case 108:
-        return ApiIsItemUsable(ctx, ItemId(kEdgeCorner)) ? 1 : 0;
+        return ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner)) ? 1 : 0;
     case 109:
         return PublicWhen(ctx, ApiCapsFinishing(ctx, 108, nullptr) == 1, out,
                           ItemId(SettingItem::zdmCornerPosi));
@@ -199,7 +196,7 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
                    ? 1
                    : 0;
     case 126: {
-        if (!ApiIsItemUsable(ctx, ItemId(kFolding))) {
+        if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFunc2SelectFolding))) {
             return 0;
         }
         for (DWORD option : kFoldingOptions) {

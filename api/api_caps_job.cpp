@@ -35,18 +35,6 @@
 
 namespace {
 
-constexpr SettingItem kWatermarkSwitch = SettingItem::zdmFuncSelectWaterMark;
-constexpr SettingItem kWatermarkKind = SettingItem::zdmWmKind;
-constexpr SettingItem kEmulation = SettingItem::zdmEmulation;
-constexpr SettingItem kJobPassword = SettingItem::zdmJOBPassword;
-constexpr SettingItem kPrintMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kStampCharName = SettingItem::wdmWmCharName;
-constexpr SettingItem kStampImageName = SettingItem::wdmWmImageName;
-constexpr SettingItem kAuthUserName = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kAuthPassword = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kHardDisk = SettingItem::zdmOutputOptionTypeHDD;
-constexpr SettingItem kAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 constexpr DWORD kAdvancedPage = PageId(UiPage::ZPD_IDD_ADVANCED);
 constexpr DWORD kEditPage = PageId(UiPage::ZPD_IDD_EDIT);
 constexpr DWORD kOverlayButton = 2407;
@@ -76,11 +64,11 @@ bool SecureMode(SettingContext* ctx) {
     const PageRecord* page = StgFindPage(StgPagesOf(ctx), kAdvancedPage);
     return page != nullptr &&
            ApiEvalConstraintBySymbol(static_cast<WORD>(page->symbol), 0, ctx) != 1 &&
-           ApiIsItemUsable(ctx, ItemId(kAuthSecureMode));
+           ApiIsItemUsable(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode));
 }
 
 INT Authentication(SettingContext* ctx) {
-    if (!ApiIsItemUsable(ctx, ItemId(kAuthMode))) {
+    if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode))) {
         return 0;
     }
     return SecureMode(ctx) ? 2 : 1;
@@ -97,7 +85,7 @@ INT JobTypes(SettingContext* ctx, DWORD* out) {
     } else {
         StgSetMGInstalledOff(ctx);
     }
-    return ApiListPublicValues(ctx, out, ItemId(kPrintMethod));
+    return ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmPrnMethod));
 }
 
 INT Emulations(SettingContext* ctx, DWORD* out) {
@@ -107,7 +95,7 @@ INT Emulations(SettingContext* ctx, DWORD* out) {
         }
         return -1;
     }
-    return ApiListPublicValues(ctx, out, ItemId(kEmulation));
+    return ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmEmulation));
 }
 
 INT TwoPlaneStamps(SettingContext* ctx, DWORD* out) {
@@ -130,7 +118,7 @@ INT TwoPlaneStamps(SettingContext* ctx, DWORD* out) {
 }
 
 INT AuthenticationModes(SettingContext* ctx, DWORD* out) {
-    if (!ApiIsItemUsable(ctx, ItemId(kAuthMode))) {
+    if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode))) {
         return 0;
     }
     const INT count = SecureMode(ctx) ? 3 : 2;
@@ -200,7 +188,7 @@ INT PresetNames(SettingContext* ctx, char* out) {
 }
 
 INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
-    if (!ApiIsItemUsable(ctx, ItemId(kWatermarkSwitch))) {
+    if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFuncSelectWaterMark))) {
         return 0;
     }
     const bool overlay =
@@ -224,9 +212,9 @@ INT WatermarkKinds(SettingContext* ctx, DWORD* out) {
 // The name of the stamp loaded now, into a slot (empty without one).
 void CopyStampName(SettingContext* ctx, char* slot) {
     slot[0] = 0;
-    const LONG_PTR kind = StgGetItem(ctx, kWatermarkKind);
-    ItemRecord* record = kind == 1 || kind == 128 ? StgFindItem(ctx, kStampCharName)
-                         : kind == 2 || kind == 3 ? StgFindItem(ctx, kStampImageName)
+    const LONG_PTR kind = StgGetItem(ctx, SettingItem::zdmWmKind);
+    ItemRecord* record = kind == 1 || kind == 128 ? StgFindItem(ctx, SettingItem::wdmWmCharName)
+                         : kind == 2 || kind == 3 ? StgFindItem(ctx, SettingItem::wdmWmImageName)
                                                   : nullptr;
     const BYTE* text = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
     if (text != nullptr) {
@@ -243,7 +231,7 @@ void CopyStampName(SettingContext* ctx, char* slot) {
 // their names.  Each stamp is loaded in turn and the settings are rolled
 // back afterwards.
 INT StoredStamps(SettingContext* ctx, DWORD* ids, char* names) {
-    if (!ApiIsItemUsable(ctx, ItemId(kWatermarkSwitch))) {
+    if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFuncSelectWaterMark))) {
         return 0;
     }
     INT stamps = CfgGetStampCount(ctx);
@@ -309,7 +297,7 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
         return CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0;
     case 50:
     case 51:
-        return StgGetItem(ctx, kHardDisk) != 0 ? 1 : 0;
+        return StgGetItem(ctx, SettingItem::zdmOutputOptionTypeHDD) != 0 ? 1 : 0;
     case 57: {
         HANDLE printer = ctx->printer;
         return ApiIsApiFunction4Enabled(&printer) ? 1 : 0;
@@ -323,19 +311,19 @@ INT ApiCapsJob(SettingContext* ctx, DWORD item, void* buffer) {
     case 82:
         return Authentication(ctx);
     case 83:
-        return TextLength(ctx, ItemId(kJobPassword));
+        return TextLength(ctx, ItemId(SettingItem::zdmJOBPassword));
     case 85:
         return PresetIds(ctx, values);
     case 86:
         return PresetNames(ctx, names);
     case 89:
-        return ApiIsItemUsable(ctx, ItemId(kAuthMode))
-                   ? static_cast<INT>(StgGetItem(ctx, kAuthMode))
+        return ApiIsItemUsable(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode))
+                   ? static_cast<INT>(StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode))
                    : 0;
     case 90:
-        return TextLength(ctx, ItemId(kAuthUserName));
+        return TextLength(ctx, ItemId(SettingItem::wdmAuthenticationUserName));
     case 91:
-        return TextLength(ctx, ItemId(kAuthPassword));
+        return TextLength(ctx, ItemId(SettingItem::wdmAuthenticationPassword));
     case 92:
         return AuthenticationModes(ctx, values);
     case 93:

@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr SettingItem kMarkSwitch = SettingItem::zdmFuncSelectMark;
-constexpr SettingItem kCoverSwitch = SettingItem::zdmFuncSelectCover;
-constexpr SettingItem kChapterSwitch = SettingItem::zdmFuncSelectChapter;
-constexpr SettingItem kMarkPaperType = SettingItem::zdmMarkPaperType;
-constexpr SettingItem kMarginOverlap = SettingItem::zdmFuncSelectMarginOverlap;
-constexpr SettingItem kChapterMax = SettingItem::wdmChapterMax;
 constexpr DWORD kAutoSource = 7;
 constexpr DWORD kCoverMediaTypes[] = {404, 405, 406, 407, 409};
 
@@ -88,7 +82,7 @@ INT RangeBound(SettingContext* ctx, DWORD item) {
 }
 
 INT MarkPaper(SettingContext* ctx) {
-    if (!ApiIsItemUsable(ctx, ItemId(kMarkSwitch))) {
+    if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFuncSelectMark))) {
         return 0;
     }
     INT count = ApiCapsPaper(ctx, 2, nullptr);
@@ -112,10 +106,10 @@ INT MarkPaperTypes(SettingContext* ctx, DWORD* out) {
     if (MarkPaper(ctx) == 0) {
         return 0;
     }
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(kMarkPaperType));
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(SettingItem::zdmMarkPaperType));
     const bool open = node != nullptr && DscIsOptionExcluded(node, 0, ctx) == 0;
     if (open) {
-        const INT count = ApiListPublicValues(ctx, out, ItemId(kMarkPaperType));
+        const INT count = ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmMarkPaperType));
         if (count == -1) {
             return out != nullptr ? -1 : 2;
         }
@@ -146,7 +140,10 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
     case 21:
         return ScalePair(ctx, item == 20, buffer);
     case 22:
-        return ApiIsItemUsable(ctx, ItemId(kCoverSwitch)) && CfgIsSortAvailable(ctx) ? 1 : 0;
+        return ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFuncSelectCover)) &&
+                       CfgIsSortAvailable(ctx)
+                   ? 1
+                   : 0;
     case 23:
         return MarkPaper(ctx);
     case 56:
@@ -159,8 +156,8 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
         }
         return 0;
     case 100:
-        return ApiIsItemUsable(ctx, ItemId(kChapterSwitch))
-                   ? static_cast<INT>(StgGetItem(ctx, kChapterMax))
+        return ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFuncSelectChapter))
+                   ? static_cast<INT>(StgGetItem(ctx, SettingItem::wdmChapterMax))
                    : 0;
     case 34: {
         INT minimum = 0, maximum = 0;
@@ -177,7 +174,7 @@ INT ApiCapsLayout(SettingContext* ctx, DWORD item, void* buffer) {
         return RangeBound(ctx, item);
     case 110:
         return ApiCapsFinishing(ctx, 108, nullptr) == 1 &&
-                       ApiIsItemUsable(ctx, ItemId(kMarginOverlap))
+                       ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap))
                    ? 1
                    : 0;
     default:

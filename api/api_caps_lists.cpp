@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr SettingItem kOutputTrayItem = SettingItem::zdmOutputTrayID;
 constexpr DWORD kUnknownNameString = 204;
 constexpr WORD kPickOne = 1;
 
@@ -65,17 +64,16 @@ constexpr SettingItem kSwitchedTypes[] = {
     SettingItem::zdmPunchType,
 };
 
-template <std::size_t N> bool Contains(const SettingItem (&list)[N], DWORD item) {
-    return std::any_of(std::begin(list), std::end(list),
-                       [item](SettingItem listed) { return ItemId(listed) == item; });
+template <std::size_t N> bool Contains(const SettingItem (&list)[N], SettingItem item) {
+    return std::find(std::begin(list), std::end(list), item) != std::end(list);
 }
 
-bool SettableOnly(DWORD item) {
+bool SettableOnly(SettingItem item) {
     return Contains(kSettableOnly, item);
 }
 
 // Whether a set of the setting takes the value the built-in list names.
-bool Settable(SettingContext* ctx, DWORD item, INT value) {
+bool Settable(SettingContext* ctx, SettingItem item, INT value) {
     return (value == 0 && Contains(kSwitchedTypes, item)) ||
            StgIsItemValueAllowed(item, value, ctx) == 1;
 }
@@ -145,7 +143,8 @@ INT ApiListPublicValues(SettingContext* ctx, DWORD* out, DWORD item) {
 }
 
 INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item) {
-    if (ctx == nullptr) {
+    const std::optional<SettingItem> setting = SettingItemFromNumber(item);
+    if (ctx == nullptr || !setting) {
         return -1;
     }
     DWORD count = 0;
@@ -156,7 +155,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
     if (query != 1 || count == 0) {
         return 0;
     }
-    if (item != ItemId(kOutputTrayItem) && !SettableOnly(item)) {
+    if (*setting != SettingItem::zdmOutputTrayID && !SettableOnly(*setting)) {
         if (out == nullptr) {
             return static_cast<INT>(count);
         }
@@ -167,7 +166,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
         }
         return static_cast<INT>(fetched < count ? fetched : count);
     }
-    if (item != ItemId(kOutputTrayItem)) {
+    if (*setting != SettingItem::zdmOutputTrayID) {
         // The values the printer's description lets a set take, in the
         // order of the built-in list.
         auto listed = Allocate<INT>(count);
@@ -180,7 +179,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
         }
         INT kept = 0;
         for (DWORD i = 0; i < fetched && i < count; ++i) {
-            if (!Settable(ctx, item, listed[i])) {
+            if (!Settable(ctx, *setting, listed[i])) {
                 continue;
             }
             if (out != nullptr) {
@@ -213,7 +212,7 @@ INT ApiListAllowedCapsValues(SettingContext* ctx, DWORD, DWORD* out, DWORD item)
             continue;
         }
         ++nonZero;
-        if (!Settable(ctx, item, trays[i])) {
+        if (!Settable(ctx, *setting, trays[i])) {
             trays[i] = 0;
             continue;
         }

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr SettingItem kSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kOutputTray = SettingItem::zdmOutputTrayID;
-constexpr SettingItem kMediaType = SettingItem::zdmMediaType;
-constexpr SettingItem kPrintArea = SettingItem::zdmExtPrintArea;
 constexpr LONGLONG kTenthsMmPerInch = 254;
 constexpr LONGLONG kHundredthsInchPerInch = 100;
 
@@ -91,23 +87,23 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     }
     switch (item) {
     case 2:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kSource));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::dmDefaultSource));
     case 3:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kSource), 24, StgGetBins,
-                                        StgGetBinNames);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::dmDefaultSource), 24,
+                                        StgGetBins, StgGetBinNames);
     case 4:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kMediaType));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::zdmMediaType));
     case 5:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kMediaType), 64, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmMediaType), 64,
+                                        ApiListValues, ApiListAllValueTexts);
     case 127:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kMediaType), 260, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmMediaType), 260,
+                                        ApiListValues, ApiListAllValueTexts);
     case 6:
-        return ApiListAllowedCapsValues(ctx, item, values, ItemId(kOutputTray));
+        return ApiListAllowedCapsValues(ctx, item, values, ItemId(SettingItem::zdmOutputTrayID));
     case 7:
-        return ApiNamesForAllowedValues(ctx, item, names, ItemId(kOutputTray), 64, ApiListValues,
-                                        ApiListAllValueTexts);
+        return ApiNamesForAllowedValues(ctx, item, names, ItemId(SettingItem::zdmOutputTrayID), 64,
+                                        ApiListValues, ApiListAllValueTexts);
     case 9:
         return StgGetLandscapeAngle(ctx) != 0 ? 1 : 0;
     case 10:
@@ -147,7 +143,7 @@ INT ApiCapsPaper(SettingContext* ctx, DWORD item, void* buffer) {
     case 17:
         return ApiGetMaxCopies(ctx);
     case 47:
-        return ApiListPublicValues(ctx, values, ItemId(kPrintArea));
+        return ApiListPublicValues(ctx, values, ItemId(SettingItem::zdmExtPrintArea));
     default:
         return 0;
     }

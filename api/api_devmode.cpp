@@ -41,20 +41,6 @@
 
 namespace {
 
-constexpr SettingItem kUiModeChangeItem = SettingItem::zdmUIModeChange;
-constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
-constexpr SettingItem kCollateItem = SettingItem::dmCollate;
-constexpr SettingItem kMediaTypeItem = SettingItem::zdmMediaType;
-constexpr SettingItem kSortItem = SettingItem::zdmFuncSelectSort;
-constexpr SettingItem kSelectMarginItem = SettingItem::zdmFuncSelectMargin;
-constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
-constexpr SettingItem kResolutionBothItem = SettingItem::zdmDstResolutionBoth;
-constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kPrintMacroItem = SettingItem::zdmPrintMacro;
-constexpr SettingItem kBalanceMacroItem = SettingItem::zdmBalanceMacro;
-constexpr SettingItem kUserPrintMacroItem = SettingItem::zdmUserPrintMacro;
 constexpr SettingItem kFirstPlaneItem =
     SettingItem::zdmPlaneUseCMYKCyan; // zdmPlaneUseCMYKCyan .. Black (147)
 constexpr DWORD kPendingPresentChange = 0x4000000;
@@ -133,7 +119,7 @@ void DefaultsRoad(SettingContext* ctx, DWORD flags) {
     if (StgGetModelVariant(ctx) == 1) {
         const DWORD digit = CfgGetLocaleCountryDigit(ctx);
         const bool letter = digit == 1 || digit == 2 || digit == 5;
-        StgSetItem(ctx, kPaperSizeItem, letter ? kPaperLetter : kPaperA4);
+        StgSetItem(ctx, SettingItem::dmPaperSize, letter ? kPaperLetter : kPaperA4);
     }
     ApiRemergeDevmode(ctx, nullptr, 0);
 }
@@ -151,7 +137,7 @@ void FreshRoad(SettingContext* ctx, DWORD flags) {
     ApiResetDevmodeState(ctx, flags);
     RunQueryFlags(ctx, flags, true);
     ApiSyncShiftDefaults(ctx);
-    if (StgGetItem(ctx, kSelectMarginItem) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectMargin) == 0) {
         ApiClearMarginShift(ctx);
     }
     ApiFetchJobControlValues(ctx, kApiDevmodeJobControlMask);
@@ -167,14 +153,14 @@ void RevalidateRoad(SettingContext* ctx, DWORD flags) {
         ApiRunResolutionTransacts(ctx);
     }
     if (ApiMustFallBackTo600(ctx)) {
-        StgSetItem(ctx, kResolutionWItem, 600);
-        StgSetItem(ctx, kResolutionHItem, 600);
-        StgSetItem(ctx, kResolutionBothItem, 3);
+        StgSetItem(ctx, SettingItem::zdmDstResolutionW, 600);
+        StgSetItem(ctx, SettingItem::zdmDstResolutionH, 600);
+        StgSetItem(ctx, SettingItem::zdmDstResolutionBoth, 3);
         StgRefreshDerivedSettings(ctx->settings, ctx, 3);
     }
     ApiRemergeDevmode(ctx, nullptr, 0);
-    if (StgGetItem(ctx, kUseUserMacroItem) == 1 &&
-        StgGetItem(ctx, kUserPrintMacroItem) == kUserMacroQualitySlot) {
+    if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) == 1 &&
+        StgGetItem(ctx, SettingItem::zdmUserPrintMacro) == kUserMacroQualitySlot) {
         CfgSaveQuality(ctx, kApiSessionQualitySlot);
     }
 }
@@ -251,7 +237,7 @@ INT ApiBuildDevmode(SettingContext* ctx, DWORD flags, void* out) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return -1;
     }
-    const LONG_PTR uiModeChange = StgGetItem(ctx, kUiModeChangeItem);
+    const LONG_PTR uiModeChange = StgGetItem(ctx, SettingItem::zdmUIModeChange);
     if ((flags & kApiDevmodeDefaults) != 0) {
         DefaultsRoad(ctx, flags);
     } else if ((flags & kApiDevmodeFresh) != 0) {
@@ -262,7 +248,7 @@ INT ApiBuildDevmode(SettingContext* ctx, DWORD flags, void* out) {
         SetLastError(ctx, 1);
         return -1;
     }
-    StgSetItem(ctx, kUiModeChangeItem, uiModeChange);
+    StgSetItem(ctx, SettingItem::zdmUIModeChange, uiModeChange);
     CopyOut(ctx, out);
     return static_cast<INT>(StgDevmodeSize);
 }
@@ -276,10 +262,10 @@ INT ApiBuildMergedDevmode(SettingContext* ctx, const void* in, std::size_t input
         return -1;
     }
     ApiRemergeDevmode(ctx, in, inputHeld);
-    const LONG_PTR uiModeChange = StgGetItem(ctx, kUiModeChangeItem);
+    const LONG_PTR uiModeChange = StgGetItem(ctx, SettingItem::zdmUIModeChange);
     ApiResetDevmodeState(ctx, kApiDevmodeMergeInput);
     ApiSyncShiftDefaults(ctx);
-    if (StgGetItem(ctx, kSelectMarginItem) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectMargin) == 0) {
         ApiClearMarginShift(ctx);
     }
     ApiFetchJobControlValues(ctx, kApiDevmodeJobControlMask);
@@ -287,7 +273,7 @@ INT ApiBuildMergedDevmode(SettingContext* ctx, const void* in, std::size_t input
     // The program's custom paper stands whatever the steps after its merge
     // derived from the paper settings.
     PutBackCustomPaper(ctx, GivenCustomPaper(in, inputHeld));
-    StgSetItem(ctx, kUiModeChangeItem, uiModeChange);
+    StgSetItem(ctx, SettingItem::zdmUIModeChange, uiModeChange);
     CopyOut(ctx, out);
     return static_cast<INT>(StgDevmodeSize);
 }
@@ -341,7 +327,8 @@ BOOL ApiRestoreQualityData(DWORD handle) {
             restore(record);
         }
     }
-    for (SettingItem item : {kPrintMacroItem, kBalanceMacroItem, kUseUserMacroItem}) {
+    for (SettingItem item :
+         {SettingItem::zdmPrintMacro, SettingItem::zdmBalanceMacro, SettingItem::zdmUseUserMacro}) {
         restore(StgFindItem(ctx, item));
     }
     return TRUE;
@@ -354,13 +341,13 @@ void ApiDefaultDevmode(SettingContext* ctx) {
 }
 
 void ApiResetDevmodeState(SettingContext* ctx, DWORD flags) {
-    StgSetItem(ctx, kUiModeChangeItem, 0);
+    StgSetItem(ctx, SettingItem::zdmUIModeChange, 0);
     StgSetPresentUIModeOff(ctx);
     StgClearChangeFlags(ctx, kPendingPresentChange);
     if ((flags & kApiDevmodeRevalidate) == 0) {
         if ((flags & kApiDevmodeDefaults) != 0) {
-            StgSetItem(ctx, kUseUserMacroItem, 0);
-            StgSetItem(ctx, kUserPrintMacroItem, 0);
+            StgSetItem(ctx, SettingItem::zdmUseUserMacro, 0);
+            StgSetItem(ctx, SettingItem::zdmUserPrintMacro, 0);
         } else if ((flags & kApiDevmodeFresh) != 0 && ApiGetVersion() < 6) {
             ApiTakeQualityPlanes(ctx);
         }
@@ -369,8 +356,8 @@ void ApiResetDevmodeState(SettingContext* ctx, DWORD flags) {
 }
 
 void ApiTakeQualityPlanes(SettingContext* ctx) {
-    const LONG_PTR macro = StgGetItem(ctx, kUserPrintMacroItem);
-    if (StgGetItem(ctx, kUseUserMacroItem) != 1 || macro < 32 || macro > 39) {
+    const LONG_PTR macro = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
+    if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) != 1 || macro < 32 || macro > 39) {
         return;
     }
     FmPushSettingsHistory(ctx);
@@ -398,20 +385,21 @@ void ApiRemergeDevmode(SettingContext* ctx, const void* devmode, std::size_t inp
             kept[i] = true;
         }
     }
-    const bool adjust = StgGetItem(ctx, kAdjustModeItem) == 1;
+    const bool adjust = StgGetItem(ctx, SettingItem::zdmAdjustMode) == 1;
     if (adjust) {
-        StgSetItem(ctx, kAdjustModeItem, 0);
+        StgSetItem(ctx, SettingItem::zdmAdjustMode, 0);
     }
     ApiMergeDevmode(ctx, devmode, inputHeld);
     if (adjust) {
-        StgSetItem(ctx, kAdjustModeItem, 1);
+        StgSetItem(ctx, SettingItem::zdmAdjustMode, 1);
     }
     for (std::size_t i = 0; i < std::size(kFinishingTypes); ++i) {
         if (kept[i] && hidden(kFinishingTypes[i].switchItem)) {
             StgSetItemOfId(ctx, kFinishingTypes[i].typeItem, types[i]);
         }
     }
-    StgSetItem(ctx, kCollateItem, StgGetItem(ctx, kSortItem) != 0 ? 1 : 0);
+    StgSetItem(ctx, SettingItem::dmCollate,
+               StgGetItem(ctx, SettingItem::zdmFuncSelectSort) != 0 ? 1 : 0);
 }
 
 void ApiMergeDevmode(SettingContext* ctx, const void* devmode, std::size_t inputHeld) {
@@ -431,7 +419,7 @@ void ApiMergeDevmode(SettingContext* ctx, const void* devmode, std::size_t input
     const CustomPaper paper = GivenCustomPaper(input, inputHeld);
     StgMergeDevmode(ctx, input, inputHeld, flags);
     PutBackCustomPaper(ctx, paper);
-    if (const ItemNode* node = ApiBindItemControlNode(ItemId(kMediaTypeItem), ctx)) {
+    if (const ItemNode* node = ApiBindItemControlNode(ItemId(SettingItem::zdmMediaType), ctx)) {
         DscRunNodeTransacts(node, ctx);
     }
     ApiRestoreDevmode(ctx, copy, FALSE);

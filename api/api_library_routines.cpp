@@ -29,7 +29,13 @@
 
 namespace {
 
-constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
+constexpr SettingItem kScaleH = SettingItem::zdmScaleH, kScaleV = SettingItem::zdmScaleV;
+constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd,
+                      kMarginEven = SettingItem::zdmMarginEven;
+constexpr SettingItem kShiftX = SettingItem::zdmShiftMarginX,
+                      kShiftY = SettingItem::zdmShiftMarginY;
+constexpr SettingItem kCreepInside = SettingItem::zdmCreepMarginInside,
+                      kCreepOutside = SettingItem::zdmCreepMarginOutside;
 constexpr INT kPresetPathChars = 259;
 constexpr ULONGLONG kValueListFlags = 3;
 
@@ -140,11 +146,11 @@ WCHAR* ApiInitLanguageSection(SettingContext* ctx) {
     return section;
 }
 
-INT ApiCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx) {
+INT ApiCheckItemValue(ItemRecord* record, SettingItem item, LONG_PTR value, SettingContext* ctx) {
     if (ctx == nullptr) {
         return kCheckRefused;
     }
-    return StgCheckItemValue(record, item, value, ctx, DscFindEffectiveItemNode(ctx, item));
+    return StgCheckItemValue(record, item, value, ctx, DscFindEffectiveItemNode(ctx, ItemId(item)));
 }
 
 BOOL ApiHasItemNode(SettingContext* ctx, void*, DWORD item) {
@@ -177,7 +183,7 @@ INT ApiEvalHiddenBySymbol(WORD symbol, WORD option, SettingContext* ctx) {
 
 INT ApiGetMaxCopies(SettingContext* ctx) {
     INT minimum = 0, maximum = 0;
-    if (ctx != nullptr && NumericRange(ctx, ItemId(kCopiesItem), &minimum, &maximum)) {
+    if (ctx != nullptr && NumericRange(ctx, ItemId(SettingItem::dmCopies), &minimum, &maximum)) {
         return maximum;
     }
     return static_cast<INT>(StgCapsModelNumber(ctx, kModelSlotCopiesMax));

@@ -27,7 +27,7 @@ WCHAR* ApiInitLanguageSection(SettingContext* ctx);
 // --- Description lookups ---------------------------------------------------------
 // The value check against the item's effective node before any mapping:
 // 0 refused, 1 allowed, 4 a constraint excludes the option, 5 hidden.
-INT ApiCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx);
+INT ApiCheckItemValue(ItemRecord* record, SettingItem item, LONG_PTR value, SettingContext* ctx);
 // 1 when the item has an effective description node.
 BOOL ApiHasItemNode(SettingContext* ctx, void* unused, DWORD item);
 // The hidden condition of the option on the item's own node: 1 hidden, 0

@@ -39,9 +39,7 @@ ApiVersionBlock versionBlock{{}, {}, kApiInitialVersion, kApiNewestVersion};
 ApiSession* sessions = nullptr;
 DWORD lastHandle = 0;
 
-constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
-constexpr SettingItem kStampCharNameItem = SettingItem::wdmWmCharName;
+constexpr INT kApiSessionStampSlot = 256;
 constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
 // The largest chapter list a session keeps (the page ranges never name
@@ -153,7 +151,7 @@ bool AllocateState(ApiSession* session) {
 
 bool AllocateChapters(ApiSession* session) {
     const LONG_PTR max =
-        std::clamp<LONG_PTR>(StgGetItem(session->ctx, kChapterMaxItem), 0, kMaxChapters);
+        std::clamp<LONG_PTR>(StgGetItem(session->ctx, SettingItem::wdmChapterMax), 0, kMaxChapters);
     const auto entries = static_cast<DWORD>(max + 1);
     session->chapters = static_cast<BYTE*>(StgAllocZeroed(entries * kApiChapterEntrySize));
     session->chapterCapacity = session->chapters != nullptr ? entries : 0;
@@ -195,7 +193,7 @@ void PrepareWatermarkSlot(SettingContext* ctx) {
     }
     FmPushSettingsHistory(ctx);
     CfgLoadStamp(ctx, 0);
-    StgSetItemText(ctx, StgFindItem(ctx, kStampCharNameItem), u"");
+    StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmCharName), u"");
     CfgSaveStamp(ctx, kApiSessionStampSlot);
     FmPopSettingsHistory(ctx, 1);
 }
@@ -288,7 +286,7 @@ DWORD ApiOpenSession(const char* printerName) {
     }
     if (ok) {
         PrepareWatermarkSlot(session->ctx);
-        ApiBindItemControlNode(ItemId(kPresetNoItem), session->ctx);
+        ApiBindItemControlNode(ItemId(SettingItem::zdmPresetNo), session->ctx);
         ApiMarkLoadShareValues(session->ctx);
     }
     // Between calls the session holds no open printer.

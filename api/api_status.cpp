@@ -32,45 +32,10 @@
 namespace {
 
 // --- Settings ------------------------------------------------------------------------
-constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
-constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
-constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
 constexpr DWORD kNoPreset = 255;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr SettingItem kScaleHItem = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleVItem = SettingItem::zdmScaleV;
-constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
-constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
-constexpr SettingItem kSortTypeItem = SettingItem::zdmSortType;
 constexpr DWORD kStatusStaple = 20;     // the staple status item
 constexpr DWORD kStatusPunch = 21;      // the punch status item
 constexpr DWORD kRecordEnabledWord = 7; // a switched record's enabled word, at offset 28
-constexpr SettingItem kPunchTypeItem = SettingItem::zdmPunchType;
-constexpr SettingItem kStapleTypeItem = SettingItem::zdmStapleType;
-constexpr SettingItem kMarkPaperTypeItem = SettingItem::zdmMarkPaperType;
-constexpr SettingItem kCoverTypeItem = SettingItem::zdmCoverType;
-constexpr SettingItem kChapterSelectItem = SettingItem::zdmFuncSelectChapter;
-constexpr SettingItem kMarginSwitchItem = SettingItem::zdmFuncSelectMargin;
-constexpr SettingItem kPrnMethodItem = SettingItem::zdmPrnMethod;
-constexpr SettingItem kReverseCoverItem = SettingItem::zdmExtOutput2ReverseCoverOutside;
-constexpr SettingItem kSeparationSheetItem = SettingItem::zdmExtOutput2SeparationSheet;
-constexpr SettingItem kSeparationCycleItem = SettingItem::zdmSeparationSheetCycle;
-constexpr SettingItem kRotationModeItem = SettingItem::zdmRotationMode;
-constexpr SettingItem kNupLayoutItem = SettingItem::zdmNupLayout;
-constexpr SettingItem kBookLayoutItem = SettingItem::zdmBookLayout;
-constexpr SettingItem kFoldTypeItem = SettingItem::zdmFoldType;
-constexpr SettingItem kUiStartItem = SettingItem::wdmUIStart;
-constexpr SettingItem kChapterNumItem = SettingItem::wdmChapterNum;
-constexpr SettingItem kWorkPromptItem = SettingItem::wdmCtrlWorkPrompt;
-constexpr SettingItem kUserIdItem = SettingItem::zdmUserID;
-constexpr SettingItem kOwnerNameItem = SettingItem::zdmOwnerName;
-constexpr SettingItem kMergeFileItem = SettingItem::zdmMergeFileName;
-constexpr SettingItem kDocumentNameItem = SettingItem::zdmDocumentName;
-constexpr SettingItem kJobPasswordItem = SettingItem::zdmJOBPassword;
-constexpr SettingItem kStoredPasswordItem = SettingItem::zdmStoredPassword;
-constexpr SettingItem kSharedPrnDataItem = SettingItem::zdmSharedPrnData;
-constexpr SettingItem kOverlayPathItem = SettingItem::wdmOvlPath;
 
 // --- Caps items the frame asks ---------------------------------------------------------
 constexpr DWORD kCapsShiftMarginY = 34; // a numeric zdmShiftMarginY range
@@ -272,7 +237,7 @@ DWORD GuardCode(SettingContext* ctx, const StatusItemRecord& item, const void* r
         return 0;
     }
     if (id == 19 && hidden && RecordWord(record, 7) != 0) {
-        const ItemNode* sort = ApiFindItemNode(ItemId(kSortTypeItem), ctx);
+        const ItemNode* sort = ApiFindItemNode(ItemId(SettingItem::zdmSortType), ctx);
         bool sortHidden = false;
         if (sort == nullptr || !NodeBlocked(ctx, sort, &sortHidden)) {
             return 0;
@@ -289,26 +254,26 @@ void RunJobTypeRules(SettingContext* ctx, DWORD value, DWORD flags) {
         DWORD setting;
     };
     static constexpr Rule kRules[] = {
-        {0, 0x1, ItemId(kUserIdItem)},
-        {2, 0x1, ItemId(kUserIdItem)},
-        {1, 0x1, ItemId(kUserIdItem)},
-        {1, 0x82, ItemId(kJobPasswordItem)},
-        {3, 0x1, ItemId(kUserIdItem)},
-        {3, 0x104, ItemId(kStoredPasswordItem)},
-        {3, 0x8, ItemId(kOwnerNameItem)},
-        {3, 0x10, ItemId(kDocumentNameItem)},
-        {5, 0x20, ItemId(kMergeFileItem)},
-        {7, 0x40, ItemId(kOverlayPathItem)},
-        {8, 0x1, ItemId(kUserIdItem)},
-        {8, 0x200, ItemId(kDocumentNameItem)},
-        {9, 0x1, ItemId(kUserIdItem)},
-        {9, 0x400, ItemId(kDocumentNameItem)},
-        {9, 0x800, ItemId(kStoredPasswordItem)},
-        {9, 0x4000, ItemId(kSharedPrnDataItem)},
-        {10, 0x1, ItemId(kUserIdItem)},
-        {10, 0x1000, ItemId(kDocumentNameItem)},
-        {10, 0x2000, ItemId(kStoredPasswordItem)},
-        {10, 0x4000, ItemId(kSharedPrnDataItem)},
+        {0, 0x1, ItemId(SettingItem::zdmUserID)},
+        {2, 0x1, ItemId(SettingItem::zdmUserID)},
+        {1, 0x1, ItemId(SettingItem::zdmUserID)},
+        {1, 0x82, ItemId(SettingItem::zdmJOBPassword)},
+        {3, 0x1, ItemId(SettingItem::zdmUserID)},
+        {3, 0x104, ItemId(SettingItem::zdmStoredPassword)},
+        {3, 0x8, ItemId(SettingItem::zdmOwnerName)},
+        {3, 0x10, ItemId(SettingItem::zdmDocumentName)},
+        {5, 0x20, ItemId(SettingItem::zdmMergeFileName)},
+        {7, 0x40, ItemId(SettingItem::wdmOvlPath)},
+        {8, 0x1, ItemId(SettingItem::zdmUserID)},
+        {8, 0x200, ItemId(SettingItem::zdmDocumentName)},
+        {9, 0x1, ItemId(SettingItem::zdmUserID)},
+        {9, 0x400, ItemId(SettingItem::zdmDocumentName)},
+        {9, 0x800, ItemId(SettingItem::zdmStoredPassword)},
+        {9, 0x4000, ItemId(SettingItem::zdmSharedPrnData)},
+        {10, 0x1, ItemId(SettingItem::zdmUserID)},
+        {10, 0x1000, ItemId(SettingItem::zdmDocumentName)},
+        {10, 0x2000, ItemId(SettingItem::zdmStoredPassword)},
+        {10, 0x4000, ItemId(SettingItem::zdmSharedPrnData)},
     };
     for (const Rule& rule : kRules) {
         if (rule.value == value && (flags & rule.mask) != 0) {
@@ -324,13 +289,13 @@ struct ItemTransacts {
     DWORD settings[3]; // ends at the first 0
 };
 constexpr ItemTransacts kItemTransacts[] = {
-    {14, {ItemId(kNupKindItem), ItemId(kNupTypeItem)}},
-    {15, {ItemId(kDuplexTypeItem)}},
-    {19, {ItemId(kSortTypeItem)}},
-    {20, {ItemId(kStapleTypeItem)}},
-    {21, {ItemId(kPunchTypeItem)}},
+    {14, {ItemId(SettingItem::zdmNUPPOSTKind), ItemId(SettingItem::zdmNUPType)}},
+    {15, {ItemId(SettingItem::zdmDuplexType)}},
+    {19, {ItemId(SettingItem::zdmSortType)}},
+    {20, {ItemId(SettingItem::zdmStapleType)}},
+    {21, {ItemId(SettingItem::zdmPunchType)}},
     {35, {145u, 146u, 147u}},
-    {51, {ItemId(kFoldTypeItem)}},
+    {51, {ItemId(SettingItem::zdmFoldType)}},
 };
 
 void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
@@ -348,21 +313,21 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
     }
     switch (id) {
     case 3:
-        StgSetItem(ctx, kUiStartItem, 1);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 1);
         ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmMediaType));
-        StgSetItem(ctx, kUiStartItem, 0);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 0);
         break;
     case 10:
         RunJobTypeRules(ctx, RecordWord(record, 1), RecordWord(record, 2));
         break;
     case 11: {
-        ApiRunSettingTransacts(ctx, ItemId(kScaleTypeItem));
-        const LONG_PTR type = Item(ctx, ItemId(kScaleTypeItem));
+        ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmScaleType));
+        const LONG_PTR type = Item(ctx, ItemId(SettingItem::zdmScaleType));
         if (type == 1 || type == 3) {
             if (type == 3) {
-                ApiRunSettingTransacts(ctx, ItemId(kScaleVItem));
+                ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmScaleV));
             }
-            ApiRunSettingTransacts(ctx, ItemId(kScaleHItem));
+            ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmScaleH));
         }
         break;
     }
@@ -376,11 +341,11 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
         }
         break;
     case 262:
-        StgSetItem(ctx, kWorkPromptItem, 1);
+        StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, 1);
         for (DWORD s : {176u, 177u, 178u, 179u}) {
             ApiRunSettingTransacts(ctx, s);
         }
-        StgSetItem(ctx, kWorkPromptItem, 0);
+        StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, 0);
         break;
     default:
         break;
@@ -392,7 +357,7 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
 // device mode keeps them.  An oversize custom paper keeps the public size
 // its setter left (none).
 void SetCustomPaperOfRecord(SettingContext* ctx, const void* record) {
-    if (Item(ctx, ItemId(kOversizeItem)) != 0) {
+    if (Item(ctx, ItemId(SettingItem::zdmFuncSelectFreeShortOver)) != 0) {
         return;
     }
     DWORD words[4] = {};
@@ -443,7 +408,8 @@ bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DW
             }
         }
         if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, sw) == 0 &&
-            (s == ItemId(kCoverTypeItem) || s == ItemId(kMarkPaperTypeItem))) {
+            (s == ItemId(SettingItem::zdmCoverType) ||
+             s == ItemId(SettingItem::zdmMarkPaperType))) {
             return false;
         }
     }
@@ -466,14 +432,16 @@ enum class Step { kNext, kDone, kBit };
 Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
                     ApiState* state) {
     const DWORD id = item.id;
-    if ((s == ItemId(kSeparationSheetItem) || s == ItemId(kSeparationCycleItem)) &&
+    if ((s == ItemId(SettingItem::zdmExtOutput2SeparationSheet) ||
+         s == ItemId(SettingItem::zdmSeparationSheetCycle)) &&
         ApiGetVersion() < 10) {
         return Step::kNext;
     }
     if (s == 0) {
         return Step::kDone;
     }
-    if (id == 7 && (s == ItemId(kPaperLengthItem) || s == ItemId(kPaperWidthItem))) {
+    if (id == 7 &&
+        (s == ItemId(SettingItem::dmPaperLength) || s == ItemId(SettingItem::dmPaperWidth))) {
         const DEVMODEW* dm = ApiPublicDevmode(ctx);
         const bool custom =
             dm != nullptr && dm->dmPaperLength != 0 && dm->dmPaperWidth != 0 &&
@@ -481,12 +449,12 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
         return custom && ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
     }
     if (id == 11) {
-        const LONG_PTR type = Item(ctx, ItemId(kScaleTypeItem));
+        const LONG_PTR type = Item(ctx, ItemId(SettingItem::zdmScaleType));
         if (type >= 0 && type <= 2) {
-            if (s == ItemId(kScaleVItem)) {
+            if (s == ItemId(SettingItem::zdmScaleV)) {
                 return Step::kNext;
             }
-            if (s == ItemId(kScaleHItem) && type == 2) {
+            if (s == ItemId(SettingItem::zdmScaleH) && type == 2) {
                 return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
             }
         }
@@ -498,10 +466,10 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
         }
     }
     if (id == 18) {
-        if (s == ItemId(kMarginSwitchItem)) {
+        if (s == ItemId(SettingItem::zdmFuncSelectMargin)) {
             return Step::kNext;
         }
-        if (!ChangedFromBaseline(ctx, ItemId(kMarginSwitchItem))) {
+        if (!ChangedFromBaseline(ctx, ItemId(SettingItem::zdmFuncSelectMargin))) {
             return Step::kDone;
         }
     }
@@ -532,23 +500,23 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
     const DWORD asked = RecordWord(record, 1);
     switch (id) {
     case 14: {
-        const LONG_PTR now = Item(ctx, ItemId(kNupTypeItem));
+        const LONG_PTR now = Item(ctx, ItemId(SettingItem::zdmNUPType));
         return (now == 1 && asked == 3) || (now == 3 && (asked == 1 || asked == 2)) ||
                (now == 0x81 && asked == 0x82) || (now == 0x82 && asked == 0x81) ||
                (now == 0xA1 && asked == 0xA3) || (now == 0xA3 && (asked == 0xA1 || asked == 0xA2));
     }
     case 15: {
-        const LONG_PTR now = Item(ctx, ItemId(kDuplexTypeItem));
+        const LONG_PTR now = Item(ctx, ItemId(SettingItem::zdmDuplexType));
         return (now == 18 && asked == 17) || (now == 17 && (asked == 18 || asked == 19)) ||
                (now == 21 && asked == 20) || (now == 20 && (asked == 21 || asked == 22));
     }
     case 19:
         return ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle) &&
-               Item(ctx, ItemId(kSeparationSheetItem)) != 0 &&
+               Item(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet)) != 0 &&
                static_cast<LONG_PTR>(RecordWord(record, 3)) !=
-                   Item(ctx, ItemId(kSeparationCycleItem));
+                   Item(ctx, ItemId(SettingItem::zdmSeparationSheetCycle));
     case 66:
-        if (ChangedFromBaseline(ctx, ItemId(kReverseCoverItem))) {
+        if (ChangedFromBaseline(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside))) {
             if (ApiIsItemOptionUsable(ctx, 66, 0, 3)) {
                 ApiSetItemBit(changed, 64);
             } else if (ApiIsItemOptionUsable(ctx, 70, 0, 3)) {
@@ -557,11 +525,12 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
         }
         return false;
     case 67:
-        return Item(ctx, ItemId(kChapterSelectItem)) != static_cast<LONG_PTR>(asked);
+        return Item(ctx, ItemId(SettingItem::zdmFuncSelectChapter)) != static_cast<LONG_PTR>(asked);
     case 28:
-        return ApiGetVersion() >= 14 && ChangedFromBaseline(ctx, ItemId(kRotationModeItem)) &&
-               (ChangedFromBaseline(ctx, ItemId(kNupLayoutItem)) ||
-                ChangedFromBaseline(ctx, ItemId(kBookLayoutItem)));
+        return ApiGetVersion() >= 14 &&
+               ChangedFromBaseline(ctx, ItemId(SettingItem::zdmRotationMode)) &&
+               (ChangedFromBaseline(ctx, ItemId(SettingItem::zdmNupLayout)) ||
+                ChangedFromBaseline(ctx, ItemId(SettingItem::zdmBookLayout)));
     default:
         return false;
     }
@@ -689,23 +658,24 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         StgSetItem(ctx, SettingItem::zdmUIModeChange, 0);
     }
     ChapterCopy chapters;
-    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, ItemId(kChapterNumItem)));
+    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, ItemId(SettingItem::wdmChapterNum)));
     if (TakeChapterCopy(ctx, static_cast<DWORD>(std::min<LONG_PTR>(num, 0xFFFF)) + 1, &chapters)) {
         if (item->guardSetting != 0) {
             ApiRunSettingTransacts(ctx, item->guardSetting);
         }
         RunItemRules(ctx, item->id, record);
-        CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kPrnMethodItem), CfgGetDriverIniPath(ctx));
+        CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, SettingItem::zdmPrnMethod),
+                     CfgGetDriverIniPath(ctx));
 
         const bool customBefore = Item(ctx, ItemId(SettingItem::dmPaperSize)) == kApiCustomPaper;
-        const LONG_PTR width = customBefore ? Item(ctx, ItemId(kPaperWidthItem)) : 0;
-        const LONG_PTR length = customBefore ? Item(ctx, ItemId(kPaperLengthItem)) : 0;
+        const LONG_PTR width = customBefore ? Item(ctx, ItemId(SettingItem::dmPaperWidth)) : 0;
+        const LONG_PTR length = customBefore ? Item(ctx, ItemId(SettingItem::dmPaperLength)) : 0;
         StgRefreshDerivedSettings(StgGetSettingsBlock(ctx), ctx, 3);
         if (item->id == 7 && RecordWord(record, 1) == kApiCustomPaper) {
             SetCustomPaperOfRecord(ctx, record);
         } else if (customBefore && Item(ctx, ItemId(SettingItem::dmPaperSize)) == kApiCustomPaper) {
-            StgSetItem(ctx, kPaperWidthItem, width);
-            StgSetItem(ctx, kPaperLengthItem, length);
+            StgSetItem(ctx, SettingItem::dmPaperWidth, width);
+            StgSetItem(ctx, SettingItem::dmPaperLength, length);
             if (DEVMODEW* dm = ApiPublicDevmode(ctx)) {
                 dm->dmFields = (dm->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~DM_PAPERSIZE;
             }

@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr SettingItem kAdjustObjectItem = SettingItem::zdmAdjustObject;
-constexpr SettingItem kColorMatchingItem = SettingItem::zdmColorMatching;
-constexpr SettingItem kColorModeItem = SettingItem::zdmColorMode;
-constexpr SettingItem kBalanceRedItem = SettingItem::zdmColorBalanceR; // then green and blue
-constexpr SettingItem kTonerSaveItem = SettingItem::zdmTonerSave;
-
 constexpr DWORD kColorModeCaps = 61;
 constexpr DWORD kPrintMacroCaps = 266;
 constexpr DWORD kBalanceMacroCaps = 268;
@@ -94,7 +88,7 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (a->caps != 0 && !ApiIsSessionCapsOffered(ctx, a->caps)) {
         return -1;
     }
-    const LONG_PTR matching = StgGetItem(ctx, kColorMatchingItem);
+    const LONG_PTR matching = StgGetItem(ctx, SettingItem::zdmColorMatching);
     if ((item == 267 && matching == 0) || (item == 269 && matching != 0)) {
         return -1;
     }
@@ -105,12 +99,13 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (item == 269 && value >= kApiFirstProfileValue + ApiGetProfileCount(ctx)) {
         return -1; // values from 200 name the user's profiles
     }
-    if (a->setting == ItemId(kColorModeItem) && value == static_cast<SHORT>(kColorModeOfPhotos)) {
+    if (a->setting == ItemId(SettingItem::zdmColorMode) &&
+        value == static_cast<SHORT>(kColorModeOfPhotos)) {
         if (ApiCapsListHolds(ctx, kColorModeCaps, kColorModeOfPhotos, TRUE) != 1) {
             return -1;
         }
         if (StgGetItem(ctx, SettingItem::zdmAdjustMode) == 1 &&
-            StgGetItem(ctx, kAdjustObjectItem) != 2) {
+            StgGetItem(ctx, SettingItem::zdmAdjustObject) != 2) {
             return -1; // a mode for photos only
         }
     }
@@ -153,12 +148,13 @@ INT ApiSetColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     }
     const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
     for (DWORD i = 0; i < 3; ++i) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(kBalanceRedItem) + i, r->values[0][i])) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmColorBalanceR) + i,
+                                   r->values[0][i])) {
             return -1;
         }
     }
     for (DWORD i = 0; i < 3; ++i) {
-        SetAdjusted(ctx, ItemId(kBalanceRedItem) + i, r->values[0][i]);
+        SetAdjusted(ctx, ItemId(SettingItem::zdmColorBalanceR) + i, r->values[0][i]);
     }
     return 1;
 }
@@ -169,7 +165,7 @@ INT ApiVerifyColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     }
     const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
     for (DWORD i = 0; i < 3; ++i) {
-        if (!AdjustedHolds(ctx, ItemId(kBalanceRedItem) + i, r->values[0][i])) {
+        if (!AdjustedHolds(ctx, ItemId(SettingItem::zdmColorBalanceR) + i, r->values[0][i])) {
             return -1;
         }
     }
@@ -181,7 +177,7 @@ INT ApiGetColorBalance(SettingContext* ctx, DWORD, void* record, DWORD) {
         auto* r = static_cast<ColorBalanceStatusRecord*>(record);
         for (DWORD i = 0; i < 3; ++i) {
             SHORT values[4] = {};
-            GetWithTwins(ctx, ItemId(kBalanceRedItem) + i, values);
+            GetWithTwins(ctx, ItemId(SettingItem::zdmColorBalanceR) + i, values);
             for (int kind = 0; kind < 4; ++kind) {
                 r->values[kind][i] = values[kind];
             }
@@ -310,14 +306,14 @@ INT ApiSetTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
     const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
     if (sw == 0 || r->enabled != 0) {
         if (ApiCallCapsHandler(ctx, kTonerSaveValuesCaps, nullptr) == 1) {
-            if (ApiReadStatusSetting(ctx, ItemId(kTonerSaveItem)) != r->value) {
+            if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave)) != r->value) {
                 return -1; // a single value cannot change
             }
         } else {
-            if (!ApiStatusValueAllowed(ctx, ItemId(kTonerSaveItem), r->value)) {
+            if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmTonerSave), r->value)) {
                 return -1;
             }
-            ApiWriteStatusSetting(ctx, ItemId(kTonerSaveItem), r->value);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave), r->value);
         }
     }
     if (sw != 0) {
@@ -336,7 +332,7 @@ INT ApiVerifyTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return 1;
     }
     return ApiReadStatusSetting(ctx, sw) == r->enabled &&
-                   ApiReadStatusSetting(ctx, ItemId(kTonerSaveItem)) == r->value
+                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave)) == r->value
                ? 1
                : -1;
 }
@@ -346,7 +342,7 @@ INT ApiGetTonerSave(SettingContext* ctx, DWORD item, void* record, DWORD) {
         auto* r = static_cast<TonerSaveStatusRecord*>(record);
         const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
         r->enabled = sw != 0 ? ApiReadStatusSetting(ctx, sw) : 0;
-        r->value = ApiReadStatusSetting(ctx, ItemId(kTonerSaveItem));
+        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave));
     }
     return sizeof(TonerSaveStatusRecord);
 }

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr SettingItem kSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
-constexpr SettingItem kUserName = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kPassword = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
 constexpr DWORD kUserNameMask = 2048, kPasswordMask = 4096, kNetworkKeyMask = 8192;
 
 constexpr DWORD kAuthCaps = 82;     // CapsAuthentication: 0, 1, or 2 with secure mode
@@ -49,12 +45,12 @@ DWORD AuthenticationMode(SettingContext* ctx) {
     if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
         return 0;
     }
-    return StgGetItem(ctx, kSecureMode) != 0 ? 2 : 1;
+    return StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode) != 0 ? 2 : 1;
 }
 
 void WriteModeSettings(SettingContext* ctx, DWORD auth, DWORD secure) {
     StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode, auth);
-    StgSetItem(ctx, kSecureMode, secure);
+    StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, secure);
 }
 
 } // namespace
@@ -136,8 +132,8 @@ INT ApiStatusUserAuthSet(SettingContext* ctx, DWORD item, void* record, BYTE*, D
         Forget(password, sizeof password);
         return -1;
     }
-    ApiSetSettingAnsi(ctx, ItemId(kUserName), name);
-    ApiSetSettingAnsi(ctx, ItemId(kPassword), password);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmAuthenticationUserName), name);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmAuthenticationPassword), password);
     Forget(password, sizeof password);
     ApiPushJobControlValues(ctx, kUserNameMask | kPasswordMask);
     return 1;
@@ -169,7 +165,8 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     const DWORD oldAuth = StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0 ? 1 : 0;
-    const DWORD oldSecure = StgGetItem(ctx, kSecureMode) != 0 ? 1 : 0;
+    const DWORD oldSecure =
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode) != 0 ? 1 : 0;
     WriteModeSettings(ctx, r->mode != 0 ? 1 : 0, r->mode == kSecure ? 1 : 0);
     if (!CfgWriteItemToPrinterData(ctx->printer, ctx,
                                    StgFindItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode))) {
@@ -177,7 +174,8 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         Forget(key, sizeof key);
         return -1;
     }
-    if (!CfgWriteItemToPrinterData(ctx->printer, ctx, StgFindItem(ctx, kSecureMode))) {
+    if (!CfgWriteItemToPrinterData(
+            ctx->printer, ctx, StgFindItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode))) {
         WriteModeSettings(ctx, oldAuth, oldSecure);
         CfgWriteItemToPrinterData(ctx->printer, ctx,
                                   StgFindItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode));
@@ -185,7 +183,7 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     if (r->mode == kSecure) {
-        ApiSetSettingAnsi(ctx, ItemId(kNetworkKey), key);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey), key);
         ApiPushJobControlValues(ctx, kNetworkKeyMask);
     }
     Forget(key, sizeof key);
@@ -198,7 +196,7 @@ INT ApiStatusNetworkKeyVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
         return 1;
     }
     const bool auth = StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0;
-    const bool secure = StgGetItem(ctx, kSecureMode) != 0;
+    const bool secure = StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode) != 0;
     return auth == (r->mode != 0) && secure == (r->mode == kSecure) ? 1 : -1;
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr SettingItem kMarginOnItem = SettingItem::zdmFuncSelectMargin;
+constexpr DWORD kPathChars = 260;
 
 // Job-control masks: the user code is fetched, the identity texts pushed.
 constexpr DWORD kFetchUserCode = 0x1;
@@ -94,7 +94,7 @@ INT ApiSetSettingsFile(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    if (StgGetItem(ctx, kMarginOnItem) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectMargin) == 0) {
         ApiClearMarginShift(ctx);
     }
     ApiFetchJobControlValues(ctx, kFetchUserCode);

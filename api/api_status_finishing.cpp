@@ -9,25 +9,12 @@
 #include "api/api_status.h"
 #include "api/api_support.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 
 namespace {
 
 constexpr DWORD kIndexPaper = 272; // zdmMediaType of index paper
-constexpr SettingItem kFoldType = SettingItem::zdmFoldType;
-constexpr SettingItem kManualTrayOn = SettingItem::zdmExtOutput2OrientationManualTray;
-constexpr SettingItem kManualTrayOrient = SettingItem::zdmOrientationManualTray;
-constexpr SettingItem kIndexRotation = SettingItem::zdmExtOutputIndexRotation;
-constexpr SettingItem kShiftPrint = SettingItem::zdmExtOutputShiftPrint;
-constexpr SettingItem kCoverOutside = SettingItem::zdmExtOutput2ReverseCoverOutside;
-constexpr SettingItem kCrops = SettingItem::zdmFuncSelectCrops;
-constexpr SettingItem kCropsFirst = SettingItem::zdmFuncSelectCropsFirst;
-constexpr SettingItem kCreepOutside = SettingItem::zdmCreepMarginOutside;
-constexpr SettingItem kFoldingPunch = SettingItem::zdmFunc2SelectFoldingPunch;
-constexpr SettingItem kFoldingCorner = SettingItem::zdmFunc2SelectFoldingCorner;
-constexpr SettingItem kFoldingType = SettingItem::zdmFoldingType;
 constexpr DWORD kFoldingOff = 255;
 constexpr DWORD kFinishingRecordBytes = 32;
 constexpr DWORD kCreepResolution = 1200;
@@ -35,14 +22,17 @@ constexpr DWORD kCreepResolution = 1200;
 // The cover items: back cover (type by mode 0, 2, 3) and reverse cover
 // (type equal to the mode).
 struct CoverItem {
-    DWORD switchSetting;
-    DWORD typeSetting;
-    DWORD traySetting;
+    SettingItem switchSetting;
+    SettingItem typeSetting;
+    SettingItem traySetting;
     DWORD lastMode;
     bool backCover;
 };
-constexpr CoverItem kBackCover{66, 126, 127, 3, true};
-constexpr CoverItem kReverseCover{70, 410, 408, 2, false};
+constexpr CoverItem kBackCover{SettingItem::zdmFuncSelectBack, SettingItem::zdmBackCoverType,
+                               SettingItem::zdmBackCoverInputTray, 3, true};
+constexpr CoverItem kReverseCover{SettingItem::zdmFuncSelectReverseCover,
+                                  SettingItem::zdmReverseCoverType,
+                                  SettingItem::zdmReverseCoverInputTray, 2, false};
 
 // The margin family is set only while the margin switch's node is there
 // and not hidden.
@@ -65,7 +55,7 @@ bool CoverType(const CoverItem& item, DWORD mode, DWORD* type) {
 
 INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r->mode == 0) {
-        ApiWriteStatusSetting(ctx, item.switchSetting, 0);
+        ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 0);
         return 1;
     }
     DWORD type = 0;
@@ -77,48 +67,53 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    if (!ApiStatusValueAllowed(ctx, item.traySetting, r->tray)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(item.traySetting), r->tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
-    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
-    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
+    ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 1);
+    ApiWriteStatusSetting(ctx, ItemId(item.traySetting), r->tray);
     if (item.backCover && r->mode == 3 &&
-        ApiCheckItemValue(StgFindItemOfId(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
+        ApiCheckItemValue(StgFindItem(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, item.typeSetting, type);
+    ApiWriteStatusSetting(ctx, ItemId(item.typeSetting), type);
     const bool outsideUsable =
-        ApiIsItemOptionUsable(ctx, ItemId(kCoverOutside), 0,
+        ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) != FALSE;
-    if (outsideUsable && !ApiStatusValueAllowed(ctx, ItemId(kCoverOutside), r->outside)) {
+    if (outsideUsable &&
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside),
+                               r->outside)) {
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
     ApiRestoreDevmode(ctx, saved, TRUE);
-    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
-    ApiWriteStatusSetting(ctx, item.typeSetting, type);
-    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
+    ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 1);
+    ApiWriteStatusSetting(ctx, ItemId(item.typeSetting), type);
+    ApiWriteStatusSetting(ctx, ItemId(item.traySetting), r->tray);
     if (outsideUsable) {
-        ApiWriteStatusSetting(ctx, ItemId(kCoverOutside), r->outside);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside),
+                              r->outside);
     }
     return 1;
 }
 
 INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRecord* r) {
     if (r->mode == 0) {
-        return ApiReadStatusSetting(ctx, item.switchSetting) == 0 ? 1 : -1;
+        return ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) == 0 ? 1 : -1;
     }
     DWORD type = 0;
-    if (!CoverType(item, r->mode, &type) || ApiReadStatusSetting(ctx, item.typeSetting) != type ||
-        ApiReadStatusSetting(ctx, item.traySetting) != r->tray) {
+    if (!CoverType(item, r->mode, &type) ||
+        ApiReadStatusSetting(ctx, ItemId(item.typeSetting)) != type ||
+        ApiReadStatusSetting(ctx, ItemId(item.traySetting)) != r->tray) {
         return -1;
     }
-    if (ApiIsItemOptionUsable(ctx, ItemId(kCoverOutside), 0,
+    if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) &&
-        ApiReadStatusSetting(ctx, ItemId(kCoverOutside)) != r->outside) {
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside)) !=
+            r->outside) {
         return -1;
     }
     return 1;
@@ -128,8 +123,8 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r == nullptr) {
         return kFinishingRecordBytes;
     }
-    if (ApiReadStatusSetting(ctx, item.switchSetting) != 0) {
-        const DWORD type = ApiReadStatusSetting(ctx, item.typeSetting);
+    if (ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) != 0) {
+        const DWORD type = ApiReadStatusSetting(ctx, ItemId(item.typeSetting));
         for (DWORD mode = 1; mode <= item.lastMode; ++mode) {
             DWORD t = 0;
             if (CoverType(item, mode, &t) && t == type) {
@@ -139,8 +134,8 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     } else {
         r->mode = 0;
     }
-    r->tray = ApiReadStatusSetting(ctx, item.traySetting);
-    r->outside = ApiReadStatusSetting(ctx, ItemId(kCoverOutside));
+    r->tray = ApiReadStatusSetting(ctx, ItemId(item.traySetting));
+    r->outside = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside));
     return kFinishingRecordBytes;
 }
 
@@ -168,13 +163,13 @@ INT ApiStatusFoldSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD
         ApiWriteStatusSetting(ctx, on, 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(kFoldType), r->value)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFoldType), r->value)) {
         return -1;
     }
-    if (on != 0 && !ApiTrySwitchOn(ctx, item, on, ItemId(kFoldType), r->value)) {
+    if (on != 0 && !ApiTrySwitchOn(ctx, item, on, ItemId(SettingItem::zdmFoldType), r->value)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kFoldType), r->value);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFoldType), r->value);
     if (on != 0) {
         ApiWriteStatusSetting(ctx, on, r->enabled);
     }
@@ -183,7 +178,7 @@ INT ApiStatusFoldSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD
 
 INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(kFoldType));
+        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFoldType));
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
         r->enabled = on != 0 ? ApiReadStatusSetting(ctx, on) : 0;
     }
@@ -194,31 +189,36 @@ INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
 INT ApiStatusManualTraySet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     auto* r = static_cast<PairStatusRecord*>(record);
     if (ApiFindItemSwitchSetting(item, nullptr) != 0 && r->value == 0) {
-        ApiWriteStatusSetting(ctx, ItemId(kManualTrayOn), 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray), 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(kManualTrayOn), r->value) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kManualTrayOrient), r->second)) {
+    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray),
+                               r->value) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmOrientationManualTray), r->second)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kManualTrayOn), r->value);
-    ApiWriteStatusSetting(ctx, ItemId(kManualTrayOrient), r->second);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray), r->value);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmOrientationManualTray), r->second);
     return 1;
 }
 
 INT ApiStatusManualTrayVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (ApiReadStatusSetting(ctx, ItemId(kManualTrayOn)) != r->value) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray)) !=
+        r->value) {
         return -1;
     }
-    return r->value == 0 || ApiReadStatusSetting(ctx, ItemId(kManualTrayOrient)) == r->second ? 1
-                                                                                              : -1;
+    return r->value == 0 || ApiReadStatusSetting(
+                                ctx, ItemId(SettingItem::zdmOrientationManualTray)) == r->second
+               ? 1
+               : -1;
 }
 
 INT ApiStatusManualTrayGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(kManualTrayOn));
-        r->second = ApiReadStatusSetting(ctx, ItemId(kManualTrayOrient));
+        r->value =
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray));
+        r->second = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOrientationManualTray));
     }
     return kFinishingRecordBytes;
 }
@@ -233,15 +233,17 @@ INT ApiStatusIndexRotationSet(SettingContext* ctx, DWORD, void* record, BYTE*, D
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kIndexRotation), r->value != 0 ? 1 : 0);
-    ApiWriteStatusSetting(ctx, ItemId(kShiftPrint), r->value == 2 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputIndexRotation),
+                          r->value != 0 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint), r->value == 2 ? 1 : 0);
     return 1;
 }
 
 INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    const bool rotation = ApiReadStatusSetting(ctx, ItemId(kIndexRotation)) != 0;
-    const bool shift = ApiReadStatusSetting(ctx, ItemId(kShiftPrint)) != 0;
+    const bool rotation =
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputIndexRotation)) != 0;
+    const bool shift = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint)) != 0;
     switch (r->value) {
     case 0:
         return !rotation && !shift ? 1 : -1;
@@ -256,8 +258,13 @@ INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*
 
 INT ApiStatusIndexRotationGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
-        const bool rotation = ApiReadStatusSetting(ctx, ItemId(kIndexRotation)) != 0;
-        r->value = !rotation ? 0 : (ApiReadStatusSetting(ctx, ItemId(kShiftPrint)) != 0 ? 2 : 1);
+        const bool rotation =
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputIndexRotation)) != 0;
+        r->value =
+            !rotation
+                ? 0
+                : (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint)) != 0 ? 2
+                                                                                               : 1);
     }
     return kFinishingRecordBytes;
 }
@@ -345,13 +352,15 @@ INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- Crop marks (70) ------------------------------------------------------------------------
 INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (!MarginGateOpen(ctx) || !ApiStatusValueAllowed(ctx, ItemId(kCrops), r->value) ||
-        (r->value == 1 && !ApiStatusValueAllowed(ctx, ItemId(kCropsFirst), r->second))) {
+    if (!MarginGateOpen(ctx) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFuncSelectCrops), r->value) ||
+        (r->value == 1 &&
+         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst), r->second))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kCrops), r->value);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops), r->value);
     if (r->value == 1) {
-        ApiWriteStatusSetting(ctx, ItemId(kCropsFirst), r->second);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst), r->second);
     }
     MarginOn(ctx);
     return 1;
@@ -359,16 +368,19 @@ INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
 
 INT ApiStatusCropsVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (ApiReadStatusSetting(ctx, ItemId(kCrops)) != r->value) {
+    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops)) != r->value) {
         return -1;
     }
-    return r->value != 1 || ApiReadStatusSetting(ctx, ItemId(kCropsFirst)) == r->second ? 1 : -1;
+    return r->value != 1 || ApiReadStatusSetting(
+                                ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst)) == r->second
+               ? 1
+               : -1;
 }
 
 INT ApiStatusCropsGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(kCrops));
-        r->second = ApiReadStatusSetting(ctx, ItemId(kCropsFirst));
+        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops));
+        r->second = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst));
     }
     return kFinishingRecordBytes;
 }
@@ -382,11 +394,11 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
     const DWORD inside = StgDisplayToDots(kUnitTenthMm, r->value, kCreepResolution);
     const DWORD outside = StgDisplayToDots(kUnitTenthMm, r->second, kCreepResolution);
     if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCreepMarginInside), inside) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kCreepOutside), outside)) {
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCreepMarginOutside), outside)) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside), inside);
-    ApiWriteStatusSetting(ctx, ItemId(kCreepOutside), outside);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginOutside), outside);
     MarginOn(ctx);
     return 1;
 }
@@ -396,8 +408,10 @@ INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, 
     return StgDotsToDisplay(kUnitTenthMm,
                             ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside)),
                             kCreepResolution) == r->value &&
-                   StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepOutside)),
-                                    kCreepResolution) == r->second
+                   StgDotsToDisplay(
+                       kUnitTenthMm,
+                       ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginOutside)),
+                       kCreepResolution) == r->second
                ? 1
                : -1;
 }
@@ -411,10 +425,11 @@ INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
                             ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside)),
                             kCreepResolution)
                       : 0;
-        r->second =
-            on ? StgDotsToDisplay(kUnitTenthMm, ApiReadStatusSetting(ctx, ItemId(kCreepOutside)),
-                                  kCreepResolution)
-               : 0;
+        r->second = on ? StgDotsToDisplay(
+                             kUnitTenthMm,
+                             ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginOutside)),
+                             kCreepResolution)
+                       : 0;
     }
     return kFinishingRecordBytes;
 }
@@ -431,18 +446,18 @@ INT ApiStatusFoldingSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     const DWORD corner = (r->flags >> 1) & 1;
     const DWORD sub = FoldingSubSetting(r->foldType);
     if ((on != 0 && !ApiStatusValueAllowed(ctx, on, 1)) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kFoldingPunch), punch) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kFoldingCorner), corner) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kFoldingType), r->foldType) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingPunch), punch) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner), corner) ||
+        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFoldingType), r->foldType) ||
         (sub != 0 && !ApiStatusValueAllowed(ctx, sub, r->subType))) {
         return -1;
     }
     if (on != 0) {
         ApiWriteStatusSetting(ctx, on, r->foldType != kFoldingOff ? 1 : 0);
     }
-    ApiWriteStatusSetting(ctx, ItemId(kFoldingPunch), punch);
-    ApiWriteStatusSetting(ctx, ItemId(kFoldingCorner), corner);
-    ApiWriteStatusSetting(ctx, ItemId(kFoldingType), r->foldType);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingPunch), punch);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner), corner);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFoldingType), r->foldType);
     if (sub != 0) {
         ApiWriteStatusSetting(ctx, sub, r->subType);
     }
@@ -462,12 +477,15 @@ INT ApiStatusFoldingGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<FoldingStatusRecord*>(record)) {
         const WORD on = ApiFindItemSwitchSetting(item, nullptr);
         r->foldType = on != 0 && ApiReadStatusSetting(ctx, on) != 0
-                          ? ApiReadStatusSetting(ctx, ItemId(kFoldingType))
+                          ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFoldingType))
                           : kFoldingOff;
         const DWORD sub = FoldingSubSetting(r->foldType);
         r->subType = sub != 0 ? ApiReadStatusSetting(ctx, sub) : 0;
-        r->flags = (ApiReadStatusSetting(ctx, ItemId(kFoldingPunch)) == 1 ? 1u : 0u) |
-                   (ApiReadStatusSetting(ctx, ItemId(kFoldingCorner)) == 1 ? 2u : 0u);
+        r->flags =
+            (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingPunch)) == 1 ? 1u
+                                                                                             : 0u) |
+            (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner)) == 1 ? 2u
+                                                                                              : 0u);
     }
     return kFinishingRecordBytes;
 }

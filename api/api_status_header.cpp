@@ -49,16 +49,8 @@ constexpr HeaderPart kParts[] = {
 };
 constexpr DWORD kTextBit = 0x4;
 constexpr DWORD kOwnText = 2; // text form: the record's own text
-constexpr SettingItem kTextSetting = SettingItem::zdmHFString;
-constexpr SettingItem kFontSetting = SettingItem::zdmHFFontName;
-constexpr SettingItem kPointSetting = SettingItem::zdmHFFontPoint;
-constexpr SettingItem kOrderSetting = SettingItem::zdmHFFuncSelectOrder;
 
-constexpr SettingItem kChapterCount = SettingItem::wdmChapterNum;
 constexpr DWORD kChapterPage = PageId(UiPage::ZPD_IDD_PRESET);
-constexpr SettingItem kChapterKind = SettingItem::wdmChapterKind;
-constexpr SettingItem kChapterTray = SettingItem::wdmChapterTray;
-constexpr SettingItem kChapterPrint = SettingItem::wdmChapterPrint;
 constexpr DWORD kLastChapterPage = 30000;
 constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
 constexpr INT kRangeVersion = 15;
@@ -91,7 +83,8 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
     }
     switch (r->kind) {
     case kKindSheet: {
-        if (!ApiStatusValueAllowed(ctx, ItemId(kChapterTray), r->tray) || r->print > 2) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::wdmChapterTray), r->tray) ||
+            r->print > 2) {
             return -1;
         }
         if (r->print == 2 &&
@@ -99,9 +92,9 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
-        ApiWriteStatusSetting(ctx, ItemId(kChapterTray), r->tray);
-        if (ApiCheckItemValue(StgFindItem(ctx, kChapterPrint), ItemId(kChapterPrint), r->print,
-                              ctx) == kConstrained) {
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
+        if (ApiCheckItemValue(StgFindItem(ctx, SettingItem::wdmChapterPrint),
+                              SettingItem::wdmChapterPrint, r->print, ctx) == kConstrained) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
@@ -111,7 +104,7 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
         return 1;
     case kKindRange:
         if (ApiGetVersion() < kRangeVersion ||
-            !ApiStatusValueAllowed(ctx, ItemId(kChapterTray), r->tray)) {
+            !ApiStatusValueAllowed(ctx, ItemId(SettingItem::wdmChapterTray), r->tray)) {
             return -1;
         }
         if (revision >= 2 && (!InPages(r->lastPage) || r->lastPage < r->page)) {
@@ -159,11 +152,12 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
             ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
-        if (!ApiStatusValueAllowed(ctx, ItemId(kPointSetting), r->fontPoint)) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmHFFontPoint), r->fontPoint)) {
             return -1;
         }
         order = revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps);
-        if (order && !ApiStatusValueAllowed(ctx, ItemId(kOrderSetting), r->order)) {
+        if (order &&
+            !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder), r->order)) {
             return -1;
         }
     }
@@ -176,16 +170,16 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
         }
     }
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
-        ApiSetSettingAnsi(ctx, ItemId(kTextSetting), text);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmHFString), text);
     }
     if (r->flags == 0) {
         return 1;
     }
     ApiSetMarginSwitchOn(ctx);
-    ApiSetSettingAnsi(ctx, ItemId(kFontSetting), font);
-    ApiWriteStatusSetting(ctx, ItemId(kPointSetting), r->fontPoint);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmHFFontName), font);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmHFFontPoint), r->fontPoint);
     if (order) {
-        ApiWriteStatusSetting(ctx, ItemId(kOrderSetting), r->order);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder), r->order);
     }
     return 1;
 }
@@ -207,7 +201,7 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
         char text[kHeaderFooterTextChars];
         if (!ApiReadStatusText(r->text, kHeaderFooterTextChars, text) ||
-            !ApiAnsiSettingEquals(ctx, ItemId(kTextSetting), text)) {
+            !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmHFString), text)) {
             return -1;
         }
     }
@@ -216,12 +210,12 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     }
     char font[kHeaderFooterFontChars];
     if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(kFontSetting), font) ||
-        ApiReadStatusSetting(ctx, ItemId(kPointSetting)) != r->fontPoint) {
+        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmHFFontName), font) ||
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFontPoint)) != r->fontPoint) {
         return -1;
     }
     if (revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps) &&
-        ApiReadStatusSetting(ctx, ItemId(kOrderSetting)) != r->order) {
+        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder)) != r->order) {
         return -1;
     }
     return 1;
@@ -244,12 +238,12 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
         r->*part.position = ApiReadStatusSetting(ctx, part.positionSetting);
         r->*part.form = ApiReadStatusSetting(ctx, part.formSetting);
     }
-    ApiGetSettingAnsi(ctx, ItemId(kTextSetting), r->text, kHeaderFooterTextChars);
-    ApiGetSettingAnsi(ctx, ItemId(kFontSetting), r->fontName, kHeaderFooterFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPointSetting));
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmHFString), r->text, kHeaderFooterTextChars);
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmHFFontName), r->fontName, kHeaderFooterFontChars);
+    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFontPoint));
     if (effective >= 2) {
         r->order = ApiIsSessionCapsOffered(ctx, kOrderCaps)
-                       ? ApiReadStatusSetting(ctx, ItemId(kOrderSetting))
+                       ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder))
                        : 0;
     }
     return size;
@@ -264,7 +258,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         return -1;
     }
     ReloadChapters(ctx);
-    const DWORD count = ApiReadStatusSetting(ctx, ItemId(kChapterCount));
+    const DWORD count = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterNum));
     if (r->operation == 0) {
         ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter),
                               r->enabled == 1 && count == 0 ? 0 : r->enabled);
@@ -292,13 +286,13 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
     if (r->operation == 1) {
         char page[16];
         std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
-        ApiWriteStatusSetting(ctx, ItemId(kChapterKind), r->kind);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterKind), r->kind);
         ApiSetSettingAnsi(ctx, kChapterPage, page);
         if (r->kind == kKindSheet) {
-            ApiWriteStatusSetting(ctx, ItemId(kChapterTray), r->tray);
-            ApiWriteStatusSetting(ctx, ItemId(kChapterPrint), r->print);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterPrint), r->print);
         } else if (r->kind == kKindRange) {
-            ApiWriteStatusSetting(ctx, ItemId(kChapterTray), r->tray);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
         }
         args.firstPage = static_cast<LONG>(r->page);
         args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
@@ -329,23 +323,24 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
 
 INT ApiStatusChapterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const ChapterStatusRecord*>(record);
-    const DWORD count = ApiReadStatusSetting(ctx, ItemId(kChapterCount));
+    const DWORD count = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterNum));
     const DWORD on = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter));
     switch (r->operation) {
     case 0:
         return on == (count != 0 ? r->enabled : 0) ? 1 : -1;
     case 1:
         if (count == 0 || on != r->enabled ||
-            ApiReadStatusSetting(ctx, ItemId(kChapterKind)) != r->kind ||
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterKind)) != r->kind ||
             PageOfText(ctx) != r->page) {
             return -1;
         }
         if (r->kind == kKindSheet &&
-            (ApiReadStatusSetting(ctx, ItemId(kChapterTray)) != r->tray ||
-             ApiReadStatusSetting(ctx, ItemId(kChapterPrint)) != r->print)) {
+            (ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray)) != r->tray ||
+             ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterPrint)) != r->print)) {
             return -1;
         }
-        if (r->kind == kKindRange && ApiReadStatusSetting(ctx, ItemId(kChapterTray)) != r->tray) {
+        if (r->kind == kKindRange &&
+            ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray)) != r->tray) {
             return -1;
         }
         return 1;
@@ -366,7 +361,7 @@ INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision
         return size;
     }
     ReloadChapters(ctx);
-    const DWORD count = ApiReadStatusSetting(ctx, ItemId(kChapterCount));
+    const DWORD count = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterNum));
     if (r->index > count) {
         ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;

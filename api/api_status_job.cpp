@@ -22,10 +22,6 @@ namespace {
 
 constexpr StatusRevisionRow kJobRevisions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
 
-constexpr SettingItem kOutPaperSizeItem = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
-constexpr SettingItem kSharedDataItem = SettingItem::zdmSharedPrnData;
-
 // Job-control masks.
 constexpr DWORD kPushOwner = 2;
 constexpr DWORD kPushJobPassword = 4;
@@ -169,7 +165,7 @@ struct JobCheck {
         case 5:
             return Has(kJobFieldMergeFile) && !ApiIsValidLeafName(t.mergeFileName) ? -1 : 1;
         case 7:
-            if (StgGetItem(ctx, kWatermarkOnItem) != 0) {
+            if (StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark) != 0) {
                 return -1;
             }
             if (Has(kJobFieldOverlayPath)) {
@@ -207,10 +203,11 @@ struct JobCheck {
                 }
             }
             if (Has(kJobFieldSharedData) &&
-                ApiIsItemOptionUsable(ctx, ItemId(kSharedDataItem),
+                ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmSharedPrnData),
                                       static_cast<WORD>(r->sharedPrinterData),
                                       kApiUsableNotConstrained | kApiUsableNotHidden)) {
-                if (!ApiStatusValueAllowed(ctx, ItemId(kSharedDataItem), r->sharedPrinterData)) {
+                if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSharedPrnData),
+                                           r->sharedPrinterData)) {
                     return -1;
                 }
                 writeShared = true;
@@ -284,8 +281,8 @@ void WriteJob(JobCheck& c) {
             SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPasswordLong, 0);
         }
         if (c.writeShared) {
-            StgSetItem(ctx, kSharedDataItem, c.r->sharedPrinterData);
-            StoreInDriverIni(ctx, ItemId(kSharedDataItem));
+            StgSetItem(ctx, SettingItem::zdmSharedPrnData, c.r->sharedPrinterData);
+            StoreInDriverIni(ctx, ItemId(SettingItem::zdmSharedPrnData));
         }
         break;
     }
@@ -335,7 +332,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     if (r->jobType == 3) {
-        const LONG_PTR out = StgGetItem(ctx, kOutPaperSizeItem);
+        const LONG_PTR out = StgGetItem(ctx, SettingItem::zdmOutPaperSize);
         const LONG_PTR paper = out == 1024 ? StgGetItem(ctx, SettingItem::dmPaperSize) : out;
         if (StgIsCustomPaperId(paper, ctx) &&
             ApiRaisesAlert(ctx, ItemId(SettingItem::zdmPrnMethod), kCustomPaperAlert, 3, TRUE)) {
@@ -383,7 +380,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
     }
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     CfgReadItemFromIni(ctx, StgFindItem(ctx, SettingItem::zdmPrnMethod), ini, nullptr, nullptr);
-    CfgReadItemFromIni(ctx, StgFindItem(ctx, kSharedDataItem), ini, nullptr, nullptr);
+    CfgReadItemFromIni(ctx, StgFindItem(ctx, SettingItem::zdmSharedPrnData), ini, nullptr, nullptr);
 
     auto* r = static_cast<JobTypeStatusRecord*>(record);
     r->jobType = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod));
@@ -424,7 +421,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
                    sizeof(r->saveDocumentName), 16);
         CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->printSaveDocumentName,
                    sizeof(r->printSaveDocumentName), 16);
-        r->sharedPrinterData = ApiReadStatusSetting(ctx, ItemId(kSharedDataItem));
+        r->sharedPrinterData = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSharedPrnData));
     }
     return size;
 }

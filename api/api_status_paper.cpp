@@ -318,16 +318,15 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     const DWORD length = ToDots(ctx, r.w[3]);
     if (size != kSameAsInput) {
         if (ApiCheckItemValue(StgFindItem(ctx, SettingItem::zdmOutPaperSize),
-                              ItemId(SettingItem::zdmOutPaperSize), ApiSignedStatusValue(size),
-                              ctx) != 1) {
+                              SettingItem::zdmOutPaperSize, ApiSignedStatusValue(size), ctx) != 1) {
             return -1;
         }
         if (size == kCustomOutput &&
             (r.revision < 2 ||
-             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), ItemId(kPrintFreeWidth), width,
-                               ctx) != 1 ||
-             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), ItemId(kPrintFreeLength), length,
-                               ctx) != 1 ||
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeWidth), kPrintFreeWidth, width, ctx) !=
+                 1 ||
+             ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), kPrintFreeLength, length, ctx) !=
+                 1 ||
              (r.revision >= 3 && !ApiStatusValueAllowed(ctx, ItemId(kPrintFreeOrient), r.w[4])))) {
             return -1;
         }

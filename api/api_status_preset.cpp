@@ -36,8 +36,7 @@ namespace {
 // --- Presets --------------------------------------------------------------------------
 constexpr StatusRevisionRow kPresetRows[] = {{0, 0}, {0, 0}, {824, 11}};
 constexpr INT kPresetVersion = 11;
-constexpr INT kCurrentPresetVersion = 14;                   // presetNumber 0: the selected preset
-constexpr SettingItem kPresetNo = SettingItem::zdmPresetNo; // zdmPresetNo, signed 8-bit
+constexpr INT kCurrentPresetVersion = 14; // presetNumber 0: the selected preset
 constexpr DWORD kPresetNone = 255;
 constexpr DWORD kPresetCaps = 85; // CapsPresetIds
 constexpr INT kPresetBytes = 824;
@@ -51,15 +50,11 @@ constexpr DWORD kPunchChoices = 248;
 constexpr DWORD kWorkStackFunction = 254;
 constexpr DWORD kTrackingId = 256;
 
-constexpr SettingItem kUserCodeSetting = SettingItem::zdmUserCode; // zdmUserCode, 8 characters
 constexpr DWORD kUserCodeChars = 8;
 constexpr DWORD kUserCodeMask = 1; // job-control value of the user code
 constexpr DWORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT); // the printer-configuration dialog
 constexpr DWORD kUserCodeButton = 2570;                          // its user-code button
-constexpr SettingItem kWorkStack = SettingItem::ZPD_zdmWorkStack;
-constexpr SettingItem kTrackId = SettingItem::zdmTrackID;
 constexpr DWORD kTrackIdChars = 20;
-constexpr SettingItem kPunchSwitch = SettingItem::zdmFuncSelectPunch;
 constexpr DWORD kPunchHoles = 723;   // the punch-hole kind
 constexpr DWORD kStampListCaps = 32; // CapsWatermarkIds
 constexpr DWORD kStampSlot = 256;    // the session's own stamp
@@ -140,7 +135,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     std::memcpy(code, r->text, length);
     WCHAR kept[kUserCodeChars + 1] = {};
     const BOOL componentKeeps = ApiReadJobControlValue(ctx->printer, kApiUserCodeSlot, 1, kept);
-    ApiSetSettingAnsi(ctx, ItemId(kUserCodeSetting), code);
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmUserCode), code);
     if (!componentKeeps) {
         ApiPushJobControlValues(ctx, kUserCodeMask);
     } else {
@@ -192,7 +187,7 @@ INT GetPunchChoices(SettingContext* ctx, DriverFunctionStatusRecord* r) {
         return -1;
     }
     DWORD size = 0;
-    DWORD item = ItemId(kPunchSwitch);
+    DWORD item = ItemId(SettingItem::zdmFuncSelectPunch);
     if (ApiListAllowedValueNames(ctx, item, 0, nullptr, &size) == -1) {
         return -1;
     }
@@ -232,7 +227,7 @@ INT ApiStatusPresetSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         !CfgIsPresetShown(ctx, static_cast<INT>(r->presetNumber - 1))) {
         return -1;
     }
-    StgSetItem(ctx, kPresetNo, r->presetNumber - 1);
+    StgSetItem(ctx, SettingItem::zdmPresetNo, r->presetNumber - 1);
     ApiLoadPresetSlot(ctx, r->presetNumber - 1);
     ApiWriteArea3Items(ctx);
     return 1;
@@ -240,7 +235,8 @@ INT ApiStatusPresetSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
 
 INT ApiStatusPresetVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PresetStatusRecord*>(record);
-    return static_cast<INT>(StgGetItem(ctx, kPresetNo)) == r->presetNumber - 1 ? 1 : -1;
+    return static_cast<INT>(StgGetItem(ctx, SettingItem::zdmPresetNo)) == r->presetNumber - 1 ? 1
+                                                                                              : -1;
 }
 
 INT ApiStatusPresetGet(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -264,7 +260,7 @@ INT ApiStatusPresetGet(SettingContext* ctx, DWORD, void* record, DWORD revision)
         return -1;
     }
     if (number == 0) {
-        const DWORD selected = ApiReadStatusSetting(ctx, ItemId(kPresetNo)) & 0xFF;
+        const DWORD selected = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPresetNo)) & 0xFF;
         if (selected == kPresetNone) {
             return kPresetBytes;
         }
@@ -303,15 +299,16 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
         ApiSetSessionError(ctx, kReadOnly);
         return -1;
     case kWorkStackFunction:
-        if (!ApiStatusValueAllowed(ctx, ItemId(kWorkStack), static_cast<LONG_PTR>(r->number))) {
+        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::ZPD_zdmWorkStack),
+                                   static_cast<LONG_PTR>(r->number))) {
             return -1;
         }
-        StgSetItem(ctx, kWorkStack, static_cast<LONG_PTR>(r->number));
+        StgSetItem(ctx, SettingItem::ZPD_zdmWorkStack, static_cast<LONG_PTR>(r->number));
         return 1;
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
         std::memcpy(id, r->text, ApiStatusTextLength(r->text, kTrackIdChars));
-        ApiSetSettingAnsi(ctx, ItemId(kTrackId), id);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmTrackID), id);
         return 1;
     }
     default:
@@ -324,7 +321,7 @@ INT ApiStatusDriverFunctionVerify(SettingContext* ctx, DWORD, void* record, BYTE
     if (r->function != kWorkStackFunction || ApiGetVersion() < FunctionGate(r->function)) {
         return 1;
     }
-    return ApiReadStatusSetting(ctx, ItemId(kWorkStack)) == r->number ? 1 : -1;
+    return ApiReadStatusSetting(ctx, ItemId(SettingItem::ZPD_zdmWorkStack)) == r->number ? 1 : -1;
 }
 
 INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) {
@@ -351,7 +348,7 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         r->number = UserCodeOffered(ctx) ? 1 : 0;
         ApiFetchJobControlValues(ctx, kUserCodeMask);
         char code[kUserCodeChars + 2] = {};
-        ApiGetSettingAnsi(ctx, ItemId(kUserCodeSetting), code, sizeof code);
+        ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmUserCode), code, sizeof code);
         const std::size_t length = std::strlen(code);
         if (length >= 1 && length <= kUserCodeChars) {
             std::memcpy(r->text, code, length + 1);
@@ -376,11 +373,11 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         return kFunctionBytes;
     }
     case kWorkStackFunction:
-        r->number = ApiReadStatusSetting(ctx, ItemId(kWorkStack));
+        r->number = ApiReadStatusSetting(ctx, ItemId(SettingItem::ZPD_zdmWorkStack));
         return kFunctionBytes;
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
-        ApiGetSettingAnsi(ctx, ItemId(kTrackId), id, sizeof id);
+        ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmTrackID), id, sizeof id);
         const std::size_t length = std::strlen(id);
         std::memcpy(r->text, id, length);
         if (length < kTrackIdChars) {

@@ -107,7 +107,9 @@ void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value) {
 }
 
 BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    return StgIsItemValueAllowed(setting, ApiSignedStatusValue(value), ctx) == 1 ? TRUE : FALSE;
+    const std::optional<SettingItem> item = SettingItemFromNumber(setting);
+    return item && StgIsItemValueAllowed(*item, ApiSignedStatusValue(value), ctx) == 1 ? TRUE
+                                                                                       : FALSE;
 }
 
 // --- Text fields ---------------------------------------------------------------------------

@@ -42,8 +42,6 @@ constexpr SingleItem kSingleItems[] = {
     {268, 196, 280, 0}, // zdmExtOutputprinterSide
 };
 
-constexpr SettingItem kColorMatchingSetting = SettingItem::zdmColorMatching;
-constexpr SettingItem kLoadShareSetting = SettingItem::zdmLoadShare;
 // The cover, back cover, inserter, chapter and reverse cover media types;
 // the first is checked, all are written.
 constexpr SettingItem kCoverMediaSettings[] = {
@@ -81,7 +79,7 @@ INT SetLoadShare(SettingContext* ctx, DWORD value) {
     const DWORD count = ApiGetLoadShareTable(ctx, rows);
     for (DWORD i = 0; i < count; ++i) {
         if (rows[i].usable != 0 && static_cast<DWORD>(rows[i].publicValue) == value) {
-            StgSetItem(ctx, kLoadShareSetting, rows[i].storedValue);
+            StgSetItem(ctx, SettingItem::zdmLoadShare, rows[i].storedValue);
             ApiLoadShareConflicts(ctx); // the quality and paper geometry follow
             return 1;
         }
@@ -115,7 +113,7 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
         StgSetItemOfId(ctx, s->setting, value);
         return 1;
     case StatusItemId(StatusItem::IcmType):
-        if (StgGetItem(ctx, kColorMatchingSetting) == 0) {
+        if (StgGetItem(ctx, SettingItem::zdmColorMatching) == 0) {
             return -1; // the type applies only to colour matching
         }
         break;

@@ -149,7 +149,7 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
-    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), ItemId(kCoverType),
+    bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
                                                   ApiSignedStatusValue(type), ctx) == 5;
     if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
         const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType));

@@ -26,7 +26,6 @@ constexpr DWORD kSourceCaps = 2; // CapsPaperSourceValues
 constexpr DWORD kSlotCount = 32;
 constexpr DWORD kManualFeed = 4;
 constexpr DWORD kManualSlot = 27;
-constexpr SettingItem kDefaultSource = SettingItem::dmDefaultSource;
 constexpr WORD kManualOption = 8;
 // The first of each per-tray run of items.
 constexpr SettingItem kTrayPaper = SettingItem::zdmTray1Paper,
@@ -85,7 +84,7 @@ INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revisio
         // Both manual-feed slots carry code 4: the second only while the
         // manual option of the paper source is not hidden.
         if (r->tray == kManualFeed && slot != kManualSlot &&
-            ApiEvalHiddenCondition(ItemId(kDefaultSource), kManualOption, ctx) != 0) {
+            ApiEvalHiddenCondition(ItemId(SettingItem::dmDefaultSource), kManualOption, ctx) != 0) {
             continue;
         }
         r->paper = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayPaper) + slot));

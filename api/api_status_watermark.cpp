@@ -32,37 +32,6 @@ constexpr DWORD kImage = 2;
 constexpr DWORD kOverlay = 3;
 constexpr DWORD kPattern = 128;
 
-// Settings.
-constexpr SettingItem kKindItem = SettingItem::zdmWmKind;
-constexpr SettingItem kCharItem = SettingItem::wdmWmChar;
-constexpr SettingItem kImageItem = SettingItem::wdmWmImage;
-constexpr SettingItem kOpaqueItem = SettingItem::wdmWmOpaque;
-constexpr SettingItem kUnitItem = SettingItem::wdmWmUnit;
-constexpr SettingItem kDensityItem = SettingItem::wdmWmDensity;
-constexpr SettingItem kEffectItem = SettingItem::wdmWmEffect;
-constexpr SettingItem kPositionItem = SettingItem::wdmWmPosi;
-constexpr SettingItem kPageItem = SettingItem::wdmWmPage;
-constexpr SettingItem kStartPageItem = SettingItem::wdmWmStartPage;
-constexpr SettingItem kEndPageItem = SettingItem::wdmWmEndPage;
-constexpr SettingItem kAngleItem = SettingItem::wdmWmAngle;
-constexpr SettingItem kFontNameItem = SettingItem::wdmWmFontName;
-constexpr SettingItem kFontPointItem = SettingItem::wdmWmFontPoint;
-constexpr SettingItem kColorItem = SettingItem::wdmWmColor;
-constexpr SettingItem kColorRedItem = SettingItem::wdmWmColorR; // then green and blue
-constexpr SettingItem kFontStyleItem = SettingItem::wdmWmFontStyle;
-constexpr SettingItem kFontScaleItem = SettingItem::wdmWmFontScale;
-constexpr SettingItem kLinePitchItem = SettingItem::wdmWmLinePitch;
-constexpr SettingItem kTextPatternItem = SettingItem::wdmWmTextPattern;
-constexpr SettingItem kTilePatternItem = SettingItem::wdmWmTilePattern;
-constexpr SettingItem kTileColorItem = SettingItem::wdmWmTileColor;
-constexpr SettingItem kTileRedItem = SettingItem::wdmWmTileColorR; // then green and blue
-constexpr SettingItem kTileDensityItem = SettingItem::wdmWmTileDensity;
-constexpr SettingItem kTileMaskItem = SettingItem::wdmWmTileMask;
-constexpr SettingItem kTileRotateItem = SettingItem::wdmWmTileRotate;
-constexpr SettingItem kSecretPatternItem = SettingItem::wdmWmSecretPattern;
-constexpr SettingItem kTwoPlaneItem = SettingItem::wdmWMPrinterStamp2PlanePrint;
-constexpr SettingItem kPrintOrderItem = SettingItem::wdmWMFuncSelectOrder;
-
 constexpr DWORD kTwoPlaneCaps = 77;
 constexpr DWORD kPrintOrderCaps = 78;
 constexpr DWORD kPatternNameLimit = 32;
@@ -105,8 +74,9 @@ void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
 // The pattern's tile and secret-pattern settings and the two-plane switch
 // are not among the stamp settings a stamp entry keeps: the custom
 // watermark keeps them as keys of its own entry.
-constexpr DWORD kExtraStampItems[] = {1022, 1023, 1024, 1025, 1026, 1027,
-                                      1028, 1029, 1030, 1031, 1032, ItemId(kTwoPlaneItem)};
+constexpr DWORD kExtraStampItems[] = {
+    1022, 1023, 1024, 1025, 1026, 1027,
+    1028, 1029, 1030, 1031, 1032, ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint)};
 
 void SaveExtraStampItems(SettingContext* ctx) {
     WCHAR section[kCfgListNameChars] = {};
@@ -137,8 +107,8 @@ void LoadExtraStampItems(SettingContext* ctx) {
 // empty texts; FmPopSettingsHistory(ctx, 1) puts the settings back.
 void BeginStampWork(SettingContext* ctx) {
     FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, ItemId(kCharItem), "");
-    ApiSetSettingAnsi(ctx, ItemId(kImageItem), "");
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), "");
+    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), "");
 }
 
 // The tests of the setter (the record's texts end within their fields).
@@ -146,7 +116,7 @@ void BeginStampWork(SettingContext* ctx) {
 INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revision,
                 const Kind& kind, INT twoPlane, bool order) {
     const DWORD k = kind.code;
-    if (kind.placed() && !InList(ItemId(kPositionItem), r->position)) {
+    if (kind.placed() && !InList(ItemId(SettingItem::wdmWmPosi), r->position)) {
         return -1;
     }
     if (kind.opaque() && r->opaque > 1) {
@@ -156,13 +126,13 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         return -1;
     }
     if (kind.text()) {
-        if (!InList(ItemId(kFontStyleItem), r->fontStyle) ||
-            !InList(ItemId(kEffectItem), r->effect)) {
+        if (!InList(ItemId(SettingItem::wdmWmFontStyle), r->fontStyle) ||
+            !InList(ItemId(SettingItem::wdmWmEffect), r->effect)) {
             return -1;
         }
         if (k == kText && revision >= 3 && twoPlane == 1) {
             r->color = 0; // a two-plane text prints in black
-        } else if (k == kText && !InList(ItemId(kColorItem), r->color)) {
+        } else if (k == kText && !InList(ItemId(SettingItem::wdmWmColor), r->color)) {
             return -1;
         }
         if (kind.textPattern && r->color != 0 && r->color != 4 && r->color != 5) {
@@ -200,14 +170,15 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
         return -1;
     }
     if (kind.textPattern) {
-        if (r->linePitch >= 1000 || !InList(ItemId(kTextPatternItem), r->textPattern) ||
-            !InList(ItemId(kTilePatternItem), r->tilePattern) ||
-            !InList(ItemId(kTileColorItem), r->tileColor) ||
-            !InList(ItemId(kTileMaskItem), r->tileMask) || r->tileDensity > 100) {
+        if (r->linePitch >= 1000 ||
+            !InList(ItemId(SettingItem::wdmWmTextPattern), r->textPattern) ||
+            !InList(ItemId(SettingItem::wdmWmTilePattern), r->tilePattern) ||
+            !InList(ItemId(SettingItem::wdmWmTileColor), r->tileColor) ||
+            !InList(ItemId(SettingItem::wdmWmTileMask), r->tileMask) || r->tileDensity > 100) {
             return -1;
         }
     }
-    if (k == kPattern && !InList(ItemId(kSecretPatternItem), r->secretPattern)) {
+    if (k == kPattern && !InList(ItemId(SettingItem::wdmWmSecretPattern), r->secretPattern)) {
         return -1;
     }
     if (kind.planes(revision) &&
@@ -220,53 +191,54 @@ INT CheckRecord(SettingContext* ctx, CustomWatermarkStatusRecord* r, DWORD revis
 void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWORD revision,
                  const Kind& kind, INT twoPlane, bool order) {
     const DWORD k = kind.code;
-    StgSetItem(ctx, kKindItem, k);
+    StgSetItem(ctx, SettingItem::zdmWmKind, k);
     if (kind.text()) {
-        StgSetItem(ctx, kUnitItem, 0);
+        StgSetItem(ctx, SettingItem::wdmWmUnit, 0);
     }
     if (kind.placed()) {
-        ApiWriteStatusSetting(ctx, ItemId(kPositionItem), r->position);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmPosi), r->position);
     }
-    ApiWriteStatusSetting(ctx, ItemId(kOpaqueItem), r->opaque);
-    ApiWriteStatusSetting(ctx, ItemId(kPageItem), r->pages);
-    StgSetItem(ctx, kStartPageItem, 1);
-    StgSetItem(ctx, kEndPageItem, 1);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmOpaque), r->opaque);
+    ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmPage), r->pages);
+    StgSetItem(ctx, SettingItem::wdmWmStartPage, 1);
+    StgSetItem(ctx, SettingItem::wdmWmEndPage, 1);
     if (kind.text()) {
-        ApiWriteStatusSetting(ctx, ItemId(kFontStyleItem), r->fontStyle);
-        ApiWriteStatusSetting(ctx, ItemId(kEffectItem), r->effect);
-        ApiWriteStatusSetting(ctx, ItemId(kColorItem), r->color);
-        WriteColor(ctx, r->color, ItemId(kColorRedItem));
-        ApiWriteStatusSetting(ctx, ItemId(kDensityItem), r->density);
-        ApiWriteStatusSetting(ctx, ItemId(kFontPointItem), r->size);
-        ApiWriteStatusSetting(ctx, ItemId(kAngleItem), r->angle);
-        ApiSetSettingAnsi(ctx, ItemId(kCharItem), r->text);
-        ApiSetSettingAnsi(ctx, ItemId(kFontNameItem), r->fontName);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmFontStyle), r->fontStyle);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmEffect), r->effect);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmColor), r->color);
+        WriteColor(ctx, r->color, ItemId(SettingItem::wdmWmColorR));
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmDensity), r->density);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmFontPoint), r->size);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmAngle), r->angle);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), r->text);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmFontName), r->fontName);
     } else if (k == kImage) {
-        ApiWriteStatusSetting(ctx, ItemId(kFontScaleItem), r->size);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmFontScale), r->size);
     }
     if (k == kImage || k == kOverlay || k == kPattern) {
-        ApiSetSettingAnsi(ctx, ItemId(kImageItem), r->image);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), r->image);
     }
     if (kind.textPattern) {
-        ApiWriteStatusSetting(ctx, ItemId(kLinePitchItem), r->linePitch);
-        ApiWriteStatusSetting(ctx, ItemId(kTextPatternItem), r->textPattern);
-        ApiWriteStatusSetting(ctx, ItemId(kTilePatternItem), r->tilePattern);
-        ApiWriteStatusSetting(ctx, ItemId(kTileColorItem), r->tileColor);
-        WriteColor(ctx, r->tileColor, ItemId(kTileRedItem));
-        ApiWriteStatusSetting(ctx, ItemId(kTileDensityItem), r->tileDensity);
-        ApiWriteStatusSetting(ctx, ItemId(kTileMaskItem), r->tileMask);
-        StgSetItem(ctx, kTileRotateItem, (r->tileFlags & 1) != 0 ? 2 : 0);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmLinePitch), r->linePitch);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTextPattern), r->textPattern);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTilePattern), r->tilePattern);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTileColor), r->tileColor);
+        WriteColor(ctx, r->tileColor, ItemId(SettingItem::wdmWmTileColorR));
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTileDensity), r->tileDensity);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTileMask), r->tileMask);
+        StgSetItem(ctx, SettingItem::wdmWmTileRotate, (r->tileFlags & 1) != 0 ? 2 : 0);
     }
     if (k == kPattern) {
-        ApiSetSettingAnsi(ctx, ItemId(kCharItem), r->text);
-        ApiWriteStatusSetting(ctx, ItemId(kSecretPatternItem), r->secretPattern);
+        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), r->text);
+        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmSecretPattern), r->secretPattern);
     }
     if (kind.planes(revision)) {
         if (twoPlane == 1) {
-            ApiWriteStatusSetting(ctx, ItemId(kTwoPlaneItem), r->twoPlane);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint),
+                                  r->twoPlane);
         }
         if (order) {
-            ApiWriteStatusSetting(ctx, ItemId(kPrintOrderItem), r->printOrder);
+            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWMFuncSelectOrder), r->printOrder);
         }
     }
 }
@@ -291,7 +263,7 @@ INT ApiSetCustomWatermark(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
             return -1; // no memory for the list (last error 100)
         }
     }
-    if (!InList(ItemId(kKindItem), r->kind)) {
+    if (!InList(ItemId(SettingItem::zdmWmKind), r->kind)) {
         return -1;
     }
     if (!ApiStatusTextEnds(r->text, sizeof(r->text)) ||
@@ -338,36 +310,38 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     CfgLoadStamp(ctx, kCfgStampUncounted);
     LoadExtraStampItems(ctx);
 
-    const DWORD k = ApiReadStatusSetting(ctx, ItemId(kKindItem));
+    const DWORD k = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmWmKind));
     if (k == kPattern && revision < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         FmPopSettingsHistory(ctx, 1);
         return -1;
     }
     char text[sizeof(r->text)] = {};
-    ApiGetSettingAnsi(ctx, ItemId(kCharItem), text, sizeof(text));
+    ApiGetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), text, sizeof(text));
     const Kind kind{k, k == kPattern && text[0] != 0};
 
     r->kind = k;
-    r->position = kind.placed() ? ApiReadStatusSetting(ctx, ItemId(kPositionItem)) : 0;
-    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, ItemId(kOpaqueItem)) : 0;
-    r->pages = ApiReadStatusSetting(ctx, ItemId(kPageItem));
-    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kFontStyleItem)) : 0;
-    r->effect = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kEffectItem)) : 0;
-    r->color = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kColorItem)) : 0;
-    r->density = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kDensityItem)) : 0;
-    r->size = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kFontPointItem))
-                          : (k == kImage ? ApiReadStatusSetting(ctx, ItemId(kFontScaleItem)) : 0);
-    r->angle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(kAngleItem)) : 0;
+    r->position = kind.placed() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmPosi)) : 0;
+    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmOpaque)) : 0;
+    r->pages = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmPage));
+    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmFontStyle)) : 0;
+    r->effect = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmEffect)) : 0;
+    r->color = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmColor)) : 0;
+    r->density = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmDensity)) : 0;
+    r->size =
+        kind.text()
+            ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmFontPoint))
+            : (k == kImage ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmFontScale)) : 0);
+    r->angle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmAngle)) : 0;
     ApiWriteStatusText(r->text, sizeof(r->text), kind.text() ? text : "");
     char fontName[sizeof(r->fontName)] = {};
     if (kind.text()) {
-        ApiGetSettingAnsi(ctx, ItemId(kFontNameItem), fontName, sizeof(fontName));
+        ApiGetSettingAnsi(ctx, ItemId(SettingItem::wdmWmFontName), fontName, sizeof(fontName));
     }
     ApiWriteStatusText(r->fontName, sizeof(r->fontName), fontName);
     char image[sizeof(r->image)] = {};
     if (k == kImage || k == kOverlay || (revision >= 2 && k == kPattern)) {
-        ApiGetSettingAnsi(ctx, ItemId(kImageItem), image, sizeof(image));
+        ApiGetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), image, sizeof(image));
     }
     ApiWriteStatusText(r->image, sizeof(r->image), image);
 
@@ -377,16 +351,17 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                     offsetof(CustomWatermarkStatusRecord, twoPlane) -
                         offsetof(CustomWatermarkStatusRecord, linePitch));
         if (kind.textPattern) {
-            r->linePitch = ApiReadStatusSetting(ctx, ItemId(kLinePitchItem));
-            r->textPattern = ApiReadStatusSetting(ctx, ItemId(kTextPatternItem));
-            r->tilePattern = ApiReadStatusSetting(ctx, ItemId(kTilePatternItem));
-            r->tileColor = ApiReadStatusSetting(ctx, ItemId(kTileColorItem));
-            r->tileDensity = ApiReadStatusSetting(ctx, ItemId(kTileDensityItem));
-            r->tileMask = ApiReadStatusSetting(ctx, ItemId(kTileMaskItem));
-            r->tileFlags = ApiReadStatusSetting(ctx, ItemId(kTileRotateItem)) == 2 ? 1 : 0;
+            r->linePitch = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmLinePitch));
+            r->textPattern = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTextPattern));
+            r->tilePattern = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTilePattern));
+            r->tileColor = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileColor));
+            r->tileDensity = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileDensity));
+            r->tileMask = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileMask));
+            r->tileFlags =
+                ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileRotate)) == 2 ? 1 : 0;
         }
         if (k == kPattern) {
-            r->secretPattern = ApiReadStatusSetting(ctx, ItemId(kSecretPatternItem));
+            r->secretPattern = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmSecretPattern));
         }
     }
     if (revision >= 3) {
@@ -398,10 +373,12 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                 answer = -1; // no memory for the list (last error 100)
             } else {
                 if (twoPlane == 1) {
-                    r->twoPlane = ApiReadStatusSetting(ctx, ItemId(kTwoPlaneItem));
+                    r->twoPlane = ApiReadStatusSetting(
+                        ctx, ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint));
                 }
                 if (ApiIsSessionCapsOffered(ctx, kPrintOrderCaps)) {
-                    r->printOrder = ApiReadStatusSetting(ctx, ItemId(kPrintOrderItem));
+                    r->printOrder =
+                        ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWMFuncSelectOrder));
                 }
             }
         }

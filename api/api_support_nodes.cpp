@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
-
 WORD BaseType(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
 }
@@ -175,14 +173,14 @@ BOOL ApiRaisesAlert(SettingContext* ctx, DWORD item, DWORD stringId, LONG_PTR va
 }
 
 INT ApiResolutionIsNumeric(SettingContext* ctx) {
-    const ItemNode* node = ApiFindItemNode(ItemId(kResolutionItem), ctx);
+    const ItemNode* node = ApiFindItemNode(ItemId(SettingItem::zdmDstResolutionW), ctx);
     if (node == nullptr) {
         return -1;
     }
-    const INT count = DscCountItemOptions(ctx, ItemId(kResolutionItem));
-    const void* options = DscGetItemOptions(ctx, ItemId(kResolutionItem), nullptr);
-    const WORD type = DscGetItemType(ctx, ItemId(kResolutionItem));
-    const LONG_PTR current = StgGetItem(ctx, kResolutionItem);
+    const INT count = DscCountItemOptions(ctx, ItemId(SettingItem::zdmDstResolutionW));
+    const void* options = DscGetItemOptions(ctx, ItemId(SettingItem::zdmDstResolutionW), nullptr);
+    const WORD type = DscGetItemType(ctx, ItemId(SettingItem::zdmDstResolutionW));
+    const LONG_PTR current = StgGetItem(ctx, SettingItem::zdmDstResolutionW);
     if (type != kDscTypePickOne && type != kDscTypeNumeric) {
         return -1;
     }

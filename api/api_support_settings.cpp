@@ -37,13 +37,7 @@
 
 namespace {
 
-constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
 constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
-constexpr SettingItem kDuplexOnItem = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kShiftDirItem = SettingItem::zdmShiftDir;
-constexpr SettingItem kCfUnitSupportItem = SettingItem::zdmOutOptionSupportCFUnit;
-constexpr SettingItem kPrinterMemoryItem = SettingItem::zdmPrinterMemory;
-constexpr SettingItem kCfUnitTypeItem = SettingItem::zdmOutputOptionTypeCFUnit;
 constexpr DWORD kLoadShareCondition = 863;
 constexpr DWORD kFallbackModel = 130;
 // Zeroed with the shift direction's default by ApiClearMarginShift.
@@ -158,12 +152,12 @@ void ApiSyncShiftDefaults(SettingContext* ctx) {
     if (ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum)) {
         return;
     }
-    WriteDefault(ctx, ItemId(kShiftDirItem));
+    WriteDefault(ctx, ItemId(SettingItem::zdmShiftDir));
     WriteDefault(ctx, 96);
 }
 
 void ApiClearMarginShift(SettingContext* ctx) {
-    WriteDefault(ctx, ItemId(kShiftDirItem));
+    WriteDefault(ctx, ItemId(SettingItem::zdmShiftDir));
     for (DWORD item : kMarginShiftItems) {
         StgSetItemOfId(ctx, item, 0);
     }
@@ -192,7 +186,7 @@ void ApiRunResolutionTransacts(SettingContext* ctx) {
 
 BOOL ApiFitsHighResolution(SettingContext* ctx) {
     RecomputeGeometry(ctx);
-    if (StgGetItem(ctx, kPrintQualityItem) == 600) {
+    if (StgGetItem(ctx, SettingItem::dmPrintQuality) == 600) {
         return TRUE;
     }
     return DscFitsHighResDstPage(ctx) && DscFitsHighResScaledPage(ctx) ? TRUE : FALSE;
@@ -202,14 +196,16 @@ BOOL ApiMustFallBackTo600(SettingContext* ctx) {
     if (StgGetItem(ctx, kMachineIdItem) != static_cast<LONG_PTR>(kFallbackModel)) {
         return FALSE;
     }
-    const LONG_PTR memory =
-        StgGetItem(ctx, kCfUnitSupportItem) != 0 && StgGetItem(ctx, kCfUnitTypeItem) != 0 ? 160
-                                                                                          : 32;
+    const LONG_PTR memory = StgGetItem(ctx, SettingItem::zdmOutOptionSupportCFUnit) != 0 &&
+                                    StgGetItem(ctx, SettingItem::zdmOutputOptionTypeCFUnit) != 0
+                                ? 160
+                                : 32;
     if (!ApiFitsHighResolution(ctx)) {
         return TRUE;
     }
-    return StgHasDuplexSourceOption(ctx) && StgGetItem(ctx, kDuplexOnItem) != 0 &&
-                   StgGetItem(ctx, kPrinterMemoryItem) == memory &&
+    return StgHasDuplexSourceOption(ctx) &&
+                   StgGetItem(ctx, SettingItem::zdmFuncSelectDuplex) != 0 &&
+                   StgGetItem(ctx, SettingItem::zdmPrinterMemory) == memory &&
                    StgGetItem(ctx, SettingItem::zdmDstResolutionBoth) == 4
                ? TRUE
                : FALSE;
@@ -240,7 +236,7 @@ BOOL ApiHasSessionWatermark(SettingContext* ctx) {
         return FALSE;
     }
     WCHAR section[kCfgListNameChars] = {};
-    CfgFormatStampSection(section, kApiSessionStampSlot, 0, ctx);
+    CfgFormatStampSection(section, static_cast<INT>(kApiSessionStampSlot), 0, ctx);
     const WCHAR* key = StgGetItemName(ctx, SettingItem::zdmWmKind);
     if (key == nullptr) {
         return FALSE;

@@ -48,8 +48,6 @@ constexpr struct {
     WORD option;
 } kLoadShareOptions[] = {{0, 2669}, {1, 2670}, {2, 2671}, {16, 2672}, {17, 2673}, {18, 2674}};
 
-constexpr SettingItem kLoadShareItem = SettingItem::zdmLoadShare;
-
 template <typename T, std::size_t N> const T* Table(const T (&table)[N], DWORD* count) {
     if (count != nullptr) {
         *count = static_cast<DWORD>(N);
@@ -130,7 +128,8 @@ void ApiMarkLoadShareValues(SettingContext* ctx) {
     for (DWORD n = 0; n < kApiLoadShareRows; ++n) {
         for (const auto& option : kLoadShareOptions) {
             if (option.storedValue == kLoadShareRows[n].storedValue &&
-                ApiEvalHiddenCondition(ItemId(kLoadShareItem), option.option, ctx) == 0) {
+                ApiEvalHiddenCondition(ItemId(SettingItem::zdmLoadShare), option.option, ctx) ==
+                    0) {
                 state->loadShareUsable |= 1u << n;
             }
         }

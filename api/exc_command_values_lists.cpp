@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr SettingItem kPunchTypeSlot = SettingItem::zdmPunchType;
-constexpr SettingItem kPunchSwitchSlot = SettingItem::zdmFuncSelectPunch;
-constexpr SettingItem kDuplexTypeSlot = SettingItem::zdmDuplexType;
 constexpr INT kPunchLeft = 3;
 constexpr INT kPunchTop = 1;
 
@@ -200,24 +197,25 @@ INT ExcTestValueChange(ExcSession* session, const CommandRecord* command,
     WriteLinked(session, record->dependents);
     if ((command->flags & kExcCommandSpecial) != 0) {
         if ((command->flags & kExcCommandBooklet) != 0 &&
-            ExcIsOptionSet(session, ItemId(kDuplexTypeSlot))) {
-            StgSetItem(ctx, kDuplexTypeSlot,
-                       ExcBindingCodeForBooklet(
-                           session, ExcGetOptionValue(session, ItemId(kDuplexTypeSlot))));
+            ExcIsOptionSet(session, ItemId(SettingItem::zdmDuplexType))) {
+            StgSetItem(
+                ctx, SettingItem::zdmDuplexType,
+                ExcBindingCodeForBooklet(
+                    session, ExcGetOptionValue(session, ItemId(SettingItem::zdmDuplexType))));
         } else if ((command->flags & kExcCommandPunchHole) != 0 &&
-                   ExcIsOptionSet(session, ItemId(kPunchTypeSlot))) {
+                   ExcIsOptionSet(session, ItemId(SettingItem::zdmPunchType))) {
             const INT left = ExcPunchCodeForHole(session, kPunchLeft);
-            StgSetItem(ctx, kPunchTypeSlot, left);
-            ExcRunItemTransacts(ctx, ItemId(kPunchTypeSlot));
-            if (static_cast<INT>(StgGetItem(ctx, kPunchTypeSlot)) != left) {
-                StgSetItem(ctx, kPunchTypeSlot, ExcPunchCodeForHole(session, kPunchTop));
+            StgSetItem(ctx, SettingItem::zdmPunchType, left);
+            ExcRunItemTransacts(ctx, ItemId(SettingItem::zdmPunchType));
+            if (static_cast<INT>(StgGetItem(ctx, SettingItem::zdmPunchType)) != left) {
+                StgSetItem(ctx, SettingItem::zdmPunchType, ExcPunchCodeForHole(session, kPunchTop));
             }
         }
     }
     DscResyncAfterChange(ctx);
     const bool holeSet = ExcIsOptionSet(session, kExcSlotHoleKind) &&
-                         ExcIsOptionSet(session, ItemId(kPunchTypeSlot)) &&
-                         ExcIsOptionSet(session, ItemId(kPunchSwitchSlot));
+                         ExcIsOptionSet(session, ItemId(SettingItem::zdmPunchType)) &&
+                         ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch));
     ExcRefreshSessionValues(session, holeSet ? FALSE : TRUE);
 
     TextBuffer state{};

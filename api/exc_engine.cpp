@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr SettingItem kStapleSwitchSlot = SettingItem::zdmFuncSelectStaple;
 constexpr INT kChangeBase = 0;
 constexpr INT kChangePunchHole = 2;
 constexpr INT kChangePunch = 3;
@@ -588,11 +587,15 @@ LONGLONG ClampNumber(LONGLONG stored, LONGLONG minimum, LONGLONG maximum) {
 // administrator's lock holds back from this user is not taken: the locked
 // one stays.
 bool SettingTakes(SettingContext* ctx, DWORD slot, DWORD value) {
+    const std::optional<SettingItem> item = SettingItemFromNumber(slot);
+    if (!item) {
+        return true; // no setting has the number: nothing judges the value
+    }
     const LONG_PTR signedValue = ApiSignedStatusValue(value);
     if (CfgLockHoldingItem(ctx, slot) != nullptr && CfgLockedItemValue(ctx, slot) != signedValue) {
         return false;
     }
-    return StgIsItemValueAllowed(slot, signedValue, ctx) != kValidateRefused;
+    return StgIsItemValueAllowed(*item, signedValue, ctx) != kValidateRefused;
 }
 
 void WriteNumberText(char* out, LONGLONG number) {
@@ -752,7 +755,7 @@ void ExcMergeCommandBase(TextBuffer* buffer, ExcSession* session, const char* ba
 }
 
 INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
-    if (!ExcIsOptionSet(session, ItemId(kStapleSwitchSlot)) &&
+    if (!ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectStaple)) &&
         !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 0;
     }
@@ -771,7 +774,7 @@ INT ExcTestForceFeedValue(ExcSession* session, DWORD index) {
 }
 
 INT ExcApplyForceFeedLine(TextBuffer* buffer, ExcSession* session, const char* line, BOOL append) {
-    if (!ExcIsOptionSet(session, ItemId(kStapleSwitchSlot)) &&
+    if (!ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectStaple)) &&
         !ExcIsOptionSet(session, ItemId(SettingItem::zdmFuncSelectPunch))) {
         return 1;
     }

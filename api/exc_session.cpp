@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr SettingItem kUserCodeItem = SettingItem::zdmUserCode; // zdmUserCode, ANSI of 9 bytes
+constexpr DWORD kUserCodeSlot = 1;
 constexpr DWORD kJobControlNoValue = 13;
 
 // The sessions handed out and not yet freed.
@@ -127,7 +127,7 @@ INT ExcOpenSessionContext(ExcSession* session, BOOL firstOpen) {
     if (ApiReadJobControlValue(session->printer, kApiUserCodeSlot, 1, code)) {
         char ansi[9] = {};
         StgWideToAnsi(ansi, code, sizeof ansi);
-        if (ItemRecord* record = StgFindItem(session->context, kUserCodeItem)) {
+        if (ItemRecord* record = StgFindItem(session->context, SettingItem::zdmUserCode)) {
             StgWriteRaw(session->context, record, reinterpret_cast<LONG_PTR>(ansi));
         }
     }

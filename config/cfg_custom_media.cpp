@@ -17,25 +17,26 @@
 
 namespace {
 
-constexpr SettingItem kCapacityItem = SettingItem::wdmCustomMediaMaxNum;
-constexpr SettingItem kCountItem = SettingItem::wdmCustomMediaDataNum;
 constexpr WORD kFirstOption = 13708;
 constexpr DWORD kMediaNameChars = 256;
 constexpr DWORD kNameField = 260;
 
 DWORD Capacity(SettingContext* ctx) {
-    return std::min<DWORD>(static_cast<DWORD>(StgGetItem(ctx, kCapacityItem)), kCustomMediaRows);
+    return std::min<DWORD>(static_cast<DWORD>(StgGetItem(ctx, SettingItem::wdmCustomMediaMaxNum)),
+                           kCustomMediaRows);
 }
 
 } // namespace
 
 CustomMediaRow CfgCustomMediaRow(DWORD n) {
-    return {static_cast<WORD>(kFirstOption + n), ItemId(kCountItem) + 1 + n,
-            ItemId(kCountItem) + 17 + n, ItemId(kCountItem) + 33 + n};
+    return {static_cast<WORD>(kFirstOption + n), ItemId(SettingItem::wdmCustomMediaDataNum) + 1 + n,
+            ItemId(SettingItem::wdmCustomMediaDataNum) + 17 + n,
+            ItemId(SettingItem::wdmCustomMediaDataNum) + 33 + n};
 }
 
 void CfgResetCustomMediaItems(SettingContext* ctx) {
-    StgSetItemOption(ctx, kCountItem, StgGetItemOption(ctx, kCapacityItem));
+    StgSetItemOption(ctx, SettingItem::wdmCustomMediaDataNum,
+                     StgGetItemOption(ctx, SettingItem::wdmCustomMediaMaxNum));
     for (DWORD n = 0; n < kCustomMediaRows; ++n) {
         const CustomMediaRow row = CfgCustomMediaRow(n);
         StgSetItemOptionOfId(ctx, row.quotientItem, 1);
@@ -62,7 +63,7 @@ BOOL CfgSaveCustomMedia(HANDLE printer, SettingContext* ctx) {
         }
     }
     BYTE count[2];
-    StgWriteU16(count, static_cast<WORD>(StgGetItem(ctx, kCountItem)));
+    StgWriteU16(count, static_cast<WORD>(StgGetItem(ctx, SettingItem::wdmCustomMediaDataNum)));
     const bool countStored = SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaDataNum"),
                                              REG_BINARY, count, sizeof count) == ERROR_SUCCESS;
     const bool recordsStored = SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomMediaData"),
@@ -89,7 +90,7 @@ BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
                                    buffer.get(), size, &got) != ERROR_SUCCESS) {
         return TRUE;
     }
-    StgSetItem(ctx, kCountItem, count);
+    StgSetItem(ctx, SettingItem::wdmCustomMediaDataNum, count);
     for (DWORD i = 0; i < count; ++i) {
         const CustomMediaRow row = CfgCustomMediaRow(i);
         const BYTE* record = buffer.get() + i * kCustomMediaRecordSize;

@@ -24,7 +24,6 @@ constexpr SettingItem kNameItem =
     SettingItem::wdmFreeSizeName; // wdmFreeSizeName .. wdmFreeSizeOrient
 constexpr SettingItem kSourceItem =
     SettingItem::wdmSrcFreeSizeName; // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
-constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
 constexpr DWORD kFirstSlotString = 109;
 constexpr const WCHAR* kCountKey = u"FreeSizeCount";
 
@@ -393,13 +392,15 @@ DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
 }
 
 BOOL CfgIsCustomPaperInch(SettingContext* ctx) {
-    return StgGetItem(ctx, kPaperSizeItem) == kCfgUserPaper && !StgIsMetricDisplay(ctx) ? TRUE
-                                                                                        : FALSE;
+    return StgGetItem(ctx, SettingItem::dmPaperSize) == kCfgUserPaper && !StgIsMetricDisplay(ctx)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CfgIsCustomPaperMm(SettingContext* ctx) {
-    return StgGetItem(ctx, kPaperSizeItem) == kCfgUserPaper && StgIsMetricDisplay(ctx) ? TRUE
-                                                                                       : FALSE;
+    return StgGetItem(ctx, SettingItem::dmPaperSize) == kCfgUserPaper && StgIsMetricDisplay(ctx)
+               ? TRUE
+               : FALSE;
 }
 
 DWORD CfgInchToMm(DWORD value) {

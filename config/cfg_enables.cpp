@@ -21,7 +21,6 @@
 namespace {
 
 constexpr DWORD kUserEnableSwitch = 1;
-constexpr SettingItem kUserEnableItem = SettingItem::wdmSpecial2;
 constexpr DWORD kUserNameChars = 257;
 
 bool SameText(const WCHAR* a, const WCHAR* b) {
@@ -120,7 +119,7 @@ void CfgApplyUserEnableValue(SettingContext* ctx) {
     if (CfgReadUserEnableValue(&value)) {
         result = value == 1 ? 2 : value == 0 ? 1 : 0;
     }
-    StgSetItem(ctx, kUserEnableItem, result);
+    StgSetItem(ctx, SettingItem::wdmSpecial2, result);
 }
 
 BOOL CfgReadUserEnableValue(DWORD* value) {

@@ -7,7 +7,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,14 +22,14 @@ constexpr DWORD kErrorNoMemory = 8; // ERROR_NOT_ENOUGH_MEMORY
 struct FontList {
     const WCHAR* countName;
     const WCHAR* arrayName;
-    DWORD countItem;
-    DWORD referenceItem;
+    SettingItem countItem;
+    SettingItem referenceItem;
     DeviceFontRecord* (*fromDescription)(SettingContext*, DWORD*);
 };
-constexpr FontList kDeviceFonts = {u"DeviceFontNum", u"DeviceFont", ItemId(kItemDeviceFontNum),
-                                   ItemId(kDeviceFontItem), DscListDeviceFonts};
-constexpr FontList kOptionFonts = {u"OptionFontNum", u"OptionFont", ItemId(kItemOptionFontNum),
-                                   ItemId(kOptionFontItem), DscListFontCartridges};
+constexpr FontList kDeviceFonts = {u"DeviceFontNum", u"DeviceFont", kItemDeviceFontNum,
+                                   kDeviceFontItem, DscListDeviceFonts};
+constexpr FontList kOptionFonts = {u"OptionFontNum", u"OptionFont", kItemOptionFontNum,
+                                   kOptionFontItem, DscListFontCartridges};
 
 // The count value: false when it cannot be read; a negative count, which
 // this system never writes, reads as an empty list.
@@ -64,15 +63,14 @@ void Terminate(FontSubstitutionRecord* records, DWORD count) {
 
 // True when the list equals the baseline copy (only for a full-load
 // context asked to write changes only).
-bool SameAsBaseline(SettingContext* ctx, DWORD flags, DWORD countItem, DWORD referenceItem,
-                    const void* block, DWORD count, DWORD recordSize) {
+bool SameAsBaseline(SettingContext* ctx, DWORD flags, SettingItem countItem,
+                    SettingItem referenceItem, const void* block, DWORD count, DWORD recordSize) {
     if (ctx->work == nullptr || ctx->work->loadMode != 0 || !(flags & kFontWriteIfChanged) ||
         ctx->work->baselineBlock == nullptr) {
         return false;
     }
-    const LONG_PTR baseCount = StgGetBaselineItemOfId(ctx, countItem);
-    const void* baseBlock =
-        reinterpret_cast<const void*>(StgGetBaselineItemOfId(ctx, referenceItem));
+    const LONG_PTR baseCount = StgGetBaselineItem(ctx, countItem);
+    const void* baseBlock = reinterpret_cast<const void*>(StgGetBaselineItem(ctx, referenceItem));
     return baseBlock != nullptr && baseCount == static_cast<LONG_PTR>(count) &&
            std::memcmp(baseBlock, block, static_cast<size_t>(count) * recordSize) == 0;
 }
@@ -82,8 +80,8 @@ BOOL LoadFontList(HANDLE printer, SettingContext* ctx, const FontList& list,
     if (ctx == nullptr || ctx->settings == nullptr) {
         return FALSE;
     }
-    StgSetItemOfId(ctx, list.countItem, 0);
-    StgSetItemOfId(ctx, list.referenceItem, 0);
+    StgSetItem(ctx, list.countItem, 0);
+    StgSetItem(ctx, list.referenceItem, 0);
     DWORD count = 0;
     bool haveCount = ReadCount(printer, list.countName, count);
     if (!haveCount) {
@@ -98,17 +96,17 @@ BOOL LoadFontList(HANDLE printer, SettingContext* ctx, const FontList& list,
         block = static_cast<DeviceFontRecord*>(StgAllocZeroed(bytes));
         if (block != nullptr && CfgGetPrinterData(printer, block, bytes, list.arrayName)) {
             Terminate(block, count);
-            StgSetItemOfId(ctx, list.countItem, static_cast<LONG_PTR>(count));
-            StgSetItemOfId(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(block));
-            if (reinterpret_cast<void*>(StgGetItemOfId(ctx, list.referenceItem)) != block) {
-                StgSetItemOfId(ctx, list.countItem, 0); // no handle left for the block
+            StgSetItem(ctx, list.countItem, static_cast<LONG_PTR>(count));
+            StgSetItem(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(block));
+            if (reinterpret_cast<void*>(StgGetItem(ctx, list.referenceItem)) != block) {
+                StgSetItem(ctx, list.countItem, 0); // no handle left for the block
             }
         }
     }
-    if (StgGetItemOfId(ctx, list.countItem) != 0) {
+    if (StgGetItem(ctx, list.countItem) != 0) {
         return TRUE;
     }
-    StgSetItemOfId(ctx, list.referenceItem, 0);
+    StgSetItem(ctx, list.referenceItem, 0);
     StgFreeItemBlock(ctx, block);
     return FALSE;
 }
@@ -123,8 +121,8 @@ BOOL WriteFontList(HANDLE printer, SettingContext* ctx, DWORD flags, const FontL
     if (fromDescription) {
         block = list.fromDescription(ctx, &count);
     } else {
-        block = reinterpret_cast<DeviceFontRecord*>(StgGetItemOfId(ctx, list.referenceItem));
-        const LONG_PTR n = StgGetItemOfId(ctx, list.countItem);
+        block = reinterpret_cast<DeviceFontRecord*>(StgGetItem(ctx, list.referenceItem));
+        const LONG_PTR n = StgGetItem(ctx, list.countItem);
         count = n > 0 ? static_cast<DWORD>(n) : 0;
     }
     if (block == nullptr || count == 0) {
@@ -283,9 +281,8 @@ BOOL CfgWriteFontTable(HANDLE printer, SettingContext* ctx, DWORD flags) {
     if (flags & kFontWriteFactory) {
         WriteCount(printer, u"DefFontTableNum", count);
         result = CfgWriteFontTableEntries(printer, block, count, kFontWriteFactory);
-    } else if (block == nullptr ||
-               !SameAsBaseline(ctx, flags, ItemId(kItemFontTableNum), ItemId(kFontTableItem), block,
-                               count, sizeof(FontSubstitutionRecord))) {
+    } else if (block == nullptr || !SameAsBaseline(ctx, flags, kItemFontTableNum, kFontTableItem,
+                                                   block, count, sizeof(FontSubstitutionRecord))) {
         WriteCount(printer, u"FontTableNum", count);
         result = CfgWriteFontTableEntries(printer, block, count, 0);
     }

@@ -50,9 +50,6 @@ const JobControlRequest kJobControlRequests[kJobControlRequestCount] = {
 namespace {
 
 constexpr DWORD kTelLineValue = 7;
-constexpr SettingItem kTelLineItem = SettingItem::zdmTelLine;
-constexpr SettingItem kUserCodeGetItem = SettingItem::ZPD_zdmUserCodeGet;
-constexpr SettingItem kUserCodeDllItem = SettingItem::ZPD_zdmUserCodeDLL;
 constexpr DWORD kWriteModeReset = 0x400;
 // A component asking for more than this for one value is not believed.
 constexpr DWORD kLargestAnswer = 64 * 1024;
@@ -110,7 +107,8 @@ void ClearItem(SettingContext* ctx, const JobControlRequest& row, bool toDefault
         return;
     }
     if (row.valueId == kTelLineValue) {
-        StgWriteRaw(ctx, record, toDefault ? DscGetItemDefault(ctx, ItemId(kTelLineItem)) : 0);
+        StgWriteRaw(ctx, record,
+                    toDefault ? DscGetItemDefault(ctx, ItemId(SettingItem::zdmTelLine)) : 0);
     } else {
         StgSetItemText(ctx, record, u"");
     }
@@ -125,8 +123,8 @@ void ForEachRow(DWORD mask, const auto& fn) {
 }
 
 void ClearSourceFlags(SettingContext* ctx) {
-    StgSetItem(ctx, kUserCodeGetItem, 0);
-    StgSetItem(ctx, kUserCodeDllItem, 0);
+    StgSetItem(ctx, SettingItem::ZPD_zdmUserCodeGet, 0);
+    StgSetItem(ctx, SettingItem::ZPD_zdmUserCodeDLL, 0);
 }
 
 void TextFromNumber(WCHAR* out, DWORD capacity, LONG_PTR number) {

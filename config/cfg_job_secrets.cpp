@@ -152,7 +152,6 @@ constexpr SettingItem kItemJobPassword =
     SettingItem::zdmJOBPassword; // zdmJOBPassword: locked print
 constexpr SettingItem kItemStoredPassword =
     SettingItem::zdmStoredPassword; // zdmStoredPassword: the other held types
-constexpr SettingItem kItemPrintType = SettingItem::zdmPrnMethod;
 constexpr LONG_PTR kPrintTypeNormal = 0;
 constexpr LONG_PTR kPrintTypeLocked = 1;
 constexpr LONG_PTR kPrintTypeStored = 3;
@@ -164,7 +163,7 @@ constexpr DWORD kHeldNameChars = 512;
 
 // The password item the print type uses, or 0 for a normal print.
 DWORD PrintTypePasswordItem(SettingContext* ctx) {
-    const LONG_PTR type = StgGetItem(ctx, kItemPrintType);
+    const LONG_PTR type = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if (type == kPrintTypeNormal) {
         return 0;
     }
@@ -247,7 +246,7 @@ DWORD CfgHeldJobRefusal(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
-    if (!CfgIsHeldPrintType(StgGetItem(ctx, kItemPrintType))) {
+    if (!CfgIsHeldPrintType(StgGetItem(ctx, SettingItem::zdmPrnMethod))) {
         return 0;
     }
     ItemRecord* record = StgFindItem(ctx, kItemUserId);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr SettingItem kFreeSizeFirstItem = SettingItem::wdmFreeSizeName;
 constexpr DWORD kFreeSizeItems = 5;
 // At most this many watermark entries are carried or repaired (the entry
 // numbers the watermark id can name).
@@ -98,8 +97,8 @@ bool FreeSizesBroken(SettingContext* ctx, const WCHAR* ini) {
     for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);
-        for (DWORD id = ItemId(kFreeSizeFirstItem) + 1;
-             id < ItemId(kFreeSizeFirstItem) + kFreeSizeItems; ++id) {
+        for (DWORD id = ItemId(SettingItem::wdmFreeSizeName) + 1;
+             id < ItemId(SettingItem::wdmFreeSizeName) + kFreeSizeItems; ++id) {
             if (Empty(section, id, ini)) {
                 return true;
             }

@@ -19,13 +19,6 @@
 
 namespace {
 
-constexpr SettingItem kLockDefaultBit = SettingItem::zdmLock000InfoBitDefault;
-constexpr SettingItem kLockColorBit = SettingItem::zdmLock001InfoBitColor;
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionBoth;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
-constexpr SettingItem kLockResolutionBit = SettingItem::zdmLock000InfoBitResolution;
-
 const CfgAdminLockRow kRows[] = {
     {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, nullptr, {13, 0}},
     {10420, "media", {u"LockMediaData", nullptr}, {{54, 0}, {0, 0}}, 0, nullptr, {54, 0}},
@@ -80,8 +73,9 @@ const CfgAdminLockRow* CfgAdminLockRows(DWORD* count) {
 
 DWORD CfgLockHeldItems(const CfgAdminLockRow& row, DWORD held[kCfgLockHeldMax]) {
     DWORD n = 0;
-    if (row.lockItem == ItemId(kLockResolutionBit)) {
-        for (SettingItem item : {kResolutionItem, kResolutionWItem, kResolutionHItem}) {
+    if (row.lockItem == ItemId(SettingItem::zdmLock000InfoBitResolution)) {
+        for (SettingItem item : {SettingItem::zdmDstResolutionBoth, SettingItem::zdmDstResolutionW,
+                                 SettingItem::zdmDstResolutionH}) {
             held[n++] = ItemId(item);
         }
         return n;
@@ -172,10 +166,13 @@ BOOL CfgWriteLockDefaultData(HANDLE printer, SettingContext* ctx) {
 }
 
 BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId) {
-    if (bits == nullptr || (itemId != ItemId(kLockDefaultBit) && itemId != ItemId(kLockColorBit))) {
+    if (bits == nullptr || (itemId != ItemId(SettingItem::zdmLock000InfoBitDefault) &&
+                            itemId != ItemId(SettingItem::zdmLock001InfoBitColor))) {
         return FALSE;
     }
-    const WCHAR* name = itemId == ItemId(kLockDefaultBit) ? kCfgLockBits0Value : kCfgLockBits1Value;
+    const WCHAR* name = itemId == ItemId(SettingItem::zdmLock000InfoBitDefault)
+                            ? kCfgLockBits0Value
+                            : kCfgLockBits1Value;
     BYTE value = 0;
     if (!CfgReadPrinterDataExact(printer, name, &value, 1)) {
         return FALSE;
@@ -196,7 +193,7 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
             continue;
         }
         if (row.values[0] == nullptr) {
-            StgSetItem(ctx, kResolutionItem,
+            StgSetItem(ctx, SettingItem::zdmDstResolutionBoth,
                        StgGetItem(ctx, SettingItem::zdmLockDstResolutionBoth));
             continue;
         }
@@ -232,16 +229,16 @@ BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx) {
     }
     constexpr DWORD kGroup0Bits = 8; // 10418 to 10425, bits 0 to 7
     BYTE bits = 0;
-    if (!CfgReadLockInfoBits(printer, &bits, ItemId(kLockDefaultBit))) {
+    if (!CfgReadLockInfoBits(printer, &bits, ItemId(SettingItem::zdmLock000InfoBitDefault))) {
         bits = 0;
     }
     for (DWORD b = 0; b < kGroup0Bits; ++b) {
-        StgSetItemOfId(ctx, ItemId(kLockDefaultBit) + b, (bits >> b) & 1);
+        StgSetItemOfId(ctx, ItemId(SettingItem::zdmLock000InfoBitDefault) + b, (bits >> b) & 1);
     }
-    if (!CfgReadLockInfoBits(printer, &bits, ItemId(kLockColorBit))) {
+    if (!CfgReadLockInfoBits(printer, &bits, ItemId(SettingItem::zdmLock001InfoBitColor))) {
         bits = 0;
     }
-    StgSetItem(ctx, kLockColorBit, bits & 1);
+    StgSetItem(ctx, SettingItem::zdmLock001InfoBitColor, bits & 1);
     return CfgApplyAdminLocks(printer, ctx);
 }
 

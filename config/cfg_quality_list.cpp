@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const WCHAR* kQualityListCountKey = u"QualityCount";
-constexpr SettingItem kUserPlaceItem = SettingItem::zdmUserPrintMacro;
 
 std::u16string NameKey(const WCHAR* key) {
     return std::u16string(key) + u"Name";
@@ -67,7 +66,7 @@ BOOL CfgLoadQuality(SettingContext* ctx, INT slot) {
     // one the first, whatever place lists it): the quality loaded is the
     // one of this place.
     if (CfgHasListWork(ctx)) {
-        StgSetItem(ctx, kUserPlaceItem, kStgFirstUserPlace + slot);
+        StgSetItem(ctx, SettingItem::zdmUserPrintMacro, kStgFirstUserPlace + slot);
     }
     return loaded;
 }

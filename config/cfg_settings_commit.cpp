@@ -27,17 +27,6 @@
 
 namespace {
 
-constexpr SettingItem kItemFields = SettingItem::dmFields;
-constexpr SettingItem kItemCollate = SettingItem::dmCollate;
-constexpr SettingItem kItemSortOn = SettingItem::zdmFuncSelectSort;
-constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kItemSavePrintPassword = SettingItem::zdmSavePrintPassword;
-constexpr SettingItem kItemPrintAndSavePassword = SettingItem::zdmPrintAndSavePassword;
-constexpr SettingItem kItemPresentUiMode = SettingItem::ZPD_zdmPresentUIMode;
-constexpr SettingItem kItemNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
-constexpr SettingItem kItemAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kItemAuthSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
-
 constexpr DWORD kAuthNetworkKeyPresent = 4;
 constexpr INT kDerivedCommit = 3;
 constexpr INT kDerivedDocument = 4;
@@ -59,7 +48,7 @@ void CollateRule(SettingContext* ctx, DWORD* fields, SHORT* collate) {
     *collate = 0;
     if (StgHasSortChoices(ctx)) {
         *fields |= DM_COLLATE;
-        *collate = StgGetItem(ctx, kItemSortOn) != 0 ? 1 : 0;
+        *collate = StgGetItem(ctx, SettingItem::zdmFuncSelectSort) != 0 ? 1 : 0;
     } else {
         *fields &= ~DM_COLLATE;
     }
@@ -74,11 +63,11 @@ void SetOutputCollate(BYTE* dm, SettingContext* ctx) {
 }
 
 void SetOwnCollate(SettingContext* ctx) {
-    auto fields = static_cast<DWORD>(StgGetItem(ctx, kItemFields));
+    auto fields = static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmFields));
     SHORT collate = 0;
     CollateRule(ctx, &fields, &collate);
-    StgSetItem(ctx, kItemFields, static_cast<LONG_PTR>(fields));
-    StgSetItem(ctx, kItemCollate, collate);
+    StgSetItem(ctx, SettingItem::dmFields, static_cast<LONG_PTR>(fields));
+    StgSetItem(ctx, SettingItem::dmCollate, collate);
 }
 
 // The caller's collate choice stands when it gave one and the system or the
@@ -101,7 +90,7 @@ BOOL CopyToOutput(SettingContext* ctx, const PropertySheetState& sheet) {
 // carries it, and the one the printer keeps in the driver ini for every
 // user's next documents stays as it was.
 BOOL SaveDocumentItems(SettingContext* ctx) {
-    ItemRecord* printType = StgFindItem(ctx, kItemPrnMethod);
+    ItemRecord* printType = StgFindItem(ctx, SettingItem::zdmPrnMethod);
     if (printType == nullptr) {
         return CfgSaveWorkAndDevmodeItems(ctx->printer, ctx);
     }
@@ -119,16 +108,21 @@ BOOL CommitDeviceSheet(SettingContext* ctx) {
         (StgGetAuthFieldsPresent(ctx, kAuthNetworkKeyPresent) & kAuthNetworkKeyPresent) != 0;
     CfgOpenJobControl(ctx);
     if (!networkKey) {
-        StgSetItemText(ctx, StgFindItem(ctx, kItemNetworkKey), u"");
+        StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmAuthenticationNetworkKey), u"");
         ctx->work->textBuffer[0] = 0;
     }
     CfgWriteJobControlValues(ctx, kJobMaskNetworkKey);
-    if (StgGetItem(ctx, kItemAuthMode) == 0) {
-        StgSetItem(ctx, kItemAuthSecureMode, 0);
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
+        StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, 0);
     }
     CfgCloseJobControl(ctx);
+    // The preset list's refresh follows the device items only when they
+    // were kept: a commit that fails keeps neither.
+    if (!CfgCommitDeviceItems(ctx)) {
+        return FALSE;
+    }
     InstRefreshBatchPresets(ctx, 1);
-    return CfgCommitDeviceItems(ctx);
+    return TRUE;
 }
 
 // The document sheets' part: the job values the user typed go to the
@@ -154,7 +148,7 @@ BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
         return FALSE;
     }
     PropertySheetState& sheet = ctx->work->sheet;
-    const LONG_PTR presentUiMode = StgGetItem(ctx, kItemPresentUiMode);
+    const LONG_PTR presentUiMode = StgGetItem(ctx, SettingItem::ZPD_zdmPresentUIMode);
     sheet.committed = 1;
     const BOOL stored = CfgCommitSettingsCore(ctx);
     const DWORD why = GetLastError();
@@ -162,7 +156,7 @@ BOOL CfgCommitDeviceSettingsPage(SettingContext* ctx) {
     StgFreeSnapshotBlocks(ctx);
     StgSnapshotSettings(ctx);
     CfgFetchJobControlValues(ctx, kCfgJobItemsMask);
-    StgSetItem(ctx, kItemPresentUiMode, presentUiMode);
+    StgSetItem(ctx, SettingItem::ZPD_zdmPresentUIMode, presentUiMode);
     if (stored && sheet.hostCallback != nullptr) {
         const bool tellHost =
             sheet.kind == kSheetDevice || (sheet.callerMode & (kCallerUpdate | kCallerCopy)) != 0;
@@ -202,7 +196,7 @@ BOOL CfgStorePrintersPrintType(SettingContext* ctx) {
     if (!CanCommit(ctx)) {
         return FALSE;
     }
-    return CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, kItemPrnMethod),
+    return CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, SettingItem::zdmPrnMethod),
                         CfgGetDriverIniPath(ctx));
 }
 
@@ -275,8 +269,8 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
         CfgHoldJobPassword(ctx);
         CfgClearSecretJobItems(ctx, kCfgJobItemsMask);
     }
-    StgWriteRaw(ctx, StgFindItem(ctx, kItemSavePrintPassword), 0);
-    StgWriteRaw(ctx, StgFindItem(ctx, kItemPrintAndSavePassword), 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmSavePrintPassword), 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmPrintAndSavePassword), 0);
     if ((mode & kCallerCopy) != 0 || (ctx->work->contextKind & kKindDocProps) != 0) {
         if (sheet.output != nullptr) {
             CopyToOutput(ctx, sheet);

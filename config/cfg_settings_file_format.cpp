@@ -38,12 +38,6 @@ constexpr DWORD kTransferSectionChars = 261;
 constexpr DWORD kLockValueChars = 260;
 constexpr INT kMissingNumber = 0xFFFF;
 
-// Items the transfer treats by id.
-constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupKindAllLock = SettingItem::zdmLock000InfoBitNupKindAll;
-constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
-
 // Modes whose sections carry "ZstVersion" alone or no header.
 constexpr DWORD kCfgSfShortHeaderModes =
     kCfgSfStamp | kCfgSfFreeSize | kCfgSfSourceFreeSize | kCfgSfDefaults;
@@ -580,7 +574,8 @@ BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         return FALSE;
     }
     const auto fileValue = static_cast<int32_t>(LeadingLongNumber(value));
-    if (itemId == ItemId(kNupKindItem) && StgGetItem(ctx, kNupKindAllLock) != 0) {
+    if (itemId == ItemId(SettingItem::zdmNUPPOSTKind) &&
+        StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) != 0) {
         return fileValue >= 1 && fileValue <= 4 ? TRUE : FALSE;
     }
     return fileValue == static_cast<int32_t>(StgGetItemOfId(ctx, itemId)) ? TRUE : FALSE;
@@ -747,7 +742,8 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
     }
     BOOL result = TRUE;
     for (DWORD id = first; id <= last; ++id) {
-        const bool auth = id == ItemId(kAuthModeItem) || id == ItemId(kAuthSecureModeItem);
+        const bool auth = id == ItemId(SettingItem::zdmPrnFuncAuthenticationMode) ||
+                          id == ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode);
         if (!auth && !CfgIsLockDeviceItem(id)) {
             continue;
         }

@@ -38,15 +38,6 @@
 namespace {
 
 constexpr DWORD kVersionChars = 261;
-constexpr SettingItem kFieldsItem = SettingItem::dmFields;
-constexpr SettingItem kIcmMethodItem = SettingItem::dmICMMethod;
-constexpr SettingItem kIcmIntentItem = SettingItem::dmICMIntent;
-constexpr SettingItem kUiModeChangeItem = SettingItem::zdmUIModeChange;
-constexpr SettingItem kWatermarkIdItem = SettingItem::zdmWmID;
-constexpr SettingItem kColorMatchingItem = SettingItem::zdmColorMatching;
-constexpr SettingItem kIcmTypeItem = SettingItem::zdmICMType;
-constexpr SettingItem kIcmIntentChoiceItem = SettingItem::zdmICMIntent;
-constexpr SettingItem kFirstSpecialItem = SettingItem::wdmSpecial1;
 constexpr DWORD kSpecialCount = 16;
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
 constexpr DWORD kJobControlUserCode = 1;
@@ -82,12 +73,12 @@ struct KeptItems {
     void Take(SettingContext* ctx) {
         osKind = StgGetItem(ctx, SettingItem::ZPD_zdmOSKind);
         for (DWORD i = 0; i < kSpecialCount; ++i) {
-            special[i] = StgGetItemOfId(ctx, ItemId(kFirstSpecialItem) + i);
+            special[i] = StgGetItemOfId(ctx, ItemId(SettingItem::wdmSpecial1) + i);
         }
     }
     void PutSpecialBack(SettingContext* ctx) const {
         for (DWORD i = 0; i < kSpecialCount; ++i) {
-            StgSetItemOfId(ctx, ItemId(kFirstSpecialItem) + i, special[i]);
+            StgSetItemOfId(ctx, ItemId(SettingItem::wdmSpecial1) + i, special[i]);
         }
     }
 };
@@ -96,23 +87,24 @@ struct KeptItems {
 // operating-system kind of the context before the load.
 void RepairEnvironmentFields(SettingContext* ctx, LONG_PTR kind) {
     if (kind == 0 || kind == 1) {
-        StgSetItem(ctx, kIcmMethodItem, 1);
-        StgSetItem(ctx, kIcmIntentItem, 1);
-        StgSetItem(ctx, kFieldsItem,
-                   StgGetItem(ctx, kFieldsItem) &
+        StgSetItem(ctx, SettingItem::dmICMMethod, 1);
+        StgSetItem(ctx, SettingItem::dmICMIntent, 1);
+        StgSetItem(ctx, SettingItem::dmFields,
+                   StgGetItem(ctx, SettingItem::dmFields) &
                        ~static_cast<LONG_PTR>(DM_ICMMETHOD | DM_ICMINTENT));
-        StgSetItem(ctx, kColorMatchingItem, 0);
-        StgSetItemOption(ctx, kIcmTypeItem, DscGetItemDefault(ctx, ItemId(kIcmTypeItem)));
-        StgSetItemOption(ctx, kIcmIntentChoiceItem,
-                         DscGetItemDefault(ctx, ItemId(kIcmIntentChoiceItem)));
+        StgSetItem(ctx, SettingItem::zdmColorMatching, 0);
+        StgSetItemOption(ctx, SettingItem::zdmICMType,
+                         DscGetItemDefault(ctx, ItemId(SettingItem::zdmICMType)));
+        StgSetItemOption(ctx, SettingItem::zdmICMIntent,
+                         DscGetItemDefault(ctx, ItemId(SettingItem::zdmICMIntent)));
     }
-    LONG_PTR fields = StgGetItem(ctx, kFieldsItem);
+    LONG_PTR fields = StgGetItem(ctx, SettingItem::dmFields);
     if (kind == 0 || kind == 3) {
         fields |= DM_MEDIATYPE;
     } else {
         fields &= ~static_cast<LONG_PTR>(DM_MEDIATYPE);
     }
-    StgSetItem(ctx, kFieldsItem, fields);
+    StgSetItem(ctx, SettingItem::dmFields, fields);
     StgSetItem(ctx, SettingItem::ZPD_zdmOSKind, kind);
 }
 
@@ -136,7 +128,7 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
         const INT count = CfgGetStampCount(ctx);
         if (watermark >= count) {
             watermark = count;
-            StgSetItem(ctx, kWatermarkIdItem, count);
+            StgSetItem(ctx, SettingItem::zdmWmID, count);
         }
         CfgSaveStamp(ctx, static_cast<INT>(watermark));
     }
@@ -146,9 +138,9 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
         CfgSaveQuality(ctx, static_cast<INT>(quality));
     }
     StgSetItem(ctx, SettingItem::zdmPresetNo, 255);
-    const bool uiModeChange = StgGetItem(ctx, kUiModeChangeItem) == 1;
+    const bool uiModeChange = StgGetItem(ctx, SettingItem::zdmUIModeChange) == 1;
     if (uiModeChange) {
-        StgSetItem(ctx, kUiModeChangeItem, 0);
+        StgSetItem(ctx, SettingItem::zdmUIModeChange, 0);
     }
     CfgSetLocaleCountry(ctx);
     // The job-control component knows the printer by its name.
@@ -165,7 +157,7 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
     StgMergeDevmode(ctx, nullptr, 0, kReloadMergeFlags);
     StgNotifySettingsLoaded(ctx);
     if (uiModeChange) {
-        StgSetItem(ctx, kUiModeChangeItem, 1);
+        StgSetItem(ctx, SettingItem::zdmUIModeChange, 1);
     }
 }
 

@@ -32,8 +32,6 @@ namespace {
 
 constexpr DWORD kLineChars = 260;
 constexpr DWORD kSectionBufferChars = 30720;
-constexpr SettingItem kTintBlockItem = SettingItem::zdmFunc2SelectTintBlockUI;
-constexpr SettingItem kWatermarkItem = SettingItem::zdmFuncSelectWaterMark;
 constexpr const WCHAR* kConditionSection = u"condition";
 constexpr const WCHAR* kDisableSection = u"disable";
 constexpr const WCHAR* kNoName = u"NoName";
@@ -173,7 +171,8 @@ BOOL CfgEvalFileConditions(const WCHAR* path, SettingContext* ctx) {
 }
 
 BOOL CfgIsFileAllowedByStamp(const WCHAR* path, SettingContext* ctx) {
-    if (ctx == nullptr || ctx->work == nullptr || StgGetItem(ctx, kTintBlockItem) == 0) {
+    if (ctx == nullptr || ctx->work == nullptr ||
+        StgGetItem(ctx, SettingItem::zdmFunc2SelectTintBlockUI) == 0) {
         return TRUE;
     }
     const WCHAR* leaf = CfgFindFileName(path);
@@ -195,7 +194,7 @@ BOOL CfgIsFileAllowedByStamp(const WCHAR* path, SettingContext* ctx) {
     } else {
         return FALSE;
     }
-    const WCHAR* key = StgGetItemName(ctx, kWatermarkItem);
+    const WCHAR* key = StgGetItemName(ctx, SettingItem::zdmFuncSelectWaterMark);
     if (key == nullptr) {
         return TRUE;
     }

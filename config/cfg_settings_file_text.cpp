@@ -26,9 +26,8 @@
 namespace {
 
 constexpr DWORD kTextKeyChars = 261;
-constexpr SettingItem kFirstFontItem = SettingItem::zdmFontTableNum;
-constexpr SettingItem kLastFontItem = SettingItem::zdmOptionFont;
-constexpr DWORD kFontItemCount = ItemId(kLastFontItem) - ItemId(kFirstFontItem) + 1;
+constexpr DWORD kFontItemCount =
+    ItemId(SettingItem::zdmOptionFont) - ItemId(SettingItem::zdmFontTableNum) + 1;
 
 // The stored bytes of the font-table items, kept across a range transfer
 // (the reference items hold handles of heap blocks, which a file never
@@ -37,7 +36,8 @@ class FontItemsKept {
   public:
     explicit FontItemsKept(SettingContext* ctx) {
         for (DWORD i = 0; i < kFontItemCount; ++i) {
-            const ItemRecord* record = StgFindItemOfId(ctx, ItemId(kFirstFontItem) + i);
+            const ItemRecord* record =
+                StgFindItemOfId(ctx, ItemId(SettingItem::zdmFontTableNum) + i);
             storage_[i] = StgItemStorage(ctx, record);
             size_[i] = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
             if (storage_[i] == nullptr || size_[i] > sizeof kept_[i]) {
@@ -218,7 +218,8 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     zelp::platform::ProfileBeginDeferredWrites();
     CfgWriteSettingsFileHeader(file, nullptr, ctx, section, nullptr, FALSE);
     const DWORD mode = kCfgSfWrite | kCfgSfDefaults;
-    CfgTransferItemRange(file, mode, ctx, section, key, ItemId(kFirstFontItem), kItemLastId);
+    CfgTransferItemRange(file, mode, ctx, section, key, ItemId(SettingItem::zdmFontTableNum),
+                         kItemLastId);
     CfgTransferItemRange(file, mode, ctx, section, key, kCfgFirstTrayNameItem,
                          kCfgLastTrayNameItem);
     return zelp::platform::ProfileEndDeferredWrites();

@@ -6,18 +6,18 @@
 
 #include <vector>
 
-namespace {
-constexpr SettingItem kSortTypeItem = SettingItem::zdmSortType;
-}
+namespace {}
 
 BOOL CfgIsSortAvailable(SettingContext* ctx) {
     DWORD count = 0;
-    if (DscListAllowedValues(ctx, ItemId(kSortTypeItem), 0, nullptr, &count) != 1 || count == 0) {
+    if (DscListAllowedValues(ctx, ItemId(SettingItem::zdmSortType), 0, nullptr, &count) != 1 ||
+        count == 0) {
         return FALSE;
     }
     std::vector<INT> values(count);
     DWORD filled = 0;
-    if (DscListAllowedValues(ctx, ItemId(kSortTypeItem), count, values.data(), &filled) != 0 ||
+    if (DscListAllowedValues(ctx, ItemId(SettingItem::zdmSortType), count, values.data(),
+                             &filled) != 0 ||
         filled == 0 || filled > count) {
         return FALSE;
     }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr SettingItem kFirstWalkedItem = SettingItem::zdmMachineID;
 constexpr DWORD kDevmodeTailFirst = 697; // header strings, common block, environment
 constexpr DWORD kDevmodeTailLast = 722;
 constexpr SettingItem kActionFirst =
@@ -34,7 +33,6 @@ constexpr DWORD kEnableLast = 1184;
 constexpr SettingItem kSpecialFuncFirst =
     SettingItem::wdmSpecial1Func0; // wdmSpecial1Func0 .. wdmSpecial2Func7
 constexpr DWORD kSpecialFuncLast = 1200;
-constexpr SettingItem kLimitFirst = SettingItem::wdmLock000Info; // wdmLock000Info .. wdmLock015Info
 constexpr DWORD kLimitLast = 1216;
 constexpr DWORD kCustomFuncFirst = 1461;
 constexpr DWORD kCustomFuncLast = 1492;
@@ -43,11 +41,6 @@ constexpr SettingItem kCustomMediaFirst =
 constexpr DWORD kCustomMediaLast = 1542;
 constexpr DWORD kFontListFirst = 10004;
 constexpr DWORD kFontListLast = 10009;
-constexpr SettingItem kServerLogCodeItem = SettingItem::zdmServerLogCode;
-constexpr SettingItem kLogCodeUseItem = SettingItem::zdmLogCodeUse;
-constexpr SettingItem kLogCodeItem = SettingItem::zdmLogCode;
-constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
-constexpr SettingItem kChapterTrayMaxItem = SettingItem::wdmChapterTrayMax;
 
 constexpr DWORD kContextKindsWithoutIni = kKindDeviceCaps | kKindDocProps | kKindLegacy;
 
@@ -229,7 +222,8 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
-        if (id < ItemId(kFirstWalkedItem) || (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
+        if (id < ItemId(SettingItem::zdmMachineID) ||
+            (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
             continue;
         }
         const DWORD itemArea = AreaOf(record);
@@ -248,8 +242,8 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             }
             continue;
         }
-        if (id >= ItemId(kLimitFirst) && id <= kLimitLast) {
-            if (id == ItemId(kLimitFirst)) {
+        if (id >= ItemId(SettingItem::wdmLock000Info) && id <= kLimitLast) {
+            if (id == ItemId(SettingItem::wdmLock000Info)) {
                 StgRunModuleActions(ctx, kFmActionSaveLockables);
             }
             continue;
@@ -368,8 +362,8 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
         if (customMediaWhole && CfgIsCustomMediaItemSaved(id)) {
             continue;
         }
-        if ((id == ItemId(kLogCodeUseItem) || id == ItemId(kLogCodeItem)) &&
-            CfgIsClientConnection(ctx) && StgGetItem(ctx, kServerLogCodeItem) == 0) {
+        if ((id == ItemId(SettingItem::zdmLogCodeUse) || id == ItemId(SettingItem::zdmLogCode)) &&
+            CfgIsClientConnection(ctx) && StgGetItem(ctx, SettingItem::zdmServerLogCode) == 0) {
             continue;
         }
         if (skipUnchanged && EqualsBaseline(ctx, record)) {
@@ -421,9 +415,9 @@ BOOL CfgEnsureDeferredSettingsLoaded(SettingContext* ctx) {
 BOOL CfgLoadChapterLimits(SettingContext* ctx) {
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const WCHAR* section = CfgGetPrinterName(ctx);
-    StgSetItem(ctx, kChapterMaxItem,
+    StgSetItem(ctx, SettingItem::wdmChapterMax,
                static_cast<INT>(CfgReadIniInt(section, u"ChapterMax", 0, ini)));
-    StgSetItem(ctx, kChapterTrayMaxItem,
+    StgSetItem(ctx, SettingItem::wdmChapterTrayMax,
                static_cast<INT>(CfgReadIniInt(section, u"ChapterTrayMax", 0, ini)));
     return TRUE;
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr SettingItem kLoggingItem = SettingItem::zdmLogging; // stored as REG_DWORD
+constexpr DWORD kNumberChars = 16;  // ini numbers: at most 15 characters
 constexpr DWORD kSentinelExtra = 9; // '*' characters beyond the size of a blankable text
 
 bool IsTextType(DWORD type) {
@@ -34,7 +34,7 @@ bool IsStringValueType(DWORD type) {
 }
 
 DWORD RegistryTypeOf(const ItemRecord* record) {
-    return record->id == ItemId(kLoggingItem) ? REG_DWORD : REG_BINARY;
+    return record->id == ItemId(SettingItem::zdmLogging) ? REG_DWORD : REG_BINARY;
 }
 
 bool IsIniPath(const WCHAR* path) {

@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr DWORD kCodeBytes = 9; // up to 8 characters and the terminator
-constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
+constexpr DWORD kCodeBytes = 9;        // up to 8 characters and the terminator
 constexpr DWORD kJobValueUserCode = 1; // the component's value of the user's code
 
 void StoreCode(SettingContext* ctx, BYTE inUse, const WCHAR* code) {
@@ -111,7 +110,7 @@ bool WriteIniCode(const WCHAR* section, const WCHAR* path, const IniCode& code, 
 // when it took the code or there is no component to take it, else the
 // component's error.
 DWORD HandCodeToJobControl(SettingContext* ctx, const WCHAR* code) {
-    StgSetItemText(ctx, StgFindItem(ctx, kItemUserCode), code);
+    StgSetItemText(ctx, StgFindItem(ctx, SettingItem::zdmUserCode), code);
     if (CfgOpenJobControl(ctx) != 0) {
         CfgCloseJobControl(ctx);
         return 0;

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
-constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
-constexpr SettingItem kNupKindSavedItem = SettingItem::wdmLock003Info;
-constexpr SettingItem kLastDevmodeItem = SettingItem::ZPD_zdmBidiFunc;
 constexpr DWORD kFieldPrintQuality = 0x400;
 constexpr std::size_t kTrialNotes = 20;
 
@@ -120,7 +116,8 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
         }
     };
     const auto item = static_cast<DWORD>(record->item);
-    if ((value->flags & kCommandValueOff) == 0 && item != 0 && item <= ItemId(kLastDevmodeItem)) {
+    if ((value->flags & kCommandValueOff) == 0 && item != 0 &&
+        item <= ItemId(SettingItem::ZPD_zdmBidiFunc)) {
         set(item, static_cast<LONG_PTR>(static_cast<DWORD>(value->value)));
     }
     for (const ConditionRecord* d = record->dependents; d != nullptr; d = d->next) {
@@ -146,7 +143,8 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
 // kind.
 BOOL PassesNupLock(SettingContext* ctx, const CommandRecord* record,
                    const CommandValueRecord* value) {
-    if (!StgHasAnyLock(ctx) || record->item != ItemId(kNupTypeItem) || !StgIsNupKindLocked(ctx)) {
+    if (!StgHasAnyLock(ctx) || record->item != ItemId(SettingItem::zdmNUPType) ||
+        !StgIsNupKindLocked(ctx)) {
         return TRUE;
     }
     if (static_cast<DWORD>(value->value) == 0) {
@@ -155,7 +153,7 @@ BOOL PassesNupLock(SettingContext* ctx, const CommandRecord* record,
     if (StgIsNupKindAllLocked(ctx) || value->dependents == nullptr) {
         return TRUE;
     }
-    return StgGetItem(ctx, kNupKindSavedItem) == value->dependents->value ? TRUE : FALSE;
+    return StgGetItem(ctx, SettingItem::wdmLock003Info) == value->dependents->value ? TRUE : FALSE;
 }
 
 } // namespace
@@ -310,7 +308,7 @@ INT DscResyncAfterChange(SettingContext* ctx) {
     }
     const DWORD forced = DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality);
     if (forced != 0) {
-        StgSetItem(ctx, kPrintQualityItem, static_cast<LONG_PTR>(forced));
+        StgSetItem(ctx, SettingItem::dmPrintQuality, static_cast<LONG_PTR>(forced));
     }
     StgChangePublicFields(ctx, kFieldPrintQuality, 0);
     StgSyncResolutionFromQuality(ctx->settings, ctx);

@@ -19,16 +19,6 @@
 
 namespace {
 
-constexpr SettingItem kOrientationItem = SettingItem::dmOrientation;
-constexpr SettingItem kPaperLengthItem = SettingItem::dmPaperLength;
-constexpr SettingItem kPaperWidthItem = SettingItem::dmPaperWidth;
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kOversizeItem = SettingItem::zdmFuncSelectFreeShortOver;
-constexpr SettingItem kFreeSizeWidthItem = SettingItem::wdmFreeSizeWidth;
-constexpr SettingItem kFreeSizeLengthItem = SettingItem::wdmFreeSizeLength;
-constexpr SettingItem kInputFreeSizeTypeItem = SettingItem::wdmInputFreeSizeType;
-constexpr SettingItem kFreeSizeWidth = SettingItem::zdmPaperFreeSizeWidth;
-constexpr SettingItem kFreeSizeLength = SettingItem::zdmPaperFreeSizeLength;
 constexpr LONG_PTR kUserPaper = 256;
 constexpr LONG_PTR kUserPaperOutput = 448;
 constexpr INT kMatchTolerance = 17;
@@ -281,10 +271,11 @@ const ItemNode* DscFindUnblockedItemNode(SettingContext* ctx, DWORD itemId, DWOR
 }
 
 const ItemNode* DscFindEffectiveItemNode(SettingContext* ctx, DWORD itemId) {
-    if (itemId != ItemId(kFreeSizeWidth) && itemId != ItemId(kFreeSizeLength)) {
+    if (itemId != ItemId(SettingItem::zdmPaperFreeSizeWidth) &&
+        itemId != ItemId(SettingItem::zdmPaperFreeSizeLength)) {
         return DscFindItemNode(ctx, itemId);
     }
-    TemporaryItemValue freeSizeType(ctx, kInputFreeSizeTypeItem, 1);
+    TemporaryItemValue freeSizeType(ctx, SettingItem::wdmInputFreeSizeType, 1);
     return DscFindUnblockedItemNode(ctx, itemId, kDscSkipConstrained);
 }
 
@@ -353,8 +344,8 @@ BOOL DscGetPaperPrintArea(SettingContext* ctx, RECT* area, SIZE* extents, WORD p
     if (!paper) {
         return FALSE;
     }
-    const LONG_PTR resolution = StgGetItemOption(ctx, kResolutionItem);
-    const LONG_PTR orientation = StgGetItemOption(ctx, kOrientationItem);
+    const LONG_PTR resolution = StgGetItemOption(ctx, SettingItem::zdmDstResolutionW);
+    const LONG_PTR orientation = StgGetItemOption(ctx, SettingItem::dmOrientation);
     for (DscPageAreaView a = paper.pageAreas(); a; a = a.next()) {
         if (a.resolution() == resolution && a.orientation() == orientation &&
             AreaConditionHolds(a, ctx)) {
@@ -393,7 +384,7 @@ BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
     if (!paper) {
         return FALSE;
     }
-    const bool landscape = StgGetItem(ctx, kOrientationItem) == kStgLandscape;
+    const bool landscape = StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape;
     if (width != nullptr) {
         *width = landscape ? paper.paperLength() : paper.paperWidth();
     }
@@ -438,9 +429,9 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
             StgGetItem(ctx, SettingItem::dmPaperSize) != kUserPaper) {
             CfgCaptureUserPaperSize(ctx, paperId, slot);
             CfgLoadFreeSize(ctx, static_cast<INT>(slot));
-            w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
-            l = DotsToTenthMm(StgGetItem(ctx, kFreeSizeLengthItem));
-        } else if (StgGetItem(ctx, kOversizeItem) == 1) {
+            w = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeWidth));
+            l = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeLength));
+        } else if (StgGetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver) == 1) {
             CfgCaptureUserPaperSize(ctx, paperId, slot);
             LONG dotsW = 0;
             LONG dotsL = 0;
@@ -448,11 +439,11 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
             w = DotsToTenthMm(dotsW);
             l = DotsToTenthMm(dotsL);
         } else {
-            w = static_cast<LONG>(StgGetItem(ctx, kPaperWidthItem));
-            l = static_cast<LONG>(StgGetItem(ctx, kPaperLengthItem));
+            w = static_cast<LONG>(StgGetItem(ctx, SettingItem::dmPaperWidth));
+            l = static_cast<LONG>(StgGetItem(ctx, SettingItem::dmPaperLength));
             exchange = DscGetHostLibrary() != kDscHostConstraint;
         }
-        if (exchange && StgGetItem(ctx, kOrientationItem) == kStgLandscape) {
+        if (exchange && StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape) {
             std::swap(w, l);
         }
     } else if (paperId == kUserPaperOutput) {
@@ -464,8 +455,8 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
         l = DotsToTenthMm(dotsL);
     } else {
         CfgLoadFreeSize(ctx, static_cast<INT>(slot));
-        w = DotsToTenthMm(StgGetItem(ctx, kFreeSizeWidthItem));
-        l = DotsToTenthMm(StgGetItem(ctx, kFreeSizeLengthItem));
+        w = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeWidth));
+        l = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeLength));
     }
     if (width != nullptr) {
         *width = w;
@@ -493,8 +484,7 @@ LONG_PTR DscMatchPaperSize(SettingContext* ctx, SHORT width, SHORT length, BOOL 
         }
         const LONG_PTR stored =
             StgOptionToRaw(ctx, paperRecord, static_cast<LONG_PTR>(static_cast<WORD>(o.value())));
-        const INT allowed =
-            StgIsItemValueAllowed(ItemId(SettingItem::zdmOutPaperSize), stored, ctx);
+        const INT allowed = StgIsItemValueAllowed(SettingItem::zdmOutPaperSize, stored, ctx);
         if (allowed == 0 || allowed == 2 || allowed == 3) {
             continue;
         }

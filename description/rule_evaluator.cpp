@@ -24,7 +24,6 @@ constexpr DWORD kLastModuleHook = 1418;
 constexpr DWORD kFirstCoreHook = 1419;
 constexpr DWORD kLastCoreHook = 1450;
 constexpr DWORD kPreviewPrintHook = 1419;
-constexpr SettingItem kBuiltInFuncItem = SettingItem::wdmBuiltInFunc;
 
 DscHostLibrary gHostLibrary = kDscHostInterface;
 DscFocusHandler gFocusHandler = nullptr;
@@ -481,7 +480,8 @@ DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx) {
             if (a.targetKind() == 1) {
                 return a.target();
             }
-            if (a.target() == ItemId(kBuiltInFuncItem) && gHostLibrary == kDscHostInterface) {
+            if (a.target() == ItemId(SettingItem::wdmBuiltInFunc) &&
+                gHostLibrary == kDscHostInterface) {
                 UiRaiseAction(ctx, static_cast<WORD>(a.value()));
             } else {
                 StgSetItemFromResourceOfId(ctx, a.target(), a.value());

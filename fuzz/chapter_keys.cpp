@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CfgEnsureDeferredSettingsLoaded(ctx);
     const WORD limit = FmGetChapterLimit(ctx);
     Check(FmGetChapterCount(ctx) <= limit, "count past the limit");
-    Check(StgGetItemOfId(ctx, kFmChapterTrayMaxItem) <= 8, "tray limit past the tray items");
+    Check(StgGetItem(ctx, SettingItem::wdmChapterTrayMax) <= 8, "tray limit past the tray items");
     for (WORD i = 0; i < FmGetChapterCount(ctx); ++i) {
         const ChapterEntry* e = FmGetChapterEntry(ctx, i);
         Check(e != nullptr, "a counted entry missing");
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     void* saved = nullptr;
     FmCoverChapterOnEvent(ctx, 26, nullptr, &saved);
     FmCollectChapterTrays(ctx);
-    Check(StgGetItemOfId(ctx, kFmChapterTrayNumItem) <= 8, "more trays than tray items");
-    StgSetItemOfId(ctx, kFmChapterKindItem, 3);
+    Check(StgGetItem(ctx, SettingItem::wdmChapterTrayNum) <= 8, "more trays than tray items");
+    StgSetItem(ctx, SettingItem::wdmChapterKind, 3);
     FmMergeChapterValue(ctx, 1, u"1-3");
     Check(FmGetChapterCount(ctx) <= FmGetChapterLimit(ctx), "merge past the limit");
     FmCoverChapterOnEvent(ctx, 27, nullptr, &saved);

@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static auto* context = new zelp::fuzz::ItemContext(nullptr);
     SettingContext* ctx = &context->ctx;
-    StgSetItemOfId(ctx, kFmChapterKindItem, data[0] & 3);
-    StgSetItemOfId(ctx, kFmChapterTrayItem, (data[0] >> 2) & 3);
-    StgSetItemOfId(ctx, kFmChapterPrintItem, (data[0] >> 4) & 3);
+    StgSetItem(ctx, SettingItem::wdmChapterKind, data[0] & 3);
+    StgSetItem(ctx, SettingItem::wdmChapterTray, (data[0] >> 2) & 3);
+    StgSetItem(ctx, SettingItem::wdmChapterPrint, (data[0] >> 4) & 3);
     StgSetItem(ctx, SettingItem::zdmFuncSelectCover, (data[0] >> 6) & 1); // a cover
     StgSetItem(ctx, SettingItem::zdmCoverType, 2);                        // printed
-    StgSetItemOfId(ctx, kFmChapterMaxItem, data[1] | ((data[2] & 3) << 8));
-    StgSetItemOfId(ctx, kFmChapterTrayMaxItem, 2);
-    StgSetItemOfId(ctx, kFmChapterNumItem, 0);
+    StgSetItem(ctx, SettingItem::wdmChapterMax, data[1] | ((data[2] & 3) << 8));
+    StgSetItem(ctx, SettingItem::wdmChapterTrayMax, 2);
+    StgSetItem(ctx, SettingItem::wdmChapterNum, 0);
     const std::u16string text = zelp::fuzz::Utf16Of(data + 3, size - 3);
     FmAddChapterPages(ctx, nullptr, text.c_str());
     CheckList(ctx);

@@ -29,47 +29,6 @@ template <class F> PFN Hook(F f) {
     return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
 }
 
-// Setting items read into a Pdev.
-constexpr SettingItem kOrientation = SettingItem::dmOrientation;
-constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kCopies = SettingItem::dmCopies;
-constexpr SettingItem kPrintQuality = SettingItem::dmPrintQuality;
-constexpr SettingItem kColor = SettingItem::dmColor;
-constexpr SettingItem kSrcLengthDot = SettingItem::zdmSrcPaperLengthDot;
-constexpr SettingItem kSrcWidthDot = SettingItem::zdmSrcPaperWidthDot;
-constexpr SettingItem kSrcPrnLengthDot = SettingItem::zdmSrcPaperPrnLengthDot;
-constexpr SettingItem kSrcPrnWidthDot = SettingItem::zdmSrcPaperPrnWidthDot;
-constexpr SettingItem kSrcXOffset = SettingItem::zdmSrcXOffset;
-constexpr SettingItem kSrcYOffset = SettingItem::zdmSrcYOffset;
-constexpr SettingItem kDstPrnLengthDot = SettingItem::zdmDstPaperPrnLengthDot;
-constexpr SettingItem kDstPrnWidthDot = SettingItem::zdmDstPaperPrnWidthDot;
-constexpr SettingItem kFuncSelectNup = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kScaleH = SettingItem::zdmScaleH;
-constexpr SettingItem kScaleV = SettingItem::zdmScaleV;
-constexpr SettingItem kNupPostKind = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kColorMatching = SettingItem::zdmColorMatching;
-constexpr SettingItem kIcmType = SettingItem::zdmICMType;
-constexpr SettingItem kTextBitmapSupport = SettingItem::zdmQualityFuncTextBitmapSupport;
-constexpr SettingItem kTextBitmap = SettingItem::zdmQualityFuncTextBitmap;
-constexpr SettingItem kLanguageId = SettingItem::zdmLanguageID;
-constexpr SettingItem kExtPrintArea = SettingItem::zdmExtPrintArea;
-constexpr SettingItem kImagePrint = SettingItem::zdmImagePrint;
-constexpr SettingItem kColorProcess = SettingItem::zdmColorProcess;
-constexpr SettingItem kEmfSpool = SettingItem::zdmExtOutputEMFSpool;
-constexpr SettingItem kPrnMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kMachineTypeColor = SettingItem::zdmMachineTypeColor;
-constexpr SettingItem kFrontFunc = SettingItem::zdmFrontFunc;
-constexpr SettingItem kHiddenFunc4 = SettingItem::zdmHiddenFunc4;
-constexpr SettingItem kHiddenFunc5 = SettingItem::zdmHiddenFunc5;
-constexpr SettingItem kHiddenFunc15 = SettingItem::zdmHiddenFunc15;
-constexpr SettingItem kHiddenFunc18 = SettingItem::zdmHiddenFunc18;
-constexpr SettingItem kHiddenFunc26 = SettingItem::zdmHiddenFunc26;
-constexpr SettingItem kHiddenFunc30 = SettingItem::zdmHiddenFunc30;
-constexpr SettingItem kHidden2Func9 = SettingItem::zdmHidden2Func9;
-constexpr SettingItem kHidden2Func11 = SettingItem::zdmHidden2Func11;
-constexpr SettingItem kWorkStack = SettingItem::ZPD_zdmWorkStack;
-constexpr SettingItem kTakeOver = SettingItem::zdmPrnFuncTakeOver;
-
 constexpr LONG kDefaultResolution = 600;
 
 template <class T> T Item(Pdev* pdev, DWORD id) {
@@ -77,24 +36,24 @@ template <class T> T Item(Pdev* pdev, DWORD id) {
 }
 
 void ReadPageGeometry(Pdev* pdev) {
-    pdev->paperSize = Item<DWORD>(pdev, ItemId(kPaperSize));
-    pdev->physWidth = Item<LONG>(pdev, ItemId(kSrcWidthDot));
-    pdev->physHeight = Item<LONG>(pdev, ItemId(kSrcLengthDot));
+    pdev->paperSize = Item<DWORD>(pdev, ItemId(SettingItem::dmPaperSize));
+    pdev->physWidth = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperWidthDot));
+    pdev->physHeight = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperLengthDot));
     LONG width = 0, length = 0;
     if (DscGetPaperDimensions(pdev->context, &width, &length)) {
         pdev->paperWidth = width;
         pdev->paperLength = length;
     }
-    pdev->pageWidth = Item<LONG>(pdev, ItemId(kSrcPrnWidthDot));
-    pdev->pageHeight = Item<LONG>(pdev, ItemId(kSrcPrnLengthDot));
+    pdev->pageWidth = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnWidthDot));
+    pdev->pageHeight = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnLengthDot));
     if (pdev->resolution != 0) {
         pdev->pageWidthMm10 =
             static_cast<LONG>(static_cast<LONGLONG>(pdev->pageWidth) * 254 / pdev->resolution);
         pdev->pageHeightMm10 =
             static_cast<LONG>(static_cast<LONGLONG>(pdev->pageHeight) * 254 / pdev->resolution);
     }
-    pdev->offsetX = Item<LONG>(pdev, ItemId(kSrcXOffset));
-    pdev->offsetY = Item<LONG>(pdev, ItemId(kSrcYOffset));
+    pdev->offsetX = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcXOffset));
+    pdev->offsetY = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcYOffset));
 }
 
 // The output filters registered for the driver directory.
@@ -237,49 +196,54 @@ void GrFreePdev(Pdev* pdev) {
 BOOL GrReadPdevSettings(Pdev* pdev) {
     pdev->flags = 0;
     pdev->pageCount = 0;
-    const LONG quality = Item<LONG>(pdev, ItemId(kPrintQuality));
+    const LONG quality = Item<LONG>(pdev, ItemId(SettingItem::dmPrintQuality));
     pdev->resolution = static_cast<WORD>(quality != 0 ? quality : kDefaultResolution);
-    pdev->orientation = static_cast<SHORT>(Item<LONG>(pdev, ItemId(kOrientation)) - 1);
-    pdev->colorProcess = Item<SHORT>(pdev, ItemId(kColorProcess));
-    pdev->imagePrint = Item<SHORT>(pdev, ItemId(kImagePrint));
-    pdev->languageId = Item<SHORT>(pdev, ItemId(kLanguageId));
-    pdev->passThrough = static_cast<SHORT>(Item<DWORD>(pdev, ItemId(kWorkStack)) & 1);
+    pdev->orientation =
+        static_cast<SHORT>(Item<LONG>(pdev, ItemId(SettingItem::dmOrientation)) - 1);
+    pdev->colorProcess = Item<SHORT>(pdev, ItemId(SettingItem::zdmColorProcess));
+    pdev->imagePrint = Item<SHORT>(pdev, ItemId(SettingItem::zdmImagePrint));
+    pdev->languageId = Item<SHORT>(pdev, ItemId(SettingItem::zdmLanguageID));
+    pdev->passThrough =
+        static_cast<SHORT>(Item<DWORD>(pdev, ItemId(SettingItem::ZPD_zdmWorkStack)) & 1);
     if (pdev->passThrough != 0) {
         pdev->imagePrint = 0;
     }
-    pdev->machineTypeColor = Item<DWORD>(pdev, ItemId(kMachineTypeColor));
-    pdev->emfSpool = Item<DWORD>(pdev, ItemId(kEmfSpool));
-    pdev->color = Item<DWORD>(pdev, ItemId(kColor));
-    pdev->copies = Item<SHORT>(pdev, ItemId(kCopies));
-    pdev->colorMatching = Item<BYTE>(pdev, ItemId(kColorMatching));
-    pdev->icmType = Item<BYTE>(pdev, ItemId(kIcmType));
-    pdev->extPrintArea = Item<SHORT>(pdev, ItemId(kExtPrintArea));
-    pdev->deviceFonts = Item<DWORD>(pdev, ItemId(kHiddenFunc4));
-    pdev->eudcEnabled = (Item<DWORD>(pdev, ItemId(kHiddenFunc15)) != 0 ||
-                         (Item<DWORD>(pdev, ItemId(kFrontFunc)) & 0x80) != 0)
+    pdev->machineTypeColor = Item<DWORD>(pdev, ItemId(SettingItem::zdmMachineTypeColor));
+    pdev->emfSpool = Item<DWORD>(pdev, ItemId(SettingItem::zdmExtOutputEMFSpool));
+    pdev->color = Item<DWORD>(pdev, ItemId(SettingItem::dmColor));
+    pdev->copies = Item<SHORT>(pdev, ItemId(SettingItem::dmCopies));
+    pdev->colorMatching = Item<BYTE>(pdev, ItemId(SettingItem::zdmColorMatching));
+    pdev->icmType = Item<BYTE>(pdev, ItemId(SettingItem::zdmICMType));
+    pdev->extPrintArea = Item<SHORT>(pdev, ItemId(SettingItem::zdmExtPrintArea));
+    pdev->deviceFonts = Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc4));
+    pdev->eudcEnabled = (Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc15)) != 0 ||
+                         (Item<DWORD>(pdev, ItemId(SettingItem::zdmFrontFunc)) & 0x80) != 0)
                             ? 1
                             : 0;
-    pdev->hiddenFunc18 = Item<DWORD>(pdev, ItemId(kHiddenFunc18));
-    pdev->monoDeviceSurface = Item<SHORT>(pdev, ItemId(kHiddenFunc30));
-    pdev->hookSet = Item<SHORT>(pdev, ItemId(kHiddenFunc5));
+    pdev->hiddenFunc18 = Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc18));
+    pdev->monoDeviceSurface = Item<SHORT>(pdev, ItemId(SettingItem::zdmHiddenFunc30));
+    pdev->hookSet = Item<SHORT>(pdev, ItemId(SettingItem::zdmHiddenFunc5));
     if (pdev->imagePrint == 0 && pdev->colorProcess == 0 &&
-        Item<DWORD>(pdev, ItemId(kHidden2Func9)) != 0) {
+        Item<DWORD>(pdev, ItemId(SettingItem::zdmHidden2Func9)) != 0) {
         pdev->colorProcess = 2;
     }
-    pdev->curveLimit = Item<DWORD>(pdev, ItemId(kHidden2Func11));
-    pdev->textAsBitmap = Item<DWORD>(pdev, ItemId(kTextBitmapSupport)) != 0
-                             ? (Item<DWORD>(pdev, ItemId(kTextBitmap)) != 0 ? 1 : 0)
-                             : (Item<DWORD>(pdev, ItemId(kHiddenFunc26)) != 0 ? 1 : 0);
-    pdev->printMethod = Item<DWORD>(pdev, ItemId(kPrnMethod));
-    pdev->takeOver = Item<DWORD>(pdev, ItemId(kTakeOver)) != 0 ? 1 : 0;
+    pdev->curveLimit = Item<DWORD>(pdev, ItemId(SettingItem::zdmHidden2Func11));
+    pdev->textAsBitmap =
+        Item<DWORD>(pdev, ItemId(SettingItem::zdmQualityFuncTextBitmapSupport)) != 0
+            ? (Item<DWORD>(pdev, ItemId(SettingItem::zdmQualityFuncTextBitmap)) != 0 ? 1 : 0)
+            : (Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc26)) != 0 ? 1 : 0);
+    pdev->printMethod = Item<DWORD>(pdev, ItemId(SettingItem::zdmPrnMethod));
+    pdev->takeOver = Item<DWORD>(pdev, ItemId(SettingItem::zdmPrnFuncTakeOver)) != 0 ? 1 : 0;
     ReadPageGeometry(pdev);
     pdev->printMethod7 = pdev->printMethod == 7 ? 1 : 0;
-    const bool bigNup = Item<DWORD>(pdev, ItemId(kFuncSelectNup)) != 0 &&
-                        Item<DWORD>(pdev, ItemId(kNupPostKind)) == 9;
-    if (Item<LONG>(pdev, ItemId(kDstPrnLengthDot)) > Item<LONG>(pdev, ItemId(kSrcPrnLengthDot)) ||
-        Item<LONG>(pdev, ItemId(kDstPrnWidthDot)) > Item<LONG>(pdev, ItemId(kSrcPrnWidthDot)) ||
-        bigNup || Item<LONG>(pdev, ItemId(kScaleH)) > 100 ||
-        Item<LONG>(pdev, ItemId(kScaleV)) > 100 || pdev->printMethod7 != 0) {
+    const bool bigNup = Item<DWORD>(pdev, ItemId(SettingItem::zdmFuncSelectNup)) != 0 &&
+                        Item<DWORD>(pdev, ItemId(SettingItem::zdmNUPPOSTKind)) == 9;
+    if (Item<LONG>(pdev, ItemId(SettingItem::zdmDstPaperPrnLengthDot)) >
+            Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnLengthDot)) ||
+        Item<LONG>(pdev, ItemId(SettingItem::zdmDstPaperPrnWidthDot)) >
+            Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnWidthDot)) ||
+        bigNup || Item<LONG>(pdev, ItemId(SettingItem::zdmScaleH)) > 100 ||
+        Item<LONG>(pdev, ItemId(SettingItem::zdmScaleV)) > 100 || pdev->printMethod7 != 0) {
         pdev->imageReduction = 0;
     } else {
         pdev->imageReduction = pdev->printMethod != 5 ? 1 : 0;

@@ -35,8 +35,6 @@
 namespace {
 
 constexpr DWORD kMergeFlags = 0x20008;
-constexpr SettingItem kItemFrontFunc = SettingItem::zdmFrontFunc;
-constexpr SettingItem kCoreHookItem = SettingItem::wdmJudgeHookCore00;
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 static_assert(sizeof kJobNamePrefix - 1 == kGrJobNamePrefixBytes);
 
@@ -169,7 +167,7 @@ BOOL GrWriteDevmodeSnapshot(Pdev* pdev) {
     }
     // The snapshot shows the document's own paper, without the page-level
     // adjustments made for this printer.
-    const auto front = static_cast<DWORD>(StgGetItem(ctx, kItemFrontFunc));
+    const auto front = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmFrontFunc));
     const BOOL set1 = (front & 0x8) != 0 && GrIsPaperSet1Saved(ctx);
     const BOOL set2 = (front & 0x20) != 0 && GrIsPaperSet2Saved(ctx);
     if (set1) {
@@ -221,7 +219,7 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
         return FALSE;
     }
     pdev->apiUse = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmAPIUseFlag));
-    pdev->coreHook = DscEvalCoreHook(ctx, ItemId(kCoreHookItem));
+    pdev->coreHook = DscEvalCoreHook(ctx, ItemId(SettingItem::wdmJudgeHookCore00));
     if (pdev->imageReduction != 0 && (pdev->apiUse != 0 || pdev->coreHook != 0)) {
         pdev->imageReduction = 0;
     }

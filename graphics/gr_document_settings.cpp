@@ -30,17 +30,6 @@
 
 namespace {
 
-constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
-constexpr SettingItem kOutPaperSizeItem = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kScaleItem = SettingItem::zdmFuncSelectScale;
-constexpr SettingItem kNupItem = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kDuplexItem = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kSortItem = SettingItem::zdmFuncSelectSort;
-constexpr SettingItem kScaleTypeItem = SettingItem::zdmScaleType;
-constexpr SettingItem kDuplexTypeItem = SettingItem::zdmDuplexType;
-constexpr SettingItem kFrontFuncItem = SettingItem::zdmFrontFunc;
-constexpr SettingItem kPreviewFlagItem = SettingItem::zdmFunc2SelectPreviewFlag;
-constexpr SettingItem kTelLineItem = SettingItem::zdmTelLine;
 constexpr DWORD kFrontFuncFit = 0x8, kFrontFuncZoom = 0x20;
 constexpr LONG kOutPaperFirst = 1024, kOutPaperLast = 1028;
 constexpr SHORT kCollateTrue = 1;
@@ -61,9 +50,9 @@ void SavePaperSet(SettingContext* ctx, int which, BOOL on) {
         return;
     }
     if (on) {
-        set->outPaperSize = static_cast<LONG>(StgGetItem(ctx, kOutPaperSizeItem));
-        set->scale = static_cast<LONG>(StgGetItem(ctx, kScaleItem));
-        set->scaleType = static_cast<LONG>(StgGetItem(ctx, kScaleTypeItem));
+        set->outPaperSize = static_cast<LONG>(StgGetItem(ctx, SettingItem::zdmOutPaperSize));
+        set->scale = static_cast<LONG>(StgGetItem(ctx, SettingItem::zdmFuncSelectScale));
+        set->scaleType = static_cast<LONG>(StgGetItem(ctx, SettingItem::zdmScaleType));
     }
     set->mark = on ? 1 : 0;
 }
@@ -73,25 +62,25 @@ void RestorePaperSet(SettingContext* ctx, int which) {
     if (set == nullptr || set->mark != 1) {
         return;
     }
-    StgSetItem(ctx, kOutPaperSizeItem, set->outPaperSize);
-    StgSetItem(ctx, kScaleItem, set->scale);
-    StgSetItem(ctx, kScaleTypeItem, set->scaleType);
+    StgSetItem(ctx, SettingItem::zdmOutPaperSize, set->outPaperSize);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectScale, set->scale);
+    StgSetItem(ctx, SettingItem::zdmScaleType, set->scaleType);
 }
 
 bool OutPaperIsSourceOrRegional(SettingContext* ctx) {
-    const auto out = static_cast<LONG>(StgGetItem(ctx, kOutPaperSizeItem));
+    const auto out = static_cast<LONG>(StgGetItem(ctx, SettingItem::zdmOutPaperSize));
     return out >= kOutPaperFirst && out <= kOutPaperLast;
 }
 
 bool DuplexOutsideBinding(SettingContext* ctx) {
-    const LONG_PTR type = StgGetItem(ctx, kDuplexTypeItem);
-    return StgGetItem(ctx, kDuplexItem) != 0 && (type < 1 || type > 3);
+    const LONG_PTR type = StgGetItem(ctx, SettingItem::zdmDuplexType);
+    return StgGetItem(ctx, SettingItem::zdmFuncSelectDuplex) != 0 && (type < 1 || type > 3);
 }
 
 void UseRegionalPaper(SettingContext* ctx) {
     const DWORD paper = StgGetRegionalDefaultPaper(ctx);
-    StgSetItem(ctx, kOutPaperSizeItem, static_cast<LONG_PTR>(paper));
-    StgComputeOutputGeometry(paper, ItemId(kOutPaperSizeItem), ctx, nullptr);
+    StgSetItem(ctx, SettingItem::zdmOutPaperSize, static_cast<LONG_PTR>(paper));
+    StgComputeOutputGeometry(paper, ItemId(SettingItem::zdmOutPaperSize), ctx, nullptr);
 }
 
 // A field of the device mode that a reset carries: its bytes, or one bit.
@@ -285,9 +274,9 @@ void GrApplyPaperFitRule(SettingContext* ctx) {
     }
     GrSavePaperSet1(ctx, TRUE);
     UseRegionalPaper(ctx);
-    if (StgGetItem(ctx, kNupItem) == 0 && !DuplexOutsideBinding(ctx)) {
-        StgSetItem(ctx, kScaleItem, 1);
-        StgSetItem(ctx, kScaleTypeItem, 2);
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectNup) == 0 && !DuplexOutsideBinding(ctx)) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 1);
+        StgSetItem(ctx, SettingItem::zdmScaleType, 2);
     }
 }
 
@@ -300,15 +289,16 @@ void GrApplyPaperZoomRule(SettingContext* ctx) {
         return;
     }
     GrSavePaperSet2(ctx, TRUE);
-    if (!StgIsRegionalPaper(ctx, static_cast<DWORD>(StgGetItem(ctx, kPaperSizeItem)))) {
+    if (!StgIsRegionalPaper(ctx, static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)))) {
         return;
     }
     UseRegionalPaper(ctx);
-    const bool otherScale =
-        StgGetItem(ctx, kScaleItem) != 0 && StgGetItem(ctx, kScaleTypeItem) != 2;
-    if (StgGetItem(ctx, kNupItem) == 0 && !DuplexOutsideBinding(ctx) && !otherScale) {
-        StgSetItem(ctx, kScaleItem, 1);
-        StgSetItem(ctx, kScaleTypeItem, 1);
+    const bool otherScale = StgGetItem(ctx, SettingItem::zdmFuncSelectScale) != 0 &&
+                            StgGetItem(ctx, SettingItem::zdmScaleType) != 2;
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectNup) == 0 && !DuplexOutsideBinding(ctx) &&
+        !otherScale) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 1);
+        StgSetItem(ctx, SettingItem::zdmScaleType, 1);
     }
 }
 
@@ -318,11 +308,11 @@ void GrApplyDocPaperSettings(SettingContext* ctx) {
     }
     const auto* dm = reinterpret_cast<const DEVMODEW*>(ctx->settings->bytes);
     if ((dm->dmFields & DM_COLLATE) == 0) {
-        StgSetItem(ctx, kSortItem, 0);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectSort, 0);
     } else if (dm->dmCollate == kCollateTrue) {
-        StgSetItem(ctx, kSortItem, 1);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectSort, 1);
     }
-    const LONG_PTR front = StgGetItem(ctx, kFrontFuncItem);
+    const LONG_PTR front = StgGetItem(ctx, SettingItem::zdmFrontFunc);
     if ((front & kFrontFuncFit) != 0) {
         GrApplyPaperFitRule(ctx);
     }
@@ -371,7 +361,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
             kept.push_back({id, std::vector<BYTE>(storage, storage + size)});
         }
     }
-    const LONG_PTR telLine = StgGetItem(ctx, kTelLineItem);
+    const LONG_PTR telLine = StgGetItem(ctx, SettingItem::zdmTelLine);
     // 2, 3. Stored printer settings and the device cache.
     CfgLoadStoredItemClass(printer, ctx, kStoredAllAreas, kStoredReadNormal);
     CfgLoadStoredItemClass(printer, ctx, 3, 2);
@@ -389,7 +379,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
         StgSetItemOfId(ctx, k.id, reinterpret_cast<LONG_PTR>(k.value.data()));
         GrWipe(k.value.data(), k.value.size());
     }
-    StgSetItem(ctx, kTelLineItem, telLine);
+    StgSetItem(ctx, SettingItem::zdmTelLine, telLine);
     // 8, 9.
     const BOOL identity = GrLoadJobIdentity(ctx, printer, jobId);
     // A job the component gives no user code is counted under the code the
@@ -399,7 +389,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     // mode carries.
     CfgTakeHeldJobPassword(ctx);
     GrSettleHeldJobUser(ctx, printer, jobId);
-    StgSetItem(ctx, kPreviewFlagItem, 1);
+    StgSetItem(ctx, SettingItem::zdmFunc2SelectPreviewFlag, 1);
     return merged && identity ? TRUE : FALSE;
 }
 

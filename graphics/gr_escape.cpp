@@ -20,20 +20,6 @@ constexpr ULONG kEscapeFailed = 0xFFFFFFFF;
 constexpr char kTechnology[] = "ZELP";
 constexpr char kLibraryVersion[] = "PGBASE.LIB MASTER 1.26c";
 
-constexpr SettingItem kItemCopies = SettingItem::dmCopies;
-constexpr SettingItem kItemDefaultSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
-constexpr SettingItem kItemOwnerName = SettingItem::zdmOwnerName;
-constexpr SettingItem kItemDocumentName = SettingItem::zdmDocumentName;
-constexpr SettingItem kItemJobPassword = SettingItem::zdmJOBPassword;
-constexpr SettingItem kItemStoredPassword = SettingItem::zdmStoredPassword;
-constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kItemTelNo = SettingItem::zdmTelNo;
-constexpr SettingItem kItemTelLine = SettingItem::zdmTelLine;
-constexpr SettingItem kItemAuthUserName = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kItemAuthPassword = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kItemAuthNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
-
 GrEscapeStringRecord ownTable[4] = {
     {kGrEscapeStrings[0].key, kGrEscapeStrings[0].stringId, {}},
     {kGrEscapeStrings[1].key, kGrEscapeStrings[1].stringId, {}},
@@ -50,25 +36,25 @@ ULONG Refuse(DWORD error) {
 DWORD TextItemOf(ULONG escape) {
     switch (escape) {
     case 111:
-        return ItemId(kItemUserCode);
+        return ItemId(SettingItem::zdmUserCode);
     case 112:
-        return ItemId(kItemOwnerName);
+        return ItemId(SettingItem::zdmOwnerName);
     case 113:
-        return ItemId(kItemJobPassword);
+        return ItemId(SettingItem::zdmJOBPassword);
     case 114:
         return ItemId(SettingItem::zdmUserID);
     case 115:
-        return ItemId(kItemDocumentName);
+        return ItemId(SettingItem::zdmDocumentName);
     case 116:
-        return ItemId(kItemTelNo);
+        return ItemId(SettingItem::zdmTelNo);
     case 118:
-        return ItemId(kItemStoredPassword);
+        return ItemId(SettingItem::zdmStoredPassword);
     case 123:
-        return ItemId(kItemAuthUserName);
+        return ItemId(SettingItem::wdmAuthenticationUserName);
     case 124:
-        return ItemId(kItemAuthNetworkKey);
+        return ItemId(SettingItem::wdmAuthenticationNetworkKey);
     case 125:
-        return ItemId(kItemAuthPassword);
+        return ItemId(SettingItem::wdmAuthenticationPassword);
     default:
         return 0;
     }
@@ -78,9 +64,9 @@ DWORD TextItemOf(ULONG escape) {
 DWORD ReadItemOf(ULONG escape) {
     switch (escape) {
     case 119:
-        return ItemId(kItemDefaultSource);
+        return ItemId(SettingItem::dmDefaultSource);
     case 120:
-        return ItemId(kItemPrnMethod);
+        return ItemId(SettingItem::zdmPrnMethod);
     case 126:
         return ItemId(SettingItem::zdmAPIUseFlag);
     default:
@@ -192,7 +178,7 @@ extern "C" ULONG DrvEscape(SURFOBJ* pso, ULONG escape, ULONG inSize, PVOID in, U
         std::memcpy(&asked, in, sizeof asked);
         const DWORD copies = asked >= kGrMaxCopies ? kGrMaxCopies : asked < 1 ? 1 : asked;
         pdev->copies = static_cast<SHORT>(copies);
-        StgSetItem(ctx, kItemCopies, static_cast<LONG_PTR>(copies));
+        StgSetItem(ctx, SettingItem::dmCopies, static_cast<LONG_PTR>(copies));
         WriteOut(outSize, out, &copies, sizeof copies);
         return 1;
     }
@@ -234,7 +220,7 @@ extern "C" ULONG DrvEscape(SURFOBJ* pso, ULONG escape, ULONG inSize, PVOID in, U
         for (ULONG i = 0; i < inSize && i + 1 < sizeof digits && text[i] != 0; ++i) {
             digits[i] = text[i];
         }
-        StgSetItem(ctx, kItemTelLine, std::atoi(digits));
+        StgSetItem(ctx, SettingItem::zdmTelLine, std::atoi(digits));
         return 1;
     }
     case 121: {

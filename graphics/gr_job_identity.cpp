@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
 constexpr DWORD kAuthUserValue = 9;
 constexpr DWORD kAuthPasswordValue = 10;
 constexpr DWORD kNetworkKeyValue = 11;
@@ -332,7 +330,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
     GrJobIdentityOutcome local{};
     GrJobIdentityOutcome& out = outcome != nullptr ? *outcome : local;
     bool managed = false;
-    if (StgGetItem(ctx, kAuthModeItem) != 0) {
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0) {
         BeginEnd(iface, session, 2, 0);
         managed = (CfgQueryAuthManagedFlag(iface, session) & kJobAttrAuthManaged) != 0;
         BeginEnd(iface, session, 0, 2);
@@ -382,7 +380,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
         }
         if (v == kAuthPasswordValue) {
             SecretBlock encoded(kPasswordBufferBytes);
-            ItemRecord* record = StgFindItem(ctx, kAuthPasswordItem);
+            ItemRecord* record = StgFindItem(ctx, SettingItem::wdmAuthenticationPassword);
             const DWORD width =
                 record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
             if (!encoded.bytes || width == 0) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr SettingItem kDeviceFontNumItem = SettingItem::zdmDeviceFontNum;
-constexpr SettingItem kFontTableNumItem = SettingItem::zdmFontTableNum;
 constexpr WORD kTypeValueTextWide = 13; // the wide text code of the stored items
 constexpr std::size_t kFontNameBytes = 32;
 
@@ -383,7 +381,7 @@ LONG GrFormatStringValue(SettingContext* ctx, LONG_PTR, DscNodeView node, const 
 // Built-in font lines
 
 LONG GrFormatDeviceFontIdLine(SettingContext* ctx, GrTextCursor& cursor) {
-    const auto count = static_cast<SHORT>(StgGetItem(ctx, kDeviceFontNumItem));
+    const auto count = static_cast<SHORT>(StgGetItem(ctx, SettingItem::zdmDeviceFontNum));
     const auto* table = reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, kDeviceFontItem));
     if (table == nullptr || count <= 0) {
         return 0;
@@ -411,7 +409,7 @@ LONG GrFormatSubFontTableLine(SettingContext* ctx, LONG_PTR option, DscNodeView 
     if (!chosen || node.layout() != kDscOptionsFonts || chosen.pairCount() == 0) {
         return 0;
     }
-    const auto count = static_cast<SHORT>(StgGetItem(ctx, kFontTableNumItem));
+    const auto count = static_cast<SHORT>(StgGetItem(ctx, SettingItem::zdmFontTableNum));
     const auto* table =
         reinterpret_cast<const FontSubstitutionRecord*>(StgGetItem(ctx, kFontTableItem));
     if (table == nullptr || count <= 0) {

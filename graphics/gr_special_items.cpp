@@ -26,11 +26,6 @@ const GrEscapeStringRecord kGrEscapeStrings[4] = {
 
 namespace {
 
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kShiftDirItem = SettingItem::zdmShiftDir;
-constexpr SettingItem kChapterTrayMaxItem = SettingItem::wdmChapterTrayMax;
-constexpr SettingItem kChapterNumItem = SettingItem::wdmChapterNum;
-constexpr SettingItem kChapterTrayItem = SettingItem::wdmChapterTray;
 // A chapter sheet's print (ChapterEntry::print): printed on the sides the
 // document is printed on, printed on both sides.
 constexpr BYTE kChapterPrinted = 1;
@@ -214,15 +209,17 @@ void GrFormatResolutionScaledValue(SettingContext* ctx, DWORD kind, LONG_PTR opt
     if (divisor == 0) {
         return; // a NumericValue without its divisor: nothing to scale by
     }
-    const auto resolution = static_cast<DWORD>(StgGetItem(ctx, kResolutionItem));
+    const auto resolution = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
     // Signed: a margin of the other direction stays negative.
     auto scaled = static_cast<LONG>(static_cast<DWORD>(static_cast<ULONGLONG>(
         static_cast<LONGLONG>(option) * multiplier * static_cast<LONGLONG>(resolution) /
         static_cast<LONGLONG>(divisor))));
     static constexpr LONG kShiftX[] = {2, 4};
     static constexpr LONG kShiftY[] = {3, 4};
-    if ((kind == kGrSpecialShiftX && GrIsItemValueInSet(ctx, ItemId(kShiftDirItem), kShiftX, 2)) ||
-        (kind == kGrSpecialShiftY && GrIsItemValueInSet(ctx, ItemId(kShiftDirItem), kShiftY, 2))) {
+    if ((kind == kGrSpecialShiftX &&
+         GrIsItemValueInSet(ctx, ItemId(SettingItem::zdmShiftDir), kShiftX, 2)) ||
+        (kind == kGrSpecialShiftY &&
+         GrIsItemValueInSet(ctx, ItemId(SettingItem::zdmShiftDir), kShiftY, 2))) {
         scaled = static_cast<LONG>(0u - static_cast<DWORD>(scaled));
     }
     char text[16];
@@ -279,14 +276,14 @@ void GrFormatEscapeStringValue(SettingContext* ctx, LONG_PTR option, DscNodeView
 }
 
 const char* GrGetChapterTrayCommand(SettingContext* ctx, LONG tray) {
-    const ItemNode* raw = DscFindItemNode(ctx, ItemId(kChapterTrayItem));
+    const ItemNode* raw = DscFindItemNode(ctx, ItemId(SettingItem::wdmChapterTray));
     DscNodeView node{reinterpret_cast<const BYTE*>(raw)};
     if (!node) {
         return nullptr;
     }
     const WORD type = node.type() & static_cast<WORD>(~kDscTypeFlagBits);
     if ((type & 0xFF) == kDscTypePickOne) {
-        const ItemRecord* record = StgFindItem(ctx, kChapterTrayItem);
+        const ItemRecord* record = StgFindItem(ctx, SettingItem::wdmChapterTray);
         for (DscOptionView o = node.options(); o; o = o.next()) {
             if (StgOptionToRaw(ctx, record, static_cast<LONG_PTR>(o.value())) == tray) {
                 return o.command();
@@ -311,8 +308,8 @@ void GrFormatChapterLines(SettingContext* ctx, LONG_PTR option, DscNodeView node
     if (text != nullptr) {
         GrAppendCommandText(node, text, cursor);
     }
-    const auto n = static_cast<LONG>(StgGetItem(ctx, kChapterNumItem));
-    auto m = static_cast<LONG>(StgGetItem(ctx, kChapterTrayMaxItem));
+    const auto n = static_cast<LONG>(StgGetItem(ctx, SettingItem::wdmChapterNum));
+    auto m = static_cast<LONG>(StgGetItem(ctx, SettingItem::wdmChapterTrayMax));
     if (option == 0 || n <= 0 || m <= 0) {
         return;
     }

@@ -12,6 +12,7 @@
 #include "config/cfg_settings_commit.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/profile.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
@@ -47,7 +48,9 @@ int CommitRun(const HostArgs& args) {
     sheet.callerMode = device ? 0 : kCallerUpdate | kCallerCopy;
     sheet.output = device ? nullptr : output.data();
     sheet.outputHeld = device ? 0 : output.size();
-    // The printer's records are kept whole, or none of them.
+    // The driver's files and the printer's records are kept together,
+    // whole, or none of them.
+    platform::ProfileBeginDeferredWrites();
     platform::RegistryChange change;
     int rc = kExitOk;
     if (!CfgCommitDeviceSettingsPage(ctx)) {
@@ -64,14 +67,16 @@ int CommitRun(const HostArgs& args) {
                             StgDevmodeSize);
             }
         }
-        if (rc == kExitOk && !change.Commit()) {
-            rc = Fail("the settings of printer \"" + printer +
-                      "\" were not stored: " + ErrorText(GetLastError()));
-        }
-        if (rc == kExitOk) {
-            std::printf("stored items:\n");
-            PrintStoredItems(h);
-        }
+    }
+    const bool kept = platform::ProfileEndDeferredWritesAfter(
+                          [&] { return rc == kExitOk && change.Commit() ? TRUE : FALSE; }) != FALSE;
+    if (rc == kExitOk && !kept) {
+        rc = Fail("the settings of printer \"" + printer +
+                  "\" were not stored: " + ErrorText(GetLastError()));
+    }
+    if (rc == kExitOk) {
+        std::printf("stored items:\n");
+        PrintStoredItems(h);
     }
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(h);

@@ -23,18 +23,6 @@
 namespace zelp::host {
 namespace {
 
-constexpr SettingItem kPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kMediaType = SettingItem::zdmMediaType;
-constexpr SettingItem kSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kDuplexOn = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kBinding = SettingItem::zdmDuplexType;
-constexpr SettingItem kNupOn = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kNupType = SettingItem::zdmNUPType;
-constexpr SettingItem kCopies = SettingItem::dmCopies;
-constexpr SettingItem kOrientation = SettingItem::dmOrientation;
-constexpr SettingItem kScaleOn = SettingItem::zdmFuncSelectScale;
-constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
-
 // The job's words of the binding choices on each edge.
 constexpr char kLongEdgeJobWord[] = "LONGEDGE";
 constexpr char kShortEdgeJobWord[] = "SHORTEDGE";
@@ -145,7 +133,7 @@ std::string On(SettingContext* ctx, DWORD item) {
 }
 
 std::string Sides(SettingContext* ctx, const std::string& value) {
-    const std::string on = NameOf(ctx, ItemId(kDuplexOn));
+    const std::string on = NameOf(ctx, ItemId(SettingItem::zdmFuncSelectDuplex));
     // A truth word, as a PostScript description's Duplex switch takes one.
     bool twoSided = false;
     const bool truth = ParseTruthWord(value, &twoSided);
@@ -157,16 +145,19 @@ std::string Sides(SettingContext* ctx, const std::string& value) {
         return on + "=off (" + kOneSided[0] + ") or " + on + "=on (two-sided; " + kLongEdge[0] +
                " or " + kShortEdge[0] + " names the binding)";
     // The binding choices are judged as the switch on would leave them.
-    const std::vector<std::string> longs = KeptChoices(ctx, ItemId(kBinding), kLongEdgeJobWord);
-    const std::vector<std::string> shorts = KeptChoices(ctx, ItemId(kBinding), kShortEdgeJobWord);
-    const std::string binding = NameOf(ctx, ItemId(kBinding));
-    std::string text = On(ctx, ItemId(kDuplexOn)) + " --set " + binding + "=";
+    const std::vector<std::string> longs =
+        KeptChoices(ctx, ItemId(SettingItem::zdmDuplexType), kLongEdgeJobWord);
+    const std::vector<std::string> shorts =
+        KeptChoices(ctx, ItemId(SettingItem::zdmDuplexType), kShortEdgeJobWord);
+    const std::string binding = NameOf(ctx, ItemId(SettingItem::zdmDuplexType));
+    std::string text =
+        On(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) + " --set " + binding + "=";
     if (longEdge && !longs.empty())
         return text + Either(longs) + " (the long edge)";
     if (shortEdge && !shorts.empty())
         return text + Either(shorts) + " (the short edge)";
     if (longs.empty() || shorts.empty())
-        return text + Either(KeptChoices(ctx, ItemId(kBinding)));
+        return text + Either(KeptChoices(ctx, ItemId(SettingItem::zdmDuplexType)));
     return text + Either(longs) + " (the long edge) or " + Either(shorts) + " (the short edge)";
 }
 
@@ -174,14 +165,15 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     switch (cups.kind) {
     case CupsKind::Media: {
         std::string text;
-        for (const SettingItem item : {kPaperSize, kMediaType, kSource})
+        for (const SettingItem item :
+             {SettingItem::dmPaperSize, SettingItem::zdmMediaType, SettingItem::dmDefaultSource})
             if (const std::string match = Matching(ctx, ItemId(item), value); !match.empty())
                 text += (text.empty() ? "" : " --set ") + NameOf(ctx, ItemId(item)) + "=" + match;
         if (!text.empty())
             return text;
-        return Picked(ctx, ItemId(kPaperSize), "") + " (the paper), " +
-               Picked(ctx, ItemId(kMediaType), "") + " (its type), " +
-               Picked(ctx, ItemId(kSource), "") + " (its tray)";
+        return Picked(ctx, ItemId(SettingItem::dmPaperSize), "") + " (the paper), " +
+               Picked(ctx, ItemId(SettingItem::zdmMediaType), "") + " (its type), " +
+               Picked(ctx, ItemId(SettingItem::dmDefaultSource), "") + " (its tray)";
     }
     case CupsKind::Setting:
         return Picked(ctx, ItemId(cups.item), value);
@@ -190,17 +182,19 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     case CupsKind::NumberUp: {
         const std::string pages =
             value.find_first_not_of("0123456789") == std::string::npos ? value : std::string();
-        const std::string up = Matching(ctx, ItemId(kNupType), pages.empty() ? "" : "UP" + pages);
-        const std::vector<std::string> kept = KeptChoices(ctx, ItemId(kNupType));
-        return On(ctx, ItemId(kNupOn)) + " --set " + NameOf(ctx, ItemId(kNupType)) + "=" +
+        const std::string up =
+            Matching(ctx, ItemId(SettingItem::zdmNUPType), pages.empty() ? "" : "UP" + pages);
+        const std::vector<std::string> kept = KeptChoices(ctx, ItemId(SettingItem::zdmNUPType));
+        return On(ctx, ItemId(SettingItem::zdmFuncSelectNup)) + " --set " +
+               NameOf(ctx, ItemId(SettingItem::zdmNUPType)) + "=" +
                (!up.empty() ? up : Either(kept));
     }
     case CupsKind::Copies:
-        return NameOf(ctx, ItemId(kCopies)) + "=" +
+        return NameOf(ctx, ItemId(SettingItem::dmCopies)) + "=" +
                (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos ? value
                                                                                              : "N");
     case CupsKind::Orientation: {
-        const std::string name = NameOf(ctx, ItemId(kOrientation)) + "=";
+        const std::string name = NameOf(ctx, ItemId(SettingItem::dmOrientation)) + "=";
         if (Is(cups.word, "landscape") || value == std::to_string(kCupsLandscape))
             return name + "LANDSCAPE";
         if (value == std::to_string(kCupsPortrait))
@@ -215,9 +209,10 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     case CupsKind::FitToPage: {
         bool fit = true;
         if (ParseTruthWord(value, &fit) && !fit)
-            return NameOf(ctx, ItemId(kScaleOn)) + "=off";
-        return On(ctx, ItemId(kScaleOn)) + " --set " + NameOf(ctx, ItemId(kScaleType)) + "=" +
-               Matching(ctx, ItemId(kScaleType), "FIT");
+            return NameOf(ctx, ItemId(SettingItem::zdmFuncSelectScale)) + "=off";
+        return On(ctx, ItemId(SettingItem::zdmFuncSelectScale)) + " --set " +
+               NameOf(ctx, ItemId(SettingItem::zdmScaleType)) + "=" +
+               Matching(ctx, ItemId(SettingItem::zdmScaleType), "FIT");
     }
     }
     return {};
@@ -230,8 +225,8 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
 // two-sided printing on.
 std::string OrientationServed(SettingContext* ctx, ItemRecord* binding,
                               const std::string& keyword) {
-    ItemRecord* orientation = StgFindItem(ctx, kOrientation);
-    ItemRecord* duplexOn = StgFindItem(ctx, kDuplexOn);
+    ItemRecord* orientation = StgFindItem(ctx, SettingItem::dmOrientation);
+    ItemRecord* duplexOn = StgFindItem(ctx, SettingItem::zdmFuncSelectDuplex);
     if (orientation == nullptr || duplexOn == nullptr || keyword.empty())
         return {};
     std::vector<std::string> served;
@@ -273,7 +268,7 @@ std::string EdgeText(const std::string& jobWord) {
 } // namespace
 
 std::string BindingEdgeText(SettingContext* ctx, ItemRecord* record, const std::string& keyword) {
-    if (record == nullptr || record->id != ItemId(kBinding))
+    if (record == nullptr || record->id != ItemId(SettingItem::zdmDuplexType))
         return {};
     const std::string edge = EdgeText(EdgeJobWord(ctx, record, keyword));
     const std::string served = Lower(OrientationServed(ctx, record, keyword));
@@ -287,7 +282,7 @@ namespace {
 
 // The orientation now, as typed.
 std::string PageNow(SettingContext* ctx) {
-    ItemRecord* orientation = StgFindItem(ctx, kOrientation);
+    ItemRecord* orientation = StgFindItem(ctx, SettingItem::dmOrientation);
     if (orientation != nullptr)
         for (const NamedOption& page : OptionsOf(ctx, orientation))
             if (page.raw == StgReadRaw(ctx, orientation))
@@ -298,13 +293,13 @@ std::string PageNow(SettingContext* ctx) {
 } // namespace
 
 std::string BindingPageNeeded(SettingContext* ctx, ItemRecord* record, const std::string& keyword) {
-    if (record == nullptr || record->id != ItemId(kBinding))
+    if (record == nullptr || record->id != ItemId(SettingItem::zdmDuplexType))
         return {};
     const std::string served = OrientationServed(ctx, record, keyword);
     const std::string now = PageNow(ctx);
     return served.empty() || now.empty() || Is(now, served.c_str())
                ? std::string()
-               : NameOf(ctx, ItemId(kOrientation)) + "=" + served;
+               : NameOf(ctx, ItemId(SettingItem::dmOrientation)) + "=" + served;
 }
 
 std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
@@ -319,7 +314,8 @@ std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
         if (!jobWord.empty() && Is(o.jobWord, jobWord.c_str()) && RulesKeep(ctx, record, o.raw))
             same.push_back(Word(o));
     return keyword + " binds " + Lower(OrientationServed(ctx, record, keyword)) +
-           " pages, and the page is " + NameOf(ctx, ItemId(kOrientation)) + "=" + now +
+           " pages, and the page is " + NameOf(ctx, ItemId(SettingItem::dmOrientation)) + "=" +
+           now +
            (same.empty()
                 ? ""
                 : ": on a " + Lower(now) + " page " + EdgeText(jobWord) + " is " + Either(same)) +

@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "install/inst_device_query.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
@@ -17,7 +18,6 @@
 #include "settings/private_fields.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,9 +95,7 @@ int DeviceAttachRun(const HostArgs& args) {
 
 // Why a device query failed, as far as the host can tell.
 std::string QueryTrouble(const std::string& name) {
-    std::string library;
-    std::error_code ec;
-    if (!platform::MapPath(kBidiLibrary, library) || !std::filesystem::exists(library, ec))
+    if (GetFileAttributesW(kBidiLibrary) == INVALID_FILE_ATTRIBUTES)
         return "the machine has no bidirectional library (bdlib464.dll); add the printer with "
                "'printer add NAME --driver-dir DIR --bidi'";
     WCHAR keys[kSectionProbeChars] = {};

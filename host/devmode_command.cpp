@@ -53,8 +53,6 @@
 namespace zelp::host {
 namespace {
 
-constexpr SettingItem kLastPublicItem = SettingItem::dmPanningHeight;
-
 DWORD U32(const BYTE* p, DWORD offset) {
     DWORD v = 0;
     std::memcpy(&v, p + offset, sizeof v);
@@ -91,7 +89,7 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
     std::printf("built from:       %s\n", builtFrom);
     std::printf("public fields:\n");
-    for (DWORD id = 1; id <= ItemId(kLastPublicItem); ++id) {
+    for (DWORD id = 1; id <= ItemId(SettingItem::dmPanningHeight); ++id) {
         const ItemRecord* record = StgFindItemOfId(ctx, id);
         if (record != nullptr) {
             std::printf("  %-22s %s\n", ItemTableName(record).c_str(),
@@ -135,7 +133,7 @@ std::string RefusalRule(SettingContext* ctx, ItemRecord* record, LONG_PTR value)
     }
     const std::string where = "the description's " +
                               SymbolName(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol());
-    switch (StgCheckItemValue(record, id, value, ctx, node)) {
+    switch (StgCheckItemValue(record, StgRecordItem(record), value, ctx, node)) {
     case kCheckRefused:
         return where + ": it takes " + ItemAllowedText(ctx, record);
     case kCheckExcluded:

@@ -77,7 +77,7 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
         // A value the rules exclude now (a unit not installed, a paper in
         // the way) is left to them: the print tells what replaced it and why.
         if (StgReadRaw(ctx, record) != value ||
-            (StgIsItemValueAllowed(static_cast<DWORD>(record->id), value, ctx) == 0 &&
+            (StgIsItemValueAllowed(StgRecordItem(record), value, ctx) == 0 &&
              !IsExcludedNow(ctx, record, value))) {
             // A binding of the other orientation's pages is refused for
             // the page, not the printer.

@@ -204,6 +204,9 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
 // "cannot read FILE: reason" in why.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string& why);
+// The library folder of the build this host belongs to (lib beside bin),
+// "" when it cannot be found.
+std::string OwnLibraryFolder();
 // Opens a machine file (a machine path or a host path inside the machine
 // root) for reading under the calling user's rights: a host descriptor the
 // caller closes, -1 with "cannot read FILE: reason" in why when the user may

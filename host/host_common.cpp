@@ -455,6 +455,14 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
     return ok;
 }
 
+std::string OwnLibraryFolder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return (exe.parent_path().parent_path() / "lib").string();
+}
+
 std::string U(const char16_t* s) {
     return s != nullptr ? U(std::u16string_view(s)) : std::string();
 }

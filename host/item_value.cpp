@@ -243,13 +243,14 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
 }
 
 bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw) {
-    return StgIsItemValueAllowed(static_cast<DWORD>(record->id), raw, ctx) != 0;
+    return StgIsItemValueAllowed(StgRecordItem(record), raw, ctx) != 0;
 }
 
 bool IsExcludedNow(SettingContext* ctx, ItemRecord* record, LONG_PTR raw) {
     const auto id = static_cast<DWORD>(record->id);
     const ItemNode* node = DscFindEffectiveItemNode(ctx, id);
-    return node != nullptr && StgCheckItemValue(record, id, raw, ctx, node) == kCheckExcluded;
+    return node != nullptr &&
+           StgCheckItemValue(record, StgRecordItem(record), raw, ctx, node) == kCheckExcluded;
 }
 
 namespace {

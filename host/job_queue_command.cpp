@@ -106,8 +106,13 @@ int JobListRun(const HostArgs& args) {
     if (!NeedMachineRoot(&rc)) {
         return rc;
     }
-    const std::vector<std::string> printers =
-        args.operands.empty() ? PrinterNames() : args.operands;
+    // (a machine whose printers cannot be read has no "no jobs" to tell)
+    std::vector<std::string> printers = args.operands;
+    DWORD error = ERROR_SUCCESS;
+    if (printers.empty() && !ReadPrinterNames(&printers, &error)) {
+        return Fail("cannot list the jobs: the printers of the machine cannot be read: " +
+                    ErrorText(error));
+    }
     std::vector<std::vector<std::string>> rows;
     for (const std::string& name : printers) {
         std::vector<JOB_INFO_2W> jobs;
@@ -181,7 +186,14 @@ int CancelJob(DWORD jobId, const std::string& text) {
 // The jobs of this user, of every printer, in the order they were started.
 bool OwnJobs(std::vector<DWORD>* ids, int* exitCode) {
     const std::string user = U(platform::Facts().userName);
-    for (const std::string& name : PrinterNames()) {
+    std::vector<std::string> printers;
+    DWORD error = ERROR_SUCCESS;
+    if (!ReadPrinterNames(&printers, &error)) {
+        *exitCode = Fail("cannot look for your jobs: the printers of the machine cannot be read: " +
+                         ErrorText(error));
+        return false;
+    }
+    for (const std::string& name : printers) {
         std::vector<JOB_INFO_2W> jobs;
         std::vector<BYTE> buffer; // the texts the records point into
         if (!NamedPrinterJobs(name, jobs, buffer, exitCode)) {
@@ -273,7 +285,8 @@ const HostVerb kJobListVerb = {
     "and bytes, when it was started, its state (spooling while it is being\n"
     "written, complete once its spool file is whole) and the document's name.\n"
     "Without NAME, the jobs of every printer of the machine; \"no jobs\" when\n"
-    "there are none.",
+    "there are none.  When the printers or their jobs cannot be read (the\n"
+    "disk full) the command says why and fails.",
     JobListRun};
 
 const HostVerb kJobCancelVerb = {

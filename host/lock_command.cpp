@@ -29,12 +29,6 @@
 namespace zelp::host {
 namespace {
 
-constexpr SettingItem kDefaultLockItem = SettingItem::zdmLock000InfoBitDefault;
-constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
-constexpr SettingItem kColorLockItem = SettingItem::zdmLock001InfoBitColor;
-constexpr SettingItem kLockedResolutionItem = SettingItem::zdmLockDstResolutionBoth;
-constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
-
 std::string LockItemName(SettingContext* ctx, DWORD id) {
     const ItemRecord* r = StgFindItemOfId(ctx, id);
     return r != nullptr && r->side != nullptr ? U(r->side->name) : "#" + std::to_string(id);
@@ -48,7 +42,7 @@ struct HostLock {
 };
 
 std::vector<HostLock> Locks() {
-    std::vector<HostLock> locks{{ItemId(kDefaultLockItem), "default", {}}};
+    std::vector<HostLock> locks{{ItemId(SettingItem::zdmLock000InfoBitDefault), "default", {}}};
     DWORD count = 0;
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
@@ -56,8 +50,8 @@ std::vector<HostLock> Locks() {
         DWORD held[kCfgLockHeldMax];
         const DWORD n = CfgLockHeldItems(rows[i], held);
         lock.held.assign(held, held + n);
-        if (rows[i].lockItem == ItemId(kResolutionLockItem)) {
-            lock.held.insert(lock.held.begin() + 1, ItemId(kLockedResolutionItem));
+        if (rows[i].lockItem == ItemId(SettingItem::zdmLock000InfoBitResolution)) {
+            lock.held.insert(lock.held.begin() + 1, ItemId(SettingItem::zdmLockDstResolutionBoth));
         }
         locks.push_back(lock);
     }
@@ -88,7 +82,8 @@ LONG_PTR CurrentResolutionCode(SettingContext* ctx) {
     if (code != 0) {
         return code;
     }
-    return StgFindResolutionByDpi(static_cast<std::uint32_t>(StgGetItem(ctx, kResolutionWItem)));
+    return StgFindResolutionByDpi(
+        static_cast<std::uint32_t>(StgGetItem(ctx, SettingItem::zdmDstResolutionW)));
 }
 
 std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
@@ -193,12 +188,12 @@ int LockRun(const HostArgs& args) {
         // sheet's apply keeps it.
         FmRunModuleActions(ctx, kFmActionLockUpdatePrnMethod);
         bool stored = true;
-        if (on && lock->lockItem == ItemId(kResolutionLockItem)) {
-            StgSetItem(ctx, kLockedResolutionItem, CurrentResolutionCode(ctx));
+        if (on && lock->lockItem == ItemId(SettingItem::zdmLock000InfoBitResolution)) {
+            StgSetItem(ctx, SettingItem::zdmLockDstResolutionBoth, CurrentResolutionCode(ctx));
         }
         // Why the first store that failed did: the reason told.
         DWORD why = ERROR_SUCCESS;
-        if (on && lock->lockItem == ItemId(kDefaultLockItem)) {
+        if (on && lock->lockItem == ItemId(SettingItem::zdmLock000InfoBitDefault)) {
             std::memcpy(ctx->work->lockDefaultBlock->bytes, ctx->settings->bytes,
                         sizeof ctx->settings->bytes);
             stored = CfgWriteLockDefaultData(h, ctx) != FALSE;
@@ -210,10 +205,12 @@ int LockRun(const HostArgs& args) {
         }
         CfgWriteStoredItems(h, ctx, 2, 0);
         BYTE bits[2] = {};
-        const bool read = stored && CfgReadLockInfoBits(h, &bits[0], ItemId(kDefaultLockItem)) &&
-                          CfgReadLockInfoBits(h, &bits[1], ItemId(kColorLockItem));
+        const bool read =
+            stored &&
+            CfgReadLockInfoBits(h, &bits[0], ItemId(SettingItem::zdmLock000InfoBitDefault)) &&
+            CfgReadLockInfoBits(h, &bits[1], ItemId(SettingItem::zdmLock001InfoBitColor));
         // The lock items are the bits of the two bytes, the first from the default lock.
-        const DWORD bit = lock->lockItem - ItemId(kDefaultLockItem);
+        const DWORD bit = lock->lockItem - ItemId(SettingItem::zdmLock000InfoBitDefault);
         const bool holds = read && (((bits[bit / 8] >> (bit % 8)) & 1) != 0) == on;
         if (holds && !change.Commit()) {
             rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer +

@@ -36,7 +36,6 @@ namespace {
 
 constexpr char kForbiddenMark[] = "not allowed now";
 constexpr std::size_t kNamedEnablers = 4; // more are summed up as "..."
-constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
 
 // One choice of a setting as both forms show it.
 struct Choice {
@@ -84,7 +83,7 @@ std::vector<Enabler> EnablersOf(SettingContext* ctx) {
             enablers.push_back(e);
         }
     }
-    if (ItemRecord* paper = StgFindItem(ctx, kPaperSizeItem)) {
+    if (ItemRecord* paper = StgFindItem(ctx, SettingItem::dmPaperSize)) {
         for (const NamedOption& o : OptionsOf(ctx, paper))
             if (o.raw != StgReadRaw(ctx, paper) && !o.keyword.empty())
                 enablers.push_back({"dmPaperSize=" + o.keyword, {{paper, o.raw}}, true});

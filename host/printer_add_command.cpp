@@ -216,15 +216,6 @@ bool ReadManifest(const std::string& path, Manifest& m, std::string& why) {
     return true;
 }
 
-// The library folder of the build this host belongs to: lib beside bin.
-std::string OwnLibraryFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
-    return (exe.parent_path().parent_path() / "lib").string();
-}
-
 // One driver file: where it comes from, opened, and where it goes.  The
 // bytes are copied from file to file, not through the host's memory: the
 // driver libraries of a build with debug information are large.

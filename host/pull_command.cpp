@@ -17,15 +17,13 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zelp::host {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* StateText(DWORD state) {
     switch (state) {
@@ -46,6 +44,40 @@ void PrintFlags(SettingContext* ctx, HANDLE printer) {
     std::printf("HubcfgConnection: %s\n",
                 hasConnection ? std::to_string(connection).c_str() : "(none)");
     std::printf("HubcfgIni:        %s\n", hasIni ? std::to_string(ini).c_str() : "(none)");
+}
+
+// Lists the files of the pull folder, as the user may see them; false
+// when the folder is there and the user may not list it.
+bool ListPullFolder(const std::u16string& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return true; // nothing pulled
+    std::vector<std::pair<std::string, std::uintmax_t>> files;
+    WIN32_FIND_DATAW found{};
+    const std::u16string pattern = folder + u"\\*";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return true;
+        std::fprintf(stderr, "zelphost: cannot list the pull folder %s: %s\n", U(folder).c_str(),
+                     ErrorText(error).c_str());
+        return false;
+    }
+    do {
+        const std::u16string name = found.cFileName;
+        if (name == u"." || name == u"..")
+            continue;
+        const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::uintmax_t size =
+            folderEntry ? 0 : (std::uintmax_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        files.emplace_back(U(name), size);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(files.begin(), files.end());
+    for (const auto& [name, size] : files)
+        std::printf("  %s (%ju bytes)\n", name.c_str(), size);
+    return true;
 }
 
 int PullRun(const HostArgs& args) {
@@ -77,14 +109,8 @@ int PullRun(const HostArgs& args) {
         if (!merge) {
             result = InstPullServerConfigFull(ctx);
             std::printf("pull:             %s\n", result ? "done" : "failed");
-            std::string host;
-            if (hasFolder && platform::MapPath(folder, host) && fs::is_directory(host)) {
-                for (const auto& entry : fs::directory_iterator(host)) {
-                    std::printf("  %s (%ju bytes)\n", entry.path().filename().string().c_str(),
-                                static_cast<std::uintmax_t>(
-                                    entry.is_regular_file() ? entry.file_size() : 0));
-                }
-            }
+            if (hasFolder && !ListPullFolder(folder))
+                result = FALSE;
         } else {
             std::vector<std::u16string> refused;
             result = InstMergeServerConfig(ctx, &refused);
@@ -145,16 +171,13 @@ int ServerConfigRun(const HostArgs& args) {
     if (rc != ERROR_SUCCESS)
         return Fail("cannot turn the server configuration pull " + mode + ": " + ErrorText(rc));
     if (on) {
-        // The build's library, from lib beside this host's bin.
-        std::error_code error;
-        const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-        if (error)
-            return Fail("cannot find this build's library folder: " + error.message());
-        const std::string source =
-            (exe.parent_path().parent_path() / "lib" / "libcfgbridg.so").string();
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-        if (error)
-            return Fail("cannot install " + U(kServerLibraryName) + ": " + error.message());
+        // The build's library, from lib beside this host's bin, written into
+        // the machine under the user's rights.
+        const std::string source = OwnLibraryFolder() + "/libcfgbridg.so";
+        std::string bytes, why;
+        if (!ReadWholeFile(source, bytes, why) ||
+            !WriteWholeFile(U(library), bytes.data(), bytes.size(), why))
+            return Fail("cannot install " + U(kServerLibraryName) + ": " + why);
     }
     // The key and its value are kept together; a library this command put
     // there goes again when they cannot be.

@@ -40,11 +40,11 @@ constexpr std::size_t kMostPairTrials = 400;
 // device mode holds (the printer actions); the print type is the one such
 // setting a document's device mode carries.
 constexpr DWORD64 kDriverIniPersistence = 2;
-constexpr SettingItem kPrintTypeItem = SettingItem::zdmPrnMethod;
 
 bool PrinterKeepsIt(const ItemRecord* record) {
     return StgDescriptorArea(StgItemDescriptor(record)) == kDevmodeArea &&
-           record->persistence == kDriverIniPersistence && record->id != ItemId(kPrintTypeItem);
+           record->persistence == kDriverIniPersistence &&
+           record->id != ItemId(SettingItem::zdmPrnMethod);
 }
 
 void ItemsOfCode(const RuleWord* code, std::set<DWORD>* items) {

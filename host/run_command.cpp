@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,12 +90,14 @@ int RunForked(const std::vector<std::string>& words) {
 
 int Run(const HostArgs& args) {
     const std::string& file = args.operands[0];
-    std::ifstream named;
+    // (a file of the machine is read under the user's rights)
+    std::string text;
     if (file != "-") {
-        named.open(file);
-        if (!named)
-            return Fail("cannot read " + file + ": " + std::strerror(errno));
+        std::string why;
+        if (!ReadWholeFile(file, text, why))
+            return Fail(why);
     }
+    std::istringstream named(text);
     std::istream& in = file == "-" ? std::cin : named;
     int result = kExitOk;
     int number = 0;

@@ -24,13 +24,9 @@ namespace zelp::host {
 
 namespace {
 
-constexpr SettingItem kPrintQualityItem = SettingItem::dmPrintQuality;
-constexpr SettingItem kDuplexItem = SettingItem::dmDuplex;
 constexpr LONG_PTR kSimplex = 1; // dmDuplex's one-sided value
 constexpr SettingItem kDuplexSettings[] = {SettingItem::zdmFuncSelectDuplex,
                                            SettingItem::zdmDuplexType};
-constexpr SettingItem kUseUserQualityItem = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kUserQualityItem = SettingItem::zdmUserPrintMacro;
 
 void RunTransacts(SettingContext* ctx, DWORD item) {
     DscRunNodeTransacts(DscFindEffectiveItemNode(ctx, item), ctx);
@@ -42,13 +38,13 @@ void FollowAskedValues(SettingContext* ctx, const std::vector<ItemRecord*>& writ
     bool duplex = false;
     bool quality = false;
     for (const ItemRecord* record : written) {
-        if (record->id == ItemId(kPrintQualityItem)) {
+        if (record->id == ItemId(SettingItem::dmPrintQuality)) {
             StgSyncResolutionFromQuality(ctx->settings, ctx);
-        } else if (record->id == ItemId(kDuplexItem)) {
+        } else if (record->id == ItemId(SettingItem::dmDuplex)) {
             StgApplyPublicDuplex(ctx);
             duplex = true;
-        } else if (record->id == ItemId(kUseUserQualityItem) ||
-                   record->id == ItemId(kUserQualityItem)) {
+        } else if (record->id == ItemId(SettingItem::zdmUseUserMacro) ||
+                   record->id == ItemId(SettingItem::zdmUserPrintMacro)) {
             quality = true;
         }
     }
@@ -134,8 +130,9 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
         }
         const std::string words = ItemValueWords(ctx, record);
         // dmDuplex is the public face of the two-sided switch.
-        ItemRecord* duplexOn =
-            record->id == ItemId(kDuplexItem) ? StgFindItem(ctx, kDuplexSettings[0]) : nullptr;
+        ItemRecord* duplexOn = record->id == ItemId(SettingItem::dmDuplex)
+                                   ? StgFindItem(ctx, kDuplexSettings[0])
+                                   : nullptr;
         std::string reason = duplexOn != nullptr && value != kSimplex
                                  ? WhyNotKept(ctx, duplexOn, 1)
                                  : WhyNotKept(ctx, record, value);

@@ -43,9 +43,6 @@ namespace {
 
 constexpr DWORD kListChars = 65536;
 constexpr DWORD kModelSlotSettingsFileVersion = 58;
-// Set by the load itself whatever the file holds.
-constexpr SettingItem kFieldsItem = SettingItem::dmFields;
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
 
 // FILE as a Windows path of the machine: "C:\..." as it stands, a host
 // path inside the machine root translated.
@@ -296,7 +293,9 @@ int SettingsFileLoadRun(const HostArgs& args) {
         const std::string was = ItemValueText(ctx, record);
         ctx->settings = current;
         const auto id = static_cast<DWORD>(record->id);
-        if (read != after && id != ItemId(kFieldsItem) && id != ItemId(kPresetNoItem)) {
+        // The load itself sets the fields and the preset whatever the file holds.
+        if (read != after && id != ItemId(SettingItem::dmFields) &&
+            id != ItemId(SettingItem::zdmPresetNo)) {
             std::printf("refused  %-28s %s: not allowed by the printer's rules; now %s\n",
                         ItemTableName(record).c_str(), read.c_str(), after.c_str());
         } else if (was != after) {

@@ -27,7 +27,6 @@ namespace {
 constexpr WORD kDocumentPages = kPageDocument | kPageSubDialog | kPageSubSheet;
 // The storage area of the device mode.
 constexpr DWORD kDeviceArea = 2;
-constexpr SettingItem kOptionListItem = SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION;
 
 // The settings a page of the sheets offers but a user does not set: the
 // preset a page loads (a list of stored settings, not a setting), the look
@@ -206,7 +205,7 @@ bool IsRowInstalled(SettingContext* ctx, const OptionCheckRow* row) {
 
 std::vector<InstalledOption> InstalledOptions(SettingContext* ctx) {
     std::vector<InstalledOption> options;
-    if (ItemRecord* list = StgFindItem(ctx, kOptionListItem)) {
+    if (ItemRecord* list = StgFindItem(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION)) {
         for (const NamedOption& o : OptionsOf(ctx, list)) {
             const OptionCheckRow* row =
                 FmFindOptionRow(static_cast<DWORD>(o.optionValue), StgGetModelCode(ctx));

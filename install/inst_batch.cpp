@@ -39,11 +39,7 @@
 namespace {
 
 constexpr DWORD kSectionProbeChars = 16;
-constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
-constexpr SettingItem kItemWmId = SettingItem::zdmWmID;
 constexpr DWORD kJobMaskUserSet = 0x389E;
-constexpr SettingItem kItemFreeSizeFirst = SettingItem::wdmFreeSizeName;
-constexpr SettingItem kItemFreeSizeLast = SettingItem::wdmFreeSizeOrient;
 constexpr DWORD kTextChars = 600;
 
 // A key as the section holds it; "*" counts as absent where it is the default.
@@ -105,7 +101,8 @@ void ImportDefaultFreeSizes(const WCHAR* file, SettingContext* ctx) {
     const INT count = CfgReadListCount(CfgGetLanguageSection(ctx), u"FreeSizeCount", file);
     const INT slots = static_cast<INT>(CfgGetFreeSizeSlotCount(ctx));
     for (INT n = 0; n < count && n < slots; ++n) {
-        for (DWORD id = ItemId(kItemFreeSizeFirst); id <= ItemId(kItemFreeSizeLast); ++id) {
+        for (DWORD id = ItemId(SettingItem::wdmFreeSizeName);
+             id <= ItemId(SettingItem::wdmFreeSizeOrient); ++id) {
             StgWriteRaw(ctx, StgFindItemOfId(ctx, id), 0);
         }
         WCHAR section[kCfgListNameChars];
@@ -118,7 +115,7 @@ void ImportDefaultFreeSizes(const WCHAR* file, SettingContext* ctx) {
 
 // The default file's stamps; item 118 keeps its value.
 void ImportDefaultStamps(const WCHAR* file, SettingContext* ctx) {
-    const LONG_PTR wmId = StgGetItem(ctx, kItemWmId);
+    const LONG_PTR wmId = StgGetItem(ctx, SettingItem::zdmWmID);
     const INT count = CfgReadFileStampCount(file, CfgGetLanguageSection(ctx));
     if (count > CfgGetStampCount(ctx)) {
         CfgSetStampCount(ctx, count);
@@ -128,7 +125,7 @@ void ImportDefaultStamps(const WCHAR* file, SettingContext* ctx) {
             CfgSaveStamp(ctx, n);
         }
     }
-    StgSetItem(ctx, kItemWmId, wmId);
+    StgSetItem(ctx, SettingItem::zdmWmID, wmId);
 }
 
 // Reads the file into the settings: the settings-file engine, the device
@@ -138,7 +135,7 @@ void LoadDefaultZstSettings(const WCHAR* file, SettingContext* ctx) {
     // the description's defaults, and an unreadable file changes nothing.
     static_cast<void>(CfgLoadSettingsFile(ctx->printer, file, kCfgSfDefaults, ctx));
     CfgImportDeviceSettingsText(file, kCfgSfDefaults, ctx);
-    StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
+    StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_ids.h"
@@ -38,7 +40,6 @@
 namespace {
 
 constexpr DWORD kNameChars = 513;
-constexpr SettingItem kPresetNoItem = SettingItem::zdmPresetNo;
 constexpr WORD kRefreshNotice = 7004;
 constexpr WORD kRefreshDialog = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
 constexpr WORD kRefreshDialogKind = 4;
@@ -344,7 +345,7 @@ BOOL InstIsPresetFileUsable(const WCHAR* path, SettingContext* ctx) {
     // Status 2 (unreadable) counts as usable, as the batch set-up has
     // always taken it: the preset list entry is kept for a later reader.
     if (loaded != CfgLoadResult::kHeaderRefused && loaded != CfgLoadResult::kLockRefused) {
-        const ItemNode* node = DscFindItemNode(ctx, ItemId(kPresetNoItem));
+        const ItemNode* node = DscFindItemNode(ctx, ItemId(SettingItem::zdmPresetNo));
         usable = node == nullptr || static_cast<INT>(DscGetItemAlertMessage(node, ctx)) <= 0;
     }
     std::memcpy(ctx->settings, kept.get(), sizeof(SettingsBlock));
@@ -436,20 +437,49 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
                                     ctx, count, records.get());
 }
 
-BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
-    if (ctx == nullptr || ctx->work == nullptr) {
-        return TRUE;
-    }
+namespace {
+
+// Whether the refresh of the preset list is still to be made for this mode
+// (mode 0 becomes 1 where nothing is asked).
+bool RefreshDue(SettingContext* ctx, INT* mode) {
     const WCHAR* driverIni = CfgGetDriverIniPath(ctx);
     const WCHAR* printer = CfgGetPrinterName(ctx);
     const UINT packDone = CfgReadIniInt(printer, u"PackInstallDone", 0, driverIni);
-    if (mode == 2 && packDone == 1) {
-        return TRUE;
+    if (*mode == 2 && packDone == 1) {
+        return false;
     }
-    if (mode == 0 && (StgGetBiDirect(ctx) == 1 || packDone == 1)) {
-        mode = 1;
+    if (*mode == 0 && (StgGetBiDirect(ctx) == 1 || packDone == 1)) {
+        *mode = 1;
     }
-    if (CfgReadIniInt(printer, u"PresetRefresh", 0, driverIni) != 0) {
+    return CfgReadIniInt(printer, u"PresetRefresh", 0, driverIni) == 0;
+}
+
+// The list cleared and written again with the mark, in one replacement of
+// the driver ini kept together with the printer-data mark: a disk that
+// fills half way leaves the list as it was, never cut short, and the
+// refresh comes again.
+BOOL MakeRefresh(SettingContext* ctx) {
+    zelp::platform::RegistryChange change;
+    zelp::platform::ProfileBeginDeferredWrites();
+    InstReconcileBatchPresets(ctx, FALSE);
+    CfgWriteIniString(CfgGetPrinterName(ctx), u"PresetRefresh", u"1", CfgGetDriverIniPath(ctx));
+    DWORD one = 1;
+    std::u16string value = u"PresetRefresh";
+    const DWORD marked = SetPrinterDataW(ctx->printer, value.data(), REG_BINARY,
+                                         reinterpret_cast<BYTE*>(&one), sizeof one);
+    return zelp::platform::ProfileEndDeferredWritesAfter([&] {
+        if (marked != ERROR_SUCCESS) {
+            SetLastError(marked);
+            return FALSE;
+        }
+        return change.Commit();
+    });
+}
+
+} // namespace
+
+BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
+    if (ctx == nullptr || ctx->work == nullptr || !RefreshDue(ctx, &mode)) {
         return TRUE;
     }
     const bool terminalServer = CfgIsTerminalServerCached(ctx->printer) != FALSE;
@@ -467,18 +497,15 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
     } else if (mode != 1) {
         return TRUE;
     }
-    // The list is cleared and written again with the mark in one
-    // replacement of the driver ini: a disk that fills half way leaves the
-    // list as it was, never cut short, and the refresh comes again.
-    zelp::platform::ProfileBeginDeferredWrites();
-    InstReconcileBatchPresets(ctx, FALSE);
-    CfgWriteIniString(printer, u"PresetRefresh", u"1", driverIni);
-    if (!zelp::platform::ProfileEndDeferredWrites()) {
+    return MakeRefresh(ctx);
+}
+
+BOOL InstAnnounceBatchPresetRefresh(SettingContext* ctx) {
+    INT mode = 2;
+    if (ctx == nullptr || ctx->work == nullptr || !RefreshDue(ctx, &mode) ||
+        CfgIsTerminalServerCached(ctx->printer) != FALSE) {
         return FALSE;
     }
-    DWORD one = 1;
-    std::u16string value = u"PresetRefresh";
-    SetPrinterDataW(ctx->printer, value.data(), REG_BINARY, reinterpret_cast<BYTE*>(&one),
-                    sizeof one);
+    UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
     return TRUE;
 }

@@ -61,3 +61,9 @@ BOOL InstFindPresetInList(const WCHAR* path, INT count, const InstPresetRecord* 
 // "DefaultZst" of the printer's section of the driver ini (260 characters).
 BOOL InstReadDriverIniDefaultZst(WCHAR* output, SettingContext* ctx);
 BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode);
+// The device sheet's opening: when the refresh of the preset list is due,
+// tells the user it comes (message 7004) and answers 1; the sheet makes it
+// (InstRefreshBatchPresets mode 1) as it closes, with the settings its OK
+// keeps or alone when it is cancelled, so that an OK that cannot be kept
+// keeps nothing.
+BOOL InstAnnounceBatchPresetRefresh(SettingContext* ctx);

@@ -121,7 +121,7 @@ void InstValidateItemRange(SettingContext* ctx, WORD first, WORD last) {
     for (DWORD id = first; id <= last; ++id) {
         ItemRecord* record = StgFindItemOfId(ctx, id);
         if (record != nullptr) {
-            StgValidateItem(id, StgReadRaw(ctx, record), ctx);
+            StgValidateItem(StgRecordItem(record), StgReadRaw(ctx, record), ctx);
         }
     }
 }

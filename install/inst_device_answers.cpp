@@ -34,8 +34,6 @@ constexpr SettingItem kPrinterMemory = SettingItem::zdmPrinterMemory,
 constexpr SettingItem kCoverDefTray = SettingItem::zdmCoverDefTray,
                       kMarkDefTray = SettingItem::zdmMPDefTray,
                       kReverseCoverDefTray = SettingItem::zdmReverseCoverDefTray;
-constexpr SettingItem kChapterSep1 = SettingItem::zdmTrayChapterSep1;
-constexpr SettingItem kFirstLockItem = SettingItem::zdmTrayLock0;
 // The device tells its memory in KiB; the memory item holds megabytes.
 constexpr DWORD kKibPerMibShift = 10;
 constexpr DWORD kNoPaper = 2048, kNoPaperToo = 2049, kNoMedia = 2048;
@@ -345,8 +343,9 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         const DWORD attribute = attributes.entries[i];
         const DWORD lockItem = InstTrayCodeToLockItem(t);
         SetIfItem(ctx, lockItem, InstIsTrayLocked(attribute));
-        if (lockItem >= ItemId(kFirstLockItem) && lockItem - ItemId(kFirstLockItem) < 32) {
-            const DWORD slot = lockItem - ItemId(kFirstLockItem);
+        if (lockItem >= ItemId(SettingItem::zdmTrayLock0) &&
+            lockItem - ItemId(SettingItem::zdmTrayLock0) < 32) {
+            const DWORD slot = lockItem - ItemId(SettingItem::zdmTrayLock0);
             BOOL(*const tests[3])
             (DWORD, SettingContext*) = {InstIsChapterSeparationTray1, InstIsChapterSeparationTray2,
                                         InstIsChapterSeparationTray3};
@@ -380,7 +379,7 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         InstSetReverseCoverDefaultTray(reverses.data(), n, ctx);
         flags |= anyReverse ? 0x40 : 0;
         for (int k = 0; k < 3; ++k) {
-            StgSetItemOfId(ctx, ItemId(kChapterSep1) + k, chapterSets[k]);
+            StgSetItemOfId(ctx, ItemId(SettingItem::zdmTrayChapterSep1) + k, chapterSets[k]);
             flags |= chapterSets[k] != 0 ? static_cast<BYTE>(0x04 << k) : 0;
         }
         StgPutBidiFunc(ctx, flags);
@@ -444,7 +443,7 @@ DWORD InstNearestMemoryOption(SettingContext* ctx, DWORD megabytes) {
         }
         const auto size = static_cast<DWORD>(e->stored);
         // Only the sizes the printer's description offers (no node: all).
-        const INT allowed = StgIsItemValueAllowedPlain(ItemId(kPrinterMemory), e->stored, ctx);
+        const INT allowed = StgIsItemValueAllowedPlain(kPrinterMemory, e->stored, ctx);
         if (allowed == 0) {
             continue;
         }

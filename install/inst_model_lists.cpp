@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr SettingItem kChapterMaxItem = SettingItem::wdmChapterMax;
-constexpr SettingItem kChapterTrayMaxItem = SettingItem::wdmChapterTrayMax;
 constexpr INT kMissing = -1;
 constexpr INT kNumberChars = 16;
 // Room for one stamp section of the model ini (its keys and values).
@@ -110,10 +108,11 @@ BOOL InstApplyChapterLimits(SettingContext* ctx) {
         printer == nullptr || printer[0] == 0 || key == nullptr || key[0] == 0) {
         return FALSE;
     }
-    const bool max = ApplyLimit(ctx, key, u"ChapterMax", ItemId(kChapterMaxItem),
+    const bool max = ApplyLimit(ctx, key, u"ChapterMax", ItemId(SettingItem::wdmChapterMax),
                                 kInstChapterMaxLimit, model, driverIni, printer);
-    const bool trays = ApplyLimit(ctx, key, u"ChapterTrayMax", ItemId(kChapterTrayMaxItem),
-                                  kInstChapterTrayMaxLimit, model, driverIni, printer);
+    const bool trays =
+        ApplyLimit(ctx, key, u"ChapterTrayMax", ItemId(SettingItem::wdmChapterTrayMax),
+                   kInstChapterTrayMaxLimit, model, driverIni, printer);
     return max || trays ? TRUE : FALSE;
 }
 

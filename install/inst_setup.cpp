@@ -47,17 +47,10 @@
 
 namespace {
 
-constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
-constexpr SettingItem kItemHidden2Func7 = SettingItem::zdmHidden2Func7;
 constexpr INT kStoredClass = 2;
 constexpr DWORD kStoredCustomFuncOnly = 4;
 constexpr DWORD kJobMaskConnectionReset = 0x9E;
 constexpr DWORD kJobItemsMask = 0x389F;
-constexpr SettingItem kFirstLockBits0 = SettingItem::zdmLock000InfoBitDefault;
-constexpr SettingItem kLastLockBits0 = SettingItem::zdmLock000InfoBitResolution;
-constexpr SettingItem kFirstLockBits1 = SettingItem::zdmLock001InfoBitColor;
-constexpr SettingItem kLastLockBits1 = SettingItem::zdmLock001InfoBit7;
-constexpr SettingItem kItemLockResolutionBoth = SettingItem::zdmLockDstResolutionBoth;
 constexpr DWORD kDeviceCacheSectionChars = 30720;
 constexpr DWORD kPullSwitch = 7;
 constexpr DWORD kInstallTypeSetup = 1;
@@ -148,11 +141,12 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     if (CfgIsNt5OrLater()) {
         CfgCreatePrinterWorkFolder(printer);
     }
-    StgSetItem(ctx, kItemCustomFunc1, DscGetItemDefault(ctx, ItemId(kItemCustomFunc1)));
+    StgSetItem(ctx, SettingItem::wdmCustomFunc1,
+               DscGetItemDefault(ctx, ItemId(SettingItem::wdmCustomFunc1)));
     CfgWriteStoredItems(printer, ctx, kStoredClass, kStoredCustomFuncOnly);
 
-    if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, ItemId(kItemCustomFunc1)) != 0 ||
-                              StgGetItem(ctx, kItemHidden2Func7) != 0)) {
+    if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, ItemId(SettingItem::wdmCustomFunc1)) != 0 ||
+                              StgGetItem(ctx, SettingItem::zdmHidden2Func7) != 0)) {
         WCHAR folder[MAX_PATH + 1] = {};
         bool remove = false;
         if (type == kSetupConnection) {
@@ -267,14 +261,17 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
         InstClearServerInformation(ctx);
     }
     if (type == kSetupConnection && CfgIsClientConnection(ctx)) {
-        CfgReadPackedItemGroup(printer, ctx, StgFindItem(ctx, kFirstLockBits0), kStoredClass,
-                               kStoredCustomFuncOnly, kCfgLockBits0Value, ItemId(kFirstLockBits0),
-                               ItemId(kLastLockBits0));
-        CfgReadPackedItemGroup(printer, ctx, StgFindItem(ctx, kFirstLockBits1), kStoredClass,
-                               kStoredCustomFuncOnly, kCfgLockBits1Value, ItemId(kFirstLockBits1),
-                               ItemId(kLastLockBits1));
-        CfgReadItemFromPrinterData(printer, ctx, StgFindItem(ctx, kItemLockResolutionBoth), 0,
-                                   nullptr);
+        CfgReadPackedItemGroup(printer, ctx,
+                               StgFindItem(ctx, SettingItem::zdmLock000InfoBitDefault),
+                               kStoredClass, kStoredCustomFuncOnly, kCfgLockBits0Value,
+                               ItemId(SettingItem::zdmLock000InfoBitDefault),
+                               ItemId(SettingItem::zdmLock000InfoBitResolution));
+        CfgReadPackedItemGroup(printer, ctx, StgFindItem(ctx, SettingItem::zdmLock001InfoBitColor),
+                               kStoredClass, kStoredCustomFuncOnly, kCfgLockBits1Value,
+                               ItemId(SettingItem::zdmLock001InfoBitColor),
+                               ItemId(SettingItem::zdmLock001InfoBit7));
+        CfgReadItemFromPrinterData(
+            printer, ctx, StgFindItem(ctx, SettingItem::zdmLockDstResolutionBoth), 0, nullptr);
         CfgApplyAdminLocks(printer, ctx);
         StgRaiseModuleEvent(ctx, kFmEventConnectionLocks, nullptr);
         StgRaiseModuleEvent(ctx, kFmEventConnectionLocksDone, nullptr);

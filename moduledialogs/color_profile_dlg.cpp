@@ -61,14 +61,7 @@ constexpr DWORD kEventColorAdjustChanged = 36;
 constexpr UINT kMessageFocusBack = 0x8007; // WM_APP + 7
 
 // Items.
-constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
-constexpr SettingItem kAdjustObjectItem = SettingItem::zdmAdjustObject;
-constexpr SettingItem kIcmTypeItem = SettingItem::zdmICMType;
-constexpr SettingItem kIntentItem = SettingItem::zdmICMIntent;
 constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
-constexpr SettingItem kUseUserMacroItem = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kUserMacroItem = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kResolutionItem = SettingItem::zdmDstResolutionW;
 constexpr LONG_PTR kFirstSlotValue = kStgFirstUserPlace;
 constexpr LONG_PTR kLastSlotValue = kStgFirstUserPlace + kStgUserPlaces - 1;
 
@@ -164,7 +157,7 @@ ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
 void LoadPlace(SettingContext* ctx, ControlRecord* list, LRESULT place) {
     CfgLoadQuality(ctx, static_cast<INT>(place));
     StgSetControlOption(ctx, list, kFirstSavePlaceOption - kSavePlaceToListOption + place);
-    if (const ItemNode* resolution = DscFindItemNode(ctx, ItemId(kResolutionItem))) {
+    if (const ItemNode* resolution = DscFindItemNode(ctx, ItemId(SettingItem::zdmDstResolutionW))) {
         DscRunNodeTransacts(resolution, ctx);
     }
 }
@@ -216,17 +209,17 @@ void BindColumn(SettingContext* ctx, int column) {
 }
 
 void BindIntent(SettingContext* ctx) {
-    if (StgGetItem(ctx, kAdjustModeItem) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmAdjustMode) == 0) {
         return;
     }
     DWORD item = 0;
-    switch (StgGetItem(ctx, kIcmTypeItem)) {
+    switch (StgGetItem(ctx, SettingItem::zdmICMType)) {
     case 0:
-        item = ItemId(kIntentItem);
+        item = ItemId(SettingItem::zdmICMIntent);
         break;
     case 1:
     case 2: {
-        const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+        const LONG_PTR object = StgGetItem(ctx, SettingItem::zdmAdjustObject);
         if (object >= 0 && object <= 2) {
             item = kIntentObjectItems[object];
         }
@@ -268,7 +261,7 @@ INT WindowAction(SettingContext* ctx, WORD code) {
         Raise(ctx, kActionIcm);
         return 1;
     case kActionObject: {
-        const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+        const LONG_PTR object = StgGetItem(ctx, SettingItem::zdmAdjustObject);
         if (object >= 0 && object <= 2) {
             Raise(ctx, static_cast<WORD>(kActionTextR + object));
         }
@@ -284,14 +277,14 @@ INT WindowAction(SettingContext* ctx, WORD code) {
         return 1;
     case kActionQualityList: {
         ControlRecord* list = FindControl(ctx, kFmQualityPage, kProfileSlotList);
-        const LONG_PTR value = StgGetItem(ctx, kUserMacroItem);
+        const LONG_PTR value = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
         if (list != nullptr && list->hwnd != nullptr && value >= kFirstSlotValue &&
             value <= kLastSlotValue) {
             const LRESULT row = value - kFirstSlotValue;
             if (SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) != row) {
                 SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             }
-            if (StgGetItem(ctx, kUseUserMacroItem) == 1) {
+            if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) == 1) {
                 LoadPlace(ctx, list, row);
             }
         }
@@ -308,8 +301,8 @@ INT WindowAction(SettingContext* ctx, WORD code) {
         return 1;
     }
     case kActionQualityWrite: {
-        const LONG_PTR value = StgGetItem(ctx, kUserMacroItem);
-        if (StgGetItem(ctx, kUseUserMacroItem) == 1 && value >= kFirstSlotValue &&
+        const LONG_PTR value = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
+        if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) == 1 && value >= kFirstSlotValue &&
             value <= kLastSlotValue) {
             CfgSaveQuality(ctx, static_cast<INT>(value - kFirstSlotValue));
         }
@@ -523,7 +516,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (control->controlId == kUserCheck && message == WM_COMMAND) {
         const bool checked =
             control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) != 0;
-        const LONG_PTR inUse = StgGetItemOption(ctx, kUseUserMacroItem);
+        const LONG_PTR inUse = StgGetItemOption(ctx, SettingItem::zdmUseUserMacro);
         if (checked == (inUse == 1)) {
             return 0;
         }
@@ -639,12 +632,12 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
         return UserQualityListOnMessage(ctx, page, control, message, wParam, lParam);
     case kFmUserQualityPage:
         if (control == nullptr && message == WM_INITDIALOG) {
-            switch (StgGetItem(ctx, kAdjustModeItem)) {
+            switch (StgGetItem(ctx, SettingItem::zdmAdjustMode)) {
             case 0:
                 UiRaiseAction(ctx, kActionAllR);
                 break;
             case 1: {
-                const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+                const LONG_PTR object = StgGetItem(ctx, SettingItem::zdmAdjustObject);
                 if (object >= 0 && object <= 2) {
                     UiRaiseAction(ctx, static_cast<WORD>(kActionTextR + object));
                 }

@@ -134,8 +134,8 @@ INT FillChapterTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* c
     if (!ResetCombo(control)) {
         return 1;
     }
-    const auto trayMax = static_cast<WORD>(StgGetItemOfId(ctx, kFmChapterTrayMaxItem));
-    const auto bidi = static_cast<BYTE>(StgGetItemOfId(ctx, kFmBidiFuncItem));
+    const auto trayMax = static_cast<WORD>(StgGetItem(ctx, SettingItem::wdmChapterTrayMax));
+    const auto bidi = static_cast<BYTE>(StgGetItem(ctx, SettingItem::ZPD_zdmBidiFunc));
     DWORD masks[3];
     LONG_PTR defaults[3];
     for (INT n = 0; n < 3; ++n) {
@@ -203,7 +203,7 @@ INT FillChapterList(SettingContext* ctx, ControlRecord* control) {
 void WarnChapterTrayIsSource(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     const bool checked =
         control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (!checked || StgGetItemOfId(ctx, kFmChapterSwitchItem) != 0) {
+    if (!checked || StgGetItem(ctx, SettingItem::zdmFuncSelectChapter) != 0) {
         return;
     }
     const LONG_PTR source = StgGetItem(ctx, kPublicDefaultSourceItem);
@@ -245,7 +245,7 @@ const ItemRecord* ChapterTrayItem(SettingContext* ctx) {
     if (combo != nullptr && combo->item != nullptr) {
         return combo->item;
     }
-    return StgFindItemOfId(ctx, kFmChapterTrayItem);
+    return StgFindItem(ctx, SettingItem::wdmChapterTray);
 }
 
 std::u16string Number(LONG value) {
@@ -300,7 +300,7 @@ INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord*
         return 1;
     }
     const LONG_PTR designated = StgGetItemOfId(ctx, defaultItem);
-    const bool fromDevice = (StgGetItemOfId(ctx, kFmBidiFuncItem) & flagBit) != 0;
+    const bool fromDevice = (StgGetItem(ctx, SettingItem::ZPD_zdmBidiFunc) & flagBit) != 0;
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         text[0] = 0;
@@ -413,7 +413,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     const WORD id = control->controlId;
     if (id == kFmChapterPageEdit) {
         if (message == WM_INITDIALOG && page->pageId == kFmChapterPage) {
-            StgSetItemText(ctx, StgFindItemOfId(ctx, kFmChapterPageItem), u"");
+            StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmChapterPage), u"");
         }
         return 0;
     }

@@ -54,8 +54,6 @@ constexpr LONG kColumnPad = 5;
 // Pixels a check box of the option list keeps off the list's border.
 constexpr LONG kCheckRoom = 3;
 
-constexpr SettingItem kMachineTypeFeedItem = SettingItem::zdmMachineTypeFeed;
-constexpr SettingItem kRemoteOutputItem = SettingItem::zdmOutputOptionTypeRemote;
 constexpr DWORD kPictureFlags = 9;
 constexpr UINT kSpace = 0x20;
 
@@ -144,9 +142,9 @@ LRESULT DrawOptionRow(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
         const auto key = static_cast<DWORD>(item->itemData);
         const OptionCheckRow* row = FmFindOptionRow(key, StgGetModelCode(ctx));
-        const bool greyed =
-            ListGreyed(control) || FmIsOptionRowLocked(ctx, row) ||
-            (row == nullptr && key >= 285 && key <= 288 && StgGetItem(ctx, kRemoteOutputItem) == 0);
+        const bool greyed = ListGreyed(control) || FmIsOptionRowLocked(ctx, row) ||
+                            (row == nullptr && key >= 285 && key <= 288 &&
+                             StgGetItem(ctx, SettingItem::zdmOutputOptionTypeRemote) == 0);
         const bool installed = FmIsOptionInstalled(ctx, row) != FALSE;
         const WORD picture = installed ? (greyed ? kPictureOnGreyed : kPictureOn)
                                        : (greyed ? kPictureOffGreyed : kPictureOff);
@@ -395,7 +393,7 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
             } else if (column == kOrientationColumn) {
                 UiFillSolidRect(item->hDC, &cell, back);
                 const bool turned = TrayOption(ctx, kTrayOrientFirst, t) != 0;
-                const bool other = StgGetItem(ctx, kMachineTypeFeedItem) == 1;
+                const bool other = StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) == 1;
                 const WORD picture = turned == other ? kPictureOrientOther : kPictureOrient;
                 UiDrawImage(ctx, page, control, item->hDC, &cell, 0, 0,
                             reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)),

@@ -38,21 +38,6 @@
 
 namespace {
 
-// Items.
-constexpr SettingItem kPrintMethodItem = SettingItem::zdmPrnMethod;
-constexpr SettingItem kCharSetItem = SettingItem::zdmCharSet;
-constexpr SettingItem kRepeatedPasswordItem = SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD;
-constexpr SettingItem kAuthUserItem = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kNetworkKeyItem = SettingItem::wdmAuthenticationNetworkKey;
-constexpr SettingItem kRepeatedAuthPasswordItem = SettingItem::wdmChkAuthenticationPassword;
-constexpr SettingItem kRepeatedNetworkKeyItem = SettingItem::wdmChkAuthenticationNetworkKey;
-constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
-constexpr SettingItem kHiddenFunc3Item = SettingItem::zdmHidden2Func3;
-constexpr SettingItem kHiddenFunc4Item = SettingItem::zdmHidden2Func4;
-constexpr SettingItem kHiddenFunc5Item = SettingItem::zdmHidden2Func5;
-constexpr SettingItem kDiskSpaceItem = SettingItem::zdmDiskSpace;
 constexpr DWORD kNoDiskSpace = 0xFFFFFFFF;
 
 // Controls of the print-type dialog.
@@ -188,7 +173,8 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
         if (FmIsOneOf(kUserIdMessages, stringId)) {
             Focus(page, ControlId(UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID));
         } else {
-            const WORD password = FmPrintTypePasswordControl(StgGetItem(ctx, kPrintMethodItem));
+            const WORD password =
+                FmPrintTypePasswordControl(StgGetItem(ctx, SettingItem::zdmPrnMethod));
             ClearText(page, password);
             Focus(page, password);
         }
@@ -254,18 +240,19 @@ INT ConfirmPassword(SettingContext* ctx, PageRecord* page) {
     if (RulesRefuseOk(ctx, page)) {
         return 1;
     }
-    const WORD control = FmPrintTypePasswordControl(StgGetItem(ctx, kPrintMethodItem));
+    const WORD control = FmPrintTypePasswordControl(StgGetItem(ctx, SettingItem::zdmPrnMethod));
     WCHAR password[kSecretChars] = {};
     if (page->hwnd != nullptr) {
         GetDlgItemTextW(page->hwnd, control, password, kSecretChars);
     }
     INT answer = 0;
     if (password[0] != 0) {
-        ClearItem(ctx, page, ItemId(kRepeatedPasswordItem), 0);
+        ClearItem(ctx, page, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), 0);
         const INT result = UiRunSubDialog(ctx, 4, kFmPasswordInputPage, page->hwnd);
         const bool same =
-            result != IDCANCEL && SameSecret(ctx, ItemId(kRepeatedPasswordItem), password);
-        ClearItem(ctx, page, ItemId(kRepeatedPasswordItem), 0);
+            result != IDCANCEL &&
+            SameSecret(ctx, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), password);
+        ClearItem(ctx, page, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), 0);
         if (!same) {
             if (result != IDCANCEL) {
                 UiShowWarning(ctx, page->hwnd, kFmMessagePasswordMismatch);
@@ -320,7 +307,7 @@ void MarkNameCharset(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
         break;
     }
     if (any) {
-        StgSetItemToSystemCharset(ctx, ItemId(kCharSetItem));
+        StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmCharSet));
     }
 }
 
@@ -440,7 +427,7 @@ INT PrintTypePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wP
     if (Pending(ctx, kFmPendingPasswordUnconfirmed) && ConfirmPassword(ctx, page) != 0) {
         return 1;
     }
-    const LONG_PTR type = StgGetItem(ctx, kPrintMethodItem);
+    const LONG_PTR type = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if (type == kFmPrintMerge && CheckMergeFile(ctx, page) != 0) {
         return 1;
     }
@@ -465,19 +452,20 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         return 1;
     }
     WCHAR password[kSecretChars] = {};
-    ReadSecret(ctx, ItemId(kAuthPasswordItem), password);
-    if (ItemOn(ctx, ItemId(kAuthModeItem)) && password[0] != 0) {
-        ClearItem(ctx, page, ItemId(kRepeatedAuthPasswordItem), 0);
+    ReadSecret(ctx, ItemId(SettingItem::wdmAuthenticationPassword), password);
+    if (ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) && password[0] != 0) {
+        ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationPassword), 0);
         const INT result = UiRunSubDialog(ctx, 4, kFmAuthPasswordInputPage, page->hwnd);
         const bool same =
-            result != IDCANCEL && SameSecret(ctx, ItemId(kRepeatedAuthPasswordItem), password);
-        ClearItem(ctx, page, ItemId(kRepeatedAuthPasswordItem), 0);
+            result != IDCANCEL &&
+            SameSecret(ctx, ItemId(SettingItem::wdmChkAuthenticationPassword), password);
+        ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationPassword), 0);
         FmWipe(password, sizeof password);
         if (!same) {
             if (result != IDCANCEL) {
                 UiShowWarning(ctx, page->hwnd, kFmMessageAuthPasswordMismatch);
             }
-            ClearItem(ctx, page, ItemId(kAuthPasswordItem), kAuthPasswordEdit);
+            ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationPassword), kAuthPasswordEdit);
             Focus(page, kAuthPasswordEdit);
             return 1;
         }
@@ -490,13 +478,13 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         StgSetAuthCharsets(ctx, 1);
     } else {
         CfgSendJobControlCode(ctx, kJobAuthUserValue);
-        ClearItem(ctx, page, ItemId(kAuthUserItem), 0);
+        ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationUserName), 0);
     }
     if ((fields & 2) != 0) {
         CfgWriteJobControlValue(ctx, kJobAuthPasswordValue, 0);
         StgSetAuthCharsets(ctx, 2);
     } else {
-        ClearItem(ctx, page, ItemId(kAuthPasswordItem), 0);
+        ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationPassword), 0);
         CfgWriteJobControlValue(ctx, kJobAuthPasswordValue, 0);
     }
     CfgCloseJobControl(ctx);
@@ -564,18 +552,19 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     }
     SetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT, PSNRET_NOERROR);
     WCHAR key[kSecretChars] = {};
-    ReadSecret(ctx, ItemId(kNetworkKeyItem), key);
-    if (!ItemOn(ctx, ItemId(kAuthModeItem)) || !ItemOn(ctx, ItemId(kAuthSecureModeItem)) ||
-        key[0] == 0) {
+    ReadSecret(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey), key);
+    if (!ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) ||
+        !ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode)) || key[0] == 0) {
         FmWipe(key, sizeof key);
         SetPending(ctx, kFmPendingNetworkKeyFocused, false);
         return 0;
     }
-    ClearItem(ctx, page, ItemId(kRepeatedNetworkKeyItem), 0);
+    ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), 0);
     UiRunSubDialog(ctx, 4, kFmNetworkKeyInputPage, page->hwnd);
     const bool confirmed = ctx->work != nullptr && ctx->work->acceptFlag == 1;
-    const bool same = confirmed && SameSecret(ctx, ItemId(kRepeatedNetworkKeyItem), key);
-    ClearItem(ctx, page, ItemId(kRepeatedNetworkKeyItem), 0);
+    const bool same =
+        confirmed && SameSecret(ctx, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), key);
+    ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), 0);
     FmWipe(key, sizeof key);
     if (same) {
         SetPending(ctx, kFmPendingNetworkKeyFocused, false);
@@ -584,7 +573,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     if (confirmed) {
         UiShowWarning(ctx, page->hwnd, kFmMessageNetworkKeyMismatch);
     }
-    ClearItem(ctx, page, ItemId(kNetworkKeyItem), 0);
+    ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationNetworkKey), 0);
     if (current == page) {
         Focus(page, kNetworkKeyEdit);
     }
@@ -655,9 +644,9 @@ INT HiddenFunctionPage(SettingContext* ctx, PageRecord* page, UINT message, WPAR
     if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
-    StoreFlag(ctx, u"ZMFSave", ItemId(kHiddenFunc3Item));
-    StoreFlag(ctx, u"ZDFSave", ItemId(kHiddenFunc4Item));
-    if (ItemOn(ctx, ItemId(kHiddenFunc5Item)) &&
+    StoreFlag(ctx, u"ZMFSave", ItemId(SettingItem::zdmHidden2Func3));
+    StoreFlag(ctx, u"ZDFSave", ItemId(SettingItem::zdmHidden2Func4));
+    if (ItemOn(ctx, ItemId(SettingItem::zdmHidden2Func5)) &&
         UiRunSubDialog(ctx, 4, kFmDiskLimitPage, page->hwnd) == IDCANCEL) {
         UiRefreshPage(ctx, page, 1);
         return 1;
@@ -673,7 +662,7 @@ INT DiskLimitPage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
-    const auto limit = static_cast<DWORD>(StgGetItem(ctx, kDiskSpaceItem));
+    const auto limit = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDiskSpace));
     if (limit == kNoDiskSpace) {
         Focus(page, kDiskLimitEdit);
         return 1;

@@ -44,10 +44,6 @@ constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};
 constexpr WORD kFinishDefaultButton = 2107;
 constexpr WORD kStapleList = 2100;
 constexpr WORD kPunchList = 2102;
-constexpr SettingItem kPunchOnItem = SettingItem::zdmFuncSelectPunch;
-constexpr SettingItem kStapleOnItem = SettingItem::zdmFuncSelectStaple;
-constexpr SettingItem kStapleTypeItem = SettingItem::zdmStapleType;
-constexpr SettingItem kPunchTypeItem = SettingItem::zdmPunchType;
 
 // A finishing switch, its position lists (upright and turned page) and the
 // bit of the work area that says a person picked its position.
@@ -61,13 +57,13 @@ struct FinishingSwitch {
 constexpr FinishingSwitch kFinishingSwitches[] = {
     {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE),
      {kStapleList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE_LAND)},
-     ItemId(kStapleOnItem),
-     ItemId(kStapleTypeItem),
+     ItemId(SettingItem::zdmFuncSelectStaple),
+     ItemId(SettingItem::zdmStapleType),
      0x1},
     {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH),
      {kPunchList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE_LAND)},
-     ItemId(kPunchOnItem),
-     ItemId(kPunchTypeItem),
+     ItemId(SettingItem::zdmFuncSelectPunch),
+     ItemId(SettingItem::zdmPunchType),
      0x2},
 };
 
@@ -91,14 +87,12 @@ constexpr WORD kTrayGroup = 2159;
 constexpr WORD kUserCodeButton = 2570;
 constexpr WORD kA4FitCheck = 2877;
 constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
-constexpr SettingItem kBiDirectItem = SettingItem::ZPD_zdmBiDirect;
 constexpr LONG_PTR kBiDirectOff = 0;
 constexpr DWORD kA4FitMetricString = 10100;
 constexpr DWORD kA4FitInchString = 10101;
 // Post-print tray names: edits 2193, 2195, ... 2209.
 constexpr WORD kFirstTrayNameEdit = 2193;
 constexpr WORD kTrayNameCount = 9;
-constexpr SettingItem kTrayNoItem = SettingItem::wdmPrintPostTrayNo;
 // Version dialogs.
 constexpr WORD kVersionStatusList = 3086;
 
@@ -137,10 +131,10 @@ INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     }
     UiSendControlCommand(ctx, page, control, wParam, lParam);
     if (StgIsDefaultLocked(ctx) != FALSE) {
-        if (StgGetItem(ctx, kStapleOnItem) != 0) {
+        if (StgGetItem(ctx, SettingItem::zdmFuncSelectStaple) != 0) {
             RunListTransacts(ctx, page, kStapleList);
         }
-        if (StgGetItem(ctx, kPunchOnItem) != 0) {
+        if (StgGetItem(ctx, SettingItem::zdmFuncSelectPunch) != 0) {
             RunListTransacts(ctx, page, kPunchList);
         }
     }
@@ -151,7 +145,7 @@ INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 // sheet, in the order they are tried; none past the count.
 std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
                        LONG_PTR (&others)[kMostOtherEdges]) {
-    if (s.positionItem == ItemId(kStapleTypeItem)) {
+    if (s.positionItem == ItemId(SettingItem::zdmStapleType)) {
         others[0] = position == kStaplesLeft ? kStaplesTop : kStaplesLeft;
         return position == kStaplesTop || position == kStaplesRight || position == kStaplesLeft ? 1
                                                                                                 : 0;
@@ -267,7 +261,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
             return 0;
         }
         // A device that could not be asked is not used bidirectionally.
-        StgSetItemOption(ctx, kBiDirectItem, kBiDirectOff);
+        StgSetItemOption(ctx, SettingItem::ZPD_zdmBiDirect, kBiDirectOff);
         InstShowQueryFailedMessage(ctx, page->hwnd);
         return 1;
     case kVersionButton:
@@ -329,11 +323,11 @@ INT TrayNames(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
     }
     switch (message) {
     case WM_SETFOCUS:
-        StgSetItemOption(ctx, kTrayNoItem, offset / 2 + 1);
+        StgSetItemOption(ctx, SettingItem::wdmPrintPostTrayNo, offset / 2 + 1);
         UiRefreshPage(ctx, page, 0);
         return 0;
     case WM_KILLFOCUS:
-        StgSetItemOption(ctx, kTrayNoItem, 0);
+        StgSetItemOption(ctx, SettingItem::wdmPrintPostTrayNo, 0);
         UiRefreshPage(ctx, page, 0);
         return 0;
     case WM_COMMAND:

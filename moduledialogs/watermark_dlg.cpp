@@ -34,15 +34,9 @@ namespace {
 
 constexpr DWORD kNewStampDefaults = 0x20000000;
 constexpr DWORD kDialogCaption = 0x2000000;
-constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
-constexpr SettingItem kStampTextNameItem = SettingItem::wdmWmCharName;
-constexpr SettingItem kStampImageNameItem = SettingItem::wdmWmImageName;
-constexpr SettingItem kStampFontNameItem = SettingItem::wdmWmFontName;
-constexpr SettingItem kEditingStampItem = SettingItem::wdmWorkFuncValidDefaultStamp;
 constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
 constexpr INT kEntryChars = 64;
-constexpr SettingItem kDefaultLockItem = SettingItem::zdmLock000InfoBitDefault;
 
 // A face combo, the item of its face name and the item of its index.
 struct FaceCombo {
@@ -99,13 +93,13 @@ void Repaint(SettingContext* ctx, const PageRecord* page, WORD id) {
 // The text a stamp is listed under.
 std::u16string EntryText(SettingContext* ctx) {
     WCHAR text[kEntryChars]{};
-    switch (StgGetItem(ctx, kStampKindItem)) {
+    switch (StgGetItem(ctx, SettingItem::zdmWmKind)) {
     case 1:
-        StgGetItemText(ctx, StgFindItem(ctx, kStampTextNameItem), text);
+        StgGetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmCharName), text);
         return text;
     case 2:
     case 3:
-        StgGetItemText(ctx, StgFindItem(ctx, kStampImageNameItem), text);
+        StgGetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmImageName), text);
         return text;
     default:
         return u"read error";
@@ -162,12 +156,12 @@ INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, WORD b
     if (button != kFmStampEdit) {
         const StampDialog d = NewStampDialog(button);
         if (button == kFmStampNewText) {
-            StgSetItem(ctx, kEditingStampItem, 0);
+            StgSetItem(ctx, SettingItem::wdmWorkFuncValidDefaultStamp, 0);
         }
         ctx->work->pendingChanges |= kNewStampDefaults | DefaultsButton(button);
         confirmed = UiRunSubDialog(ctx, kSubDialogModal, d.page, page->hwnd) == IDOK;
         if (confirmed) {
-            StgSetItem(ctx, kStampKindItem, d.kind);
+            StgSetItem(ctx, SettingItem::zdmWmKind, d.kind);
             StgGetControlText(ctx, d.nameField, text);
             const LRESULT row = Combo(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
             i = row >= 0 ? static_cast<INT>(row) : n;
@@ -175,8 +169,8 @@ INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, WORD b
             n += 1;
         }
     } else if (n > 0) {
-        StgSetItem(ctx, kEditingStampItem, 1);
-        const LONG_PTR kind = StgGetItem(ctx, kStampKindItem);
+        StgSetItem(ctx, SettingItem::wdmWorkFuncValidDefaultStamp, 1);
+        const LONG_PTR kind = StgGetItem(ctx, SettingItem::zdmWmKind);
         if (kind >= 1 && kind <= 3) {
             const StampDialog d = NewStampDialog(kind == 1   ? kFmStampNewText
                                                  : kind == 2 ? kFmStampNewImage
@@ -335,7 +329,7 @@ void TakeDialogFace(SettingContext* ctx, const PageRecord* page) {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
     LOGFONTW face{};
     if (font != nullptr && GetObjectW(font, sizeof face, &face) > 0) {
-        StgSetItemText(ctx, StgFindItem(ctx, kStampFontNameItem), face.lfFaceName);
+        StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmWmFontName), face.lfFaceName);
     }
 }
 
@@ -364,13 +358,13 @@ INT PageInit(SettingContext* ctx, PageRecord* page) {
     }
     switch (page->pageId) {
     case kFmTextStampPage:
-        StgSetItem(ctx, kStampKindItem, 1);
+        StgSetItem(ctx, SettingItem::zdmWmKind, 1);
         break;
     case kFmImageStampPage:
-        StgSetItem(ctx, kStampKindItem, 2);
+        StgSetItem(ctx, SettingItem::zdmWmKind, 2);
         break;
     case kFmOverlayStampPage:
-        StgSetItem(ctx, kStampKindItem, 3);
+        StgSetItem(ctx, SettingItem::zdmWmKind, 3);
         break;
     default:
         break;
@@ -556,7 +550,7 @@ void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WO
         return;
     }
     std::u16string face = DefaultFace(ctx);
-    if (page != nullptr && StgGetItem(ctx, kDefaultLockItem) != 0) {
+    if (page != nullptr && StgGetItem(ctx, SettingItem::zdmLock000InfoBitDefault) != 0) {
         if (page->pageId == kFmMarginPage) {
             face = FaceOf(ctx, ItemId(kFmMarginFaceItem));
         } else if (page->pageId == kFmCopyProtectPage) {

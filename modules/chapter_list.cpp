@@ -16,7 +16,6 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
@@ -32,8 +31,6 @@
 
 namespace {
 
-constexpr WORD kCoverSwitchItem = ItemId(SettingItem::zdmFuncSelectCover);
-constexpr WORD kCoverTypeItem = ItemId(SettingItem::zdmCoverType); // zdmCoverType: 1 not printed
 constexpr LONG kChapterKindRange = 3;
 constexpr LONG kMaxChapterTrays = 8;
 constexpr INT kPageListLimit = kPageListValues - 1;
@@ -49,8 +46,8 @@ bool AddTray(TraySet& seen, LONG index) {
     return true;
 }
 
-WORD ItemWord(SettingContext* ctx, WORD id) {
-    return static_cast<WORD>(StgGetItemOfId(ctx, id));
+WORD ItemWord(SettingContext* ctx, SettingItem item) {
+    return static_cast<WORD>(StgGetItem(ctx, item));
 }
 
 void Refuse(const ChapterDialog* dialog, WORD messageId) {
@@ -138,7 +135,7 @@ bool IsFull(INT count, INT cap) {
 // The range pass; false after a refusal.
 bool ParseRanges(SettingContext* ctx, const ChapterDialog* dialog, PageList& list, WCHAR* text,
                  INT cap) {
-    const bool rangeKind = StgGetItemOfId(ctx, kFmChapterKindItem) == kChapterKindRange;
+    const bool rangeKind = StgGetItem(ctx, SettingItem::wdmChapterKind) == kChapterKindRange;
     size_t point = 0;
     for (;;) {
         const size_t length = Length(text);
@@ -265,8 +262,8 @@ WORD MergeRefusal(SettingContext* ctx, const ChapterEntry* merged, INT out, cons
             return kMsgChapterOverlap;
         }
     }
-    if (kind == kChapterKindRange && StgGetItemOfId(ctx, kCoverSwitchItem) != 0 &&
-        StgGetItemOfId(ctx, kCoverTypeItem) != 1 && ns == 1) {
+    if (kind == kChapterKindRange && StgGetItem(ctx, SettingItem::zdmFuncSelectCover) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmCoverType) != 1 && ns == 1) {
         return kMsgChapterCoverPage;
     }
     return 0;
@@ -274,7 +271,8 @@ WORD MergeRefusal(SettingContext* ctx, const ChapterEntry* merged, INT out, cons
 
 // The tray checks of a merged list: 0 when they pass.
 WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
-    const LONG trayMax = std::min<LONG>(ItemWord(ctx, kFmChapterTrayMaxItem), kMaxChapterTrays);
+    const LONG trayMax =
+        std::min<LONG>(ItemWord(ctx, SettingItem::wdmChapterTrayMax), kMaxChapterTrays);
     TraySet seen;
     LONG trays = 0;
     for (INT i = 0; i < count && entries[i].page != 0; ++i) {
@@ -284,8 +282,8 @@ WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
             if (trays > trayMax) {
                 return kMsgChapterTooManyTrays;
             }
-            StgSetItemOfId(ctx, kFmChapterTrayNumItem, trays);
-            StgSetItemOfId(ctx, kFmChapterUseTrayItems[trays - 1], e.tray);
+            StgSetItem(ctx, SettingItem::wdmChapterTrayNum, trays);
+            StgSetItem(ctx, kFmChapterUseTrayItems[trays - 1], e.tray);
         }
         if (e.print == 2) {
             for (INT k = 0; k < count && entries[k].page != 0; ++k) {
@@ -404,7 +402,7 @@ ChapterEntry* FmEnsureChapterList(SettingContext* ctx) {
         return nullptr;
     }
     WorkArea* work = ctx->work;
-    const WORD max = ItemWord(ctx, kFmChapterMaxItem);
+    const WORD max = ItemWord(ctx, SettingItem::wdmChapterMax);
     if (work->chapterList != nullptr && max <= work->chapterCapacity) {
         return reinterpret_cast<ChapterEntry*>(work->chapterList);
     }
@@ -427,11 +425,11 @@ WORD FmGetChapterLimit(SettingContext* ctx) {
     if (FmEnsureChapterList(ctx) == nullptr) {
         return 0;
     }
-    return std::min(ItemWord(ctx, kFmChapterMaxItem), ctx->work->chapterCapacity);
+    return std::min(ItemWord(ctx, SettingItem::wdmChapterMax), ctx->work->chapterCapacity);
 }
 
 WORD FmGetChapterCount(SettingContext* ctx) {
-    return ItemWord(ctx, kFmChapterNumItem);
+    return ItemWord(ctx, SettingItem::wdmChapterNum);
 }
 
 ChapterEntry* FmGetChapterEntry(SettingContext* ctx, INT n) {
@@ -505,7 +503,7 @@ WORD FmLoadChapterList(SettingContext* ctx, const WCHAR* file) {
     WORD num = FmGetChapterCount(ctx);
     if (num > limit) {
         num = limit;
-        StgSetItemOfId(ctx, kFmChapterNumItem, num);
+        StgSetItem(ctx, SettingItem::wdmChapterNum, num);
     }
     // Entries this process read or wrote while the file has not changed
     // since: taken as they are, no key read.
@@ -608,7 +606,7 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
         writeInt(i, kChapterKeyPrint, e->print);
         write(i, kChapterKeyRange, e->pageRange);
         if (e->page == 0) {
-            StgSetItemOfId(ctx, kFmChapterNumItem, i);
+            StgSetItem(ctx, SettingItem::wdmChapterNum, i);
             break;
         }
     }
@@ -627,7 +625,7 @@ void FmSaveChapterList(SettingContext* ctx, const WCHAR* file) {
 // --- Trays -----------------------------------------------------------------------
 
 LONG FmGetChapterTrayIndex(SettingContext* ctx, LONG trayValue) {
-    const ItemRecord* record = StgFindItemOfId(ctx, kFmChapterTrayItem);
+    const ItemRecord* record = StgFindItem(ctx, SettingItem::wdmChapterTray);
     return FmGetTrayIndex(static_cast<DWORD>(StgRawToOption(ctx, record, trayValue)));
 }
 
@@ -641,10 +639,10 @@ void FmCollectChapterTrays(SettingContext* ctx) {
             !AddTray(seen, FmGetChapterTrayIndex(ctx, list[i].tray))) {
             continue;
         }
-        StgSetItemOfId(ctx, kFmChapterUseTrayItems[trays], list[i].tray);
+        StgSetItem(ctx, kFmChapterUseTrayItems[trays], list[i].tray);
         ++trays;
     }
-    StgSetItemOfId(ctx, kFmChapterTrayNumItem, trays);
+    StgSetItem(ctx, SettingItem::wdmChapterTrayNum, trays);
 }
 
 // --- Page-list requests ---------------------------------------------------------
@@ -686,7 +684,7 @@ INT FmParsePageList(SettingContext* ctx, const ChapterDialog* dialog, LONG* list
         }
     }
     const INT before = pages->count;
-    const INT cap = std::min<INT>(ItemWord(ctx, kFmChapterMaxItem), kPageListLimit);
+    const INT cap = std::min<INT>(ItemWord(ctx, SettingItem::wdmChapterMax), kPageListLimit);
     if (!ParseRanges(ctx, dialog, *pages, text, cap) || !ParseSingles(dialog, *pages, text)) {
         for (INT i = before; i < pages->count; ++i) {
             list[i] = 0;
@@ -700,7 +698,7 @@ INT FmParsePageList(SettingContext* ctx, const ChapterDialog* dialog, LONG* list
 void FmSortPageList(SettingContext* ctx, LONG* list, INT count, WCHAR (*slots)[kPageTextChars]) {
     count = std::clamp(count, 0, kPageListLimit);
     const bool withSlots =
-        slots != nullptr && StgGetItemOfId(ctx, kFmChapterKindItem) == kChapterKindRange;
+        slots != nullptr && StgGetItem(ctx, SettingItem::wdmChapterKind) == kChapterKindRange;
     for (INT gap = count / 2; count > 1 && gap > 0; gap /= 2) {
         for (INT i = gap; i < count; ++i) {
             for (INT j = i - gap; j >= 0 && list[j] > list[j + gap]; j -= gap) {
@@ -732,9 +730,9 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
         return 1;
     }
     std::memcpy(old, entries, static_cast<SIZE_T>(limit) * sizeof(ChapterEntry));
-    const auto kind = static_cast<LONG>(StgGetItemOfId(ctx, kFmChapterKindItem));
-    const auto tray = static_cast<SHORT>(StgGetItemOfId(ctx, kFmChapterTrayItem));
-    const auto print = static_cast<BYTE>(StgGetItemOfId(ctx, kFmChapterPrintItem));
+    const auto kind = static_cast<LONG>(StgGetItem(ctx, SettingItem::wdmChapterKind));
+    const auto tray = static_cast<SHORT>(StgGetItem(ctx, SettingItem::wdmChapterTray));
+    const auto print = static_cast<BYTE>(StgGetItem(ctx, SettingItem::wdmChapterPrint));
     INT out = 0;
     INT pos = 0;
     INT i = 0;
@@ -794,7 +792,7 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
     for (INT k = out; k < limit; ++k) {
         entries[k] = ChapterEntry{};
     }
-    StgSetItemOfId(ctx, kFmChapterNumItem, out);
+    StgSetItem(ctx, SettingItem::wdmChapterNum, out);
     Select(dialog, out > 0 ? out - 1 : 0);
     return 0;
 }
@@ -872,7 +870,7 @@ INT FmDeleteChapterEntry(SettingContext* ctx, const ChapterDialog* dialog, INT s
     for (INT j = 0; j < limit; ++j) {
         if (entries[j].page == 0) {
             ctx->work->savedChapterCount = FmGetChapterCount(ctx);
-            StgSetItemOfId(ctx, kFmChapterNumItem, j);
+            StgSetItem(ctx, SettingItem::wdmChapterNum, j);
             Select(dialog, sel == j && j > 0 ? j - 1 : sel);
             break;
         }
@@ -890,7 +888,7 @@ INT FmDeleteAllChapterEntries(SettingContext* ctx, const ChapterDialog* dialog) 
         entries[j] = ChapterEntry{};
     }
     ctx->work->savedChapterCount = FmGetChapterCount(ctx);
-    StgSetItemOfId(ctx, kFmChapterNumItem, 0);
+    StgSetItem(ctx, SettingItem::wdmChapterNum, 0);
     Select(dialog, 0);
     return 0;
 }
@@ -920,32 +918,32 @@ void FmValidateChapterEntries(SettingContext* ctx) {
     if (list == nullptr) {
         return;
     }
-    const LONG_PTR keptTray = StgGetItemOfId(ctx, kFmChapterTrayItem);
-    const LONG_PTR keptPrint = StgGetItemOfId(ctx, kFmChapterPrintItem);
+    const LONG_PTR keptTray = StgGetItem(ctx, SettingItem::wdmChapterTray);
+    const LONG_PTR keptPrint = StgGetItem(ctx, SettingItem::wdmChapterPrint);
     const INT count = std::min<INT>(FmGetChapterCount(ctx), FmGetChapterLimit(ctx));
     if (count == 0) {
         return;
     }
     for (INT i = 0; i < count; ++i) {
         ChapterEntry& e = list[i];
-        StgSetItemOfId(ctx, kFmChapterTrayItem, e.tray);
+        StgSetItem(ctx, SettingItem::wdmChapterTray, e.tray);
         StgRunItemTransacts(ctx, kFmChapterTrayItem);
-        const auto tray = static_cast<SHORT>(StgGetItemOfId(ctx, kFmChapterTrayItem));
+        const auto tray = static_cast<SHORT>(StgGetItem(ctx, SettingItem::wdmChapterTray));
         if (tray != e.tray) {
-            for (WORD item : kFmChapterUseTrayItems) {
-                if (static_cast<SHORT>(StgGetItemOfId(ctx, item)) == e.tray) {
-                    StgSetItemOfId(ctx, item, tray);
+            for (SettingItem item : kFmChapterUseTrayItems) {
+                if (static_cast<SHORT>(StgGetItem(ctx, item)) == e.tray) {
+                    StgSetItem(ctx, item, tray);
                     break;
                 }
             }
             e.tray = tray;
         }
-        StgSetItemOfId(ctx, kFmChapterPrintItem, e.print);
+        StgSetItem(ctx, SettingItem::wdmChapterPrint, e.print);
         StgRunItemTransacts(ctx, kFmChapterPrintItem);
-        e.print = static_cast<BYTE>(StgGetItemOfId(ctx, kFmChapterPrintItem));
+        e.print = static_cast<BYTE>(StgGetItem(ctx, SettingItem::wdmChapterPrint));
     }
-    StgSetItemOfId(ctx, kFmChapterTrayItem, keptTray);
-    StgSetItemOfId(ctx, kFmChapterPrintItem, keptPrint);
+    StgSetItem(ctx, SettingItem::wdmChapterTray, keptTray);
+    StgSetItem(ctx, SettingItem::wdmChapterPrint, keptPrint);
 }
 
 BOOL FmPrepareChapterSettings(SettingContext* ctx) {
@@ -957,8 +955,8 @@ BOOL FmPrepareChapterSettings(SettingContext* ctx) {
     }
     // The limits first, so that the list is read with the printer's own.
     CfgLoadChapterLimits(ctx);
-    if (StgGetItemOfId(ctx, kFmChapterTrayMaxItem) > kMaxChapterTrays) {
-        StgSetItemOfId(ctx, kFmChapterTrayMaxItem, kMaxChapterTrays);
+    if (StgGetItem(ctx, SettingItem::wdmChapterTrayMax) > kMaxChapterTrays) {
+        StgSetItem(ctx, SettingItem::wdmChapterTrayMax, kMaxChapterTrays);
     }
     const BOOL result = CfgLoadStoredItemClass(ctx->printer, ctx, 3, kStoredReadOwnName);
     FmRaiseModuleEvent(ctx, kFmEventSettingsLoaded, nullptr);
@@ -967,7 +965,7 @@ BOOL FmPrepareChapterSettings(SettingContext* ctx) {
 }
 
 void FmPrepareChapterIfOn(SettingContext* ctx) {
-    if (StgGetItemOfId(ctx, kFmChapterSwitchItem) != 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectChapter) != 0) {
         CfgEnsureDeferredSettingsLoaded(ctx);
     }
 }

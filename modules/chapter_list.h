@@ -37,11 +37,11 @@ constexpr WORD kFmChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
 constexpr WORD kFmChapterPrintItem = ItemId(SettingItem::wdmChapterPrint);
 constexpr WORD kFmChapterSwitchItem = ItemId(SettingItem::zdmFuncSelectChapter);
 // wdmChapterUseTray1 to 8.
-constexpr WORD kFmChapterUseTrayItems[8] = {
-    ItemId(SettingItem::wdmChapterUseTray1), ItemId(SettingItem::wdmChapterUseTray2),
-    ItemId(SettingItem::wdmChapterUseTray3), ItemId(SettingItem::wdmChapterUseTray4),
-    ItemId(SettingItem::wdmChapterUseTray5), ItemId(SettingItem::wdmChapterUseTray6),
-    ItemId(SettingItem::wdmChapterUseTray7), ItemId(SettingItem::wdmChapterUseTray8)};
+constexpr SettingItem kFmChapterUseTrayItems[8] = {
+    SettingItem::wdmChapterUseTray1, SettingItem::wdmChapterUseTray2,
+    SettingItem::wdmChapterUseTray3, SettingItem::wdmChapterUseTray4,
+    SettingItem::wdmChapterUseTray5, SettingItem::wdmChapterUseTray6,
+    SettingItem::wdmChapterUseTray7, SettingItem::wdmChapterUseTray8};
 constexpr INT kFmChapterUseTrayCount = 8;
 
 // Page-list requests.

@@ -48,8 +48,6 @@ constexpr WORD kActionCmmAddOk = 123;
 constexpr WORD kActionCmmGetData = 124;
 
 // Items.
-constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
-constexpr SettingItem kAdjustObjectItem = SettingItem::zdmAdjustObject;
 constexpr SettingItem kMatchingItems[4] = {
     SettingItem::zdmColorMatchingMode, SettingItem::wdmColorMatchingText,
     SettingItem::wdmColorMatchingLine,
@@ -176,10 +174,10 @@ void LoadEntry(SettingContext* ctx, INT n, bool needControls) {
 // The stored value of the item of the object being adjusted (133 for all
 // objects, else 961-963 by item 129; photo for any other object).
 DWORD AdjustedMatchingItem(SettingContext* ctx) {
-    if (StgGetItem(ctx, kAdjustModeItem) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmAdjustMode) == 0) {
         return ItemId(kMatchingItems[0]);
     }
-    switch (StgGetItem(ctx, kAdjustObjectItem)) {
+    switch (StgGetItem(ctx, SettingItem::zdmAdjustObject)) {
     case 0:
         return ItemId(kMatchingItems[1]);
     case 1:
@@ -226,7 +224,7 @@ INT EntryAction(SettingContext* ctx, WORD code) {
         RefreshPage(ctx);
         return 1;
     case kActionCmmGetData: {
-        const LONG_PTR mode = StgGetItem(ctx, kAdjustModeItem);
+        const LONG_PTR mode = StgGetItem(ctx, SettingItem::zdmAdjustMode);
         if (mode != 0 && mode != 1) {
             return 1;
         }
@@ -526,8 +524,8 @@ void FmSaveColorMatchingChoice(SettingContext* ctx) {
         return;
     }
     INT slot = 0;
-    if (StgGetItem(ctx, kAdjustModeItem) != 0) {
-        const LONG_PTR object = StgGetItem(ctx, kAdjustObjectItem);
+    if (StgGetItem(ctx, SettingItem::zdmAdjustMode) != 0) {
+        const LONG_PTR object = StgGetItem(ctx, SettingItem::zdmAdjustObject);
         if (object < 0 || object > 2) {
             return;
         }

@@ -172,7 +172,7 @@ INT DeleteButtonState(SettingContext* ctx, FmControlStateArgs* args) {
 
 // Event 24: the list follows a settings file that was read or written.
 void FileTransferred(SettingContext* ctx, const FmFileTransferArgs* e) {
-    const ItemRecord* count = StgFindItemOfId(ctx, kFmChapterNumItem);
+    const ItemRecord* count = StgFindItem(ctx, SettingItem::wdmChapterNum);
     if (e == nullptr || e->path == nullptr || count == nullptr) {
         return;
     }
@@ -194,7 +194,7 @@ void ChapterDialogClosed(SettingContext* ctx, const FmClosingButtonArgs* e) {
     if (e->button == kButtonOk) {
         FmCollectChapterTrays(ctx);
     } else if (e->button == kButtonCancel) {
-        StgSetItemOfId(ctx, kFmChapterNumItem, ctx->work->savedChapterCount);
+        StgSetItem(ctx, SettingItem::wdmChapterNum, ctx->work->savedChapterCount);
     }
 }
 

@@ -13,13 +13,11 @@
 #include "settings/setting_context.h"
 
 // Cover and sheet settings.
-constexpr WORD kFmCoverSwitchItem = ItemId(SettingItem::zdmFuncSelectCover);
 constexpr WORD kFmCoverMediaTypeItem = ItemId(SettingItem::zdmCoverMediaType);
 constexpr WORD kFmBackCoverMediaTypeItem = ItemId(SettingItem::zdmBackCoverMediaType);
 constexpr WORD kFmMarkMediaTypeItem = ItemId(SettingItem::zdmMPInputMediaType);
 constexpr WORD kFmChapterMediaTypeItem = ItemId(SettingItem::zdmChapterMediaType);
 constexpr WORD kFmReverseCoverMediaTypeItem = ItemId(SettingItem::zdmReverseCoverMediaType);
-constexpr WORD kFmBidiFuncItem = ItemId(SettingItem::ZPD_zdmBidiFunc); // zdmBidiFunc
 constexpr WORD kFmCoverDefTrayItem =
     ItemId(SettingItem::zdmCoverDefTray); // zdmCoverDefTray (back cover too)
 constexpr WORD kFmMarkDefTrayItem = ItemId(SettingItem::zdmMPDefTray);

@@ -23,14 +23,10 @@
 namespace {
 
 // Items.
-constexpr SettingItem kPaperItem = SettingItem::dmPaperSize;
-constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kDspUnit = SettingItem::zdmDspUnit;
 constexpr SettingItem kSlotWidthItem = SettingItem::wdmFreeSizeWidth,
                       kSlotLengthItem = SettingItem::wdmFreeSizeLength;
 constexpr SettingItem kPrintWidthItem = SettingItem::zdmPrintFreeSizeWidth,
                       kPrintLengthItem = SettingItem::zdmPrintFreeSizeLength;
-constexpr SettingItem kUnitBeforeItem = SettingItem::wdmDspUnit;
 
 // Action codes (BuiltInFuncCode of item 1018).
 constexpr WORD BUILT_IN_FUNC_PAPER = 200;
@@ -243,11 +239,11 @@ INT FmApplyUnitChange(SettingContext* ctx) {
     if (ctx == nullptr) {
         return 0;
     }
-    const LONG_PTR unit = StgGetItem(ctx, kDspUnit);
-    if (StgGetItem(ctx, kUnitBeforeItem) == unit) {
+    const LONG_PTR unit = StgGetItem(ctx, SettingItem::zdmDspUnit);
+    if (StgGetItem(ctx, SettingItem::wdmDspUnit) == unit) {
         return 0;
     }
-    StgSetItem(ctx, kUnitBeforeItem, unit);
+    StgSetItem(ctx, SettingItem::wdmDspUnit, unit);
     if (FmIsInchCondition(ctx)) {
         ToInch(ctx, TRUE);
         ToInch(ctx, FALSE);
@@ -271,10 +267,12 @@ INT FmCustomSizeOnAction(SettingContext* ctx, WORD code, void*) {
         ExchangeLongerFirst(ctx);
         return 1;
     case BUILT_IN_FUNC_FREE_SET_PAPER:
-        StgGetCustomPaperTray(ctx, static_cast<DWORD>(StgGetItem(ctx, kPaperItem)), 1);
+        StgGetCustomPaperTray(ctx, static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                              1);
         return 1;
     case BUILT_IN_FUNC_FREE_SET_PRINT:
-        StgGetCustomPaperTray(ctx, static_cast<DWORD>(StgGetItem(ctx, kOutPaperItem)), 1);
+        StgGetCustomPaperTray(ctx,
+                              static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)), 1);
         return 1;
     case BUILT_IN_FUNC_FREE_REGIST:
         CfgStoreFreeSizeSlot(ctx, FmCurrentFreeSizeSlot(ctx));

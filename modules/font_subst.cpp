@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr SettingItem kTableCountItem = SettingItem::zdmFontTableNum;
-constexpr SettingItem kTableItem = SettingItem::zdmFontTable;
-constexpr SettingItem kDeviceCountItem = SettingItem::zdmDeviceFontNum;
-constexpr SettingItem kDeviceItem = SettingItem::zdmDeviceFont;
-constexpr SettingItem kOptionCountItem = SettingItem::zdmOptionFontNum;
-constexpr SettingItem kOptionItem = SettingItem::zdmOptionFont;
 constexpr WORD kDeviceFontList = 2384;
 constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
 constexpr INT kNameChars = 32;
@@ -49,30 +43,33 @@ INT FmCountDeviceFonts(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
-    return CountOf(ctx, ItemId(kDeviceCountItem)) + CountOf(ctx, ItemId(kOptionCountItem));
+    return CountOf(ctx, ItemId(SettingItem::zdmDeviceFontNum)) +
+           CountOf(ctx, ItemId(SettingItem::zdmOptionFontNum));
 }
 
 const WCHAR* FmGetDeviceFontName(SettingContext* ctx, INT index) {
     if (ctx == nullptr || ctx->settings == nullptr || index < 0) {
         return u"";
     }
-    const INT devices = CountOf(ctx, ItemId(kDeviceCountItem));
-    const INT options = CountOf(ctx, ItemId(kOptionCountItem));
+    const INT devices = CountOf(ctx, ItemId(SettingItem::zdmDeviceFontNum));
+    const INT options = CountOf(ctx, ItemId(SettingItem::zdmOptionFontNum));
     const DeviceFontRecord* list = nullptr;
     if (index < devices) {
-        list = reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, kDeviceItem));
+        list =
+            reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, SettingItem::zdmDeviceFont));
     } else if (index - devices < options) {
         index -= devices;
-        list = reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, kOptionItem));
+        list =
+            reinterpret_cast<const DeviceFontRecord*>(StgGetItem(ctx, SettingItem::zdmOptionFont));
     }
     return list != nullptr ? list[index].name : u"";
 }
 
 const WCHAR* FmFindFontSubstitute(SettingContext* ctx, const WCHAR* face) {
     if (ctx != nullptr && ctx->settings != nullptr && face != nullptr) {
-        const INT count = CountOf(ctx, ItemId(kTableCountItem));
-        const auto* table =
-            reinterpret_cast<const FontSubstitutionRecord*>(StgGetItem(ctx, kTableItem));
+        const INT count = CountOf(ctx, ItemId(SettingItem::zdmFontTableNum));
+        const auto* table = reinterpret_cast<const FontSubstitutionRecord*>(
+            StgGetItem(ctx, SettingItem::zdmFontTable));
         for (INT i = 0; table != nullptr && i < count; ++i) {
             if (SameName(table[i].trueTypeFace, face)) {
                 return table[i].deviceFont;
@@ -87,19 +84,19 @@ void FmSetFontSubstTable(SettingContext* ctx, INT count, FontSubstitutionRecord*
         return;
     }
     WorkArea* work = ctx->work;
-    void* current = reinterpret_cast<void*>(StgGetItem(ctx, kTableItem));
+    void* current = reinterpret_cast<void*>(StgGetItem(ctx, SettingItem::zdmFontTable));
     if (work->keptFontSubstTable == nullptr && current != nullptr) {
         work->keptFontSubstTable = current;
     }
     // The displaced table goes only once nothing refers to it: a saved level
     // of the history may still hold it.
-    StgSetItem(ctx, kTableItem, 0);
+    StgSetItem(ctx, SettingItem::zdmFontTable, 0);
     if (records == nullptr) {
         CfgLoadDefaultFontTable(ctx->driverPrinter != nullptr ? ctx->driverPrinter : ctx->printer,
                                 ctx);
     } else {
-        StgSetItem(ctx, kTableCountItem, std::max(count, 0));
-        StgSetItem(ctx, kTableItem, reinterpret_cast<LONG_PTR>(records));
+        StgSetItem(ctx, SettingItem::zdmFontTableNum, std::max(count, 0));
+        StgSetItem(ctx, SettingItem::zdmFontTable, reinterpret_cast<LONG_PTR>(records));
     }
     if (current != work->keptFontSubstTable) {
         FmReleaseFontTable(ctx, current);

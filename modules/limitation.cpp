@@ -38,8 +38,6 @@ namespace {
 
 // Values read from the files: at most 259 characters.
 constexpr DWORD kValueChars = 260;
-constexpr SettingItem kBiDirectItem = SettingItem::ZPD_zdmBiDirect; // zdmBiDirect
-constexpr SettingItem kBidiFuncItem = SettingItem::ZPD_zdmBidiFunc; // zdmBidiFunc
 constexpr INT kFixedLockedStamps = 5;
 
 bool Usable(SettingContext* ctx) {
@@ -326,11 +324,11 @@ void FmReloadLockedDefaults(SettingContext* ctx) {
     if (!Usable(ctx)) {
         return;
     }
-    const LONG_PTR biDirect = StgGetItem(ctx, kBiDirectItem);
-    const LONG_PTR bidiFunc = StgGetItem(ctx, kBidiFuncItem);
+    const LONG_PTR biDirect = StgGetItem(ctx, SettingItem::ZPD_zdmBiDirect);
+    const LONG_PTR bidiFunc = StgGetItem(ctx, SettingItem::ZPD_zdmBidiFunc);
     CfgAdoptStoredDefaultDevmode(ctx);
-    StgSetItem(ctx, kBiDirectItem, biDirect);
-    StgSetItem(ctx, kBidiFuncItem, bidiFunc);
+    StgSetItem(ctx, SettingItem::ZPD_zdmBiDirect, biDirect);
+    StgSetItem(ctx, SettingItem::ZPD_zdmBidiFunc, bidiFunc);
     CfgLoadStoredItemClasses(ctx->printer, 1, ctx);
     StgSetPropertyTypeOn(ctx);
     StgMergeDevmode(ctx, nullptr, 0, kRoadModuleRemerge);

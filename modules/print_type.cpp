@@ -43,13 +43,9 @@ constexpr WORD kActionCallAlert = 324;
 constexpr WORD kActionCopiesToSeparationCycle = 901;
 
 // Items.
-constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
-constexpr SettingItem kSeparationCycleItem = SettingItem::zdmSeparationSheetCycle;
-constexpr SettingItem kColorMatchingModeItem = SettingItem::zdmColorMatchingMode;
 constexpr DWORD kColorMatchingItems[4] = {
-    ItemId(kColorMatchingModeItem), ItemId(SettingItem::wdmColorMatchingText),
+    ItemId(SettingItem::zdmColorMatchingMode), ItemId(SettingItem::wdmColorMatchingText),
     ItemId(SettingItem::wdmColorMatchingLine), ItemId(SettingItem::wdmColorMatchingImage)};
-constexpr SettingItem kDriverVersionItem = SettingItem::wdmDriverVersion;
 
 constexpr DWORD kConditionCopiesBelowCycle = 1403;
 constexpr WORD kSubSheetPageFlag = 0x20;
@@ -112,15 +108,15 @@ void FmSetPrintTypeWindowAction(FmPrintTypeWindowAction handler) {
 
 // --- Condition and copies ---------------------------------------------------------
 BOOL FmIsCopiesBelowSeparationCycle(SettingContext* ctx) {
-    const auto copies = static_cast<SHORT>(StgGetItem(ctx, kCopiesItem));
-    const auto cycle = static_cast<SHORT>(StgGetItem(ctx, kSeparationCycleItem));
+    const auto copies = static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmCopies));
+    const auto cycle = static_cast<SHORT>(StgGetItem(ctx, SettingItem::zdmSeparationSheetCycle));
     return copies < cycle ? TRUE : FALSE;
 }
 
 void FmSetSeparationCycleFromCopies(SettingContext* ctx) {
-    const auto copies = static_cast<SHORT>(StgGetItem(ctx, kCopiesItem));
+    const auto copies = static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmCopies));
     if (copies > 0) {
-        StgSetItem(ctx, kSeparationCycleItem, copies);
+        StgSetItem(ctx, SettingItem::zdmSeparationSheetCycle, copies);
     }
 }
 
@@ -403,7 +399,7 @@ void FmBeginVersionDialog(SettingContext* ctx) {
     char(&saved)[9] = ctx->work->savedDriverVersion;
     std::fill(std::begin(saved), std::end(saved), 0);
     WCHAR substitute[9] = {};
-    ItemRecord* record = StgFindItem(ctx, kDriverVersionItem);
+    ItemRecord* record = StgFindItem(ctx, SettingItem::wdmDriverVersion);
     if (FmReadDummyVersion(ctx, substitute) == FALSE || record == nullptr) {
         return;
     }
@@ -426,7 +422,7 @@ void FmEndVersionDialog(SettingContext* ctx) {
     if (saved[0] == 0) {
         return;
     }
-    ItemRecord* record = StgFindItem(ctx, kDriverVersionItem);
+    ItemRecord* record = StgFindItem(ctx, SettingItem::wdmDriverVersion);
     if (record != nullptr) {
         WCHAR text[9] = {};
         MultiByteToWideChar(CP_ACP, 0, saved, -1, text, 9);

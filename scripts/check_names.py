@@ -25,9 +25,12 @@ names naming them in turn (`kA = 37, kB = 19; // zdmPresetNo, dmCollate`).
 
 The compiler guards the item calls themselves: `StgGetItem`, `StgSetItem`,
 `StgFindItem`, `StgGetItemName`, `StgGetBaselineItem`, `StgGetLockDefaultItem`,
-`StgSetBaselineItem`, `StgGetItemOption`, `StgSetItemOption` and
-`StgSetItemFromResource` take a `SettingItem` and refuse any number (the
-`item_type_plants` test plants each way of handing them one).  What it
+`StgSetBaselineItem`, `StgGetItemOption`, `StgSetItemOption`,
+`StgSetItemFromResource`, the value checks and validation (`StgCheckItemValue`,
+`StgIsItemValueAllowed`, `StgValidateItem`, `StgClampOrResetItem` and their
+plain forms) and the common block's `StgSetCommonItem` take a `SettingItem`
+and refuse any number (the `item_type_plants` test plants each way of handing
+them one).  What it
 cannot see is a number that never reaches them: a constant compared with an
 item record's id, handed to a call that still takes an id, or turned into an
 item by a cast.  So the check refuses besides:
@@ -36,8 +39,8 @@ item by a cast.  So the check refuses besides:
   `SettingItem{12}`, `SettingItem(12)`): a number read from outside becomes an
   item through `SettingItemFromNumber`, which refuses a number no item has;
 - a constant, or a number in the braces of a constant array, that a call
-  still taking an id takes as its item (`StgValidateItem(kTrayPaper + slot,
-  ...)`, `StgCheckItemValue(record, kMatchingItems[i], ...)`), when it is a
+  still taking an id takes as its item (`ApiWriteStatusSetting(ctx, kTrayPaper
+  + slot, ...)`, `ApiStatusValueAllowed(ctx, kMatchingItems[i], ...)`), when it is a
   number of the item table, whatever its name; a header's constant by a call
   in any file, a source's by a call in that source;
 - such a call whose item argument is a bare number of the item table, and a
@@ -113,18 +116,14 @@ def load(source: pathlib.Path):
     return items, item_names, pages, kinds
 
 
-# Functions that still take an item id, and where it stands: after a first
-# argument (StgSetCommonItem(ctx, item, v), StgCheckItemValue(record, item, ...),
-# ApiWriteStatusSetting(ctx, item, value)), or first
-# (StgIsItemValueAllowed(item, value, ctx)).
-ITEM_AT = (r"(?:\b(?P<function>Stg(?:SetCommon|ClampOrReset|Validate)Item"
-           r"(?:Value)?|StgCheckItemValue|Api(?:Read|Write)StatusSetting|ApiStatusValueAllowed)"
-           r"\(\s*[^,()]+,"
-           r"|\b(?P<first>StgIsItemValueAllowed)\()\s*")
+# The status calls, which still take an item id after their first argument
+# (ApiWriteStatusSetting(ctx, item, value)).
+ITEM_AT = (r"\b(?P<function>Api(?:Read|Write)StatusSetting|ApiStatusValueAllowed)"
+           r"\(\s*[^,()]+,\s*")
 # An item call naming its item by a bare number.
 ITEM_CALL = re.compile(ITEM_AT + r"(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*[,)]")
-# A constant as the item of such a call: "StgSetCommonItem(ctx, kTrayPaper + slot, v)",
-# "StgCheckItemValue(record, kMatchingItems[i], v, ctx)".
+# A constant as the item of such a call: "ApiWriteStatusSetting(ctx, kTrayPaper + slot, v)",
+# "ApiStatusValueAllowed(ctx, kMatchingItems[i], v)".
 ITEM_ARGUMENT = re.compile(ITEM_AT + r"(?:static_cast<\w+>\(\s*)?(?P<name>k[A-Z]\w*)\b")
 # The item calls by a bare id (settings/item_access_by_id.h) and the files
 # that may make them: the table code that maps ids to ids, and the callers
@@ -145,7 +144,6 @@ BY_ID_FILES = {
     "api/api_status_adjust.cpp",
     "api/api_status_anticopy.cpp",
     "api/api_status_fields.cpp",
-    "api/api_status_finishing.cpp",
     "api/api_status_job.cpp",
     "api/api_status_records.cpp",
     "api/api_status_single.cpp",
@@ -166,7 +164,6 @@ BY_ID_FILES = {
     "config/cfg_device_cache_flags.cpp",
     "config/cfg_device_config_cache.cpp",
     "config/cfg_enables.cpp",
-    "config/cfg_font_lists.cpp",
     "config/cfg_job_control.cpp",
     "config/cfg_job_secrets.cpp",
     "config/cfg_locks_admin.cpp",
@@ -214,7 +211,6 @@ BY_ID_FILES = {
     "moduledialogs/print_type_dlg.cpp",
     "moduledialogs/print_type_pages_dlg.cpp",
     "moduledialogs/watermark_dlg.cpp",
-    "modules/chapter_list.cpp",
     "modules/color_profile.cpp",
     "modules/cover_chapter.cpp",
     "modules/custom_size.cpp",
@@ -225,8 +221,6 @@ BY_ID_FILES = {
     "modules/print_type.cpp",
     "modules/settings_summary.cpp",
     "settings/charset.cpp",
-    "settings/common_block.cpp",
-    "settings/context_snapshot.cpp",
     "settings/devmode_merge.cpp",
     "settings/item_validate.cpp",
     "settings/item_validate_public.cpp",
@@ -361,7 +355,7 @@ def refusals(text: str, items, item_names, pages, kinds, used: set = frozenset()
             value = int(m.group("value"), 0)
             if value in items:
                 yield number, "%s names item %d by its number; write SettingItem::..." % (
-                    m.group("function") or m.group("first"), value)
+                    m.group("function"), value)
         for m in ITEM_CAST.finditer(code):
             yield number, "%s made an item by a cast; a number from outside goes through SettingItemFromNumber" % (
                 m.group("value"))
@@ -391,9 +385,9 @@ RULE_CASES = [
     ("constexpr DWORD kSlotLength = 917; // wdmFreeSizeLength", True),
     ("constexpr DWORD kChapterCount = 996; // wdmChapterNum", True),
     ("    kItemPreviewFlag = 561,", True),
-    ("    const INT result = StgCheckItemValue(record, 243, value, ctx, TRUE);", True),
-    ("    StgSetCommonItem(ctx, 14, value);", True),
-    ("    StgIsItemValueAllowed(203, value, ctx);", True),
+    ("    const BOOL allowed = ApiStatusValueAllowed(ctx, 243, value);", True),
+    ("    ApiWriteStatusSetting(ctx, 14, value);", True),
+    ("    if (ApiReadStatusSetting(ctx, 203) == 0) {", True),
     ("    StgGetItem(ctx, static_cast<SettingItem>(12));", True),
     ("    StgGetItem(ctx, SettingItem{kCopies});", True),
     ("    StgGetItem(ctx, (SettingItem)12);", True),
@@ -431,14 +425,14 @@ COUNT_CASES = [
     ("constexpr DWORD kPresetNo = 37, kRetries = 19; // zdmPresetNo, retries", 1),
     ("constexpr DWORD kA = 37, kB = 19; // zdmPresetNo, dmCollate", 2),
     ("constexpr DWORD kMatchingItems[4] = {133, 961, 962, 963}; // all, text, line, photo\n"
-     "    current[i] = StgCheckItemValue(record, kMatchingItems[i], value, ctx);", 4),
+     "    current[i] = ApiStatusValueAllowed(ctx, kMatchingItems[i], value);", 4),
     ("constexpr WORD kTrayItems[2] = {\n    10278,\n    10279};\n"
-     "        StgSetCommonItem(ctx, kTrayItems[n], value);", 2),
+     "        ApiWriteStatusSetting(ctx, kTrayItems[n], value);", 2),
     ("constexpr int kSteps[3] = {8, 46, 56};\n    Step(kSteps[i]);", 0),
-    ("constexpr DWORD kNup = 91;\n    StgSetCommonItem(ctx, kNup + slot, 0);", 1),
-    ("constexpr DWORD kLoad = 227;\n    StgSetCommonItem(ctx, static_cast<DWORD>(kLoad), 0);", 1),
-    ("constexpr INT kPosterKind = 9;\n    StgIsItemValueAllowed(kNupKind, kPosterKind, ctx);", 0),
-    ("    StgIsItemValueAllowed(91, kPosterKind, ctx);", 1),
+    ("constexpr DWORD kNup = 91;\n    ApiWriteStatusSetting(ctx, kNup + slot, 0);", 1),
+    ("constexpr DWORD kLoad = 227;\n    ApiWriteStatusSetting(ctx, static_cast<DWORD>(kLoad), 0);", 1),
+    ("constexpr INT kPosterKind = 9;\n    ApiStatusValueAllowed(ctx, kNupKind, kPosterKind);", 0),
+    ("    ApiStatusValueAllowed(ctx, 91, kPosterKind);", 1),
     ("constexpr DWORD kWait = 96;", 0),
 ]
 

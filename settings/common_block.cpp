@@ -8,7 +8,6 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -31,24 +30,7 @@ const WORD kCommonItemList[kCommonItemCount + 1] = {
 
 namespace {
 
-constexpr SettingItem kItemCollate = SettingItem::dmCollate;
-constexpr SettingItem kItemResolution = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kItemOutPaper = SettingItem::zdmOutPaperSize;
-constexpr SettingItem kItemOutputTray = SettingItem::zdmOutputTrayID;
-constexpr SettingItem kItemNupOn = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kItemSortOn = SettingItem::zdmFuncSelectSort;
-constexpr SettingItem kItemPunchOn = SettingItem::zdmFuncSelectPunch;
-constexpr SettingItem kItemStapleOn = SettingItem::zdmFuncSelectStaple;
-constexpr SettingItem kItemScaleType = SettingItem::zdmScaleType;
-constexpr SettingItem kItemScale = SettingItem::zdmScaleH;
-constexpr SettingItem kItemNupKind = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kItemNupType = SettingItem::zdmNUPType;
-constexpr SettingItem kItemSortType = SettingItem::zdmSortType;
-constexpr SettingItem kItemPunchType = SettingItem::zdmPunchType;
-constexpr SettingItem kItemStapleType = SettingItem::zdmStapleType;
-constexpr SettingItem kItemPrintArea = SettingItem::zdmExtPrintArea;
-constexpr SettingItem kItemWorkStack = SettingItem::ZPD_zdmWorkStack;
-constexpr SettingItem kItemDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr char kCommonMark[8] = {'Z', 'C', 'O', 'M', 'M', 'O', 'N', '\0'};
 
 // Bytes of the context's device mode that a foreign block never supplies:
 // the administrator's print-type lock, the front-panel functions and the
@@ -93,7 +75,7 @@ template <std::size_t N> LONG_PTR Mapped(const LONG_PTR (&table)[N], DWORD code)
 
 // A function switch with its type: 1 off; 2 .. 1 + N on with the type from
 // the table; any other non-zero code on with type -1.
-DWORD ApplySwitch(SettingContext* ctx, BYTE code, DWORD onItem, DWORD typeItem,
+DWORD ApplySwitch(SettingContext* ctx, BYTE code, SettingItem onItem, SettingItem typeItem,
                   const LONG_PTR* types, DWORD typeCount) {
     if (code == 0) {
         return 0;
@@ -147,33 +129,36 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
     static constexpr LONG_PTR kOutPapers[] = {8,  9, 11, 70,  12,  13, 88, 1,  5,
                                               43, 6, 3,  267, 268, 66, -1, -1, 269};
 
-    mask |= ApplySwitch(ctx, member[2], ItemId(SettingItem::zdmFuncSelectDuplex),
-                        ItemId(SettingItem::zdmDuplexType), kDuplexTypes, 3);
-    mask |= ApplySwitch(ctx, member[3], ItemId(kItemSortOn), ItemId(kItemSortType), kSortTypes, 3);
-    StgSetItem(ctx, kItemCollate, StgGetItem(ctx, kItemSortOn) != 0 ? 1 : 0);
-    mask |=
-        ApplySwitch(ctx, member[4], ItemId(kItemPunchOn), ItemId(kItemPunchType), kPunchTypes, 3);
-    mask |= ApplySwitch(ctx, member[5], ItemId(kItemStapleOn), ItemId(kItemStapleType),
-                        kStapleTypes, 11);
+    mask |= ApplySwitch(ctx, member[2], SettingItem::zdmFuncSelectDuplex,
+                        SettingItem::zdmDuplexType, kDuplexTypes, 3);
+    mask |= ApplySwitch(ctx, member[3], SettingItem::zdmFuncSelectSort, SettingItem::zdmSortType,
+                        kSortTypes, 3);
+    StgSetItem(ctx, SettingItem::dmCollate,
+               StgGetItem(ctx, SettingItem::zdmFuncSelectSort) != 0 ? 1 : 0);
+    mask |= ApplySwitch(ctx, member[4], SettingItem::zdmFuncSelectPunch, SettingItem::zdmPunchType,
+                        kPunchTypes, 3);
+    mask |= ApplySwitch(ctx, member[5], SettingItem::zdmFuncSelectStaple,
+                        SettingItem::zdmStapleType, kStapleTypes, 11);
     if (member[6] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(kItemOutputTray), OutputTrayOf(ctx, member[6]));
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmOutputTrayID, OutputTrayOf(ctx, member[6]));
     }
     if (member[7] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(kItemResolution), Mapped(kResolutions, member[7]));
+        mask |=
+            StgSetCommonItem(ctx, SettingItem::zdmDstResolutionW, Mapped(kResolutions, member[7]));
     }
     if (member[8] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(kItemPrintArea), Mapped(kPrintAreas, member[8]));
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmExtPrintArea, Mapped(kPrintAreas, member[8]));
     }
     const WORD scale = StgReadU16(member + 10);
     if (scale != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(SettingItem::zdmFuncSelectScale), 1);
-        mask |= StgSetCommonItem(ctx, ItemId(kItemScaleType), 1);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmFuncSelectScale, 1);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmScaleType, 1);
         const DWORD index = scale - 0x4001u;
-        mask |= StgSetCommonItem(ctx, ItemId(kItemScale), index < 7 ? kScales[index] : scale);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmScaleH, index < 7 ? kScales[index] : scale);
     }
     const BYTE nup = member[12];
     if (nup == 1) {
-        mask |= StgSetCommonItem(ctx, ItemId(kItemNupOn), 0);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmFuncSelectNup, 0);
     } else if (nup != 0) {
         LONG_PTR kind = -1;
         LONG_PTR type = -1;
@@ -188,12 +173,12 @@ DWORD ApplyMemberFields(SettingContext* ctx, const BYTE* member) {
             kind = 2;
             type = kFourUp[nup - 4];
         }
-        mask |= StgSetCommonItem(ctx, ItemId(kItemNupOn), 1);
-        mask |= StgSetCommonItem(ctx, ItemId(kItemNupKind), kind);
-        mask |= StgSetCommonItem(ctx, ItemId(kItemNupType), type);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmFuncSelectNup, 1);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmNUPPOSTKind, kind);
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmNUPType, type);
     }
     if (member[13] != 0) {
-        mask |= StgSetCommonItem(ctx, ItemId(kItemOutPaper), Mapped(kOutPapers, member[13]));
+        mask |= StgSetCommonItem(ctx, SettingItem::zdmOutPaperSize, Mapped(kOutPapers, member[13]));
     }
     return mask;
 }
@@ -231,7 +216,7 @@ BOOL ApplyInstructions(SettingContext* ctx, BYTE* working, const BYTE* member) {
     std::memcpy(own, working, StgDevmodeSize);
     KeepProtectedBytes(own, saved->bytes);
 
-    DWORD mask = StgSetCommonItem(ctx, ItemId(kItemWorkStack), 0);
+    DWORD mask = StgSetCommonItem(ctx, SettingItem::ZPD_zdmWorkStack, 0);
     mask |= ApplyMemberFields(ctx, member);
     StgRunCommonItemTransacts(ctx, mask);
     StgSyncQualityFromResolution(ctx->settings, ctx);
@@ -307,10 +292,10 @@ void MarkAll(BYTE* caps, const CapBit (&table)[N], const std::vector<WORD>& valu
 
 } // namespace
 
-DWORD StgSetCommonItem(SettingContext* ctx, DWORD item, LONG_PTR value) {
+DWORD StgSetCommonItem(SettingContext* ctx, SettingItem item, LONG_PTR value) {
     for (DWORD n = 0; kCommonItemList[n] != 0xFFFF; ++n) {
-        if (kCommonItemList[n] == item) {
-            StgSetItemOfId(ctx, item, value);
+        if (kCommonItemList[n] == ItemId(item)) {
+            StgSetItem(ctx, item, value);
             return 1u << n;
         }
     }
@@ -382,12 +367,12 @@ INT StgListAllowedPublicValues(SettingContext* ctx, WORD* buffer, DWORD item) {
 }
 
 INT StgListOutputTrayValues(SettingContext* ctx, WORD* buffer) {
-    return StgListAllowedPublicValues(ctx, buffer, ItemId(kItemOutputTray));
+    return StgListAllowedPublicValues(ctx, buffer, ItemId(SettingItem::zdmOutputTrayID));
 }
 
 BOOL StgComputeCommonCaps(SettingContext* ctx, BYTE caps[kCommonCapsSize]) {
     std::memset(caps, 0, kCommonCapsSize);
-    caps[1] = StgGetItem(ctx, kItemDuplexUnit) != 0 ? 7 : 0;
+    caps[1] = StgGetItem(ctx, SettingItem::zdmSourceOptionTypeDuplex) != 0 ? 7 : 0;
     caps[3] = 3;
     caps[7] = 0x02;
     caps[11] = 1;
@@ -410,12 +395,13 @@ BOOL StgComputeCommonCaps(SettingContext* ctx, BYTE caps[kCommonCapsSize]) {
         {3, 14, 0x08},  {5, 14, 0x01},   {6, 14, 0x04},   {43, 14, 0x02},
         {66, 14, 0x40}, {267, 14, 0x10}, {268, 14, 0x20}, {269, 15, 0x02}};
 
-    MarkAll(caps, kSort, ConditionallyAllowedValues(ctx, ItemId(kItemSortType)));
-    MarkAll(caps, kPunch, ConditionallyAllowedValues(ctx, ItemId(kItemPunchType)));
-    MarkAll(caps, kStaple, ConditionallyAllowedValues(ctx, ItemId(kItemStapleType)));
-    MarkAll(caps, kOutPapers, ConditionallyAllowedValues(ctx, ItemId(kItemOutPaper)));
-    MarkAll(caps, kResolutions, AllowedValues(ctx, ItemId(kItemResolution)));
-    for (WORD code : AllowedValues(ctx, ItemId(kItemOutputTray))) {
+    MarkAll(caps, kSort, ConditionallyAllowedValues(ctx, ItemId(SettingItem::zdmSortType)));
+    MarkAll(caps, kPunch, ConditionallyAllowedValues(ctx, ItemId(SettingItem::zdmPunchType)));
+    MarkAll(caps, kStaple, ConditionallyAllowedValues(ctx, ItemId(SettingItem::zdmStapleType)));
+    MarkAll(caps, kOutPapers,
+            ConditionallyAllowedValues(ctx, ItemId(SettingItem::zdmOutPaperSize)));
+    MarkAll(caps, kResolutions, AllowedValues(ctx, ItemId(SettingItem::zdmDstResolutionW)));
+    for (WORD code : AllowedValues(ctx, ItemId(SettingItem::zdmOutputTrayID))) {
         if (MarkCaps(caps, kTrays, std::size(kTrays), code)) {
             continue;
         }

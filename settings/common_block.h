@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/kernel/types.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
@@ -44,7 +45,7 @@ BOOL StgBuildCommonCaps(SettingContext* ctx);
 
 // Sets the item and returns its bit in the change mask, or 0 (nothing set)
 // for an item outside the list.
-DWORD StgSetCommonItem(SettingContext* ctx, DWORD item, LONG_PTR value);
+DWORD StgSetCommonItem(SettingContext* ctx, SettingItem item, LONG_PTR value);
 // Runs the Transact rules of every item whose bit is set, in list order.
 void StgRunCommonItemTransacts(SettingContext* ctx, DWORD mask);
 

@@ -29,7 +29,6 @@ std::atomic<DWORD> gParked[2];
 constexpr DWORD kDeviceCapsCache = 1;
 constexpr DWORD kGeneralCache = 2;
 constexpr WORD kModeReuseBits = kModeReuseAnyMode | kModeReuseSameName;
-constexpr SettingItem kWorkStackItem = SettingItem::ZPD_zdmWorkStack;
 
 CacheSlot* SlotsOf(DWORD cache) {
     return gCaches[cache - 1];
@@ -168,7 +167,7 @@ SettingContext* StgParkContext(SettingContext* ctx, DWORD closeType) {
     if (ctx->settings == nullptr || ctx->work == nullptr) {
         return ctx;
     }
-    if ((StgGetItem(ctx, kWorkStackItem) & 1) != 0) {
+    if ((StgGetItem(ctx, SettingItem::ZPD_zdmWorkStack) & 1) != 0) {
         return ctx;
     }
     const DWORD cache = closeType == kCloseDeviceCaps ? kDeviceCapsCache : kGeneralCache;

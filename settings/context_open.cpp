@@ -30,7 +30,6 @@ namespace {
 
 std::atomic<long> gAllocationsLeft{-1};
 
-constexpr SettingItem kUserCodeItem = SettingItem::zdmUserCode;
 constexpr DWORD kInstallJobItemsMask = 0x389E;
 constexpr DWORD kUserCodeJobMask = 1;
 
@@ -89,7 +88,7 @@ void RunInstallStateStep(SettingContext* ctx) {
     }
     CfgLoadJobItemsFromPrinterData(ctx, kInstallJobItemsMask);
     CfgPushJobControlValues(ctx, kInstallJobItemsMask);
-    if (CfgReadItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, kUserCodeItem))) {
+    if (CfgReadItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, SettingItem::zdmUserCode))) {
         CfgPushJobControlValues(ctx, kUserCodeJobMask);
     }
     // The sealed secrets were for this one hand-over.

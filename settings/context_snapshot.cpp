@@ -3,22 +3,21 @@
 
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 #include <cstring>
 
 namespace {
 
 struct FontListItems {
-    DWORD countItem;
-    DWORD referenceItem;
+    SettingItem countItem;
+    SettingItem referenceItem;
     DWORD entrySize;
 };
 // The device fonts, the option fonts and the font-substitution table.
 constexpr FontListItems kFontLists[] = {
-    {10006, ItemId(kDeviceFontItem), 68},
-    {10008, ItemId(kOptionFontItem), 68},
-    {10004, ItemId(kFontTableItem), 128},
+    {SettingItem::zdmDeviceFontNum, kDeviceFontItem, 68},
+    {SettingItem::zdmOptionFontNum, kOptionFontItem, 68},
+    {SettingItem::zdmFontTableNum, kFontTableItem, 128},
 };
 
 // Entries a font list may hold; a larger count in a block is not believed.
@@ -29,7 +28,7 @@ bool LiveBlockRefersTo(SettingContext* ctx, const void* block) {
         return false;
     }
     for (const FontListItems& list : kFontLists) {
-        if (reinterpret_cast<const void*>(StgGetItemOfId(ctx, list.referenceItem)) == block) {
+        if (reinterpret_cast<const void*>(StgGetItem(ctx, list.referenceItem)) == block) {
             return true;
         }
     }
@@ -43,14 +42,14 @@ BOOL StgFreeSnapshotBlocks(SettingContext* ctx) {
         return FALSE;
     }
     for (const FontListItems& list : kFontLists) {
-        void* copy = reinterpret_cast<void*>(StgGetBaselineItemOfId(ctx, list.referenceItem));
+        void* copy = reinterpret_cast<void*>(StgGetBaselineItem(ctx, list.referenceItem));
         // A baseline that still shares a block with the live settings (one
         // copied byte for byte by someone else) never frees the live block.
         if (copy != nullptr && !LiveBlockRefersTo(ctx, copy)) {
             StgFreeItemBlock(ctx, copy);
         }
-        StgSetBaselineItemOfId(ctx, list.referenceItem, 0);
-        StgSetBaselineItemOfId(ctx, list.countItem, 0);
+        StgSetBaselineItem(ctx, list.referenceItem, 0);
+        StgSetBaselineItem(ctx, list.countItem, 0);
     }
     return TRUE;
 }
@@ -68,24 +67,24 @@ BOOL StgSnapshotSettings(SettingContext* ctx) {
     std::memcpy(ctx->work->baselineBlock, ctx->settings, sizeof(SettingsBlock));
     for (const FontListItems& list : kFontLists) {
         const auto count =
-            static_cast<DWORD64>(static_cast<DWORD>(StgGetItemOfId(ctx, list.countItem)));
-        const void* source = reinterpret_cast<const void*>(StgGetItemOfId(ctx, list.referenceItem));
+            static_cast<DWORD64>(static_cast<DWORD>(StgGetItem(ctx, list.countItem)));
+        const void* source = reinterpret_cast<const void*>(StgGetItem(ctx, list.referenceItem));
         void* copy = nullptr;
         if (count != 0 && count <= kMaxFontListEntries && source != nullptr) {
             copy = StgAllocZeroed(count * list.entrySize);
         }
         if (copy != nullptr) {
             std::memcpy(copy, source, count * list.entrySize);
-            StgSetBaselineItemOfId(ctx, list.countItem, static_cast<LONG_PTR>(count));
-            StgSetBaselineItemOfId(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(copy));
+            StgSetBaselineItem(ctx, list.countItem, static_cast<LONG_PTR>(count));
+            StgSetBaselineItem(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(copy));
             // No handle left for the copy: the baseline goes without it.
-            if (reinterpret_cast<void*>(StgGetBaselineItemOfId(ctx, list.referenceItem)) != copy) {
+            if (reinterpret_cast<void*>(StgGetBaselineItem(ctx, list.referenceItem)) != copy) {
                 DscFreeMemory(copy);
-                StgSetBaselineItemOfId(ctx, list.countItem, 0);
+                StgSetBaselineItem(ctx, list.countItem, 0);
             }
         } else {
-            StgSetBaselineItemOfId(ctx, list.countItem, 0);
-            StgSetBaselineItemOfId(ctx, list.referenceItem, 0);
+            StgSetBaselineItem(ctx, list.countItem, 0);
+            StgSetBaselineItem(ctx, list.referenceItem, 0);
         }
     }
     return TRUE;

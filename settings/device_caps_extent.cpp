@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr SettingItem kDuplexUnitItem = SettingItem::zdmSourceOptionTypeDuplex;
 constexpr SHORT kMonochrome = 1;
 
 } // namespace
@@ -86,5 +85,5 @@ BOOL StgIsColorDevice(DWORD flags, const void* devmode) {
 }
 
 BOOL StgHasDuplexSourceOption(SettingContext* ctx) {
-    return StgGetItem(ctx, kDuplexUnitItem) != 0 ? TRUE : FALSE;
+    return StgGetItem(ctx, SettingItem::zdmSourceOptionTypeDuplex) != 0 ? TRUE : FALSE;
 }

@@ -33,16 +33,7 @@
 
 namespace {
 
-constexpr SettingItem kItemPrnMethod = SettingItem::zdmPrnMethod;
-constexpr SettingItem kItemQualityTextBitmap = SettingItem::zdmQualityFuncTextBitmapSupport;
-constexpr SettingItem kItemEmfSpool = SettingItem::zdmExtOutputEMFSpool;
-constexpr SettingItem kItemA4Fit = SettingItem::zdmExtOutput2A4Fit;
-constexpr SettingItem kItemHidden2Func7 = SettingItem::zdmHidden2Func7;
-constexpr SettingItem kItemPreviewFlag = SettingItem::zdmFunc2SelectPreviewFlag;
-constexpr SettingItem kItemCtrlWorkPrompt = SettingItem::wdmCtrlWorkPrompt;
-constexpr SettingItem kItemImageFormJob = SettingItem::wdmImageFormJob;
-constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
-constexpr SettingItem kItemLockPrintType = SettingItem::zdmLock000InfoBitPrintType;
+constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
 
 constexpr LONG_PTR kOutPaperAsSource = 1024;
 constexpr DWORD kJobControlFetchMask = 0x389F;
@@ -127,7 +118,8 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
     for (const KeptByteRange& r : kKeptBytes) {
         std::memcpy(dm + r.offset, kept.bytes + r.offset, r.size);
     }
-    if (StgGetItem(ctx, kItemLockPrintType) != 0 && StgGetItem(ctx, kItemPreviewFlag) == 0 &&
+    if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitPrintType) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmFunc2SelectPreviewFlag) == 0 &&
         (flags & kMergeKeepPrnMethod) == 0) {
         dm[kLockPrnMethodOffset] = kept.bytes[kLockPrnMethodOffset];
     }
@@ -140,10 +132,11 @@ void TransferPrivatePart(SettingContext* ctx, const BYTE* working, const KeptByt
 
 // Step 8: bits that follow the description's defaults.
 void ApplyDescriptionBits(SettingContext* ctx) {
-    StgSetItem(ctx, kItemQualityTextBitmap,
-               DscGetItemDefault(ctx, ItemId(kItemQualityTextBitmap)) != 0 ? 1 : 0);
-    if (DscGetItemDefault(ctx, ItemId(kItemCustomFunc1)) != 0) {
-        StgSetItem(ctx, kItemHidden2Func7, 1);
+    StgSetItem(
+        ctx, SettingItem::zdmQualityFuncTextBitmapSupport,
+        DscGetItemDefault(ctx, ItemId(SettingItem::zdmQualityFuncTextBitmapSupport)) != 0 ? 1 : 0);
+    if (DscGetItemDefault(ctx, ItemId(SettingItem::wdmCustomFunc1)) != 0) {
+        StgSetItem(ctx, SettingItem::zdmHidden2Func7, 1);
     }
 }
 
@@ -218,7 +211,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 2, 3. The flag word for the steps called, the prompt mark.
     ctx->work->mergeFlags = flags;
     if ((flags & kMergeSettingsFile) == 0) {
-        StgSetItem(ctx, kItemCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
+        StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
         told(kMergeStepPrompt);
     }
     BYTE* dm = ctx->settings->bytes;
@@ -254,10 +247,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     DscSyncInstalledOptionCopies(ctx);
     told(kMergeStepDescription);
     // 9. An image-form job prints the page as it is.
-    if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, kItemImageFormJob) != 0) {
+    if ((flags & kMergeImageForm) != 0 && StgGetItem(ctx, SettingItem::wdmImageFormJob) != 0) {
         StgSetItem(ctx, SettingItem::zdmFuncSelectScale, 0);
         StgSetItem(ctx, SettingItem::zdmOutPaperSize, kOutPaperAsSource);
-        StgSetItem(ctx, kItemA4Fit, 0);
+        StgSetItem(ctx, SettingItem::zdmExtOutput2A4Fit, 0);
         told(kMergeStepImageForm);
     }
     // 10. The tint-block plug-in is not part of this build.
@@ -293,10 +286,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // where a device mode made without one starts; a device mode handed in
     // prints with its own, unless the administrator locked the print type.
     if ((flags & kMergeSettingsFile) == 0 && (flags & kMergeStoredStepMask) != 0) {
-        const LONG_PTR ownPrintType = StgGetItem(ctx, kItemPrnMethod);
+        const LONG_PTR ownPrintType = StgGetItem(ctx, SettingItem::zdmPrnMethod);
         CfgLoadStoredItemClass(ctx->printer, ctx, 1, 0);
-        if (ownPrivatePart && StgGetItem(ctx, kItemLockPrintType) == 0) {
-            StgSetItem(ctx, kItemPrnMethod, ownPrintType);
+        if (ownPrivatePart && StgGetItem(ctx, SettingItem::zdmLock000InfoBitPrintType) == 0) {
+            StgSetItem(ctx, SettingItem::zdmPrnMethod, ownPrintType);
         }
         told(kMergeStepStoredItems);
     }
@@ -328,7 +321,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     // 20, 21.
     FmMergeFlagsArgs done{flags};
     StgRaiseModuleEvent(ctx, kEventMergeDone, &done);
-    StgSetItem(ctx, kItemEmfSpool, 1);
+    StgSetItem(ctx, SettingItem::zdmExtOutputEMFSpool, 1);
     StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     told(kMergeStepFinish);
     // 22. The Transact rules.

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
-constexpr SettingItem kStampIdItem = SettingItem::zdmWmID;
-
 constexpr WORD kNodePickOne = 0x01;
 constexpr WORD kNodePickMany = 0x02;
 constexpr WORD kNodeBoolean = 0x04;
@@ -134,12 +131,13 @@ void FormatItemText(SettingContext* ctx, const ItemRecord* record, Text& text) {
 
 void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, Text& text) {
     const DWORD id = record != nullptr ? static_cast<DWORD>(record->id) : 0;
-    if (id == ItemId(kStampKindItem) || id == ItemId(kStampIdItem)) {
-        const LONG_PTR kind =
-            id == ItemId(kStampKindItem) ? value : StgGetItemOption(ctx, kStampKindItem);
+    if (id == ItemId(SettingItem::zdmWmKind) || id == ItemId(SettingItem::zdmWmID)) {
+        const LONG_PTR kind = id == ItemId(SettingItem::zdmWmKind)
+                                  ? value
+                                  : StgGetItemOption(ctx, SettingItem::zdmWmKind);
         if (kind < 1 || kind > 3) {
             text.AppendString(ctx, kStringNoStamp);
-        } else if (id == ItemId(kStampKindItem)) {
+        } else if (id == ItemId(SettingItem::zdmWmKind)) {
             text.Append(kStampKindTexts[kind - 1]);
         } else {
             WCHAR name[kTextCapacity];

@@ -12,30 +12,25 @@
 
 namespace {
 
-constexpr SettingItem kFirstPassItem = SettingItem::zdmMachineID;
-constexpr SettingItem kLastPassItem = SettingItem::zdmFoldingProgramType;
-
-constexpr SettingItem kNupFunctionItem = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kNupKindItem = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kNupTypeItem = SettingItem::zdmNUPType;
 constexpr LONG_PTR kPortrait = 1;
 
 // Type items that an on/off function item governs.
 struct GovernedType {
-    DWORD item;
-    DWORD function;
+    SettingItem item;
+    SettingItem function;
 };
 constexpr GovernedType kGovernedTypes[] = {
-    {94, 58},   // zdmDuplexType by zdmFuncSelectDuplex
-    {120, 62},  // zdmPunchType by zdmFuncSelectPunch
-    {121, 63},  // zdmStapleType by zdmFuncSelectStaple
-    {511, 78},  // zdmFoldType by zdmFuncSelectFold
-    {522, 516}, // zdmCopyProtectTileMask by zdmCopyProtectFuncSelectMaskPattern
+    {SettingItem::zdmDuplexType, SettingItem::zdmFuncSelectDuplex},
+    {SettingItem::zdmPunchType, SettingItem::zdmFuncSelectPunch},
+    {SettingItem::zdmStapleType, SettingItem::zdmFuncSelectStaple},
+    {SettingItem::zdmFoldType, SettingItem::zdmFuncSelectFold},
+    {SettingItem::zdmCopyProtectTileMask, SettingItem::zdmCopyProtectFuncSelectMaskPattern},
 };
 
 // Colour-matching items whose values 200 to 215 need no option.
-bool IsColorMatchingItem(DWORD item) {
-    return item == 133 || item == 961 || item == 962 || item == 963;
+bool IsColorMatchingItem(SettingItem item) {
+    return item == SettingItem::zdmColorMatchingMode || item == SettingItem::wdmColorMatchingText ||
+           item == SettingItem::wdmColorMatchingLine || item == SettingItem::wdmColorMatchingImage;
 }
 
 DscNodeView ViewOf(const ItemNode* node) {
@@ -62,13 +57,13 @@ const void* OptionsOf(const ItemNode* node) {
 
 // On when the item's node exists, is neither excluded nor hidden as a whole,
 // and the item is nonzero.
-bool FunctionIsOn(SettingContext* ctx, DWORD function) {
-    const ItemNode* node = DscFindItemNode(ctx, function);
+bool FunctionIsOn(SettingContext* ctx, SettingItem function) {
+    const ItemNode* node = DscFindItemNode(ctx, ItemId(function));
     if (node == nullptr || DscIsOptionExcluded(node, 0, ctx) != 0 ||
         DscIsOptionHidden(node, 0, ctx) != 0) {
         return false;
     }
-    return StgGetItemOfId(ctx, function) != 0;
+    return StgGetItem(ctx, function) != 0;
 }
 
 // N-up kinds whose own type, when the description excludes it, is reset to
@@ -83,20 +78,20 @@ constexpr NupKindReset kNupKindResets[] = {{1, 1, 3}, {10, 161, 163}, {11, 129, 
 // zdmNUPType: reconciles the N-up kind of the type with zdmNUPPOSTKind while
 // N-up is on; always allowed.
 INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD option) {
-    if (!FunctionIsOn(ctx, ItemId(kNupFunctionItem))) {
+    if (!FunctionIsOn(ctx, SettingItem::zdmFuncSelectNup)) {
         return kCheckAllowed;
     }
     const INT k = StgNupKindOfType(value);
-    const LONG_PTR l = StgGetItem(ctx, kNupKindItem);
+    const LONG_PTR l = StgGetItem(ctx, SettingItem::zdmNUPPOSTKind);
     const bool portrait = StgGetItem(ctx, SettingItem::dmOrientation) == kPortrait;
     // A type of another kind makes its kind current; kind 1 also resets the
     // type to the plain 2-up of the orientation.
     auto takeKind = [&] {
         if (k != 0) {
-            StgSetItem(ctx, kNupKindItem, k);
+            StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, k);
         }
         if (k == 1) {
-            StgSetItem(ctx, kNupTypeItem, portrait ? 1 : 3);
+            StgSetItem(ctx, SettingItem::zdmNUPType, portrait ? 1 : 3);
         }
     };
     if (l == 2 || l == 3 || l == 4 || l == 9) {
@@ -112,7 +107,8 @@ INT CheckNupType(SettingContext* ctx, const ItemNode* node, LONG_PTR value, WORD
         if (k != l) {
             takeKind();
         } else if (DscIsOptionExcluded(node, option, ctx) != 0) {
-            StgSetItem(ctx, kNupTypeItem, portrait ? reset.portraitType : reset.landscapeType);
+            StgSetItem(ctx, SettingItem::zdmNUPType,
+                       portrait ? reset.portraitType : reset.landscapeType);
         }
     }
     return kCheckAllowed;
@@ -230,7 +226,7 @@ INT StgNupKindOfType(LONG_PTR value) {
 
 // --- Checks --------------------------------------------------------------------------
 
-INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx,
+INT StgCheckItemValue(ItemRecord* record, SettingItem item, LONG_PTR value, SettingContext* ctx,
                       const ItemNode* node) {
     const WORD type = TypeOf(node);
     if (type == kDscTypeBoolean) {
@@ -247,7 +243,7 @@ INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingCon
     if (listed != -1) {
         return listed;
     }
-    if (item == ItemId(kNupTypeItem)) {
+    if (item == SettingItem::zdmNUPType) {
         return CheckNupType(ctx, node, value, option);
     }
     for (const GovernedType& governed : kGovernedTypes) {
@@ -270,9 +266,10 @@ INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingCon
     return kCheckAllowed;
 }
 
-INT StgCheckItemValuePlain(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx) {
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
-    const WORD type = DscGetItemType(ctx, item);
+INT StgCheckItemValuePlain(ItemRecord* record, SettingItem item, LONG_PTR value,
+                           SettingContext* ctx) {
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(item));
+    const WORD type = DscGetItemType(ctx, ItemId(item));
     if (type == kDscTypeBoolean) {
         return StgIsBooleanValue(value) ? kCheckAllowed : kCheckRefused;
     }
@@ -292,12 +289,12 @@ INT StgCheckItemValuePlain(ItemRecord* record, DWORD item, LONG_PTR value, Setti
 
 // --- Validation ----------------------------------------------------------------------
 
-INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+INT StgValidateItem(SettingItem item, LONG_PTR value, SettingContext* ctx) {
+    ItemRecord* record = StgFindItem(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(item));
     if (node == nullptr) {
         return kValidateNoNode;
     }
@@ -305,7 +302,7 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     if (d == kCheckAllowed || d == kCheckHidden) {
         return kValidateDone;
     }
-    if (item == ItemId(SettingItem::zdmPresetNo)) {
+    if (item == SettingItem::zdmPresetNo) {
         RepairPresetNumber(ctx, record, value);
         return kValidateDone;
     }
@@ -321,15 +318,15 @@ INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx) {
     return kValidateDone;
 }
 
-INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx) {
+INT StgIsItemValueAllowed(SettingItem item, LONG_PTR value, SettingContext* ctx) {
     if (DscNodeQueryPeers().itemValueAllowed != nullptr) {
-        return DscNodeQueryPeers().itemValueAllowed(item, value, ctx); // a test's answer
+        return DscNodeQueryPeers().itemValueAllowed(ItemId(item), value, ctx); // a test's answer
     }
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (NoLink(record)) {
         return kValidateNoLink;
     }
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(item));
     if (node == nullptr) {
         return kValidateNoNode;
     }
@@ -341,11 +338,11 @@ namespace {
 
 // Steps 1 and 2 of the plain variants: kValidateNoLink, kValidateNoNode, or
 // 0 to go on.
-INT PlainLink(ItemRecord* record, DWORD item, SettingContext* ctx) {
+INT PlainLink(ItemRecord* record, SettingItem item, SettingContext* ctx) {
     if (NoLink(record)) {
         return kValidateNoLink;
     }
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
+    const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(item));
     if (node == nullptr || DscGetNodeTypeWord(node) == kDscTypeUnknown) {
         return kValidateNoNode;
     }
@@ -354,19 +351,19 @@ INT PlainLink(ItemRecord* record, DWORD item, SettingContext* ctx) {
 
 } // namespace
 
-INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+INT StgValidateItemPlain(SettingItem item, LONG_PTR value, SettingContext* ctx) {
+    ItemRecord* record = StgFindItem(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
     if (StgCheckItemValuePlain(record, item, value, ctx) == kCheckAllowed) {
         return kValidateDone;
     }
-    const WORD typeWord = DscGetNodeTypeWord(DscFindEffectiveItemNode(ctx, item));
+    const WORD typeWord = DscGetNodeTypeWord(DscFindEffectiveItemNode(ctx, ItemId(item)));
     if (HasValueMap(record) && (typeWord & 0x3) != 0) {
         return StgHasOptionForRaw(ctx, record, value) ? kValidateDone : kValidateRefused;
     }
-    if (item == ItemId(SettingItem::zdmPresetNo)) {
+    if (item == SettingItem::zdmPresetNo) {
         RepairPresetNumber(ctx, record, value);
     } else {
         StgResetItemToDefault(ctx, record);
@@ -374,8 +371,8 @@ INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
     return kValidateDone;
 }
 
-INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+INT StgIsItemValueAllowedPlain(SettingItem item, LONG_PTR value, SettingContext* ctx) {
+    ItemRecord* record = StgFindItem(ctx, item);
     if (const INT link = PlainLink(record, item, ctx); link != 0) {
         return link;
     }
@@ -384,9 +381,10 @@ INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx) 
 
 // --- Repairs -------------------------------------------------------------------------
 
-void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value) {
-    if (item == ItemId(SettingItem::zdmScaleH) || item == ItemId(SettingItem::zdmScaleV)) {
-        const ItemNode* node = DscFindEffectiveItemNode(ctx, item);
+void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, SettingItem item,
+                         LONG_PTR value) {
+    if (item == SettingItem::zdmScaleH || item == SettingItem::zdmScaleV) {
+        const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(item));
         INT minimum = 0;
         INT maximum = 0;
         if (TypeOf(node) == kDscTypeNumeric &&
@@ -440,10 +438,12 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // The table is in item order: one walk serves the whole pass.
     const ValidatorRecord* next = kValidatorTable;
-    for (DWORD item = ItemId(kFirstPassItem); item <= ItemId(kLastPassItem); ++item) {
+    for (DWORD item = ItemId(SettingItem::zdmMachineID);
+         item <= ItemId(SettingItem::zdmFoldingProgramType); ++item) {
         ItemRecord* record = StgFindItemOfId(ctx, item);
         const LONG_PTR value = StgReadRaw(ctx, record);
-        const INT r = StgValidateItem(item, value, ctx);
+        const std::optional<SettingItem> known = SettingItemFromNumber(item);
+        const INT r = known ? StgValidateItem(*known, value, ctx) : kValidateNoLink;
         while (next->item != 0 && next->item < item) {
             ++next;
         }

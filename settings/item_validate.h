@@ -10,6 +10,7 @@
 #pragma once
 
 #include "description/desc_records.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // --- Results ------------------------------------------------------------------
@@ -37,28 +38,29 @@ constexpr INT kPassKeep = 2;  // an acceptable value stays
 // Checks the value (the one stored in the block) and repairs it when it is
 // refused; kValidateDone, kValidateNoLink or kValidateNoNode.  The value
 // given is never stored: only a refused value is replaced.
-INT StgValidateItem(DWORD item, LONG_PTR value, SettingContext* ctx);
+INT StgValidateItem(SettingItem item, LONG_PTR value, SettingContext* ctx);
 // The same check without any change: 1 allowed (or allowed but hidden),
 // 0 refused or excluded, 2 no link, 3 no node.
-INT StgIsItemValueAllowed(DWORD item, LONG_PTR value, SettingContext* ctx);
+INT StgIsItemValueAllowed(SettingItem item, LONG_PTR value, SettingContext* ctx);
 // The pair built on the plain check (no item-specific rules, an excluded
 // option refused, hidden not looked at); a node whose whole type word is
 // TypeUnknown counts as no node.  StgValidateItemPlain leaves a refused
 // value of a mapped list item unchanged and answers whether the map knows
 // it (1) or not (0).
-INT StgValidateItemPlain(DWORD item, LONG_PTR value, SettingContext* ctx);
-INT StgIsItemValueAllowedPlain(DWORD item, LONG_PTR value, SettingContext* ctx);
+INT StgValidateItemPlain(SettingItem item, LONG_PTR value, SettingContext* ctx);
+INT StgIsItemValueAllowedPlain(SettingItem item, LONG_PTR value, SettingContext* ctx);
 
 // The checks: kCheckRefused, kCheckAllowed, kCheckExcluded or kCheckHidden
 // (the plain check only 0 or 1).
-INT StgCheckItemValue(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx,
+INT StgCheckItemValue(ItemRecord* record, SettingItem item, LONG_PTR value, SettingContext* ctx,
                       const ItemNode* node);
-INT StgCheckItemValuePlain(ItemRecord* record, DWORD item, LONG_PTR value, SettingContext* ctx);
+INT StgCheckItemValuePlain(ItemRecord* record, SettingItem item, LONG_PTR value,
+                           SettingContext* ctx);
 
 // The repairs: the scale items clamped into their Numeric node's range, any
 // other item reset; the reset writes the description default as the item's
 // option value.
-void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, DWORD item, LONG_PTR value);
+void StgClampOrResetItem(SettingContext* ctx, ItemRecord* record, SettingItem item, LONG_PTR value);
 void StgResetItemToDefault(SettingContext* ctx, ItemRecord* record);
 
 // Every item 35 to 696 in ascending order: the stored value validated, and

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
-constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
-constexpr SettingItem kWatermarkIdItem = SettingItem::zdmWmID;
 constexpr LONG_PTR kSameAsSourcePaper = 1024;
 
 LONG_PTR Short(LONG_PTR value) {
@@ -30,7 +27,7 @@ LONG_PTR Long(LONG_PTR value) {
 // rule.
 template <typename Rule>
 BOOL PublicTest(SettingItem item, LONG_PTR value, SettingContext* ctx, Rule rule) {
-    const INT r = StgIsItemValueAllowedPlain(ItemId(item), value, ctx);
+    const INT r = StgIsItemValueAllowedPlain(item, value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
@@ -60,7 +57,7 @@ BOOL StgIsDefaultSourceValue(LONG_PTR value, SettingContext* ctx) {
 
 BOOL StgIsOrientationValue(LONG_PTR value, SettingContext* ctx) {
     // Here the description's check repairs a refused stored value.
-    const INT r = StgValidateItemPlain(ItemId(kPublicOrientationItem), value, ctx);
+    const INT r = StgValidateItemPlain(kPublicOrientationItem, value, ctx);
     if (r == 0 || r == 1) {
         return r;
     }
@@ -69,7 +66,7 @@ BOOL StgIsOrientationValue(LONG_PTR value, SettingContext* ctx) {
 }
 
 BOOL StgIsPaperSizeValue(LONG_PTR value, SettingContext* ctx) {
-    return PublicTest(kPaperSizeItem, value, ctx, [] { return false; });
+    return PublicTest(SettingItem::dmPaperSize, value, ctx, [] { return false; });
 }
 
 BOOL StgIsPrintQualityValue(LONG_PTR value, SettingContext* ctx) {
@@ -123,7 +120,8 @@ BOOL StgIsDitherTypeValue(LONG_PTR value, SettingContext* ctx) {
 
 BOOL StgIsPaperCodeValue(LONG_PTR value, SettingContext*) {
     const LONG_PTR v = Short(value);
-    return InRange(v, 1, 118) || StgIsExtraValue(ItemId(kPaperSizeItem), v) ? TRUE : FALSE;
+    return InRange(v, 1, 118) || StgIsExtraValue(ItemId(SettingItem::dmPaperSize), v) ? TRUE
+                                                                                      : FALSE;
 }
 
 BOOL StgIsNegativeQuality(LONG_PTR value, SettingContext*) {
@@ -155,7 +153,9 @@ BOOL StgIsOwnModelCode(LONG_PTR value) {
 }
 
 LONG_PTR StgGetWatermarkIdIfOn(SettingContext* ctx) {
-    return StgGetItem(ctx, kWatermarkOnItem) != 0 ? StgGetItem(ctx, kWatermarkIdItem) : -1;
+    return StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark) != 0
+               ? StgGetItem(ctx, SettingItem::zdmWmID)
+               : -1;
 }
 
 LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
@@ -172,7 +172,7 @@ LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
 }
 
 LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {
-    return CustomSlotOf(ctx, ItemId(kPaperSizeItem));
+    return CustomSlotOf(ctx, ItemId(SettingItem::dmPaperSize));
 }
 
 LONG_PTR StgGetOutputCustomSlot(SettingContext* ctx) {

@@ -30,18 +30,6 @@
 
 namespace {
 
-constexpr SettingItem kItemFields = SettingItem::dmFields;
-constexpr SettingItem kItemPaperLength = SettingItem::dmPaperLength;
-constexpr SettingItem kItemPaperWidth = SettingItem::dmPaperWidth;
-constexpr SettingItem kItemDuplex = SettingItem::dmDuplex;
-constexpr SettingItem kItemMediaType = SettingItem::dmMediaType;
-constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
-constexpr SettingItem kItemPrivateMediaType = SettingItem::zdmMediaType;
-constexpr SettingItem kItemUseUserMacro = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kItemUserPrintMacro = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kItemCustomFunc0 = SettingItem::wdmCustomFunc0;
-constexpr SettingItem kItemOther = SettingItem::zdmOther;
-
 constexpr LONG_PTR kDuplexVertical = 2;   // DMDUP_VERTICAL
 constexpr LONG_PTR kDuplexHorizontal = 3; // DMDUP_HORIZONTAL
 constexpr LONG_PTR kDuplexTypeTop = 1;    // zdmDuplexType: bound at the top of the page
@@ -72,7 +60,7 @@ LONG_PTR DuplexTypeFor(LONG_PTR type, bool topBinding) {
 // Step 1: the caller's dmDuplex decides the duplex items; duplex switched on
 // by it binds at the top or on the left.
 void MergeDuplex(SettingContext* ctx) {
-    const LONG_PTR d = static_cast<SHORT>(StgGetItem(ctx, kItemDuplex));
+    const LONG_PTR d = static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmDuplex));
     const bool landscape = StgGetItem(ctx, SettingItem::dmOrientation) == kStgLandscape;
     const bool topBinding =
         (d == kDuplexVertical && landscape) || (d == kDuplexHorizontal && !landscape);
@@ -86,7 +74,7 @@ void MergeDuplex(SettingContext* ctx) {
             StgSetItem(ctx, SettingItem::zdmDuplexType,
                        topBinding ? kDuplexTypeTop : kDuplexTypeLeft);
         }
-    } else if (StgGetItem(ctx, kItemCustomFunc0) == 0) {
+    } else if (StgGetItem(ctx, SettingItem::wdmCustomFunc0) == 0) {
         StgSetItem(ctx, SettingItem::zdmFuncSelectDuplex, 0);
     }
 }
@@ -96,8 +84,8 @@ void MergeDuplex(SettingContext* ctx) {
 void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common) {
     const auto fromFields = [&](DWORD fields) {
         const bool userSize = (fields & DM_PAPERLENGTH) != 0 && (fields & DM_PAPERWIDTH) != 0 &&
-                              static_cast<SHORT>(StgGetItem(ctx, kItemPaperWidth)) > 0 &&
-                              static_cast<SHORT>(StgGetItem(ctx, kItemPaperLength)) > 0;
+                              static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmPaperWidth)) > 0 &&
+                              static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmPaperLength)) > 0;
         if (userSize && (fields & DM_PAPERSIZE) == 0) {
             StgSetSourceGeometryFromPublic(block, ctx);
         } else if ((fields & DM_PAPERSIZE) != 0) {
@@ -108,7 +96,7 @@ void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common
     if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {
         fromFields(common);
     } else if ((common & DM_ORIENTATION) != 0) {
-        fromFields(static_cast<DWORD>(StgGetItem(ctx, kItemFields)));
+        fromFields(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmFields)));
     }
 }
 
@@ -130,15 +118,15 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     }
     const StgBlockScope scope(ctx, block);
     const DWORD mergeFlags = ctx->work->mergeFlags;
-    const DWORD common = static_cast<DWORD>(StgGetItem(ctx, kItemFields)) &
+    const DWORD common = static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmFields)) &
                          StgReadU32(working + offsetof(DEVMODEW, dmFields));
     // 1, 2. The caller's duplex and media type.
     if ((common & DM_DUPLEX) != 0) {
         MergeDuplex(ctx);
     }
     if ((common & DM_MEDIATYPE) != 0) {
-        StgSetItem(ctx, kItemPrivateMediaType,
-                   static_cast<SHORT>(StgGetItem(ctx, kItemMediaType) & 0xFFFF));
+        StgSetItem(ctx, SettingItem::zdmMediaType,
+                   static_cast<SHORT>(StgGetItem(ctx, SettingItem::dmMediaType) & 0xFFFF));
     }
     // 3, 4. The selected stamp and the user's stored quality.
     CfgApplySelectedStamp(ctx);
@@ -157,11 +145,11 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
                              ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
     // 10. The connection bytes of the environment.
-    StgPutPresentUIMode(ctx, StgGetItem(ctx, kItemUiModeChange) != 0 ? 1 : 0);
+    StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
     StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
     StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
     // 11. The driver type's text when zdmOther is empty.
-    const auto* other = reinterpret_cast<const char*>(StgGetItem(ctx, kItemOther));
+    const auto* other = reinterpret_cast<const char*>(StgGetItem(ctx, SettingItem::zdmOther));
     if (other == nullptr || other[0] == 0) {
         StgSetOtherText(ctx);
     }
@@ -172,10 +160,10 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
 
 void StgApplyUserQuality(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr || qualityInProgress == ctx ||
-        StgGetItem(ctx, kItemUseUserMacro) != 1) {
+        StgGetItem(ctx, SettingItem::zdmUseUserMacro) != 1) {
         return;
     }
-    const LONG_PTR macro = StgGetItem(ctx, kItemUserPrintMacro);
+    const LONG_PTR macro = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
     const bool highSlot = macro == 160 && DscGetHostLibrary() != kDscHostConstraint;
     if (!(macro >= 32 && macro <= 39) && !highSlot) {
         return;

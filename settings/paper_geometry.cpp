@@ -21,6 +21,10 @@
 
 namespace {
 
+constexpr SettingItem kOrientationItem = kPublicOrientationItem;
+constexpr SettingItem kPaperItem = kPublicPaperItem;
+constexpr SettingItem kPaperLengthItem = kPublicPaperLengthItem;
+constexpr SettingItem kPaperWidthItem = kPublicPaperWidthItem;
 constexpr DWORD kSameAsSource = 1024;
 
 struct PrintArea {

@@ -13,18 +13,6 @@
 
 namespace {
 
-constexpr SettingItem kSourcePaperItem = SettingItem::dmPaperSize;
-constexpr SettingItem kSrcLengthItem = SettingItem::zdmSrcPaperLengthDot;
-constexpr SettingItem kSrcWidthItem = SettingItem::zdmSrcPaperWidthDot;
-constexpr SettingItem kDstLengthItem = SettingItem::zdmDstPaperLengthDot;
-constexpr SettingItem kDstWidthItem = SettingItem::zdmDstPaperWidthDot;
-constexpr SettingItem kScaleSelectItem = SettingItem::zdmFuncSelectScale;
-constexpr SettingItem kPrnMethodItem = SettingItem::zdmPrnMethod;
-constexpr SettingItem kLocaleItem = SettingItem::zdmLocaleID;
-constexpr SettingItem kHiddenFunc16Item = SettingItem::zdmHiddenFunc16;
-constexpr SettingItem kFrontFuncItem = SettingItem::zdmFrontFunc;
-constexpr SettingItem kA4FitItem = SettingItem::zdmExtOutput2A4Fit;
-
 constexpr LONG_PTR kScaleFitToPaper = 2;
 constexpr DWORD kFirstCustomSlotPaper = 384;
 constexpr DWORD kLastCustomSlotPaper = 393;
@@ -51,9 +39,9 @@ void SetZoom(SettingContext* ctx, LONG zoom) {
 } // namespace
 
 BOOL StgIsInchRegion(SettingContext* ctx) {
-    const bool inch =
-        Item(ctx, ItemId(SettingItem::zdmDriverType)) != 0 && Item(ctx, ItemId(kLocaleItem)) != 0;
-    return (Item(ctx, ItemId(kHiddenFunc16Item)) == 1 ? !inch : inch) ? TRUE : FALSE;
+    const bool inch = Item(ctx, ItemId(SettingItem::zdmDriverType)) != 0 &&
+                      Item(ctx, ItemId(SettingItem::zdmLocaleID)) != 0;
+    return (Item(ctx, ItemId(SettingItem::zdmHiddenFunc16)) == 1 ? !inch : inch) ? TRUE : FALSE;
 }
 
 DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
@@ -70,19 +58,20 @@ DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
 
 BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
     const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
-    if ((Item(ctx, ItemId(kFrontFuncItem)) & 0x8u) == 0 || Item(ctx, ItemId(kA4FitItem)) == 0 ||
-        out < kOutPaperSameAsSource || out > kOutPaperRegionalLast) {
+    if ((Item(ctx, ItemId(SettingItem::zdmFrontFunc)) & 0x8u) == 0 ||
+        Item(ctx, ItemId(SettingItem::zdmExtOutput2A4Fit)) == 0 || out < kOutPaperSameAsSource ||
+        out > kOutPaperRegionalLast) {
         return FALSE;
     }
-    const DWORD method = Item(ctx, ItemId(kPrnMethodItem));
+    const DWORD method = Item(ctx, ItemId(SettingItem::zdmPrnMethod));
     if (method == 5 || method == 7) {
         return FALSE;
     }
-    if (Item(ctx, ItemId(kScaleSelectItem)) != 0 &&
+    if (Item(ctx, ItemId(SettingItem::zdmFuncSelectScale)) != 0 &&
         Item(ctx, ItemId(SettingItem::zdmScaleType)) != kScaleFitToPaper) {
         return FALSE;
     }
-    const DWORD source = Item(ctx, ItemId(kSourcePaperItem));
+    const DWORD source = Item(ctx, ItemId(SettingItem::dmPaperSize));
     if (StgGetRegionalDefaultPaper(ctx) == source) {
         return FALSE;
     }
@@ -93,7 +82,7 @@ DWORD StgGetEffectivePaper(SettingContext* ctx) {
     const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
     if (out == kOutPaperSameAsSource) {
         return StgNeedsRegionalPaperSwap(ctx) ? StgGetRegionalDefaultPaper(ctx)
-                                              : Item(ctx, ItemId(kSourcePaperItem));
+                                              : Item(ctx, ItemId(SettingItem::dmPaperSize));
     }
     if (IsRegionalChoice(out)) {
         return StgGetRegionalDefaultPaper(ctx);
@@ -108,34 +97,38 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
     switch (kind) {
     case kPaperChanged: {
         SettingsBlock* block = StgGetSettingsBlock(ctx);
-        StgComputeSourceGeometry(Item(ctx, ItemId(kSourcePaperItem)), ItemId(kSourcePaperItem), ctx,
-                                 block);
+        StgComputeSourceGeometry(Item(ctx, ItemId(SettingItem::dmPaperSize)),
+                                 ItemId(SettingItem::dmPaperSize), ctx, block);
         const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
         StgComputeOutputGeometry(IsRegionalChoice(out) ? StgGetRegionalDefaultPaper(ctx) : out,
                                  ItemId(SettingItem::zdmOutPaperSize), ctx, block);
-        const bool fit = Item(ctx, ItemId(kScaleSelectItem)) == 1 &&
+        const bool fit = Item(ctx, ItemId(SettingItem::zdmFuncSelectScale)) == 1 &&
                          StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper;
         if (IsRegionalChoice(out) || fit) {
-            const auto srcLength = static_cast<LONG>(StgGetItemOption(ctx, kSrcLengthItem));
-            const auto srcWidth = static_cast<LONG>(StgGetItemOption(ctx, kSrcWidthItem));
+            const auto srcLength =
+                static_cast<LONG>(StgGetItemOption(ctx, SettingItem::zdmSrcPaperLengthDot));
+            const auto srcWidth =
+                static_cast<LONG>(StgGetItemOption(ctx, SettingItem::zdmSrcPaperWidthDot));
             // Without a source size there is no ratio: the zoom stays.
             if (srcLength == 0 || srcWidth == 0) {
                 return;
             }
-            const LONG byWidth =
-                StgMulDiv(static_cast<LONG>(StgGetItemOption(ctx, kDstWidthItem)), 100, srcWidth);
-            const LONG byLength =
-                StgMulDiv(static_cast<LONG>(StgGetItemOption(ctx, kDstLengthItem)), 100, srcLength);
+            const LONG byWidth = StgMulDiv(
+                static_cast<LONG>(StgGetItemOption(ctx, SettingItem::zdmDstPaperWidthDot)), 100,
+                srcWidth);
+            const LONG byLength = StgMulDiv(
+                static_cast<LONG>(StgGetItemOption(ctx, SettingItem::zdmDstPaperLengthDot)), 100,
+                srcLength);
             SetZoom(ctx, byWidth < byLength ? byWidth : byLength);
         } else if (out == kOutPaperSameAsSource &&
-                   (Item(ctx, ItemId(kScaleSelectItem)) == 0 ||
+                   (Item(ctx, ItemId(SettingItem::zdmFuncSelectScale)) == 0 ||
                     StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper)) {
             SetZoom(ctx, 100);
         }
         return;
     }
     case kSourceCustomSizeChanged:
-        LoadCustomSize(ctx, Item(ctx, ItemId(kSourcePaperItem)));
+        LoadCustomSize(ctx, Item(ctx, ItemId(SettingItem::dmPaperSize)));
         return;
     case kOutputCustomSizeChanged:
         LoadCustomSize(ctx, Item(ctx, ItemId(SettingItem::zdmOutPaperSize)));

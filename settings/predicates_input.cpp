@@ -11,11 +11,6 @@
 namespace {
 
 constexpr WCHAR kBackspace = 0x08;
-constexpr SettingItem kAuthModeItem = SettingItem::zdmPrnFuncAuthenticationMode;
-constexpr SettingItem kAuthSecureModeItem = SettingItem::zdmPrnFuncAuthenticationSecureMode;
-constexpr SettingItem kAuthUserItem = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kAuthPasswordItem = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kAuthNetworkKeyItem = SettingItem::wdmAuthenticationNetworkKey;
 
 // 1 when the ANSI text item holds at least one character.
 bool HasText(SettingContext* ctx, DWORD item) {
@@ -84,18 +79,18 @@ INT StgGetFileLoadStatus(SettingContext* ctx) {
 }
 
 DWORD StgGetAuthFieldsPresent(SettingContext* ctx, DWORD flags) {
-    if (StgGetItem(ctx, kAuthModeItem) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
         return 0;
     }
     DWORD present = 0;
-    if ((flags & 1) != 0 && HasText(ctx, ItemId(kAuthUserItem))) {
+    if ((flags & 1) != 0 && HasText(ctx, ItemId(SettingItem::wdmAuthenticationUserName))) {
         present |= 1;
     }
-    if ((flags & 2) != 0 && HasText(ctx, ItemId(kAuthPasswordItem))) {
+    if ((flags & 2) != 0 && HasText(ctx, ItemId(SettingItem::wdmAuthenticationPassword))) {
         present |= 2;
     }
-    if ((flags & 4) != 0 && StgGetItem(ctx, kAuthSecureModeItem) != 0 &&
-        HasText(ctx, ItemId(kAuthNetworkKeyItem))) {
+    if ((flags & 4) != 0 && StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode) != 0 &&
+        HasText(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey))) {
         present |= 4;
     }
     return present;

@@ -13,12 +13,6 @@
 
 namespace {
 
-constexpr SettingItem kBalanceMacroItem = SettingItem::zdmBalanceMacro;
-constexpr SettingItem kDriverIdItem = SettingItem::zdmDriverID;
-constexpr SettingItem kOneStepItem = SettingItem::zdmSourceOptionType1Step;
-constexpr SettingItem kOneStepCountItem = SettingItem::zdm1StepOptionNum;
-constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
-
 // Identification texts of the two driver types (14 characters each).
 constexpr const WCHAR* kOtherTextStandard = u"ZELP-STD-DRV01";
 constexpr const WCHAR* kOtherTextVariant = u"ZELP-ALT-DRV01";
@@ -46,12 +40,6 @@ constexpr PunchRow kPunchRows[] = {
     {133, 10091, 10095, 10099},
     {134, 10092, 10096, 10100},
 };
-constexpr SettingItem kFin50NoPunch = SettingItem::zdmOutputOption2TypeFIN2NoPunch;
-constexpr SettingItem kFin100NoPunch = SettingItem::zdmOutputOption2TypeFIN3NoPunch;
-constexpr SettingItem kFinMFNoPunch = SettingItem::zdmOutputOption2TypeFIN4NoPunch;
-constexpr SettingItem kFinMFMarker = SettingItem::zdmOutputOption2TypeFin1Dom;
-constexpr SettingItem kFin50Marker = SettingItem::zdmOutputOption2TypeFin50;
-constexpr SettingItem kFin100Marker = SettingItem::zdmOutputOption2TypeFin100;
 
 const PunchRow* FindPunchRow(DWORD code) {
     for (const PunchRow& row : kPunchRows) {
@@ -102,7 +90,7 @@ void StgSetDriverIdFromModelIni(SettingContext* ctx) {
     if (absolute) {
         id = CfgReadIniInt(CfgGetDriverName(ctx), u"DriverID", 0, path);
     }
-    StgSetItem(ctx, kDriverIdItem, id);
+    StgSetItem(ctx, SettingItem::zdmDriverID, id);
 }
 
 void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
@@ -110,71 +98,71 @@ void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
         return;
     }
     const PunchRow* row = FindPunchRow(code);
-    if (IsSet(ctx, ItemId(kFinMFMarker))) {
+    if (IsSet(ctx, ItemId(SettingItem::zdmOutputOption2TypeFin1Dom))) {
         if (code == 0) {
-            StgSetItem(ctx, kFinMFNoPunch, 1);
-            StgSetItem(ctx, kFin50NoPunch, 0);
-            StgSetItem(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 1);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
         } else if (row != nullptr) {
             StgSetItemOfId(ctx, row->finMF, 1);
             StgSetItemOfId(ctx, row->fin50, 0);
             StgSetItemOfId(ctx, row->fin100, 0);
-            StgSetItem(ctx, kFinMFNoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 0);
         }
-        StgSetItem(ctx, kFinMFMarker, 0);
+        StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFin1Dom, 0);
     }
-    if (IsSet(ctx, ItemId(kFin50Marker))) {
+    if (IsSet(ctx, ItemId(SettingItem::zdmOutputOption2TypeFin50))) {
         if (code == 0) {
-            StgSetItem(ctx, kFin50NoPunch, 1);
-            StgSetItem(ctx, kFin100NoPunch, 0);
-            StgSetItem(ctx, kFinMFNoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 1);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 0);
         } else if (row != nullptr) {
             StgSetItemOfId(ctx, row->fin50, 1);
             StgSetItemOfId(ctx, row->fin100, 0);
             StgSetItemOfId(ctx, row->finMF, 0);
-            StgSetItem(ctx, kFin50NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0);
         }
-        StgSetItem(ctx, kFin50Marker, 0);
+        StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFin50, 0);
     }
-    if (IsSet(ctx, ItemId(kFin100Marker))) {
+    if (IsSet(ctx, ItemId(SettingItem::zdmOutputOption2TypeFin100))) {
         if (code == 0) {
-            StgSetItem(ctx, kFin100NoPunch, 1);
-            StgSetItem(ctx, kFin50NoPunch, 0);
-            StgSetItem(ctx, kFinMFNoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 1);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 0);
         } else if (row != nullptr) {
             StgSetItemOfId(ctx, row->fin100, 1);
             StgSetItemOfId(ctx, row->fin50, 0);
             StgSetItemOfId(ctx, row->finMF, 0);
-            StgSetItem(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
         } else if (code == 137 || code == 138 || code == 142) {
             StgSetItemOfId(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
-            StgSetItem(ctx, kFin100NoPunch, 0);
+            StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
         }
-        StgSetItem(ctx, kFin100Marker, 0);
+        StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFin100, 0);
     }
 }
 
 void StgCountOneStepOptions(DWORD item, DWORD code, DWORD* count, SettingContext* ctx) {
-    if (item != ItemId(kOneStepItem) || count == nullptr) {
+    if (item != ItemId(SettingItem::zdmSourceOptionType1Step) || count == nullptr) {
         return;
     }
     if ((code == 105 || code == 30) && *count == 0) {
-        StgSetItem(ctx, kOneStepCountItem, 1);
+        StgSetItem(ctx, SettingItem::zdm1StepOptionNum, 1);
         *count = 1;
     } else if (code == 106 && *count <= 1) {
-        StgSetItem(ctx, kOneStepCountItem, 2);
+        StgSetItem(ctx, SettingItem::zdm1StepOptionNum, 2);
         *count = 2;
     }
 }
 
 void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
-    if (StgGetItem(ctx, kResolutionLockItem) == 1 ||
+    if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitResolution) == 1 ||
         IsSet(ctx, ItemId(SettingItem::zdmUseUserMacro))) {
         return;
     }
     const bool standard =
         resolution == 200 || resolution == 300 || resolution == 400 || resolution == 600;
-    StgSetItem(ctx, kBalanceMacroItem, standard ? 17 : 18);
+    StgSetItem(ctx, SettingItem::zdmBalanceMacro, standard ? 17 : 18);
 }
 
 const WCHAR* StgGetOtherText(SettingContext* ctx) {

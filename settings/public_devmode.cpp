@@ -626,9 +626,9 @@ void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
 
 // The value of the resolution item to check for the block's print quality:
 // item 38 takes the quality itself; item 152 a resolution code of it.
-LONG_PTR ResolutionToCheck(SettingContext* ctx, DWORD item, ItemRecord* record) {
+LONG_PTR ResolutionToCheck(SettingContext* ctx, SettingItem item, ItemRecord* record) {
     const LONG_PTR quality = StgGetItem(ctx, kPublicPrintQualityItem);
-    if (item != ItemId(kResolutionBothItem)) {
+    if (item != kResolutionBothItem) {
         return quality;
     }
     const LONG_PTR current = StgGetItem(ctx, kResolutionBothItem);
@@ -856,9 +856,9 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
 
     // 3, 4. The resolution item must accept the quality.
     const Governance w = GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW));
-    const DWORD item = w.type == kDscTypeNumeric ? ItemId(kResolutionBothItem)
-                                                 : ItemId(SettingItem::zdmDstResolutionW);
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    const SettingItem item =
+        w.type == kDscTypeNumeric ? kResolutionBothItem : SettingItem::zdmDstResolutionW;
+    ItemRecord* record = StgFindItem(ctx, item);
     const LONG_PTR value = ResolutionToCheck(ctx, item, record);
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
         StgPrintQualityEvent event{ctx->settings, record, static_cast<LONG>(value)};
@@ -866,11 +866,11 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
         if (event.value == value && StgCheckItemValuePlain(record, item, value, ctx) == 0) {
             // No module settled it: the resolution item's description
             // default, as the print-type module answers.
-            event.value =
-                static_cast<LONG>(StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, item)));
+            event.value = static_cast<LONG>(
+                StgOptionToRaw(ctx, record, DscGetItemDefault(ctx, ItemId(item))));
         }
         LONG_PTR quality = event.value;
-        if (item == ItemId(kResolutionBothItem)) {
+        if (item == kResolutionBothItem) {
             const ResolutionRecord* entry =
                 StgFindResolution(static_cast<std::uint32_t>(event.value));
             if (entry != nullptr) {

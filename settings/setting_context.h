@@ -129,6 +129,8 @@ struct PropertySheetState {
     INT deviceSettingsAllowed;
     // The error of a save the sheet's OK could not make (0: none).
     DWORD saveError;
+    // A device sheet that owes the preset list its refresh when it closes.
+    DWORD presetRefreshHeld;
 };
 
 // A paper set the graphics driver saves at a document's start and puts back

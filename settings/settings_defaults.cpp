@@ -32,25 +32,6 @@
 
 namespace {
 
-constexpr SettingItem kUIModeChangeItem = SettingItem::zdmUIModeChange;
-constexpr SettingItem kHFFontNameItem = SettingItem::zdmHFFontName;
-constexpr SettingItem kDspLanguageItem = SettingItem::zdmDspLanguageID;
-constexpr SettingItem kEmfSpoolItem = SettingItem::zdmExtOutputEMFSpool;
-constexpr SettingItem kCopyProtectFontNameItem = SettingItem::zdmCopyProtectFontName;
-constexpr SettingItem kAuthUserCharSetItem = SettingItem::zdmAuthUserNameCharSet;
-constexpr SettingItem kAuthPasswordCharSetItem = SettingItem::zdmAuthPasswordCharSet;
-constexpr SettingItem kCharSetItem = SettingItem::zdmCharSet;
-constexpr SettingItem kIniFileNameItem = SettingItem::zdmIniFileName;
-constexpr SettingItem kCdcVersionItem = SettingItem::zdmiCDCVerStr;
-constexpr SettingItem kZpjlVersionItem = SettingItem::zdmiZPJLVerStr;
-constexpr SettingItem kCommonMarkItem = SettingItem::zdmZcomMark;
-constexpr SettingItem kCommonVersionItem = SettingItem::zdmZcomVersion;
-constexpr SettingItem kCommonMemberItem = SettingItem::zdmZcomMember;
-constexpr SettingItem kCommonCapsItem = SettingItem::zdmZcomCaps;
-constexpr SettingItem kLastDevmodeItem = SettingItem::ZPD_zdmBidiFunc;
-constexpr SettingItem kUIStartItem = SettingItem::wdmUIStart;
-constexpr SettingItem kDriverVersionItem = SettingItem::wdmDriverVersion;
-constexpr SettingItem kLogCodeUseItem = SettingItem::zdmLogCodeUse;
 constexpr INT kFontListItems = 2; // item-id list 2: the font lists, 10004 to 10009
 
 // Model record slots of the header texts and the driver version.
@@ -103,7 +84,7 @@ LONG_PTR LanguageOf(const WCHAR* code2) {
 
 // Steps 6 to 8 of the environment stamp, which the derived settings repeat.
 void StampConnectionBytes(SettingContext* ctx) {
-    StgPutPresentUIMode(ctx, StgGetItem(ctx, kUIModeChangeItem) != 0 ? 1 : 0);
+    StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
     StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
     StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
 }
@@ -121,7 +102,7 @@ void StgResetToDefaults(SettingContext* ctx) {
     StgStampEnvironment(ctx);
     const LONG_PTR language = LanguageOf(StgGetPrinterHelpLanguageCode(ctx));
     StgSetItem(ctx, kLanguageItem, language);
-    StgSetItem(ctx, kDspLanguageItem, language);
+    StgSetItem(ctx, SettingItem::zdmDspLanguageID, language);
 }
 
 void StgApplyItemDefaults(SettingContext* ctx) {
@@ -147,14 +128,14 @@ void StgApplyItemDefaults(SettingContext* ctx) {
     }
     const LONG_PTR language = LanguageOf(StgGetHelpFileLanguageCode(ctx));
     StgSetItem(ctx, kLanguageItem, language);
-    StgSetItem(ctx, kDspLanguageItem, language);
+    StgSetItem(ctx, SettingItem::zdmDspLanguageID, language);
     WCHAR font[64] = {};
     CfgGetDefaultUiFontName(ctx, font);
-    SetText(ctx, kHFFontNameItem, font);
-    SetText(ctx, kCopyProtectFontNameItem, font);
-    StgSetItemToSystemCharset(ctx, ItemId(kAuthUserCharSetItem));
-    StgSetItemToSystemCharset(ctx, ItemId(kAuthPasswordCharSetItem));
-    StgSetItemToSystemCharset(ctx, ItemId(kCharSetItem));
+    SetText(ctx, SettingItem::zdmHFFontName, font);
+    SetText(ctx, SettingItem::zdmCopyProtectFontName, font);
+    StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmAuthUserNameCharSet));
+    StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmAuthPasswordCharSet));
+    StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmCharSet));
     StgSetDriverIdFromModelIni(ctx);
 }
 
@@ -165,7 +146,7 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord& record = ctx->items.first[i];
         const auto id = static_cast<DWORD>(record.id);
-        if (id > ItemId(kLastDevmodeItem) &&
+        if (id > ItemId(SettingItem::ZPD_zdmBidiFunc) &&
             StgDescriptorArea(StgItemDescriptor(&record)) == kStorageWork) {
             StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
         }
@@ -174,7 +155,7 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
 }
 
 void StgSetDriverVersionText(SettingContext* ctx) {
-    SetText(ctx, kDriverVersionItem, SlotText(ctx, kSlotDriverVersionText));
+    SetText(ctx, SettingItem::wdmDriverVersion, SlotText(ctx, kSlotDriverVersionText));
 }
 
 void StgStampEnvironment(SettingContext* ctx) {
@@ -190,7 +171,7 @@ void StgStampEnvironment(SettingContext* ctx) {
     StgPutBiDirect(ctx, 0);
     StgPutNoPermission(ctx, 0);
     StampConnectionBytes(ctx);
-    StgPutUserCodeFIX(ctx, StgGetItem(ctx, kLogCodeUseItem) != 0 ? 1 : 0);
+    StgPutUserCodeFIX(ctx, StgGetItem(ctx, SettingItem::zdmLogCodeUse) != 0 ? 1 : 0);
     StgPutUserCodeGet(ctx, 0);
     if (DscGetHostLibrary() == kDscHostInterface) {
         StgPutWSInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
@@ -230,19 +211,19 @@ void StgWritePrivateHeaderTexts(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    SetText(ctx, kIniFileNameItem, SlotText(ctx, kSlotIniName));
-    SetText(ctx, kCdcVersionItem, SlotText(ctx, kSlotCdcVersion));
-    SetText(ctx, kZpjlVersionItem, SlotText(ctx, kSlotZpjlVersion));
+    SetText(ctx, SettingItem::zdmIniFileName, SlotText(ctx, kSlotIniName));
+    SetText(ctx, SettingItem::zdmiCDCVerStr, SlotText(ctx, kSlotCdcVersion));
+    SetText(ctx, SettingItem::zdmiZPJLVerStr, SlotText(ctx, kSlotZpjlVersion));
     // The common block is exchanged only by the interface library.
     const bool common = DscGetHostLibrary() == kDscHostInterface;
-    ItemRecord* mark = StgFindItem(ctx, kCommonMarkItem);
+    ItemRecord* mark = StgFindItem(ctx, SettingItem::zdmZcomMark);
     StgWriteRaw(ctx, mark, 0);
     if (common) {
         StgWriteRaw(ctx, mark, reinterpret_cast<LONG_PTR>(kCommonBlockMark));
     }
-    StgSetItem(ctx, kCommonVersionItem, common ? kCommonVersion : 0);
-    StgWriteRaw(ctx, StgFindItem(ctx, kCommonMemberItem), 0);
-    StgWriteRaw(ctx, StgFindItem(ctx, kCommonCapsItem), 0);
+    StgSetItem(ctx, SettingItem::zdmZcomVersion, common ? kCommonVersion : 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmZcomMember), 0);
+    StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmZcomCaps), 0);
 }
 
 void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mode) {
@@ -270,9 +251,9 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
             StgSetOtherText(ctx);
         }
     }
-    StgSetItem(ctx, kUIStartItem, 0);
+    StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     StgRaiseModuleEvent(ctx, kEventDerivedSettings, nullptr);
-    StgSetItem(ctx, kEmfSpoolItem, 1);
+    StgSetItem(ctx, SettingItem::zdmExtOutputEMFSpool, 1);
 }
 
 void StgRefreshDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mode) {

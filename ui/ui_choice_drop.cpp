@@ -109,6 +109,29 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
     return found;
 }
 
+constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
+// The trays an opening names when the merge replaced them: the paper's
+// source and the output tray.
+constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID};
+constexpr INT kTrayTextChars = 128;
+
+// A tray the settings hold, as its list shows it.
+std::u16string TrayText(SettingContext* ctx, SettingItem tray) {
+    for (WORD p = 0; p < ctx->pages.count; ++p) {
+        const PageRecord& page = ctx->pages.first[p];
+        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
+            const ControlRecord& control = page.controls[c];
+            if (control.item != nullptr && static_cast<DWORD>(control.item->id) == ItemId(tray) &&
+                control.symbol != 0) {
+                WCHAR text[kTrayTextChars]{};
+                StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
+                return text;
+            }
+        }
+    }
+    return {};
+}
+
 // The notice of choices turned off, naming them.
 void ShowDropped(SettingContext* ctx, HWND owner, const std::u16string& names) {
     MessageBoxRequest request{};
@@ -132,6 +155,12 @@ UiChoices UiTakeChoices(SettingContext* ctx) {
         if (s.hidden) {
             taken.hidden.push_back(s.item);
         }
+    }
+    const DWORD tray = ItemId(kTrayItem);
+    taken.tray = StgGetItemOptionOfId(ctx, tray);
+    taken.trayPicked = taken.tray != DscGetItemDefault(ctx, tray);
+    if (taken.trayPicked) {
+        taken.trayText = TrayText(ctx, kTrayItem);
     }
     return taken;
 }
@@ -203,6 +232,14 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
             before.on.erase(std::find(before.on.begin(), before.on.end(), item));
         }
     }
+    // The tray picked, moved by the change's rules.
+    const DWORD tray = ItemId(kTrayItem);
+    if (tellTurnedOff && before.trayPicked && !before.trayText.empty() &&
+        (changed == nullptr || static_cast<DWORD>(changed->id) != tray) &&
+        StgGetItemOptionOfId(ctx, tray) != before.tray && !Names(shown, before.trayText)) {
+        names += (names.empty() ? u"" : u", ") + before.trayText;
+        ++dropped;
+    }
     if (dropped == 0) {
         return 0;
     }
@@ -213,12 +250,6 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
 }
 
 namespace {
-
-constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
-// The trays an opening names when the merge replaced them: the paper's
-// source and the output tray.
-constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID};
-constexpr INT kTrayTextChars = 128;
 
 // The settings each document sheet's device mode came with, by its
 // context, until its first page compares them with what the merge kept.
@@ -233,23 +264,6 @@ void KeepPrivatePart(void* user, SettingContext* ctx, StgMergeStep step) {
     if (step == kMergeStepPrivate) {
         *static_cast<SettingsBlock*>(user) = *ctx->settings;
     }
-}
-
-// A tray the settings hold, as its list shows it.
-std::u16string TrayText(SettingContext* ctx, SettingItem tray) {
-    for (WORD p = 0; p < ctx->pages.count; ++p) {
-        const PageRecord& page = ctx->pages.first[p];
-        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
-            const ControlRecord& control = page.controls[c];
-            if (control.item != nullptr && static_cast<DWORD>(control.item->id) == ItemId(tray) &&
-                control.symbol != 0) {
-                WCHAR text[kTrayTextChars]{};
-                StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
-                return text;
-            }
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -267,10 +281,10 @@ BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, D
     // The tray as the caller's public field gives it (the merge turns a
     // tray the printer lost to another before the private part is read).
     LONG_PTR tray = 0;
-    ItemRecord* trayRecord = StgFindItem(ctx, kTrayItem);
+    ItemRecord* trayRecord = StgFindItem(ctx, SettingItem::dmDefaultSource);
     if (trayRecord != nullptr &&
         StgCallerPublicValue(static_cast<const BYTE*>(input), input != nullptr ? held : 0,
-                             ItemId(kTrayItem), &tray)) {
+                             ItemId(SettingItem::dmDefaultSource), &tray)) {
         SettingsBlock* merged = ctx->settings;
         ctx->settings = handed.get();
         StgWriteRaw(ctx, trayRecord, tray);

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
-constexpr SettingItem kItemPrintMethod = SettingItem::zdmPrnMethod;
 constexpr WORD kStyleOk = 0;       // MB_OK
 constexpr WORD kStyleOkCancel = 1; // MB_OKCANCEL
 constexpr WORD kIconInformation = 0x40;
@@ -71,13 +69,13 @@ DWORD EvaluateAlerts(SettingContext* ctx, const ItemNode* node) {
 // When the rules changed the preset selection: load the chosen preset and
 // let the preset list follow.  True when the page's preset list moved.
 bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
-    const LONG_PTR now = StgGetItemOption(ctx, kItemPresetNo);
+    const LONG_PTR now = StgGetItemOption(ctx, SettingItem::zdmPresetNo);
     if (now == before) {
         return false;
     }
     const auto n = static_cast<WORD>(now - kCfgFirstPresetOption);
     CfgLoadPreset(ctx, n);
-    StgSetItemOption(ctx, kItemPresetNo, static_cast<WORD>(n + kCfgFirstPresetOption));
+    StgSetItemOption(ctx, SettingItem::zdmPresetNo, static_cast<WORD>(n + kCfgFirstPresetOption));
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     ControlRecord* list =
         StgFindControl(pages, page, ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST));
@@ -134,7 +132,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
     if (node == nullptr) {
         return 0;
     }
-    const LONG_PTR presetBefore = StgGetItemOption(ctx, kItemPresetNo);
+    const LONG_PTR presetBefore = StgGetItemOption(ctx, SettingItem::zdmPresetNo);
     if (static_cast<LONG>(EvaluateAlerts(ctx, node)) <= 0) {
         UiRunNodeTransacts(ctx, page, node, control->actionCode);
         const bool presetFollowed = FollowPreset(ctx, page, presetBefore);
@@ -157,7 +155,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
     }
     const WORD button = static_cast<WORD>(answer);
     const WORD stringId = MessageStringId(entry);
-    const LONG_PTR method = StgGetItem(ctx, kItemPrintMethod);
+    const LONG_PTR method = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if ((method == 56 && (stringId == 10011 || stringId == 10012)) ||
         (method == 13360 && stringId == 12061)) {
         DscRunAlertAction(node, entry, button, ctx);

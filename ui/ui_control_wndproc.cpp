@@ -45,9 +45,6 @@ constexpr WORD kPrinterPicture = 2067;
 constexpr WORD kPrinterPictureRight = 3203;
 constexpr WORD kWatermarkPicture = 2039;
 constexpr WORD kIconListNotHot = 2164;
-constexpr SettingItem kItemDefaultSource = SettingItem::dmDefaultSource;
-constexpr SettingItem kItemTrayLockInfo = SettingItem::wdmLock001Info;
-constexpr SettingItem kItemTrayLock = SettingItem::zdmLock000InfoBitTray;
 constexpr std::uint32_t kControlNoArrowStep = 0x00200000;
 
 std::span<const PageRecord> ConstPages(SettingContext* ctx) {
@@ -333,12 +330,13 @@ LRESULT TrayClick(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                   UINT message, WPARAM wParam, LPARAM lParam, POINT relative) {
     RECT area{};
     if (const HotSpotRecord* spot = TrayHit(ctx, page, kSourceTrayCombo, relative, &area)) {
-        if (StgGetItemOption(ctx, kItemTrayLock) != 0) {
+        if (StgGetItemOption(ctx, SettingItem::zdmLock000InfoBitTray) != 0) {
             ItemRecord* source = nullptr;
-            StgGetItemOption(ctx, kItemDefaultSource, &source);
+            StgGetItemOption(ctx, SettingItem::dmDefaultSource, &source);
             const LONG_PTR locked =
-                source != nullptr ? StgRawToOption(ctx, source, StgGetItem(ctx, kItemTrayLockInfo))
-                                  : -1;
+                source != nullptr
+                    ? StgRawToOption(ctx, source, StgGetItem(ctx, SettingItem::wdmLock001Info))
+                    : -1;
             if (locked != static_cast<LONG_PTR>(spot->value)) {
                 return PassOn(control, window, message, wParam, lParam);
             }

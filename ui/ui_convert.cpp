@@ -43,7 +43,6 @@ namespace {
 
 constexpr WORD kLoadConvert = 768;       // load mode 0, no mutex, no administrator test
 constexpr WORD kLoadDefaultsOnly = 6912; // the same, served from a parked context
-constexpr SettingItem kItemCustomFunc1 = SettingItem::wdmCustomFunc1;
 constexpr INT kInstallTypeFresh = 1;
 constexpr INT kInstallTypeUpdate = 2;
 constexpr INT kInstallTypeBatch = 3;
@@ -149,7 +148,8 @@ BOOL Convert(LPCWSTR name, const DEVMODEW* input, DEVMODEW* output) {
     CfgWritePrinterNameValue(printer.get());
     INT installType = kInstallTypeUpdate;
     auto customDefault = [&] {
-        StgSetItem(ctx, kItemCustomFunc1, DscGetItemDefault(ctx, ItemId(kItemCustomFunc1)));
+        StgSetItem(ctx, SettingItem::wdmCustomFunc1,
+                   DscGetItemDefault(ctx, ItemId(SettingItem::wdmCustomFunc1)));
         CfgWriteStoredItems(printer.get(), ctx, 2, 0x80000004);
     };
     if (InstHasBatchSettings(name) || InstHasModelIniBatchSettings(name, printer.get())) {

@@ -35,13 +35,7 @@
 namespace {
 
 constexpr DWORD kAnswerNone = static_cast<DWORD>(-1);
-constexpr SettingItem kItemFrontFunc = SettingItem::zdmFrontFunc;
-constexpr SettingItem kItemStapleType = SettingItem::zdmStapleType;
-constexpr SettingItem kItemTrayInstalled = SettingItem::zdmTrayField0;
-constexpr SettingItem kItemTrayPaper = SettingItem::zdmTray1Paper;
 constexpr DWORD kTraySlots = 32;
-constexpr SettingItem kItemLockDefault = SettingItem::zdmLock000InfoBitDefault;
-constexpr SettingItem kItemLockColor = SettingItem::zdmLock001InfoBitColor;
 constexpr DWORD kLockBitDuplex = 0x20;
 constexpr DWORD kLockBitNupLocked = 0x08;
 constexpr DWORD kLockBitNupFree = 0x10;
@@ -101,7 +95,9 @@ INT UiGetDuplexCapability(HANDLE printer) {
     if (value != 0) {
         return 1;
     }
-    return (LockByte(printer, ItemId(kItemLockDefault)) & kLockBitDuplex) != 0 ? 1 : 0;
+    return (LockByte(printer, ItemId(SettingItem::zdmLock000InfoBitDefault)) & kLockBitDuplex) != 0
+               ? 1
+               : 0;
 }
 
 INT UiGetColorDeviceCapability(HANDLE printer) {
@@ -109,11 +105,15 @@ INT UiGetColorDeviceCapability(HANDLE printer) {
     if (!UiReadStoredDevMode(printer, stored.get())) {
         return -1;
     }
-    return StgIsColorDevice(LockByte(printer, ItemId(kItemLockColor)), stored.get()) ? 1 : 0;
+    return StgIsColorDevice(LockByte(printer, ItemId(SettingItem::zdmLock001InfoBitColor)),
+                            stored.get())
+               ? 1
+               : 0;
 }
 
 INT UiGetTrueTypeCapability(SettingContext* ctx) {
-    return (StgGetItem(ctx, kItemFrontFunc) & 1) != 0 ? DCTT_BITMAP | DCTT_SUBDEV : DCTT_BITMAP;
+    return (StgGetItem(ctx, SettingItem::zdmFrontFunc) & 1) != 0 ? DCTT_BITMAP | DCTT_SUBDEV
+                                                                 : DCTT_BITMAP;
 }
 
 INT UiGetCollateCapability(SettingContext* ctx) {
@@ -140,7 +140,7 @@ INT UiGetPrintRatePpm(HANDLE printer) {
 }
 
 INT UiGetStapleCapability(SettingContext* ctx) {
-    return DscHasAllowedValues(ctx, ItemId(kItemStapleType)) ? 1 : 0;
+    return DscHasAllowedValues(ctx, ItemId(SettingItem::zdmStapleType)) ? 1 : 0;
 }
 
 INT UiListNupCapability(HANDLE printer, BYTE lockByte, DWORD* output) {
@@ -179,16 +179,17 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
     Listed listed[kTraySlots];
     INT count = 0;
     for (DWORD n = 0; n < kTraySlots; ++n) {
-        if ((StgGetItemOfId(ctx, ItemId(kItemTrayInstalled) + n) & 0xFFFF) == 0) {
+        if ((StgGetItemOfId(ctx, ItemId(SettingItem::zdmTrayField0) + n) & 0xFFFF) == 0) {
             continue;
         }
-        const DWORD paper =
-            static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kItemTrayPaper) + n) & 0xFFFF);
+        const DWORD paper = static_cast<DWORD>(
+            StgGetItemOfId(ctx, ItemId(SettingItem::zdmTray1Paper) + n) & 0xFFFF);
         if (paper == 0 || std::any_of(listed, listed + count,
                                       [&](const Listed& l) { return l.paper == paper; })) {
             continue;
         }
-        listed[count++] = {paper, StgGetItemOptionOfId(ctx, ItemId(kItemTrayPaper) + n)};
+        listed[count++] = {paper,
+                           StgGetItemOptionOfId(ctx, ItemId(SettingItem::zdmTray1Paper) + n)};
     }
     if (output != nullptr) {
         bool reloaded = false;
@@ -327,8 +328,9 @@ DWORD UiDeviceCapabilities(HANDLE printer, LPWSTR, WORD index, void* output,
     case DC_COLORDEVICE:
         return Answer(UiGetColorDeviceCapability(printer));
     case DC_NUP:
-        return Answer(UiListNupCapability(printer, LockByte(printer, ItemId(kItemLockDefault)),
-                                          static_cast<DWORD*>(output)));
+        return Answer(UiListNupCapability(
+            printer, LockByte(printer, ItemId(SettingItem::zdmLock000InfoBitDefault)),
+            static_cast<DWORD*>(output)));
     // From a context of the capability kind.
     case DC_FIELDS:
     case DC_PAPERS:

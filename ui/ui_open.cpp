@@ -32,21 +32,6 @@
 
 namespace {
 
-// Environment items of the private device mode.
-constexpr SettingItem kItemMGInstalled = SettingItem::ZPD_zdmMGInstalled;
-constexpr SettingItem kItemCallSrc = SettingItem::ZPD_zdmCallSrc;
-constexpr SettingItem kItemOSKind = SettingItem::ZPD_zdmOSKind;
-constexpr SettingItem kItemBiDirect = SettingItem::ZPD_zdmBiDirect;
-constexpr SettingItem kItemNoPermission = SettingItem::ZPD_zdmNoPermission;
-constexpr SettingItem kItemPresentUIMode = SettingItem::ZPD_zdmPresentUIMode;
-constexpr SettingItem kItemServerClientMode = SettingItem::ZPD_zdmServerClientMode;
-constexpr SettingItem kItemUserCodeGet = SettingItem::ZPD_zdmUserCodeGet;
-constexpr SettingItem kItemWSInstalled = SettingItem::ZPD_zdmWSInstalled;
-constexpr SettingItem kItemPropertyType = SettingItem::ZPD_zdmPropertyType;
-constexpr SettingItem kItemUserCodeDLL = SettingItem::ZPD_zdmUserCodeDLL;
-constexpr SettingItem kItemTSE = SettingItem::ZPD_zdmTSE;
-constexpr SettingItem kItemAdmin = SettingItem::ZPD_zdmAdmin;
-constexpr SettingItem kItemLanguageID = SettingItem::zdmLanguageID;
 // Companion kinds.
 constexpr DWORD kCompanionWorkStack = 2;
 constexpr DWORD kCompanionPreview = 8;
@@ -98,7 +83,7 @@ void UiApplyUserIni(SettingContext* ctx) {
     const INT done = static_cast<INT>(GetPrivateProfileIntW(section, u"ZelpInstDone", -1, path));
     if (done == 1) {
         const UINT language = GetPrivateProfileIntW(section, u"DispLang", 0, path);
-        StgSetItem(ctx, kItemLanguageID, static_cast<LONG_PTR>(language & 0xFF));
+        StgSetItem(ctx, SettingItem::zdmLanguageID, static_cast<LONG_PTR>(language & 0xFF));
     } else if (done == 0) {
         CfgLoadUserDefaults(section, ctx);
     }
@@ -131,17 +116,18 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
     if (!noUi) {
         // 6. User defaults; 7. terminal server and administrator.
         UiApplyUserIni(ctx);
-        StgSetItem(ctx, kItemTSE, CfgIsTerminalServer(request.printer) ? 1 : 0);
-        StgSetItem(ctx, kItemAdmin, CfgCheckAdministrator(ctx) ? 1 : 0);
+        StgSetItem(ctx, SettingItem::ZPD_zdmTSE, CfgIsTerminalServer(request.printer) ? 1 : 0);
+        StgSetItem(ctx, SettingItem::ZPD_zdmAdmin, CfgCheckAdministrator(ctx) ? 1 : 0);
     }
     // 8. Print notification of a document sheet.
-    if (sheet && Env(ctx, ItemId(kItemPresentUIMode)) == 0) {
+    if (sheet && Env(ctx, ItemId(SettingItem::ZPD_zdmPresentUIMode)) == 0) {
         CfgLoadPrintNotificationCaps(ctx, 1);
         mergeFlags |= kUiMergeNotifyCaps;
     }
     // 9. Device information.
     if (!noUi) {
-        if (Env(ctx, ItemId(kItemServerClientMode)) != 1 && InstIsDeviceCacheValid(ctx)) {
+        if (Env(ctx, ItemId(SettingItem::ZPD_zdmServerClientMode)) != 1 &&
+            InstIsDeviceCacheValid(ctx)) {
             InstLoadDeviceCache(ctx);
         }
         if (device) {
@@ -151,35 +137,38 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         }
     }
     // 10. Environment items.
-    StgSetItem(ctx, kItemOSKind, 2);
+    StgSetItem(ctx, SettingItem::ZPD_zdmOSKind, 2);
     const bool userDefault = (request.mode & DM_USER_DEFAULT) != 0;
-    StgSetItem(ctx, kItemCallSrc, device || userDefault ? 1 : 0);
+    StgSetItem(ctx, SettingItem::ZPD_zdmCallSrc, device || userDefault ? 1 : 0);
     if (device) {
-        StgSetItem(ctx, kItemPropertyType, 1);
-        StgSetItem(ctx, kItemNoPermission, (request.deviceFlags & DPS_NOPERMISSION) != 0 ? 1 : 0);
+        StgSetItem(ctx, SettingItem::ZPD_zdmPropertyType, 1);
+        StgSetItem(ctx, SettingItem::ZPD_zdmNoPermission,
+                   (request.deviceFlags & DPS_NOPERMISSION) != 0 ? 1 : 0);
     } else {
         if (sheet) {
-            StgSetItem(ctx, kItemPropertyType, 0);
+            StgSetItem(ctx, SettingItem::ZPD_zdmPropertyType, 0);
         }
-        StgSetItem(ctx, kItemNoPermission, (request.mode & DM_NOPERMISSION) != 0 ? 1 : 0);
+        StgSetItem(ctx, SettingItem::ZPD_zdmNoPermission,
+                   (request.mode & DM_NOPERMISSION) != 0 ? 1 : 0);
     }
     if (noUi) {
-        StgSetItem(ctx, kItemServerClientMode, CfgIsClientConnection(ctx) ? 1 : 0);
+        StgSetItem(ctx, SettingItem::ZPD_zdmServerClientMode, CfgIsClientConnection(ctx) ? 1 : 0);
     }
     UiOpenMemo memo;
     memo.wsInstalled = CfgIsCompanionInstalled(kCompanionWorkStack, ctx) ? 1 : 0;
     memo.mgInstalled = CfgIsCompanionInstalled(kCompanionPreview, ctx) ? 1 : 0;
-    StgSetItem(ctx, kItemWSInstalled, memo.wsInstalled);
-    StgSetItem(ctx, kItemMGInstalled, memo.mgInstalled);
-    memo.userCodeGet = Env(ctx, ItemId(kItemUserCodeGet));
+    StgSetItem(ctx, SettingItem::ZPD_zdmWSInstalled, memo.wsInstalled);
+    StgSetItem(ctx, SettingItem::ZPD_zdmMGInstalled, memo.mgInstalled);
+    memo.userCodeGet = Env(ctx, ItemId(SettingItem::ZPD_zdmUserCodeGet));
     // 11. Job-control values and batch presets.
     if (device) {
         CfgFetchJobControlValues(ctx, kFetchDeviceSheet);
-        if (Env(ctx, ItemId(kItemNoPermission)) == 0 && Env(ctx, ItemId(kItemBiDirect)) == 0) {
-            InstRefreshBatchPresets(ctx, 2);
+        if (Env(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 0 &&
+            Env(ctx, ItemId(SettingItem::ZPD_zdmBiDirect)) == 0) {
+            ctx->work->sheet.presetRefreshHeld = InstAnnounceBatchPresetRefresh(ctx);
         }
-    } else if (sheet && Env(ctx, ItemId(kItemCallSrc)) == 1 &&
-               Env(ctx, ItemId(kItemNoPermission)) == 0) {
+    } else if (sheet && Env(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) == 1 &&
+               Env(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 0) {
         InstRefreshBatchPresets(ctx, 0);
     }
     // 12. The merge.
@@ -204,11 +193,11 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         }
         // 13. What the merge may have taken from the caller's device mode.
         if (!device) {
-            StgSetItem(ctx, kItemWSInstalled, memo.wsInstalled);
-            StgSetItem(ctx, kItemMGInstalled, memo.mgInstalled);
+            StgSetItem(ctx, SettingItem::ZPD_zdmWSInstalled, memo.wsInstalled);
+            StgSetItem(ctx, SettingItem::ZPD_zdmMGInstalled, memo.mgInstalled);
             const BYTE code = memo.userCodeGet == 1 ? 1 : 0;
-            StgSetItem(ctx, kItemUserCodeGet, code);
-            StgSetItem(ctx, kItemUserCodeDLL, code);
+            StgSetItem(ctx, SettingItem::ZPD_zdmUserCodeGet, code);
+            StgSetItem(ctx, SettingItem::ZPD_zdmUserCodeDLL, code);
         }
     }
     return ctx;

@@ -35,13 +35,6 @@
 
 namespace {
 
-constexpr SettingItem kItemColor = SettingItem::dmColor;
-constexpr SettingItem kItemOutputTray = SettingItem::zdmOutputTrayID;
-constexpr SettingItem kItemMediaType = SettingItem::zdmMediaType;
-constexpr SettingItem kItemHiddenFunc13 = SettingItem::zdmHiddenFunc13;
-constexpr SettingItem kItemHiddenFunc14 = SettingItem::zdmHiddenFunc14;
-constexpr SettingItem kItemPagesOnSheet = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kItemPagesLayout = SettingItem::zdmNUPType;
 constexpr WORD kCheckOn = 7003;
 constexpr WORD kCheckOff = 7001;
 constexpr WORD kCheckOnDim = 7004;
@@ -343,10 +336,10 @@ void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* cont
 bool DrawPagesOnSheet(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
                       const RECT& place, COLORREF back) {
     constexpr LONG kLargest = 2;
-    if (StgGetItem(ctx, kItemPagesOnSheet) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectNup) == 0) {
         return false;
     }
-    const auto layout = static_cast<DWORD>(StgGetItemOption(ctx, kItemPagesLayout));
+    const auto layout = static_cast<DWORD>(StgGetItemOption(ctx, SettingItem::zdmNUPType));
     DWORD size = 0;
     const BYTE* dib = UiLoadBitmapResource(ctx, layout, &size);
     if (dib == nullptr || size < sizeof(BITMAPINFOHEADER)) {
@@ -707,8 +700,8 @@ LRESULT UiPresetListCommand(SettingContext* ctx, PageRecord* page, ControlRecord
         EntryText(control, false, 0, first.data());
         CfgLoadPresetByKey(ctx, first.data());
         StgWriteOption(ctx, control->item, Send(control, LB_GETITEMDATA, 0, 0));
-        if (StgGetItemOption(ctx, kItemHiddenFunc13) != 0 ||
-            StgGetItemOption(ctx, kItemHiddenFunc14) != 0) {
+        if (StgGetItemOption(ctx, SettingItem::zdmHiddenFunc13) != 0 ||
+            StgGetItemOption(ctx, SettingItem::zdmHiddenFunc14) != 0) {
             UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);
         }
         UiSelectListValue(ctx, page, control);
@@ -729,8 +722,9 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         FmPushSettingsHistory(ctx);
         std::array<WCHAR, kTextBufferChars> key{};
         EntryText(control, false, item->itemID, key.data());
-        constexpr DWORD kKept[4] = {ItemId(SettingItem::dmDefaultSource), ItemId(kItemMediaType),
-                                    ItemId(kItemOutputTray), ItemId(kItemColor)};
+        constexpr DWORD kKept[4] = {
+            ItemId(SettingItem::dmDefaultSource), ItemId(SettingItem::zdmMediaType),
+            ItemId(SettingItem::zdmOutputTrayID), ItemId(SettingItem::dmColor)};
         LONG_PTR kept[4] = {};
         for (int i = 0; i < 4; ++i) {
             kept[i] = StgGetItemOptionOfId(ctx, kKept[i]);

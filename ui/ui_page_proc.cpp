@@ -55,11 +55,6 @@
 
 namespace {
 
-constexpr SettingItem kItemPresentUiMode = SettingItem::ZPD_zdmPresentUIMode;
-constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
-constexpr SettingItem kItemSmallTrayLock = SettingItem::zdmLockInfoLockSmallPaperTray;
-constexpr SettingItem kItemTrayLockBits = SettingItem::zdmLock000InfoBitDefault;
-
 constexpr WORD kPagePreset = PageId(UiPage::ZPD_IDD_PRESET);
 constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
 constexpr WORD kPageOptions = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
@@ -511,12 +506,12 @@ INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wPara
 // changed on the device sheet.
 void SettleTrayLock(SettingContext* ctx) {
     if (StgIsTrayLocked(ctx) == 0) {
-        StgSetItem(ctx, kItemSmallTrayLock, 0);
+        StgSetItem(ctx, SettingItem::zdmLockInfoLockSmallPaperTray, 0);
         return;
     }
     // The value-remap table is empty in this build: nothing else decides.
     BYTE bits = 0;
-    CfgReadLockInfoBits(ctx->printer, &bits, ItemId(kItemTrayLockBits));
+    CfgReadLockInfoBits(ctx->printer, &bits, ItemId(SettingItem::zdmLock000InfoBitDefault));
 }
 
 void Commit(SettingContext* ctx, PageRecord* page, HWND window) {
@@ -534,11 +529,11 @@ void Commit(SettingContext* ctx, PageRecord* page, HWND window) {
     }
     if (CfgIsNt5OrLater() != 0) {
         SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
-        StgSetItem(ctx, kItemUiStart, 0);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 0);
         CfgCommitDeviceSettingsPage(ctx);
-        StgSetItem(ctx, kItemUiStart, 1);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 1);
     } else {
-        StgSetItem(ctx, kItemUiStart, 0);
+        StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     }
     UiClearItemChanges(ctx);
     Refresh(ctx, page, 1);
@@ -588,9 +583,9 @@ bool Apply(SettingContext* ctx, PageRecord* page, HWND window) {
     }
     SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
     work->acceptFlag = 1;
-    const bool qualifies =
-        (page->flags & (kPageDocument | kPageDevice)) != 0 ||
-        ((page->flags & kPagePreset) != 0 && StgGetItemOption(ctx, kItemPresentUiMode) != 1);
+    const bool qualifies = (page->flags & (kPageDocument | kPageDevice)) != 0 ||
+                           ((page->flags & kPagePreset) != 0 &&
+                            StgGetItemOption(ctx, SettingItem::ZPD_zdmPresentUIMode) != 1);
     if (qualifies && page->pageId == work->firstPageId) {
         Commit(ctx, page, window);
     }

@@ -35,16 +35,6 @@
 
 namespace {
 
-constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
-constexpr SettingItem kItemCopies = SettingItem::dmCopies;
-constexpr SettingItem kItemUiModeChange = SettingItem::zdmUIModeChange;
-constexpr SettingItem kItemWatermarkOn = SettingItem::zdmFuncSelectWaterMark;
-constexpr SettingItem kItemCopyProtectOn = SettingItem::zdmFuncSelectCopyProtect;
-constexpr SettingItem kItemOsKind = SettingItem::ZPD_zdmOSKind;
-constexpr SettingItem kItemCallSource = SettingItem::ZPD_zdmCallSrc;
-constexpr SettingItem kItemPresetName = SettingItem::wdmPresetName;
-constexpr SettingItem kItemChapterNumber = SettingItem::wdmChapterNum;
-constexpr SettingItem kItemAskPrinter = SettingItem::ZPD_zdmBiDirect;
 constexpr SettingItem kItemLimitation =
     SettingItem::zdmLock000InfoBitNupKindAll; // read by the limitation page
 constexpr LONG_PTR kModifiedPresetOption = 118;
@@ -231,13 +221,13 @@ bool UiSavedSettingMarked(SettingContext* ctx) {
         }
         switch (record.id) {
         case ItemId(SettingItem::zdmPresetNo):
-        case ItemId(kItemPresetName):
-        case ItemId(kItemUiModeChange):
+        case ItemId(SettingItem::wdmPresetName):
+        case ItemId(SettingItem::zdmUIModeChange):
         case ItemId(kItemLogCode):
-        case ItemId(kItemChapterNumber):
+        case ItemId(SettingItem::wdmChapterNum):
         // whether the printer is asked (a printer that does not answer is
         // not), which no preset holds
-        case ItemId(kItemAskPrinter):
+        case ItemId(SettingItem::ZPD_zdmBiDirect):
             continue;
         default:
             return true;
@@ -251,7 +241,7 @@ namespace {
 // Some item other than dmCopies carries the plain change mark.
 bool ListRepaintCounts(SettingContext* ctx) {
     for (const ItemRecord& record : Items(ctx)) {
-        if (record.id != ItemId(kItemCopies) && (record.flags & kItemChangeMark) == 1) {
+        if (record.id != ItemId(SettingItem::dmCopies) && (record.flags & kItemChangeMark) == 1) {
             return true;
         }
     }
@@ -272,10 +262,10 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
         }
     }
     if (const std::uint16_t* mark = UiGetControlExtra(&control, kKindDataWatermark)) {
-        if (ItemChanged(ctx, ItemId(kItemWatermarkOn))) {
+        if (ItemChanged(ctx, ItemId(SettingItem::zdmFuncSelectWaterMark))) {
             return true;
         }
-        if (StgGetItem(ctx, kItemWatermarkOn) != 0) {
+        if (StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark) != 0) {
             for (int w = 1; w <= 14; ++w) {
                 if (mark[w] != 0 && ItemChanged(ctx, mark[w])) {
                     return true;
@@ -283,7 +273,7 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
             }
         }
     }
-    if (StgGetItem(ctx, kItemCopyProtectOn) != 0) {
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectCopyProtect) != 0) {
         for (DWORD id = 512; id <= 529; ++id) {
             if (id != 521 && ItemChanged(ctx, id)) {
                 return true;
@@ -360,9 +350,10 @@ void UpdateIconOnStateChange(SettingContext* ctx, PageRecord* page, ControlRecor
         UiIsControlHidden(control->state)) {
         return;
     }
-    if ((StgGetItem(ctx, kItemOsKind) == 1 || StgGetItem(ctx, kItemOsKind) == 2) &&
+    if ((StgGetItem(ctx, SettingItem::ZPD_zdmOSKind) == 1 ||
+         StgGetItem(ctx, SettingItem::ZPD_zdmOSKind) == 2) &&
         StgGetItem(ctx, SettingItem::ZPD_zdmNoPermission) == 1 &&
-        StgGetItem(ctx, kItemCallSource) == 1) {
+        StgGetItem(ctx, SettingItem::ZPD_zdmCallSrc) == 1) {
         control->reasonId = 0;
         control->lockMessageId = 0;
         control->lockItem = 0;
@@ -532,7 +523,6 @@ void MoveFocusOffGreyed(HWND start) {
 // colon: the name the options page's memory list gives the memory option.
 constexpr WORD kControlTotalMemory = 2613;
 constexpr WORD kControlMemoryList = 2617;
-constexpr SettingItem kItemPrinterMemory = SettingItem::zdmPrinterMemory;
 constexpr INT kMemoryTextChars = 256;
 
 void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
@@ -554,7 +544,7 @@ void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
     WCHAR wanted[kMemoryTextChars]{};
     lstrcpynW(wanted, shown, end + 2);
     const ControlRecord* list = StgFindControl(pages, nullptr, kControlMemoryList);
-    const LONG_PTR option = StgGetItemOption(ctx, kItemPrinterMemory);
+    const LONG_PTR option = StgGetItemOption(ctx, SettingItem::zdmPrinterMemory);
     const LONG_PTR named =
         list != nullptr && list->item != nullptr ? StgRawToOption(ctx, list->item, option) : option;
     WCHAR value[kMemoryTextChars]{};
@@ -606,7 +596,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     work->settingsDirty = 0;
     const bool repaintLists = requested && ListRepaintCounts(ctx);
 
-    if (ItemChanged(ctx, ItemId(kItemOrientation))) {
+    if (ItemChanged(ctx, ItemId(SettingItem::dmOrientation))) {
         UiRefreshNupDuplexLists(ctx);
     }
     if (full == 1) {

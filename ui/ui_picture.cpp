@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr SettingItem kMachineTypeColorItem = SettingItem::zdmMachineTypeColor;
 constexpr INT kTabPanePart = 9;
 
 using zelp::platform::DibImage;
@@ -287,7 +286,7 @@ DecodedPicture* FindDecodedPicture(SettingContext* ctx, HDC target, DWORD id,
 }
 
 BOOL GreyRequest(SettingContext* ctx) {
-    return StgGetItemOption(ctx, kMachineTypeColorItem) == 0;
+    return StgGetItemOption(ctx, SettingItem::zdmMachineTypeColor) == 0;
 }
 
 // The adjusted palette entered into the process palette; the adjusted

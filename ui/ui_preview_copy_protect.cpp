@@ -17,19 +17,6 @@ namespace {
 
 constexpr WORD kColourSample = 2931;
 constexpr WORD kPatternSample = 2943;
-constexpr SettingItem kItemColour = SettingItem::zdmCopyProtectColor;
-constexpr SettingItem kItemDensity = SettingItem::zdmCopyProtectDensity;
-constexpr SettingItem kItemCopyGuard = SettingItem::zdmCopyProtectFuncSelectCopyGuard;
-constexpr SettingItem kItemOutline = SettingItem::zdmCopyProtectFuncSelectOutline;
-constexpr SettingItem kItemRepeat = SettingItem::zdmCopyProtectFuncSelectRepeat;
-constexpr SettingItem kItemReverse = SettingItem::zdmCopyProtectFuncSelectReverse;
-constexpr SettingItem kItemPosition = SettingItem::zdmCopyProtectPosi;
-constexpr SettingItem kItemText = SettingItem::zdmCopyProtectChar;
-constexpr SettingItem kItemFontName = SettingItem::zdmCopyProtectFontName;
-constexpr SettingItem kItemFontStyle = SettingItem::zdmCopyProtectFontStyle;
-constexpr SettingItem kItemFontPoints = SettingItem::zdmCopyProtectFontPoint;
-constexpr SettingItem kItemAngle = SettingItem::zdmCopyProtectAngle;
-constexpr SettingItem kItemLinePitch = SettingItem::zdmCopyProtectLinePitch;
 constexpr LONG kDensityLevels = 5;
 constexpr LONG kPitchPerPixel = 70;
 
@@ -64,14 +51,15 @@ void MeasurePattern(HDC dc, PatternFont& f, LPCWSTR text, INT count, LONG escape
 void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work, COLORREF colour) {
     HDC dc = work.TextDc();
     const PreviewInk ink(dc, work.mask != nullptr ? RGB(0, 0, 0) : colour);
-    const LONG escapement = UiPreviewEscapement(StgGetItemOption(ctx, kItemAngle));
-    const LONG height =
-        UiPreviewFontHeight(StgGetItemOption(ctx, kItemFontPoints), work.s, work.r, escapement);
-    const std::vector<WCHAR> face = ItemText(ctx, ItemId(kItemFontName));
-    const LONG_PTR style = StgGetItem(ctx, kItemFontStyle);
-    const std::vector<WCHAR> text = ItemText(ctx, ItemId(kItemText));
+    const LONG escapement =
+        UiPreviewEscapement(StgGetItemOption(ctx, SettingItem::zdmCopyProtectAngle));
+    const LONG height = UiPreviewFontHeight(
+        StgGetItemOption(ctx, SettingItem::zdmCopyProtectFontPoint), work.s, work.r, escapement);
+    const std::vector<WCHAR> face = ItemText(ctx, ItemId(SettingItem::zdmCopyProtectFontName));
+    const LONG_PTR style = StgGetItem(ctx, SettingItem::zdmCopyProtectFontStyle);
+    const std::vector<WCHAR> text = ItemText(ctx, ItemId(SettingItem::zdmCopyProtectChar));
     const INT count = lstrlenW(text.data());
-    const bool outline = StgGetItemOption(ctx, kItemOutline) != 0;
+    const bool outline = StgGetItemOption(ctx, SettingItem::zdmCopyProtectFuncSelectOutline) != 0;
     if (outline) {
         BeginPath(dc);
     }
@@ -79,7 +67,7 @@ void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work,
     normal.font = UiPreviewCreateFont(control, face.data(), height, escapement, style);
     MeasurePattern(dc, normal, text.data(), count, escapement);
     if (normal.usable) {
-        const bool reverse = StgGetItem(ctx, kItemReverse) == 1;
+        const bool reverse = StgGetItem(ctx, SettingItem::zdmCopyProtectFuncSelectReverse) == 1;
         PatternFont reversed;
         if (reverse) {
             const LONG turned = escapement < 1800 ? escapement + 1800 : escapement - 1800;
@@ -88,11 +76,13 @@ void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work,
         }
         HGDIOBJ oldFont = SelectObject(dc, normal.font);
         const PreviewTextBox& box = normal.box;
-        if (StgGetItem(ctx, kItemRepeat) == 1) {
+        if (StgGetItem(ctx, SettingItem::zdmCopyProtectFuncSelectRepeat) == 1) {
             // A negative pitch adds no space; every row moves down by at
             // least one pixel.
             const LONG pitch = static_cast<LONG>(
-                std::clamp<LONG_PTR>(StgGetItem(ctx, kItemLinePitch), 0, 1 << 24) / kPitchPerPixel);
+                std::clamp<LONG_PTR>(StgGetItem(ctx, SettingItem::zdmCopyProtectLinePitch), 0,
+                                     1 << 24) /
+                kPitchPerPixel);
             const LONG rowStep = std::max<LONG>(pitch + box.height, 1);
             int row = 1;
             for (LONG y = 0; y < work.h; y += rowStep, ++row) {
@@ -110,8 +100,8 @@ void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work,
                 }
             }
         } else {
-            const POINT at = UiPreviewPlace(StgGetItem(ctx, kItemPosition), work.w, work.h,
-                                            box.width, box.height);
+            const POINT at = UiPreviewPlace(StgGetItem(ctx, SettingItem::zdmCopyProtectPosi),
+                                            work.w, work.h, box.width, box.height);
             TextOutW(dc, at.x + box.origin.x, at.y + box.origin.y, text.data(), count);
         }
         SelectObject(dc, oldFont);
@@ -138,10 +128,12 @@ void UiPaintCopyProtectPreview(SettingContext* ctx, ControlRecord* control, LONG
     }
     BitBlt(work.dc, 0, 0, work.w, work.h, work.target, work.at.x, work.at.y, SRCCOPY);
     const bool pattern = control->controlId == kPatternSample;
-    const bool guard = StgGetItemOption(ctx, kItemCopyGuard) != 0;
-    const LONG_PTR density = pattern && guard ? DscGetItemDefault(ctx, ItemId(kItemDensity))
-                                              : StgGetItemOption(ctx, kItemDensity);
-    const COLORREF colour = UiPreviewColour(StgGetItem(ctx, kItemColour), density, kDensityLevels);
+    const bool guard = StgGetItemOption(ctx, SettingItem::zdmCopyProtectFuncSelectCopyGuard) != 0;
+    const LONG_PTR density =
+        pattern && guard ? DscGetItemDefault(ctx, ItemId(SettingItem::zdmCopyProtectDensity))
+                         : StgGetItemOption(ctx, SettingItem::zdmCopyProtectDensity);
+    const COLORREF colour =
+        UiPreviewColour(StgGetItem(ctx, SettingItem::zdmCopyProtectColor), density, kDensityLevels);
     UiPreviewUseMaskFor(&work, colour);
     if (!pattern || guard) {
         HBRUSH brush = CreateSolidBrush(colour);

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr SettingItem kItemPaperLengthDot = SettingItem::zdmDstPaperLengthDot;
-constexpr SettingItem kItemPaperWidthDot = SettingItem::zdmDstPaperWidthDot;
-constexpr SettingItem kItemResolution = SettingItem::zdmDstResolutionW;
 constexpr LONG kMaxFontHeight = 1000;
 
 LONG Clamp(LONG_PTR v, LONG lo, LONG hi) {
@@ -29,10 +26,10 @@ LONG AngleOf(LONG escapement) {
 } // namespace
 
 bool UiPreviewScale(SettingContext* ctx, LONG* shortSide, LONG* resolution) {
-    const LONG_PTR width = StgGetItemOption(ctx, kItemPaperWidthDot);
-    const LONG_PTR length = StgGetItemOption(ctx, kItemPaperLengthDot);
+    const LONG_PTR width = StgGetItemOption(ctx, SettingItem::zdmDstPaperWidthDot);
+    const LONG_PTR length = StgGetItemOption(ctx, SettingItem::zdmDstPaperLengthDot);
     const LONG s = Clamp(std::min(width, length), 0, INT_MAX);
-    const LONG r = Clamp(StgGetItem(ctx, kItemResolution), 0, INT_MAX);
+    const LONG r = Clamp(StgGetItem(ctx, SettingItem::zdmDstResolutionW), 0, INT_MAX);
     *shortSide = s;
     *resolution = r;
     return s > 0 && r > 0 && s / r > 0;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr SettingItem kItemWatermarkKind = SettingItem::zdmWmKind;
 constexpr LONG_PTR kKindText = 1;
 constexpr LONG_PTR kKindImage = 2;
 constexpr LONG_PTR kEffectFrame = 1;
@@ -215,7 +214,7 @@ void UiPaintWatermarkPreview(SettingContext* ctx, ControlRecord* control, LONG p
     } else {
         PatBlt(work.dc, 0, 0, work.w, work.h, WHITENESS);
     }
-    const LONG_PTR kind = StgGetItemOption(ctx, kItemWatermarkKind);
+    const LONG_PTR kind = StgGetItemOption(ctx, SettingItem::zdmWmKind);
     if (kind == kKindText) {
         DrawText(wm, control, work, opaque);
     } else if (kind == kKindImage && control->kindData[kWordImage] != 0) {

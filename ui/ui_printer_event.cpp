@@ -18,7 +18,6 @@
 #include <string>
 
 namespace {
-constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;
 // Job-control codes sent when a connection or a printer goes.
 constexpr DWORD kDeleteConnectionCodes[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr DWORD kDeletePrinterCodes[] = {256, 257, 258};
@@ -118,7 +117,7 @@ INT UiOnDeleteConnection(LPCWSTR printerName) {
     SettingContext* ctx = StgOpenContext(printer.get(), printer.get(), nullptr, kKindGeneral);
     if (ctx != nullptr) {
         if (ctx->settings != nullptr) {
-            StgSetItemText(ctx, StgFindItem(ctx, kItemUserCode), u"");
+            StgSetItemText(ctx, StgFindItem(ctx, SettingItem::zdmUserCode), u"");
         }
         SendJobControlCodes(ctx, kDeleteConnectionCodes, true);
         const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -30,11 +30,6 @@
 
 namespace {
 
-constexpr SettingItem kItemSelectCardAuthentication = SettingItem::zdmFuncSelectCardAuthentication;
-constexpr SettingItem kItemAuthUserName = SettingItem::wdmAuthenticationUserName;
-constexpr SettingItem kItemAuthPassword = SettingItem::wdmAuthenticationPassword;
-constexpr SettingItem kItemAuthNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
-constexpr SettingItem kItemAuthenticationMode = SettingItem::zdmPrnFuncAuthenticationMode;
 constexpr SettingItem kItemAuthenticationSecureMode =
     SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
@@ -166,10 +161,10 @@ void SendDocumentJobValues(SettingContext* ctx) {
     const DWORD present = StgGetAuthFieldsPresent(ctx, kAuthUser | kAuthPassword);
     if ((present & kAuthUser) == 0) {
         CfgSendJobControlCode(ctx, kJobCodeNoUser);
-        EmptyText(ctx, ItemId(kItemAuthUserName));
+        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationUserName));
     }
     if ((present & kAuthPassword) == 0) {
-        EmptyText(ctx, ItemId(kItemAuthPassword));
+        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationPassword));
         CfgWriteJobControlValues(ctx, kJobWritePassword);
     }
     CfgReadJobControlValues(ctx, kJobReadUserCode);
@@ -227,8 +222,10 @@ LONG OpenDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header) {
         }
     }
     info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
-    if ((header->fMode & DM_PROMPT) != 0 && StgGetItem(ctx, kItemAuthenticationMode) != 0) {
-        StgSetItem(ctx, kItemSelectCardAuthentication, CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
+    if ((header->fMode & DM_PROMPT) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectCardAuthentication,
+                   CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
     }
     CfgSetLocaleCountry(ctx);
     if (fetched) {
@@ -273,8 +270,10 @@ LONG UiDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
         return -1;
     }
     const bool fetched = OptionsFetched(ctx);
-    if ((header->fMode & DM_PROMPT) != 0 && StgGetItem(ctx, kItemAuthenticationMode) != 0) {
-        StgSetItem(ctx, kItemSelectCardAuthentication, CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
+    if ((header->fMode & DM_PROMPT) != 0 &&
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectCardAuthentication,
+                   CfgIsAuthManagedByJobControl(ctx) ? 1 : 0);
     }
     if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
         DestroyDocumentSheet(info, ctx, fetched);
@@ -294,7 +293,7 @@ void SendDeviceJobValues(SettingContext* ctx) {
     if ((present & kAuthNetworkKey) != 0) {
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
     } else {
-        EmptyText(ctx, ItemId(kItemAuthNetworkKey));
+        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey));
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
         ctx->work->workText[0] = 0;
         for (WORD i = 0; i < ctx->pages.count; ++i) {
@@ -310,7 +309,7 @@ void SendDeviceJobValues(SettingContext* ctx) {
             }
         }
     }
-    if (StgGetItem(ctx, kItemAuthenticationMode) == 0) {
+    if (StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
         StgSetItem(ctx, kItemAuthenticationSecureMode, 0);
     }
     CfgCloseJobControl(ctx);
@@ -339,6 +338,10 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingContext* ctx) {
             ReportOk(info, ctx);
         }
     } else {
+        // The refresh the opening announced, kept on its own.
+        if (ctx->work->sheet.presetRefreshHeld != 0) {
+            InstRefreshBatchPresets(ctx, 1);
+        }
         info->Result = CPSUI_CANCEL;
     }
     CloseSheetContext(info, ctx);

@@ -128,11 +128,10 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
 // the short-edge caption as the machine's feed type says (the built-in page
 // hook swaps them for a machine of the other feed); their tooltips follow.
 constexpr WORD kFeedLongFirst = 2173, kFeedShortFirst = 2175;
-constexpr SettingItem kMachineTypeFeedItem = SettingItem::zdmMachineTypeFeed;
 DWORD FeedTooltipId(SettingContext* ctx, const ControlRecord* control) {
     const WORD id = control->controlId;
     if ((id != kFeedLongFirst && id != kFeedShortFirst) ||
-        StgGetItem(ctx, kMachineTypeFeedItem) == 0) {
+        StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) == 0) {
         return control->tooltipId;
     }
     const WORD other = id == kFeedLongFirst ? kFeedShortFirst : kFeedLongFirst;

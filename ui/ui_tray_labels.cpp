@@ -27,16 +27,11 @@ constexpr WORD kPaperSizeReference = 2168;
 constexpr WORD kPaperTypeReference = 2170;
 constexpr WORD kWindowTextPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
 constexpr DWORD kSeparatorString = 854;
-constexpr SettingItem kItemOrientation0 = SettingItem::zdmTrayOrient0;
-constexpr SettingItem kItemPaper0 = SettingItem::zdmTray1Paper;
-constexpr SettingItem kItemMedia0 = SettingItem::zdmTray1Media;
-constexpr SettingItem kItemMachineTypeFeed = SettingItem::zdmMachineTypeFeed;
 constexpr DWORD kIconFeedA = 6193;
 constexpr DWORD kIconFeedB = 6194;
 constexpr INT kNameChars = 128; // a set-up page label's own text
 constexpr INT kTrayCount = 32;
 constexpr BYTE kTrayLargeCapacity = 25;
-constexpr SettingItem kItemLargeCapacityInstalled = SettingItem::zdmSourceOptionTypeLCT1;
 
 struct LabelRow {
     WORD controlId;
@@ -130,7 +125,8 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
         WCHAR type[kUiTextChars + 1]{};
         if (tray != kTrayExternal && withType) {
             type[0] = u'/';
-            LoadMapped(ctx, typeRef, ItemId(kItemMedia0) + static_cast<DWORD>(tray), type + 1);
+            LoadMapped(ctx, typeRef, ItemId(SettingItem::zdmTray1Media) + static_cast<DWORD>(tray),
+                       type + 1);
         }
         if (sizeRef != nullptr) {
             const LONG offset = (height - name.cy) / 2;
@@ -144,7 +140,8 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
                 }
             }
             WCHAR full[kUiTextChars]{};
-            LoadMapped(ctx, sizeRef, ItemId(kItemPaper0) + static_cast<DWORD>(tray), full);
+            LoadMapped(ctx, sizeRef, ItemId(SettingItem::zdmTray1Paper) + static_cast<DWORD>(tray),
+                       full);
             // A name too long for the room left is shown without its size.
             WCHAR paper[kUiTextChars]{};
             UiFitPaperName(dc, full, r.right - r.left - reserve, paper, kUiTextChars);
@@ -158,8 +155,9 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
             r = {r.right - reserve, r.top, r.right, r.bottom};
         }
         if (tray != kTrayExternal) {
-            const bool bit = StgGetItem(ctx, kItemOrientation0) + static_cast<DWORD>(tray) != 0;
-            const bool direct = StgGetItem(ctx, kItemMachineTypeFeed) == 1;
+            const bool bit =
+                StgGetItem(ctx, SettingItem::zdmTrayOrient0) + static_cast<DWORD>(tray) != 0;
+            const bool direct = StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) == 1;
             const DWORD icon = (bit != direct) ? kIconFeedA : kIconFeedB;
             UiDrawImage(ctx, page, control, dc, &r, 0, 0, MAKEINTRESOURCEW(icon), kLayerTransparent,
                         FALSE);
@@ -191,7 +189,7 @@ bool Described(SettingContext* ctx, DWORD itemId) {
 // Whether the tray is on the printer: the large-capacity tray is an option
 // the device settings install; the others are part of the engine.
 bool Installed(SettingContext* ctx, BYTE tray) {
-    return tray != kTrayLargeCapacity || StgGetItem(ctx, kItemLargeCapacityInstalled) != 0;
+    return tray != kTrayLargeCapacity || StgGetItem(ctx, SettingItem::zdmSourceOptionTypeLCT1) != 0;
 }
 
 // The set-up page names a tray the description tells the paper of, with
@@ -210,8 +208,8 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
-        bool hidden =
-            !Described(ctx, ItemId(kItemPaper0) + row->tray) || !Installed(ctx, row->tray);
+        bool hidden = !Described(ctx, ItemId(SettingItem::zdmTray1Paper) + row->tray) ||
+                      !Installed(ctx, row->tray);
         WCHAR name[kNameChars]{};
         GetWindowTextW(label->hwnd, name, kNameChars);
         for (std::size_t i = 0; i < count && !hidden; ++i) {
@@ -274,7 +272,9 @@ BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption) {
         row->trayIndex >= kTrayCount || row->trayIndex == kTrayExternal) {
         return FALSE;
     }
-    return Described(ctx, ItemId(kItemMedia0) + static_cast<DWORD>(row->trayIndex)) ? TRUE : FALSE;
+    return Described(ctx, ItemId(SettingItem::zdmTray1Media) + static_cast<DWORD>(row->trayIndex))
+               ? TRUE
+               : FALSE;
 }
 
 BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control) {

@@ -17,12 +17,12 @@
 namespace {
 
 constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
 // The option a value label names: the print size "same as the paper" is
 // named by the paper it is the same as.
 LONG_PTR LabelOption(SettingContext* ctx, const ControlRecord* control) {
-    if (control->item->id == ItemId(kItemOutPaperSize) &&
-        StgGetItem(ctx, kItemOutPaperSize) == static_cast<LONG_PTR>(kOutPaperSameAsSource)) {
+    if (control->item->id == ItemId(SettingItem::zdmOutPaperSize) &&
+        StgGetItem(ctx, SettingItem::zdmOutPaperSize) ==
+            static_cast<LONG_PTR>(kOutPaperSameAsSource)) {
         return StgGetItemOption(ctx, kItemPaperSize);
     }
     return StgReadOption(ctx, control->item);

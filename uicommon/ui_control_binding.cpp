@@ -34,13 +34,6 @@
 
 namespace {
 
-constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
-constexpr SettingItem kItemWatermarkOn = SettingItem::zdmFuncSelectWaterMark;
-constexpr SettingItem kItemWatermarkKind = SettingItem::zdmWmKind;
-constexpr SettingItem kItemWatermarkId = SettingItem::zdmWmID;
-constexpr SettingItem kItemUseUserMacro = SettingItem::zdmUseUserMacro;
-constexpr SettingItem kItemUserPrintMacro = SettingItem::zdmUserPrintMacro;
-constexpr SettingItem kItemUiStart = SettingItem::wdmUIStart;
 constexpr INT kPresetIniChars = 1025;
 constexpr INT kPresetNameBytes = 37;
 constexpr INT kPresetCommentBytes = 513;
@@ -160,7 +153,6 @@ void BindAll(SettingContext* ctx) {
 namespace {
 
 constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
-constexpr SettingItem kItemOutPaperSize = SettingItem::zdmOutPaperSize;
 // The labels of the layout page that tell the paper size and the print
 // size chosen on the basic page.
 struct ValueLabel {
@@ -170,27 +162,25 @@ struct ValueLabel {
 };
 constexpr ValueLabel kValueLabels[] = {
     {PageId(UiPage::ZPD_IDD_EDIT), 2425, ItemId(kItemPaperSize)},
-    {PageId(UiPage::ZPD_IDD_EDIT), 2428, ItemId(kItemOutPaperSize)},
+    {PageId(UiPage::ZPD_IDD_EDIT), 2428, ItemId(SettingItem::zdmOutPaperSize)},
 };
 
 // The Custom Paper Sizes dialog's size edits and spins carry the names of
 // the custom paper's, whose nodes give them their range and steps; they edit
 // the named size being edited, which the dialog keeps in its slot.
-constexpr SettingItem kItemSlotWidth = SettingItem::wdmFreeSizeWidth;
-constexpr SettingItem kItemSlotLength = SettingItem::wdmFreeSizeLength;
 constexpr ValueLabel kPageOwnItems[] = {
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, ItemId(kItemSlotLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, ItemId(kItemSlotLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, ItemId(kItemSlotLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, ItemId(kItemSlotLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, ItemId(kItemSlotLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, ItemId(kItemSlotLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, ItemId(kItemSlotWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, ItemId(kItemSlotWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, ItemId(kItemSlotWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, ItemId(kItemSlotWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, ItemId(kItemSlotWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, ItemId(kItemSlotWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, ItemId(SettingItem::wdmFreeSizeLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, ItemId(SettingItem::wdmFreeSizeLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, ItemId(SettingItem::wdmFreeSizeLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, ItemId(SettingItem::wdmFreeSizeLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, ItemId(SettingItem::wdmFreeSizeLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, ItemId(SettingItem::wdmFreeSizeLength)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, ItemId(SettingItem::wdmFreeSizeWidth)},
 };
 
 // The item a table gives a page's control, 0 when it names none.
@@ -215,7 +205,7 @@ DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
 }
 
 bool UiValueLabelReads(DWORD item) {
-    return item == ItemId(kItemPaperSize) || item == ItemId(kItemOutPaperSize);
+    return item == ItemId(kItemPaperSize) || item == ItemId(SettingItem::zdmOutPaperSize);
 }
 
 void UiBindControls(SettingContext* ctx, PageRecord* page) {
@@ -224,7 +214,7 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
     }
     WorkArea* work = ctx->work;
     ItemRecord* record = nullptr;
-    if (StgGetItemOption(ctx, kItemUiStart, &record) == 0 && record != nullptr) {
+    if (StgGetItemOption(ctx, SettingItem::wdmUIStart, &record) == 0 && record != nullptr) {
         StgWriteOption(ctx, record, 1);
         record->flags &= ~kItemChangeMarks;
     }
@@ -259,7 +249,7 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
     }
     work->keptDrawHandle = nullptr;
 
-    const LONG_PTR preset = StgGetItemOption(ctx, kItemPresetNo) - kCfgFirstPresetOption;
+    const LONG_PTR preset = StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption;
     if (preset >= 0 && preset < kCfgPresetSlots) {
         ReadPresetText(ctx, static_cast<INT>(preset), kCfgPresetKeyName,
                        CfgGetPresetNameBuffer(ctx), kPresetNameBytes);
@@ -267,20 +257,21 @@ void UiBindControls(SettingContext* ctx, PageRecord* page) {
                        CfgGetPresetCommentBuffer(ctx), kPresetCommentBytes);
     }
 
-    const LONG_PTR stampId = StgGetItem(ctx, kItemWatermarkId);
-    if (StgGetItem(ctx, kItemWatermarkOn) == 0 || stampId >= CfgGetStampCount(ctx)) {
-        StgSetItem(ctx, kItemWatermarkOn, 0);
-        StgSetItem(ctx, kItemWatermarkId, 0);
+    const LONG_PTR stampId = StgGetItem(ctx, SettingItem::zdmWmID);
+    if (StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark) == 0 ||
+        stampId >= CfgGetStampCount(ctx)) {
+        StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 0);
+        StgSetItem(ctx, SettingItem::zdmWmID, 0);
     } else {
-        const LONG_PTR kind = StgGetItem(ctx, kItemWatermarkKind);
+        const LONG_PTR kind = StgGetItem(ctx, SettingItem::zdmWmKind);
         if (kind >= 1 && kind <= 3 && stampId >= 0) {
             CfgLoadStamp(ctx, static_cast<INT>(stampId));
-            StgSetItem(ctx, kItemWatermarkId, stampId);
+            StgSetItem(ctx, SettingItem::zdmWmID, stampId);
         }
     }
 
-    if (StgGetItem(ctx, kItemUseUserMacro) == 1) {
-        CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, kItemUserPrintMacro) - 32));
+    if (StgGetItem(ctx, SettingItem::zdmUseUserMacro) == 1) {
+        CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, SettingItem::zdmUserPrintMacro) - 32));
     }
 
     work->listRepaintRequest = 0;

@@ -28,8 +28,6 @@ constexpr std::uint16_t kTrayRangeLast = 10206; // ... zdmTray32PaperExt3
 constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
 constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
 
-constexpr SettingItem kItemPropertyType = SettingItem::ZPD_zdmPropertyType;
-
 // Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
 constexpr ValueMapEntry kPresetValueMap[] = {
     {-1, 118}, {0, 119}, {1, 120},  {2, 121},  {3, 122},  {4, 123},  {5, 124},  {6, 125},  {7, 126},
@@ -127,7 +125,7 @@ void FixNotifyMasks(SettingContext* ctx) {
 // The control flags the pages always carry are data (settings/data/
 // control_extras.tsv); those that depend on the context are set here.
 void FixControlFlags(SettingContext* ctx) {
-    if (StgGetItem(ctx, kItemPropertyType) == 0) {
+    if (StgGetItem(ctx, SettingItem::ZPD_zdmPropertyType) == 0) {
         ForEachControl(ctx, 1025, 2361, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
         ForEachControl(ctx, 4027, 3085, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
     }

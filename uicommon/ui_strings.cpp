@@ -79,7 +79,6 @@ constexpr SettingItem kPrintFreeSizeTray = SettingItem::zdmPrintFreeSizeTray,
                       kPrintFreeSizeOrient = SettingItem::zdmPrintFreeSizeOrient;
 constexpr SettingItem kFreeSizeTray = SettingItem::wdmFreeSizeTray,
                       kFreeSizeOrient = SettingItem::wdmFreeSizeOrient;
-constexpr SettingItem kInputFreeSizeType = SettingItem::wdmInputFreeSizeType;
 
 UiFreeSizeRangeHook gFreeSizeRange = nullptr;
 
@@ -204,7 +203,7 @@ void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capac
         trayItem = ItemId(kFreeSizeTray);
         orientItem = ItemId(kFreeSizeOrient);
     } else if (ctx->pageId == kPaperFreeSizePage) {
-        const bool paper = StgGetItem(ctx, kInputFreeSizeType) == 1;
+        const bool paper = StgGetItem(ctx, SettingItem::wdmInputFreeSizeType) == 1;
         trayItem = paper ? ItemId(kPaperFreeSizeTray) : ItemId(kPrintFreeSizeTray);
         orientItem = paper ? ItemId(kPaperFreeSizeOrient) : ItemId(kPrintFreeSizeOrient);
     }

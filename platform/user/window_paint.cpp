@@ -526,11 +526,18 @@ void PaintTree(HWND window, WindowRecord* rec, HDC dc, HBRUSH brush) {
 
 // A scroll bar in r: an arrow button at either end (each half of the bar
 // when the bar is shorter than two squares, as a spin's is) and a thumb
-// when the track between them has room for one.
+// when the track between them has room for one.  The track is shaded, a
+// pixel of the highlight beside one of the bar's colour, so that the
+// raised thumb stands out of it however small it is.
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled,
                    UINT arrowsOff) {
-    Fill(dc, r, COLOR_3DLIGHT);
     const ScrollBarParts parts = ScrollBarLayout(r, vertical, si);
+    Fill(dc, parts.track, COLOR_SCROLLBAR);
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    for (LONG y = parts.track.top; y < parts.track.bottom; ++y)
+        for (LONG x = parts.track.left + ((parts.track.left + y) & 1); x < parts.track.right;
+             x += 2)
+            SetPixel(dc, x, y, light);
     auto button = [&](const RECT& b) {
         Fill(dc, b, COLOR_BTNFACE);
         RECT edge = b;

@@ -29,8 +29,8 @@ TEST_F(FeatureOperationTest, ComparesTwoChapterListsOverTheChapterCount) {
     ASSERT_NE(OpenContext(), nullptr);
     ChapterEntry a[2] = {{5, 1, 1, 1, {}}, {9, 1, 1, 1, {}}};
     ChapterEntry b[2] = {{5, 1, 1, 1, {}}, {9, 1, 1, 1, {}}};
-    StgSetItemOfId(ctx, kFmChapterMaxItem, 8);
-    StgSetItemOfId(ctx, kFmChapterNumItem, 2);
+    StgSetItem(ctx, SettingItem::wdmChapterMax, 8);
+    StgSetItem(ctx, SettingItem::wdmChapterNum, 2);
     ApiFeatureArgs args{};
     args.a = a;
     args.b = b;
@@ -46,12 +46,12 @@ TEST_F(FeatureOperationTest, ComparesTwoChapterListsOverTheChapterCount) {
 
 TEST_F(FeatureOperationTest, ChaptersAddedByPagesAreDeletedOneOrAll) {
     ASSERT_NE(OpenContext(), nullptr);
-    StgSetItemOfId(ctx, kFmChapterMaxItem, 8);
-    StgSetItemOfId(ctx, kFmChapterTrayMaxItem, 8);
+    StgSetItem(ctx, SettingItem::wdmChapterMax, 8);
+    StgSetItem(ctx, SettingItem::wdmChapterTrayMax, 8);
     // The chapter settings new chapters take: a plain chapter on tray 1.
-    StgSetItemOfId(ctx, kFmChapterKindItem, 0);
-    StgSetItemOfId(ctx, kFmChapterTrayItem, 1);
-    StgSetItemOfId(ctx, kFmChapterPrintItem, 1);
+    StgSetItem(ctx, SettingItem::wdmChapterKind, 0);
+    StgSetItem(ctx, SettingItem::wdmChapterTray, 1);
+    StgSetItem(ctx, SettingItem::wdmChapterPrint, 1);
     ASSERT_NE(FmEnsureChapterList(ctx), nullptr);
     struct {
         LONG first, last;

@@ -120,8 +120,10 @@ TEST_F(ApiLookupTest, RuleLookupsWithoutNodeOrRecordAnswerMinusOne) {
     EXPECT_EQ(ApiEvalConstraintBySymbol(608, 38, ctx), 0);
     // The value check answers before any mapping: 5 for the hidden option
     // (stored value 2), 1 for the other (stored 1).
-    EXPECT_EQ(ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), 15, 2, ctx), 5);
-    EXPECT_EQ(ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), 15, 1, ctx), 1);
+    EXPECT_EQ(
+        ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), SettingItem::dmColor, 2, ctx), 5);
+    EXPECT_EQ(
+        ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), SettingItem::dmColor, 1, ctx), 1);
     f.SetOption(15, 38);
     EXPECT_EQ(ApiEvalHiddenCondition(15, 38, ctx), 0);
 }

@@ -57,6 +57,8 @@ struct EvaluatorFixture : ItemFixture {
 
     LONG_PTR Get(DWORD id) { return StgGetItemOfId(&ctx, id); }
     void Set(DWORD id, LONG_PTR value) { StgSetItemOfId(&ctx, id, value); }
+    LONG_PTR Get(SettingItem item) { return StgGetItem(&ctx, item); }
+    void Set(SettingItem item, LONG_PTR value) { StgSetItem(&ctx, item, value); }
     LONG_PTR Option(DWORD id) { return StgGetItemOptionOfId(&ctx, id); }
     void SetOption(DWORD id, LONG_PTR option) { StgSetItemOptionOfId(&ctx, id, option); }
     const ItemNode* Node(DWORD id) { return DscFindItemNode(&ctx, id); }

@@ -4,6 +4,7 @@
 // library on a terminal server.
 #include "build_paths.h"
 #include "platform/kernel/machine.h"
+#include "platform/kernel/security.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
@@ -153,6 +154,65 @@ TEST_F(DeviceCommandTest, PullOnVistaAndLaterAsksTheDriversTestLibrary) {
 } // namespace
 
 namespace {
+
+// The pull names the files of its folder as the user may see them: a user
+// who may not list the folder is told so, and none of its files is named.
+TEST_F(DeviceCommandTest, APullFolderTheUserMayNotListIsNotListed) {
+    zelp::platform::MachineFacts facts;
+    facts.osMajor = 5;
+    facts.osMinor = 2;
+    facts.productType = 1;
+    facts.terminalServer = true;
+    machine.SetFacts(facts);
+    ASSERT_EQ(RunHost({"printer", "add", kPrinter, "--driver-dir", kSample, "--libs", kLibs,
+                       "--server", "\\\\SRV"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"machine", "server-config", "on"}).status, 0);
+    const std::string server = machine.Host(u"C:\\Servers\\SRV\\_zelp");
+    std::filesystem::create_directories(server);
+    WriteHostFile(server + "/ZLSETTNG.ini", "[" + kPrinter +
+                                                "]\r\nCount=1\r\nPresetList0=C:\\_zelp\\p1.zst\r\n"
+                                                "PresetList0Name=Office\r\n");
+    WriteHostFile(server + "/p1.zst", "[" + kPrinter + "]\r\nZstVersion=322\r\n");
+    const std::string connection = "\\\\SRV\\" + kPrinter;
+    const HostResult first = RunHost({"pull", connection});
+    ASSERT_EQ(first.status, 0) << first.both();
+    ASSERT_TRUE(Has(first, "  p1.zst")) << first.out;
+    const std::string label = "pull folder:      ";
+    const std::size_t at = first.out.find(label);
+    ASSERT_NE(at, std::string::npos) << first.out;
+    const std::string folder =
+        first.out.substr(at + label.size(), first.out.find('\n', at) - at - label.size());
+    std::u16string wide;
+    ASSERT_TRUE(zelp::platform::Utf8ToUtf16(folder, wide));
+
+    // The machine's user may do all with the folder but list it.
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(nullptr, TOKEN_QUERY, &token));
+    DWORD need = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &need);
+    std::vector<BYTE> user(need);
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), need, &need));
+    CloseHandle(token);
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    std::vector<BYTE> acl(256);
+    ASSERT_TRUE(InitializeAcl(reinterpret_cast<PACL>(acl.data()), static_cast<DWORD>(acl.size()),
+                              ACL_REVISION));
+    ASSERT_TRUE(AddAccessDeniedAceEx(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, 0,
+                                     FILE_LIST_DIRECTORY, sid));
+    ASSERT_TRUE(AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION,
+                                    FILE_ALL_ACCESS, sid));
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&sd, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE);
+    ASSERT_TRUE(SetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, &sd));
+
+    const HostResult refused = RunHost({"pull", connection});
+    EXPECT_EQ(refused.status, 1) << refused.both();
+    EXPECT_FALSE(Has(refused, "p1.zst")) << refused.out;
+    EXPECT_NE(refused.err.find("cannot list the pull folder"), std::string::npos) << refused.err;
+}
 
 // The pull is turned on before any printer is added: a fresh machine has no
 // software key yet, and the command makes it.

@@ -81,13 +81,6 @@ const std::map<std::string, std::string> kNotWriters = {
     {"batch show", "reads"},
 };
 
-// Writers (their first four words) that still fail a run on a full disk,
-// with how; each is to be made whole and taken off this list.
-const std::map<std::string, const char*> kKnown = {
-    {"sheet device ZELP Sample 186 --script",
-     "the sheet's other settings are kept when the user code cannot be"},
-};
-
 std::vector<Writer> Writers(const std::string& root) {
     const std::string sample = ZELP_SOURCE_DIR "/data/sample";
     const std::string libs = ZELP_BINARY_DIR "/lib";
@@ -108,6 +101,7 @@ std::vector<Writer> Writers(const std::string& root) {
         {"convert", {"convert", P, "--in", "C:\\Users\\app.dm", "--out", "C:\\Users\\new.dm"}},
         {"lock", {"lock", P, "duplex", "on"}},
         {"commit", {"commit", P}},
+        {"commit", {"commit", P, "--device"}},
         {"print", {"print", P}},
         {"job cancel", {"job", "cancel", "1"}},
         {"ui page", {"ui", "page", P, "1002", "--script", root + "/page.script"}},
@@ -337,16 +331,47 @@ TEST_F(FullDiskCommandsTest, EveryWriterDoesAllOrSaysTheDiskIsFullAndChangesNoth
                     fault += " changed the registry;";
             }
             const std::string where = name + ", " + std::to_string(room) + " bytes free";
-            const auto known = kKnown.find(name);
-            if (known != kKnown.end() && !fault.empty()) {
-                std::printf("[ full disk ] %s: known: %s\n", where.c_str(), known->second);
-                continue;
-            }
             EXPECT_EQ(fault, "") << where << "\n" << r.both();
         }
     }
     std::printf("[ full disk ] %zu writers, %d runs: %d failed, %d did all\n", writers.size(), runs,
                 refused, done);
+}
+
+// Commands that read, on a disk with nothing free: each shows what it shows
+// with room, or fails saying the disk is full; none tells of an empty
+// store it could not read.
+TEST_F(FullDiskCommandsTest, EveryReaderShowsWhatItShowsWithRoomOrSaysTheDiskIsFull) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+#endif
+    const std::string disk = fs::canonical(machine.root()).string();
+    const std::vector<std::vector<std::string>> readers = {
+        {"job", "list"},
+        {"job", "list", kPrinter},
+        {"printer", "list"},
+        {"preset", "list", kPrinter},
+        {"form", "list", kPrinter},
+        {"custom-size", "list", kPrinter},
+        {"stamp", "list", kPrinter},
+    };
+    for (const std::vector<std::string>& args : readers) {
+        std::string name;
+        for (const std::string& word : args)
+            name += (name.empty() ? "" : " ") + word;
+        const HostResult room = RunHost(args);
+        ASSERT_EQ(room.status, 0) << name << "\n" << room.both();
+        const HostResult full = RunHost(
+            args, {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_DISK_FULL_IN=" + disk,
+                   "ZELP_DISK_FREE=0", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+        if (full.status == 0) {
+            EXPECT_EQ(full.out, room.out) << name;
+        } else {
+            EXPECT_EQ(full.status, 1) << name << "\n" << full.both();
+            EXPECT_NE(full.err.find("the disk is full"), std::string::npos) << name << "\n"
+                                                                            << full.both();
+        }
+    }
 }
 
 // The preset list's lines of a printer's section of the driver ini.
@@ -391,6 +416,44 @@ TEST_F(MachineTest, APresetListWrittenAgainOnAFullDiskIsNeverCutShort) {
                      "ZELP_DISK_FREE=" + std::to_string(room)});
         EXPECT_EQ(PresetListLines(ini, "P"), list) << room << " bytes free\n" << r.both();
     }
+    fs::remove_all(kept);
+}
+
+// A device commit on a disk that fills on the way, at every few pages of
+// free space: one that fails keeps neither the preset list written again
+// nor its refresh mark, in the driver ini or in the registry.
+TEST_F(MachineTest, AFailedDeviceCommitKeepsNoneOfItsPresetRefresh) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+#endif
+    const std::string root = machine.root();
+    ASSERT_EQ(RunHost({"printer", "add", "P", "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                       "--libs", ZELP_BINARY_DIR "/lib"})
+                  .status,
+              0);
+    ASSERT_EQ(RunHost({"print", "P"}).status, 0);
+    const std::string ini = root + "/c/_zelp/ZLSETTNG.ini";
+    const std::string before = zelp::test::ReadHostFile(ini);
+    const std::string registry = Registry(root);
+    const std::string kept = root + ".refresh";
+    fs::remove_all(kept);
+    fs::copy(root, kept, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const std::string disk = fs::canonical(root).string();
+    int failed = 0;
+    for (long room = 0; room <= 32768; room += 2048) {
+        fs::remove_all(root);
+        fs::copy(kept, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const HostResult r =
+            RunHost({"commit", "P", "--device"},
+                    {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB, "ZELP_DISK_FULL_IN=" + disk,
+                     "ZELP_DISK_FREE=" + std::to_string(room)});
+        if (r.status == 0)
+            continue;
+        ++failed;
+        EXPECT_EQ(zelp::test::ReadHostFile(ini), before) << room << " bytes free\n" << r.both();
+        EXPECT_EQ(Registry(root), registry) << room << " bytes free\n" << r.both();
+    }
+    EXPECT_GT(failed, 0) << "no commit failed: the disk never filled";
     fs::remove_all(kept);
 }
 

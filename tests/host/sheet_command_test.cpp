@@ -196,6 +196,30 @@ TEST_F(SheetCommandTest, DeviceSheetOffersItsPagesAndAnswers) {
         << r.out;
 }
 
+// The device sheet's opening tells that the preset list is refreshed; the
+// refresh is made as the sheet closes, cancelled or accepted, and once made
+// the next opening says nothing of it.
+TEST_F(SheetCommandTest, TheRefreshADeviceSheetTellsOfIsMadeWhenItCloses) {
+    const std::string ini = machine.root() + "/c/_zelp/ZLSETTNG.ini";
+    const std::string notice = "\"The installed options will be read from the printer.\"";
+    for (const std::string close : {"cancel\n", "ok\n"}) {
+        SCOPED_TRACE(close);
+        // The refresh owed again, as a printer that never had it.
+        std::string text = zelp::test::ReadHostFile(ini);
+        const std::size_t mark = text.find("PresetRefresh=1");
+        if (mark != std::string::npos)
+            text.replace(mark, 15, "PresetRefresh=0");
+        zelp::test::WriteHostFile(ini, text);
+        const HostResult first = RunHost({"sheet", "device", kPrinter, "--script", Script(close)});
+        ASSERT_EQ(first.status, 0) << first.both();
+        EXPECT_NE(first.out.find(notice), std::string::npos) << first.out;
+        EXPECT_NE(zelp::test::ReadHostFile(ini).find("PresetRefresh=1"), std::string::npos);
+        const HostResult again = RunHost({"sheet", "device", kPrinter, "--script", Script(close)});
+        ASSERT_EQ(again.status, 0) << again.both();
+        EXPECT_EQ(again.out.find(notice), std::string::npos) << again.out;
+    }
+}
+
 // Each About... button asks the printer for its system and language
 // versions, and the version dialog shows what it answered in its boxes.
 TEST_F(SheetCommandTest, AboutShowsTheVersionsThePrinterAnswers) {

@@ -468,8 +468,11 @@ TEST_F(UserRightsTest, AnotherUsersJobAndProfileAreNotReadable) {
     ASSERT_FALSE(job.empty()) << printed.out;
     ASSERT_NE(RunHost({"job", "header", job}).out.find("HOLDKEY = \"8642\""), std::string::npos);
 
+    const std::string run = machine.Host(u"C:\\Users\\User\\locked.run");
+    zelp::test::WriteHostFile(run, "printer list\n");
     BecomeBob();
     const std::vector<std::vector<std::string>> reads = {
+        {"run", run},
         {"job", "header", job},
         {"job", "decode", job},
         {"job", "render", job, "--out", "C:\\Users\\Bob\\page.png"},

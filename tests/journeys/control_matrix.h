@@ -107,7 +107,7 @@ inline std::map<std::string, NodeCommands> ReadNodes(const std::string& path) {
 // per-option rules of each "*Item" list, and what each "*Transact" and
 // "*Action" does (the settings an Action sets are reached by the change).
 struct ExclusiveRow {
-    std::string constraint, hidden, items, lock;
+    std::string constraint, hidden, items, lock, alerts;
     std::vector<std::string> transacts;
 };
 struct OptionRule {
@@ -121,6 +121,7 @@ struct DescriptionRules {
     // by *Transact name: each Judge with its Action
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> transactActions;
     std::map<std::string, std::vector<std::string>> actionTargets; // by *Action name
+    std::map<std::string, std::vector<std::string>> alertJudges;   // by *Alert name
 };
 
 // The words inside the braces of a rule statement's value, one group of
@@ -180,10 +181,10 @@ inline bool NamesNode(const DescriptionRules& rules, const std::string& conditio
     return false;
 }
 
-// The rule statements ("*Item", "*Action", "*Transact", "*Exclusive") of a
+// The rule statements ("*Item", "*Action", "*Transact", "*Alert", "*Exclusive") of a
 // description, each value gathered over its lines until its braces close.
 inline void ReadRuleStatements(const std::string& text, DescriptionRules& rules) {
-    const std::regex head(R"re(^\*(Item|Action|Transact|Exclusive)(?: \d+=(\w+))?: (.*)$)re");
+    const std::regex head(R"re(^\*(Item|Action|Transact|Alert|Exclusive)(?: \d+=(\w+))?: (.*)$)re");
     std::istringstream in(text);
     std::string kind, name, value;
     int open = 0;
@@ -195,6 +196,8 @@ inline void ReadRuleStatements(const std::string& text, DescriptionRules& rules)
                     {g[0], RuleWord(g, 1), RuleWord(g, 2), RuleWord(g, 3)});
             else if (kind == "Action" && !g.empty())
                 rules.actionTargets[name].push_back(g[0]);
+            else if (kind == "Alert" && !g.empty())
+                rules.alertJudges[name].push_back(g[0]);
             else if (kind == "Transact" && g.size() > 1)
                 rules.transactActions[name].emplace_back(RuleWord(g, 0), g[1]);
             else if (kind == "Exclusive" && !g.empty()) {
@@ -202,6 +205,7 @@ inline void ReadRuleStatements(const std::string& text, DescriptionRules& rules)
                 row.constraint = RuleWord(g, 1);
                 row.hidden = RuleWord(g, 2);
                 row.items = RuleWord(g, 3);
+                row.alerts = RuleWord(g, 4);
                 for (const std::size_t column : {std::size_t{5}, std::size_t{6}})
                     if (!RuleWord(g, column).empty())
                         row.transacts.push_back(RuleWord(g, column));

@@ -12,7 +12,8 @@ namespace {
 using namespace zelp::matrix_test;
 
 // A row spread over lines, a NULL column, a second Transact list, a lock,
-// an Action with two targets and a Transact with two rules.
+// an Action with two targets, a Transact with two rules and an Alert list
+// of two notices over lines.
 constexpr const char* kRules =
     "*Judge 1=BoxOn: (ZPD_BOX == 1)\n"
     "*Judge 2=KindTwo: (ZPD_KIND == IDS_KIND_2)\n"
@@ -25,6 +26,9 @@ constexpr const char* kRules =
     "*Transact 1=KindLayout: {\n"
     "    {KindTwoOtherLayout FirstLayout}\n"
     "    {NoUnit BoxOff} }\n"
+    "*Alert 1=Alerts: {\n"
+    "    {KindTwo ZPD_Message MB_ICONINFORMATION MB_OK AlertOkApply NULL}\n"
+    "    {NoUnit ZPD_Message MB_ICONINFORMATION MB_OK AlertOkApply BoxOff} }\n"
     "*Exclusive: {\n"
     "    {ZPD_KIND NoUnit NULL KindRules NULL KindLayout NULL NULL}\n"
     "    {ZPD_BOX NULL NoUnit NULL Alerts NULL BoxOffAgain BoxOn}\n"
@@ -44,6 +48,9 @@ TEST(ControlMatrixRules, EachColumnOfARuleStatementIsRead) {
     EXPECT_EQ(box.hidden, "NoUnit");
     EXPECT_EQ(box.transacts, std::vector<std::string>{"BoxOffAgain"});
     EXPECT_EQ(box.lock, "BoxOn");
+    EXPECT_EQ(box.alerts, "Alerts");
+    EXPECT_EQ(kind.alerts, "");
+    EXPECT_EQ(rules.alertJudges.at("Alerts"), (std::vector<std::string>{"KindTwo", "NoUnit"}));
 
     const std::vector<OptionRule>& options = rules.itemRules.at("KindRules");
     ASSERT_EQ(options.size(), 2u);

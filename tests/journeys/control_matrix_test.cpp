@@ -94,6 +94,25 @@ constexpr int kUnitList = 2164;
 constexpr int kUnitListItem = 1545;
 constexpr int kUnitInstalled = 2173;
 constexpr int kUnitRemoved = 2175;
+// Conditions the driver computes from one setting of the document sheet,
+// which the description's rules read in its place: the paper printed
+// turned (landscape) while neither N-up nor two-sided turns it.
+struct ComputedFrom {
+    const char* computed;
+    const char* value;
+    const char* node;
+    const char* option;
+};
+const ComputedFrom kComputedFrom[] = {
+    {"ZPD_PrintPaperOrient", "1", "ZPD_RADIOLIST_1", "IDC_ORIENTATION_2"},
+};
+// The page's list of trays, its setting, and the feed buttons the same two
+// radios are while a tray is picked there (short edge first, long edge
+// first).
+constexpr int kTrayList = 2166;
+constexpr int kTrayListItem = 1546;
+constexpr int kFeedButtons[] = {2173, 2175};
+constexpr const char* kFeedNames[] = {"short edge", "long edge"};
 constexpr int kNumericEdit = 63;
 const std::set<int> kTextEdits = {61, 62};
 const std::set<int> kButtons = {21, 24};
@@ -1105,6 +1124,9 @@ class Matrix {
         const auto inDialog = dialogControls_.find(c.opener);
         const Setting* own = c.node.empty() ? nullptr : SettingOfNode(c.node);
         std::set<int> given = c.liftedSettings;
+        std::map<int, long> givenValues; // (what the steps so far give, by setting)
+        // (a need whose control stands greyed until another need is given
+        // waits for it: false, and tried again after the others)
         auto give = [&](const Need& need, bool required) {
             const Setting* s = SettingOfNode(need.node);
             if (s == nullptr)
@@ -1118,26 +1140,33 @@ class Matrix {
                 return true;
             std::string step;
             if (inDialog != dialogControls_.end() &&
-                !(step = StepTo(inDialog->second, *s, value)).empty()) {
+                !(step = StepLiftedTo(inDialog->second, *s, value, givenValues)).empty()) {
                 enabled.enable += step;
             } else {
                 for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
-                    step = StepTo(pageControls_[page], *s, value);
+                    step = StepLiftedTo(pageControls_[page], *s, value, givenValues);
                     if (!step.empty())
                         enabled.before += "select 0x3020 " + std::to_string(page) + "\n" + step;
                 }
                 if (step.empty())
-                    return !required;
+                    return false;
             }
             given.insert(s->id);
+            givenValues[s->id] = value;
             *how += (how->empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
             return true;
         };
-        for (const Need& need : needs)
-            if (!give(need, true))
-                return false;
-        for (const Need& need : wished)
-            give(need, false);
+        auto giveAll = [&](std::vector<Need> pending, bool required) {
+            for (bool progress = true; progress && !pending.empty();) {
+                const std::size_t before = pending.size();
+                std::erase_if(pending, [&](const Need& need) { return give(need, required); });
+                progress = pending.size() < before;
+            }
+            return pending.empty() || !required;
+        };
+        if (!giveAll(needs, true))
+            return false;
+        giveAll(wished, false);
         return enabled.before != c.before || enabled.enable != c.enable;
     }
 
@@ -1387,9 +1416,10 @@ class Matrix {
                 // (what else the condition asks met already, or by this choice)
                 const bool met =
                     OthersMetWith(t, ch.symbol, [this](const Need& n) { return Holds(n); });
-                const std::string step = ch.current || !ch.allowed || lines.empty() || !met
-                                             ? ""
-                                             : StepTo(controls, *guarded, ch.value);
+                const std::string step =
+                    ch.current || !ch.allowed || lines.empty() || !met
+                        ? ""
+                        : StepLiftedTo(controls, *guarded, ch.value, {{own->id, chosen}});
                 if (step.empty())
                     continue;
                 enabled = c;
@@ -1544,15 +1574,20 @@ class Matrix {
     };
 
     // A unit of the device sheet's list of installed options, and what
-    // installing or removing it does to the settings the rules read.
+    // installing or removing it does to the settings the rules read; or
+    // the trays of its list of trays all fed one way (tray: the feed
+    // button's name), and what that does to the conditions the driver
+    // computes from the tray that feeds the paper.
     struct Unit {
         std::string name;            // as "device set" names it (FinMF)
         long entry = kNoEntry;       // its entry in the list
         bool installed = false;      // as the shard sets the machine up
         std::map<int, long> toggled; // the items it changes, with their value then
+        std::string tray;            // the feed every tray is set to ("" a unit)
+        std::string script;          // the device sheet's steps for the trays
     };
     // The units, each installed and removed once on the snapshot to see what
-    // it changes.
+    // it changes, then the trays fed each way.
     const std::vector<Unit>& Units() {
         if (unitsRead_)
             return units_;
@@ -1574,7 +1609,7 @@ class Matrix {
         for (const auto& [name, value] : named) {
             if (!entries.contains(name))
                 continue;
-            Unit u{name, entries[name], value != 0, {}};
+            Unit u{name, entries[name], value != 0, {}, "", ""};
             snapshot_.Restore();
             r = Run({"device", "set", printer_, name + "=" + (u.installed ? "off" : "on")});
             if (r.status != 0)
@@ -1583,6 +1618,33 @@ class Matrix {
                 if (before.contains(item) && before.at(item) != now)
                     u.toggled[item] = now;
             units_.push_back(u);
+        }
+        // Every tray the list offers, its entry clicked and the feed
+        // button pressed, as a person sets the printer after turning the
+        // paper in its trays; a feed that changes nothing is no change.
+        r = Run({"options", printer_, std::to_string(kTrayListItem), "--json"});
+        std::vector<long> trays;
+        std::istringstream offered(r.out);
+        for (std::string line; std::getline(offered, line);)
+            if (JsonField(line, "id").empty() && JsonField(line, "allowed") == "true")
+                trays.push_back(std::stol(JsonField(line, "value")));
+        for (std::size_t b = 0; b < std::size(kFeedButtons) && !trays.empty(); ++b) {
+            Unit feed;
+            feed.tray = kFeedNames[b];
+            for (const long tray : trays)
+                feed.script += "select " + std::to_string(kTrayList) + " " + std::to_string(tray) +
+                               "\nclick " + std::to_string(kFeedButtons[b]) + "\n";
+            feed.script += "ok\n";
+            snapshot_.Restore();
+            zelp::test::WriteHostFile(Path("feed.txt"), feed.script);
+            r = Run({"sheet", "device", printer_, "--script", Path("feed.txt")});
+            if (r.status != 0 || r.out.find("\nresult 1 (OK") == std::string::npos)
+                continue;
+            for (const auto& [item, now] : ItemValues())
+                if (before.contains(item) && before.at(item) != now)
+                    feed.toggled[item] = now;
+            if (!feed.toggled.empty())
+                units_.push_back(feed);
         }
         snapshot_.Restore();
         return units_;
@@ -1603,14 +1665,17 @@ class Matrix {
             values[std::stoi(id)] = std::stol(value);
             while (row >> word)
                 last = word;
-            if (last.rfind("ZPD_", 0) == 0)
+            if (last.rfind("ZPD_", 0) == 0) {
                 itemOfNode_[last] = std::stoi(id);
+                nodeOfItem_[std::stoi(id)] = last;
+            }
         }
         return values;
     }
-    // The unit whose change gives what a rule needs of a node (null: none),
-    // or held when the machine as set up already holds it.
-    const Unit* UnitGiving(const Need& need, bool& held) {
+    // The unit (trays: the trays' feed) whose change gives what a rule
+    // needs of a node (null: none), or held when the machine as set up
+    // already holds it.
+    const Unit* UnitGiving(const Need& need, bool& held, bool trays) {
         held = false;
         Units();
         const auto item = itemOfNode_.find(need.node);
@@ -1631,6 +1696,8 @@ class Matrix {
             return nullptr;
         }
         for (const Unit& u : units_) {
+            if (u.tray.empty() == trays)
+                continue;
             const auto toggled = u.toggled.find(item->second);
             if (toggled != u.toggled.end() && meets(toggled->second))
                 return &u;
@@ -1640,6 +1707,8 @@ class Matrix {
     // The device sheet's script that installs or removes a unit as a person
     // does: its entry clicked in the list, then the radio button.
     static std::string UnitScript(const Unit& u) {
+        if (!u.tray.empty())
+            return u.script;
         return "select " + std::to_string(kUnitList) + " " + std::to_string(u.entry) + "\nclick " +
                std::to_string(u.installed ? kUnitRemoved : kUnitInstalled) + "\nok\n";
     }
@@ -1684,68 +1753,120 @@ class Matrix {
             std::vector<Need> needs;
             if (!ConditionNeeds(rules_, condition).Into(needs) || needs.empty())
                 continue;
-            LaterChange change;
-            change.rule = condition;
-            change.undoes = true;
-            std::set<int> set;
-            bool playable = true;
-            for (const Need& need : needs) {
-                const Setting* s = SettingOfNode(need.node);
-                long value = 0;
-                std::string step;
-                bool gave = false;
-                if (s != nullptr && s != own && ValueToGive(*s, need, value)) {
-                    gave = c.liftedSettings.contains(s->id) ||
-                           given.find(s->name + "=") != std::string::npos;
-                    if (set.contains(s->id) || (s->value == value && !gave))
-                        continue;
-                    for (std::size_t page = 0; page < pageControls_.size() && step.empty();
-                         ++page) {
-                        step = StepTo(pageControls_[page], *s, value);
-                        if (!step.empty())
-                            step = "select 0x3020 " + std::to_string(page) + "\n" + step;
-                    }
-                }
-                if (step.empty() && s != own) {
-                    // (a setting a unit installed or removed gives: the
-                    // device sheet, once for the change)
-                    bool held = false;
-                    const Unit* unit = UnitGiving(need, held);
-                    if (held)
-                        continue;
-                    if (unit == nullptr ||
-                        (!change.device.empty() && change.device != UnitScript(*unit))) {
-                        playable = false;
-                        break;
-                    }
-                    change.undoes = false;
-                    if (change.device.empty())
-                        change.how += (change.how.empty() ? "" : ", ") +
-                                      std::string("device sheet ") + unit->name +
-                                      (unit->installed ? "=off" : "=on");
-                    change.device = UnitScript(*unit);
+            // (a condition the driver computes from one setting of the
+            // sheet stands for that setting's need)
+            for (Need& need : needs)
+                for (const ComputedFrom& from : kComputedFrom)
+                    if (need.node == from.computed && need.value == from.value)
+                        need = Need{from.node, from.option};
+            // What the device sheet gives is played as a unit installed or
+            // removed, and again as the trays' feed when that gives it too.
+            bool played = false;
+            std::string missing;
+            for (const bool trays : {false, true}) {
+                LaterChange change;
+                if (!LaterChangeOf(c, own, given, needs, trays, change, &missing))
                     continue;
-                }
-                if (step.empty()) {
-                    playable = false;
+                played = true;
+                change.rule = condition;
+                if ((change.steps.empty() && change.device.empty()) ||
+                    !made.insert(change.how).second)
+                    continue;
+                changes.push_back(change);
+                if (change.device.empty())
                     break;
-                }
-                set.insert(s->id);
-                change.undoes = change.undoes && gave;
-                change.steps += step;
-                change.sets.push_back(s->name + "=" + Word(*s, value));
-                change.how +=
-                    (change.how.empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
             }
-            if (!playable) {
+            if (!played) {
                 ++laterUnplayable;
-                continue;
+                ++laterUnplayableNeeds[missing];
             }
-            if ((change.steps.empty() && change.device.empty()) || !made.insert(change.how).second)
+        }
+        // The trays' feed, where a rule of the choice (one that hides,
+        // greys or locks it, or a notice its change shows) reads a
+        // condition that feed changes: every tray fed the other way in the
+        // device sheet.
+        std::vector<std::string> read = rules;
+        for (const std::string& name : {node, c.symbol})
+            if (const auto row = rules_.exclusive.find(name); row != rules_.exclusive.end())
+                if (const auto alerts = rules_.alertJudges.find(row->second.alerts);
+                    alerts != rules_.alertJudges.end())
+                    read.insert(read.end(), alerts->second.begin(), alerts->second.end());
+        for (const Unit& feed : Units()) {
+            if (feed.tray.empty())
                 continue;
-            changes.push_back(change);
+            const auto reads = std::find_if(read.begin(), read.end(), [&](const std::string& r) {
+                return std::any_of(feed.toggled.begin(), feed.toggled.end(), [&](const auto& t) {
+                    const auto named = nodeOfItem_.find(t.first);
+                    return named != nodeOfItem_.end() && NamesNode(rules_, r, named->second);
+                });
+            });
+            if (reads == read.end())
+                continue;
+            LaterChange change;
+            change.rule = *reads;
+            change.how = "device sheet every tray=" + feed.tray;
+            change.device = UnitScript(feed);
+            if (made.insert(change.how).second)
+                changes.push_back(change);
         }
         return changes;
+    }
+    // The change that meets needs: the settings in sight of the document
+    // sheet through its controls, what they cannot give through the device
+    // sheet (trays: the trays' feed, else a unit).  False when something
+    // needed is given by neither (missing: that need, NODE=VALUE).
+    bool LaterChangeOf(const Case& c, const Setting* own, const std::string& given,
+                       const std::vector<Need>& needs, bool trays, LaterChange& change,
+                       std::string* missing) {
+        change.undoes = true;
+        std::set<int> set;
+        for (const Need& need : needs) {
+            const Setting* s = SettingOfNode(need.node);
+            long value = 0;
+            std::string step;
+            bool gave = false;
+            if (s != nullptr && s != own && ValueToGive(*s, need, value)) {
+                gave = c.liftedSettings.contains(s->id) ||
+                       given.find(s->name + "=") != std::string::npos;
+                if (set.contains(s->id) || (s->value == value && !gave))
+                    continue;
+                for (std::size_t page = 0; page < pageControls_.size() && step.empty(); ++page) {
+                    step = StepTo(pageControls_[page], *s, value);
+                    if (!step.empty())
+                        step = "select 0x3020 " + std::to_string(page) + "\n" + step;
+                }
+            }
+            if (step.empty() && s != own) {
+                // (a setting the device sheet gives: once for the change)
+                bool held = false;
+                const Unit* unit = UnitGiving(need, held, trays);
+                if (held)
+                    continue;
+                if (unit == nullptr ||
+                    (!change.device.empty() && change.device != UnitScript(*unit))) {
+                    *missing = need.node + "=" + need.value;
+                    return false;
+                }
+                change.undoes = false;
+                if (change.device.empty())
+                    change.how +=
+                        (change.how.empty() ? "" : ", ") + std::string("device sheet ") +
+                        (unit->tray.empty() ? unit->name + (unit->installed ? "=off" : "=on")
+                                            : "every tray=" + unit->tray);
+                change.device = UnitScript(*unit);
+                continue;
+            }
+            if (step.empty()) {
+                *missing = need.node + "=" + need.value;
+                return false;
+            }
+            set.insert(s->id);
+            change.undoes = change.undoes && gave;
+            change.steps += step;
+            change.sets.push_back(s->name + "=" + Word(*s, value));
+            change.how += (change.how.empty() ? "" : ", ") + s->name + "=" + std::to_string(value);
+        }
+        return true;
     }
 
     // What one moment came to: the job, whether the person was told when
@@ -2031,7 +2152,7 @@ class Matrix {
             ADD_FAILURE() << "the device sheet did not close with OK: " << Tail(unit.both());
             return;
         }
-        ++unitChanges;
+        ++(IsTrayFeed(device) ? trayChanges : unitChanges);
         std::vector<std::string> args = {"sheet", "document", printer_};
         for (std::size_t n = 0; n < batch.size(); ++n) {
             const Sequence& q = sequences[batch[n].first];
@@ -2088,6 +2209,12 @@ class Matrix {
                           (moment.told ? ": " + p.out.substr(p.out.rfind('\n', line) + 1) : "");
             moment.said = moment.said.substr(0, moment.said.find('\n'));
         }
+    }
+
+    // Whether a device sheet's script sets the trays' feed.
+    bool IsTrayFeed(const std::string& device) {
+        return std::any_of(Units().begin(), Units().end(),
+                           [&](const Unit& u) { return !u.tray.empty() && u.script == device; });
     }
 
     // A value as print --set names it: its option's keyword, else the number.
@@ -2276,8 +2403,10 @@ class Matrix {
         return faults;
     }
 
-    std::size_t laterUnplayable = 0; // later changes neither sheet makes
-    std::size_t unitChanges = 0;     // units installed or removed in the device sheet, played
+    std::size_t laterUnplayable = 0;                         // later changes neither sheet makes
+    std::map<std::string, std::size_t> laterUnplayableNeeds; // by what they need (NODE=VALUE)
+    std::size_t unitChanges = 0; // units installed or removed in the device sheet, played
+    std::size_t trayChanges = 0; // the trays' feed changed in the device sheet, played
     std::size_t cancelBatches = 0, cancelTouched = 0, defaultsPages = 0;
 
     const JobSeen& Base() const { return base_; }
@@ -2558,6 +2687,40 @@ class Matrix {
                 return "select " + std::to_string(c.id) + " " +
                        std::to_string(EntryOf(s.id, value)) + "\n" + (opens ? kFillDialog : "");
             }
+        }
+        return "";
+    }
+
+    // The step that gives a setting a value as StepTo does, or through a
+    // control in sight that rules grey on a fresh sheet when the values
+    // given before it (by setting; the others as the sheet holds them)
+    // lift those rules, as the switch clicked first lifts the list it greys.
+    std::string StepLiftedTo(const std::vector<Control>& controls, const Setting& s, long value,
+                             const std::map<int, long>& given) {
+        if (std::string step = StepTo(controls, s, value); !step.empty())
+            return step;
+        for (const Control& c : controls) {
+            if (c.item != s.id || c.hidden || !c.disabled)
+                continue;
+            std::vector<Need> needs;
+            const std::vector<std::string> judges = RulesOverControl(rules_, c.symbol, s.node, "");
+            if (judges.empty() || !LiftingNeeds(rules_, judges, needs))
+                continue;
+            const bool lifted = std::all_of(needs.begin(), needs.end(), [&](const Need& n) {
+                const Setting* other = SettingOfNode(n.node);
+                const bool negated = n.value.rfind(kOther, 0) == 0;
+                long wanted = 0;
+                if (other == nullptr ||
+                    !ValueOf(*other, negated ? n.value.substr(1) : n.value, wanted))
+                    return false;
+                const auto at = given.find(other->id);
+                const long held = at != given.end() ? at->second : other->value;
+                return negated ? held != wanted : held == wanted;
+            });
+            Control live = c;
+            live.disabled = false;
+            if (std::string step = lifted ? StepTo({live}, s, value) : ""; !step.empty())
+                return step;
         }
         return "";
     }
@@ -2944,6 +3107,7 @@ class Matrix {
     bool unitsRead_ = false;
     std::map<int, long> unitBase_;                   // every item's value as the shard sets up
     std::map<std::string, int> itemOfNode_;          // the item of a description node
+    std::map<int, std::string> nodeOfItem_;          // and the node of an item
     std::vector<std::vector<Control>> pageControls_; // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
     std::set<std::string> liftedEntryKeys_;                      // the entries AddLiftedEntries met
@@ -3215,9 +3379,10 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
 // in a later sheet opened on the device mode the first handed out, and in
 // a later print of that device mode (print --set).  A change a unit
 // installed or removed makes (the finisher, the duplex unit, the large
-// tray) is played in the device sheet's list of installed options, then
-// the later sheet opens on the case's device mode and the later print
-// prints it (PlayDeviceLater).  At every moment the
+// tray) is played in the device sheet's list of installed options, and
+// the trays' feed in its list of trays for a choice whose rules or notices
+// read a condition the feed changes; then the later sheet opens on the
+// case's device mode and the later print prints it (PlayDeviceLater).  At every moment the
 // choice is in the job, or the person was told then (a message box of the
 // sheet; print's line naming the choice's setting); and the choice's
 // control is neither hidden nor greyed while the job carries it.  Each
@@ -3343,20 +3508,27 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         if (key.rfind(sample + "\t", 0) == 0 && !found.contains(key))
             faults.push_back("stale row (line " + std::to_string(row.line) +
                              "): the case is not found again: " + key);
-    std::size_t unitSequences = 0;
+    std::size_t unitSequences = 0, traySequences = 0;
     for (const Matrix::Sequence& q : sequences)
-        unitSequences += static_cast<std::size_t>(
-            std::count_if(q.changes.begin(), q.changes.end(),
-                          [](const Matrix::LaterChange& ch) { return !ch.device.empty(); }));
+        for (const Matrix::LaterChange& ch : q.changes)
+            if (!ch.device.empty())
+                ++(matrix.IsTrayFeed(ch.device) ? traySequences : unitSequences);
     std::printf("later moments %s: %zu sequences of %zu choices with later changes (%zu of them "
-                "a unit installed or removed in the device sheet, in %zu device sheets; %zu "
-                "changes neither sheet makes), %zu choices their job carries, %zu "
+                "a unit installed or removed in the device sheet, %zu the trays' feed changed "
+                "there, in %zu device sheets; %zu changes neither sheet makes), %zu choices "
+                "their job carries, %zu "
                 "moments played: %zu kept the choice, %zu told the person, %zu took back what it "
                 "needed, %zu moved it to another choice its control shows; %zu Cancel batches "
                 "(%zu that wrote the machine left), %zu pages' Restore Defaults\n",
-                sample.c_str(), changes, sequences.size(), unitSequences, matrix.unitChanges,
-                matrix.laterUnplayable, carried, moments, kept, told, undone, replaced,
-                matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
+                sample.c_str(), changes, sequences.size(), unitSequences, traySequences,
+                matrix.unitChanges + matrix.trayChanges, matrix.laterUnplayable, carried, moments,
+                kept, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
+                matrix.defaultsPages);
+    // (what no control of either sheet gives: the hard disk, which the
+    // device sheet's list of units does not offer, and the colour engine
+    // of the model)
+    for (const auto& [need, count] : matrix.laterUnplayableNeeds)
+        std::printf("  not played, needs %s: %zu\n", need.c_str(), count);
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";

@@ -313,6 +313,99 @@ TEST_P(DroppedChoiceJourney, APaperThatTakesASwitchAwayTellsIt) {
         EXPECT_GT(dropped[s.symbol], 0) << s.symbol << " is kept on every paper";
 }
 
+// A tray the person picked, then a paper whose rules move the tray (a
+// postcard comes from the bypass tray only): every tray the Presets page's
+// list offers, picked, then every paper of its paper list, and OK.  The
+// sheet names the tray it left exactly where the tray moved, and hands out
+// the tray it shows.
+TEST_P(DroppedChoiceJourney, APaperThatMovesThePickedTrayTellsIt) {
+    const Case& c = GetParam();
+    constexpr const char* kTrayList = "2007";
+    constexpr const char* kTrayItem = "13";
+    const std::string presetsTab = "0";
+    std::map<long, std::string> trayData; // the list's entry data of each tray
+    std::ifstream maps(ZELP_SOURCE_DIR "/settings/data/item_value_maps.tsv");
+    for (std::string line; std::getline(maps, line);) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() >= 3 && f[0] == kTrayItem && f[1] == "1") {
+            std::istringstream pairs(f[2]);
+            for (std::string pair; pairs >> pair;)
+                trayData[std::stol(pair.substr(0, pair.find('=')))] =
+                    pair.substr(pair.find('=') + 1);
+        }
+    }
+    struct Tray {
+        long value;
+        std::string keyword;
+    };
+    std::vector<Tray> trays;
+    long handedTray = 0;
+    HostResult r = session_.Run({"options", printer_, kTrayItem, "--json"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    const std::regex choice(
+        R"re(\{"value": (\d+), "keyword": "(\w*)".*"current": (\w+), "allowed": true)re");
+    for (const std::string& line : Split(r.out, '\n')) {
+        std::smatch m;
+        if (!std::regex_search(line, m, choice))
+            continue;
+        const long value = std::stol(m[1].str());
+        if (m[3].str() == "true")
+            handedTray = value;
+        else if (trayData.contains(value))
+            trays.push_back({value, m[2].str()});
+    }
+    const std::vector<Paper> papers = Papers(session_, printer_);
+    ASSERT_GT(trays.size(), 2u);
+    ASSERT_GT(papers.size(), 3u);
+    r = session_.Run({"docprops", printer_, "--out", Path("app.dm")});
+    ASSERT_EQ(r.status, 0) << r.both();
+    std::vector<std::pair<const Tray*, const Paper*>> played;
+    std::vector<std::string> shown = {"sheet", "document", printer_, "--in", Path("app.dm")};
+    for (const Tray& tray : trays)
+        for (const Paper& paper : papers) {
+            const std::string file = Path("tray-" + std::to_string(played.size()) + ".txt");
+            zelp::test::WriteHostFile(file, "select 0x3020 " + presetsTab + "\nselect " +
+                                                kTrayList + " " + trayData[tray.value] +
+                                                "\nselect " + kPaperList + " " + paper.data +
+                                                "\nok\n");
+            shown.insert(shown.end(), {"--script", file});
+            played.push_back({&tray, &paper});
+        }
+    r = session_.Run(shown);
+    EXPECT_EQ(r.status, 0) << r.both();
+    const std::vector<std::string> sheets =
+        zelp::matrix_test::Sections(r.out, "sheet", played.size());
+    int moved = 0;
+    const std::regex handedOut(R"re(\n  dmDefaultSource: .* -> (-?\d+)\n)re");
+    for (std::size_t k = 0; k < played.size(); ++k) {
+        const Tray& tray = *played[k].first;
+        const std::string& sheet = sheets[k];
+        SCOPED_TRACE(tray.keyword + " then " + played[k].second->keyword);
+        const std::string text =
+            OptionText("dmDefaultSource", std::to_string(tray.value), c.language);
+        ASSERT_FALSE(text.empty()) << tray.value;
+        // The tray the sheet handed out: what its OK changed, else the
+        // program's own.
+        std::smatch m;
+        const std::size_t changed = sheet.find("items changed:");
+        const std::string after = changed == std::string::npos ? "" : sheet.substr(changed);
+        const long now =
+            std::regex_search(after, m, handedOut) ? std::stol(m[1].str()) : handedTray;
+        bool told = false;
+        for (std::size_t at = sheet.find("message box \""); at != std::string::npos;
+             at = sheet.find("message box \"", at + 1))
+            told = told || Notice(sheet, at).find(text) != std::string::npos;
+        EXPECT_NE(sheet.find("exit 0\n"), std::string::npos) << sheet;
+        EXPECT_EQ(now != tray.value, told)
+            << "the sheet handed out tray " << now << " and " << (told ? "told" : "did not tell")
+            << " that it left " << text << "\n"
+            << sheet;
+        moved += now != tray.value ? 1 : 0;
+    }
+    // Some paper moves the picked tray, or nothing here was tried.
+    EXPECT_GT(moved, 0);
+}
+
 // A unit the printer loses after a choice that needs it was kept: in the
 // printer's default, a device mode made then and a preset saved then.  The
 // unit is unticked in the device sheet's list of installed options; every

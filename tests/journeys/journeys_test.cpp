@@ -493,13 +493,17 @@ const Journey kJourneys[] = {
       {{"job", "header", kColourPrinter, "--settings"}, "", {"@PJL SET COPIES"}, {"HOLD=ON"}}}},
     // The Scale dialog's arrows step its zooms by one within the zoom's own
     // range, from 100 up as well as down.  Under the one zoom only the width
-    // (the one zoom's setting) is open; with separate scales both are.
+    // (the one zoom's setting) is open; with scaling on and separate scales
+    // both are.
     {"ScaleDialogArrowsStepTheZoom",
      {{{"ui", "subdialog", kPrinter, "1018", "--script", "{script}"},
        "expect 2233 enabled 0\nscroll 2238 LINEDOWN\nexpect 2237 text \"99\"\nclick IDOK\n",
        {"result 1", "kept"},
        {"failed"}},
-      {{"devmode", kPrinter, "--set", "zdmScaleType=ZOOMXY"}, "", {"zdmScaleType"}, {}},
+      {{"devmode", kPrinter, "--set", "zdmScaleType=ZOOMXY", "--set", "zdmFuncSelectScale=1"},
+       "",
+       {"zdmScaleType"},
+       {}},
       {{"ui", "subdialog", kPrinter, "1018", "--script", "{script}"},
        "scroll 2234 LINEUP\nexpect 2233 text \"101\"\nscroll 2238 LINEDOWN\n"
        "expect 2237 text \"99\"\nclick IDOK\n",

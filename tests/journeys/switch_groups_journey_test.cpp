@@ -56,10 +56,14 @@ const std::set<std::pair<std::string, std::string>> kPickedFirst = {
 
 // The switches of a description: the job lines each sends only while its
 // box is ticked ("Command: Judge { Type: GroupType SYMBOL }", the Judge
-// "(ZPD_BOX == 1)"), as box symbol -> group symbols.
-std::map<std::string, std::set<std::string>> Switches(const std::string& text) {
+// "(ZPD_BOX == 1)", and with andMore the box and more, "((ZPD_BOX == 1) &&
+// ...)", as the zoom's), as box symbol -> group symbols.
+std::map<std::string, std::set<std::string>> Switches(const std::string& text, bool andMore) {
     std::map<std::string, std::string> boxOf;
-    static const std::regex judge(R"(^\*Judge \d+=(\w+): \((ZPD_\w+) == 1\)\s*$)");
+    static const std::regex alone(R"(^\*Judge \d+=(\w+): \((ZPD_\w+) == 1\)()\s*$)");
+    static const std::regex more(
+        R"(^\*Judge \d+=(\w+): (?:\((ZPD_\w+) == 1\)|\(\((ZPD_\w+) == 1\) && .*\))\s*$)");
+    const std::regex& judge = andMore ? more : alone;
     std::istringstream in(text);
     std::string line;
     std::vector<std::string> lines;
@@ -69,7 +73,7 @@ std::map<std::string, std::set<std::string>> Switches(const std::string& text) {
         lines.push_back(line);
         std::smatch m;
         if (std::regex_match(line, m, judge))
-            boxOf[m[1]] = m[2];
+            boxOf[m[1]] = m[2].matched ? m[2] : m[3];
     }
     std::map<std::string, std::set<std::string>> groups;
     static const std::regex command(R"(^\s*Command: (\w+) \{\s*$)");
@@ -129,19 +133,50 @@ std::vector<Control> Controls(const std::string& printer, const std::string& pag
     return controls;
 }
 
-// The setting item of each symbol, as the printer's settings name it.
-std::map<std::string, std::pair<std::string, std::string>>
-Items(const std::string& printer, const std::set<std::string>& symbols) {
-    std::vector<std::string> args{"settings", printer};
-    args.insert(args.end(), symbols.begin(), symbols.end());
-    const HostResult r = RunHost(args);
-    std::map<std::string, std::pair<std::string, std::string>> items; // symbol -> id, name
-    static const std::regex row(R"(^\s*(\d+)\s+(\w+)\s+\S+\s+(ZPD_\w+)\b.*$)");
-    std::istringstream in(r.out);
+// The symbols that stand for a node of a description ("*OpenUI *SYMBOL:
+// Identity *NODE"), by node.
+std::multimap<std::string, std::string> StandingFor(const std::string& text) {
+    static const std::regex identity(R"(^\*OpenUI \*(ZPD_\w+): Identity \*(ZPD_\w+)\s*\r?$)");
+    std::multimap<std::string, std::string> out;
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        if (std::regex_match(line, m, row))
-            items[m[3]] = {m[1], m[2]};
+        if (std::regex_match(line, m, identity))
+            out.emplace(m[2], m[1]);
+    }
+    return out;
+}
+
+// The setting item of each symbol, as the printer's settings name it: the
+// symbol's own, or for a node no item is named by, that of the first
+// symbol standing for it that one is.
+std::map<std::string, std::pair<std::string, std::string>>
+Items(const std::string& printer, const std::set<std::string>& symbols,
+      const std::multimap<std::string, std::string>& standing) {
+    std::map<std::string, std::pair<std::string, std::string>> items; // symbol -> id, name
+    static const std::regex row(R"(^\s*(\d+)\s+(\w+)\s+\S+\s+(ZPD_\w+)\b.*$)");
+    auto itemOf = [&](const std::string& symbol, std::smatch& m, std::string& out) {
+        out = RunHost({"settings", printer, symbol}).out;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_match(line, m, row)) {
+                out = line;
+                return std::regex_match(out, m, row);
+            }
+        return false;
+    };
+    for (const std::string& symbol : symbols) {
+        std::vector<std::string> tried{symbol};
+        for (auto [at, end] = standing.equal_range(symbol); at != end; ++at)
+            tried.push_back(at->second);
+        for (const std::string& name : tried) {
+            std::smatch m;
+            std::string line;
+            if (itemOf(name, m, line)) {
+                items[symbol] = {m[1], m[2]};
+                break;
+            }
+        }
     }
     return items;
 }
@@ -175,6 +210,78 @@ std::string PickOther(const Control& c, const std::vector<Control>& page) {
     }
 }
 
+using ItemsBySymbol = std::map<std::string, std::pair<std::string, std::string>>;
+
+// A list of the group that its box greys while off, moved to each of its
+// entries while the box is ticked, the box then unticked: what the list
+// then holds decides nothing while the box is off, so that the group's
+// other controls greyed on the fresh page are greyed again or tick the box
+// (a greyed one takes no click, key or text).  Returns the number of picks
+// played; each control picked without the box ticked goes into inReach.
+int PlayAfterAListMoved(const std::string& printer, const std::string& pageId,
+                        const std::vector<Control>& controls, const Control& box,
+                        const std::string& boxName, const std::set<std::string>& group,
+                        const ItemsBySymbol& items, const std::string& root,
+                        std::vector<std::string>& inReach) {
+    auto itemOf = [&](const Control& c) -> const std::pair<std::string, std::string>* {
+        for (const std::string& member : group)
+            if (const auto at = items.find(member); at != items.end() && at->second.first == c.item)
+                return &at->second;
+        return nullptr;
+    };
+    constexpr int kRadio = 41, kCheckBox = 22, kEdit = 61, kNumberEdit = 63;
+    constexpr int kEntriesTried = 3;
+    int played = 0;
+    const std::string tick = "click " + std::to_string(box.id) + "\n";
+    for (const Control& list : controls) {
+        if (list.hidden || !list.disabled || list.kind == kRadio || list.kind == kCheckBox ||
+            list.kind == kEdit || list.kind == kNumberEdit || itemOf(list) == nullptr)
+            continue;
+        for (int down = 0; down < kEntriesTried; ++down) {
+            std::string setUp = tick + "focus " + std::to_string(list.id) + "\nkey HOME\n";
+            for (int k = 0; k < down; ++k)
+                setUp += "key DOWN\n";
+            setUp += tick;
+            std::set<std::string> radios; // a radio group once
+            for (const Control& c : controls) {
+                const auto* member = itemOf(c);
+                if (c.hidden || !c.disabled || member == nullptr || c.item == list.item ||
+                    c.item == box.item || !radios.insert(c.symbol).second)
+                    continue;
+                // (a number typed, where a key would step it)
+                const std::string pick = c.kind == kNumberEdit
+                                             ? "type " + std::to_string(c.id) + " \"150\"\n"
+                                             : PickOther(c, controls);
+                if (pick.empty() || kPickedFirst.contains({c.symbol, box.symbol}))
+                    continue;
+                ++played;
+                const std::string path = root + "/moved.script";
+                WriteHostFile(path, setUp + pick + "focus " + std::to_string(box.id) + "\nok\n");
+                const HostResult r = RunHost({"ui", "page", printer, pageId, "--script", path});
+                // (what the pick wrote: the page's trace from its first step
+                // on; greyed on the fresh page, the control is greyed still
+                // unless the trace of the set-up says it was enabled last)
+                const std::size_t from = r.out.find("> " + pick.substr(0, pick.find('\n')));
+                const std::string setUpTrace = r.out.substr(0, from);
+                const std::string said = "  control " + std::to_string(c.id) + " ";
+                const std::size_t enabled = setUpTrace.rfind(said + "enabled");
+                const std::size_t greyed = setUpTrace.rfind(said + "greyed");
+                const bool live = enabled != std::string::npos &&
+                                  (greyed == std::string::npos || greyed < enabled);
+                const std::string after = from == std::string::npos ? "" : r.out.substr(from);
+                if (live && after.find("wrote " + member->second + " = ") != std::string::npos &&
+                    after.find("wrote " + boxName + " = 1") == std::string::npos)
+                    inReach.push_back("page " + pageId + ": " + c.symbol + " (" +
+                                      std::to_string(c.id) + ") picked while " + box.symbol + " (" +
+                                      std::to_string(box.id) + ") is off, after " + list.symbol +
+                                      " (" + std::to_string(list.id) + ") moved " +
+                                      std::to_string(down) + " down with the box on");
+            }
+        }
+    }
+    return played;
+}
+
 class SwitchGroupsJourney : public MachineTest {};
 
 TEST_F(SwitchGroupsJourney, AGroupABoxTurnsOnIsGreyedOrTicksTheBoxWhileTheBoxIsOff) {
@@ -193,15 +300,16 @@ TEST_F(SwitchGroupsJourney, AGroupABoxTurnsOnIsGreyedOrTicksTheBoxWhileTheBoxIsO
         const HostResult set = RunHost(units);
         ASSERT_EQ(set.status, 0) << set.both();
 
-        const auto switches =
-            Switches(ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/" + s.description));
+        const std::string text = ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/" + s.description);
+        const auto switches = Switches(text, false);
         ASSERT_GE(switches.size(), 10u);
+        const auto withMore = Switches(text, true);
         std::set<std::string> symbols;
-        for (const auto& [box, group] : switches) {
+        for (const auto& [box, group] : withMore) {
             symbols.insert(box);
             symbols.insert(group.begin(), group.end());
         }
-        const auto items = Items(printer, symbols);
+        const auto items = Items(printer, symbols, StandingFor(text));
         std::vector<std::string> inReach;
         for (const std::string& pageId : pages) {
             const std::vector<Control> controls = Controls(printer, pageId);
@@ -243,6 +351,17 @@ TEST_F(SwitchGroupsJourney, AGroupABoxTurnsOnIsGreyedOrTicksTheBoxWhileTheBoxIsO
                                               ") is off");
                     }
                 }
+            }
+            for (const auto& [box, group] : withMore) {
+                const auto boxItem = items.find(box);
+                if (boxItem == items.end())
+                    continue;
+                for (const Control& c : controls)
+                    if (c.kind == 22 && c.item == boxItem->second.first && !c.hidden &&
+                        !c.disabled && c.value == "0")
+                        played += PlayAfterAListMoved(printer, pageId, controls, c,
+                                                      boxItem->second.second, group, items,
+                                                      machine.root(), inReach);
             }
         }
         EXPECT_EQ(inReach, std::vector<std::string>{}) << ::testing::PrintToString(inReach);

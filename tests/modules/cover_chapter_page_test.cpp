@@ -44,8 +44,8 @@ using CoverChapterPageTest = UiPageTest;
 
 TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     ASSERT_TRUE(PrepareChapters(ctx));
-    ASSERT_EQ(StgGetItemOfId(ctx, kFmChapterMaxItem), 6);
-    StgSetItemText(ctx, StgFindItemOfId(ctx, kFmChapterPageItem), u"4-5");
+    ASSERT_EQ(StgGetItem(ctx, SettingItem::wdmChapterMax), 6);
+    StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmChapterPage), u"4-5");
     PageRecord* page = Open(kFmChapterPage);
     ASSERT_NE(page, nullptr);
     ControlRecord* list = Control(kFmChapterPage, kFmChapterListBox);
@@ -54,7 +54,7 @@ TEST_F(CoverChapterPageTest, TheChapterDialogListsOneRowPerUsableEntry) {
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 6);
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 0);
     WCHAR text[kTextBufferChars] = {};
-    StgGetItemText(ctx, StgFindItemOfId(ctx, kFmChapterPageItem), text);
+    StgGetItemText(ctx, StgFindItem(ctx, SettingItem::wdmChapterPage), text);
     EXPECT_EQ(std::u16string(text), u"") << "the page text starts empty";
     // The rows are painted by the module.
     UpdateWindow(list->hwnd);
@@ -203,7 +203,7 @@ class ChapterDialogRunTest : public SubDialogTest {
         }
         BindPages();
         ASSERT_TRUE(PrepareChapters(ctx));
-        StgSetItemOfId(ctx, kFmChapterSwitchItem, 1);
+        StgSetItem(ctx, SettingItem::zdmFuncSelectChapter, 1);
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
         const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");

@@ -300,11 +300,11 @@ TEST_F(CommonBlockTest, OwnDeviceModeAppliesNothing) {
 }
 
 TEST_F(CommonBlockTest, CommonItemBits) {
-    EXPECT_EQ(StgSetCommonItem(ctx, 704, 0), 1u);
-    EXPECT_EQ(StgSetCommonItem(ctx, 58, 1), 1u << 6);
-    EXPECT_EQ(StgSetCommonItem(ctx, 173, 0), 1u << 18);
+    EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::ZPD_zdmWorkStack, 0), 1u);
+    EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::zdmFuncSelectDuplex, 1), 1u << 6);
+    EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::zdmExtPrintArea, 0), 1u << 18);
     const LONG_PTR collate = Get(19);
-    EXPECT_EQ(StgSetCommonItem(ctx, 19, !collate), 0u);
+    EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::dmCollate, !collate), 0u);
     EXPECT_EQ(Get(19), collate);
 }
 

@@ -44,6 +44,7 @@ struct ItemFixture {
     }
 
     ItemRecord* Item(DWORD id) { return StgFindItemOfId(&ctx, id); }
+    ItemRecord* Item(SettingItem item) { return StgFindItem(&ctx, item); }
 
     // Absolute block offset of an item's value in a stamped block.
     static DWORD BlockOffset(const ItemRecord* r) {

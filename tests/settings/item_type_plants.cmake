@@ -1,4 +1,5 @@
-# The item calls take a SettingItem and nothing else: each planted way of
+# The item calls (reads, writes, value checks, validation and the common
+# block's writes) take a SettingItem and nothing else: each planted way of
 # handing one a number must fail to compile with a diagnostic that names
 # SettingItem, and the well-typed calls must compile (so that a broken
 # include path or flag cannot pass for a refusal).
@@ -32,18 +33,32 @@ set(plants
     "array walked by range-for|constexpr DWORD kItems[] = {12, 7}@ for (DWORD id : kItems) { StgSetItem(c, id, 0)@ }"
     "case label on an item switch|switch (item) { case 12: break@ default: break@ }"
     "status item|StgGetItem(c, StatusItem::MediaType)@"
-    "unchecked number from outside|StgGetItem(c, SettingItemFromNumber(12))@")
+    "unchecked number from outside|StgGetItem(c, SettingItemFromNumber(12))@"
+    "bare number in a validation|StgValidateItem(12, 1, c)@"
+    "bare number in a plain validation|StgValidateItemPlain(12, 1, c)@"
+    "bare number in an allowed check|StgIsItemValueAllowed(12, 1, c)@"
+    "named DWORD constant in a value check|constexpr DWORD kItemCopies = 12@ StgCheckItemValue(nullptr, kItemCopies, 1, c, nullptr)@"
+    "numeric id in a plain value check|StgCheckItemValuePlain(nullptr, ItemId(item), 1, c)@"
+    "a record's raw id in a repair|ItemRecord* r = StgFindItem(c, item)@ StgClampOrResetItem(c, r, r->id, 1)@"
+    "bare number in a common-block write|StgSetCommonItem(c, 19, 1)@"
+    "item plus an offset in a common-block write|StgSetCommonItem(c, SettingItem::dmCopies + 1, 1)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
      for (const SettingItem field : ItemsOfSet(ItemSet::PublicFields)) { StgFindItem(c, field)@ }
-     switch (item) { case SettingItem::dmCopies: break@ default: break@ }")
+     switch (item) { case SettingItem::dmCopies: break@ default: break@ }
+     StgValidateItem(SettingItem::dmCopies, 1, c)@
+     StgIsItemValueAllowed(item, 1, c)@
+     StgCheckItemValue(StgFindItem(c, item), item, 1, c, nullptr)@
+     StgSetCommonItem(c, SettingItem::dmCollate, 1)@")
 
 function(compile_plant name body result_var output_var)
   string(REPLACE "@" ";" code "${body}")
   string(MAKE_C_IDENTIFIER "${name}" file_name)
   set(file ${WORK_DIR}/${file_name}.cpp)
   file(WRITE ${file} "#include \"settings/item_access.h\"\n"
+                     "#include \"settings/item_validate.h\"\n"
+                     "#include \"settings/common_block.h\"\n"
                      "void Plant(SettingContext* c, SettingItem item) {\n"
                      "    (void)c@ (void)item@\n"
                      "    ${code}\n}\n")

@@ -26,12 +26,6 @@ namespace {
 
 using zelp::test::EvaluatorFixture;
 
-// Items used below.
-constexpr DWORD kOrientation = 7, kPaper = 8, kCopies = 12, kSource = 13, kQuality = 14,
-                kColor = 15, kResolutionW = 38, kOutputTray = 53, kNupOn = 56, kDuplexOn = 58,
-                kScaleH = 89, kNupKind = 91, kNupType = 92, kDuplexType = 94, kPreset = 37,
-                kTTFont = 180, kGammaC = 399, kFoldingProgram = 696;
-
 // A small description with the node kinds and rules the sample lacks: an
 // option hidden by a rule, a type item whose option a constraint excludes
 // while its function is on, String, PickMany and unknown-type nodes, and a
@@ -83,7 +77,7 @@ const char kFixture[] = R"(*FileVersion: 1
 
 enum class Desc { kSample, kFixture, kNone };
 
-using Settings = std::vector<std::pair<DWORD, LONG_PTR>>;
+using Settings = std::vector<std::pair<SettingItem, LONG_PTR>>;
 
 class ItemValidateTest : public ::testing::Test {
   protected:
@@ -110,10 +104,10 @@ class ItemValidateTest : public ::testing::Test {
             return;
         }
         ASSERT_TRUE(f->Load(d == Desc::kSample ? zelp::test::SampleDescriptionText() : kFixture));
-        f->Set(kPaper, 9);
-        f->Set(kOrientation, 1);
-        f->Set(kResolutionW, 600);
-        f->Set(kColor, 2);
+        f->Set(SettingItem::dmPaperSize, 9);
+        f->Set(SettingItem::dmOrientation, 1);
+        f->Set(SettingItem::zdmDstResolutionW, 600);
+        f->Set(SettingItem::dmColor, 2);
     }
     void Apply(const Settings& settings) {
         for (const auto& [item, value] : settings) {
@@ -131,57 +125,81 @@ TEST_F(ItemValidateTest, CheckResultsOverNodeTypes) {
     struct Case {
         const char* what;
         Desc desc;
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
         Settings settings;
         INT check;   // StgCheckItemValue
         INT allowed; // StgIsItemValueAllowed
     } cases[] = {
-        {"Boolean 0", Desc::kSample, kDuplexOn, 0, {}, 1, 1},
-        {"Boolean 1", Desc::kSample, kDuplexOn, 1, {}, 1, 1},
-        {"Boolean 2", Desc::kSample, kDuplexOn, 2, {}, 0, 0},
-        {"Numeric at min", Desc::kSample, kCopies, 1, {}, 1, 1},
-        {"Numeric at max", Desc::kSample, kCopies, 999, {}, 1, 1},
-        {"Numeric below", Desc::kSample, kCopies, 0, {}, 0, 0},
-        {"Numeric above", Desc::kSample, kCopies, 1000, {}, 0, 0},
-        {"PickOne mapped", Desc::kSample, kOrientation, 2, {}, 1, 1},
-        {"PickOne unmapped", Desc::kSample, kOrientation, 3, {}, 0, 0},
-        {"PickOne map known, not listed", Desc::kSample, kColor, 2, {}, 0, 0},
-        {"PickOne excluded", Desc::kSample, kResolutionW, 1200, {{kResolutionW, 1200}}, 4, 0},
-        {"PickOne allowed", Desc::kSample, kResolutionW, 300, {}, 1, 1},
-        {"PickPage listed", Desc::kSample, kPaper, 43, {}, 1, 1},
-        {"PickPage not listed", Desc::kSample, kPaper, 4, {}, 0, 0},
-        {"PickSlot allowed", Desc::kSample, kSource, 7, {}, 1, 1},
-        {"PickSlot excluded (postcard)", Desc::kSample, kSource, 7, {{kPaper, 43}}, 4, 0},
-        {"PickSlot bypass stays", Desc::kSample, kSource, 4, {{kPaper, 43}}, 1, 1},
-        {"FontTbl any value", Desc::kSample, kTTFont, 77, {}, 1, 1},
-        {"hidden option", Desc::kFixture, kColor, 1, {}, 5, 1},
-        {"shown option", Desc::kFixture, kColor, 2, {}, 1, 1},
-        {"type excluded, function on",
-         Desc::kFixture,
-         kDuplexType,
-         3,
-         {{kColor, 1}, {kDuplexOn, 1}},
+        {"Boolean 0", Desc::kSample, SettingItem::zdmFuncSelectDuplex, 0, {}, 1, 1},
+        {"Boolean 1", Desc::kSample, SettingItem::zdmFuncSelectDuplex, 1, {}, 1, 1},
+        {"Boolean 2", Desc::kSample, SettingItem::zdmFuncSelectDuplex, 2, {}, 0, 0},
+        {"Numeric at min", Desc::kSample, SettingItem::dmCopies, 1, {}, 1, 1},
+        {"Numeric at max", Desc::kSample, SettingItem::dmCopies, 999, {}, 1, 1},
+        {"Numeric below", Desc::kSample, SettingItem::dmCopies, 0, {}, 0, 0},
+        {"Numeric above", Desc::kSample, SettingItem::dmCopies, 1000, {}, 0, 0},
+        {"PickOne mapped", Desc::kSample, SettingItem::dmOrientation, 2, {}, 1, 1},
+        {"PickOne unmapped", Desc::kSample, SettingItem::dmOrientation, 3, {}, 0, 0},
+        {"PickOne map known, not listed", Desc::kSample, SettingItem::dmColor, 2, {}, 0, 0},
+        {"PickOne excluded",
+         Desc::kSample,
+         SettingItem::zdmDstResolutionW,
+         1200,
+         {{SettingItem::zdmDstResolutionW, 1200}},
          4,
          0},
-        {"type excluded, function off", Desc::kFixture, kDuplexType, 3, {{kColor, 1}}, 1, 1},
-        {"type hidden is not looked at",
-         Desc::kFixture,
-         kDuplexType,
-         3,
-         {{kColor, 1}, {kDuplexOn, 0}},
+        {"PickOne allowed", Desc::kSample, SettingItem::zdmDstResolutionW, 300, {}, 1, 1},
+        {"PickPage listed", Desc::kSample, SettingItem::dmPaperSize, 43, {}, 1, 1},
+        {"PickPage not listed", Desc::kSample, SettingItem::dmPaperSize, 4, {}, 0, 0},
+        {"PickSlot allowed", Desc::kSample, SettingItem::dmDefaultSource, 7, {}, 1, 1},
+        {"PickSlot excluded (postcard)",
+         Desc::kSample,
+         SettingItem::dmDefaultSource,
+         7,
+         {{SettingItem::dmPaperSize, 43}},
+         4,
+         0},
+        {"PickSlot bypass stays",
+         Desc::kSample,
+         SettingItem::dmDefaultSource,
+         4,
+         {{SettingItem::dmPaperSize, 43}},
          1,
          1},
-        {"String any value", Desc::kFixture, 115, 12345, {}, 1, 1},
-        {"PickMany listed", Desc::kFixture, kOutputTray, 4, {}, 1, 1},
-        {"PickMany not listed", Desc::kFixture, kOutputTray, 39, {}, 0, 0},
-        {"unknown type", Desc::kFixture, kQuality, -77, {}, 1, 1},
+        {"FontTbl any value", Desc::kSample, SettingItem::zdmTTFont, 77, {}, 1, 1},
+        {"hidden option", Desc::kFixture, SettingItem::dmColor, 1, {}, 5, 1},
+        {"shown option", Desc::kFixture, SettingItem::dmColor, 2, {}, 1, 1},
+        {"type excluded, function on",
+         Desc::kFixture,
+         SettingItem::zdmDuplexType,
+         3,
+         {{SettingItem::dmColor, 1}, {SettingItem::zdmFuncSelectDuplex, 1}},
+         4,
+         0},
+        {"type excluded, function off",
+         Desc::kFixture,
+         SettingItem::zdmDuplexType,
+         3,
+         {{SettingItem::dmColor, 1}},
+         1,
+         1},
+        {"type hidden is not looked at",
+         Desc::kFixture,
+         SettingItem::zdmDuplexType,
+         3,
+         {{SettingItem::dmColor, 1}, {SettingItem::zdmFuncSelectDuplex, 0}},
+         1,
+         1},
+        {"String any value", Desc::kFixture, SettingItem::zdmHFFontName, 12345, {}, 1, 1},
+        {"PickMany listed", Desc::kFixture, SettingItem::zdmOutputTrayID, 4, {}, 1, 1},
+        {"PickMany not listed", Desc::kFixture, SettingItem::zdmOutputTrayID, 39, {}, 0, 0},
+        {"unknown type", Desc::kFixture, SettingItem::dmPrintQuality, -77, {}, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Use(c.desc);
         Apply(c.settings);
-        const ItemNode* node = DscFindEffectiveItemNode(ctx, c.item);
+        const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(c.item));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(StgCheckItemValue(f->Item(c.item), c.item, c.value, ctx, node), c.check);
         EXPECT_EQ(StgIsItemValueAllowed(c.item, c.value, ctx), c.allowed);
@@ -190,25 +208,28 @@ TEST_F(ItemValidateTest, CheckResultsOverNodeTypes) {
 
 TEST_F(ItemValidateTest, LinkAndNodeResults) {
     Use(Desc::kSample);
-    EXPECT_EQ(StgIsItemValueAllowed(kGammaC, 7, ctx), kValidateNoLink); // no SymbolNumber
-    EXPECT_EQ(StgIsItemValueAllowed(1600, 7, ctx), kValidateNoLink);    // no record
-    constexpr DWORD kSourceLength = 40; // a symbol, no node in the sample
-    EXPECT_EQ(StgIsItemValueAllowed(kSourceLength, 1, ctx), kValidateNoNode);
-    EXPECT_EQ(StgValidateItem(kSourceLength, 1, ctx), kValidateNoNode);
+    EXPECT_EQ(StgIsItemValueAllowed(SettingItem::zdmGammaC, 7, ctx),
+              kValidateNoLink);                            // no SymbolNumber
+    EXPECT_FALSE(SettingItemFromNumber(1600).has_value()); // no item: refused before any check
+    // A symbol, no node in the sample.
+    EXPECT_EQ(StgIsItemValueAllowed(SettingItem::zdmSrcPaperLengthDot, 1, ctx), kValidateNoNode);
+    EXPECT_EQ(StgValidateItem(SettingItem::zdmSrcPaperLengthDot, 1, ctx), kValidateNoNode);
     // The sample's zoom: 20 to 400 percent.
-    EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 7, ctx), 0);
-    EXPECT_EQ(StgIsItemValueAllowed(kScaleH, 150, ctx), 1);
+    EXPECT_EQ(StgIsItemValueAllowed(SettingItem::zdmScaleH, 7, ctx), 0);
+    EXPECT_EQ(StgIsItemValueAllowed(SettingItem::zdmScaleH, 150, ctx), 1);
     // The plain pair: an unknown-type node counts as none.
     Use(Desc::kFixture);
-    EXPECT_EQ(StgIsItemValueAllowedPlain(kQuality, 600, ctx), kValidateNoNode);
-    EXPECT_EQ(StgValidateItemPlain(kQuality, 600, ctx), kValidateNoNode);
-    EXPECT_EQ(StgIsItemValueAllowed(kQuality, 600, ctx), 1);
+    EXPECT_EQ(StgIsItemValueAllowedPlain(SettingItem::dmPrintQuality, 600, ctx), kValidateNoNode);
+    EXPECT_EQ(StgValidateItemPlain(SettingItem::dmPrintQuality, 600, ctx), kValidateNoNode);
+    EXPECT_EQ(StgIsItemValueAllowed(SettingItem::dmPrintQuality, 600, ctx), 1);
     // The plain check refuses an excluded option and does not look at hidden.
-    f->Set(kColor, 1);
-    EXPECT_EQ(StgCheckItemValuePlain(f->Item(kDuplexType), kDuplexType, 3, ctx), 0);
-    EXPECT_EQ(StgIsItemValueAllowedPlain(kColor, 1, ctx), 1);
-    f->Set(kColor, 2);
-    EXPECT_EQ(StgIsItemValueAllowedPlain(kColor, 1, ctx), 1); // hidden, allowed
+    f->Set(SettingItem::dmColor, 1);
+    EXPECT_EQ(StgCheckItemValuePlain(f->Item(SettingItem::zdmDuplexType),
+                                     SettingItem::zdmDuplexType, 3, ctx),
+              0);
+    EXPECT_EQ(StgIsItemValueAllowedPlain(SettingItem::dmColor, 1, ctx), 1);
+    f->Set(SettingItem::dmColor, 2);
+    EXPECT_EQ(StgIsItemValueAllowedPlain(SettingItem::dmColor, 1, ctx), 1); // hidden, allowed
 }
 
 // --- Validation and repairs -----------------------------------------------------
@@ -217,57 +238,75 @@ TEST_F(ItemValidateTest, ValidateRepairsByMergeFlags) {
     struct Case {
         const char* what;
         Desc desc;
-        DWORD item;
+        SettingItem item;
         LONG_PTR stored;
         Settings settings;
         DWORD flags;
         LONG_PTR after;
     } cases[] = {
-        {"allowed stays", Desc::kSample, kResolutionW, 300, {}, 0, 300},
-        {"excluded reset to default", Desc::kSample, kResolutionW, 1200, {}, 0, 600},
+        {"allowed stays", Desc::kSample, SettingItem::zdmDstResolutionW, 300, {}, 0, 300},
+        {"excluded reset to default",
+         Desc::kSample,
+         SettingItem::zdmDstResolutionW,
+         1200,
+         {},
+         0,
+         600},
         {"excluded kept by flag",
          Desc::kSample,
-         kResolutionW,
+         SettingItem::zdmDstResolutionW,
          1200,
          {},
          kMergeKeepConstrained,
          1200},
         {"excluded, clamp flag resets",
          Desc::kSample,
-         kResolutionW,
+         SettingItem::zdmDstResolutionW,
          1200,
          {},
          kMergeClampScale,
          600},
         {"refused is not kept by the keep flag",
          Desc::kSample,
-         kOrientation,
+         SettingItem::dmOrientation,
          3,
          {},
          kMergeKeepConstrained,
          1},
-        {"hidden stays", Desc::kFixture, kColor, 1, {}, 0, 1},
+        {"hidden stays", Desc::kFixture, SettingItem::dmColor, 1, {}, 0, 1},
         {"duplex type excluded, reset",
          Desc::kFixture,
-         kDuplexType,
+         SettingItem::zdmDuplexType,
          3,
-         {{kColor, 1}, {kDuplexOn, 1}},
+         {{SettingItem::dmColor, 1}, {SettingItem::zdmFuncSelectDuplex, 1}},
          0,
          2},
         {"duplex type excluded, kept",
          Desc::kFixture,
-         kDuplexType,
+         SettingItem::zdmDuplexType,
          3,
-         {{kColor, 1}, {kDuplexOn, 1}},
+         {{SettingItem::dmColor, 1}, {SettingItem::zdmFuncSelectDuplex, 1}},
          kMergeKeepConstrained,
          3},
-        {"scale below clamped", Desc::kFixture, kScaleH, 10, {}, kMergeClampScale, 25},
-        {"scale above clamped", Desc::kFixture, kScaleH, 500, {}, kMergeClampScale, 400},
-        {"scale below reset", Desc::kFixture, kScaleH, 10, {}, 0, 100},
-        {"preset listed stays", Desc::kFixture, kPreset, 6, {}, 0, 6},
-        {"preset 0-127 unchanged", Desc::kFixture, kPreset, 20, {}, 0, 20},
-        {"preset -1 unchanged", Desc::kFixture, kPreset, -1, {}, 0, -1},
-        {"preset -2 set to option 0", Desc::kFixture, kPreset, -2, {}, 0, 0},
+        {"scale below clamped",
+         Desc::kFixture,
+         SettingItem::zdmScaleH,
+         10,
+         {},
+         kMergeClampScale,
+         25},
+        {"scale above clamped",
+         Desc::kFixture,
+         SettingItem::zdmScaleH,
+         500,
+         {},
+         kMergeClampScale,
+         400},
+        {"scale below reset", Desc::kFixture, SettingItem::zdmScaleH, 10, {}, 0, 100},
+        {"preset listed stays", Desc::kFixture, SettingItem::zdmPresetNo, 6, {}, 0, 6},
+        {"preset 0-127 unchanged", Desc::kFixture, SettingItem::zdmPresetNo, 20, {}, 0, 20},
+        {"preset -1 unchanged", Desc::kFixture, SettingItem::zdmPresetNo, -1, {}, 0, -1},
+        {"preset -2 set to option 0", Desc::kFixture, SettingItem::zdmPresetNo, -2, {}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,8 +323,8 @@ TEST_F(ItemValidateTest, ValidateRepairsByMergeFlags) {
 TEST_F(ItemValidateTest, ValidateNeverStoresTheValueItIsGiven) {
     Use(Desc::kSample);
     f->Settle();
-    EXPECT_EQ(StgValidateItem(kPaper, 43, ctx), kValidateDone);
-    EXPECT_EQ(f->Get(kPaper), 9);
+    EXPECT_EQ(StgValidateItem(SettingItem::dmPaperSize, 43, ctx), kValidateDone);
+    EXPECT_EQ(f->Get(SettingItem::dmPaperSize), 9);
     EXPECT_EQ(f->work.settingsDirty, 0);
 }
 
@@ -293,29 +332,29 @@ TEST_F(ItemValidateTest, ClampOrResetOutsideTheScaleItems) {
     Use(Desc::kFixture);
     // An in-range scale value that reaches the repair, and any other item,
     // take the description default.
-    f->Set(kScaleH, 100);
-    StgClampOrResetItem(ctx, f->Item(kScaleH), kScaleH, 150);
-    EXPECT_EQ(f->Get(kScaleH), 100);
-    f->Set(kDuplexType, 3);
-    StgClampOrResetItem(ctx, f->Item(kDuplexType), kDuplexType, -5);
-    EXPECT_EQ(f->Get(kDuplexType), 2);
+    f->Set(SettingItem::zdmScaleH, 100);
+    StgClampOrResetItem(ctx, f->Item(SettingItem::zdmScaleH), SettingItem::zdmScaleH, 150);
+    EXPECT_EQ(f->Get(SettingItem::zdmScaleH), 100);
+    f->Set(SettingItem::zdmDuplexType, 3);
+    StgClampOrResetItem(ctx, f->Item(SettingItem::zdmDuplexType), SettingItem::zdmDuplexType, -5);
+    EXPECT_EQ(f->Get(SettingItem::zdmDuplexType), 2);
 }
 
 TEST_F(ItemValidateTest, PlainValidationOfMappedListItems) {
     Use(Desc::kSample);
     // A mapped PickOne value the map does not know stays and is refused.
-    f->Set(kOrientation, 3);
-    EXPECT_EQ(StgValidateItemPlain(kOrientation, 3, ctx), kValidateRefused);
-    EXPECT_EQ(f->Get(kOrientation), 3);
+    f->Set(SettingItem::dmOrientation, 3);
+    EXPECT_EQ(StgValidateItemPlain(SettingItem::dmOrientation, 3, ctx), kValidateRefused);
+    EXPECT_EQ(f->Get(SettingItem::dmOrientation), 3);
     // One the map knows but the node does not list (colour on the grey
     // sample) stays and counts as done.
-    f->Set(kColor, 2);
-    EXPECT_EQ(StgValidateItemPlain(kColor, 2, ctx), kValidateDone);
-    EXPECT_EQ(f->Get(kColor), 2);
+    f->Set(SettingItem::dmColor, 2);
+    EXPECT_EQ(StgValidateItemPlain(SettingItem::dmColor, 2, ctx), kValidateDone);
+    EXPECT_EQ(f->Get(SettingItem::dmColor), 2);
     // An unmapped item is reset.
-    f->Set(kCopies, 5000);
-    EXPECT_EQ(StgValidateItemPlain(kCopies, 5000, ctx), kValidateDone);
-    EXPECT_EQ(f->Get(kCopies), 1);
+    f->Set(SettingItem::dmCopies, 5000);
+    EXPECT_EQ(StgValidateItemPlain(SettingItem::dmCopies, 5000, ctx), kValidateDone);
+    EXPECT_EQ(f->Get(SettingItem::dmCopies), 1);
 }
 
 TEST_F(ItemValidateTest, NupTypeReconcilesTheNupKind) {
@@ -335,13 +374,13 @@ TEST_F(ItemValidateTest, NupTypeReconcilesTheNupKind) {
     Use(Desc::kSample);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Apply({{kNupKind, c.kind},
-               {kNupType, c.type},
-               {kOrientation, c.orientation},
-               {kNupOn, c.nupOn}});
-        EXPECT_EQ(StgValidateItem(kNupType, c.type, ctx), kValidateDone);
-        EXPECT_EQ(f->Get(kNupKind), c.kindAfter);
-        EXPECT_EQ(f->Get(kNupType), c.typeAfter);
+        Apply({{SettingItem::zdmNUPPOSTKind, c.kind},
+               {SettingItem::zdmNUPType, c.type},
+               {SettingItem::dmOrientation, c.orientation},
+               {SettingItem::zdmFuncSelectNup, c.nupOn}});
+        EXPECT_EQ(StgValidateItem(SettingItem::zdmNUPType, c.type, ctx), kValidateDone);
+        EXPECT_EQ(f->Get(SettingItem::zdmNUPPOSTKind), c.kindAfter);
+        EXPECT_EQ(f->Get(SettingItem::zdmNUPType), c.typeAfter);
     }
 }
 
@@ -435,24 +474,24 @@ TEST_F(ItemValidateTest, PublicValueTests) {
 TEST_F(ItemValidateTest, OrientationTestRepairsAStoredValue) {
     Use(Desc::kFixture);
     // No orientation node in the fixture: the built-in rule, nothing changed.
-    f->Set(kOrientation, 7);
+    f->Set(SettingItem::dmOrientation, 7);
     EXPECT_EQ(StgIsOrientationValue(7, ctx), 0);
-    EXPECT_EQ(f->Get(kOrientation), 7);
+    EXPECT_EQ(f->Get(SettingItem::dmOrientation), 7);
 }
 
 TEST_F(ItemValidateTest, SmallGetters) {
     Use(Desc::kNone);
-    Apply({{60, 0}, {118, 5}});
+    Apply({{SettingItem::zdmFuncSelectWaterMark, 0}, {SettingItem::zdmWmID, 5}});
     EXPECT_EQ(StgGetWatermarkIdIfOn(ctx), -1);
     f->Set(60, 1);
     EXPECT_EQ(StgGetWatermarkIdIfOn(ctx), 5);
-    Apply({{176, 0}, {179, 160}});
+    Apply({{SettingItem::zdmUseUserMacro, 0}, {SettingItem::zdmUserPrintMacro, 160}});
     EXPECT_EQ(StgGetUserMacroSlot(ctx), -1);
     f->Set(176, 1);
     EXPECT_EQ(StgGetUserMacroSlot(ctx), 128); // a program's own quality, in its slot
     f->Set(179, 33);
     EXPECT_EQ(StgGetUserMacroSlot(ctx), 1); // the second place
-    Apply({{kPaper, 386}, {46, 9}});
+    Apply({{SettingItem::dmPaperSize, 386}, {SettingItem::zdmOutPaperSize, 9}});
     EXPECT_EQ(StgGetSourceCustomSlot(ctx), 2);
     EXPECT_EQ(StgGetOutputCustomSlot(ctx), -1);
 }
@@ -492,7 +531,7 @@ TEST_F(ItemValidateTest, ValidatorTableShape) {
 // Each kind of validator: what it keeps in the keep mode and what it writes.
 TEST_F(ItemValidateTest, FallbackValidatorsRangeAndDefault) {
     struct Case {
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
         INT mode;
         LONG_PTR after;
@@ -500,89 +539,114 @@ TEST_F(ItemValidateTest, FallbackValidatorsRangeAndDefault) {
         Settings settings;
     } cases[] = {
         // extra-value list
-        {kOutputTray, 129, kPassKeep, 129, 1, {}},
-        {kOutputTray, 60, kPassKeep, 0, 0, {}},
-        {kOutputTray, 129, kPassReset, 0, 0, {}},
-        {36, 1, kPassKeep, 1, 1, {}},
-        {36, 2, kPassKeep, 1, 0, {}},
-        {137, 300, kPassKeep, 257, 0, {}},
-        {93, 1, kPassKeep, 1, 0, {}}, // no list: the default in every mode
+        {SettingItem::zdmOutputTrayID, 129, kPassKeep, 129, 1, {}},
+        {SettingItem::zdmOutputTrayID, 60, kPassKeep, 0, 0, {}},
+        {SettingItem::zdmOutputTrayID, 129, kPassReset, 0, 0, {}},
+        {SettingItem::zdmUIModeChange, 1, kPassKeep, 1, 1, {}},
+        {SettingItem::zdmUIModeChange, 2, kPassKeep, 1, 0, {}},
+        {SettingItem::zdmDitherType, 300, kPassKeep, 257, 0, {}},
+        {SettingItem::zdmNUPLine, 1, kPassKeep, 1, 0, {}}, // no list: the default in every mode
         // always default
-        {61, 0, kPassKeep, 1, 0, {}},
-        {kFoldingProgram, 2, kPassKeep, 0, 0, {}},
-        {kFoldingProgram, 2, kPassReset, 0, 0, {}},
-        {217, 0, kPassKeep, 1, 0, {}}, // a bit item: 64 sets the bit
-        {611, 0, kPassReset, 1027, 0, {}},
-        {233, 0, kPassKeep, 16, 0, {}}, // model slot 45
+        {SettingItem::zdmFuncSelectSort, 0, kPassKeep, 1, 0, {}},
+        {SettingItem::zdmFoldingProgramType, 2, kPassKeep, 0, 0, {}},
+        {SettingItem::zdmFoldingProgramType, 2, kPassReset, 0, 0, {}},
+        {SettingItem::zdmActionOverlay, 0, kPassKeep, 1, 0, {}}, // a bit item: 64 sets the bit
+        {SettingItem::zdmPaperFitType, 0, kPassReset, 1027, 0, {}},
+        {SettingItem::zdmZELPVer, 0, kPassKeep, 16, 0, {}}, // model slot 45
         // model code
-        {35, 186, kPassKeep, 186, 1, {}},
-        {35, 185, kPassKeep, 186, 0, {}},
+        {SettingItem::zdmMachineID, 186, kPassKeep, 186, 1, {}},
+        {SettingItem::zdmMachineID, 185, kPassKeep, 186, 0, {}},
         // preset number
-        {kPreset, 127, kPassKeep, 127, 1, {}},
-        {kPreset, -1, kPassKeep, -1, 1, {}},
-        {kPreset, -2, kPassKeep, 0, 0, {}},
+        {SettingItem::zdmPresetNo, 127, kPassKeep, 127, 1, {}},
+        {SettingItem::zdmPresetNo, -1, kPassKeep, -1, 1, {}},
+        {SettingItem::zdmPresetNo, -2, kPassKeep, 0, 0, {}},
         // resolution: the print quality when it is one, else slot 38/39
-        {kResolutionW, 1200, kPassKeep, 1200, 1, {}},
-        {kResolutionW, 1201, kPassKeep, 300, 0, {{kQuality, 300}}},
-        {kResolutionW, 1201, kPassKeep, 600, 0, {{kQuality, 333}}},
-        {39, 300, kPassReset, 600, 0, {{kQuality, -3}}},
+        {SettingItem::zdmDstResolutionW, 1200, kPassKeep, 1200, 1, {}},
+        {SettingItem::zdmDstResolutionW,
+         1201,
+         kPassKeep,
+         300,
+         0,
+         {{SettingItem::dmPrintQuality, 300}}},
+        {SettingItem::zdmDstResolutionW,
+         1201,
+         kPassKeep,
+         600,
+         0,
+         {{SettingItem::dmPrintQuality, 333}}},
+        {SettingItem::zdmDstResolutionH,
+         300,
+         kPassReset,
+         600,
+         0,
+         {{SettingItem::dmPrintQuality, -3}}},
         // output paper
-        {46, 118, kPassKeep, 118, 1, {}},
-        {46, 1024, kPassKeep, 1024, 1, {}},
-        {46, 200, kPassKeep, 1024, 0, {}},
+        {SettingItem::zdmOutPaperSize, 118, kPassKeep, 118, 1, {}},
+        {SettingItem::zdmOutPaperSize, 1024, kPassKeep, 1024, 1, {}},
+        {SettingItem::zdmOutPaperSize, 200, kPassKeep, 1024, 0, {}},
         // scale 20 to 400
-        {kScaleH, 20, kPassKeep, 20, 1, {}},
-        {kScaleH, 400, kPassKeep, 400, 1, {}},
-        {kScaleH, 19, kPassKeep, 100, 0, {}},
-        {kScaleH, 401, kPassKeep, 100, 0, {}},
+        {SettingItem::zdmScaleH, 20, kPassKeep, 20, 1, {}},
+        {SettingItem::zdmScaleH, 400, kPassKeep, 400, 1, {}},
+        {SettingItem::zdmScaleH, 19, kPassKeep, 100, 0, {}},
+        {SettingItem::zdmScaleH, 401, kPassKeep, 100, 0, {}},
         // margin: 0 to 50 mm in dots of zdmDstResolutionW
-        {98, 1181, kPassKeep, 1181, 1, {{kResolutionW, 600}}},
-        {98, 1182, kPassKeep, 0, 0, {{kResolutionW, 600}}},
-        {99, 2362, kPassKeep, 2362, 1, {{kResolutionW, 1200}}},
+        {SettingItem::zdmMarginOdd,
+         1181,
+         kPassKeep,
+         1181,
+         1,
+         {{SettingItem::zdmDstResolutionW, 600}}},
+        {SettingItem::zdmMarginOdd, 1182, kPassKeep, 0, 0, {{SettingItem::zdmDstResolutionW, 600}}},
+        {SettingItem::zdmMarginEven,
+         2362,
+         kPassKeep,
+         2362,
+         1,
+         {{SettingItem::zdmDstResolutionW, 1200}}},
         // font point 6 to 100
-        {116, 6, kPassKeep, 6, 1, {}},
-        {116, 5, kPassKeep, 10, 0, {}},
+        {SettingItem::zdmHFFontPoint, 6, kPassKeep, 6, 1, {}},
+        {SettingItem::zdmHFFontPoint, 5, kPassKeep, 10, 0, {}},
         // tray: 1 to 15 or a listed source
-        {123, 15, kPassKeep, 15, 1, {}},
-        {125, 16, kPassKeep, 7, 0, {}},
-        {127, 260, kPassKeep, 260, 1, {}},
+        {SettingItem::zdmMPInputTray, 15, kPassKeep, 15, 1, {}},
+        {SettingItem::zdmCoverInputTray, 16, kPassKeep, 7, 0, {}},
+        {SettingItem::zdmBackCoverInputTray, 260, kPassKeep, 260, 1, {}},
         // colour adjustment -50 to 50
-        {138, -50, kPassKeep, -50, 1, {}},
-        {143, 51, kPassKeep, 0, 0, {}},
+        {SettingItem::zdmBrightness, -50, kPassKeep, -50, 1, {}},
+        {SettingItem::zdmColorBalanceB, 51, kPassKeep, 0, 0, {}},
         // language: a code of the language table, else slot 40/41
-        {169, 2, kPassKeep, 2, 1, {}},
-        {170, 200, kPassKeep, 1, 0, {}},
+        {SettingItem::zdmLanguageID, 2, kPassKeep, 2, 1, {}},
+        {SettingItem::zdmDspLanguageID, 200, kPassKeep, 1, 0, {}},
         // display unit and print area: listed, else slot 42/44
-        {171, 0, kPassKeep, 0, 1, {}},
-        {171, 5, kPassKeep, 1, 0, {}},
-        {173, 5, kPassKeep, 5, 1, {}},
-        {173, 6, kPassKeep, 0, 0, {}},
+        {SettingItem::zdmDspUnit, 0, kPassKeep, 0, 1, {}},
+        {SettingItem::zdmDspUnit, 5, kPassKeep, 1, 0, {}},
+        {SettingItem::zdmExtPrintArea, 5, kPassKeep, 5, 1, {}},
+        {SettingItem::zdmExtPrintArea, 6, kPassKeep, 0, 0, {}},
         // gamma 1 to 9
-        {kGammaC, 7, kPassKeep, 7, 1, {}},
-        {kGammaC, 7, kPassReset, 5, 0, {}},
-        {kGammaC, 12, kPassKeep, 5, 0, {}},
+        {SettingItem::zdmGammaC, 7, kPassKeep, 7, 1, {}},
+        {SettingItem::zdmGammaC, 7, kPassReset, 5, 0, {}},
+        {SettingItem::zdmGammaC, 12, kPassKeep, 5, 0, {}},
         // separation cycle 1 to 99
-        {411, 99, kPassKeep, 99, 1, {}},
-        {411, 0, kPassKeep, 1, 0, {}},
+        {SettingItem::zdmSeparationSheetCycle, 99, kPassKeep, 99, 1, {}},
+        {SettingItem::zdmSeparationSheetCycle, 0, kPassKeep, 1, 0, {}},
         // no check: kept in every mode
-        {172, 0x44, kPassReset, 0x44, 1, {}},
+        {SettingItem::zdmLocaleID, 0x44, kPassReset, 0x44, 1, {}},
         // no action
-        {118, 77, kPassReset, 77, 0, {}},
+        {SettingItem::zdmWmID, 77, kPassReset, 77, 0, {}},
     };
     Use(Desc::kNone);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << "item " << c.item << " value " << c.value << " mode " << c.mode);
+                     << "item " << ItemId(c.item) << " value " << c.value << " mode " << c.mode);
         Apply(c.settings);
         f->Set(c.item, c.value);
-        const ValidatorRecord* r = StgFindValidatorRecord(c.item);
+        const ValidatorRecord* r = StgFindValidatorRecord(ItemId(c.item));
         ASSERT_NE(r, nullptr);
         const StgFallbackValidator validator = r->validator;
         const INT defaultValue = r->defaultValue;
         ASSERT_NE(validator, nullptr);
         ItemRecord* record = f->Item(c.item);
         const LONG_PTR value = StgReadRaw(ctx, record);
-        EXPECT_EQ(validator(c.item, value, record, defaultValue, c.mode, ctx), c.result);
+        EXPECT_EQ(validator(ItemId(c.item), value, record, defaultValue, c.mode, ctx), c.result);
         EXPECT_EQ(f->Get(c.item), c.after);
     }
 }
@@ -593,34 +657,34 @@ TEST_F(ItemValidateTest, PassValidatesLinkedItemsAndFallsBackForTheOthers) {
     for (INT mode : {kPassKeep, kPassReset}) {
         SCOPED_TRACE(mode);
         Use(Desc::kSample);
-        Apply({{kResolutionW, 1234}, // refused by the description: its default
-               {kScaleH, 77},        // linked, no node: untouched
-               {kGammaC, 7},         // no link: its validator
-               {400, 12},
-               {kFoldingProgram, 2},
-               {kOrientation, 3}}); // public items are not in the pass
+        Apply({{SettingItem::zdmDstResolutionW, 1234}, // refused by the description: its default
+               {SettingItem::zdmScaleH, 77},           // linked, no node: untouched
+               {SettingItem::zdmGammaC, 7},            // no link: its validator
+               {SettingItem::zdmGammaM, 12},
+               {SettingItem::zdmFoldingProgramType, 2},
+               {SettingItem::dmOrientation, 3}}); // public items are not in the pass
         SettingsBlock* own = ctx->settings;
         StgValidateAllItems(nullptr, ctx, mode);
         EXPECT_EQ(ctx->settings, own);
-        EXPECT_EQ(f->Get(kResolutionW), 600);
-        EXPECT_EQ(f->Get(kScaleH), 77);
-        EXPECT_EQ(f->Get(kGammaC), mode == kPassKeep ? 7 : 5);
+        EXPECT_EQ(f->Get(SettingItem::zdmDstResolutionW), 600);
+        EXPECT_EQ(f->Get(SettingItem::zdmScaleH), 77);
+        EXPECT_EQ(f->Get(SettingItem::zdmGammaC), mode == kPassKeep ? 7 : 5);
         EXPECT_EQ(f->Get(400), 5);
-        EXPECT_EQ(f->Get(kFoldingProgram), 0);
-        EXPECT_EQ(f->Get(kOrientation), 3);
+        EXPECT_EQ(f->Get(SettingItem::zdmFoldingProgramType), 0);
+        EXPECT_EQ(f->Get(SettingItem::dmOrientation), 3);
     }
 }
 
 TEST_F(ItemValidateTest, PassRunsOnTheGivenBlock) {
     Use(Desc::kSample);
     auto other = std::make_unique<SettingsBlock>(f->block);
-    f->Set(kGammaC, 12);
+    f->Set(SettingItem::zdmGammaC, 12);
     SettingsBlock* own = ctx->settings;
     StgValidateAllItems(other.get(), ctx, kPassKeep);
     EXPECT_EQ(ctx->settings, own);
-    EXPECT_EQ(f->Get(kGammaC), 12); // the context's own block is not touched
+    EXPECT_EQ(f->Get(SettingItem::zdmGammaC), 12); // the context's own block is not touched
     ctx->settings = other.get();
-    EXPECT_EQ(f->Get(kGammaC), 5);
+    EXPECT_EQ(f->Get(SettingItem::zdmGammaC), 5);
     ctx->settings = own;
 }
 

@@ -3886,10 +3886,13 @@ constexpr LRESULT kSeparateZooms = 63;
 // Which of the scale boxes take a value (one zoom, vertical, horizontal):
 // on the basic page before the scaling is switched on, once the one zoom and
 // then the separate zooms are picked in the list with the arrow keys, and
-// on the preset page after that.
+// on the preset page after that; then on both pages once the scaling is
+// switched off again with the separate zooms still picked.  And whether the
+// list takes a choice while the scaling is off, first and again.
 struct ScaleWalk {
     bool played = false;
-    std::vector<bool> before, oneZoom, separate, presetSeparate;
+    std::vector<bool> before, oneZoom, separate, presetSeparate, offAgain, presetOffAgain;
+    bool listBefore = true, listOffAgain = true;
 };
 
 std::vector<bool> ScaleBoxesEnabled(HWND page, std::span<const WORD> boxes) {
@@ -3935,18 +3938,31 @@ void PickZooms(ScaleWalk& w, HWND window) {
     PageRecord* page = ShowPage(window, tab, kBasicPage);
     if (page == nullptr)
         return;
+    HWND list = GetDlgItem(page->hwnd, kScaleKind);
     w.before = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
-    if (HWND check = GetDlgItem(page->hwnd, kScaleSwitch);
-        SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
+    w.listBefore = IsWindowEnabled(list) != 0;
+    HWND check = GetDlgItem(page->hwnd, kScaleSwitch);
+    if (SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
         ClickAt(check, 4, 4);
     Settle();
-    HWND list = GetDlgItem(page->hwnd, kScaleKind);
     PickWithKeys(list, kOneZoom);
     w.oneZoom = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
     PickWithKeys(list, kSeparateZooms);
     w.separate = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
     if (PageRecord* presets = ShowPage(window, tab, kPresetPage))
         w.presetSeparate = ScaleBoxesEnabled(presets->hwnd, kPresetScaleBoxes);
+    page = ShowPage(window, tab, kBasicPage);
+    if (page == nullptr)
+        return;
+    check = GetDlgItem(page->hwnd, kScaleSwitch);
+    if (SendMessageW(check, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        return;
+    ClickAt(check, 4, 4);
+    Settle();
+    w.offAgain = ScaleBoxesEnabled(page->hwnd, kBasicScaleBoxes);
+    w.listOffAgain = IsWindowEnabled(GetDlgItem(page->hwnd, kScaleKind)) != 0;
+    if (PageRecord* presets = ShowPage(window, tab, kPresetPage))
+        w.presetOffAgain = ScaleBoxesEnabled(presets->hwnd, kPresetScaleBoxes);
 }
 
 // The quality page and the sheet of the user settings its Edit... opens.
@@ -4078,17 +4094,31 @@ TEST_F(SheetWalkTest, TheDialogsOfTheGreyedButtonsRead) {
 // The boxes that apply take a value and the others stand greyed: under the
 // one zoom the vertical and horizontal boxes, under separate zooms the one
 // zoom's box, on both pages that show them, although the one zoom and the
-// horizontal zoom are one setting.
+// horizontal zoom are one setting.  While the scaling is off its list is
+// greyed and the boxes stand as under the one zoom (a zoom typed turns the
+// scaling on), whatever the list held when it was switched off; on both
+// samples.
 TEST_F(SheetWalkTest, TheScaleBoxesThatApplyTakeAValue) {
-    UseSamplePrinter();
-    if (HasFatalFailure())
-        return;
-    ScaleWalk w;
-    PlayDocumentSheet([&](HWND window) { PickZooms(w, window); });
-    EXPECT_EQ(w.before, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(w.oneZoom, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(w.separate, (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(w.presetSeparate, (std::vector<bool>{false, true, true}));
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour sample" : "sample");
+        if (colour)
+            UseColourPrinter();
+        else
+            UseSamplePrinter();
+        if (HasFatalFailure())
+            return;
+        ScaleWalk w;
+        PlayDocumentSheet([&](HWND window) { PickZooms(w, window); });
+        EXPECT_EQ(w.before, (std::vector<bool>{true, false, false}));
+        EXPECT_FALSE(w.listBefore) << "the scaling list takes a choice while the scaling is off";
+        EXPECT_EQ(w.oneZoom, (std::vector<bool>{true, false, false}));
+        EXPECT_EQ(w.separate, (std::vector<bool>{false, true, true}));
+        EXPECT_EQ(w.presetSeparate, (std::vector<bool>{false, true, true}));
+        EXPECT_EQ(w.offAgain, (std::vector<bool>{true, false, false}));
+        EXPECT_EQ(w.presetOffAgain, (std::vector<bool>{true, false, false}));
+        EXPECT_FALSE(w.listOffAgain)
+            << "the scaling list takes a choice once the scaling is switched off";
+    }
 }
 
 // Faults planted on the pages as a layout gone wrong would leave them: the

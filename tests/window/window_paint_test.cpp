@@ -283,6 +283,82 @@ TEST(WindowPaint, ListBoxDrawsAndAnswersItsScrollBar) {
     DestroyWindow(dialog);
 }
 
+// The thumb of a vertical bar in a picture: the run of rows of its track
+// (between the arrow squares) that are of one colour across, where the
+// shaded track alternates; first and last row, or {-1, -1} when no row or
+// more than one run stands out.
+std::pair<LONG, LONG> ThumbRows(const WindowPicture& p, const RECT& bar) {
+    const LONG side = bar.right - bar.left, middle = (bar.left + bar.right) / 2;
+    std::pair<LONG, LONG> run{-1, -1};
+    for (LONG y = bar.top + side; y < bar.bottom - side; ++y) {
+        if (At(p, middle, y) != At(p, middle + 1, y))
+            continue;
+        if (run.first >= 0 && run.second != y - 1)
+            return {-1, -1};
+        run = {run.first < 0 ? y : run.first, y};
+    }
+    return run;
+}
+
+// A list box's scroll bar shows its thumb out of a shaded track, where the
+// shown rows stand among all rows and as long as their share of them: at
+// the track's start on the first page, at its end on the last, between
+// them in the middle; a thumb too short to see keeps a least length but
+// no longer than the bar is wide.  A list as the chapter table, three rows
+// of a hundred in sight, and a taller one.
+TEST(WindowPaint, AListsThumbStandsWhereItsRowsAreAndAsLongAsTheirShare) {
+    struct Case {
+        const char* what;
+        SHORT cy; // dialog units
+        INT rows;
+    };
+    const Case cases[] = {{"three rows of a hundred", 40, 100}, {"a tall list", 110, 30}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TemplateBuilder t(WS_POPUP, u"", 120, 150);
+        t.Item(kListBox, 40, WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_HASSTRINGS, u"", 10, 8, 80,
+               k.cy);
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, ColourProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        HWND list = GetDlgItem(dialog, 40);
+        for (INT i = 0; i < k.rows; ++i)
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Row"));
+        RECT client{}, box{};
+        GetClientRect(list, &client);
+        GetWindowRect(list, &box);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+        const LONG side = GetSystemMetrics(SM_CXVSCROLL), border = 2;
+        const auto itemHeight = static_cast<LONG>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        const LONG shown = (client.bottom - 2 * border) / itemHeight;
+        ASSERT_LT(shown, k.rows);
+        const RECT bar{box.right - border - side, box.top + border, box.right - border,
+                       box.bottom - border};
+        const LONG trackTop = bar.top + side, track = bar.bottom - bar.top - 2 * side;
+        const LONG share = track * shown / k.rows;
+        const INT last = k.rows - static_cast<INT>(shown);
+        for (const INT top : {0, last / 2, last}) {
+            SCOPED_TRACE("top row " + std::to_string(top));
+            SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+            WindowPicture p;
+            std::string why;
+            ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+            const auto [first, end] = ThumbRows(p, bar);
+            ASSERT_GE(first, 0) << "no thumb stands out of the track";
+            const LONG length = end - first + 1;
+            ASSERT_LT(length, track) << "the thumb fills the track, though not every row shows";
+            if (share >= side)
+                EXPECT_LE(std::labs(length - share), 1) << length << " px for a share of " << share;
+            else
+                EXPECT_TRUE(length >= share && length <= side) << length << " px";
+            // where its start stands in the room the track leaves it
+            const LONG room = track - length, at = first - trackTop;
+            EXPECT_LE(std::labs(at - room * top / last), 1)
+                << "the thumb starts " << at << " px into a room of " << room;
+        }
+        DestroyWindow(dialog);
+    }
+}
+
 // A list in columns with WS_HSCROLL whose columns do not all fit draws its
 // scroll bar along its foot, its rows above it; a click on the bar's right
 // arrow scrolls one column and on its left arrow back.  One whose columns
