@@ -368,8 +368,8 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         // A number the rules left outside its setting's range would be
         // stored out of range, or thrown back to the default by the next
         // merge: it takes the limit it passed, in stored units, as an
-        // emptied length edit does; the edit shows it at once, and the
-        // person is told once the focus has moved.
+        // emptied length edit does; the page shows it at its next refresh,
+        // and the person is told once the focus has moved.
         const LONG_PTR v = StgReadOption(ctx, control->item);
         if (v < option.minimum || v > option.maximum) {
             const LONG_PTR limit = v < option.minimum ? option.minimum : option.maximum;
@@ -383,7 +383,7 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         InvalidateRect(control->hwnd, nullptr, FALSE);
     }
     if (clamped && page != nullptr && page->hwnd != nullptr) {
-        UiRefreshControl(ctx, page, control);
+        UiPostPagePaint(page);
         PostMessageW(page->hwnd, kUiShowPostedNotice, control->controlId, kUiNoticeOutOfRange);
     }
     // What was typed is taken: the next visit starts untouched.

@@ -276,12 +276,6 @@ HWND CreateFromSpec(HINSTANCE instance, const DialogSpec& spec, HWND owner, DLGP
     INT_PTR focus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if ((rec = Find(dialog)) == nullptr)
         return nullptr;
-    // The procedure may have greyed or hidden the first stop meanwhile: the
-    // focus goes to the first one a person can reach.
-    if (focus != 0 && first != nullptr &&
-        (Find(first) == nullptr || IsWindowEnabled(first) == FALSE ||
-         (GetWindowLongW(first, GWL_STYLE) & WS_VISIBLE) == 0))
-        first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (focus != 0 && first != nullptr && Find(first) != nullptr) {
         SetFocus(first);
         if (auto* r = Find(dialog))

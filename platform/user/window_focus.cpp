@@ -9,32 +9,14 @@
 
 using namespace zelp::platform::win;
 
-namespace {
-
-// Whether the window, or a child window it stands in below its top-level
-// window, is disabled: such a control takes no keyboard input, so it takes
-// no focus either.
-bool Disabled(HWND window) {
-    for (auto* rec = Find(window); rec != nullptr; rec = Find(rec->parent)) {
-        if (rec->handle != window && (rec->style & WS_CHILD) == 0)
-            return false; // the top-level window: a modal dialog's owner is disabled
-        if ((rec->style & WS_DISABLED) != 0)
-            return true;
-        if ((rec->style & WS_CHILD) == 0)
-            return false;
-    }
-    return false;
-}
-
-} // namespace
-
 extern "C" {
 
 HWND SetFocus(HWND window) {
     auto& mine = Mine();
     if (window != nullptr && Checked(window) == nullptr)
         return nullptr;
-    if (window != nullptr && Disabled(window)) {
+    // A disabled window takes no keyboard input, so it takes no focus either.
+    if (window != nullptr && IsWindowEnabled(window) == FALSE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
