@@ -1,9 +1,9 @@
 // The Basic page's scaling as a person plays it: every way of entering a
 // zoom (typing it, the edit's arrow keys, the spin's arrows) turns Scale on,
-// so that the zoom entered is the zoom printed; "Centre on page" and the
-// scaling list are greyed while Scale is off, and a greyed control takes
-// no focus, so no key reaches it.  Both samples, on an English and a
-// Japanese machine.
+// so that the zoom entered is the zoom printed; the scaling list is greyed
+// while Scale is off, and "Centre on page", sent with a zoom only, while no
+// zoom applies; a greyed control takes no focus, so no key reaches it.  Both samples, on an English
+// and a Japanese machine.
 #include "build_paths.h"
 #include "platform/kernel/machine.h"
 #include "platform/user/propsheet_host.h"
@@ -70,10 +70,14 @@ TEST(ScaleJourney, AZoomEnteredAnyWayTurnsScaleOnAndScaleOffGreysWhatItGoverns) 
          "wrote zdmFuncSelectScale = 1", ""},
         {"Scale off: the list and the centring greyed",
          S("expect ", kList, " enabled 0\n") + S("expect ", kCentre, " enabled 0\n"), "", ""},
-        {"Scale ticked: both live",
+        {"Scale ticked, fitting to the print size: the list live, no zoom to centre",
          S("click ", kScale, "\n") + S("expect ", kList, " enabled 1\n") +
-             S("expect ", kCentre, " enabled 1\n"),
+             S("expect ", kCentre, " enabled 0\n"),
          "wrote zdmFuncSelectScale = 1", ""},
+        {"Scale ticked, Zoom picked: the centring live",
+         S("click ", kScale, "\n") + S("select ", kList, " 62\n") +
+             S("expect ", kCentre, " enabled 1\n"),
+         "wrote zdmScaleType = 1", ""},
         {"the greyed list takes no focus",
          S("focus ", kList, "\nkey DOWN\nkey DOWN\n") + S("expect ", kList, " enabled 0\n"), "",
          "is greyed: it takes no focus"},
