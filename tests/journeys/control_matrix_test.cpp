@@ -3636,6 +3636,12 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         finding("defaults", "x\t" + f.substr(0, f.find(':')), "Restore Defaults", f);
     for (const std::string& entry : matrix.unread)
         faults.push_back("the device mode an application reads and the job differ: " + entry);
+    // What no later change gives is named in the table with its reason.
+    for (const auto& [need, count] : matrix.laterUnplayableNeeds)
+        finding("not played", "x\t" + need, "-",
+                std::to_string(count) +
+                    " later changes need it, and no control of either sheet nor the "
+                    "printer's answer to Options... gives it");
     for (const auto& [key, row] : known)
         if (key.rfind(sample + "\t", 0) == 0 && !found.contains(key))
             faults.push_back("stale row (line " + std::to_string(row.line) +
@@ -3659,14 +3665,8 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                 matrix.unitChanges + matrix.trayChanges, answerSequences, matrix.answerChanges,
                 matrix.laterUnplayable, carried, moments, kept, told, undone, replaced,
                 matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
-    // What no later change gives is named in the table with its reason.
-    for (const auto& [need, count] : matrix.laterUnplayableNeeds) {
+    for (const auto& [need, count] : matrix.laterUnplayableNeeds)
         std::printf("  not played, needs %s: %zu\n", need.c_str(), count);
-        finding("not played", "x\t" + need, "-",
-                std::to_string(count) +
-                    " later changes need it, and no control of either sheet nor the "
-                    "printer's answer to Options... gives it");
-    }
     std::string text;
     for (const std::string& f : faults)
         text += f + "\n";
