@@ -47,6 +47,9 @@ constexpr LONG kNone = INT_MIN;
 // indent of a row that stays with the row above it, in dialog units.
 constexpr LONG kUnitGap = 4;
 constexpr LONG kColumnIndent = 6;
+// A dialog of its own grows by at most this part of its form's height to
+// take one column fewer.
+constexpr LONG kGrowthPart = 4;
 
 std::uintptr_t Prop(HWND window, const char16_t* name) {
     return reinterpret_cast<std::uintptr_t>(GetPropW(window, name));
@@ -330,12 +333,14 @@ void Shift(Unit& unit, LONG down, LONG left) {
 
 // In a dialog whose hidden controls closed rows, the units at the top of a
 // column rise to the foot of the column before it, one after the other,
-// while they fit above the foot of the tallest column (the dialog grows no
-// taller), and what stays in their column rises after them: no column is
-// left short above an empty space while a part of the next one would fit
-// in it.  The columns keep their reading order, top to bottom and left to
-// right.  A control wider than its column keeps the form as it is.
-void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page) {
+// while they fit above the foot of the tallest column with `room` pixels
+// more (0: the dialog grows no taller), and what stays in their column
+// rises after them: no column is left short above an empty space while a
+// part of the next one would fit in it.  The columns keep their reading
+// order, top to bottom and left to right.  A control wider than its column
+// keeps the form as it is.
+void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page,
+                      LONG room) {
     bool closed = false;
     for (const Entry& e : entries) {
         if (e.bar) {
@@ -365,6 +370,7 @@ void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG 
             tallest = std::max(tallest, u.bottom);
         }
     }
+    tallest += room;
     for (int k = 0; k + 1 < columns; ++k) {
         std::vector<Unit>& into = form[static_cast<std::size_t>(k)];
         if (into.empty()) {
@@ -392,6 +398,53 @@ void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG 
             if (!from.empty()) {
                 break;
             }
+        }
+    }
+}
+
+// The columns that hold a control in sight (the row of buttons at the foot
+// left out).
+int ColumnsInSight(const std::vector<Entry>& entries) {
+    std::vector<int> used;
+    for (const Entry& e : entries) {
+        if (!e.bar && e.shown && e.column >= 0 &&
+            std::find(used.begin(), used.end(), e.column) == used.end()) {
+            used.push_back(e.column);
+        }
+    }
+    return static_cast<int>(used.size());
+}
+
+// The foot of the lowest control in sight (the row of buttons left out).
+LONG FormFoot(const std::vector<Entry>& entries) {
+    LONG foot = 0;
+    for (const Entry& e : entries) {
+        if (!e.bar && e.shown) {
+            foot = std::max(foot, NowBottom(e));
+        }
+    }
+    return foot;
+}
+
+// The columns of a dialog of its own rise into the short ones before them;
+// where they cannot empty a column, the dialog takes one column fewer when
+// it grows by no more than a part of its height for it (a column of a few
+// rows beside two columns of many reads as a strip left over).
+void BalanceColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page) {
+    FillShortColumns(entries, columns, left, pitch, page, 0);
+    const int inSight = ColumnsInSight(entries);
+    const LONG foot = FormFoot(entries);
+    RECT step{kUnitGap, 0, 0, 0};
+    MapDialogRect(page, &step);
+    if (inSight < 2 || step.left <= 0) {
+        return;
+    }
+    for (LONG room = step.left; room <= foot / kGrowthPart; room += step.left) {
+        std::vector<Entry> trial = entries;
+        FillShortColumns(trial, columns, left, pitch, page, room);
+        if (ColumnsInSight(trial) < inSight) {
+            entries = std::move(trial);
+            return;
         }
     }
 }
@@ -534,7 +587,7 @@ void UiCloseHiddenRows(PageRecord* page) {
     const bool own =
         !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
     if (own) {
-        FillShortColumns(entries, columns, left, pitch, page->hwnd);
+        BalanceColumns(entries, columns, left, pitch, page->hwnd);
     }
     // a column with nothing in sight: the columns after it move left into
     // its place
@@ -580,7 +633,8 @@ void UiCloseHiddenRows(PageRecord* page) {
                 after = std::max(after, e.place.bottom - e.bottomShift);
             }
         }
-        lift = after > 0 ? std::max<LONG>(0, before - after) : 0;
+        // (a dialog of its own that took a column fewer may grow)
+        lift = after <= 0 ? 0 : own ? before - after : std::max<LONG>(0, before - after);
         for (Entry& e : entries) {
             if (e.bar) {
                 e.topShift = e.bottomShift = lift;

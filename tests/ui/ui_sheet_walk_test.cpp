@@ -374,9 +374,10 @@ constexpr LONG kColumnGap = 12;
 // Pixels at most between the controls of a form and its row of buttons at
 // the foot (a row of the form: 15 dialog units).
 constexpr LONG kFootGap = 25;
-// A dialog's first column reaches at least this part of the tallest one
-// (half: below, a part of the next column could stand).
-constexpr LONG kColumnFillPart = 2;
+// A dialog's first column reaches at least this part of the tallest one,
+// in thirds (two thirds: above, an empty space at its lower left the size
+// of a frame of a few rows).
+constexpr LONG kColumnFillThirds = 2;
 // Pixels at each edge of a picture area that the check leaves out (a frame
 // or the ground around an icon's picture).
 constexpr LONG kPictureEdge = 2;
@@ -741,7 +742,7 @@ template <typename Fault> void CheckDialogSize(PageRecord* page, Fault fault) {
                      std::to_string(lowest) + " px, above its buttons");
 }
 
-// A dialog's first column reaches down at least half as far as the
+// A dialog's first column reaches down at least two thirds as far as the
 // tallest (a first column above an empty space where hidden controls stood
 // is a hole at the dialog's lower left).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
@@ -760,7 +761,7 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
         lowest = std::max(lowest, r.bottom);
     }
     for (const auto& [column, col] : columns)
-        if (column == 0 && col.first * kColumnFillPart < lowest)
+        if (column == 0 && col.first * 3 < lowest * kColumnFillThirds)
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
