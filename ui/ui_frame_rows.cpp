@@ -49,7 +49,7 @@ constexpr LONG kUnitGap = 4;
 constexpr LONG kColumnIndent = 6;
 // A dialog of its own grows by at most this part of its form's height to
 // take one column fewer.
-constexpr LONG kGrowthPart = 4;
+constexpr LONG kGrowthPart = 3;
 
 std::uintptr_t Prop(HWND window, const char16_t* name) {
     return reinterpret_cast<std::uintptr_t>(GetPropW(window, name));

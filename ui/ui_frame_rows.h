@@ -23,7 +23,7 @@
 // of a column rise to the foot of the column before it while they fit above
 // the foot of the tallest column, and a column they leave empty gives up
 // its place (the dialog narrows); where no column is left empty so, the
-// columns rise as far as a quarter of the form's height lower when that
+// columns rise as far as a third of the form's height lower when that
 // empties one (the dialog grows taller, and a column narrower).  A text of several lines that is only
 // read shows whole lines.
 // Places are taken from where the template put each control, whatever moves

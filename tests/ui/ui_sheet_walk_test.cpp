@@ -375,9 +375,12 @@ constexpr LONG kColumnGap = 12;
 // the foot (a row of the form: 15 dialog units).
 constexpr LONG kFootGap = 25;
 // A dialog's first column reaches at least this part of the tallest one,
-// in thirds (two thirds: above, an empty space at its lower left the size
-// of a frame of a few rows).
-constexpr LONG kColumnFillThirds = 2;
+// in sixths: half (below, a part of the next column could stand), and two
+// thirds beside two columns or more (above, an empty space at its lower
+// left where the rows of its last column could stand, the dialog a column
+// narrower).
+constexpr LONG kColumnFillSixths = 3;
+constexpr LONG kColumnFillSixthsBesideTwo = 4;
 // Pixels at each edge of a picture area that the check leaves out (a frame
 // or the ground around an icon's picture).
 constexpr LONG kPictureEdge = 2;
@@ -742,9 +745,10 @@ template <typename Fault> void CheckDialogSize(PageRecord* page, Fault fault) {
                      std::to_string(lowest) + " px, above its buttons");
 }
 
-// A dialog's first column reaches down at least two thirds as far as the
-// tallest (a first column above an empty space where hidden controls stood
-// is a hole at the dialog's lower left).
+// A dialog's first column reaches down at least half as far as the
+// tallest, two thirds when two columns or more stand beside it (a first
+// column above an empty space where hidden controls stood is a hole at the
+// dialog's lower left).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
     std::map<LONG, std::pair<LONG, WORD>> columns; // column -> lowest bottom, its first control
     const std::vector<InSight> shown = ControlsInSight(page);
@@ -761,7 +765,8 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
         lowest = std::max(lowest, r.bottom);
     }
     for (const auto& [column, col] : columns)
-        if (column == 0 && col.first * 3 < lowest * kColumnFillThirds)
+        if (column == 0 && col.first * 6 < lowest * (columns.size() > 2 ? kColumnFillSixthsBesideTwo
+                                                                        : kColumnFillSixths))
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
