@@ -180,17 +180,25 @@ std::vector<Band> ClosedBands(std::vector<Mark> marks) {
     return bands;
 }
 
-// Pixels the bands above a point close, below the last fixed mark above it.
-LONG ShiftAt(const std::vector<Band>& bands, const std::vector<LONG>& anchors, LONG y) {
-    LONG floor = kNone;
-    for (LONG a : anchors) {
-        if (a <= y + kTouch) {
-            floor = std::max(floor, a);
+// A place of a column that bands above it do not move past: the top or the
+// foot of a control wider than the column, with the pixels it moves up by.
+struct Anchor {
+    LONG y;
+    LONG shift;
+};
+
+// Pixels a point moves up by: those of the last anchor above it, and those
+// of the bands that close between that anchor and the point.
+LONG ShiftAt(const std::vector<Band>& bands, const std::vector<Anchor>& anchors, LONG y) {
+    Anchor floor{kNone, 0};
+    for (const Anchor& a : anchors) {
+        if (a.y <= y + kTouch && a.y > floor.y) {
+            floor = a;
         }
     }
-    LONG shift = 0;
+    LONG shift = floor.shift;
     for (const Band& b : bands) {
-        if (b.to <= y + kTouch && (floor == kNone || b.from >= floor - kTouch)) {
+        if (b.to <= y + kTouch && (floor.y == kNone || b.from >= floor.y - kTouch)) {
             shift += b.to - b.from;
         }
     }
@@ -546,19 +554,25 @@ void UiCloseHiddenRows(PageRecord* page) {
     for (const Entry& e : entries) {
         columns = std::max(columns, e.column + 1);
     }
+    // the bands of each column, and the places wider controls hold in it
+    auto spans = [&](const Entry& e, int k) {
+        return e.place.right > left + k * pitch + kColumnSlack &&
+               e.place.left < left + (k + 1) * pitch - kColumnSlack;
+    };
+    std::vector<std::vector<Band>> bands(static_cast<std::size_t>(columns));
+    std::vector<std::vector<Anchor>> anchors(static_cast<std::size_t>(columns));
     for (int k = 0; k < columns; ++k) {
-        const LONG from = left + k * pitch;
-        const LONG to = from + pitch;
         std::vector<Mark> marks;
-        std::vector<LONG> anchors;
         for (const Entry& e : entries) {
-            if (e.bar || e.place.right <= from + kColumnSlack ||
-                e.place.left >= to - kColumnSlack) {
+            if (e.bar || !spans(e, k)) {
                 continue;
             }
             const bool fixed = e.column != k;
             if (fixed && e.shown) {
-                anchors.push_back(e.place.bottom);
+                anchors[static_cast<std::size_t>(k)].push_back({e.place.bottom, 0});
+                if (e.frame) {
+                    anchors[static_cast<std::size_t>(k)].push_back({e.place.top, 0});
+                }
             }
             if (e.frame) {
                 marks.push_back({e.place.top, e.place.top + caption, e.shown, fixed});
@@ -567,22 +581,68 @@ void UiCloseHiddenRows(PageRecord* page) {
                 marks.push_back({e.place.top, e.place.bottom, e.shown, fixed});
             }
         }
-        const std::vector<Band> bands = ClosedBands(marks);
-        for (Entry& e : entries) {
-            if (e.column != k || e.bar) {
-                continue;
-            }
-            e.topShift = ShiftAt(bands, anchors, e.place.top);
-            e.bottomShift = e.frame ? ShiftAt(bands, anchors, e.place.bottom - kTouch) : e.topShift;
-            // what shows nothing in a band that closes folds to no height at
-            // the band's top
-            for (const Band& b : bands) {
-                if (!e.shown && !e.frame && e.place.top >= b.from - kTouch && e.place.top < b.to) {
-                    e.topShift += e.place.top - b.from;
-                    e.bottomShift = e.topShift + (e.place.bottom - e.place.top);
+        bands[static_cast<std::size_t>(k)] = ClosedBands(marks);
+    }
+    // the rows of each column move up by the bands closed above them
+    auto closeColumns = [&] {
+        for (int k = 0; k < columns; ++k) {
+            const std::vector<Band>& closed = bands[static_cast<std::size_t>(k)];
+            const std::vector<Anchor>& held = anchors[static_cast<std::size_t>(k)];
+            for (Entry& e : entries) {
+                if (e.column != k || e.bar) {
+                    continue;
+                }
+                e.topShift = ShiftAt(closed, held, e.place.top);
+                e.bottomShift =
+                    e.frame ? ShiftAt(closed, held, e.place.bottom - kTouch) : e.topShift;
+                // what shows nothing in a band that closes folds to no
+                // height at the band's top
+                for (const Band& b : closed) {
+                    if (!e.shown && !e.frame && e.place.top >= b.from - kTouch &&
+                        e.place.top < b.to) {
+                        e.topShift += e.place.top - b.from;
+                        e.bottomShift = e.topShift + (e.place.bottom - e.place.top);
+                    }
                 }
             }
         }
+    };
+    closeColumns();
+    // a frame wider than a column ends under the lowest row in sight it
+    // holds, as far under it as the template put it under its lowest row;
+    // what stands under it in its columns moves up with it
+    bool shrunk = false;
+    for (Entry& f : entries) {
+        if (f.bar || !f.frame || !f.shown || f.column >= 0) {
+            continue;
+        }
+        LONG held = kNone;
+        LONG foot = kNone;
+        for (const Entry& e : entries) {
+            if (&e == &f || e.bar || e.place.top < f.place.top || e.place.bottom > f.place.bottom ||
+                e.place.left < f.place.left || e.place.right > f.place.right) {
+                continue;
+            }
+            held = std::max(held, e.place.bottom);
+            if (e.shown) {
+                foot = std::max(foot, e.place.bottom - e.bottomShift);
+            }
+        }
+        if (held == kNone || foot == kNone || foot >= held) {
+            continue;
+        }
+        f.bottomShift = held - foot;
+        for (int k = 0; k < columns; ++k) {
+            for (Anchor& a : anchors[static_cast<std::size_t>(k)]) {
+                if (spans(f, k) && a.y == f.place.bottom) {
+                    a.shift = f.bottomShift;
+                    shrunk = true;
+                }
+            }
+        }
+    }
+    if (shrunk) {
+        closeColumns();
     }
     const bool own =
         !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;

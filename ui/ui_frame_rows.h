@@ -11,7 +11,9 @@
 // hidden controls only (with nothing in sight beside them) is closed, and
 // what stands under it moves up by its height; a frame's lower edge moves
 // with the rows it holds.  A control wider than its column stays where it
-// is, and so does what stands under it.  A push button of a row moves left
+// is, and so does what stands under it, but for a frame wider than its
+// column: its lower edge rises under the lowest row in sight it holds, and
+// what stands under it rises with it.  A push button of a row moves left
 // over the hidden controls before it when nothing before it is in sight; the
 // columns after a column with nothing in sight move left into its place.
 // The row of push buttons at the foot moves up under the tallest column; in
