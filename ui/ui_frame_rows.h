@@ -26,8 +26,8 @@
 // the foot of the tallest column, and a column they leave empty gives up
 // its place (the dialog narrows); where no column is left empty so, the
 // columns rise as far as a third of the form's height lower when that
-// empties one (the dialog grows taller, and a column narrower).  A text of several lines that is only
-// read shows whole lines.
+// empties one (the dialog grows taller, and a column narrower).  A text
+// of several lines that is only read shows whole lines.
 // Places are taken from where the template put each control, whatever moves
 // came before, so a control shown again takes its place back.
 void UiCloseHiddenRows(PageRecord* page);
