@@ -281,7 +281,7 @@ void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     UiFillSolidRect(item->hDC, &r, back);
     // the box: as wide as the picture and its frame, at most the measure
     // table's width, so that the name has the rest of the row
-    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    const ControlImageSize* entry = UiFindMeasureEntry(ControlOf(*control));
     LONG boxWidth = entry != nullptr && entry->width > 0 ? entry->width : r.bottom - r.top;
     if (const LONG picture = PictureWidth(ctx, static_cast<DWORD>(item->itemData)); picture > 0) {
         boxWidth = std::min(boxWidth, picture + 2 * (kChosenFrame + kNameGap));
@@ -431,7 +431,7 @@ LRESULT UiFillPresetList(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return 0;
     }
     // The presets stand in columns as wide as the measure table's entry.
-    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    const ControlImageSize* entry = UiFindMeasureEntry(ControlOf(*control));
     if (entry != nullptr && entry->width > 0) {
         Send(control, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(entry->width), 0);
     }

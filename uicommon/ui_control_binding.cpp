@@ -103,11 +103,11 @@ void BindAll(SettingContext* ctx) {
                 continue;
             }
             control.item = items.Find(control.symbol);
-            if (const DWORD own = UiPageOwnItem(page.pageId, control.controlId)) {
+            if (const DWORD own = UiPageOwnItem(PageOf(page), ControlOf(control))) {
                 control.item = StgFindItemOfId(ctx, own);
             }
             if (control.item == nullptr) {
-                if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
+                if (const DWORD told = UiValueLabelItem(PageOf(page), ControlOf(control))) {
                     control.item = StgFindItemOfId(ctx, told);
                 }
             }
@@ -156,38 +156,51 @@ constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
 // The labels of the layout page that tell the paper size and the print
 // size chosen on the basic page.
 struct ValueLabel {
-    WORD page;
-    WORD control;
+    UiPage page;
+    UiControl control;
     DWORD item;
 };
 constexpr ValueLabel kValueLabels[] = {
-    {PageId(UiPage::ZPD_IDD_EDIT), 2425, ItemId(kItemPaperSize)},
-    {PageId(UiPage::ZPD_IDD_EDIT), 2428, ItemId(SettingItem::zdmOutPaperSize)},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_STATUS_PAPERSIZE, ItemId(kItemPaperSize)},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_STATUS_PRINTSIZE,
+     ItemId(SettingItem::zdmOutPaperSize)},
 };
 
 // The Custom Paper Sizes dialog's size edits and spins carry the names of
 // the custom paper's, whose nodes give them their range and steps; they edit
 // the named size being edited, which the dialog keeps in its slot.
 constexpr ValueLabel kPageOwnItems[] = {
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_MM,
+     ItemId(SettingItem::wdmFreeSizeLength)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_MM,
+     ItemId(SettingItem::wdmFreeSizeLength)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_INCH,
+     ItemId(SettingItem::wdmFreeSizeLength)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_INCH,
+     ItemId(SettingItem::wdmFreeSizeLength)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_MISC,
+     ItemId(SettingItem::wdmFreeSizeLength)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_MISC,
+     ItemId(SettingItem::wdmFreeSizeLength)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_MM,
+     ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_MM,
+     ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_INCH,
+     ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_INCH,
+     ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_MISC,
+     ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_MISC,
+     ItemId(SettingItem::wdmFreeSizeWidth)},
 };
 
 // The item a table gives a page's control, 0 when it names none.
 template <std::size_t N>
-DWORD ItemOfControl(const ValueLabel (&table)[N], WORD pageId, WORD controlId) {
+DWORD ItemOfControl(const ValueLabel (&table)[N], UiPage page, UiControl control) {
     for (const ValueLabel& row : table) {
-        if (row.page == pageId && row.control == controlId) {
+        if (row.page == page && row.control == control) {
             return row.item;
         }
     }
@@ -196,12 +209,12 @@ DWORD ItemOfControl(const ValueLabel (&table)[N], WORD pageId, WORD controlId) {
 
 } // namespace
 
-DWORD UiPageOwnItem(WORD pageId, WORD controlId) {
-    return ItemOfControl(kPageOwnItems, pageId, controlId);
+DWORD UiPageOwnItem(UiPage page, UiControl control) {
+    return ItemOfControl(kPageOwnItems, page, control);
 }
 
-DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
-    return ItemOfControl(kValueLabels, pageId, controlId);
+DWORD UiValueLabelItem(UiPage page, UiControl control) {
+    return ItemOfControl(kValueLabels, page, control);
 }
 
 bool UiValueLabelReads(DWORD item) {

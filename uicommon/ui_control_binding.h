@@ -2,6 +2,7 @@
 // description nodes, and the item change marks the pages read.
 #pragma once
 
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // Binds every control of every page at the first initialisation of a page
@@ -19,10 +20,10 @@ DWORD UiClearItemChanges(SettingContext* ctx);
 // The control's kind data when its first word is the type, else null.
 const std::uint16_t* UiGetControlExtra(const ControlRecord* control, std::uint16_t type);
 // The item a control edits in place of the one its name binds (0: none).
-DWORD UiPageOwnItem(WORD pageId, WORD controlId);
+DWORD UiPageOwnItem(UiPage page, UiControl control);
 // A label that tells the current choice of a setting the description does
 // not name it for (the layout page's paper size and print size): the item
 // it tells, 0 when the control is none.
-DWORD UiValueLabelItem(WORD pageId, WORD controlId);
+DWORD UiValueLabelItem(UiPage page, UiControl control);
 // Whether a change of the item touches what some value label tells.
 bool UiValueLabelReads(DWORD item);
