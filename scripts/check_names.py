@@ -199,7 +199,6 @@ BY_ID_FILES = {
     "host/item_value.cpp",
     "host/jobcontrol_command.cpp",
     "host/list_command.cpp",
-    "host/lock_command.cpp",
     "host/options_command.cpp",
     "host/refusal_reasons.cpp",
     "host/set_replacements.cpp",
@@ -254,8 +253,6 @@ BY_ID_FILES = {
     "ui/ui_preview_watermark.cpp",
     "ui/ui_sheets.cpp",
     "ui/ui_tray_labels.cpp",
-    "uicommon/ui_control_binding.cpp",
-    "uicommon/ui_model_fixup.cpp",
     "uicommon/ui_strings.cpp",
 }
 # A number or a named constant made an item by a cast or a brace:

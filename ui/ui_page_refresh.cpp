@@ -290,7 +290,7 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
             }
         }
     }
-    if (UiValueLabelItem(PageOf(*page), ControlOf(control)) != 0 &&
+    if (UiValueLabelItem(PageOf(*page), ControlOf(control)) &&
         std::any_of(Items(ctx).begin(), Items(ctx).end(), [](const ItemRecord& r) {
             return Marked(&r) && UiValueLabelReads(static_cast<DWORD>(r.id));
         })) {

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/page_ids.h"
@@ -21,14 +20,45 @@ namespace {
 // Items whose change refills the staple, punch and fold lists.
 constexpr DWORD kRefillTrayClasses = 0x1030000;
 constexpr DWORD kRefillPrintMethod = 0x100000;
-constexpr std::uint16_t kTrayPaperItems[] = {
-    7,     8,     13,    46,    54,    55,    56,    58,    78,    91,    94,
-    209,   511,   10013, 10014, 10018, 10020, 10021, 10023, 10047, 10048, 10049,
-    10056, 10057, 10058, 10059, 10062, 10066, 10067, 10068, 10069, 10070, 10290};
-constexpr std::uint16_t kTrayRangeFirst = ItemId(SettingItem::zdmTrayOrient0); // zdmTrayOrient0 ...
-constexpr std::uint16_t kTrayRangeLast = 10206; // ... zdmTray32PaperExt3
-constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
-constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
+constexpr SettingItem kTrayPaperItems[] = {SettingItem::dmOrientation,
+                                           SettingItem::dmPaperSize,
+                                           SettingItem::dmDefaultSource,
+                                           SettingItem::zdmOutPaperSize,
+                                           SettingItem::zdmMediaType,
+                                           SettingItem::zdmFuncSelectScale,
+                                           SettingItem::zdmFuncSelectNup,
+                                           SettingItem::zdmFuncSelectDuplex,
+                                           SettingItem::zdmFuncSelectFold,
+                                           SettingItem::zdmNUPPOSTKind,
+                                           SettingItem::zdmDuplexType,
+                                           SettingItem::zdmPrnMethod,
+                                           SettingItem::zdmFoldType,
+                                           SettingItem::zdmMemoryType,
+                                           SettingItem::zdmSourceOptionTypeDuplex,
+                                           SettingItem::zdmSourceOptionTypeLCT1,
+                                           SettingItem::zdmSourceOptionTypeBank,
+                                           SettingItem::zdmSourceOptionTypeManual,
+                                           SettingItem::zdmSourceOptionType1Step,
+                                           SettingItem::zdmOutputOptionTypeOutside,
+                                           SettingItem::zdmOutputOptionTypeMailbox1,
+                                           SettingItem::zdmOutputOptionTypeFin1000,
+                                           SettingItem::zdmOutputOptionTypeUpperBin,
+                                           SettingItem::zdmOutputOptionTypeMailbox2,
+                                           SettingItem::zdmOutputOptionTypeFin2000,
+                                           SettingItem::zdmOutputOptionTypeFinBF,
+                                           SettingItem::zdmOutputOptionTypeRemote,
+                                           SettingItem::zdmOutputOptionTypeTelLine4,
+                                           SettingItem::zdmOutputOptionTypeTelLine31,
+                                           SettingItem::zdmOutputOptionTypeTelLine32,
+                                           SettingItem::zdmOutputOptionTypeTelLine33,
+                                           SettingItem::zdmOutputOptionTypeHDD,
+                                           SettingItem::zdmOutputOption3TypeFoldingUnit};
+constexpr SettingItem kLengthItems[] = {
+    SettingItem::zdmShiftMarginX,      SettingItem::zdmShiftMarginY,
+    SettingItem::zdmMarginOdd,         SettingItem::zdmMarginEven,
+    SettingItem::zdmCreepMarginInside, SettingItem::zdmCreepMarginOutside};
+constexpr SettingItem kPrintMethodItems[] = {SettingItem::zdmOutputOptionTypeRemote,
+                                             SettingItem::zdmOutputOptionTypeHDD};
 
 // Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
 constexpr ValueMapEntry kPresetValueMap[] = {
@@ -76,11 +106,21 @@ constexpr SymbolShare kFontSymbols[] = {
 };
 
 struct AliasRow {
-    std::uint16_t first, second;
+    SettingItem first, second;
 };
 constexpr AliasRow kAliases[] = {
-    {92, 954},   {94, 955},   {120, 956},  {121, 957},  {511, 1097}, {522, 1110},
-    {343, 1163}, {343, 1164}, {347, 1165}, {347, 1166}, {919, 1167}, {919, 1168},
+    {SettingItem::zdmNUPType, SettingItem::wdmNUPType},
+    {SettingItem::zdmDuplexType, SettingItem::wdmDuplexType},
+    {SettingItem::zdmPunchType, SettingItem::wdmPunchType},
+    {SettingItem::zdmStapleType, SettingItem::wdmStapleType},
+    {SettingItem::zdmFoldType, SettingItem::wdmFoldType},
+    {SettingItem::zdmCopyProtectTileMask, SettingItem::wdmCopyProtectTileMask},
+    {SettingItem::zdmPaperFreeSizeOrient, SettingItem::wdmPaperFreeSizeOrient2},
+    {SettingItem::zdmPaperFreeSizeOrient, SettingItem::wdmPaperFreeSizeOrient3},
+    {SettingItem::zdmPrintFreeSizeOrient, SettingItem::wdmPrintFreeSizeOrient2},
+    {SettingItem::zdmPrintFreeSizeOrient, SettingItem::wdmPrintFreeSizeOrient3},
+    {SettingItem::wdmFreeSizeOrient, SettingItem::wdmFreeSizeOrient2},
+    {SettingItem::wdmFreeSizeOrient, SettingItem::wdmFreeSizeOrient3},
 };
 
 // The build's static kind data of the colour-balance control (2249 of page
@@ -130,22 +170,22 @@ void FixNotifyMasks(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ctx->items.first[i].notifyMask = 0;
     }
-    auto add = [ctx](DWORD id, DWORD64 bits) {
-        if (ItemRecord* r = StgFindItemOfId(ctx, id)) {
+    auto add = [ctx](SettingItem item, DWORD64 bits) {
+        if (ItemRecord* r = StgFindItem(ctx, item)) {
             r->notifyMask |= bits;
         }
     };
-    for (std::uint16_t id : kTrayPaperItems) {
-        add(id, kRefillTrayClasses);
+    for (const SettingItem item : kTrayPaperItems) {
+        add(item, kRefillTrayClasses);
     }
-    for (DWORD id = kTrayRangeFirst; id <= kTrayRangeLast; ++id) {
-        add(id, kRefillTrayClasses);
+    for (const SettingItem item : ItemsOfSet(ItemSet::TrayFields)) {
+        add(item, kRefillTrayClasses);
     }
-    for (std::uint16_t id : kLengthItems) {
-        add(id, kNotifyDisplayLength);
+    for (const SettingItem item : kLengthItems) {
+        add(item, kNotifyDisplayLength);
     }
-    for (std::uint16_t id : kPrintMethodItems) {
-        add(id, kRefillPrintMethod);
+    for (const SettingItem item : kPrintMethodItems) {
+        add(item, kRefillPrintMethod);
     }
 }
 
@@ -220,8 +260,9 @@ void FixKindData(SettingContext* ctx) {
                 // A symbol number names its item; a word that is no bound
                 // symbol already names the item by id.
                 const ItemRecord* r = StgFindItemBySymbol(ctx, gWatermark[w]);
-                if (r == nullptr) {
-                    r = StgFindItemOfId(ctx, gWatermark[w]);
+                if (const std::optional<SettingItem> named = SettingItemFromNumber(gWatermark[w]);
+                    r == nullptr && named) {
+                    r = StgFindItem(ctx, *named);
                 }
                 gWatermark[w] = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
             }
@@ -254,8 +295,8 @@ void AttachBuildKindData(SettingContext* ctx) {
 
 void FixAliases(SettingContext* ctx) {
     for (const AliasRow& row : kAliases) {
-        const ItemRecord* first = StgFindItemOfId(ctx, row.first);
-        ItemRecord* second = StgFindItemOfId(ctx, row.second);
+        const ItemRecord* first = StgFindItem(ctx, row.first);
+        ItemRecord* second = StgFindItem(ctx, row.second);
         if (first != nullptr && second != nullptr) {
             second->descriptor = first->descriptor;
             second->offset = first->offset;
