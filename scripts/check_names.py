@@ -245,13 +245,11 @@ BY_ID_FILES = {
     "ui/ui_choice_drop.cpp",
     "ui/ui_devcaps.cpp",
     "ui/ui_hit_test.cpp",
-    "ui/ui_open.cpp",
     "ui/ui_option_lists.cpp",
     "ui/ui_page_refresh.cpp",
     "ui/ui_preview_copy_protect.cpp",
     "ui/ui_preview_option.cpp",
     "ui/ui_preview_watermark.cpp",
-    "ui/ui_sheets.cpp",
     "ui/ui_tray_labels.cpp",
     "uicommon/ui_strings.cpp",
 }

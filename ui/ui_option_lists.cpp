@@ -722,17 +722,16 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         FmPushSettingsHistory(ctx);
         std::array<WCHAR, kTextBufferChars> key{};
         EntryText(control, false, item->itemID, key.data());
-        constexpr DWORD kKept[4] = {
-            ItemId(SettingItem::dmDefaultSource), ItemId(SettingItem::zdmMediaType),
-            ItemId(SettingItem::zdmOutputTrayID), ItemId(SettingItem::dmColor)};
+        constexpr SettingItem kKept[4] = {SettingItem::dmDefaultSource, SettingItem::zdmMediaType,
+                                          SettingItem::zdmOutputTrayID, SettingItem::dmColor};
         LONG_PTR kept[4] = {};
         for (int i = 0; i < 4; ++i) {
-            kept[i] = StgGetItemOptionOfId(ctx, kKept[i]);
+            kept[i] = StgGetItemOption(ctx, kKept[i]);
         }
         CfgLoadPresetByKey(ctx, key.data());
         if ((item->itemAction & ODA_SELECT) == 0 && (item->itemState & ODS_SELECTED) != 0) {
             for (int i = 0; i < 4; ++i) {
-                StgSetItemOptionOfId(ctx, kKept[i], kept[i]);
+                StgSetItemOption(ctx, kKept[i], kept[i]);
             }
         }
         UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);

@@ -4184,7 +4184,7 @@ void HideFootRowsOfAWideFrame(WideFrameWalk& w, HWND window) {
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         if (!ClickTab(tab, 0) || (Settle(), ShownPage(window, &ctx, &page)) == nullptr ||
-            page->pageId != kUserQualityPage)
+            PageOf(*page) != kUserQualityPage)
             return;
         w.hidden = true;
         w.before = FrameFaults(page);
