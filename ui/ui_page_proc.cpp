@@ -981,7 +981,7 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case kUiShowPostedNotice: {
-        ControlRecord* control = FindControl(ctx, page, static_cast<WORD>(wParam));
+        ControlRecord* control = FindCommanded(ctx, page, static_cast<WORD>(wParam));
         if (control != nullptr)
             UiShowNoticeTooltip(ctx, control, window, static_cast<WORD>(lParam));
         return 0;
