@@ -55,7 +55,10 @@ set(plants
     "bare number in a device value write|CfgSetDeviceItemValue(0, 1493, 5, c)@"
     "bare number in a locked item's check|CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, 13)@"
     "bare number in a preset lock|FmApplyLockToPresetFiles(c, 13, TRUE, 1)@"
-    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@")
+    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@"
+    "bare number in a status write|ApiWriteStatusSetting(c, 14, 1)@"
+    "status table number in a status read|const WORD sw = 65@ ApiReadStatusSetting(c, sw)@"
+    "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -74,7 +77,9 @@ set(well_typed
      CfgGetCustomFuncItem(c, SettingItem::wdmCustomFunc1)@
      CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, SettingItem::dmDefaultSource)@
      FmApplyLockToPresetFiles(c, SettingItem::dmDefaultSource, TRUE, 1)@
-     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@")
+     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@
+     ApiWriteStatusSetting(c, SettingItem::dmCopies, ApiReadStatusSetting(c, item))@
+     ApiStatusValueAllowed(c, item, 1)@")
 
 function(compile_plant name body result_var output_var)
   string(REPLACE "@" ";" code "${body}")
@@ -91,6 +96,7 @@ function(compile_plant name body result_var output_var)
                      "#include \"config/cfg_stored_items.h\"\n"
                      "#include \"modules/cover_chapter.h\"\n"
                      "#include \"modules/limitation.h\"\n"
+                     "#include \"api/api_status_records.h\"\n"
                      "void Plant(SettingContext* c, SettingItem item) {\n"
                      "    (void)c@ (void)item@\n"
                      "    ${code}\n}\n")
