@@ -437,8 +437,7 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
     if (!why.empty())
         return false;
     // A file outside the machine (beside the user's own work on this host).
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (KindOfPath(path) == PathKind::kFolder) {
         why = "cannot write " + path + ": it is a folder, not a file";
         return false;
     }
@@ -453,6 +452,25 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
     if (!ok)
         why = "cannot write " + path + ": " + SystemErrorText(error != 0 ? error : errno);
     return ok;
+}
+
+PathKind KindOfPath(const std::string& path) {
+    std::u16string target;
+    std::string why;
+    if (MachineTarget(path, &target, &why)) {
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return PathKind::kNone;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
+    }
+    if (!why.empty())
+        return PathKind::kNone;
+    // A path outside the machine (the user's own work on this host).
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return PathKind::kNone;
+    return std::filesystem::is_directory(status) ? PathKind::kFolder : PathKind::kFile;
 }
 
 std::string OwnLibraryFolder() {
