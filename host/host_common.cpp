@@ -473,6 +473,46 @@ PathKind KindOfPath(const std::string& path) {
     return std::filesystem::is_directory(status) ? PathKind::kFolder : PathKind::kFile;
 }
 
+namespace {
+
+bool MakeMachineFolders(const std::u16string& folder, std::string& why) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return true;
+        why = "cannot make the folder " + U(folder) + ": a file of that name is in the way";
+        return false;
+    }
+    const std::size_t cut = folder.find_last_of(u"\\/");
+    if (cut != std::u16string::npos && cut > 2 && !MakeMachineFolders(folder.substr(0, cut), why))
+        return false;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        why = "cannot make the folder " + U(folder) + ": " + ErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MakeFolders(const std::string& path, std::string& why) {
+    std::u16string target;
+    why.clear();
+    if (MachineTarget(path, &target, &why))
+        return MakeMachineFolders(target, why);
+    if (!why.empty())
+        return false;
+    // A folder outside the machine (beside the user's own work on this host).
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (KindOfPath(path) != PathKind::kFolder) {
+        why = "cannot make the folder " + path + ": " +
+              (ec ? ec.message() : std::string("a file of that name is in the way"));
+        return false;
+    }
+    return true;
+}
+
 std::string OwnLibraryFolder() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -377,7 +377,7 @@ class FileCommit {
 
     // Writes every changed file into the stage folder.
     bool Stage(const std::vector<DriverFile>& files, std::string& why) {
-        if (!MakeFolders(versionDir_, why))
+        if (!MakeFolders(U(versionDir_), why))
             return false;
         if (!CreateDirectoryW(stageDir_.c_str(), nullptr)) {
             why = MachineRefusal("create the staging folder", stageDir_);
@@ -428,20 +428,6 @@ class FileCommit {
 
   private:
     std::u16string Staged(const DriverFile& f) const { return stageDir_ + u"\\" + W(f.name); }
-
-    // Makes the folder and those above it that are missing.
-    bool MakeFolders(const std::u16string& folder, std::string& why) {
-        if (MachineFileExists(folder))
-            return true;
-        const std::size_t cut = folder.find_last_of(u'\\');
-        if (cut != std::u16string::npos && cut > 2 && !MakeFolders(folder.substr(0, cut), why))
-            return false;
-        if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-            why = MachineRefusal("create the folder", folder);
-            return false;
-        }
-        return true;
-    }
 
     void RollBack() {
         for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {

@@ -26,7 +26,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -507,12 +506,8 @@ int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
     std::string why;
     if (!HostFilePath(given, &run.pngDir, &why))
         return Fail(why);
-    std::error_code ec;
-    std::filesystem::create_directories(run.pngDir, ec);
-    if (!std::filesystem::is_directory(run.pngDir)) {
-        return Fail("cannot make the picture folder " + given + ": " +
-                    (ec ? ec.message() : std::string("a file of that name is in the way")));
-    }
+    if (!MakeFolders(run.pngDir, why))
+        return Fail(why);
     return kExitOk;
 }
 
