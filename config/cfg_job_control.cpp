@@ -13,12 +13,12 @@
 #include "config/cfg_user_code.h"
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -373,7 +373,7 @@ DWORD CfgWriteJobControlValue(SettingContext* ctx, DWORD valueId, DWORD mode) {
         }
         if (valueId == 257) {
             FmJobDriverVersionEvent event{text.get(), 16};
-            FmRaiseModuleEvent(ctx, kFmEventJobDriverVersion, &event);
+            StgRaiseModuleEvent(ctx, kFmEventJobDriverVersion, &event);
         }
     }
     text[chars - 1] = 0;

@@ -9,7 +9,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "install/inst_printer_info.h"
-#include "modules/fm_table.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -147,7 +147,7 @@ BOOL CfgMigrateStoredLists(const WCHAR* target, const WCHAR* source, SettingCont
     if (CfgFileExists(target) && InstIsZstVersionCompatible(target, nullptr, &missing, ctx) &&
         missing == 0) {
         FmListsCopiedEvent kept{source, target, 1};
-        FmRaiseModuleEvent(ctx, kFmEventListsCopied, &kept);
+        StgRaiseModuleEvent(ctx, kFmEventListsCopied, &kept);
         return TRUE;
     }
     CopyList(ctx, u"FreeSizeCount", u"FreeSize", kFreeSizeKeyItems, kFreeSizeItems,
@@ -155,7 +155,7 @@ BOOL CfgMigrateStoredLists(const WCHAR* target, const WCHAR* source, SettingCont
     CopyList(ctx, u"StampCount", u"Stamp", kCfgStampListItems, kCfgStampListItemCount,
              kMaxStampEntries, source, target);
     FmListsCopiedEvent copied{source, target, 0};
-    FmRaiseModuleEvent(ctx, kFmEventListsCopied, &copied);
+    StgRaiseModuleEvent(ctx, kFmEventListsCopied, &copied);
     for (const WCHAR* key : kLanguageKeys) {
         CopyKey(CfgGetLanguageSection(ctx), key, source, target, true);
     }

@@ -3,10 +3,10 @@
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_stored_items.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -219,7 +219,7 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
             }
         }
     }
-    FmRunModuleActions(ctx, kFmActionSaveLockables);
+    StgRunModuleActions(ctx, kFmActionSaveLockables);
     return all;
 }
 

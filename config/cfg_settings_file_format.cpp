@@ -8,7 +8,6 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_items.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
@@ -267,7 +266,7 @@ bool SelectedByItem(SettingContext* ctx, ItemRecord* record, DWORD mode) {
         return false;
     }
     FmItemSelectEvent event{record, 0};
-    FmRaiseModuleEvent(ctx, kFmEventItemSelect, &event);
+    StgRaiseModuleEvent(ctx, kFmEventItemSelect, &event);
     if (event.drop == 1) {
         return false;
     }
@@ -721,7 +720,7 @@ BOOL CfgTransferSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, Sett
         }
     }
     FmFileTransferEvent event{mode, path};
-    FmRaiseModuleEvent(ctx, kFmEventFileTransferred, &event);
+    StgRaiseModuleEvent(ctx, kFmEventFileTransferred, &event);
     return result;
 }
 

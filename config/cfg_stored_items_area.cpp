@@ -8,10 +8,10 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_document.h"
 #include "settings/build_switches.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -120,7 +120,7 @@ void ConvertToOwnName(ItemRecord* record) {
 
 bool OwnNameSkipped(SettingContext* ctx, ItemRecord* record, DWORD event) {
     FmItemTransferEvent e{2, record, 0};
-    FmRaiseModuleEvent(ctx, event, &e);
+    StgRaiseModuleEvent(ctx, event, &e);
     return e.answer == 1;
 }
 
@@ -217,7 +217,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
     ItemRecord* action = nullptr;
     bool enablesNoted = false;
     const bool customMediaWhole = StgIsBuildFeatureOn(kCustomMediaSwitch) &&
-                                  FmIsFeatureLevelOn(ctx, 5, nullptr) &&
+                                  StgIsFeatureLevelOn(ctx, 5, nullptr) &&
                                   StgTestDriverVariantFlag(ctx, 1);
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
@@ -244,7 +244,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         }
         if (id >= ItemId(SettingItem::wdmLock000Info) && id <= kLimitLast) {
             if (id == ItemId(SettingItem::wdmLock000Info)) {
-                FmRunModuleActions(ctx, kFmActionSaveLockables);
+                StgRunModuleActions(ctx, kFmActionSaveLockables);
             }
             continue;
         }
@@ -286,7 +286,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
                                kActionGroup.first, kActionGroup.last);
     }
     FmAreaTransferEvent done{area, static_cast<LONG_PTR>(readMode)};
-    FmRaiseModuleEvent(ctx, kFmEventAreaRead, &done);
+    StgRaiseModuleEvent(ctx, kFmEventAreaRead, &done);
     if (StgIsDefaultLocked(ctx)) {
         CfgReadLockDefaultData(printer, ctx);
     }
@@ -389,7 +389,7 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     // The modules write their keys of the area (the chapter list) in the
     // same rewrite of each file.
     FmAreaTransferEvent done{area, static_cast<LONG_PTR>(flags)};
-    FmRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
+    StgRaiseModuleEvent(ctx, kFmEventAreaWritten, &done);
     if (!zelp::platform::ProfileEndDeferredWrites()) {
         failed = true;
     }
@@ -408,7 +408,7 @@ BOOL CfgSaveWorkAndDevmodeItems(HANDLE printer, SettingContext* ctx) {
 
 BOOL CfgEnsureDeferredSettingsLoaded(SettingContext* ctx) {
     FmResultEvent e{1};
-    FmRaiseModuleEvent(ctx, kFmEventChapterSettings, &e);
+    StgRaiseModuleEvent(ctx, kFmEventChapterSettings, &e);
     return static_cast<BOOL>(static_cast<DWORD>(e.result));
 }
 

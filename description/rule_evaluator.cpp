@@ -3,7 +3,7 @@
 #include "description/condition_dispatch.h"
 #include "description/desc_memory.h"
 #include "description/rule_compiler.h"
-#include "modules/fm_table.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -184,7 +184,7 @@ DWORD ItemWordValue(SettingContext* ctx, const ItemRecord* record) {
         return DscGetConditionValue(ctx, id);
     }
     if (id >= kFirstModuleHook && id <= kLastModuleHook) {
-        return FmEvalModuleCondition(ctx, id);
+        return StgEvalModuleCondition(ctx, id);
     }
     if (id >= kFirstCoreHook && id <= kLastCoreHook) {
         return DscEvalCoreHook(ctx, id);

@@ -4,11 +4,11 @@
 // chapters, installed options, memory and the device information blobs.
 #include "config/cfg_stored_items.h"
 #include "install/inst_device_query.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
 #include "settings/device_code_maps.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -208,7 +208,7 @@ BOOL InstIsReverseCoverTray(DWORD attribute) {
 namespace {
 BOOL AskChapterKind(DWORD attribute, DWORD kind, SettingContext* ctx) {
     InstChapterTrayEvent event{attribute, kind, 0};
-    FmRaiseModuleEvent(ctx, kEventChapterTrayTest, &event);
+    StgRaiseModuleEvent(ctx, kEventChapterTrayTest, &event);
     return event.answer != 0 ? TRUE : FALSE;
 }
 } // namespace
@@ -228,11 +228,11 @@ BOOL InstIsChapterSeparationTray3(DWORD attribute, SettingContext* ctx) {
 
 void InstApplyChapterTray(DWORD attribute, DWORD paperSource, BYTE* flags, SettingContext* ctx) {
     InstChapterApplyEvent event{attribute, paperSource, flags};
-    FmRaiseModuleEvent(ctx, kEventChapterTrayApply, &event);
+    StgRaiseModuleEvent(ctx, kEventChapterTrayApply, &event);
 }
 
 void InstResetChapterTrays(SettingContext* ctx) {
-    FmRaiseModuleEvent(ctx, kEventResetChapterTrays, nullptr);
+    StgRaiseModuleEvent(ctx, kEventResetChapterTrays, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +278,7 @@ void InstSetReverseCoverDefaultTray(const DWORD* codes, DWORD count, SettingCont
 
 BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
     FmAnswerArgs asked{};
-    FmRaiseModuleEvent(ctx, kEventTrayDetails, &asked);
+    StgRaiseModuleEvent(ctx, kEventTrayDetails, &asked);
     DWORD details = asked.result != 0 ? 1 : 0;
     const Answer trays = Ask(table, query, kBidiTrays);
     if (!trays.ok) {
@@ -528,7 +528,7 @@ BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, Se
         std::memcpy(area, saved.get(), StgArea2Size);
         return FALSE;
     }
-    FmRaiseModuleEvent(ctx, kEventDeviceAnswered, nullptr);
+    StgRaiseModuleEvent(ctx, kEventDeviceAnswered, nullptr);
     InstQueryExtended(table, connection, query, ctx);
     CfgWriteStoredItems(ctx->printer, ctx, 2, 1);
     return TRUE;

@@ -9,10 +9,10 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "install/inst_pull.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -282,13 +282,13 @@ BOOL InstSetDeviceInfoState(SettingContext* ctx) {
 
 BOOL InstRequestDeviceQuery(SettingContext* ctx, HWND owner) {
     InstQueryRequestEvent event{owner, FALSE};
-    FmRaiseModuleEvent(ctx, kEventRequestQuery, &event);
+    StgRaiseModuleEvent(ctx, kEventRequestQuery, &event);
     return event.result != 0 ? TRUE : FALSE;
 }
 
 BOOL InstIsQueryForced(SettingContext* ctx) {
     FmAnswerArgs answer{};
-    FmRaiseModuleEvent(ctx, kEventQueryForced, &answer);
+    StgRaiseModuleEvent(ctx, kEventQueryForced, &answer);
     return answer.result != 0 ? TRUE : FALSE;
 }
 

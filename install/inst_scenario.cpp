@@ -13,7 +13,6 @@
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
 #include "install/inst_text.h"
-#include "modules/fm_table.h"
 #include "platform/gdi/gdi_engine.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
@@ -22,6 +21,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -559,11 +559,11 @@ bool WriteScenarioFiles(ExportState& s, const WCHAR* chosen, const WCHAR* mainPa
               WritePresetFiles(s);
     FmScenarioEvent event{mainPath};
     if (ok && StgHasAnyLock(s.ctx)) {
-        FmRaiseModuleEvent(s.ctx, kFmEventScenarioPresets, &event);
+        StgRaiseModuleEvent(s.ctx, kFmEventScenarioPresets, &event);
     }
     ok = ok && WriteQualityFiles(s);
     if (ok && StgHasAnyLock(s.ctx)) {
-        FmRaiseModuleEvent(s.ctx, kFmEventScenarioQualities, &event);
+        StgRaiseModuleEvent(s.ctx, kFmEventScenarioQualities, &event);
     }
     return ok;
 }

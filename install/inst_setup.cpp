@@ -27,11 +27,11 @@
 #include "install/inst_model_lists.h"
 #include "install/inst_printer_info.h"
 #include "install/inst_pull.h"
-#include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -215,7 +215,7 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
             CfgRegisterModelDlls(ctx);
         } else if (type == kSetupConnection) {
             FmSetupModelDllsEvent event{type, 0};
-            FmRaiseModuleEvent(ctx, kFmEventSetupModelDlls, &event);
+            StgRaiseModuleEvent(ctx, kFmEventSetupModelDlls, &event);
             if (event.answer == 1) {
                 CfgRegisterModelDlls(ctx);
             }
@@ -228,7 +228,7 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     // The stamps of the model's other languages, so that a change of the
     // interface language finds its default stamps.
     InstRepairListsOfOtherLanguages(ctx);
-    FmRaiseModuleEvent(ctx, kFmEventSetupDone, nullptr);
+    StgRaiseModuleEvent(ctx, kFmEventSetupDone, nullptr);
 
     if (type == kSetupDriverDefault || type == kSetupInitialize) {
         CfgLoadPrintNotificationCaps(ctx, 0);
@@ -273,8 +273,8 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
         CfgReadItemFromPrinterData(
             printer, ctx, StgFindItem(ctx, SettingItem::zdmLockDstResolutionBoth), 0, nullptr);
         CfgApplyAdminLocks(printer, ctx);
-        FmRaiseModuleEvent(ctx, kFmEventConnectionLocks, nullptr);
-        FmRaiseModuleEvent(ctx, kFmEventConnectionLocksDone, nullptr);
+        StgRaiseModuleEvent(ctx, kFmEventConnectionLocks, nullptr);
+        StgRaiseModuleEvent(ctx, kFmEventConnectionLocksDone, nullptr);
     }
     // Released at once with its font lists: nothing holds them after the
     // set-up (leaving them would lose the blocks a type-5 open loaded).

@@ -10,12 +10,16 @@ constexpr DWORD kColourConditionFirst = 1291;
 constexpr DWORD kColourConditionLast = 1306;
 constexpr DWORD kPrintTypeConditionFirst = 1403;
 constexpr DWORD kPrintTypeConditionLast = 1418;
-constexpr INT kHighestFeatureLevel = 5;
 
 } // namespace
 
 void FmSetModuleEventHook(FmModuleEventHook hook) {
     moduleEventHook = hook;
+    FmInstallModuleWalks();
+}
+
+void FmInstallModuleWalks() {
+    StgInstallModuleWalks({FmRunModuleActions, FmRaiseModuleEvent, FmEvalModuleCondition});
 }
 
 void FmRunModuleActions(SettingContext* ctx, WORD actionCode) {
@@ -55,8 +59,4 @@ DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId) {
         return FmEvalPrintTypeCondition(ctx, conditionId);
     }
     return 0;
-}
-
-BOOL FmIsFeatureLevelOn(SettingContext*, INT level, void*) {
-    return level >= 0 && level <= kHighestFeatureLevel ? TRUE : FALSE;
 }

@@ -85,6 +85,7 @@ void FmCreateModuleList(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return;
     }
+    FmInstallModuleWalks();
     WorkArea* work = ctx->work;
     work->chapterList = nullptr;
     work->chapterCapacity = 0;

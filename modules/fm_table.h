@@ -70,11 +70,14 @@ void FmRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument);
 using FmModuleEventHook = BOOL (*)(SettingContext* ctx, DWORD event, void* argument);
 void FmSetModuleEventHook(FmModuleEventHook hook);
 
+// Hands the walks above to the units beneath the modules
+// (settings/fm_events.h); creating a context's list and setting the test
+// hook do it.
+void FmInstallModuleWalks();
+
 // Rule conditions the modules define (1291-1306 colour profiles, 1403-1418
 // print type); 0 for any other id.
 DWORD FmEvalModuleCondition(SettingContext* ctx, DWORD conditionId);
-// True for levels 0 to 5.
-BOOL FmIsFeatureLevelOn(SettingContext* ctx, INT level, void* unused);
 
 // The shared callbacks that handle nothing.
 INT FmIgnoreAction(SettingContext* ctx, WORD action, void* data);

@@ -155,7 +155,7 @@ SettingContext* BuildContext(HANDLE printer, HANDLE driverPrinter, WORD modeWord
     if (work->baselineBlock == nullptr) {
         return fail();
     }
-    if (FmIsFeatureLevelOn(ctx, 2, nullptr)) {
+    if (StgIsFeatureLevelOn(ctx, 2, nullptr)) {
         work->lockDefaultBlock = static_cast<SettingsBlock*>(StgAllocZeroed(sizeof(SettingsBlock)));
         if (work->lockDefaultBlock == nullptr) {
             return fail();

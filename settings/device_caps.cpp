@@ -6,7 +6,7 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"
@@ -76,7 +76,7 @@ DWORD TenthMm(INT dots) {
 // Module event 33 or 30: whether a module asks for every option.
 bool ModuleListsAll(SettingContext* ctx, DWORD event) {
     StgCapsListEvent answer{};
-    FmRaiseModuleEvent(ctx, event, &answer);
+    StgRaiseModuleEvent(ctx, event, &answer);
     return answer.result != 0;
 }
 

@@ -15,9 +15,9 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
 #include "settings/common_block.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -258,8 +258,8 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     const bool serverLocks = (flags & kMergeStoredStepMask) != 0 && CfgIsClientConnection(ctx);
     if (serverLocks) {
         CfgApplyAdminLocks(ctx->printer, ctx);
-        FmRaiseModuleEvent(ctx, kEventServerLocks, nullptr);
-        FmRaiseModuleEvent(ctx, kEventServerSettings, nullptr);
+        StgRaiseModuleEvent(ctx, kEventServerLocks, nullptr);
+        StgRaiseModuleEvent(ctx, kEventServerSettings, nullptr);
         told(kMergeStepServerLocks);
     }
     // 12. The public fields (the graphics library's own rules live there).
@@ -320,7 +320,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     }
     // 20, 21.
     FmMergeFlagsArgs done{flags};
-    FmRaiseModuleEvent(ctx, kEventMergeDone, &done);
+    StgRaiseModuleEvent(ctx, kEventMergeDone, &done);
     StgSetItem(ctx, SettingItem::zdmExtOutputEMFSpool, 1);
     StgSetItem(ctx, SettingItem::wdmUIStart, 0);
     told(kMergeStepFinish);
@@ -368,7 +368,7 @@ DWORD StgRunItemTransacts(SettingContext* ctx, DWORD item) {
 }
 
 void StgNotifySettingsChanged(SettingContext* ctx) {
-    FmRaiseModuleEvent(ctx, kEventSettingsChanged, nullptr);
+    StgRaiseModuleEvent(ctx, kEventSettingsChanged, nullptr);
 }
 
 void StgNotifySettingsLoaded(SettingContext* ctx) {
@@ -378,5 +378,5 @@ void StgNotifySettingsLoaded(SettingContext* ctx) {
     if (ctx != nullptr && ctx->settings != nullptr) {
         StgSyncPublicDuplex(ctx->settings, ctx);
     }
-    FmRaiseModuleEvent(ctx, kEventSettingsLoaded, nullptr);
+    StgRaiseModuleEvent(ctx, kEventSettingsLoaded, nullptr);
 }

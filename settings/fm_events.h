@@ -290,3 +290,26 @@ static_assert(sizeof(FmControlStateArgs) == 40 && sizeof(FmItemTransferArgs) == 
               sizeof(FmPageNodeArgs) == 16 && sizeof(FmSetupTypeArgs) == 16 &&
               sizeof(FmMergeFlagsArgs) == 8 && sizeof(FmPreviewBitmapArgs) == 24 &&
               sizeof(FmTextBufferArgs) == 16 && sizeof(FmScenarioArgs) == 8);
+
+// --- The modules' walks ------------------------------------------------------------
+// The units beneath the feature modules (settings, description, config,
+// install) raise the modules' events, run their actions and ask their rule
+// conditions through these; the modules install their walks
+// (modules/fm_dispatch.cpp) whenever a context's module list is created.
+// Until then there is no list to walk: events and actions reach no module
+// and a module condition answers 0.
+struct SettingContext;
+struct StgModuleWalks {
+    void (*runActions)(SettingContext* ctx, WORD actionCode);
+    void (*raiseEvent)(SettingContext* ctx, DWORD event, void* argument);
+    DWORD (*evalCondition)(SettingContext* ctx, DWORD conditionId);
+};
+void StgInstallModuleWalks(const StgModuleWalks& walks);
+
+void StgRunModuleActions(SettingContext* ctx, WORD actionCode);
+void StgRaiseModuleEvent(SettingContext* ctx, DWORD event, void* argument);
+// Rule conditions the modules define (1291-1306 colour profiles, 1403-1418
+// print type); 0 for any other id.
+DWORD StgEvalModuleCondition(SettingContext* ctx, DWORD conditionId);
+// True for feature levels 0 to 5.
+BOOL StgIsFeatureLevelOn(SettingContext* ctx, INT level, void* unused);

@@ -13,9 +13,9 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
+#include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -132,9 +132,9 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     CfgApplySelectedStamp(ctx);
     StgApplyUserQuality(ctx);
     // 5. The feature modules hear of the new settings.
-    FmRaiseModuleEvent(ctx, kEventMergeValidated, nullptr);
+    StgRaiseModuleEvent(ctx, kEventMergeValidated, nullptr);
     StgNotifySettingsChanged(ctx);
-    FmRunModuleActions(ctx, kActionMergeValidated);
+    StgRunModuleActions(ctx, kActionMergeValidated);
     // 6. Paper from a public custom size is switched off in this build.
     // 7. The resolution follows the public print quality.
     if ((mergeFlags & kMergeSettingsFile) == 0) {

@@ -2,13 +2,13 @@
 // runner the interface library installs, the rules' built-in actions, and
 // the set-up flag.
 #include "settings/neighbour_services.h"
+#include "settings/fm_events.h"
 
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_lists.h"
-#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/private_fields.h"
@@ -47,7 +47,7 @@ void UiRaiseAction(SettingContext* ctx, WORD code) {
         StgRaiseChangeFlags(ctx, 0x10000000);
         return;
     default:
-        FmRunModuleActions(ctx, code);
+        StgRunModuleActions(ctx, code);
         return;
     }
 }

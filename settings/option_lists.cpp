@@ -1,10 +1,10 @@
 // Option walks and control states over the description nodes.
 #include "settings/option_lists.h"
+#include "settings/fm_events.h"
 
 #include "description/node_queries.h"
 #include "description/rule_compiler.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
@@ -150,7 +150,7 @@ DWORD StgComputeControlGrey(SettingContext* ctx, PageRecord* page, ControlRecord
     }
     const WORD entryState = control->state;
     ControlStateEvent event{control, page, 0, entryState, control->controlId};
-    FmRaiseModuleEvent(ctx, kModuleEventControlState, &event);
+    StgRaiseModuleEvent(ctx, kModuleEventControlState, &event);
 
     DWORD grey;
     const ItemNode* node = control->ruleNode;

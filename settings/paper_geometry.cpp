@@ -1,10 +1,10 @@
 #include "settings/paper_geometry.h"
+#include "settings/fm_events.h"
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -124,7 +124,7 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
         StgChangePublicFields(ctx, 0, kPublicSizeFields);
     } else {
         StgCustomSizeEvent event{ctx->settings, 0};
-        FmRaiseModuleEvent(ctx, kEventCustomSizeUpdate, &event);
+        StgRaiseModuleEvent(ctx, kEventCustomSizeUpdate, &event);
         if (event.handled == 0) {
             StgSetItem(ctx, kPublicPaperLengthItem,
                        StgDotsToDisplay(kUnitTenthMm, Nonnegative(length), 1200));

@@ -1,8 +1,8 @@
 // Region rules and paper dependents.
 #include "settings/paper_rules.h"
+#include "settings/fm_events.h"
 
 #include "config/cfg_custom_size_list.h"
-#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -48,7 +48,7 @@ DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
     // The print-type module answers class 1; without modules the same class
     // applies.
     FmAnswerArgs sizeClass{1};
-    FmRaiseModuleEvent(ctx, kEventRegionalSizeClass, &sizeClass);
+    StgRaiseModuleEvent(ctx, kEventRegionalSizeClass, &sizeClass);
     const bool inch = StgIsInchRegion(ctx) != 0;
     if (sizeClass.result == 1) {
         return inch ? kPaperLetter : kPaperA4;

@@ -1,7 +1,7 @@
 // Administrator lock predicates.
 #include "settings/predicates_lock.h"
+#include "settings/fm_events.h"
 
-#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
@@ -57,7 +57,8 @@ BOOL StgIsColorLocked(SettingContext* ctx) {
 }
 
 BOOL StgIsControlLocked(SettingContext* ctx, const ControlRecord* control) {
-    if (control == nullptr || !FmIsFeatureLevelOn(ctx, 2, nullptr) || control->lockMessageId == 0) {
+    if (control == nullptr || !StgIsFeatureLevelOn(ctx, 2, nullptr) ||
+        control->lockMessageId == 0) {
         return FALSE;
     }
     if (const ExclusiveRecord* record = DscGetNodeExclusive(control->ruleNode)) {

@@ -1,4 +1,5 @@
 #include "settings/public_devmode.h"
+#include "settings/fm_events.h"
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
@@ -8,7 +9,6 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
@@ -550,7 +550,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             StgChangePublicFields(ctx, 0, DM_PAPERSIZE);
         }
         StgCustomSizeEvent event{ctx->settings, 0};
-        FmRaiseModuleEvent(ctx, kEventCustomSizeTaken, &event);
+        StgRaiseModuleEvent(ctx, kEventCustomSizeTaken, &event);
         SetFreeSizeFromPublic(ctx, graphics);
         return kPaperBits;
     }
@@ -847,7 +847,7 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
         StgSetItem(ctx, kPublicPrintQualityItem, q);
     } else if (resolutionW != nullptr) {
         StgPrintQualityEvent event{ctx->settings, resolutionW, static_cast<LONG>(q)};
-        FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
+        StgRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
         StgSetItem(ctx, kPublicPrintQualityItem, event.value);
     } else {
         StgSetItem(ctx, kPublicPrintQualityItem,
@@ -862,7 +862,7 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     const LONG_PTR value = ResolutionToCheck(ctx, item, record);
     if (StgCheckItemValuePlain(record, item, value, ctx) == 0) {
         StgPrintQualityEvent event{ctx->settings, record, static_cast<LONG>(value)};
-        FmRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
+        StgRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
         if (event.value == value && StgCheckItemValuePlain(record, item, value, ctx) == 0) {
             // No module settled it: the resolution item's description
             // default, as the print-type module answers.

@@ -1,6 +1,7 @@
 // The built-in defaults of a settings block and the derived settings.
 #include "config/cfg_preset_list.h"
 #include "settings/common_block.h"
+#include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/settings_build.h"
 
@@ -12,7 +13,6 @@
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "modules/fm_table.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
@@ -54,7 +54,7 @@ void SetText(SettingContext* ctx, SettingItem item, const WCHAR* text) {
 // In the constraint library an administrator lock keeps the item it
 // governs at its current value.
 bool KeptByLock(SettingContext* ctx, DWORD item) {
-    if (DscGetHostLibrary() != kDscHostConstraint || !FmIsFeatureLevelOn(ctx, 2, nullptr)) {
+    if (DscGetHostLibrary() != kDscHostConstraint || !StgIsFeatureLevelOn(ctx, 2, nullptr)) {
         return false;
     }
     switch (item) {
@@ -252,7 +252,7 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
         }
     }
     StgSetItem(ctx, SettingItem::wdmUIStart, 0);
-    FmRaiseModuleEvent(ctx, kEventDerivedSettings, nullptr);
+    StgRaiseModuleEvent(ctx, kEventDerivedSettings, nullptr);
     StgSetItem(ctx, SettingItem::zdmExtOutputEMFSpool, 1);
 }
 

@@ -1,7 +1,6 @@
 // The settings history of a context.
 #include "settings/settings_history.h"
 
-#include "modules/fm_table.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 
@@ -62,7 +61,7 @@ void FmPushSettingsHistory(SettingContext* ctx) {
     if (work->historyDepth < kHistoryLevels) {
         ++work->historyDepth;
     }
-    FmRaiseModuleEvent(ctx, kFmEventHistoryPushed, nullptr);
+    StgRaiseModuleEvent(ctx, kFmEventHistoryPushed, nullptr);
 }
 
 void FmPopSettingsHistory(SettingContext* ctx, INT rollback) {
@@ -90,7 +89,7 @@ void FmPopSettingsHistory(SettingContext* ctx, INT rollback) {
         for (DWORD i = 0; ctx->items.first != nullptr && i < ctx->items.count; ++i) {
             ctx->items.first[i].flags &= ~kItemChangeMark;
         }
-        FmRaiseModuleEvent(ctx, kFmEventHistoryRolledBack, nullptr);
+        StgRaiseModuleEvent(ctx, kFmEventHistoryRolledBack, nullptr);
     } else {
         // The settings keep the replacement; the displaced table goes once
         // no level below refers to it.

@@ -518,7 +518,7 @@ void Commit(SettingContext* ctx, PageRecord* page, HWND window) {
     WorkArea* work = ctx->work;
     const bool document = (page->flags & kPageDocument) != 0;
     const bool device = (page->flags & kPageDevice) != 0;
-    const bool level2 = FmIsFeatureLevelOn(ctx, 2, nullptr) != 0;
+    const bool level2 = StgIsFeatureLevelOn(ctx, 2, nullptr) != 0;
     if (document && level2) {
         FmRunModuleActions(ctx, kActionDocumentApply);
     }

@@ -293,7 +293,7 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
     case kPageDensity:
         return AnyChanged(ctx, kDensityItems);
     case kPageLimitation:
-        return FmIsFeatureLevelOn(ctx, 2, nullptr) != 0 &&
+        return StgIsFeatureLevelOn(ctx, 2, nullptr) != 0 &&
                ItemChanged(ctx, ItemId(kItemLimitation));
     default:
         return false;

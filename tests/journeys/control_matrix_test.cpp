@@ -1877,6 +1877,7 @@ class Matrix {
         bool told = false;
         bool hidden = false, greyed = false;
         std::string said;
+        std::string shown; // the dump's line of the case's control in sight then
     };
     // A case played with its later moments: its own job, the sheet opened
     // again on what it handed out and taken with OK, and for each later
@@ -1946,9 +1947,13 @@ class Matrix {
             if (k.id != control && (k.item != item || item < 0))
                 continue;
             bool hidden = false, greyed = false;
-            if (DumpedControlLine(after, k.id, hidden, greyed, true).empty())
+            const std::string line = DumpedControlLine(after, k.id, hidden, greyed, true);
+            if (line.empty())
                 continue;
             seen = true;
+            // (of a radio group, the button checked)
+            if (!hidden && (m.shown.empty() || line.find(" checked=1") != std::string::npos))
+                m.shown = line;
             m.hidden = m.hidden && hidden;
             m.greyed = m.greyed && (hidden || greyed);
         }
@@ -1957,12 +1962,13 @@ class Matrix {
         return m;
     }
 
-    // Whether a job carries another choice of the case's own setting than
-    // the case's (the later change moved the setting to it).
-    bool CarriesAnother(const Case& c, const JobSeen& job) {
+    // Another choice of the case's own setting than the case's whose lines
+    // a job carries (the later change moved the setting to it), by its
+    // keyword; "" when none.
+    std::string AnotherCarried(const Case& c, const JobSeen& job) {
         const Setting* s = SettingOfNode(NodeOfCase(c));
         if (s == nullptr || job.bytes.empty())
-            return false;
+            return "";
         for (const Choice& ch : s->choices) {
             const std::vector<std::string> lines =
                 OptionLines(s->node, ch.symbol.empty() ? ch.keyword : ch.symbol);
@@ -1972,9 +1978,86 @@ class Matrix {
                     return std::find(job.commands.begin(), job.commands.end(), l) !=
                            job.commands.end();
                 }))
-                return true;
+                return ch.keyword.empty() ? std::to_string(ch.value) : ch.keyword;
         }
-        return false;
+        return "";
+    }
+
+    // ---- A choice moved by another setting's rules -----------------------
+
+    // Whether the case's control, as the moment's sheet shows it, shows the
+    // case's own choice: the entry its list selects (by the value maps of
+    // every list of the setting: a landscape list shows the same choice by
+    // another entry) or the radio button checked.  Such a choice stays as
+    // it was picked, though its command follows other settings (a binding
+    // edge turns with the paper).
+    bool ShowsOwnChoice(const Case& c, const Moment& m) const {
+        std::smatch found;
+        static const std::regex control(R"re(^\s*\S+ (-?\d+) )re");
+        if (m.shown.empty() || !std::regex_search(m.shown, found, control))
+            return false;
+        const int id = std::stoi(found[1].str());
+        if (m.shown.find(" checked=1") != std::string::npos)
+            return radios_.contains(id) && radios_.contains(c.control) &&
+                   radios_.at(id) == radios_.at(c.control);
+        const std::string cell = c.key.substr(c.key.rfind('\t') + 1);
+        if (cell.empty() || cell.find_first_not_of("-0123456789") != std::string::npos)
+            return false;
+        const long value = std::stol(cell);
+        const long cursel = DumpProperty(m.shown, "cursel", -1);
+        const std::size_t data = m.shown.find(" data=");
+        if (cursel < 0 || data == std::string::npos)
+            return false;
+        std::stringstream entries(m.shown.substr(data + 6));
+        std::string entry;
+        for (long n = 0; n <= cursel; ++n)
+            if (!std::getline(entries, entry, ','))
+                return false;
+        const auto shown = EntryValues().find({c.item, std::atol(entry.c_str())});
+        return shown != EntryValues().end() && shown->second == value;
+    }
+    // The value of each list entry, by its setting item and entry data, from
+    // every list of the value maps.
+    static const std::map<std::pair<int, long>, long>& EntryValues() {
+        static const std::map<std::pair<int, long>, long> values = [] {
+            std::map<std::pair<int, long>, long> read;
+            std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                           "/settings/data/item_value_maps.tsv"));
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
+                    continue;
+                std::stringstream row(line);
+                std::string item, list, entries;
+                std::getline(row, item, '\t');
+                std::getline(row, list, '\t');
+                std::getline(row, entries);
+                std::stringstream pairs(entries);
+                for (std::string pair; pairs >> pair;)
+                    if (const std::size_t eq = pair.find('='); eq != std::string::npos)
+                        read[{std::atoi(item.c_str()), std::atol(pair.c_str() + eq + 1)}] =
+                            std::stol(pair.substr(0, eq));
+            }
+            return read;
+        }();
+        return values;
+    }
+    // The pages a later change is made on, by their index in the sheet
+    // ("" none: a change of the device sheet).
+    static std::set<int> PagesOfChange(const LaterChange& change) {
+        std::set<int> pages;
+        if (!change.device.empty())
+            return pages;
+        static const std::regex select(R"re((^|\n)select 0x3020 (\d+)\n)re");
+        for (auto at = std::sregex_iterator(change.steps.begin(), change.steps.end(), select);
+             at != std::sregex_iterator(); ++at)
+            pages.insert(std::stoi((*at)[2].str()));
+        return pages;
+    }
+    // Whether the person had the case's control in sight while the change
+    // was made: every step of the change made on the control's own page,
+    // and the control on that page (not in a dialog its button opens).
+    static bool MadeInSight(const Case& c, const LaterChange& change) {
+        return c.opener.empty() && PagesOfChange(change) == std::set<int>{c.page};
     }
 
     // Plays sequences in batches: each in one sheet command with the
@@ -3394,8 +3477,88 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
 // tests/journeys/data/later_moments.tsv with their reason.
 class ControlMatrixLater : public ::testing::TestWithParam<Shard> {};
 
+// A later moment whose job carries another choice of the case's own setting
+// than the case's, while the sheet shows the case's control: the choice
+// stays (the control shows it as picked, its command follows another
+// setting), or it moved where the person saw it move (the change made on
+// the control's own page), or it moved out of sight, which the person must
+// be told.
+enum class MovedVerdict { kNone, kStays, kInSight, kOutOfSight };
+
+MovedVerdict JudgeMoved(const Matrix& matrix, const Case& c, const Matrix::LaterChange& change,
+                        const Matrix::Moment& m, const std::string& another) {
+    if (another.empty())
+        return MovedVerdict::kNone;
+    if (matrix.ShowsOwnChoice(c, m))
+        return MovedVerdict::kStays;
+    return Matrix::MadeInSight(c, change) ? MovedVerdict::kInSight : MovedVerdict::kOutOfSight;
+}
+
+std::string MovedOutOfSight(const Case& c, const Matrix::LaterChange& change,
+                            const std::string& another) {
+    std::string pages;
+    for (const int page : Matrix::PagesOfChange(change))
+        pages += (pages.empty() ? "" : ", ") + std::to_string(page);
+    return "moved to " + another + " without a word, made on " +
+           (pages.empty() ? std::string("the device sheet") : "page " + pages) +
+           " while its control " + std::to_string(c.control) +
+           (c.opener.empty() ? "" : " (in a dialog)") + " is on page " + std::to_string(c.page) +
+           " (rule " + change.rule + ")";
+}
+
 std::string LaterDataPath() {
     return std::string(ZELP_SOURCE_DIR) + "/tests/journeys/data/later_moments.tsv";
+}
+
+// The judge itself, on the colour sample's two-sided binding list
+// (portrait list 2087 on the Layout page, its landscape twin 2467), the
+// choice "Open to the right" (2), and a job that carries another binding.
+TEST(ControlMatrixMoved, OnlyAMoveThePersonSawOrAChoiceShownAsPickedPasses) {
+    const zelp::test::TempMachine machine;
+    const Matrix matrix({Sample::kColour, false}, machine);
+    Case binding;
+    binding.key = "colour\t1003\t2087\t2";
+    binding.page = 2;
+    binding.control = 2087;
+    binding.item = 94;
+    Case inDialog = binding;
+    inDialog.opener = "click 2042\n";
+    const std::string rightTurned =
+        "    ListBox 2467 \"\" cursel=2 count=4 data=6332,6341,6342,6343";
+    const std::string booklet = "    ListBox 2467 \"\" cursel=0 count=4 data=6332,6341,6342,6343";
+    const std::string basicPage = "select 0x3020 0\nclick 2027\n";
+    const std::string layoutPage = "select 0x3020 2\nselect 2083 65\n";
+    struct Row {
+        const char* name;
+        const Case* c;
+        std::string steps, device, shown, another;
+        MovedVerdict verdict;
+    };
+    const Row rows[] = {
+        {"shown as picked in its landscape list", &binding, basicPage, "", rightTurned, "TOP",
+         MovedVerdict::kStays},
+        {"moved by a change on another page", &binding, basicPage, "", booklet, "BOOKLET",
+         MovedVerdict::kOutOfSight},
+        {"moved by a change on its own page", &binding, layoutPage, "", booklet, "BOOKLET",
+         MovedVerdict::kInSight},
+        {"moved by a change on its page and another", &binding, basicPage + layoutPage, "", booklet,
+         "BOOKLET", MovedVerdict::kOutOfSight},
+        {"moved by the device sheet", &binding, "", "unit script", booklet, "BOOKLET",
+         MovedVerdict::kOutOfSight},
+        {"moved in a dialog of its page", &inDialog, layoutPage, "", booklet, "BOOKLET",
+         MovedVerdict::kOutOfSight},
+        {"its control not in the dump", &binding, basicPage, "", "", "BOOKLET",
+         MovedVerdict::kOutOfSight},
+        {"no other choice in the job", &binding, basicPage, "", booklet, "", MovedVerdict::kNone},
+    };
+    for (const Row& row : rows) {
+        Matrix::LaterChange change;
+        change.steps = row.steps;
+        change.device = row.device;
+        Matrix::Moment m;
+        m.shown = row.shown;
+        EXPECT_EQ(JudgeMoved(matrix, *row.c, change, m, row.another), row.verdict) << row.name;
+    }
 }
 
 TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
@@ -3450,6 +3613,7 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
     matrix.PlayLater(sequences);
     matrix.PlayDeviceLater(sequences);
     std::size_t carried = 0, moments = 0, told = 0, kept = 0, undone = 0, replaced = 0;
+    std::size_t keptShown = 0; // kept as picked, its command following another setting
     for (const Matrix::Sequence& q : sequences) {
         const Case& c = q.c;
         // (a case whose choice its job does not carry alone is the matrix's)
@@ -3472,18 +3636,26 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                 const bool in = Matrix::Carries(c, m->job);
                 const bool sheet = std::string(kind) != "later print";
                 // Dropped and told; or the person took back what the choice
-                // needed (turned off the switch it hangs under); or the change
-                // moved the choice's own setting to another choice, which
-                // its control shows.
+                // needed (turned off the switch it hangs under); or the job
+                // carries another choice of its setting while its control is
+                // in sight: the choice stays as the control shows it, or
+                // moved on the page the change was made on (JudgeMoved).
                 const bool toldNow = !in && m->told;
                 const bool undoneNow = !in && !toldNow && change.undoes;
-                const bool replacedNow = !in && !toldNow && !undoneNow && sheet && !m->hidden &&
-                                         !m->greyed && matrix.CarriesAnother(c, m->job);
-                kept += in ? 1 : 0;
+                const std::string another =
+                    !in && !toldNow && !undoneNow && sheet && !m->hidden && !m->greyed
+                        ? matrix.AnotherCarried(c, m->job)
+                        : "";
+                const MovedVerdict moved = JudgeMoved(matrix, c, change, *m, another);
+                const bool replacedNow = moved == MovedVerdict::kInSight;
+                kept += in || moved == MovedVerdict::kStays ? 1 : 0;
                 told += toldNow ? 1 : 0;
                 undone += undoneNow ? 1 : 0;
                 replaced += replacedNow ? 1 : 0;
-                if (!in && !toldNow && !undoneNow && !replacedNow)
+                keptShown += moved == MovedVerdict::kStays ? 1 : 0;
+                if (moved == MovedVerdict::kOutOfSight)
+                    finding(kind, c.key, change.how, MovedOutOfSight(c, change, another));
+                else if (!in && !toldNow && !undoneNow && another.empty())
                     finding(kind, c.key, change.how,
                             m->job.bytes.empty()
                                 ? "no job, and nothing told: " + m->said
@@ -3517,12 +3689,13 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                 "a unit installed or removed in the device sheet, %zu the trays' feed changed "
                 "there, in %zu device sheets; %zu changes neither sheet makes), %zu choices "
                 "their job carries, %zu "
-                "moments played: %zu kept the choice, %zu told the person, %zu took back what it "
-                "needed, %zu moved it to another choice its control shows; %zu Cancel batches "
+                "moments played: %zu kept the choice (%zu of them shown as picked while its "
+                "command follows another setting), %zu told the person, %zu took back what it "
+                "needed, %zu moved it to another choice on the page in sight; %zu Cancel batches "
                 "(%zu that wrote the machine left), %zu pages' Restore Defaults\n",
                 sample.c_str(), changes, sequences.size(), unitSequences, traySequences,
                 matrix.unitChanges + matrix.trayChanges, matrix.laterUnplayable, carried, moments,
-                kept, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
+                kept, keptShown, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
                 matrix.defaultsPages);
     // (what no control of either sheet gives: the hard disk, which the
     // device sheet's list of units does not offer, and the colour engine

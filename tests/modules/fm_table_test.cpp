@@ -188,7 +188,7 @@ TEST_F(FmListTest, ModuleConditionsGoToTheirModules) {
 
 TEST(FmTable, FeatureLevelsZeroToFiveHold) {
     for (INT level = -2; level <= 8; ++level) {
-        EXPECT_EQ(FmIsFeatureLevelOn(nullptr, level, nullptr) != 0, level >= 0 && level <= 5)
+        EXPECT_EQ(StgIsFeatureLevelOn(nullptr, level, nullptr) != 0, level >= 0 && level <= 5)
             << level;
     }
 }
