@@ -211,8 +211,7 @@ enum class PathKind { kNone, kFile, kFolder };
 PathKind KindOfPath(const std::string& path);
 // Makes a folder and the folders above it that are missing: a machine
 // folder through the machine's file functions under the calling user's
-// rights, any other as the host makes it; false with "cannot make the
-// folder PATH: reason" in why.
+// rights, any other as the host makes it; false with the reason in why.
 bool MakeFolders(const std::string& path, std::string& why);
 // The library folder of the build this host belongs to (lib beside bin),
 // "" when it cannot be found.

@@ -480,14 +480,14 @@ bool MakeMachineFolders(const std::u16string& folder, std::string& why) {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             return true;
-        why = "cannot make the folder " + U(folder) + ": a file of that name is in the way";
+        why = "the file " + U(folder) + " is in the way";
         return false;
     }
     const std::size_t cut = folder.find_last_of(u"\\/");
     if (cut != std::u16string::npos && cut > 2 && !MakeMachineFolders(folder.substr(0, cut), why))
         return false;
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        why = "cannot make the folder " + U(folder) + ": " + ErrorText(GetLastError());
+        why = ErrorText(GetLastError());
         return false;
     }
     return true;
@@ -506,8 +506,7 @@ bool MakeFolders(const std::string& path, std::string& why) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (KindOfPath(path) != PathKind::kFolder) {
-        why = "cannot make the folder " + path + ": " +
-              (ec ? ec.message() : std::string("a file of that name is in the way"));
+        why = ec ? ec.message() : std::string("a file of that name is in the way");
         return false;
     }
     return true;

@@ -377,8 +377,10 @@ class FileCommit {
 
     // Writes every changed file into the stage folder.
     bool Stage(const std::vector<DriverFile>& files, std::string& why) {
-        if (!MakeFolders(U(versionDir_), why))
+        if (!MakeFolders(U(versionDir_), why)) {
+            why = "cannot create the spooler's driver folder " + U(versionDir_) + ": " + why;
             return false;
+        }
         if (!CreateDirectoryW(stageDir_.c_str(), nullptr)) {
             why = MachineRefusal("create the staging folder", stageDir_);
             return false;

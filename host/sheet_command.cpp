@@ -507,7 +507,7 @@ int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
     if (!HostFilePath(given, &run.pngDir, &why))
         return Fail(why);
     if (!MakeFolders(run.pngDir, why))
-        return Fail(why);
+        return Fail("cannot make the picture folder " + given + ": " + why);
     return kExitOk;
 }
 
