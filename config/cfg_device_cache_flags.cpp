@@ -13,7 +13,6 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -280,14 +279,14 @@ BOOL InstSetBidiExFlag(SettingContext* ctx) {
     return InstWriteBidiExFlag(ctx->printer, 1, ctx);
 }
 
-void InstSetItemUnlessDefaultsTaken(DWORD itemId, LONG_PTR value, SettingContext* ctx) {
+void InstSetItemUnlessDefaultsTaken(SettingItem item, LONG_PTR value, SettingContext* ctx) {
     if (ctx == nullptr) {
         return;
     }
     const BOOL taken = FlagsInCache(ctx) ? InstIsCacheBidiExFlagSet(ctx)
                                          : InstIsBidiExFlagSetInPrinterData(ctx->printer, ctx);
     if (!taken) {
-        StgSetItemOfId(ctx, itemId, value);
+        StgSetItem(ctx, item, value);
     }
 }
 
@@ -296,11 +295,11 @@ void InstApplyBidiDefaultTrays(SettingContext* ctx) {
         return;
     }
     const LONG_PTR cover = StgGetItem(ctx, kCoverDefTray);
-    InstSetItemUnlessDefaultsTaken(ItemId(kCoverInputTray), cover, ctx);
-    InstSetItemUnlessDefaultsTaken(ItemId(kBackCoverInputTray), cover, ctx);
-    InstSetItemUnlessDefaultsTaken(ItemId(kMPInputTray), StgGetItem(ctx, kMPDefTray), ctx);
-    InstSetItemUnlessDefaultsTaken(ItemId(kReverseCoverInputTray),
-                                   StgGetItem(ctx, kReverseCoverDefTray), ctx);
+    InstSetItemUnlessDefaultsTaken(kCoverInputTray, cover, ctx);
+    InstSetItemUnlessDefaultsTaken(kBackCoverInputTray, cover, ctx);
+    InstSetItemUnlessDefaultsTaken(kMPInputTray, StgGetItem(ctx, kMPDefTray), ctx);
+    InstSetItemUnlessDefaultsTaken(kReverseCoverInputTray, StgGetItem(ctx, kReverseCoverDefTray),
+                                   ctx);
     StgSetItem(ctx, kChapterTray, StgGetItem(ctx, kChapterDefTray1));
     const WCHAR* name = StgGetItemName(ctx, kChapterTray);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -23,7 +23,6 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
@@ -38,7 +37,9 @@
 namespace {
 
 constexpr DWORD kVersionChars = 261;
-constexpr DWORD kSpecialCount = 16;
+// The function enables, which a plain load keeps.
+constexpr SettingItemRun kSpecials{SettingItem::wdmSpecial1, SettingItem::wdmSpecial16};
+constexpr int kSpecialCount = ItemRunLength(kSpecials);
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
 constexpr DWORD kJobControlUserCode = 1;
 constexpr DWORD kJobControlLoadedValues = 14494;
@@ -72,13 +73,13 @@ struct KeptItems {
 
     void Take(SettingContext* ctx) {
         osKind = StgGetItem(ctx, SettingItem::ZPD_zdmOSKind);
-        for (DWORD i = 0; i < kSpecialCount; ++i) {
-            special[i] = StgGetItemOfId(ctx, ItemId(SettingItem::wdmSpecial1) + i);
+        for (int i = 0; i < kSpecialCount; ++i) {
+            special[i] = StgGetItem(ctx, *SettingItemAt(kSpecials, i));
         }
     }
     void PutSpecialBack(SettingContext* ctx) const {
-        for (DWORD i = 0; i < kSpecialCount; ++i) {
-            StgSetItemOfId(ctx, ItemId(SettingItem::wdmSpecial1) + i, special[i]);
+        for (int i = 0; i < kSpecialCount; ++i) {
+            StgSetItem(ctx, *SettingItemAt(kSpecials, i), special[i]);
         }
     }
 };
