@@ -2,7 +2,6 @@
 
 #include "settings/build_switches.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 
 namespace {
@@ -10,19 +9,19 @@ constexpr BYTE kBuildOptions[kCfgBuildOptionCount] = {1, 0, 0, 0, 0, 0, 0, 0};
 constexpr DWORD kFunctionSwitch15 = 15;
 } // namespace
 
-void CfgSetDeviceItemValue(DWORD, DWORD item, LONG_PTR value, SettingContext* ctx) {
-    StgSetItemOfId(ctx, item, value);
+void CfgSetDeviceItemValue(DWORD, SettingItem item, LONG_PTR value, SettingContext* ctx) {
+    StgSetItem(ctx, item, value);
 }
 
 BOOL CfgIsOverrideFlagSet() {
     return FALSE;
 }
 
-LONG_PTR CfgGetCustomFuncItem(SettingContext* ctx, DWORD item) {
-    if (item < ItemId(kCfgFirstCustomFuncItem) || item > ItemId(kCfgLastCustomFuncItem)) {
+LONG_PTR CfgGetCustomFuncItem(SettingContext* ctx, SettingItem item) {
+    if (!ItemRunIndex(kCfgCustomFuncItems, item)) {
         return 0;
     }
-    return StgGetItemOfId(ctx, item);
+    return StgGetItem(ctx, item);
 }
 
 BOOL CfgIsBuildOptionEnabled(DWORD option) {

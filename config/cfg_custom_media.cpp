@@ -6,7 +6,6 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -28,20 +27,34 @@ DWORD Capacity(SettingContext* ctx) {
 
 } // namespace
 
-CustomMediaRow CfgCustomMediaRow(DWORD n) {
-    return {static_cast<WORD>(kFirstOption + n), ItemId(SettingItem::wdmCustomMediaDataNum) + 1 + n,
-            ItemId(SettingItem::wdmCustomMediaDataNum) + 17 + n,
-            ItemId(SettingItem::wdmCustomMediaDataNum) + 33 + n};
+std::optional<CustomMediaRow> CfgCustomMediaRow(DWORD n) {
+    constexpr SettingItemRun kQuotients{SettingItem::wdmCustomMedia1Quot,
+                                        SettingItem::wdmCustomMedia16Quot};
+    constexpr SettingItemRun kNames{SettingItem::wdmCustomMedia1Name,
+                                    SettingItem::wdmCustomMedia16Name};
+    constexpr SettingItemRun kCharsets{SettingItem::wdmMedia1NameCharSet,
+                                       SettingItem::wdmMedia16NameCharSet};
+    static_assert(ItemRunLength(kQuotients) == kCustomMediaRows &&
+                  ItemRunLength(kNames) == kCustomMediaRows &&
+                  ItemRunLength(kCharsets) == kCustomMediaRows);
+    const auto i = static_cast<int>(std::min<DWORD>(n, kCustomMediaRows));
+    const std::optional<SettingItem> quotient = SettingItemAt(kQuotients, i);
+    const std::optional<SettingItem> name = SettingItemAt(kNames, i);
+    const std::optional<SettingItem> charset = SettingItemAt(kCharsets, i);
+    if (!quotient || !name || !charset) {
+        return std::nullopt;
+    }
+    return CustomMediaRow{static_cast<WORD>(kFirstOption + n), *quotient, *name, *charset};
 }
 
 void CfgResetCustomMediaItems(SettingContext* ctx) {
     StgSetItemOption(ctx, SettingItem::wdmCustomMediaDataNum,
                      StgGetItemOption(ctx, SettingItem::wdmCustomMediaMaxNum));
     for (DWORD n = 0; n < kCustomMediaRows; ++n) {
-        const CustomMediaRow row = CfgCustomMediaRow(n);
-        StgSetItemOptionOfId(ctx, row.quotientItem, 1);
-        StgSetItemText(ctx, StgFindItemOfId(ctx, row.nameItem), u"");
-        StgSetItemOptionOfId(ctx, row.charsetItem, 0);
+        const CustomMediaRow row = *CfgCustomMediaRow(n);
+        StgSetItemOption(ctx, row.quotientItem, 1);
+        StgSetItemText(ctx, StgFindItem(ctx, row.nameItem), u"");
+        StgSetItemOption(ctx, row.charsetItem, 0);
     }
 }
 
@@ -53,11 +66,11 @@ BOOL CfgSaveCustomMedia(HANDLE printer, SettingContext* ctx) {
         return FALSE;
     }
     for (DWORD i = 0; i < capacity; ++i) {
-        const CustomMediaRow row = CfgCustomMediaRow(i);
+        const CustomMediaRow row = *CfgCustomMediaRow(i);
         BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
-        StgWriteU32(record, static_cast<DWORD>(StgGetItemOptionOfId(ctx, row.quotientItem)));
-        StgWriteU32(record + 4, static_cast<DWORD>(StgGetItemOptionOfId(ctx, row.charsetItem)));
-        const auto* name = reinterpret_cast<const char*>(StgGetItemOfId(ctx, row.nameItem));
+        StgWriteU32(record, static_cast<DWORD>(StgGetItemOption(ctx, row.quotientItem)));
+        StgWriteU32(record + 4, static_cast<DWORD>(StgGetItemOption(ctx, row.charsetItem)));
+        const auto* name = reinterpret_cast<const char*>(StgGetItem(ctx, row.nameItem));
         if (name != nullptr) {
             std::memcpy(record + 8, name, strnlen(name, kMediaNameChars));
         }
@@ -92,15 +105,15 @@ BOOL CfgLoadCustomMedia(HANDLE printer, SettingContext* ctx) {
     }
     StgSetItem(ctx, SettingItem::wdmCustomMediaDataNum, count);
     for (DWORD i = 0; i < count; ++i) {
-        const CustomMediaRow row = CfgCustomMediaRow(i);
+        const CustomMediaRow row = *CfgCustomMediaRow(i);
         const BYTE* record = buffer.get() + i * kCustomMediaRecordSize;
-        StgSetItemOptionOfId(ctx, row.quotientItem, StgReadU32(record));
+        StgSetItemOption(ctx, row.quotientItem, StgReadU32(record));
         char name[kMediaNameChars + 1] = {};
         std::memcpy(name, record + 8,
                     strnlen(reinterpret_cast<const char*>(record + 8),
                             std::min(kMediaNameChars, kNameField)));
-        StgWriteRaw(ctx, StgFindItemOfId(ctx, row.nameItem), reinterpret_cast<LONG_PTR>(name));
-        StgSetItemOptionOfId(ctx, row.charsetItem, StgReadU32(record + 4));
+        StgWriteRaw(ctx, StgFindItem(ctx, row.nameItem), reinterpret_cast<LONG_PTR>(name));
+        StgSetItemOption(ctx, row.charsetItem, StgReadU32(record + 4));
     }
     return TRUE;
 }

@@ -3,21 +3,25 @@
 // Reached only behind build switch 12, which is off in this build.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
+
+#include <optional>
 
 constexpr DWORD kCustomMediaRecordSize = 268;
 constexpr DWORD kCustomMediaRows = 16;
 constexpr DWORD kCustomMediaSwitch = 12;
 
 // Row n (0 to 15) of the custom-media table: the option value and the
-// quotient, name and character-set items of custom medium n + 1.
+// quotient, name and character-set items of custom medium n + 1; empty for
+// a row past the last.
 struct CustomMediaRow {
     WORD option;
-    DWORD quotientItem;
-    DWORD nameItem;
-    DWORD charsetItem;
+    SettingItem quotientItem;
+    SettingItem nameItem;
+    SettingItem charsetItem;
 };
-CustomMediaRow CfgCustomMediaRow(DWORD n);
+std::optional<CustomMediaRow> CfgCustomMediaRow(DWORD n);
 
 // The count := the capacity; every quotient 1, name empty, character set 0.
 void CfgResetCustomMediaItems(SettingContext* ctx);

@@ -8,7 +8,6 @@
 #include "config/cfg_stored_lists.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
@@ -17,28 +16,34 @@
 #include "uicommon/ui_strings.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-constexpr SettingItem kNameItem =
-    SettingItem::wdmFreeSizeName; // wdmFreeSizeName .. wdmFreeSizeOrient
-constexpr SettingItem kSourceItem =
-    SettingItem::wdmSrcFreeSizeName; // wdmSrcFreeSizeName .. wdmSrcFreeSizeOrient
 constexpr DWORD kFirstSlotString = 109;
 constexpr const WCHAR* kCountKey = u"FreeSizeCount";
 
-constexpr CfgFreeSizeSlotItemRow kSlotItems[kCfgFreeSizeSlots + 1] = {
-    {1118, 1119, 1120, 1121},
-    {1122, 1123, 1124, 1125},
-    {1126, 1127, 1128, 1129},
-    {1130, 1131, 1132, 1133},
-    {1134, 1135, 1136, 1137},
-    {1138, 1139, 1140, 1141},
-    {1142, 1143, 1144, 1145},
-    {1146, 1147, 1148, 1149},
-    {1150, 1151, 1152, 1153},
-    {1154, 1155, 1156, 1157},
-    {0, 0, 0, 0},
+constexpr CfgFreeSizeSlotItemRow kSlotItems[kCfgFreeSizeSlots] = {
+    {SettingItem::wdmFreeSize1Width, SettingItem::wdmFreeSize1Length, SettingItem::wdmFreeSize1Tray,
+     SettingItem::wdmFreeSize1Orient},
+    {SettingItem::wdmFreeSize2Width, SettingItem::wdmFreeSize2Length, SettingItem::wdmFreeSize2Tray,
+     SettingItem::wdmFreeSize2Orient},
+    {SettingItem::wdmFreeSize3Width, SettingItem::wdmFreeSize3Length, SettingItem::wdmFreeSize3Tray,
+     SettingItem::wdmFreeSize3Orient},
+    {SettingItem::wdmFreeSize4Width, SettingItem::wdmFreeSize4Length, SettingItem::wdmFreeSize4Tray,
+     SettingItem::wdmFreeSize4Orient},
+    {SettingItem::wdmFreeSize5Width, SettingItem::wdmFreeSize5Length, SettingItem::wdmFreeSize5Tray,
+     SettingItem::wdmFreeSize5Orient},
+    {SettingItem::wdmFreeSize6Width, SettingItem::wdmFreeSize6Length, SettingItem::wdmFreeSize6Tray,
+     SettingItem::wdmFreeSize6Orient},
+    {SettingItem::wdmFreeSize7Width, SettingItem::wdmFreeSize7Length, SettingItem::wdmFreeSize7Tray,
+     SettingItem::wdmFreeSize7Orient},
+    {SettingItem::wdmFreeSize8Width, SettingItem::wdmFreeSize8Length, SettingItem::wdmFreeSize8Tray,
+     SettingItem::wdmFreeSize8Orient},
+    {SettingItem::wdmFreeSize9Width, SettingItem::wdmFreeSize9Length, SettingItem::wdmFreeSize9Tray,
+     SettingItem::wdmFreeSize9Orient},
+    {SettingItem::wdmFreeSize10Width, SettingItem::wdmFreeSize10Length,
+     SettingItem::wdmFreeSize10Tray, SettingItem::wdmFreeSize10Orient},
 };
 
 struct PaperCodePair {
@@ -52,15 +57,15 @@ constexpr PaperCodePair kPaperCodes[kFreeSizeSlotCount + 1] = {
 
 // The model ini keys of a default size: the names of items 916 to 919.
 struct DefaultKey {
-    DWORD item;
+    SettingItem item;
     const WCHAR* literal;
     INT fallback;
 };
 constexpr DefaultKey kDefaultKeys[] = {
-    {916, u"wdmFreeSizeWidth", 9921},
-    {917, u"wdmFreeSizeLength", 14031},
-    {918, u"wdmFreeSizeTray", 4},
-    {919, u"wdmFreeSizeOrient", 1},
+    {kCfgFreeSizeEntry.width, u"wdmFreeSizeWidth", 9921},
+    {kCfgFreeSizeEntry.length, u"wdmFreeSizeLength", 14031},
+    {kCfgFreeSizeEntry.tray, u"wdmFreeSizeTray", 4},
+    {kCfgFreeSizeEntry.orientation, u"wdmFreeSizeOrient", 1},
 };
 
 // The model's default size of a slot's section (width, length, tray,
@@ -68,7 +73,7 @@ constexpr DefaultKey kDefaultKeys[] = {
 void ReadModelDefaults(SettingContext* ctx, const WCHAR* section, INT (&values)[4]) {
     const WCHAR* model = CfgGetModelIniPath(ctx);
     for (size_t k = 0; k < 4; ++k) {
-        const WCHAR* key = StgGetItemNameOfId(ctx, kDefaultKeys[k].item);
+        const WCHAR* key = StgGetItemName(ctx, kDefaultKeys[k].item);
         if (key == nullptr || key[0] == 0) {
             key = kDefaultKeys[k].literal;
         }
@@ -90,9 +95,13 @@ bool FitsCodePage(const WCHAR* text) {
            !lost;
 }
 
-void ClearItems(SettingContext* ctx, DWORD first, DWORD count) {
-    for (DWORD id = first; id < first + count; ++id) {
-        StgWriteRaw(ctx, StgFindItemOfId(ctx, id), 0);
+// Empties the entry's name and, of its size, tray and orientation, the
+// first count.
+void ClearItems(SettingContext* ctx, const CfgFreeSizeEntryItems& entry, int count) {
+    const SettingItem items[] = {entry.name, entry.width, entry.length, entry.tray,
+                                 entry.orientation};
+    for (int i = 0; i < count && i < static_cast<int>(std::size(items)); ++i) {
+        StgWriteRaw(ctx, StgFindItem(ctx, items[i]), 0);
     }
 }
 
@@ -109,17 +118,17 @@ BOOL Transfer(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWOR
 
 // The slot's names from the entry items: the user's name, and the label and
 // list names the interface string of the slot gives with its dimensions.
-void StoreSlot(SettingContext* ctx, DWORD n, DWORD first) {
+void StoreSlot(SettingContext* ctx, DWORD n, const CfgFreeSizeEntryItems& entry) {
     FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
     if (slot == nullptr) {
         return;
     }
-    slot->width = static_cast<INT>(StgGetItemOptionOfId(ctx, first + 1));
-    slot->length = static_cast<INT>(StgGetItemOptionOfId(ctx, first + 2));
-    slot->tray = static_cast<SHORT>(StgGetItemOfId(ctx, first + 3));
-    slot->orientation = static_cast<SHORT>(StgGetItemOfId(ctx, first + 4));
+    slot->width = static_cast<INT>(StgGetItemOption(ctx, entry.width));
+    slot->length = static_cast<INT>(StgGetItemOption(ctx, entry.length));
+    slot->tray = static_cast<SHORT>(StgGetItem(ctx, entry.tray));
+    slot->orientation = static_cast<SHORT>(StgGetItem(ctx, entry.orientation));
     WCHAR text[kTextBufferChars] = {};
-    StgGetItemText(ctx, StgFindItemOfId(ctx, first), text);
+    StgGetItemText(ctx, StgFindItem(ctx, entry.name), text);
     StgWideToAnsi(slot->userName, text, sizeof slot->userName);
     WCHAR label[kTextBufferChars] = {};
     UiLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
@@ -137,7 +146,7 @@ DWORD CfgGetFreeSizePaperCount(SettingContext* ctx) {
     return CfgGetFreeSizeSlotCount(ctx) + 2;
 }
 
-const CfgFreeSizeSlotItemRow* CfgGetFreeSizeSlotItems() {
+std::span<const CfgFreeSizeSlotItemRow> CfgGetFreeSizeSlotItems() {
     return kSlotItems;
 }
 
@@ -159,19 +168,19 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, ItemId(kNameItem), 5);
+    ClearItems(ctx, kCfgFreeSizeEntry, 5);
     const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
     // A size never stored in this language is the model's default size, not
     // a sheet of nothing; a stored entry missing its width or length takes
     // the default of that one.
-    const bool none = StgGetItemOfId(ctx, ItemId(kNameItem) + 1) == 0 &&
-                      StgGetItemOfId(ctx, ItemId(kNameItem) + 2) == 0;
+    const bool none = StgGetItem(ctx, kCfgFreeSizeEntry.width) == 0 &&
+                      StgGetItem(ctx, kCfgFreeSizeEntry.length) == 0;
     INT values[4] = {};
     ReadModelDefaults(ctx, section, values);
     for (DWORD k = 0; k < 4; ++k) {
-        const DWORD item = ItemId(kNameItem) + 1 + k;
-        if ((k < 2 && StgGetItemOfId(ctx, item) == 0) || (k >= 2 && none)) {
-            StgSetItemOfId(ctx, item, values[k]);
+        const SettingItem item = kDefaultKeys[k].item;
+        if ((k < 2 && StgGetItem(ctx, item) == 0) || (k >= 2 && none)) {
+            StgSetItem(ctx, item, values[k]);
         }
     }
     CfgCopyFreeSizeToPaperItems(ctx, section);
@@ -190,7 +199,7 @@ BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, ItemId(kSourceItem), 5);
+    ClearItems(ctx, kCfgSourceFreeSizeEntry, 5);
     return Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfSourceFreeSizeEntry, false);
 }
 
@@ -221,7 +230,7 @@ BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
     // cannot hold (a Japanese name on an English machine) would be stored
     // as placeholders, so the size takes the model's English name instead.
     const WCHAR* model = CfgGetModelIniPath(ctx);
-    const WCHAR* key = StgGetItemName(ctx, kNameItem);
+    const WCHAR* key = StgGetItemName(ctx, kCfgFreeSizeEntry.name);
     if (ok && model != nullptr && key != nullptr && key[0] != 0) {
         WCHAR name[kTextBufferChars] = {};
         CfgReadIniString(section, key, u"", name, kTextBufferChars, model);
@@ -229,7 +238,8 @@ BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
             WCHAR english[kCfgListNameChars];
             CfgFormatIndexedName(english, kCfgListNameChars, u"FreeSize", n, kEnglishSection);
             CfgReadIniString(english, key, u"", name, kTextBufferChars, model);
-            StgSetItemText(ctx, StgFindItem(ctx, kNameItem), FitsCodePage(name) ? name : u"");
+            StgSetItemText(ctx, StgFindItem(ctx, kCfgFreeSizeEntry.name),
+                           FitsCodePage(name) ? name : u"");
         }
     }
     return ok;
@@ -239,7 +249,7 @@ BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, ItemId(kNameItem), 3);
+    ClearItems(ctx, kCfgFreeSizeEntry, 3);
     return Transfer(ctx, CfgGetModelIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
 }
 
@@ -331,11 +341,11 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
 }
 
 void CfgStoreFreeSizeSlot(SettingContext* ctx, DWORD n) {
-    StoreSlot(ctx, n, ItemId(kNameItem));
+    StoreSlot(ctx, n, kCfgFreeSizeEntry);
 }
 
 void CfgStoreSourceFreeSizeSlot(SettingContext* ctx, DWORD n) {
-    StoreSlot(ctx, n, ItemId(kSourceItem));
+    StoreSlot(ctx, n, kCfgSourceFreeSizeEntry);
 }
 
 void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
@@ -344,27 +354,27 @@ void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
         return;
     }
     const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
-    StgSetItemOfId(ctx, row.width, slot->width);
-    StgSetItemOfId(ctx, row.length, slot->length);
-    StgSetItemOfId(ctx, row.tray, slot->tray);
-    StgSetItemOfId(ctx, row.orientation, slot->orientation);
+    StgSetItem(ctx, row.width, slot->width);
+    StgSetItem(ctx, row.length, slot->length);
+    StgSetItem(ctx, row.tray, slot->tray);
+    StgSetItem(ctx, row.orientation, slot->orientation);
 }
 
 void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return;
     }
-    for (DWORD n = 0; kSlotItems[n].width != 0; ++n) {
+    for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
         WCHAR name[kCfgListNameChars];
         CfgFormatFreeSizeSection(name, static_cast<INT>(n), 0, ctx);
         if (lstrcmpW(name, section) != 0) {
             continue;
         }
         const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
-        StgSetItemOfId(ctx, row.width, StgGetItemOfId(ctx, ItemId(kNameItem) + 1));
-        StgSetItemOfId(ctx, row.length, StgGetItemOfId(ctx, ItemId(kNameItem) + 2));
-        StgSetItemOfId(ctx, row.tray, StgGetItemOfId(ctx, ItemId(kNameItem) + 3));
-        StgSetItemOfId(ctx, row.orientation, StgGetItemOfId(ctx, ItemId(kNameItem) + 4));
+        StgSetItem(ctx, row.width, StgGetItem(ctx, kCfgFreeSizeEntry.width));
+        StgSetItem(ctx, row.length, StgGetItem(ctx, kCfgFreeSizeEntry.length));
+        StgSetItem(ctx, row.tray, StgGetItem(ctx, kCfgFreeSizeEntry.tray));
+        StgSetItem(ctx, row.orientation, StgGetItem(ctx, kCfgFreeSizeEntry.orientation));
         return;
     }
 }

@@ -6,19 +6,22 @@
 #pragma once
 
 #include "config/cfg_free_sizes.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
+
+#include <span>
 
 constexpr DWORD kCfgFreeSizeSlots = 10;
 
 // {width, length, tray, orientation} items of custom size n + 1.
 struct CfgFreeSizeSlotItemRow {
-    WORD width, length, tray, orientation;
+    SettingItem width, length, tray, orientation;
 };
 
 DWORD CfgGetFreeSizeSlotCount(SettingContext* ctx);
 DWORD CfgGetFreeSizePaperCount(SettingContext* ctx);
-// Ten rows and a zero row.
-const CfgFreeSizeSlotItemRow* CfgGetFreeSizeSlotItems();
+// A row per custom size (ten).
+std::span<const CfgFreeSizeSlotItemRow> CfgGetFreeSizeSlotItems();
 // "FreeSize<n><language>" into a buffer of kCfgListNameChars characters.
 WCHAR* CfgFormatFreeSizeSection(WCHAR* buffer, INT n, INT ignored, SettingContext* ctx);
 

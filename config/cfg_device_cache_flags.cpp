@@ -12,7 +12,6 @@
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -279,14 +278,14 @@ BOOL InstSetBidiExFlag(SettingContext* ctx) {
     return InstWriteBidiExFlag(ctx->printer, 1, ctx);
 }
 
-void InstSetItemUnlessDefaultsTaken(DWORD itemId, LONG_PTR value, SettingContext* ctx) {
+void InstSetItemUnlessDefaultsTaken(SettingItem item, LONG_PTR value, SettingContext* ctx) {
     if (ctx == nullptr) {
         return;
     }
     const BOOL taken = FlagsInCache(ctx) ? InstIsCacheBidiExFlagSet(ctx)
                                          : InstIsBidiExFlagSetInPrinterData(ctx->printer, ctx);
     if (!taken) {
-        StgSetItemOfId(ctx, itemId, value);
+        StgSetItem(ctx, item, value);
     }
 }
 
@@ -295,11 +294,11 @@ void InstApplyBidiDefaultTrays(SettingContext* ctx) {
         return;
     }
     const LONG_PTR cover = StgGetItem(ctx, kCoverDefTray);
-    InstSetItemUnlessDefaultsTaken(ItemId(kCoverInputTray), cover, ctx);
-    InstSetItemUnlessDefaultsTaken(ItemId(kBackCoverInputTray), cover, ctx);
-    InstSetItemUnlessDefaultsTaken(ItemId(kMPInputTray), StgGetItem(ctx, kMPDefTray), ctx);
-    InstSetItemUnlessDefaultsTaken(ItemId(kReverseCoverInputTray),
-                                   StgGetItem(ctx, kReverseCoverDefTray), ctx);
+    InstSetItemUnlessDefaultsTaken(kCoverInputTray, cover, ctx);
+    InstSetItemUnlessDefaultsTaken(kBackCoverInputTray, cover, ctx);
+    InstSetItemUnlessDefaultsTaken(kMPInputTray, StgGetItem(ctx, kMPDefTray), ctx);
+    InstSetItemUnlessDefaultsTaken(kReverseCoverInputTray, StgGetItem(ctx, kReverseCoverDefTray),
+                                   ctx);
     StgSetItem(ctx, kChapterTray, StgGetItem(ctx, kChapterDefTray1));
     const WCHAR* name = StgGetItemName(ctx, kChapterTray);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);

@@ -4,6 +4,7 @@
 // not write the printer's data.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/setting_context.h"
 
@@ -79,7 +80,7 @@ DWORD InstValidCacheBidiFunc(INT value);
 BOOL InstIsBidiExFlagSet(SettingContext* ctx);
 BOOL InstSetBidiExFlag(SettingContext* ctx);
 void InstApplyBidiDefaultTrays(SettingContext* ctx);
-void InstSetItemUnlessDefaultsTaken(DWORD itemId, LONG_PTR value, SettingContext* ctx);
+void InstSetItemUnlessDefaultsTaken(SettingItem item, LONG_PTR value, SettingContext* ctx);
 // Systems before NT 5: the device cache ini of the work folder, made when
 // missing (one empty line) and given the work folder's shared access list
 // (config/cfg_device_config_cache.cpp).

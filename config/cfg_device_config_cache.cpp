@@ -19,7 +19,6 @@
 #include "config/cfg_work_folders.h"
 #include "platform/kernel/file.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 
@@ -43,7 +42,8 @@ BOOL CfgForEachDeviceCacheItem(SettingContext* ctx,
     for (WORD i = 0; ctx != nullptr && i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
-        const WCHAR* name = StgGetItemNameOfId(ctx, id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        const WCHAR* name = item ? StgGetItemName(ctx, *item) : nullptr;
         if (!CfgIsDeviceCacheItem(id) || name == nullptr || name[0] == 0) {
             continue;
         }

@@ -12,7 +12,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/build_switches.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 
@@ -84,15 +83,15 @@ void CfgLoadFunctionEnables(SettingContext* ctx) {
     std::u16string section;
     int opened = 0; // 0 not yet, 1 open, -1 failed
     for (DWORD n = 0; n < kFunctionEnableCount; ++n) {
-        const DWORD item = ItemId(kFunctionEnableFirst) + n;
+        const SettingItem item = *SettingItemAt(kFunctionEnables, static_cast<int>(n));
         if (!StgIsBuildFeatureOn(n) || opened < 0) {
-            StgSetItemOfId(ctx, item, 0);
+            StgSetItem(ctx, item, 0);
             continue;
         }
         if (opened == 0) {
             opened = OpenSource(ctx, file, section) ? 1 : -1;
             if (opened < 0) {
-                StgSetItemOfId(ctx, item, 0);
+                StgSetItem(ctx, item, 0);
                 continue;
             }
         }
@@ -106,7 +105,7 @@ void CfgLoadFunctionEnables(SettingContext* ctx) {
             name[8] = static_cast<WCHAR>(u'0' + number);
             name[9] = 0;
         }
-        StgSetItemOfId(ctx, item, static_cast<INT>(CfgReadIniInt(section.c_str(), name, 0, file)));
+        StgSetItem(ctx, item, static_cast<INT>(CfgReadIniInt(section.c_str(), name, 0, file)));
     }
 }
 

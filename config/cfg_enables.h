@@ -6,9 +6,9 @@
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-constexpr SettingItem kFunctionEnableFirst =
-    SettingItem::wdmSpecial1; // wdmSpecial1; item 1169 + n belongs to switch n
-constexpr DWORD kFunctionEnableCount = 16;
+// Items 1169 to 1184: the item n steps into the run belongs to switch n.
+constexpr SettingItemRun kFunctionEnables{SettingItem::wdmSpecial1, SettingItem::wdmSpecial16};
+constexpr DWORD kFunctionEnableCount = ItemRunLength(kFunctionEnables);
 
 // Fills items 1169 to 1184: 0 for switches that are off, else "Function<n+1>"
 // of the user-information file's section; every item from the first failure

@@ -19,19 +19,7 @@ constexpr UserSizeItems kUserSizeItems[] = {
      SettingItem::zdmPrintFreeSizeTray, SettingItem::zdmPrintFreeSizeOrient},
 };
 
-// The name, width, length, tray and orientation items of an entry.
-struct EntryItems {
-    SettingItem name, width, length, tray, orientation;
-};
-constexpr EntryItems kEntryItems = {SettingItem::wdmFreeSizeName, SettingItem::wdmFreeSizeWidth,
-                                    SettingItem::wdmFreeSizeLength, SettingItem::wdmFreeSizeTray,
-                                    SettingItem::wdmFreeSizeOrient};
-constexpr EntryItems kSourceEntryItems = {
-    SettingItem::wdmSrcFreeSizeName, SettingItem::wdmSrcFreeSizeWidth,
-    SettingItem::wdmSrcFreeSizeLength, SettingItem::wdmSrcFreeSizeTray,
-    SettingItem::wdmSrcFreeSizeOrient};
-
-void ApplySlot(SettingContext* ctx, DWORD slot, const EntryItems& items) {
+void ApplySlot(SettingContext* ctx, DWORD slot, const CfgFreeSizeEntryItems& items) {
     const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
     if (record == nullptr) {
         return;
@@ -90,9 +78,9 @@ void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
 }
 
 void CfgApplyFreeSizeSlot(SettingContext* ctx, DWORD slot) {
-    ApplySlot(ctx, slot, kEntryItems);
+    ApplySlot(ctx, slot, kCfgFreeSizeEntry);
 }
 
 void CfgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot) {
-    ApplySlot(ctx, slot, kSourceEntryItems);
+    ApplySlot(ctx, slot, kCfgSourceFreeSizeEntry);
 }

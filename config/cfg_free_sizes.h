@@ -4,6 +4,7 @@
 // custom-size items.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // Paper codes of the slot table.
@@ -11,6 +12,20 @@ constexpr DWORD kCfgUserPaper = 256;       // slot 10: the public user size
 constexpr DWORD kCfgUserPaperOutput = 448; // slot 11: the output user size
 constexpr DWORD kCfgFirstCustomPaper = 384;
 constexpr DWORD kCfgLastCustomPaper = 393;
+
+// The name, width, length, tray and orientation items of a size entry: the
+// one the size lists load and save (items 915 to 919) and the source
+// paper's (920 to 924).
+struct CfgFreeSizeEntryItems {
+    SettingItem name, width, length, tray, orientation;
+};
+constexpr CfgFreeSizeEntryItems kCfgFreeSizeEntry = {
+    SettingItem::wdmFreeSizeName, SettingItem::wdmFreeSizeWidth, SettingItem::wdmFreeSizeLength,
+    SettingItem::wdmFreeSizeTray, SettingItem::wdmFreeSizeOrient};
+constexpr CfgFreeSizeEntryItems kCfgSourceFreeSizeEntry = {
+    SettingItem::wdmSrcFreeSizeName, SettingItem::wdmSrcFreeSizeWidth,
+    SettingItem::wdmSrcFreeSizeLength, SettingItem::wdmSrcFreeSizeTray,
+    SettingItem::wdmSrcFreeSizeOrient};
 
 // The slot record, or null for a slot outside the table or a context
 // without a work area.

@@ -19,7 +19,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/library_memory.h"
@@ -31,20 +30,20 @@
 #include <new>
 
 const JobControlRequest kJobControlRequests[kJobControlRequestCount] = {
-    {1, 0x1, 203, 0, true, false},        // zdmUserCode
-    {2, 0x2, 204, 0, true, false},        // zdmOwnerName
-    {3, 0x4, 207, 0, true, true},         // zdmJOBPassword
-    {4, 0x8, 202, 0, true, false},        // zdmUserID
-    {5, 0x10, 206, 0, true, false},       // zdmDocumentName
-    {6, 0x20, 231, 0, true, false},       // zdmTelNo
-    {7, 0x40, 232, 32, true, false},      // zdmTelLine, a number as decimal text
-    {8, 0x80, 208, 0, true, true},        // zdmStoredPassword
-    {256, 0x100, 0, 32, false, false},    // the product word
-    {257, 0x200, 1249, 32, false, false}, // wdmDriverVersion
-    {258, 0x400, 0, 4, false, false},     // the language id
-    {9, 0x800, 1112, 0, true, false},     // wdmAuthenticationUserName
-    {10, 0x1000, 1113, 0, true, true},    // wdmAuthenticationPassword
-    {11, 0x2000, 1114, 0, true, true},    // wdmAuthenticationNetworkKey
+    {1, 0x1, SettingItem::zdmUserCode, 0, true, false},
+    {2, 0x2, SettingItem::zdmOwnerName, 0, true, false},
+    {3, 0x4, SettingItem::zdmJOBPassword, 0, true, true},
+    {4, 0x8, SettingItem::zdmUserID, 0, true, false},
+    {5, 0x10, SettingItem::zdmDocumentName, 0, true, false},
+    {6, 0x20, SettingItem::zdmTelNo, 0, true, false},
+    {7, 0x40, SettingItem::zdmTelLine, 32, true, false}, // a number as decimal text
+    {8, 0x80, SettingItem::zdmStoredPassword, 0, true, true},
+    {256, 0x100, std::nullopt, 32, false, false}, // the product word
+    {257, 0x200, SettingItem::wdmDriverVersion, 32, false, false},
+    {258, 0x400, std::nullopt, 4, false, false}, // the language id
+    {9, 0x800, SettingItem::wdmAuthenticationUserName, 0, true, false},
+    {10, 0x1000, SettingItem::wdmAuthenticationPassword, 0, true, true},
+    {11, 0x2000, SettingItem::wdmAuthenticationNetworkKey, 0, true, true},
 };
 
 namespace {
@@ -65,7 +64,7 @@ bool HasSession(SettingContext* ctx) {
 
 // The buffer of a row in bytes (0 when the item is missing).
 DWORD BufferBytes(SettingContext* ctx, const JobControlRequest& row, ItemRecord** record) {
-    *record = row.item != 0 ? StgFindItemOfId(ctx, row.item) : nullptr;
+    *record = row.item ? StgFindItem(ctx, *row.item) : nullptr;
     if (row.bufferSize != 0) {
         return row.bufferSize;
     }
@@ -102,7 +101,7 @@ DWORD Negotiate(JCGetInterfaceProc get, JobControlInterface** iface, WORD* versi
 }
 
 void ClearItem(SettingContext* ctx, const JobControlRequest& row, bool toDefault) {
-    ItemRecord* record = StgFindItemOfId(ctx, row.item);
+    ItemRecord* record = row.item ? StgFindItem(ctx, *row.item) : nullptr;
     if (record == nullptr) {
         return;
     }
@@ -170,7 +169,7 @@ const JobControlRequest* CfgFindJobControlRequest(DWORD valueId) {
 
 BOOL CfgIsSecretJobItem(DWORD id) {
     for (const JobControlRequest& row : kJobControlRequests) {
-        if (row.secret && row.item == id) {
+        if (row.secret && row.item && ItemId(*row.item) == id) {
             return TRUE;
         }
     }
@@ -334,7 +333,7 @@ DWORD CfgWriteJobControlValue(SettingContext* ctx, DWORD valueId, DWORD mode) {
     if (iface->setValue == nullptr) {
         return ERROR_INVALID_FUNCTION;
     }
-    if (mode == kWriteModeReset && row->item != 0 && valueId != 257) {
+    if (mode == kWriteModeReset && row->item && valueId != 257) {
         ClearItem(ctx, *row, true);
     }
     if ((valueId == 9 || valueId == 10) && b->version >= kJobControlVersion &&
@@ -348,7 +347,7 @@ DWORD CfgWriteJobControlValue(SettingContext* ctx, DWORD valueId, DWORD mode) {
         DWORD langId = (static_cast<DWORD>(sub) << 10) | primary;
         return iface->setValue(b->session, valueId, kJobValueNumber, &langId, sizeof langId);
     }
-    if (bytes < sizeof(WCHAR) || (row->item != 0 && record == nullptr)) {
+    if (bytes < sizeof(WCHAR) || (row->item && record == nullptr)) {
         return kJobValueUnknown;
     }
     const DWORD chars = bytes / sizeof(WCHAR);
@@ -524,7 +523,7 @@ BOOL CfgIsAuthManagedByJobControl(SettingContext* ctx) {
 
 DWORD CfgClearJobItems(SettingContext* ctx, DWORD mask) {
     ForEachRow(mask, [&](const JobControlRequest& row) {
-        if (row.item != 0 && row.readable) {
+        if (row.item && row.readable) {
             ClearItem(ctx, row, false);
         }
     });
@@ -533,7 +532,7 @@ DWORD CfgClearJobItems(SettingContext* ctx, DWORD mask) {
 
 DWORD CfgClearSecretJobItems(SettingContext* ctx, DWORD mask) {
     ForEachRow(mask, [&](const JobControlRequest& row) {
-        if (row.item != 0 && row.readable && row.secret) {
+        if (row.item && row.readable && row.secret) {
             ClearItem(ctx, row, false);
         }
     });
@@ -546,14 +545,14 @@ BOOL CfgLoadJobItemsFromPrinterData(SettingContext* ctx, DWORD mask) {
     }
     BOOL result = TRUE;
     ForEachRow(mask, [&](const JobControlRequest& row) {
-        if (row.item == 0 || !row.readable) {
+        if (!row.item || !row.readable) {
             return;
         }
         if (row.secret) {
-            CfgUnsealJobItem(ctx, row.item); // only a sealed value is believed
+            CfgUnsealJobItem(ctx, *row.item); // only a sealed value is believed
             return;
         }
-        if (!CfgReadItemByOwnName(ctx->printer, ctx, StgFindItemOfId(ctx, row.item))) {
+        if (!CfgReadItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, *row.item))) {
             result = FALSE;
         }
     });
@@ -566,20 +565,20 @@ BOOL CfgSaveJobItemsToPrinterData(SettingContext* ctx, DWORD mask) {
     }
     BOOL result = TRUE;
     ForEachRow(mask, [&](const JobControlRequest& row) {
-        if (row.item == 0 || !row.readable) {
+        if (!row.item || !row.readable) {
             return;
         }
         if (row.secret) {
-            const WCHAR* name = StgGetItemNameOfId(ctx, row.item);
+            const WCHAR* name = StgGetItemName(ctx, *row.item);
             if (name != nullptr) {
                 DeletePrinterDataW(ctx->printer, const_cast<WCHAR*>(name));
             }
-            if (!CfgSealJobItem(ctx, row.item)) {
+            if (!CfgSealJobItem(ctx, *row.item)) {
                 result = FALSE;
             }
             return;
         }
-        if (!CfgWriteItemByOwnName(ctx->printer, ctx, StgFindItemOfId(ctx, row.item))) {
+        if (!CfgWriteItemByOwnName(ctx->printer, ctx, StgFindItem(ctx, *row.item))) {
             result = FALSE;
         }
     });

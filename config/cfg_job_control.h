@@ -38,7 +38,7 @@ constexpr DWORD kJobMaskDriverIdentity = 1792; // ids 256, 257, 258
 struct JobControlRequest {
     DWORD valueId;
     DWORD maskBit;
-    DWORD item;       // setting item, 0 for none
+    std::optional<SettingItem> item;
     DWORD bufferSize; // bytes; 0: twice the item's size
     bool readable;
     bool secret; // never kept in printer data, logged or shown

@@ -10,7 +10,6 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 #include <cstring>
@@ -68,8 +67,8 @@ BOOL UnsealIntoItem(SettingContext* ctx, ItemRecord* record, const WCHAR* name, 
 
 } // namespace
 
-bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DWORD capacity) {
-    const WCHAR* name = ctx != nullptr ? StgGetItemNameOfId(ctx, itemId) : nullptr;
+bool CfgMakeSealedValueName(SettingContext* ctx, SettingItem item, WCHAR* buffer, DWORD capacity) {
+    const WCHAR* name = ctx != nullptr ? StgGetItemName(ctx, item) : nullptr;
     if (name == nullptr || name[0] == 0 || buffer == nullptr) {
         return false;
     }
@@ -83,11 +82,11 @@ bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DW
     return true;
 }
 
-BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId) {
+BOOL CfgSealJobItem(SettingContext* ctx, SettingItem item) {
     WCHAR name[kSealedNameChars];
-    ItemRecord* record = ctx != nullptr ? StgFindItemOfId(ctx, itemId) : nullptr;
+    ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, item) : nullptr;
     if (record == nullptr || ctx->settings == nullptr ||
-        !CfgMakeSealedValueName(ctx, itemId, name, kSealedNameChars)) {
+        !CfgMakeSealedValueName(ctx, item, name, kSealedNameChars)) {
         return FALSE;
     }
     WCHAR text[kTextChars] = {};
@@ -108,11 +107,11 @@ BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId) {
     return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
-BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId) {
+BOOL CfgUnsealJobItem(SettingContext* ctx, SettingItem item) {
     WCHAR name[kSealedNameChars];
-    ItemRecord* record = ctx != nullptr ? StgFindItemOfId(ctx, itemId) : nullptr;
+    ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, item) : nullptr;
     if (record == nullptr || ctx->settings == nullptr ||
-        !CfgMakeSealedValueName(ctx, itemId, name, kSealedNameChars)) {
+        !CfgMakeSealedValueName(ctx, item, name, kSealedNameChars)) {
         return FALSE;
     }
     static_assert(kMaxSealedBytes % 8 == 0);
@@ -137,8 +136,8 @@ void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask) {
     }
     for (const JobControlRequest& row : kJobControlRequests) {
         WCHAR name[kSealedNameChars];
-        if ((mask & row.maskBit) != 0 && row.secret &&
-            CfgMakeSealedValueName(ctx, row.item, name, kSealedNameChars)) {
+        if ((mask & row.maskBit) != 0 && row.secret && row.item &&
+            CfgMakeSealedValueName(ctx, *row.item, name, kSealedNameChars)) {
             DeletePrinterDataW(ctx->printer, name);
         }
     }
@@ -161,18 +160,18 @@ constexpr SettingItem kItemUserId =
 constexpr const WCHAR* kHeldKey = u"SOFTWARE\\ZELP\\DRIVER\\HELDPASSWORDS";
 constexpr DWORD kHeldNameChars = 512;
 
-// The password item the print type uses, or 0 for a normal print.
-DWORD PrintTypePasswordItem(SettingContext* ctx) {
+// The password item the print type uses, or none for a normal print.
+std::optional<SettingItem> PrintTypePasswordItem(SettingContext* ctx) {
     const LONG_PTR type = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if (type == kPrintTypeNormal) {
-        return 0;
+        return std::nullopt;
     }
-    return type == kPrintTypeLocked ? ItemId(kItemJobPassword) : ItemId(kItemStoredPassword);
+    return type == kPrintTypeLocked ? kItemJobPassword : kItemStoredPassword;
 }
 
 // "<item name>:<printer name>", the held value's name and its entropy.
-bool HeldValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer) {
-    const WCHAR* item = StgGetItemNameOfId(ctx, itemId);
+bool HeldValueName(SettingContext* ctx, SettingItem held, WCHAR* buffer) {
+    const WCHAR* item = StgGetItemName(ctx, held);
     const WCHAR* printer = CfgGetPrinterName(ctx);
     if (item == nullptr || item[0] == 0 || printer == nullptr || printer[0] == 0) {
         return false;
@@ -194,10 +193,10 @@ BOOL CfgHoldJobPassword(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return FALSE;
     }
-    const DWORD itemId = PrintTypePasswordItem(ctx);
-    ItemRecord* record = itemId != 0 ? StgFindItemOfId(ctx, itemId) : nullptr;
+    const std::optional<SettingItem> item = PrintTypePasswordItem(ctx);
+    ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
     WCHAR name[kHeldNameChars];
-    if (record == nullptr || !HeldValueName(ctx, itemId, name)) {
+    if (record == nullptr || !HeldValueName(ctx, *item, name)) {
         return FALSE;
     }
     WCHAR text[kTextChars] = {};
@@ -261,10 +260,10 @@ BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return FALSE;
     }
-    const DWORD itemId = PrintTypePasswordItem(ctx);
-    ItemRecord* record = itemId != 0 ? StgFindItemOfId(ctx, itemId) : nullptr;
+    const std::optional<SettingItem> item = PrintTypePasswordItem(ctx);
+    ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
     WCHAR name[kHeldNameChars];
-    if (record == nullptr || !HeldValueName(ctx, itemId, name)) {
+    if (record == nullptr || !HeldValueName(ctx, *item, name)) {
         return FALSE;
     }
     WCHAR current[kTextChars] = {};

@@ -5,19 +5,20 @@
 // once the component has them.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 inline constexpr const WCHAR* kCfgSealedSuffix = u"Sealed";
 
 // The sealed value name of an item ("zdmJOBPasswordSealed") into a buffer of
 // capacity characters; false when the item has no name or it does not fit.
-bool CfgMakeSealedValueName(SettingContext* ctx, DWORD itemId, WCHAR* buffer, DWORD capacity);
+bool CfgMakeSealedValueName(SettingContext* ctx, SettingItem item, WCHAR* buffer, DWORD capacity);
 // Seals the item's text into printer data; 1 when written.
-BOOL CfgSealJobItem(SettingContext* ctx, DWORD itemId);
+BOOL CfgSealJobItem(SettingContext* ctx, SettingItem item);
 // Unseals the printer-data value into the item; 1 when there was one and it
 // was intact (a value that was tampered with or comes from another machine
 // is ignored and the item keeps its text).
-BOOL CfgUnsealJobItem(SettingContext* ctx, DWORD itemId);
+BOOL CfgUnsealJobItem(SettingContext* ctx, SettingItem item);
 // Deletes the sealed values of the secret rows of the mask.
 void CfgDropSealedJobItems(SettingContext* ctx, DWORD mask);
 

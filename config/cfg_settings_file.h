@@ -147,7 +147,7 @@ std::u16string CfgWantedStamp(SettingContext* ctx, BOOL sameSeries);
 // 1 allowed, 0 refused (a locked item differs or is missing in the file).
 BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* section, DWORD mode);
 BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
-                         const WCHAR* itemName, DWORD itemId);
+                         const WCHAR* itemName, SettingItem item);
 
 // Item-id predicates of the selection: 1 admitted, 0 excluded (id 0 never
 // takes part).

@@ -14,7 +14,6 @@
 #include "platform/kernel/profile.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/language.h"
@@ -308,7 +307,13 @@ ItemRecord* SelectAt(SettingContext* ctx, DWORD i, DWORD mode, bool* end) {
             *end = true;
             return nullptr;
         }
-        record = StgFindItemOfId(ctx, ((mode & kCfgSfSourceFreeSize) != 0 ? 920 : 915) + i);
+        constexpr SettingItemRun kSourceSlot{SettingItem::wdmSrcFreeSizeName,
+                                             SettingItem::wdmSrcFreeSizeOrient};
+        constexpr SettingItemRun kSlot{SettingItem::wdmFreeSizeName,
+                                       SettingItem::wdmFreeSizeOrient};
+        const std::optional<SettingItem> item = SettingItemAt(
+            (mode & kCfgSfSourceFreeSize) != 0 ? kSourceSlot : kSlot, static_cast<int>(i));
+        record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record == nullptr) {
             return nullptr;
         }
@@ -566,36 +571,44 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
 // --- Administrator locks ------------------------------------------------------------
 
 BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
-                         const WCHAR* itemName, DWORD itemId) {
+                         const WCHAR* itemName, SettingItem item) {
     WCHAR value[kLockValueChars] = {};
     if (CfgReadIniString(section, itemName, u"", value, kLockValueChars, path) == 0 ||
         value[0] == 0) {
         return FALSE;
     }
     const auto fileValue = static_cast<int32_t>(LeadingLongNumber(value));
-    if (itemId == ItemId(SettingItem::zdmNUPPOSTKind) &&
+    if (item == SettingItem::zdmNUPPOSTKind &&
         StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) != 0) {
         return fileValue >= 1 && fileValue <= 4 ? TRUE : FALSE;
     }
-    return fileValue == static_cast<int32_t>(StgGetItemOfId(ctx, itemId)) ? TRUE : FALSE;
+    return fileValue == static_cast<int32_t>(StgGetItem(ctx, item)) ? TRUE : FALSE;
 }
 
 BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* section, DWORD) {
     struct Row {
-        DWORD item;
-        DWORD lock;
+        SettingItem item;
+        SettingItem lock;
     };
     static constexpr Row kRows[] = {
-        {13, 10419}, {54, 10420}, {56, 10421},  {91, 10421}, {209, 10424},
-        {58, 10423}, {15, 10426}, {152, 10425}, {38, 10425}, {39, 10425},
+        {SettingItem::dmDefaultSource, SettingItem::zdmLock000InfoBitTray},
+        {SettingItem::zdmMediaType, SettingItem::zdmLock000InfoBitMedia},
+        {SettingItem::zdmFuncSelectNup, SettingItem::zdmLock000InfoBitNupKind},
+        {SettingItem::zdmNUPPOSTKind, SettingItem::zdmLock000InfoBitNupKind},
+        {SettingItem::zdmPrnMethod, SettingItem::zdmLock000InfoBitPrintType},
+        {SettingItem::zdmFuncSelectDuplex, SettingItem::zdmLock000InfoBitDuplex},
+        {SettingItem::dmColor, SettingItem::zdmLock001InfoBitColor},
+        {SettingItem::zdmDstResolutionBoth, SettingItem::zdmLock000InfoBitResolution},
+        {SettingItem::zdmDstResolutionW, SettingItem::zdmLock000InfoBitResolution},
+        {SettingItem::zdmDstResolutionH, SettingItem::zdmLock000InfoBitResolution},
     };
     for (const Row& row : kRows) {
-        if (StgGetItemOfId(ctx, row.lock) == 0) {
+        if (StgGetItem(ctx, row.lock) == 0) {
             continue;
         }
-        const WCHAR* name = StgGetItemNameOfId(ctx, row.item);
+        const WCHAR* name = StgGetItemName(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
-            Observe(section, StgFindItemOfId(ctx, row.item), kCfgItemLocked);
+            Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
             UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
             return FALSE;
         }
@@ -746,8 +759,9 @@ BOOL CfgTransferDeviceItems(const WCHAR* path, DWORD mode, SettingContext* ctx, 
         if (!auth && !CfgIsLockDeviceItem(id)) {
             continue;
         }
-        ItemRecord* record = StgFindItemOfId(ctx, id);
-        const WCHAR* name = StgGetItemNameOfId(ctx, id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
+        const WCHAR* name = item ? StgGetItemName(ctx, *item) : nullptr;
         if (record == nullptr || name == nullptr || name[0] == 0) {
             continue;
         }

@@ -22,7 +22,6 @@
 #include "platform/kernel/profile.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
@@ -37,7 +36,9 @@
 namespace {
 
 constexpr DWORD kVersionChars = 261;
-constexpr DWORD kSpecialCount = 16;
+// The function enables, which a plain load keeps.
+constexpr SettingItemRun kSpecials{SettingItem::wdmSpecial1, SettingItem::wdmSpecial16};
+constexpr int kSpecialCount = ItemRunLength(kSpecials);
 constexpr DWORD kReloadMergeFlags = kMergeSettingsFile | kMergeInput;
 constexpr DWORD kJobControlUserCode = 1;
 constexpr DWORD kJobControlLoadedValues = 14494;
@@ -71,13 +72,13 @@ struct KeptItems {
 
     void Take(SettingContext* ctx) {
         osKind = StgGetItem(ctx, SettingItem::ZPD_zdmOSKind);
-        for (DWORD i = 0; i < kSpecialCount; ++i) {
-            special[i] = StgGetItemOfId(ctx, ItemId(SettingItem::wdmSpecial1) + i);
+        for (int i = 0; i < kSpecialCount; ++i) {
+            special[i] = StgGetItem(ctx, *SettingItemAt(kSpecials, i));
         }
     }
     void PutSpecialBack(SettingContext* ctx) const {
-        for (DWORD i = 0; i < kSpecialCount; ++i) {
-            StgSetItemOfId(ctx, ItemId(SettingItem::wdmSpecial1) + i, special[i]);
+        for (int i = 0; i < kSpecialCount; ++i) {
+            StgSetItem(ctx, *SettingItemAt(kSpecials, i), special[i]);
         }
     }
 };

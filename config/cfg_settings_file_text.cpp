@@ -13,7 +13,6 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -25,8 +24,8 @@
 namespace {
 
 constexpr DWORD kTextKeyChars = 261;
-constexpr DWORD kFontItemCount =
-    ItemId(SettingItem::zdmOptionFont) - ItemId(SettingItem::zdmFontTableNum) + 1;
+constexpr SettingItemRun kFontItems{SettingItem::zdmFontTableNum, SettingItem::zdmOptionFont};
+constexpr DWORD kFontItemCount = ItemRunLength(kFontItems);
 
 // The stored bytes of the font-table items, kept across a range transfer
 // (the reference items hold handles of heap blocks, which a file never
@@ -36,7 +35,7 @@ class FontItemsKept {
     explicit FontItemsKept(SettingContext* ctx) {
         for (DWORD i = 0; i < kFontItemCount; ++i) {
             const ItemRecord* record =
-                StgFindItemOfId(ctx, ItemId(SettingItem::zdmFontTableNum) + i);
+                StgFindItem(ctx, *SettingItemAt(kFontItems, static_cast<int>(i)));
             storage_[i] = StgItemStorage(ctx, record);
             size_[i] = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
             if (storage_[i] == nullptr || size_[i] > sizeof kept_[i]) {
@@ -101,8 +100,9 @@ void TransferRange(const WCHAR* path, DWORD mode, SettingContext* ctx, const WCH
         if (write && !CfgIsNotSecretItem(id)) {
             continue;
         }
-        ItemRecord* record = StgFindItemOfId(ctx, id);
-        const WCHAR* name = StgGetItemNameOfId(ctx, id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
+        const WCHAR* name = item ? StgGetItemName(ctx, *item) : nullptr;
         if (record == nullptr || name == nullptr || name[0] == 0) {
             continue;
         }

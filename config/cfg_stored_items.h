@@ -75,7 +75,7 @@ bool CfgParseItemNumber(DWORD type, DWORD size, const WCHAR* text, LONG_PTR* raw
 // group value is rebuilt once from the single keys of its items and written
 // back.  1, or 0 for a null record.
 BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT store,
-                            DWORD groupType, const WCHAR* groupName, DWORD firstId, DWORD lastId);
+                            DWORD groupType, const WCHAR* groupName, SettingItemRun items);
 BOOL CfgWritePackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT unused,
                              DWORD groupType, const WCHAR* groupName);
 

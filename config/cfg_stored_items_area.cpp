@@ -13,7 +13,6 @@
 #include "settings/build_switches.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
@@ -29,7 +28,6 @@ constexpr DWORD kDevmodeTailLast = 722;
 constexpr SettingItem kActionFirst =
     SettingItem::zdmActionSecurity; // zdmActionSecurity .. zdmAction15
 constexpr DWORD kActionLast = 226;
-constexpr DWORD kEnableLast = 1184;
 constexpr SettingItem kSpecialFuncFirst =
     SettingItem::wdmSpecial1Func0; // wdmSpecial1Func0 .. wdmSpecial2Func7
 constexpr DWORD kSpecialFuncLast = 1200;
@@ -46,24 +44,29 @@ constexpr DWORD kContextKindsWithoutIni = kKindDeviceCaps | kKindDocProps | kKin
 
 // A run of bit items stored together under one name.
 struct PackedGroup {
-    DWORD first;
-    DWORD last;
+    SettingItemRun items;
     DWORD type;
     const WCHAR* name;
 };
 constexpr PackedGroup kLockGroups[] = {
-    {10386, 10417, kValueUInt32, u"zdmLockInfo"},
-    {10418, 10425, kValueUInt8, u"zdmLock000InfoBit"},
-    {10426, 10433, kValueUInt8, u"zdmLock001InfoBit"},
+    {{SettingItem::zdmLockInfoLockInfo, SettingItem::zdmLockInfoLockSmallPaperTray},
+     kValueUInt32,
+     u"zdmLockInfo"},
+    {{SettingItem::zdmLock000InfoBitDefault, SettingItem::zdmLock000InfoBitResolution},
+     kValueUInt8,
+     u"zdmLock000InfoBit"},
+    {{SettingItem::zdmLock001InfoBitColor, SettingItem::zdmLock001InfoBit7},
+     kValueUInt8,
+     u"zdmLock001InfoBit"},
 };
-constexpr PackedGroup kActionGroup = {ItemId(kActionFirst), kActionLast, kValueUInt16,
-                                      u"zdmAction"};
+constexpr PackedGroup kActionGroup = {
+    {kActionFirst, SettingItem::zdmAction15}, kValueUInt16, u"zdmAction"};
 
 // The group an item heads, or belongs to (head false).
 const PackedGroup* LockGroupOf(DWORD id, bool* head) {
     for (const PackedGroup& g : kLockGroups) {
-        if (id >= g.first && id <= g.last) {
-            *head = id == g.first;
+        if (id >= ItemId(g.items.first) && id <= ItemId(g.items.last)) {
+            *head = id == ItemId(g.items.first);
             return &g;
         }
     }
@@ -163,7 +166,7 @@ BOOL CfgIsAdminLockItem(DWORD id) {
 }
 
 BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* first, INT store,
-                            DWORD groupType, const WCHAR* groupName, DWORD firstId, DWORD lastId) {
+                            DWORD groupType, const WCHAR* groupName, SettingItemRun items) {
     if (first == nullptr) {
         return FALSE;
     }
@@ -175,8 +178,8 @@ BOOL CfgReadPackedItemGroup(HANDLE printer, SettingContext* ctx, ItemRecord* fir
     }
     // No group value yet: take the single values once and store the group.
     group.Restore();
-    for (DWORD id = firstId; id <= lastId; ++id) {
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+    for (int i = 0; i < ItemRunLength(items); ++i) {
+        ItemRecord* record = StgFindItem(ctx, *SettingItemAt(items, i));
         if (record != nullptr && record->iniKey != nullptr) {
             ReadOne(printer, ctx, record, store, ini);
         }
@@ -222,6 +225,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const auto id = static_cast<DWORD>(record->id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
         if (id < ItemId(SettingItem::zdmMachineID) ||
             (id >= kDevmodeTailFirst && id <= kDevmodeTailLast)) {
             continue;
@@ -236,8 +240,9 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             }
             ConvertToOwnName(record);
         }
-        if (id >= ItemId(kFunctionEnableFirst) && id <= kEnableLast) {
-            if (itemArea == 3 && StgIsBuildFeatureOn(id - ItemId(kFunctionEnableFirst))) {
+        if (const std::optional<int> n =
+                item ? ItemRunIndex(kFunctionEnables, *item) : std::nullopt) {
+            if (itemArea == 3 && StgIsBuildFeatureOn(static_cast<DWORD>(*n))) {
                 enablesNoted = true;
             }
             continue;
@@ -262,8 +267,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
             bool head = false;
             if (const PackedGroup* g = LockGroupOf(id, &head)) {
                 if (head) {
-                    CfgReadPackedItemGroup(printer, ctx, record, 0, g->type, g->name, g->first,
-                                           g->last);
+                    CfgReadPackedItemGroup(printer, ctx, record, 0, g->type, g->name, g->items);
                 }
                 continue;
             }
@@ -283,7 +287,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
     }
     if (action != nullptr) {
         CfgReadPackedItemGroup(printer, ctx, action, 1, kActionGroup.type, kActionGroup.name,
-                               kActionGroup.first, kActionGroup.last);
+                               kActionGroup.items);
     }
     FmAreaTransferEvent done{area, static_cast<LONG_PTR>(readMode)};
     StgRaiseModuleEvent(ctx, kFmEventAreaRead, &done);

@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.work.jobControl = {};
 
     const JobControlRequest* row = CfgFindJobControlRequest(valueId);
-    if (row != nullptr && row->item != 0) {
-        const ItemRecord* record = StgFindItemOfId(&c.ctx, row->item);
+    if (row != nullptr && row->item) {
+        const ItemRecord* record = StgFindItem(&c.ctx, *row->item);
         const ValueDescriptor d = StgItemDescriptor(record);
         const DWORD type = StgDescriptorType(d);
         const DWORD itemSize = StgDescriptorSize(d);

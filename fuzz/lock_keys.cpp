@@ -33,14 +33,19 @@ std::string gHostFile; // the same on the host
 
 using zelp::fuzz::Check;
 
-constexpr DWORD kLocks[] = {ItemId(kFmLockTrayItem),      ItemId(kFmLockMediaItem),
-                            ItemId(kFmLockNupKindItem),   ItemId(kFmLockDuplexItem),
-                            ItemId(kFmLockPrintTypeItem), ItemId(kFmLockResolutionItem),
-                            ItemId(kFmLockColorItem)};
+constexpr DWORD kLocks[] = {ItemId(SettingItem::zdmLock000InfoBitTray),
+                            ItemId(SettingItem::zdmLock000InfoBitMedia),
+                            ItemId(SettingItem::zdmLock000InfoBitNupKind),
+                            ItemId(SettingItem::zdmLock000InfoBitDuplex),
+                            ItemId(SettingItem::zdmLock000InfoBitPrintType),
+                            ItemId(SettingItem::zdmLock000InfoBitResolution),
+                            ItemId(SettingItem::zdmLock001InfoBitColor)};
 constexpr DWORD kPresetItems[] = {
-    ItemId(kPublicDefaultSourceItem), ItemId(kFmMediaTypeItem), ItemId(kFmNupSelectItem),
-    ItemId(kFmNupPostKindItem),       ItemId(kFmNupTypeItem),   ItemId(kFmDuplexSelectItem),
-    ItemId(kFmDuplexTypeItem),        ItemId(kFmPrnMethodItem), ItemId(kFmColorItem)};
+    ItemId(kPublicDefaultSourceItem),      ItemId(SettingItem::zdmMediaType),
+    ItemId(SettingItem::zdmFuncSelectNup), ItemId(SettingItem::zdmNUPPOSTKind),
+    ItemId(SettingItem::zdmNUPType),       ItemId(SettingItem::zdmFuncSelectDuplex),
+    ItemId(SettingItem::zdmDuplexType),    ItemId(SettingItem::zdmPrnMethod),
+    ItemId(SettingItem::dmColor)};
 
 } // namespace
 
@@ -74,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Current values that differ from most files' values.
     StgSetItem(ctx, kPublicDefaultSourceItem, 7);
-    StgSetItem(ctx, kFmResolutionBothItem, 4);
-    StgSetItem(ctx, kFmResolutionWItem, 1200);
-    StgSetItem(ctx, kFmColorItem, 2);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionBoth, 4);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, 1200);
+    StgSetItem(ctx, SettingItem::dmColor, 2);
     for (LONG_PTR on : {1, 0}) {
         for (DWORD lock : kLocks) {
             StgSetItemOfId(ctx, lock, on);

@@ -184,7 +184,7 @@ BOOL GrWriteDevmodeSnapshot(Pdev* pdev) {
         if (!row.secret) {
             continue;
         }
-        const ItemRecord* record = StgFindItemOfId(ctx, row.item);
+        const ItemRecord* record = row.item ? StgFindItem(ctx, *row.item) : nullptr;
         const BYTE* at = record != nullptr ? StgItemStorage(ctx, record) : nullptr;
         const DWORD size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
         if (at != nullptr && at >= ctx->settings->bytes &&

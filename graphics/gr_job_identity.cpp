@@ -54,7 +54,7 @@ struct SecretBlock {
 
 // The row's buffer in bytes: twice the setting's width (0 without item).
 DWORD RowBytes(SettingContext* ctx, const JobControlRequest& row) {
-    const ItemRecord* record = StgFindItemOfId(ctx, row.item);
+    const ItemRecord* record = row.item ? StgFindItem(ctx, *row.item) : nullptr;
     return record != nullptr ? 2 * StgDescriptorSize(StgItemDescriptor(record)) : 0;
 }
 
@@ -106,7 +106,7 @@ void GrWipeJobSecrets(SettingContext* ctx) {
         return;
     }
     for (const JobControlRequest& row : kJobControlRequests) {
-        ItemRecord* record = row.secret ? StgFindItemOfId(ctx, row.item) : nullptr;
+        ItemRecord* record = row.secret && row.item ? StgFindItem(ctx, *row.item) : nullptr;
         BYTE* storage = StgItemStorage(ctx, record);
         if (storage != nullptr) {
             GrWipe(storage, StgDescriptorSize(StgItemDescriptor(record)));
@@ -116,7 +116,7 @@ void GrWipeJobSecrets(SettingContext* ctx) {
 
 void GrClearJobControlItem(SettingContext* ctx, DWORD valueId) {
     const JobControlRequest* row = CfgFindJobControlRequest(valueId);
-    ItemRecord* record = row != nullptr ? StgFindItemOfId(ctx, row->item) : nullptr;
+    ItemRecord* record = row != nullptr && row->item ? StgFindItem(ctx, *row->item) : nullptr;
     if (record != nullptr) {
         StgWriteRaw(ctx, record, 0); // texts are zero-filled
     }
@@ -341,7 +341,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
     }
     bool userNameTaken = false;
     for (const JobControlRequest& row : kJobControlRequests) {
-        if ((mask & row.maskBit) == 0 || !row.readable || row.item == 0) {
+        if ((mask & row.maskBit) == 0 || !row.readable || !row.item) {
             continue;
         }
         const DWORD v = row.valueId;
@@ -399,7 +399,7 @@ void GrApplyJobIdentity(SettingContext* ctx, HANDLE printer, JobControlInterface
             }
             continue;
         }
-        StgSetItemOfId(ctx, row.item, reinterpret_cast<LONG_PTR>(value.bytes.get()));
+        StgSetItem(ctx, *row.item, reinterpret_cast<LONG_PTR>(value.bytes.get()));
         if (v == kAuthUserValue && managed) {
             userNameTaken = true;
         }

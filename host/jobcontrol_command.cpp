@@ -8,7 +8,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 #include <cstdio>
 #include <string>
@@ -54,11 +53,11 @@ int JobControlRun(const HostArgs& args) {
         if (!row.readable) {
             continue;
         }
-        const ItemRecord* record = StgFindItemOfId(ctx, row.item);
+        const ItemRecord* record = row.item ? StgFindItem(ctx, *row.item) : nullptr;
         if (record == nullptr) {
             continue;
         }
-        const std::string name = U(StgGetItemNameOfId(ctx, row.item));
+        const std::string name = U(StgGetItemName(ctx, *row.item));
         std::printf("%3u  %-30s %s\n", row.valueId, name.c_str(),
                     ItemValueText(ctx, record).c_str());
     }

@@ -145,7 +145,7 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
                DscGetItemDefault(ctx, ItemId(SettingItem::wdmCustomFunc1)));
     CfgWriteStoredItems(printer, ctx, kStoredClass, kStoredCustomFuncOnly);
 
-    if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, ItemId(SettingItem::wdmCustomFunc1)) != 0 ||
+    if (CfgIsNt5OrLater() && (CfgGetCustomFuncItem(ctx, SettingItem::wdmCustomFunc1) != 0 ||
                               StgGetItem(ctx, SettingItem::zdmHidden2Func7) != 0)) {
         WCHAR folder[MAX_PATH + 1] = {};
         bool remove = false;
@@ -261,15 +261,14 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
         InstClearServerInformation(ctx);
     }
     if (type == kSetupConnection && CfgIsClientConnection(ctx)) {
-        CfgReadPackedItemGroup(printer, ctx,
-                               StgFindItem(ctx, SettingItem::zdmLock000InfoBitDefault),
-                               kStoredClass, kStoredCustomFuncOnly, kCfgLockBits0Value,
-                               ItemId(SettingItem::zdmLock000InfoBitDefault),
-                               ItemId(SettingItem::zdmLock000InfoBitResolution));
-        CfgReadPackedItemGroup(printer, ctx, StgFindItem(ctx, SettingItem::zdmLock001InfoBitColor),
-                               kStoredClass, kStoredCustomFuncOnly, kCfgLockBits1Value,
-                               ItemId(SettingItem::zdmLock001InfoBitColor),
-                               ItemId(SettingItem::zdmLock001InfoBit7));
+        CfgReadPackedItemGroup(
+            printer, ctx, StgFindItem(ctx, SettingItem::zdmLock000InfoBitDefault), kStoredClass,
+            kStoredCustomFuncOnly, kCfgLockBits0Value,
+            {SettingItem::zdmLock000InfoBitDefault, SettingItem::zdmLock000InfoBitResolution});
+        CfgReadPackedItemGroup(
+            printer, ctx, StgFindItem(ctx, SettingItem::zdmLock001InfoBitColor), kStoredClass,
+            kStoredCustomFuncOnly, kCfgLockBits1Value,
+            {SettingItem::zdmLock001InfoBitColor, SettingItem::zdmLock001InfoBit7});
         CfgReadItemFromPrinterData(
             printer, ctx, StgFindItem(ctx, SettingItem::zdmLockDstResolutionBoth), 0, nullptr);
         CfgApplyAdminLocks(printer, ctx);

@@ -12,7 +12,6 @@
 #include "platform/gdi/gdi_user.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
@@ -33,15 +32,15 @@ namespace {
 // Cover-like dialogs: tray drop-downs and the designation each marks.
 struct DefaultTrayCombo {
     WORD controlId;
-    WORD defaultItem;
+    SettingItem defaultItem;
     BYTE flagBit;
     WORD suffixStringId;
 };
 constexpr DefaultTrayCombo kDefaultTrayCombos[] = {
-    {2440, kFmCoverDefTrayItem, kFmBidiCoverTray, 916},               // front cover
-    {2752, kFmCoverDefTrayItem, kFmBidiCoverTray, 916},               // back cover
-    {2443, kFmMarkDefTrayItem, kFmBidiMarkTray, 911},                 // mark sheet
-    {2846, kFmReverseCoverDefTrayItem, kFmBidiReverseCoverTray, 919}, // reverse cover
+    {2440, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, 916},               // front cover
+    {2752, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, 916},               // back cover
+    {2443, SettingItem::zdmMPDefTray, kFmBidiMarkTray, 911},                   // mark sheet
+    {2846, SettingItem::zdmReverseCoverDefTray, kFmBidiReverseCoverTray, 919}, // reverse cover
 };
 // Tray labels: full (name, size, feed, type), without the type, name only.
 constexpr WORD kCoverFullLabels[] = {2458, 2462, 2518, 2754, 2847};
@@ -139,8 +138,8 @@ INT FillChapterTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* c
     DWORD masks[3];
     LONG_PTR defaults[3];
     for (INT n = 0; n < 3; ++n) {
-        masks[n] = static_cast<DWORD>(StgGetItemOptionOfId(ctx, kFmTrayChapterSepItems[n]));
-        defaults[n] = trayMax >= n + 1 ? StgGetItemOfId(ctx, kFmChapterDefTrayItems[n]) : 0;
+        masks[n] = static_cast<DWORD>(StgGetItemOption(ctx, kFmTrayChapterSepItems[n]));
+        defaults[n] = trayMax >= n + 1 ? StgGetItem(ctx, kFmChapterDefTrayItems[n]) : 0;
     }
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
@@ -292,14 +291,14 @@ void RowTexts(SettingContext* ctx, UINT row, const ChapterEntry& e, std::u16stri
 // --- Cover-like dialogs ------------------------------------------------------------------
 
 INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           WORD defaultItem, BYTE flagBit, WORD suffixStringId) {
+                           SettingItem defaultItem, BYTE flagBit, WORD suffixStringId) {
     if (control->item == nullptr) {
         return 1;
     }
     if (!ResetCombo(control)) {
         return 1;
     }
-    const LONG_PTR designated = StgGetItemOfId(ctx, defaultItem);
+    const LONG_PTR designated = StgGetItem(ctx, defaultItem);
     const bool fromDevice = (StgGetItem(ctx, SettingItem::ZPD_zdmBidiFunc) & flagBit) != 0;
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {

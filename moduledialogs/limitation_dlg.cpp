@@ -68,9 +68,9 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
     if (ctx == nullptr) {
         return ids;
     }
-    if (StgGetItem(ctx, kFmLockNupKindAllItem) == 0) {
-        const WORD id =
-            FmLockedValueStringId(ctx, ItemId(kFmNupPostKindItem), ItemId(kFmSavedNupItem));
+    if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) == 0) {
+        const WORD id = FmLockedValueStringId(ctx, ItemId(SettingItem::zdmNUPPOSTKind),
+                                              ItemId(SettingItem::wdmLock003Info));
         if (id != 0) {
             ids.push_back(id);
         }
@@ -113,11 +113,11 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
         const WORD id = FmLockedValueStringId(ctx, ItemId(item), ItemId(saved));
         SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
     };
-    show(kFmLimitTrayText, kPublicDefaultSourceItem, kFmSavedTrayItem);
-    show(kFmLimitMediaText, kFmMediaTypeItem, kFmSavedMediaItem);
+    show(kFmLimitTrayText, kPublicDefaultSourceItem, SettingItem::wdmLock001Info);
+    show(kFmLimitMediaText, SettingItem::zdmMediaType, SettingItem::wdmLock002Info);
     FmShowNupLockText(ctx, page);
-    show(kFmLimitPrintTypeText, kFmPrnMethodItem, kFmSavedPrintTypeItem);
-    show(kFmLimitColorText, kFmColorItem, kFmSavedColorItem);
+    show(kFmLimitPrintTypeText, SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info);
+    show(kFmLimitColorText, SettingItem::dmColor, SettingItem::wdmLock008Info);
 }
 
 void FmLoadPresetTextItems(SettingContext* ctx) {
@@ -150,7 +150,8 @@ INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRe
             if (UiAskWarningOkCancel(ctx, page->hwnd, kFmMessageConfirmLocks) != IDOK) {
                 return 1; // the dialog stays open
             }
-            StgSetItem(ctx, kFmSavedResolutionItem, StgGetItem(ctx, kFmLockResolutionValueItem));
+            StgSetItem(ctx, SettingItem::wdmLock007Info,
+                       StgGetItem(ctx, SettingItem::zdmLockDstResolutionBoth));
             ctx->work->lockChanged = 1;
         }
         return 0;
@@ -161,15 +162,15 @@ INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRe
     switch (control->controlId) {
     case kFmLimitResolutionCheck:
         UiSendControlCommand(ctx, page, control, wParam, lParam);
-        StgSetItem(ctx, kFmLockResolutionItem, IsChecked(control) ? 1 : 0);
+        StgSetItem(ctx, SettingItem::zdmLock000InfoBitResolution, IsChecked(control) ? 1 : 0);
         return 1;
     case kFmLimitNupAllCheck: {
         const bool checked = IsChecked(control);
-        if (checked == (StgGetItem(ctx, kFmLockNupKindAllItem) != 0)) {
+        if (checked == (StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) != 0)) {
             return 0;
         }
         UiSendControlCommand(ctx, page, control, wParam, lParam);
-        StgSetItem(ctx, kFmLockNupKindAllItem, checked ? 1 : 0);
+        StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, checked ? 1 : 0);
         FmShowNupLockText(ctx, page);
         UiRefreshPage(ctx, page, 0);
         return 1;

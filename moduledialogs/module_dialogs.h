@@ -94,7 +94,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
 // value is the default item's gets the suffix string when the device
 // designated it (flag bit in zdmBidiFunc).  Always 1.
 INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           WORD defaultItem, BYTE flagBit, WORD suffixStringId);
+                           SettingItem defaultItem, BYTE flagBit, WORD suffixStringId);
 // Paints one row of a chapter list box (number, page, kind, tray, print).
 INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                          const DRAWITEMSTRUCT* draw);

@@ -307,7 +307,7 @@ void MarkNameCharset(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
         break;
     }
     if (any) {
-        StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmCharSet));
+        StgSetItemToSystemCharset(ctx, SettingItem::zdmCharSet);
     }
 }
 

@@ -11,7 +11,6 @@
 #include "modules/fm_table.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "settings/ui_records.h"
@@ -26,13 +25,12 @@ namespace {
 constexpr WORD kActionCoverMediaCopy = 303;
 constexpr WORD kActionReverseCoverMediaCopy = 307;
 constexpr WORD kActionChapterLast = 302;
-constexpr WORD kMediaTypeItems[] = {kFmCoverMediaTypeItem, kFmBackCoverMediaTypeItem,
-                                    kFmMarkMediaTypeItem, kFmChapterMediaTypeItem,
-                                    kFmReverseCoverMediaTypeItem};
-// Sources of actions 303 to 307, in code order.
-constexpr WORD kMediaCopySources[] = {kFmCoverMediaTypeItem, kFmBackCoverMediaTypeItem,
-                                      kFmMarkMediaTypeItem, kFmChapterMediaTypeItem,
-                                      kFmReverseCoverMediaTypeItem};
+// The media types of the covers and sheets; in code order, the sources of
+// actions 303 to 307.
+constexpr SettingItem kMediaTypeItems[] = {
+    SettingItem::zdmCoverMediaType, SettingItem::zdmBackCoverMediaType,
+    SettingItem::zdmMPInputMediaType, SettingItem::zdmChapterMediaType,
+    SettingItem::zdmReverseCoverMediaType};
 
 // Settings files (event 24).
 constexpr DWORD64 kFileRead = 0x1;
@@ -206,11 +204,11 @@ bool InInterface() {
 
 // --- Helpers -------------------------------------------------------------------------
 
-void FmSyncCoverMediaTypes(SettingContext* ctx, WORD sourceItem) {
-    const LONG_PTR value = StgGetItemOfId(ctx, sourceItem);
-    for (WORD item : kMediaTypeItems) {
+void FmSyncCoverMediaTypes(SettingContext* ctx, SettingItem sourceItem) {
+    const LONG_PTR value = StgGetItem(ctx, sourceItem);
+    for (SettingItem item : kMediaTypeItems) {
         if (item != sourceItem) {
-            StgSetItemOfId(ctx, item, value);
+            StgSetItem(ctx, item, value);
         }
     }
 }
@@ -233,7 +231,7 @@ void FmSetChapterDefaultTray(SettingContext* ctx, DWORD flags, LONG_PTR trayValu
         if ((flags & kFmTrayFlagChapters[n]) == 0) {
             continue;
         }
-        StgSetItemOfId(ctx, kFmChapterDefTrayItems[n], trayValue);
+        StgSetItem(ctx, kFmChapterDefTrayItems[n], trayValue);
         if (flagByte != nullptr) {
             *flagByte = static_cast<BYTE>(*flagByte | kFmBidiChapterTrays[n]);
         }
@@ -243,8 +241,8 @@ void FmSetChapterDefaultTray(SettingContext* ctx, DWORD flags, LONG_PTR trayValu
 
 void FmResetChapterDefaultTrays(SettingContext* ctx) {
     const auto source = static_cast<LONG_PTR>(InstTrayCodeToPaperSource(kChapterFallbackTrayCode));
-    for (WORD item : kFmChapterDefTrayItems) {
-        StgSetItemOfId(ctx, item, source);
+    for (SettingItem item : kFmChapterDefTrayItems) {
+        StgSetItem(ctx, item, source);
     }
 }
 
@@ -266,7 +264,7 @@ void FmSetChapterSelectionQuery(FmChapterSelectionQuery query) {
 
 INT FmCoverChapterOnAction(SettingContext* ctx, WORD code, void*) {
     if (code >= kActionCoverMediaCopy && code <= kActionReverseCoverMediaCopy) {
-        FmSyncCoverMediaTypes(ctx, kMediaCopySources[code - kActionCoverMediaCopy]);
+        FmSyncCoverMediaTypes(ctx, kMediaTypeItems[code - kActionCoverMediaCopy]);
         return 1;
     }
     if (code >= kFmActionChapterFirst && code <= kActionChapterLast && InInterface()) {

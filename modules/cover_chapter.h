@@ -12,22 +12,13 @@
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
-// Cover and sheet settings.
-constexpr WORD kFmCoverMediaTypeItem = ItemId(SettingItem::zdmCoverMediaType);
-constexpr WORD kFmBackCoverMediaTypeItem = ItemId(SettingItem::zdmBackCoverMediaType);
-constexpr WORD kFmMarkMediaTypeItem = ItemId(SettingItem::zdmMPInputMediaType);
-constexpr WORD kFmChapterMediaTypeItem = ItemId(SettingItem::zdmChapterMediaType);
-constexpr WORD kFmReverseCoverMediaTypeItem = ItemId(SettingItem::zdmReverseCoverMediaType);
-constexpr WORD kFmCoverDefTrayItem =
-    ItemId(SettingItem::zdmCoverDefTray); // zdmCoverDefTray (back cover too)
-constexpr WORD kFmMarkDefTrayItem = ItemId(SettingItem::zdmMPDefTray);
-constexpr WORD kFmChapterDefTrayItems[3] = {
-    ItemId(SettingItem::zdmChapterDefTray1), ItemId(SettingItem::zdmChapterDefTray2),
-    ItemId(SettingItem::zdmChapterDefTray3)}; // zdmChapterDefTray1-3
-constexpr WORD kFmTrayChapterSepItems[3] = {
-    ItemId(SettingItem::zdmTrayChapterSep1), ItemId(SettingItem::zdmTrayChapterSep2),
-    ItemId(SettingItem::zdmTrayChapterSep3)}; // zdmTrayChapterSep1-3
-constexpr WORD kFmReverseCoverDefTrayItem = ItemId(SettingItem::zdmReverseCoverDefTray);
+// The chapter trays' default trays and separator masks, chapter 1 to 3.
+constexpr SettingItem kFmChapterDefTrayItems[3] = {SettingItem::zdmChapterDefTray1,
+                                                   SettingItem::zdmChapterDefTray2,
+                                                   SettingItem::zdmChapterDefTray3};
+constexpr SettingItem kFmTrayChapterSepItems[3] = {SettingItem::zdmTrayChapterSep1,
+                                                   SettingItem::zdmTrayChapterSep2,
+                                                   SettingItem::zdmTrayChapterSep3};
 
 // Bits of zdmBidiFunc: which designations came from the device.
 constexpr BYTE kFmBidiCoverTray = 0x01;
@@ -57,7 +48,7 @@ constexpr WORD kFmChapterTrayCombo = 2771;     // ZPD_IDC_CHAPTER_CHOICE_TRAY
 // --- Helpers -------------------------------------------------------------------------
 // Every media type of 404, 405, 406, 407 and 409 other than the source takes
 // the source's value.
-void FmSyncCoverMediaTypes(SettingContext* ctx, WORD sourceItem);
+void FmSyncCoverMediaTypes(SettingContext* ctx, SettingItem sourceItem);
 // Kind 1, 2, 3: the flag word has chapter tray 1, 2, 3; kind 0: any of them;
 // any other kind: 0.
 BOOL FmTestCoverTrayFlag(DWORD flags, DWORD kind);

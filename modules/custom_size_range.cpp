@@ -8,7 +8,6 @@
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
@@ -50,25 +49,26 @@ BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control
     if (ctx == nullptr || control == nullptr) {
         return FALSE;
     }
-    DWORD trayItem = 0;
-    DWORD directionItem = 0;
-    if (pageId == kFmFreeSizeListPage) {
-        trayItem = ItemId(kSlotTrayItem);
-        directionItem = ItemId(kSlotDirectionItem);
-    } else if (pageId == kFmFreeSizeInputPage) {
+    // The tray and direction the page's size is for.
+    struct SizeItems {
+        SettingItem tray;
+        SettingItem direction;
+    };
+    SizeItems items{kSlotTrayItem, kSlotDirectionItem};
+    if (pageId == kFmFreeSizeInputPage) {
         const bool paper = StgGetItem(ctx, kFmInputTypeItem) == 1;
-        trayItem = paper ? ItemId(kPaperTrayItem) : ItemId(kPrintTrayItem);
-        directionItem = paper ? ItemId(kPaperDirectionItem) : ItemId(kPrintDirectionItem);
-    } else {
+        items = paper ? SizeItems{kPaperTrayItem, kPaperDirectionItem}
+                      : SizeItems{kPrintTrayItem, kPrintDirectionItem};
+    } else if (pageId != kFmFreeSizeListPage) {
         return FALSE;
     }
     const int dimension = Dimension(control);
     if (dimension < 0) {
         return FALSE;
     }
-    return FmGetFreeSizeRange(ctx, static_cast<INT>(StgGetItemOfId(ctx, trayItem)),
-                              static_cast<INT>(StgGetItemOfId(ctx, directionItem)), maximum,
-                              minimum, dimension);
+    return FmGetFreeSizeRange(ctx, static_cast<INT>(StgGetItem(ctx, items.tray)),
+                              static_cast<INT>(StgGetItem(ctx, items.direction)), maximum, minimum,
+                              dimension);
 }
 
 LONG Dots(SettingContext* ctx, DWORD display) {

@@ -6,7 +6,6 @@
 #include "modules/fm_callbacks.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/settings_history.h"
@@ -20,8 +19,8 @@ constexpr WORD kDeviceFontList = 2384;
 constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
 constexpr INT kNameChars = 32;
 
-INT CountOf(SettingContext* ctx, DWORD item) {
-    return std::max<INT>(0, static_cast<SHORT>(StgGetItemOfId(ctx, item)));
+INT CountOf(SettingContext* ctx, SettingItem item) {
+    return std::max<INT>(0, static_cast<SHORT>(StgGetItem(ctx, item)));
 }
 
 // Two names of at most 32 characters, compared exactly.
@@ -43,16 +42,16 @@ INT FmCountDeviceFonts(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
-    return CountOf(ctx, ItemId(SettingItem::zdmDeviceFontNum)) +
-           CountOf(ctx, ItemId(SettingItem::zdmOptionFontNum));
+    return CountOf(ctx, SettingItem::zdmDeviceFontNum) +
+           CountOf(ctx, SettingItem::zdmOptionFontNum);
 }
 
 const WCHAR* FmGetDeviceFontName(SettingContext* ctx, INT index) {
     if (ctx == nullptr || ctx->settings == nullptr || index < 0) {
         return u"";
     }
-    const INT devices = CountOf(ctx, ItemId(SettingItem::zdmDeviceFontNum));
-    const INT options = CountOf(ctx, ItemId(SettingItem::zdmOptionFontNum));
+    const INT devices = CountOf(ctx, SettingItem::zdmDeviceFontNum);
+    const INT options = CountOf(ctx, SettingItem::zdmOptionFontNum);
     const DeviceFontRecord* list = nullptr;
     if (index < devices) {
         list =
@@ -67,7 +66,7 @@ const WCHAR* FmGetDeviceFontName(SettingContext* ctx, INT index) {
 
 const WCHAR* FmFindFontSubstitute(SettingContext* ctx, const WCHAR* face) {
     if (ctx != nullptr && ctx->settings != nullptr && face != nullptr) {
-        const INT count = CountOf(ctx, ItemId(SettingItem::zdmFontTableNum));
+        const INT count = CountOf(ctx, SettingItem::zdmFontTableNum);
         const auto* table = reinterpret_cast<const FontSubstitutionRecord*>(
             StgGetItem(ctx, SettingItem::zdmFontTable));
         for (INT i = 0; table != nullptr && i < count; ++i) {

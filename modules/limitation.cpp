@@ -19,7 +19,6 @@
 #include "install/inst_scenario.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
@@ -61,15 +60,15 @@ void Delete(const WCHAR* file, const WCHAR* section, const std::u16string& key) 
 }
 
 // The item's ini key (its name); empty for an unknown item.
-std::u16string KeyOf(SettingContext* ctx, DWORD item) {
-    const WCHAR* name = StgGetItemNameOfId(ctx, item);
+std::u16string KeyOf(SettingContext* ctx, SettingItem item) {
+    const WCHAR* name = StgGetItemName(ctx, item);
     return name != nullptr ? name : u"";
 }
 
 // The current stored value as the settings files write it.
-std::u16string CurrentText(SettingContext* ctx, DWORD item) {
+std::u16string CurrentText(SettingContext* ctx, SettingItem item) {
     ItemRecord* record = nullptr;
-    const LONG_PTR raw = StgGetItemOfId(ctx, item, &record);
+    const LONG_PTR raw = StgGetItem(ctx, item, &record);
     if (record == nullptr) {
         return u"";
     }
@@ -148,12 +147,13 @@ LockStep ApplyLockKey(const WCHAR* file, const WCHAR* section, const std::u16str
 // resolution key of a quality file.
 void FollowResolution(SettingContext* ctx, const WCHAR* file, const WCHAR* section, BOOL locked,
                       const LockStep& step) {
-    const DWORD parts[] = {ItemId(kFmResolutionWItem), ItemId(kFmResolutionHItem)};
+    const SettingItem parts[] = {SettingItem::zdmDstResolutionW, SettingItem::zdmDstResolutionH};
     if (locked) {
         if (!step.wroteCurrent) {
             return;
         }
-        const auto code = static_cast<std::uint32_t>(StgGetItem(ctx, kFmResolutionBothItem));
+        const auto code =
+            static_cast<std::uint32_t>(StgGetItem(ctx, SettingItem::zdmDstResolutionBoth));
         const ResolutionRecord* row = StgFindResolution(code);
         if (row == nullptr) {
             return;
@@ -182,7 +182,7 @@ void FollowResolution(SettingContext* ctx, const WCHAR* file, const WCHAR* secti
     // Unlocked: the separate keys come back with the combined one, and
     // their lock keys go with the combined one's in any case, so that no
     // stale value is taken for a later lock's "before".
-    for (DWORD part : parts) {
+    for (SettingItem part : parts) {
         const std::u16string key = KeyOf(ctx, part);
         if (key.empty()) {
             continue;
@@ -198,28 +198,29 @@ void FollowResolution(SettingContext* ctx, const WCHAR* file, const WCHAR* secti
     }
 }
 
-bool LockOn(SettingContext* ctx, DWORD lockItem) {
-    return StgGetItemOfId(ctx, lockItem) != 0;
+bool LockOn(SettingContext* ctx, SettingItem lockItem) {
+    return StgGetItem(ctx, lockItem) != 0;
 }
 
 // The lockable document items of the presets, by lock bit, in walk order.
 struct LockedItem {
-    DWORD lock;
-    DWORD item;
+    SettingItem lock;
+    SettingItem item;
 };
 constexpr LockedItem kPresetLocks[] = {
-    {ItemId(kFmLockTrayItem), ItemId(kPublicDefaultSourceItem)},
-    {ItemId(kFmLockMediaItem), ItemId(kFmMediaTypeItem)},
-    {ItemId(kFmLockNupKindItem), ItemId(kFmNupSelectItem)},
-    {ItemId(kFmLockNupKindItem), ItemId(kFmNupPostKindItem)},
-    {ItemId(kFmLockNupKindItem), ItemId(kFmNupTypeItem)},
-    {ItemId(kFmLockDuplexItem), ItemId(kFmDuplexSelectItem)},
-    {ItemId(kFmLockDuplexItem), ItemId(kFmDuplexTypeItem)},
-    {ItemId(kFmLockPrintTypeItem), ItemId(kFmPrnMethodItem)},
-    {ItemId(kFmLockColorItem), ItemId(kFmColorItem)},
+    {SettingItem::zdmLock000InfoBitTray, kPublicDefaultSourceItem},
+    {SettingItem::zdmLock000InfoBitMedia, SettingItem::zdmMediaType},
+    {SettingItem::zdmLock000InfoBitNupKind, SettingItem::zdmFuncSelectNup},
+    {SettingItem::zdmLock000InfoBitNupKind, SettingItem::zdmNUPPOSTKind},
+    {SettingItem::zdmLock000InfoBitNupKind, SettingItem::zdmNUPType},
+    {SettingItem::zdmLock000InfoBitDuplex, SettingItem::zdmFuncSelectDuplex},
+    {SettingItem::zdmLock000InfoBitDuplex, SettingItem::zdmDuplexType},
+    {SettingItem::zdmLock000InfoBitPrintType, SettingItem::zdmPrnMethod},
+    {SettingItem::zdmLock001InfoBitColor, SettingItem::dmColor},
 };
-constexpr DWORD kQualityLockItems[] = {ItemId(kFmResolutionBothItem), ItemId(kFmResolutionWItem),
-                                       ItemId(kFmResolutionHItem)};
+constexpr SettingItem kQualityLockItems[] = {SettingItem::zdmDstResolutionBoth,
+                                             SettingItem::zdmDstResolutionW,
+                                             SettingItem::zdmDstResolutionH};
 
 // The stamp's lock section: "Stamp<n><language>Lock".
 std::u16string StampLockSection(SettingContext* ctx, INT n) {
@@ -248,7 +249,7 @@ bool IsScenarioMainName(const std::u16string& main) {
 }
 
 void StripLockKeys(SettingContext* ctx, const std::u16string& main, INT count,
-                   const char16_t* extension, const DWORD* items, std::size_t itemCount) {
+                   const char16_t* extension, const SettingItem* items, std::size_t itemCount) {
     const WCHAR* section = CfgGetLanguageSection(ctx);
     if (section == nullptr || section[0] == 0) {
         return;
@@ -272,16 +273,16 @@ void FmSaveLockedValues(SettingContext* ctx) {
     if (!Usable(ctx)) {
         return;
     }
-    const DWORD pairs[][2] = {
-        {ItemId(kPublicDefaultSourceItem), ItemId(kFmSavedTrayItem)},
-        {ItemId(kFmMediaTypeItem), ItemId(kFmSavedMediaItem)},
-        {ItemId(kFmNupPostKindItem), ItemId(kFmSavedNupItem)},
-        {ItemId(kFmPrnMethodItem), ItemId(kFmSavedPrintTypeItem)},
-        {ItemId(kFmLockResolutionValueItem), ItemId(kFmSavedResolutionItem)},
-        {ItemId(kFmColorItem), ItemId(kFmSavedColorItem)},
+    const SettingItem pairs[][2] = {
+        {kPublicDefaultSourceItem, SettingItem::wdmLock001Info},
+        {SettingItem::zdmMediaType, SettingItem::wdmLock002Info},
+        {SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info},
+        {SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info},
+        {SettingItem::zdmLockDstResolutionBoth, SettingItem::wdmLock007Info},
+        {SettingItem::dmColor, SettingItem::wdmLock008Info},
     };
     for (const auto& pair : pairs) {
-        StgSetItemOfId(ctx, pair[1], StgGetItemOfId(ctx, pair[0]));
+        StgSetItem(ctx, pair[1], StgGetItem(ctx, pair[0]));
     }
 }
 
@@ -289,9 +290,9 @@ void FmSaveLockedPrnMethod(SettingContext* ctx) {
     if (!Usable(ctx)) {
         return;
     }
-    const LONG_PTR method = StgGetItem(ctx, kFmPrnMethodItem);
+    const LONG_PTR method = StgGetItem(ctx, SettingItem::zdmPrnMethod);
     if (method != 2 && method != 5 && method != 7) {
-        StgSetItem(ctx, kFmLockPrnMethodItem, method);
+        StgSetItem(ctx, SettingItem::zdmLockPrnMethod, method);
     }
 }
 
@@ -302,7 +303,11 @@ BOOL FmResetLockedItemToDefault(SettingContext* ctx, WORD code) {
     for (const LockItemPair* pair = StgGetLockItemMap(); pair != nullptr && pair->code != 0;
          ++pair) {
         if (pair->code == code) {
-            StgSetItemOfId(ctx, pair->item, StgGetLockDefaultItemOfId(ctx, pair->item));
+            const std::optional<SettingItem> item = SettingItemFromNumber(pair->item);
+            if (!item) {
+                return FALSE;
+            }
+            StgSetItem(ctx, *item, StgGetLockDefaultItem(ctx, *item));
             return TRUE;
         }
     }
@@ -335,7 +340,7 @@ void FmReloadLockedDefaults(SettingContext* ctx) {
 
 // --- Lock keys of the stored lists ------------------------------------------------------
 
-void FmApplyLockToPresetFiles(SettingContext* ctx, DWORD item, BOOL locked, INT n) {
+void FmApplyLockToPresetFiles(SettingContext* ctx, SettingItem item, BOOL locked, INT n) {
     if (!Usable(ctx)) {
         return;
     }
@@ -364,7 +369,7 @@ void FmApplyLocksToPresets(SettingContext* ctx) {
     }
 }
 
-BOOL FmApplyLockToQualityFiles(SettingContext* ctx, DWORD item, BOOL locked, INT n) {
+BOOL FmApplyLockToQualityFiles(SettingContext* ctx, SettingItem item, BOOL locked, INT n) {
     if (!Usable(ctx)) {
         return FALSE;
     }
@@ -373,7 +378,7 @@ BOOL FmApplyLockToQualityFiles(SettingContext* ctx, DWORD item, BOOL locked, INT
     if (key.empty() || section == nullptr || section[0] == 0) {
         return FALSE;
     }
-    const bool combined = item == ItemId(kFmResolutionBothItem);
+    const bool combined = item == SettingItem::zdmDstResolutionBoth;
     const std::u16string current = CurrentText(ctx, item);
     for (INT i = 0; i < n; ++i) {
         const std::u16string file = QualityFile(ctx, i);
@@ -396,10 +401,10 @@ void FmApplyLocksToQualities(SettingContext* ctx) {
         return;
     }
     const INT n = CfgGetQualityCount(ctx);
-    const BOOL locked = LockOn(ctx, ItemId(kFmLockResolutionItem)) ? TRUE : FALSE;
-    if (!FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionBothItem), locked, n)) {
-        FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionWItem), locked, n);
-        FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionHItem), locked, n);
+    const BOOL locked = LockOn(ctx, SettingItem::zdmLock000InfoBitResolution) ? TRUE : FALSE;
+    if (!FmApplyLockToQualityFiles(ctx, SettingItem::zdmDstResolutionBoth, locked, n)) {
+        FmApplyLockToQualityFiles(ctx, SettingItem::zdmDstResolutionW, locked, n);
+        FmApplyLockToQualityFiles(ctx, SettingItem::zdmDstResolutionH, locked, n);
     }
 }
 
@@ -440,15 +445,14 @@ void FmStripPresetExportLockKeys(SettingContext* ctx, const WCHAR* mainPath) {
     if (!Usable(ctx) || mainPath == nullptr || !IsScenarioMainName(mainPath)) {
         return;
     }
-    DWORD items[std::size(kPresetLocks)] = {};
-    std::size_t count = 0;
+    std::vector<SettingItem> items;
     for (const LockedItem& locked : kPresetLocks) {
         if (LockOn(ctx, locked.lock)) {
-            items[count++] = locked.item;
+            items.push_back(locked.item);
         }
     }
-    StripLockKeys(ctx, mainPath, std::min(CfgGetPresetCount(ctx), kCfgPresetSlots), u"zsd", items,
-                  count);
+    StripLockKeys(ctx, mainPath, std::min(CfgGetPresetCount(ctx), kCfgPresetSlots), u"zsd",
+                  items.data(), items.size());
 }
 
 void FmStripQualityExportLockKeys(SettingContext* ctx, const WCHAR* mainPath) {
@@ -458,7 +462,7 @@ void FmStripQualityExportLockKeys(SettingContext* ctx, const WCHAR* mainPath) {
     // The quality files carry the next scenario code.
     std::u16string main = mainPath;
     InstIncrementBase36Name(main.data() + (main.size() - 12) + 1);
-    if (!LockOn(ctx, ItemId(kFmLockResolutionItem))) {
+    if (!LockOn(ctx, SettingItem::zdmLock000InfoBitResolution)) {
         return;
     }
     StripLockKeys(ctx, main, CfgGetQualityCount(ctx), u"zsq", kQualityLockItems,

@@ -43,41 +43,6 @@ constexpr WORD kFmNupKindCombo = 2083;
 // Confirmation asked when the dialog is closed with OK.
 constexpr WORD kFmMessageConfirmLocks = 12034;
 
-// Lock bits (area 2).
-constexpr SettingItem kFmLockDefaultItem = SettingItem::zdmLock000InfoBitDefault;
-constexpr SettingItem kFmLockTrayItem = SettingItem::zdmLock000InfoBitTray;
-constexpr SettingItem kFmLockMediaItem = SettingItem::zdmLock000InfoBitMedia;
-constexpr SettingItem kFmLockNupKindItem = SettingItem::zdmLock000InfoBitNupKind;
-constexpr SettingItem kFmLockNupKindAllItem = SettingItem::zdmLock000InfoBitNupKindAll;
-constexpr SettingItem kFmLockDuplexItem = SettingItem::zdmLock000InfoBitDuplex;
-constexpr SettingItem kFmLockPrintTypeItem = SettingItem::zdmLock000InfoBitPrintType;
-constexpr SettingItem kFmLockResolutionItem = SettingItem::zdmLock000InfoBitResolution;
-constexpr SettingItem kFmLockColorItem = SettingItem::zdmLock001InfoBitColor;
-constexpr SettingItem kFmLockResolutionValueItem =
-    SettingItem::zdmLockDstResolutionBoth; // zdmLockDstResolutionBoth (u16)
-
-// Lockable items.
-constexpr SettingItem kFmColorItem = SettingItem::dmColor;
-constexpr SettingItem kFmResolutionWItem = SettingItem::zdmDstResolutionW;
-constexpr SettingItem kFmResolutionHItem = SettingItem::zdmDstResolutionH;
-constexpr SettingItem kFmMediaTypeItem = SettingItem::zdmMediaType;
-constexpr SettingItem kFmNupSelectItem = SettingItem::zdmFuncSelectNup;
-constexpr SettingItem kFmDuplexSelectItem = SettingItem::zdmFuncSelectDuplex;
-constexpr SettingItem kFmNupPostKindItem = SettingItem::zdmNUPPOSTKind;
-constexpr SettingItem kFmNupTypeItem = SettingItem::zdmNUPType;
-constexpr SettingItem kFmDuplexTypeItem = SettingItem::zdmDuplexType;
-constexpr SettingItem kFmResolutionBothItem = SettingItem::zdmDstResolutionBoth;
-constexpr SettingItem kFmPrnMethodItem = SettingItem::zdmPrnMethod;
-constexpr SettingItem kFmLockPrnMethodItem = SettingItem::zdmLockPrnMethod;
-
-// Saved locked values (area 3, u32), filled by action 312.
-constexpr SettingItem kFmSavedTrayItem = SettingItem::wdmLock001Info;
-constexpr SettingItem kFmSavedMediaItem = SettingItem::wdmLock002Info;
-constexpr SettingItem kFmSavedNupItem = SettingItem::wdmLock003Info;
-constexpr SettingItem kFmSavedPrintTypeItem = SettingItem::wdmLock006Info;
-constexpr SettingItem kFmSavedResolutionItem = SettingItem::wdmLock007Info;
-constexpr SettingItem kFmSavedColorItem = SettingItem::wdmLock008Info;
-
 // The suffix of a lock key and of a stamp's lock section.
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";
 
@@ -105,13 +70,13 @@ void FmApplyLocksToPresets(SettingContext* ctx);
 // is kept under the lock key and the key takes the current value; once
 // unlocked the kept value comes back and the lock key goes.  A file
 // without the item's key is left alone.
-void FmApplyLockToPresetFiles(SettingContext* ctx, DWORD item, BOOL locked, INT n);
+void FmApplyLockToPresetFiles(SettingContext* ctx, SettingItem item, BOOL locked, INT n);
 // Event 60: the resolution lock into every quality file.
 void FmApplyLocksToQualities(SettingContext* ctx);
 // The same for quality files.  For item 152 the width and height keys
 // (items 38 and 39) follow the resolution table, and the walk stops with 0
 // at the first file without the key of 152; 1 otherwise.
-BOOL FmApplyLockToQualityFiles(SettingContext* ctx, DWORD item, BOOL locked, INT n);
+BOOL FmApplyLockToQualityFiles(SettingContext* ctx, SettingItem item, BOOL locked, INT n);
 // Events 61 and 62: a locked copy of every stamp, or none.
 void FmWriteStampLocks(SettingContext* ctx);
 void FmClearStampLocks(SettingContext* ctx);

@@ -21,7 +21,6 @@
 #include "platform/user/propsheet.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -43,9 +42,9 @@ constexpr WORD kActionCallAlert = 324;
 constexpr WORD kActionCopiesToSeparationCycle = 901;
 
 // Items.
-constexpr DWORD kColorMatchingItems[4] = {
-    ItemId(SettingItem::zdmColorMatchingMode), ItemId(SettingItem::wdmColorMatchingText),
-    ItemId(SettingItem::wdmColorMatchingLine), ItemId(SettingItem::wdmColorMatchingImage)};
+constexpr SettingItem kColorMatchingItems[4] = {
+    SettingItem::zdmColorMatchingMode, SettingItem::wdmColorMatchingText,
+    SettingItem::wdmColorMatchingLine, SettingItem::wdmColorMatchingImage};
 
 constexpr DWORD kConditionCopiesBelowCycle = 1403;
 constexpr WORD kSubSheetPageFlag = 0x20;
@@ -135,7 +134,7 @@ void FmRestoreColorMatchingChoice(SettingContext* ctx, const PageRecord* page) {
     const BYTE mask = ctx->work->savedItemMask;
     for (std::size_t n = 0; n < 4; ++n) {
         if ((mask & (1u << n)) != 0) {
-            StgSetItemOfId(ctx, kColorMatchingItems[n], ctx->work->savedColorMatching[n]);
+            StgSetItem(ctx, kColorMatchingItems[n], ctx->work->savedColorMatching[n]);
         }
     }
     FmRaiseModuleEvent(ctx, kFmEventColourAdjusted, nullptr);

@@ -4,7 +4,6 @@
 #include "platform/gdi/gdi_charset.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/vocab_tables.h"
 
 DWORD StgCharsetToDriverCode(DWORD charset) {
@@ -27,15 +26,15 @@ DWORD StgCodePageToDriverCode(UINT codePage) {
     return StgCharsetToDriverCode(info.ciCharset);
 }
 
-void StgSetItemToSystemCharset(SettingContext* ctx, DWORD item) {
-    StgSetItemOfId(ctx, item, StgCodePageToDriverCode(GetACP()));
+void StgSetItemToSystemCharset(SettingContext* ctx, SettingItem item) {
+    StgSetItem(ctx, item, StgCodePageToDriverCode(GetACP()));
 }
 
 void StgSetAuthCharsets(SettingContext* ctx, DWORD flags) {
     if ((flags & 1) != 0) {
-        StgSetItemToSystemCharset(ctx, ItemId(kAuthUserNameCharsetItem));
+        StgSetItemToSystemCharset(ctx, kAuthUserNameCharsetItem);
     }
     if ((flags & 2) != 0) {
-        StgSetItemToSystemCharset(ctx, ItemId(kAuthPasswordCharsetItem));
+        StgSetItemToSystemCharset(ctx, kAuthPasswordCharsetItem);
     }
 }

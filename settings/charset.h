@@ -14,7 +14,7 @@ DWORD StgCharsetToDriverCode(DWORD charset);
 // set); 0 when the code page has none or it is not listed.
 DWORD StgCodePageToDriverCode(UINT codePage);
 // Writes the driver charset code of the system's ANSI code page to the item.
-void StgSetItemToSystemCharset(SettingContext* ctx, DWORD item);
+void StgSetItemToSystemCharset(SettingContext* ctx, SettingItem item);
 // Flags bit 0: the user-name charset (item 613); bit 1: the password
 // charset (item 614).
 void StgSetAuthCharsets(SettingContext* ctx, DWORD flags);

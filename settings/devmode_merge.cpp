@@ -18,7 +18,6 @@
 #include "settings/common_block.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
@@ -356,7 +355,8 @@ DWORD StgRunAllTransacts(SettingContext* ctx) {
 }
 
 DWORD StgRunItemTransacts(SettingContext* ctx, DWORD item) {
-    if (ctx == nullptr || StgFindItemOfId(ctx, item) == nullptr) {
+    const std::optional<SettingItem> known = SettingItemFromNumber(item);
+    if (ctx == nullptr || !known || StgFindItem(ctx, *known) == nullptr) {
         return 0;
     }
     const ItemNode* node = DscFindItemNode(ctx, item);

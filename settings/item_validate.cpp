@@ -7,7 +7,6 @@
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 namespace {
@@ -438,12 +437,14 @@ void StgValidateAllItems(SettingsBlock* block, SettingContext* ctx, INT passMode
     }
     // The table is in item order: one walk serves the whole pass.
     const ValidatorRecord* next = kValidatorTable;
-    for (DWORD item = ItemId(SettingItem::zdmMachineID);
-         item <= ItemId(SettingItem::zdmFoldingProgramType); ++item) {
-        ItemRecord* record = StgFindItemOfId(ctx, item);
+    constexpr SettingItemRun kValidated{SettingItem::zdmMachineID,
+                                        SettingItem::zdmFoldingProgramType};
+    for (int i = 0; i < ItemRunLength(kValidated); ++i) {
+        const SettingItem known = *SettingItemAt(kValidated, i);
+        const DWORD item = ItemId(known);
+        ItemRecord* record = StgFindItem(ctx, known);
         const LONG_PTR value = StgReadRaw(ctx, record);
-        const std::optional<SettingItem> known = SettingItemFromNumber(item);
-        const INT r = known ? StgValidateItem(*known, value, ctx) : kValidateNoLink;
+        const INT r = StgValidateItem(known, value, ctx);
         while (next->item != 0 && next->item < item) {
             ++next;
         }

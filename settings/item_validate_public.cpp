@@ -7,7 +7,6 @@
 #include "config/cfg_custom_size_list.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/predicates_model.h"
 #include "settings/vocab_lookup.h"
 
@@ -38,8 +37,8 @@ bool InRange(LONG_PTR value, LONG_PTR low, LONG_PTR high) {
     return value >= low && value <= high;
 }
 
-LONG_PTR CustomSlotOf(SettingContext* ctx, DWORD item) {
-    const LONG_PTR paper = StgGetItemOfId(ctx, item);
+LONG_PTR CustomSlotOf(SettingContext* ctx, SettingItem item) {
+    const LONG_PTR paper = StgGetItem(ctx, item);
     if (paper < 384 || paper > 393) {
         return -1;
     }
@@ -172,9 +171,9 @@ LONG_PTR StgGetUserMacroSlot(SettingContext* ctx) {
 }
 
 LONG_PTR StgGetSourceCustomSlot(SettingContext* ctx) {
-    return CustomSlotOf(ctx, ItemId(SettingItem::dmPaperSize));
+    return CustomSlotOf(ctx, SettingItem::dmPaperSize);
 }
 
 LONG_PTR StgGetOutputCustomSlot(SettingContext* ctx) {
-    return CustomSlotOf(ctx, ItemId(SettingItem::zdmOutPaperSize));
+    return CustomSlotOf(ctx, SettingItem::zdmOutPaperSize);
 }

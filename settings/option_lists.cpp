@@ -6,7 +6,6 @@
 #include "description/rule_compiler.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 
@@ -180,7 +179,8 @@ DWORD StgRuleUsesChangedItem(SettingContext* ctx, const RuleWord* code) {
         if (kind != kRuleWordItem) {
             continue;
         }
-        const ItemRecord* record = StgFindItemOfId(ctx, operand);
+        const std::optional<SettingItem> item = SettingItemFromNumber(operand);
+        const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record != nullptr && (record->flags & kItemChangeMark) == 1) {
             return 1;
         }

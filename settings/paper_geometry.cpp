@@ -168,9 +168,11 @@ void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
 }
 
 void CopySourceToOutput(SettingContext* ctx) {
-    for (DWORD i = 0; i < 6; ++i) {
-        StgSetItemOfId(ctx, ItemId(kGeomDstLengthItem) + i,
-                       StgGetItemOfId(ctx, ItemId(kGeomSrcLengthItem) + i));
+    constexpr SettingItemRun kSource{kGeomSrcLengthItem, kGeomSrcYOffsetItem};
+    constexpr SettingItemRun kOutput{kGeomDstLengthItem, kGeomDstYOffsetItem};
+    static_assert(ItemRunLength(kSource) == ItemRunLength(kOutput));
+    for (int i = 0; i < ItemRunLength(kSource); ++i) {
+        StgSetItem(ctx, *SettingItemAt(kOutput, i), StgGetItem(ctx, *SettingItemAt(kSource, i)));
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
@@ -17,8 +16,8 @@ constexpr LONG_PTR kScaleFitToPaper = 2;
 constexpr DWORD kFirstCustomSlotPaper = 384;
 constexpr DWORD kLastCustomSlotPaper = 393;
 
-DWORD Item(SettingContext* ctx, DWORD id) {
-    return static_cast<DWORD>(StgGetItemOfId(ctx, id));
+DWORD Item(SettingContext* ctx, SettingItem item) {
+    return static_cast<DWORD>(StgGetItem(ctx, item));
 }
 
 bool IsRegionalChoice(DWORD paper) {
@@ -39,9 +38,9 @@ void SetZoom(SettingContext* ctx, LONG zoom) {
 } // namespace
 
 BOOL StgIsInchRegion(SettingContext* ctx) {
-    const bool inch = Item(ctx, ItemId(SettingItem::zdmDriverType)) != 0 &&
-                      Item(ctx, ItemId(SettingItem::zdmLocaleID)) != 0;
-    return (Item(ctx, ItemId(SettingItem::zdmHiddenFunc16)) == 1 ? !inch : inch) ? TRUE : FALSE;
+    const bool inch =
+        Item(ctx, SettingItem::zdmDriverType) != 0 && Item(ctx, SettingItem::zdmLocaleID) != 0;
+    return (Item(ctx, SettingItem::zdmHiddenFunc16) == 1 ? !inch : inch) ? TRUE : FALSE;
 }
 
 DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
@@ -57,21 +56,21 @@ DWORD StgGetRegionalDefaultPaper(SettingContext* ctx) {
 }
 
 BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
-    const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
-    if ((Item(ctx, ItemId(SettingItem::zdmFrontFunc)) & 0x8u) == 0 ||
-        Item(ctx, ItemId(SettingItem::zdmExtOutput2A4Fit)) == 0 || out < kOutPaperSameAsSource ||
+    const DWORD out = Item(ctx, SettingItem::zdmOutPaperSize);
+    if ((Item(ctx, SettingItem::zdmFrontFunc) & 0x8u) == 0 ||
+        Item(ctx, SettingItem::zdmExtOutput2A4Fit) == 0 || out < kOutPaperSameAsSource ||
         out > kOutPaperRegionalLast) {
         return FALSE;
     }
-    const DWORD method = Item(ctx, ItemId(SettingItem::zdmPrnMethod));
+    const DWORD method = Item(ctx, SettingItem::zdmPrnMethod);
     if (method == 5 || method == 7) {
         return FALSE;
     }
-    if (Item(ctx, ItemId(SettingItem::zdmFuncSelectScale)) != 0 &&
-        Item(ctx, ItemId(SettingItem::zdmScaleType)) != kScaleFitToPaper) {
+    if (Item(ctx, SettingItem::zdmFuncSelectScale) != 0 &&
+        Item(ctx, SettingItem::zdmScaleType) != kScaleFitToPaper) {
         return FALSE;
     }
-    const DWORD source = Item(ctx, ItemId(SettingItem::dmPaperSize));
+    const DWORD source = Item(ctx, SettingItem::dmPaperSize);
     if (StgGetRegionalDefaultPaper(ctx) == source) {
         return FALSE;
     }
@@ -79,10 +78,10 @@ BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx) {
 }
 
 DWORD StgGetEffectivePaper(SettingContext* ctx) {
-    const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
+    const DWORD out = Item(ctx, SettingItem::zdmOutPaperSize);
     if (out == kOutPaperSameAsSource) {
         return StgNeedsRegionalPaperSwap(ctx) ? StgGetRegionalDefaultPaper(ctx)
-                                              : Item(ctx, ItemId(SettingItem::dmPaperSize));
+                                              : Item(ctx, SettingItem::dmPaperSize);
     }
     if (IsRegionalChoice(out)) {
         return StgGetRegionalDefaultPaper(ctx);
@@ -97,12 +96,12 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
     switch (kind) {
     case kPaperChanged: {
         SettingsBlock* block = StgGetSettingsBlock(ctx);
-        StgComputeSourceGeometry(Item(ctx, ItemId(SettingItem::dmPaperSize)),
+        StgComputeSourceGeometry(Item(ctx, SettingItem::dmPaperSize),
                                  ItemId(SettingItem::dmPaperSize), ctx, block);
-        const DWORD out = Item(ctx, ItemId(SettingItem::zdmOutPaperSize));
+        const DWORD out = Item(ctx, SettingItem::zdmOutPaperSize);
         StgComputeOutputGeometry(IsRegionalChoice(out) ? StgGetRegionalDefaultPaper(ctx) : out,
                                  ItemId(SettingItem::zdmOutPaperSize), ctx, block);
-        const bool fit = Item(ctx, ItemId(SettingItem::zdmFuncSelectScale)) == 1 &&
+        const bool fit = Item(ctx, SettingItem::zdmFuncSelectScale) == 1 &&
                          StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper;
         if (IsRegionalChoice(out) || fit) {
             const auto srcLength =
@@ -121,17 +120,17 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
                 srcLength);
             SetZoom(ctx, byWidth < byLength ? byWidth : byLength);
         } else if (out == kOutPaperSameAsSource &&
-                   (Item(ctx, ItemId(SettingItem::zdmFuncSelectScale)) == 0 ||
+                   (Item(ctx, SettingItem::zdmFuncSelectScale) == 0 ||
                     StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper)) {
             SetZoom(ctx, 100);
         }
         return;
     }
     case kSourceCustomSizeChanged:
-        LoadCustomSize(ctx, Item(ctx, ItemId(SettingItem::dmPaperSize)));
+        LoadCustomSize(ctx, Item(ctx, SettingItem::dmPaperSize));
         return;
     case kOutputCustomSizeChanged:
-        LoadCustomSize(ctx, Item(ctx, ItemId(SettingItem::zdmOutPaperSize)));
+        LoadCustomSize(ctx, Item(ctx, SettingItem::zdmOutPaperSize));
         return;
     default:
         return;

@@ -3,7 +3,6 @@
 
 #include "settings/build_switches.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -13,9 +12,9 @@ namespace {
 constexpr WCHAR kBackspace = 0x08;
 
 // 1 when the ANSI text item holds at least one character.
-bool HasText(SettingContext* ctx, DWORD item) {
+bool HasText(SettingContext* ctx, SettingItem item) {
     ItemRecord* record = nullptr;
-    const LONG_PTR address = StgGetItemOfId(ctx, item, &record);
+    const LONG_PTR address = StgGetItem(ctx, item, &record);
     return record != nullptr && address != 0 && *reinterpret_cast<const char*>(address) != 0;
 }
 
@@ -83,14 +82,14 @@ DWORD StgGetAuthFieldsPresent(SettingContext* ctx, DWORD flags) {
         return 0;
     }
     DWORD present = 0;
-    if ((flags & 1) != 0 && HasText(ctx, ItemId(SettingItem::wdmAuthenticationUserName))) {
+    if ((flags & 1) != 0 && HasText(ctx, SettingItem::wdmAuthenticationUserName)) {
         present |= 1;
     }
-    if ((flags & 2) != 0 && HasText(ctx, ItemId(SettingItem::wdmAuthenticationPassword))) {
+    if ((flags & 2) != 0 && HasText(ctx, SettingItem::wdmAuthenticationPassword)) {
         present |= 2;
     }
     if ((flags & 4) != 0 && StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode) != 0 &&
-        HasText(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey))) {
+        HasText(ctx, SettingItem::wdmAuthenticationNetworkKey)) {
         present |= 4;
     }
     return present;

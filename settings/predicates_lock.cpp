@@ -3,21 +3,21 @@
 #include "settings/fm_events.h"
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 
 namespace {
 
-BOOL IsOn(SettingContext* ctx, DWORD item) {
-    return StgGetItemOfId(ctx, item) != 0 ? TRUE : FALSE;
+BOOL IsOn(SettingContext* ctx, SettingItem item) {
+    return StgGetItem(ctx, item) != 0 ? TRUE : FALSE;
 }
 
 } // namespace
 
 BOOL StgHasAnyLock(SettingContext* ctx) {
-    for (DWORD item = ItemId(kLockBitFirst); item <= ItemId(kLockBitLast); ++item) {
-        if (IsOn(ctx, item)) {
+    constexpr SettingItemRun kLockBits{kLockBitFirst, kLockBitLast};
+    for (int i = 0; i < ItemRunLength(kLockBits); ++i) {
+        if (IsOn(ctx, *SettingItemAt(kLockBits, i))) {
             return TRUE;
         }
     }
@@ -29,31 +29,31 @@ BOOL StgIsLockInfoOn(SettingContext* ctx) {
 }
 
 BOOL StgIsDefaultLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10418);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitDefault);
 }
 BOOL StgIsTrayLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10419);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitTray);
 }
 BOOL StgIsMediaLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10420);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitMedia);
 }
 BOOL StgIsNupKindLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10421);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitNupKind);
 }
 BOOL StgIsNupKindAllLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10422);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitNupKindAll);
 }
 BOOL StgIsDuplexLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10423);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitDuplex);
 }
 BOOL StgIsPrintTypeLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10424);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitPrintType);
 }
 BOOL StgIsResolutionLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10425);
+    return IsOn(ctx, SettingItem::zdmLock000InfoBitResolution);
 }
 BOOL StgIsColorLocked(SettingContext* ctx) {
-    return IsOn(ctx, 10426);
+    return IsOn(ctx, SettingItem::zdmLock001InfoBitColor);
 }
 
 BOOL StgIsControlLocked(SettingContext* ctx, const ControlRecord* control) {
@@ -72,5 +72,6 @@ BOOL StgIsControlLocked(SettingContext* ctx, const ControlRecord* control) {
             return DscEvalThirdCondition(record, 0, ctx) != 0 ? TRUE : FALSE;
         }
     }
-    return control->lockItem != 0 && IsOn(ctx, control->lockItem) ? TRUE : FALSE;
+    const std::optional<SettingItem> lock = SettingItemFromNumber(control->lockItem);
+    return lock && IsOn(ctx, *lock) ? TRUE : FALSE;
 }

@@ -5,7 +5,6 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/predicate_queries.h"
@@ -24,21 +23,24 @@ DWORD ReadModelSlot(SettingContext* ctx, DWORD slot) {
     return static_cast<DWORD>(static_cast<const ModelSlot*>(ctx->model)[slot].number);
 }
 
-bool IsSet(SettingContext* ctx, DWORD item) {
-    return StgGetItemOfId(ctx, item) != 0;
+bool IsSet(SettingContext* ctx, SettingItem item) {
+    return StgGetItem(ctx, item) != 0;
 }
 
 // One row of a punch unit: the items of the three region variants.
 struct PunchRow {
     DWORD code;
-    DWORD fin50;  // set by the Fin50 group
-    DWORD fin100; // set by the Fin100 group
-    DWORD finMF;  // set by the FinMF group
+    SettingItem fin50;  // set by the Fin50 group
+    SettingItem fin100; // set by the Fin100 group
+    SettingItem finMF;  // set by the FinMF group
 };
 constexpr PunchRow kPunchRows[] = {
-    {132, 10090, 10094, 10098},
-    {133, 10091, 10095, 10099},
-    {134, 10092, 10096, 10100},
+    {132, SettingItem::zdmOutputOption2TypeFIN2NA, SettingItem::zdmOutputOption2TypeFIN3NA,
+     SettingItem::zdmOutputOption2TypeFIN4NA2},
+    {133, SettingItem::zdmOutputOption2TypeFIN2EU, SettingItem::zdmOutputOption2TypeFIN3EU,
+     SettingItem::zdmOutputOption2TypeFIN4EU},
+    {134, SettingItem::zdmOutputOption2TypeFIN2NE, SettingItem::zdmOutputOption2TypeFIN3NE,
+     SettingItem::zdmOutputOption2TypeFIN4NE},
 };
 
 const PunchRow* FindPunchRow(DWORD code) {
@@ -98,44 +100,48 @@ void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {
         return;
     }
     const PunchRow* row = FindPunchRow(code);
-    if (IsSet(ctx, ItemId(SettingItem::zdmOutputOption2TypeFin1Dom))) {
+    if (IsSet(ctx, SettingItem::zdmOutputOption2TypeFin1Dom)) {
         if (code == 0) {
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 1);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
         } else if (row != nullptr) {
-            StgSetItemOfId(ctx, row->finMF, 1);
-            StgSetItemOfId(ctx, row->fin50, 0);
-            StgSetItemOfId(ctx, row->fin100, 0);
+            StgSetItem(ctx, row->finMF, 1);
+            StgSetItem(ctx, row->fin50, 0);
+            StgSetItem(ctx, row->fin100, 0);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 0);
         }
         StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFin1Dom, 0);
     }
-    if (IsSet(ctx, ItemId(SettingItem::zdmOutputOption2TypeFin50))) {
+    if (IsSet(ctx, SettingItem::zdmOutputOption2TypeFin50)) {
         if (code == 0) {
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 1);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 0);
         } else if (row != nullptr) {
-            StgSetItemOfId(ctx, row->fin50, 1);
-            StgSetItemOfId(ctx, row->fin100, 0);
-            StgSetItemOfId(ctx, row->finMF, 0);
+            StgSetItem(ctx, row->fin50, 1);
+            StgSetItem(ctx, row->fin100, 0);
+            StgSetItem(ctx, row->finMF, 0);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0);
         }
         StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFin50, 0);
     }
-    if (IsSet(ctx, ItemId(SettingItem::zdmOutputOption2TypeFin100))) {
+    if (IsSet(ctx, SettingItem::zdmOutputOption2TypeFin100)) {
         if (code == 0) {
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 1);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN4NoPunch, 0);
         } else if (row != nullptr) {
-            StgSetItemOfId(ctx, row->fin100, 1);
-            StgSetItemOfId(ctx, row->fin50, 0);
-            StgSetItemOfId(ctx, row->finMF, 0);
+            StgSetItem(ctx, row->fin100, 1);
+            StgSetItem(ctx, row->fin50, 0);
+            StgSetItem(ctx, row->finMF, 0);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
         } else if (code == 137 || code == 138 || code == 142) {
-            StgSetItemOfId(ctx, code == 137 ? 10078 : code == 138 ? 10079 : 10080, 1);
+            StgSetItem(ctx,
+                       code == 137   ? SettingItem::zdmOutputOption2TypeFin3000NA2
+                       : code == 138 ? SettingItem::zdmOutputOption2TypeFin3000EU2
+                                     : SettingItem::zdmOutputOption2TypeFin3000NA3,
+                       1);
             StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFIN3NoPunch, 0);
         }
         StgSetItem(ctx, SettingItem::zdmOutputOption2TypeFin100, 0);
@@ -157,7 +163,7 @@ void StgCountOneStepOptions(DWORD item, DWORD code, DWORD* count, SettingContext
 
 void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
     if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitResolution) == 1 ||
-        IsSet(ctx, ItemId(SettingItem::zdmUseUserMacro))) {
+        IsSet(ctx, SettingItem::zdmUseUserMacro)) {
         return;
     }
     const bool standard =
@@ -166,7 +172,7 @@ void StgSetBalanceMacroForResolution(DWORD resolution, SettingContext* ctx) {
 }
 
 const WCHAR* StgGetOtherText(SettingContext* ctx) {
-    return IsSet(ctx, ItemId(SettingItem::zdmDriverType)) ? kOtherTextVariant : kOtherTextStandard;
+    return IsSet(ctx, SettingItem::zdmDriverType) ? kOtherTextVariant : kOtherTextStandard;
 }
 
 void StgSetOtherText(SettingContext* ctx) {
@@ -176,7 +182,9 @@ void StgSetOtherText(SettingContext* ctx) {
 const FinisherCodeRecord* StgFindInstalledFinisher(SettingContext* ctx) {
     const FinisherCodeRecord* record = StgGetFinisherCodeTable();
     for (; record->item != -1; ++record) {
-        if (IsSet(ctx, static_cast<DWORD>(record->item))) {
+        const std::optional<SettingItem> item =
+            SettingItemFromNumber(static_cast<DWORD>(record->item));
+        if (item && IsSet(ctx, *item)) {
             break;
         }
     }

@@ -4,7 +4,6 @@
 #include "description/cond_orientation.h"
 #include "description/cond_tray.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
 #include "settings/predicates_paper.h"
@@ -33,12 +32,23 @@ template <typename Visit> bool AnyLoadedTray(SettingContext* ctx, Visit visit) {
 // Where a manual bin counts: the tray item and the item that switches its
 // use on (0 = always in use).
 struct TrayPlace {
-    DWORD tray;
-    DWORD inUse;
+    SettingItem tray;
+    std::optional<SettingItem> inUse;
 };
 constexpr TrayPlace kTrayPlaces[] = {
-    {13, 0},   {125, 65}, {123, 64},  {127, 66},  {408, 70},  {1003, 69}, {997, 69},
-    {998, 69}, {999, 69}, {1005, 69}, {1006, 69}, {1007, 69}, {1008, 69},
+    {SettingItem::dmDefaultSource, std::nullopt},
+    {SettingItem::zdmCoverInputTray, SettingItem::zdmFuncSelectCover},
+    {SettingItem::zdmMPInputTray, SettingItem::zdmFuncSelectMark},
+    {SettingItem::zdmBackCoverInputTray, SettingItem::zdmFuncSelectBack},
+    {SettingItem::zdmReverseCoverInputTray, SettingItem::zdmFuncSelectReverseCover},
+    {SettingItem::wdmChapterTray, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray1, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray2, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray3, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray4, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray5, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray6, SettingItem::zdmFuncSelectChapter},
+    {SettingItem::wdmChapterUseTray7, SettingItem::zdmFuncSelectChapter},
 };
 
 } // namespace
@@ -57,8 +67,8 @@ BOOL StgIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation) {
 
 BOOL StgNoManualTraySelected(SettingContext* ctx) {
     for (const TrayPlace& place : kTrayPlaces) {
-        if (StgGetItemOfId(ctx, place.tray) == kManualBin &&
-            (place.inUse == 0 || StgGetItemOfId(ctx, place.inUse) == 1)) {
+        if (StgGetItem(ctx, place.tray) == kManualBin &&
+            (!place.inUse || StgGetItem(ctx, *place.inUse) == 1)) {
             return FALSE;
         }
     }

@@ -12,7 +12,6 @@
 #include "description/rule_evaluator.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -64,7 +63,7 @@ enum class FlagOp { kNone, kSet, kClear, kReplace };
 constexpr INT kNoSlot = -1;
 
 struct DefaultRow {
-    DWORD item;
+    SettingItem item;
     INT slot;      // model record slot, or kNoSlot for the constant
     LONG constant; // the value without a slot
     DWORD flag;    // dmFields bit
@@ -72,37 +71,37 @@ struct DefaultRow {
 };
 
 constexpr DefaultRow kDefaults[] = {
-    {2, 0, 0, 0, FlagOp::kNone},
-    {3, 1, 0, 0, FlagOp::kNone},
-    {4, kNoSlot, 220, 0, FlagOp::kNone},
-    {5, kNoSlot, 1016, 0, FlagOp::kNone},
-    {ItemId(kFieldsItem), 4, 0, 0, FlagOp::kReplace},
-    {ItemId(kPublicOrientationItem), 11, 0, DM_ORIENTATION, FlagOp::kSet},
-    {ItemId(kPublicPaperItem), 12, 0, DM_PAPERSIZE, FlagOp::kSet},
-    {ItemId(kPublicPaperLengthItem), 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
-    {ItemId(kPublicPaperWidthItem), 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
-    {ItemId(kScaleItem), 15, 0, 0, FlagOp::kNone},
-    {ItemId(kCopiesItem), 16, 0, DM_COPIES, FlagOp::kSet},
-    {ItemId(kPublicDefaultSourceItem), 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
-    {ItemId(kPublicPrintQualityItem), 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
-    {ItemId(SettingItem::dmColor), 19, 0, 0, FlagOp::kNone},
-    {ItemId(SettingItem::dmDuplex), 20, 0, DM_DUPLEX, FlagOp::kSet},
-    {ItemId(kYResolutionItem), 21, 0, 0, FlagOp::kNone},
-    {ItemId(SettingItem::dmTTOption), 22, 0, DM_TTOPTION, FlagOp::kSet},
-    {ItemId(kCollateItem), 23, 0, 0, FlagOp::kNone},
-    {ItemId(kFormNameItem), 24, 0, DM_FORMNAME, FlagOp::kClear},
-    {21, kNoSlot, 0, 0, FlagOp::kNone},
-    {22, kNoSlot, 0, 0, FlagOp::kNone},
-    {23, kNoSlot, 0, 0, FlagOp::kNone},
-    {24, kNoSlot, 0, 0, FlagOp::kNone},
-    {25, kNoSlot, 0, 0, FlagOp::kNone},
-    {26, kNoSlot, 0, 0, FlagOp::kNone},
-    {ItemId(SettingItem::dmICMMethod), 25, 0, 0, FlagOp::kNone},
-    {ItemId(SettingItem::dmICMIntent), 26, 0, 0, FlagOp::kNone},
-    {ItemId(SettingItem::dmMediaType), 27, 0, 0, FlagOp::kNone},
-    {ItemId(SettingItem::dmDitherType), 28, 0, 0, FlagOp::kNone},
-    {33, kNoSlot, 0, 0, FlagOp::kNone},
-    {34, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmSpecVersion, 0, 0, 0, FlagOp::kNone},
+    {SettingItem::dmDriverVersion, 1, 0, 0, FlagOp::kNone},
+    {SettingItem::dmSize, kNoSlot, 220, 0, FlagOp::kNone},
+    {SettingItem::dmDriverExtra, kNoSlot, 1016, 0, FlagOp::kNone},
+    {kFieldsItem, 4, 0, 0, FlagOp::kReplace},
+    {kPublicOrientationItem, 11, 0, DM_ORIENTATION, FlagOp::kSet},
+    {kPublicPaperItem, 12, 0, DM_PAPERSIZE, FlagOp::kSet},
+    {kPublicPaperLengthItem, 13, 0, DM_PAPERLENGTH, FlagOp::kClear},
+    {kPublicPaperWidthItem, 14, 0, DM_PAPERWIDTH, FlagOp::kClear},
+    {kScaleItem, 15, 0, 0, FlagOp::kNone},
+    {kCopiesItem, 16, 0, DM_COPIES, FlagOp::kSet},
+    {kPublicDefaultSourceItem, 17, 0, DM_DEFAULTSOURCE, FlagOp::kSet},
+    {kPublicPrintQualityItem, 18, 0, DM_PRINTQUALITY, FlagOp::kSet},
+    {SettingItem::dmColor, 19, 0, 0, FlagOp::kNone},
+    {SettingItem::dmDuplex, 20, 0, DM_DUPLEX, FlagOp::kSet},
+    {kYResolutionItem, 21, 0, 0, FlagOp::kNone},
+    {SettingItem::dmTTOption, 22, 0, DM_TTOPTION, FlagOp::kSet},
+    {kCollateItem, 23, 0, 0, FlagOp::kNone},
+    {kFormNameItem, 24, 0, DM_FORMNAME, FlagOp::kClear},
+    {SettingItem::dmLogPixels, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmBitsPerPel, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmPelsWidth, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmPelsHeight, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmDisplayFlags, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmDisplayFrequency, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmICMMethod, 25, 0, 0, FlagOp::kNone},
+    {SettingItem::dmICMIntent, 26, 0, 0, FlagOp::kNone},
+    {SettingItem::dmMediaType, 27, 0, 0, FlagOp::kNone},
+    {SettingItem::dmDitherType, 28, 0, 0, FlagOp::kNone},
+    {SettingItem::dmPanningWidth, kNoSlot, 0, 0, FlagOp::kNone},
+    {SettingItem::dmPanningHeight, kNoSlot, 0, 0, FlagOp::kNone},
 };
 
 // Whether the pages print zoomed (not fitted to the print size).
@@ -138,7 +137,7 @@ LONG_PTR SlotNumber(SettingContext* ctx, INT slot) {
     return s != nullptr ? static_cast<LONG_PTR>(s->number) : 0;
 }
 
-const DefaultRow* DefaultOf(DWORD item) {
+const DefaultRow* DefaultOf(SettingItem item) {
     for (const DefaultRow& row : kDefaults) {
         if (row.item == item) {
             return &row;
@@ -147,7 +146,7 @@ const DefaultRow* DefaultOf(DWORD item) {
     return nullptr;
 }
 
-LONG_PTR DefaultValue(SettingContext* ctx, DWORD item) {
+LONG_PTR DefaultValue(SettingContext* ctx, SettingItem item) {
     const DefaultRow* row = DefaultOf(item);
     if (row == nullptr) {
         return 0;
@@ -156,18 +155,18 @@ LONG_PTR DefaultValue(SettingContext* ctx, DWORD item) {
 }
 
 // The field takes its default value and its dmFields bit follows.
-void ApplyDefault(SettingContext* ctx, DWORD item) {
+void ApplyDefault(SettingContext* ctx, SettingItem item) {
     const DefaultRow* row = DefaultOf(item);
     if (row == nullptr) {
         return;
     }
-    if (item == ItemId(kFormNameItem)) {
+    if (item == kFormNameItem) {
         const ModelSlot* s = SlotOf(ctx, row->slot);
         if (s != nullptr && s->text != nullptr) {
-            StgSetItemText(ctx, StgFindItemOfId(ctx, item), s->text);
+            StgSetItemText(ctx, StgFindItem(ctx, item), s->text);
         }
     } else {
-        StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
+        StgSetItem(ctx, item, DefaultValue(ctx, item));
     }
     switch (row->op) {
     case FlagOp::kSet:
@@ -188,9 +187,9 @@ struct Governance {
     WORD type = 0; // without the Identity and TypeUnknown bits
 };
 
-Governance GovernanceOf(SettingContext* ctx, DWORD item) {
+Governance GovernanceOf(SettingContext* ctx, SettingItem item) {
     Governance g;
-    g.node = DscFindEffectiveItemNode(ctx, item);
+    g.node = DscFindEffectiveItemNode(ctx, ItemId(item));
     g.type = static_cast<WORD>(DscGetNodeTypeWord(g.node) & ~kDscTypeFlagBits);
     return g;
 }
@@ -212,7 +211,7 @@ bool PickOneNonzero(const Governance& g, LONG_PTR value) {
 }
 
 // Keeps the field and sets its bit, or gives it its default.
-void KeepOrDefault(SettingContext* ctx, DWORD item, bool keep, DWORD flag) {
+void KeepOrDefault(SettingContext* ctx, SettingItem item, bool keep, DWORD flag) {
     if (!keep) {
         ApplyDefault(ctx, item);
     } else if (flag != 0) {
@@ -220,8 +219,8 @@ void KeepOrDefault(SettingContext* ctx, DWORD item, bool keep, DWORD flag) {
     }
 }
 
-void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag) {
-    const LONG_PTR v = StgGetItemOfId(ctx, item);
+void ValidatePublicSize(SettingContext* ctx, SettingItem item, SettingItem other, DWORD flag) {
+    const LONG_PTR v = StgGetItem(ctx, item);
     if (v == 0) {
         return;
     }
@@ -230,7 +229,7 @@ void ValidatePublicSize(SettingContext* ctx, DWORD item, DWORD other, DWORD flag
         ApplyDefault(ctx, item);
         return;
     }
-    if (StgGetItemOfId(ctx, other) > 0) {
+    if (StgGetItem(ctx, other) > 0) {
         StgChangePublicFields(ctx, flag, 0);
     } else {
         StgChangePublicFields(ctx, 0, flag);
@@ -256,88 +255,88 @@ bool FormNameEmpty(SettingContext* ctx) {
 }
 
 // The validate rule of one field.
-void ValidateField(SettingContext* ctx, DWORD item) {
+void ValidateField(SettingContext* ctx, SettingItem item) {
     const Governance g = GovernanceOf(ctx, item);
-    const LONG_PTR v = StgGetItemOfId(ctx, item);
+    const LONG_PTR v = StgGetItem(ctx, item);
     switch (item) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case ItemId(kFieldsItem):
+    case SettingItem::dmSpecVersion:
+    case SettingItem::dmDriverVersion:
+    case SettingItem::dmSize:
+    case SettingItem::dmDriverExtra:
+    case kFieldsItem:
         KeepOrDefault(ctx, item, g.node != nullptr, 0);
         break;
-    case ItemId(kPublicOrientationItem):
+    case kPublicOrientationItem:
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickOne && (v == 1 || v == 2),
                       DM_ORIENTATION);
         break;
-    case ItemId(kPublicPaperItem):
+    case kPublicPaperItem:
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickPage &&
                           ((v >= 1 && v <= 118) || v >= 256),
                       DM_PAPERSIZE);
         break;
-    case ItemId(kPublicPaperLengthItem):
-        ValidatePublicSize(ctx, item, ItemId(kPublicPaperWidthItem), DM_PAPERLENGTH);
+    case kPublicPaperLengthItem:
+        ValidatePublicSize(ctx, item, kPublicPaperWidthItem, DM_PAPERLENGTH);
         break;
-    case ItemId(kPublicPaperWidthItem):
-        ValidatePublicSize(ctx, item, ItemId(kPublicPaperLengthItem), DM_PAPERWIDTH);
+    case kPublicPaperWidthItem:
+        ValidatePublicSize(ctx, item, kPublicPaperLengthItem, DM_PAPERWIDTH);
         break;
-    case ItemId(kScaleItem):
+    case kScaleItem:
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v), 0);
         break;
-    case ItemId(kCopiesItem):
+    case kCopiesItem:
         KeepOrDefault(ctx, item, InNodeRange(g, v) && v > 0, DM_COPIES);
         break;
-    case ItemId(kPublicDefaultSourceItem):
+    case kPublicDefaultSourceItem:
         KeepOrDefault(ctx, item,
                       g.node != nullptr && g.type == kDscTypePickSlot &&
                           ((v >= 1 && v <= 15) || v >= 256),
                       DM_DEFAULTSOURCE);
         break;
-    case ItemId(kPublicPrintQualityItem):
+    case kPublicPrintQualityItem:
         KeepOrDefault(ctx, item, PickOnePositive(g, v) || InNodeRange(g, v) || (v >= -4 && v <= -1),
                       DM_PRINTQUALITY);
         break;
-    case ItemId(SettingItem::dmColor):
+    case SettingItem::dmColor:
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_COLOR);
         break;
-    case ItemId(SettingItem::dmDuplex):
+    case SettingItem::dmDuplex:
         KeepOrDefault(ctx, item,
                       g.node != nullptr &&
                           (g.type == kDscTypePickOne || g.type == kDscTypeBoolean) && v > 0,
                       DM_DUPLEX);
         break;
-    case ItemId(kYResolutionItem):
+    case kYResolutionItem:
         if (PickOnePositive(g, v) || InNodeRange(g, v)) {
             StgChangePublicFields(ctx, DM_YRESOLUTION, 0);
         } else if (DscFindEffectiveItemNode(ctx, ItemId(kPublicPrintQualityItem)) != nullptr) {
-            ValidateField(ctx, ItemId(kPublicPrintQualityItem));
-            StgSetItemOfId(ctx, item, StgGetItem(ctx, kPublicPrintQualityItem));
+            ValidateField(ctx, kPublicPrintQualityItem);
+            StgSetItem(ctx, item, StgGetItem(ctx, kPublicPrintQualityItem));
         } else {
             ApplyDefault(ctx, item);
         }
         break;
-    case ItemId(SettingItem::dmTTOption):
+    case SettingItem::dmTTOption:
         KeepOrDefault(ctx, item, PickOnePositive(g, v), DM_TTOPTION);
         break;
-    case ItemId(kCollateItem):
+    case kCollateItem:
         ValidateCollate(ctx);
         break;
-    case ItemId(kFormNameItem):
+    case kFormNameItem:
         KeepOrDefault(ctx, item, g.node != nullptr && !FormNameEmpty(ctx), DM_FORMNAME);
         break;
-    case ItemId(SettingItem::dmICMMethod):
+    case SettingItem::dmICMMethod:
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMMETHOD);
         break;
-    case ItemId(SettingItem::dmICMIntent):
+    case SettingItem::dmICMIntent:
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_ICMINTENT);
         break;
-    case ItemId(SettingItem::dmMediaType):
+    case SettingItem::dmMediaType:
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), 0);
         break;
-    case ItemId(SettingItem::dmDitherType):
+    case SettingItem::dmDitherType:
         KeepOrDefault(ctx, item, PickOneNonzero(g, v), DM_DITHERTYPE);
         break;
     default: // the device name, display and ICC fields: never touched
@@ -350,30 +349,30 @@ void ValidateField(SettingContext* ctx, DWORD item) {
 // and width.
 struct CallerField {
     DWORD flag;
-    DWORD item;
+    SettingItem item;
     DWORD offset;
     DWORD size;
 };
 
 // The fields that the first merge step copies, in its order.
 constexpr CallerField kCopied[] = {
-    {DM_ORIENTATION, ItemId(kPublicOrientationItem), 76, 2},
-    {DM_PAPERSIZE, ItemId(kPublicPaperItem), 78, 2},
-    {DM_PAPERLENGTH, ItemId(kPublicPaperLengthItem), 80, 2},
-    {DM_PAPERWIDTH, ItemId(kPublicPaperWidthItem), 82, 2},
-    {DM_SCALE, ItemId(kScaleItem), 84, 2},
-    {DM_COPIES, ItemId(kCopiesItem), 86, 2},
-    {DM_DEFAULTSOURCE, ItemId(kPublicDefaultSourceItem), 88, 2},
-    {DM_PRINTQUALITY, ItemId(kPublicPrintQualityItem), 90, 2},
-    {DM_COLOR, ItemId(SettingItem::dmColor), 92, 2},
-    {DM_DUPLEX, ItemId(SettingItem::dmDuplex), 94, 2},
-    {DM_YRESOLUTION, ItemId(kYResolutionItem), 96, 2},
-    {DM_TTOPTION, ItemId(SettingItem::dmTTOption), 98, 2},
-    {DM_COLLATE, ItemId(kCollateItem), 100, 2},
-    {DM_ICMMETHOD, ItemId(SettingItem::dmICMMethod), 188, 4},
-    {DM_ICMINTENT, ItemId(SettingItem::dmICMIntent), 192, 4},
-    {DM_MEDIATYPE, ItemId(SettingItem::dmMediaType), 196, 4},
-    {DM_DITHERTYPE, ItemId(SettingItem::dmDitherType), 200, 4},
+    {DM_ORIENTATION, kPublicOrientationItem, 76, 2},
+    {DM_PAPERSIZE, kPublicPaperItem, 78, 2},
+    {DM_PAPERLENGTH, kPublicPaperLengthItem, 80, 2},
+    {DM_PAPERWIDTH, kPublicPaperWidthItem, 82, 2},
+    {DM_SCALE, kScaleItem, 84, 2},
+    {DM_COPIES, kCopiesItem, 86, 2},
+    {DM_DEFAULTSOURCE, kPublicDefaultSourceItem, 88, 2},
+    {DM_PRINTQUALITY, kPublicPrintQualityItem, 90, 2},
+    {DM_COLOR, SettingItem::dmColor, 92, 2},
+    {DM_DUPLEX, SettingItem::dmDuplex, 94, 2},
+    {DM_YRESOLUTION, kYResolutionItem, 96, 2},
+    {DM_TTOPTION, SettingItem::dmTTOption, 98, 2},
+    {DM_COLLATE, kCollateItem, 100, 2},
+    {DM_ICMMETHOD, SettingItem::dmICMMethod, 188, 4},
+    {DM_ICMINTENT, SettingItem::dmICMIntent, 192, 4},
+    {DM_MEDIATYPE, SettingItem::dmMediaType, 196, 4},
+    {DM_DITHERTYPE, SettingItem::dmDitherType, 200, 4},
 };
 constexpr DWORD kFormNameOffset = 102;
 constexpr DWORD kFieldsOffset = 72;
@@ -405,7 +404,7 @@ class CallerDevmode {
     DWORD fields() const { return fields_; }
 
     // 1 when the field lies within the public size.
-    bool has(DWORD item) const {
+    bool has(SettingItem item) const {
         for (const CallerField& f : kCopied) {
             if (f.item == item) {
                 return Has(f.offset, f.size);
@@ -416,7 +415,7 @@ class CallerDevmode {
 
     // The field's value: 16-bit fields signed, 32-bit fields unsigned; 0
     // for a field beyond the public size.
-    LONG_PTR value(DWORD item) const {
+    LONG_PTR value(SettingItem item) const {
         for (const CallerField& f : kCopied) {
             if (f.item == item && Has(f.offset, f.size)) {
                 return f.size == 2
@@ -452,32 +451,32 @@ class CallerDevmode {
 };
 
 // The description's default of an item with a node, else the built-in one.
-void ResetOrDefault(SettingContext* ctx, DWORD item) {
-    if (DscFindEffectiveItemNode(ctx, item) != nullptr) {
-        StgResetItemToDefault(ctx, StgFindItemOfId(ctx, item));
+void ResetOrDefault(SettingContext* ctx, SettingItem item) {
+    if (DscFindEffectiveItemNode(ctx, ItemId(item)) != nullptr) {
+        StgResetItemToDefault(ctx, StgFindItem(ctx, item));
     } else {
-        StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
+        StgSetItem(ctx, item, DefaultValue(ctx, item));
     }
 }
 
 // Takes the caller's value when the test accepts it, else the default;
 // sets the bit in both cases (setAlways) or only when taken.
-void TakeTested(SettingContext* ctx, const CallerDevmode& caller, DWORD item, DWORD flag,
+void TakeTested(SettingContext* ctx, const CallerDevmode& caller, SettingItem item, DWORD flag,
                 BOOL (*test)(LONG_PTR, SettingContext*), bool setAlways) {
     const LONG_PTR v = caller.value(item);
     if (test(v, ctx)) {
-        StgSetItemOfId(ctx, item, v);
+        StgSetItem(ctx, item, v);
         StgChangePublicFields(ctx, flag, 0);
         return;
     }
-    StgSetItemOfId(ctx, item, DefaultValue(ctx, item));
+    StgSetItem(ctx, item, DefaultValue(ctx, item));
     if (setAlways) {
         StgChangePublicFields(ctx, flag, 0);
     }
 }
 
 // dmScale and dmCopies: the Numeric node's range, else the built-in range.
-LONG_PTR InRangeOrDefault(SettingContext* ctx, DWORD item, LONG_PTR value, INT minSlot,
+LONG_PTR InRangeOrDefault(SettingContext* ctx, SettingItem item, LONG_PTR value, INT minSlot,
                           INT maxSlot) {
     const Governance g = GovernanceOf(ctx, item);
     INT minimum = 0;
@@ -525,9 +524,9 @@ void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
 
 // The paper step of the merge; returns the dmFields bits it settled.
 DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
-    const auto paper = static_cast<SHORT>(caller.value(ItemId(kPublicPaperItem)));
-    const LONG_PTR length = caller.value(ItemId(kPublicPaperLengthItem));
-    const LONG_PTR width = caller.value(ItemId(kPublicPaperWidthItem));
+    const auto paper = static_cast<SHORT>(caller.value(kPublicPaperItem));
+    const LONG_PTR length = caller.value(kPublicPaperLengthItem);
+    const LONG_PTR width = caller.value(kPublicPaperWidthItem);
     const bool oversize = StgGetItem(ctx, kGeomOversizeItem) == 1;
     // The graphics library takes a user size with a custom paper too, and
     // turns custom sizes with a landscape page.
@@ -605,7 +604,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             settled |= kPublicSizeFields;
         }
     } else {
-        ResetOrDefault(ctx, ItemId(kPublicPaperItem));
+        ResetOrDefault(ctx, kPublicPaperItem);
         StgChangePublicFields(ctx, 0, kPublicSizeFields);
     }
     StgChangePublicFields(ctx, DM_PAPERSIZE, 0);
@@ -619,8 +618,8 @@ void MergeCollate(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         return;
     }
     StgChangePublicFields(ctx, DM_COLLATE, 0);
-    const bool on = (F & DM_COLLATE) != 0 ? caller.value(ItemId(kCollateItem)) == 1
-                                          : StgGetItem(ctx, kSortOnItem) != 0;
+    const bool on =
+        (F & DM_COLLATE) != 0 ? caller.value(kCollateItem) == 1 : StgGetItem(ctx, kSortOnItem) != 0;
     StgSetItem(ctx, kCollateItem, on ? 1 : 0);
 }
 
@@ -655,9 +654,9 @@ bool StgCallerPublicValue(const BYTE* devmode, std::size_t size, DWORD item, LON
     }
     const CallerDevmode caller(devmode);
     for (const CallerField& f : kCopied) {
-        if (f.item == item && f.offset + f.size <= size && caller.has(item) &&
+        if (ItemId(f.item) == item && f.offset + f.size <= size && caller.has(f.item) &&
             (caller.fields() & f.flag) != 0) {
-            *value = caller.value(item);
+            *value = caller.value(f.item);
             return true;
         }
     }
@@ -675,7 +674,7 @@ void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx) {
     const StgBlockScope scope(ctx, block);
     for (const DefaultRow& row : kDefaults) {
         if (row.op == FlagOp::kReplace) {
-            StgSetItemOfId(ctx, row.item, SlotNumber(ctx, row.slot));
+            StgSetItem(ctx, row.item, SlotNumber(ctx, row.slot));
         } else {
             ApplyDefault(ctx, row.item);
         }
@@ -687,11 +686,11 @@ void StgValidatePublicFields(DWORD, SettingContext* ctx) {
         return;
     }
     for (const SettingItem item : ItemsOfSet(ItemSet::PublicFields)) {
-        ValidateField(ctx, ItemId(item));
+        ValidateField(ctx, item);
     }
 }
 
-void StgValidatePublicField(DWORD item, SettingContext* ctx) {
+void StgValidatePublicField(SettingItem item, SettingContext* ctx) {
     if (ctx != nullptr) {
         ValidateField(ctx, item);
     }
@@ -710,7 +709,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     DWORD copied = 0;
     for (const CallerField& f : kCopied) {
         if ((F & f.flag) != 0) {
-            StgSetItemOfId(ctx, f.item, caller.value(f.item));
+            StgSetItem(ctx, f.item, caller.value(f.item));
             copied |= f.flag;
         }
     }
@@ -718,21 +717,21 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 2. Source and orientation.
     if ((F & DM_DEFAULTSOURCE) != 0) {
-        const LONG_PTR v = caller.value(ItemId(kPublicDefaultSourceItem));
+        const LONG_PTR v = caller.value(kPublicDefaultSourceItem);
         if (StgIsDefaultSourceValue(v, ctx)) {
             StgSetItem(ctx, kPublicDefaultSourceItem, v);
         } else {
-            ResetOrDefault(ctx, ItemId(kPublicDefaultSourceItem));
+            ResetOrDefault(ctx, kPublicDefaultSourceItem);
         }
         StgChangePublicFields(ctx, DM_DEFAULTSOURCE, 0);
         settled |= DM_DEFAULTSOURCE;
     }
     if ((F & DM_ORIENTATION) != 0) {
-        const LONG_PTR v = caller.value(ItemId(kPublicOrientationItem));
+        const LONG_PTR v = caller.value(kPublicOrientationItem);
         if (StgIsOrientationValue(v, ctx)) {
             StgSetItem(ctx, kPublicOrientationItem, v);
         } else {
-            ResetOrDefault(ctx, ItemId(kPublicOrientationItem));
+            ResetOrDefault(ctx, kPublicOrientationItem);
         }
         StgChangePublicFields(ctx, DM_ORIENTATION, 0);
         settled |= DM_ORIENTATION;
@@ -740,7 +739,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 3. A user paper size is length and width; an oversize custom size is
     // the paper alone.
-    if ((F & DM_PAPERSIZE) != 0 && caller.value(ItemId(kPublicPaperItem)) == kCfgUserPaper) {
+    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPublicPaperItem) == kCfgUserPaper) {
         F = (F | kPublicSizeFields) & ~DM_PAPERSIZE;
     }
     if (StgGetItem(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
@@ -753,15 +752,15 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     // 5, 6. Scale and copies within their ranges.
     if ((F & DM_SCALE) != 0) {
         StgSetItem(ctx, kScaleItem,
-                   InRangeOrDefault(ctx, ItemId(kScaleItem), caller.value(ItemId(kScaleItem)),
-                                    kModelSlotScaleMin, kModelSlotScaleMax));
+                   InRangeOrDefault(ctx, kScaleItem, caller.value(kScaleItem), kModelSlotScaleMin,
+                                    kModelSlotScaleMax));
         settled |= DM_SCALE;
         ZoomFromPublicScale(ctx);
     }
     StgChangePublicFields(ctx, 0, DM_SCALE);
     if ((F & DM_COPIES) != 0) {
         StgSetItem(ctx, kCopiesItem,
-                   InRangeOrDefault(ctx, ItemId(kCopiesItem), caller.value(ItemId(kCopiesItem)),
+                   InRangeOrDefault(ctx, kCopiesItem, caller.value(kCopiesItem),
                                     kModelSlotCopiesMin, kModelSlotCopiesMax));
         StgChangePublicFields(ctx, DM_COPIES, 0);
         settled |= DM_COPIES;
@@ -769,10 +768,9 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 7 to 11. Media, quality, resolution, duplex, colour, TrueType.
     if ((F & DM_MEDIATYPE) != 0) {
-        const LONG_PTR v = caller.value(ItemId(SettingItem::dmMediaType));
-        StgSetItem(
-            ctx, SettingItem::dmMediaType,
-            StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, ItemId(SettingItem::dmMediaType)));
+        const LONG_PTR v = caller.value(SettingItem::dmMediaType);
+        StgSetItem(ctx, SettingItem::dmMediaType,
+                   StgIsMediaTypeValue(v, ctx) ? v : DefaultValue(ctx, SettingItem::dmMediaType));
         settled |= DM_MEDIATYPE;
     }
     if ((F & DM_PRINTQUALITY) != 0) {
@@ -783,16 +781,15 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
     StgChangePublicFields(ctx, DM_YRESOLUTION, 0);
     settled |= DM_YRESOLUTION;
     if ((F & DM_DUPLEX) != 0) {
-        TakeTested(ctx, caller, ItemId(SettingItem::dmDuplex), DM_DUPLEX, StgIsDuplexValue, true);
+        TakeTested(ctx, caller, SettingItem::dmDuplex, DM_DUPLEX, StgIsDuplexValue, true);
         settled |= DM_DUPLEX;
     }
     if ((F & DM_COLOR) != 0) {
-        TakeTested(ctx, caller, ItemId(SettingItem::dmColor), DM_COLOR, StgIsColorValue, true);
+        TakeTested(ctx, caller, SettingItem::dmColor, DM_COLOR, StgIsColorValue, true);
         settled |= DM_COLOR;
     }
     if ((F & DM_TTOPTION) != 0) {
-        TakeTested(ctx, caller, ItemId(SettingItem::dmTTOption), DM_TTOPTION, StgIsTTOptionValue,
-                   false);
+        TakeTested(ctx, caller, SettingItem::dmTTOption, DM_TTOPTION, StgIsTTOptionValue, false);
         settled |= DM_TTOPTION;
     }
 
@@ -802,18 +799,16 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 13. Colour matching and dithering.
     if ((F & DM_ICMMETHOD) != 0) {
-        TakeTested(ctx, caller, ItemId(SettingItem::dmICMMethod), DM_ICMMETHOD, StgIsICMMethodValue,
-                   false);
+        TakeTested(ctx, caller, SettingItem::dmICMMethod, DM_ICMMETHOD, StgIsICMMethodValue, false);
         settled |= DM_ICMMETHOD;
     }
     if ((F & DM_ICMINTENT) != 0) {
-        TakeTested(ctx, caller, ItemId(SettingItem::dmICMIntent), DM_ICMINTENT, StgIsICMIntentValue,
-                   false);
+        TakeTested(ctx, caller, SettingItem::dmICMIntent, DM_ICMINTENT, StgIsICMIntentValue, false);
         settled |= DM_ICMINTENT;
     }
     if ((F & DM_DITHERTYPE) != 0) {
-        TakeTested(ctx, caller, ItemId(SettingItem::dmDitherType), DM_DITHERTYPE,
-                   StgIsDitherTypeValue, false);
+        TakeTested(ctx, caller, SettingItem::dmDitherType, DM_DITHERTYPE, StgIsDitherTypeValue,
+                   false);
         settled |= DM_DITHERTYPE;
     }
 
@@ -837,12 +832,12 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
     const DWORD mergeFlags = ctx->work != nullptr ? ctx->work->mergeFlags : 0;
 
     // 2. The caller's quality.
-    const LONG_PTR q = caller.has(ItemId(kPublicPrintQualityItem))
-                           ? caller.value(ItemId(kPublicPrintQualityItem))
+    const LONG_PTR q = caller.has(kPublicPrintQualityItem)
+                           ? caller.value(kPublicPrintQualityItem)
                            : StgGetItem(ctx, kPublicPrintQualityItem);
     ItemRecord* resolutionW = StgFindItem(ctx, SettingItem::zdmDstResolutionW);
     if (q >= -4 && q <= -1) {
-        ResetOrDefault(ctx, ItemId(kPublicPrintQualityItem));
+        ResetOrDefault(ctx, kPublicPrintQualityItem);
     } else if (StgIsPrintQualityValue(q, ctx)) {
         StgSetItem(ctx, kPublicPrintQualityItem, q);
     } else if (resolutionW != nullptr) {
@@ -850,12 +845,11 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
         StgRaiseModuleEvent(ctx, kEventPrintQualityUnknown, &event);
         StgSetItem(ctx, kPublicPrintQualityItem, event.value);
     } else {
-        StgSetItem(ctx, kPublicPrintQualityItem,
-                   DefaultValue(ctx, ItemId(kPublicPrintQualityItem)));
+        StgSetItem(ctx, kPublicPrintQualityItem, DefaultValue(ctx, kPublicPrintQualityItem));
     }
 
     // 3, 4. The resolution item must accept the quality.
-    const Governance w = GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW));
+    const Governance w = GovernanceOf(ctx, SettingItem::zdmDstResolutionW);
     const SettingItem item =
         w.type == kDscTypeNumeric ? kResolutionBothItem : SettingItem::zdmDstResolutionW;
     ItemRecord* record = StgFindItem(ctx, item);
@@ -953,11 +947,11 @@ std::u16string FormOfPaper(HANDLE printer, LONG_PTR paper) {
     return name != nullptr ? std::u16string(name) : std::u16string();
 }
 
-void SetText(SettingContext* ctx, DWORD item, std::u16string text, std::size_t chars) {
+void SetText(SettingContext* ctx, SettingItem item, std::u16string text, std::size_t chars) {
     if (text.size() >= chars) {
         text.resize(chars - 1);
     }
-    StgSetItemText(ctx, StgFindItemOfId(ctx, item), text.c_str());
+    StgSetItemText(ctx, StgFindItem(ctx, item), text.c_str());
 }
 
 } // namespace
@@ -968,7 +962,7 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     }
     const WCHAR* printer = CfgGetPrinterName(ctx);
     if (printer != nullptr && printer[0] != 0) {
-        SetText(ctx, ItemId(kDeviceNameItem), printer, CCHDEVICENAME);
+        SetText(ctx, kDeviceNameItem, printer, CCHDEVICENAME);
     }
     StgSyncPublicDuplex(ctx->settings, ctx);
     // The scale the pages print with: the zoom, else the page as it is; one
@@ -981,7 +975,7 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
                Zooming(ctx) ? StgGetItem(ctx, SettingItem::zdmScaleH) : kFullScale);
     // The quality the resolution items print with, not a stale one.
     if (StgGetItem(ctx, SettingItem::zdmDstResolutionW) > 0 &&
-        GovernanceOf(ctx, ItemId(SettingItem::zdmDstResolutionW)).type != kDscTypeNumeric) {
+        GovernanceOf(ctx, SettingItem::zdmDstResolutionW).type != kDscTypeNumeric) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
     const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
@@ -1024,7 +1018,7 @@ void StgSyncFormName(SettingContext* ctx) {
     const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
     const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
-    SetText(ctx, ItemId(kFormNameItem), form, kFormNameChars);
+    SetText(ctx, kFormNameItem, form, kFormNameChars);
     if (form.empty()) {
         StgChangePublicFields(ctx, 0, DM_FORMNAME);
     } else {

@@ -51,7 +51,7 @@ void StgApplyPublicFieldDefaults(SettingsBlock* block, SettingContext* ctx);
 // default.  The mode has no effect.
 void StgValidatePublicFields(DWORD mode, SettingContext* ctx);
 // The validate step of one public field (item 1 to 34).
-void StgValidatePublicField(DWORD item, SettingContext* ctx);
+void StgValidatePublicField(SettingItem item, SettingContext* ctx);
 // The caller's public fields (in the working copy, a device mode of this
 // driver's size) into the block by the working copy's dmFields.  Every
 // field taken from the caller passes its rule; the form name is copied

@@ -15,7 +15,6 @@
 #include "description/rule_evaluator.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
@@ -115,16 +114,20 @@ void StgApplyItemDefaults(SettingContext* ctx) {
         if (StgIsItemInList(kFontListItems, static_cast<std::int32_t>(id)) || KeptByLock(ctx, id)) {
             continue;
         }
-        if (id == ItemId(SettingItem::zdmPresetNo)) {
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        if (!item) {
+            continue;
+        }
+        if (*item == SettingItem::zdmPresetNo) {
             // The description numbers the presets from 119; without a node
             // the item takes 0 like every other item.
             const LONG_PTR fallback = DscFindItemNode(ctx, id) != nullptr
                                           ? DscGetItemDefault(ctx, id) - kCfgFirstPresetOption
                                           : 0;
-            StgSetItemOptionOfId(ctx, id, fallback);
+            StgSetItemOption(ctx, *item, fallback);
             continue;
         }
-        StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
+        StgSetItemFromResource(ctx, *item, DscGetItemDefault(ctx, id));
     }
     const LONG_PTR language = LanguageOf(StgGetHelpFileLanguageCode(ctx));
     StgSetItem(ctx, kLanguageItem, language);
@@ -133,9 +136,9 @@ void StgApplyItemDefaults(SettingContext* ctx) {
     CfgGetDefaultUiFontName(ctx, font);
     SetText(ctx, SettingItem::zdmHFFontName, font);
     SetText(ctx, SettingItem::zdmCopyProtectFontName, font);
-    StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmAuthUserNameCharSet));
-    StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmAuthPasswordCharSet));
-    StgSetItemToSystemCharset(ctx, ItemId(SettingItem::zdmCharSet));
+    StgSetItemToSystemCharset(ctx, SettingItem::zdmAuthUserNameCharSet);
+    StgSetItemToSystemCharset(ctx, SettingItem::zdmAuthPasswordCharSet);
+    StgSetItemToSystemCharset(ctx, SettingItem::zdmCharSet);
     StgSetDriverIdFromModelIni(ctx);
 }
 
@@ -146,9 +149,10 @@ void StgApplyWorkItemDefaults(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         const ItemRecord& record = ctx->items.first[i];
         const auto id = static_cast<DWORD>(record.id);
-        if (id > ItemId(SettingItem::ZPD_zdmBidiFunc) &&
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        if (item && id > ItemId(SettingItem::ZPD_zdmBidiFunc) &&
             StgDescriptorArea(StgItemDescriptor(&record)) == kStorageWork) {
-            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
+            StgSetItemFromResource(ctx, *item, DscGetItemDefault(ctx, id));
         }
     }
     StgSetDriverVersionText(ctx);

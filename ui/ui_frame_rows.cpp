@@ -47,6 +47,9 @@ constexpr LONG kNone = INT_MIN;
 // indent of a row that stays with the row above it, in dialog units.
 constexpr LONG kUnitGap = 4;
 constexpr LONG kColumnIndent = 6;
+// A dialog of its own grows by at most this part of its form's height to
+// take one column fewer.
+constexpr LONG kGrowthPart = 3;
 
 std::uintptr_t Prop(HWND window, const char16_t* name) {
     return reinterpret_cast<std::uintptr_t>(GetPropW(window, name));
@@ -177,17 +180,25 @@ std::vector<Band> ClosedBands(std::vector<Mark> marks) {
     return bands;
 }
 
-// Pixels the bands above a point close, below the last fixed mark above it.
-LONG ShiftAt(const std::vector<Band>& bands, const std::vector<LONG>& anchors, LONG y) {
-    LONG floor = kNone;
-    for (LONG a : anchors) {
-        if (a <= y + kTouch) {
-            floor = std::max(floor, a);
+// A place of a column that bands above it do not move past: the top or the
+// foot of a control wider than the column, with the pixels it moves up by.
+struct Anchor {
+    LONG y;
+    LONG shift;
+};
+
+// Pixels a point moves up by: those of the last anchor above it, and those
+// of the bands that close between that anchor and the point.
+LONG ShiftAt(const std::vector<Band>& bands, const std::vector<Anchor>& anchors, LONG y) {
+    Anchor floor{kNone, 0};
+    for (const Anchor& a : anchors) {
+        if (a.y <= y + kTouch && a.y > floor.y) {
+            floor = a;
         }
     }
-    LONG shift = 0;
+    LONG shift = floor.shift;
     for (const Band& b : bands) {
-        if (b.to <= y + kTouch && (floor == kNone || b.from >= floor - kTouch)) {
+        if (b.to <= y + kTouch && (floor.y == kNone || b.from >= floor.y - kTouch)) {
             shift += b.to - b.from;
         }
     }
@@ -330,12 +341,14 @@ void Shift(Unit& unit, LONG down, LONG left) {
 
 // In a dialog whose hidden controls closed rows, the units at the top of a
 // column rise to the foot of the column before it, one after the other,
-// while they fit above the foot of the tallest column (the dialog grows no
-// taller), and what stays in their column rises after them: no column is
-// left short above an empty space while a part of the next one would fit
-// in it.  The columns keep their reading order, top to bottom and left to
-// right.  A control wider than its column keeps the form as it is.
-void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page) {
+// while they fit above the foot of the tallest column with `room` pixels
+// more (0: the dialog grows no taller), and what stays in their column
+// rises after them: no column is left short above an empty space while a
+// part of the next one would fit in it.  The columns keep their reading
+// order, top to bottom and left to right.  A control wider than its column
+// keeps the form as it is.
+void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page,
+                      LONG room) {
     bool closed = false;
     for (const Entry& e : entries) {
         if (e.bar) {
@@ -365,6 +378,7 @@ void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG 
             tallest = std::max(tallest, u.bottom);
         }
     }
+    tallest += room;
     for (int k = 0; k + 1 < columns; ++k) {
         std::vector<Unit>& into = form[static_cast<std::size_t>(k)];
         if (into.empty()) {
@@ -392,6 +406,53 @@ void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG 
             if (!from.empty()) {
                 break;
             }
+        }
+    }
+}
+
+// The columns that hold a control in sight (the row of buttons at the foot
+// left out).
+int ColumnsInSight(const std::vector<Entry>& entries) {
+    std::vector<int> used;
+    for (const Entry& e : entries) {
+        if (!e.bar && e.shown && e.column >= 0 &&
+            std::find(used.begin(), used.end(), e.column) == used.end()) {
+            used.push_back(e.column);
+        }
+    }
+    return static_cast<int>(used.size());
+}
+
+// The foot of the lowest control in sight (the row of buttons left out).
+LONG FormFoot(const std::vector<Entry>& entries) {
+    LONG foot = 0;
+    for (const Entry& e : entries) {
+        if (!e.bar && e.shown) {
+            foot = std::max(foot, NowBottom(e));
+        }
+    }
+    return foot;
+}
+
+// The columns of a dialog of its own rise into the short ones before them;
+// where they cannot empty a column, the dialog takes one column fewer when
+// it grows by no more than a part of its height for it (a column of a few
+// rows beside two columns of many reads as a strip left over).
+void BalanceColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page) {
+    FillShortColumns(entries, columns, left, pitch, page, 0);
+    const int inSight = ColumnsInSight(entries);
+    const LONG foot = FormFoot(entries);
+    RECT step{kUnitGap, 0, 0, 0};
+    MapDialogRect(page, &step);
+    if (inSight < 2 || step.left <= 0) {
+        return;
+    }
+    for (LONG room = step.left; room <= foot / kGrowthPart; room += step.left) {
+        std::vector<Entry> trial = entries;
+        FillShortColumns(trial, columns, left, pitch, page, room);
+        if (ColumnsInSight(trial) < inSight) {
+            entries = std::move(trial);
+            return;
         }
     }
 }
@@ -493,19 +554,25 @@ void UiCloseHiddenRows(PageRecord* page) {
     for (const Entry& e : entries) {
         columns = std::max(columns, e.column + 1);
     }
+    // the bands of each column, and the places wider controls hold in it
+    auto spans = [&](const Entry& e, int k) {
+        return e.place.right > left + k * pitch + kColumnSlack &&
+               e.place.left < left + (k + 1) * pitch - kColumnSlack;
+    };
+    std::vector<std::vector<Band>> bands(static_cast<std::size_t>(columns));
+    std::vector<std::vector<Anchor>> anchors(static_cast<std::size_t>(columns));
     for (int k = 0; k < columns; ++k) {
-        const LONG from = left + k * pitch;
-        const LONG to = from + pitch;
         std::vector<Mark> marks;
-        std::vector<LONG> anchors;
         for (const Entry& e : entries) {
-            if (e.bar || e.place.right <= from + kColumnSlack ||
-                e.place.left >= to - kColumnSlack) {
+            if (e.bar || !spans(e, k)) {
                 continue;
             }
             const bool fixed = e.column != k;
             if (fixed && e.shown) {
-                anchors.push_back(e.place.bottom);
+                anchors[static_cast<std::size_t>(k)].push_back({e.place.bottom, 0});
+                if (e.frame) {
+                    anchors[static_cast<std::size_t>(k)].push_back({e.place.top, 0});
+                }
             }
             if (e.frame) {
                 marks.push_back({e.place.top, e.place.top + caption, e.shown, fixed});
@@ -514,27 +581,73 @@ void UiCloseHiddenRows(PageRecord* page) {
                 marks.push_back({e.place.top, e.place.bottom, e.shown, fixed});
             }
         }
-        const std::vector<Band> bands = ClosedBands(marks);
-        for (Entry& e : entries) {
-            if (e.column != k || e.bar) {
+        bands[static_cast<std::size_t>(k)] = ClosedBands(marks);
+    }
+    // the rows of each column move up by the bands closed above them
+    auto closeColumns = [&] {
+        for (int k = 0; k < columns; ++k) {
+            const std::vector<Band>& closed = bands[static_cast<std::size_t>(k)];
+            const std::vector<Anchor>& held = anchors[static_cast<std::size_t>(k)];
+            for (Entry& e : entries) {
+                if (e.column != k || e.bar) {
+                    continue;
+                }
+                e.topShift = ShiftAt(closed, held, e.place.top);
+                e.bottomShift =
+                    e.frame ? ShiftAt(closed, held, e.place.bottom - kTouch) : e.topShift;
+                // what shows nothing in a band that closes folds to no
+                // height at the band's top
+                for (const Band& b : closed) {
+                    if (!e.shown && !e.frame && e.place.top >= b.from - kTouch &&
+                        e.place.top < b.to) {
+                        e.topShift += e.place.top - b.from;
+                        e.bottomShift = e.topShift + (e.place.bottom - e.place.top);
+                    }
+                }
+            }
+        }
+    };
+    closeColumns();
+    // a frame wider than a column ends under the lowest row in sight it
+    // holds, as far under it as the template put it under its lowest row;
+    // what stands under it in its columns moves up with it
+    bool shrunk = false;
+    for (Entry& f : entries) {
+        if (f.bar || !f.frame || !f.shown || f.column >= 0) {
+            continue;
+        }
+        LONG held = kNone;
+        LONG foot = kNone;
+        for (const Entry& e : entries) {
+            if (&e == &f || e.bar || e.place.top < f.place.top || e.place.bottom > f.place.bottom ||
+                e.place.left < f.place.left || e.place.right > f.place.right) {
                 continue;
             }
-            e.topShift = ShiftAt(bands, anchors, e.place.top);
-            e.bottomShift = e.frame ? ShiftAt(bands, anchors, e.place.bottom - kTouch) : e.topShift;
-            // what shows nothing in a band that closes folds to no height at
-            // the band's top
-            for (const Band& b : bands) {
-                if (!e.shown && !e.frame && e.place.top >= b.from - kTouch && e.place.top < b.to) {
-                    e.topShift += e.place.top - b.from;
-                    e.bottomShift = e.topShift + (e.place.bottom - e.place.top);
+            held = std::max(held, e.place.bottom);
+            if (e.shown) {
+                foot = std::max(foot, e.place.bottom - e.bottomShift);
+            }
+        }
+        if (held == kNone || foot == kNone || foot >= held) {
+            continue;
+        }
+        f.bottomShift = held - foot;
+        for (int k = 0; k < columns; ++k) {
+            for (Anchor& a : anchors[static_cast<std::size_t>(k)]) {
+                if (spans(f, k) && a.y == f.place.bottom) {
+                    a.shift = f.bottomShift;
+                    shrunk = true;
                 }
             }
         }
     }
+    if (shrunk) {
+        closeColumns();
+    }
     const bool own =
         !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
     if (own) {
-        FillShortColumns(entries, columns, left, pitch, page->hwnd);
+        BalanceColumns(entries, columns, left, pitch, page->hwnd);
     }
     // a column with nothing in sight: the columns after it move left into
     // its place
@@ -580,7 +693,8 @@ void UiCloseHiddenRows(PageRecord* page) {
                 after = std::max(after, e.place.bottom - e.bottomShift);
             }
         }
-        lift = after > 0 ? std::max<LONG>(0, before - after) : 0;
+        // (a dialog of its own that took a column fewer may grow)
+        lift = after <= 0 ? 0 : own ? before - after : std::max<LONG>(0, before - after);
         for (Entry& e : entries) {
             if (e.bar) {
                 e.topShift = e.bottomShift = lift;

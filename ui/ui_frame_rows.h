@@ -11,7 +11,9 @@
 // hidden controls only (with nothing in sight beside them) is closed, and
 // what stands under it moves up by its height; a frame's lower edge moves
 // with the rows it holds.  A control wider than its column stays where it
-// is, and so does what stands under it.  A push button of a row moves left
+// is, and so does what stands under it, but for a frame wider than its
+// column: its lower edge rises under the lowest row in sight it holds, and
+// what stands under it rises with it.  A push button of a row moves left
 // over the hidden controls before it when nothing before it is in sight; the
 // columns after a column with nothing in sight move left into its place.
 // The row of push buttons at the foot moves up under the tallest column; in
@@ -22,8 +24,10 @@
 // In a dialog of its own whose rows closed, the frames and rows at the top
 // of a column rise to the foot of the column before it while they fit above
 // the foot of the tallest column, and a column they leave empty gives up
-// its place (the dialog narrows).  A text of several lines that is only
-// read shows whole lines.
+// its place (the dialog narrows); where no column is left empty so, the
+// columns rise as far as a third of the form's height lower when that
+// empties one (the dialog grows taller, and a column narrower).  A text
+// of several lines that is only read shows whole lines.
 // Places are taken from where the template put each control, whatever moves
 // came before, so a control shown again takes its place back.
 void UiCloseHiddenRows(PageRecord* page);

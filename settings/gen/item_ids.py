@@ -14,6 +14,8 @@ Code names a setting item by its enumerator, and the item calls take nothing
 else; `ItemId()` is the one named conversion to the numeric id that the item
 table and the device mode interfaces take, and `SettingItemFromNumber()` the
 one way back, refusing a number no item has, for numbers read from outside.
+`SettingItemRun` names a run of items whose ids follow one another, and
+`SettingItemAt()` steps into one, refusing a step past its ends.
 Each set becomes an enumerator of `enum class ItemSet`; `ItemInSet()` tells
 whether an item belongs to it and `ItemsOfSet()` lists its items; a range
 whose ends are not item ids, that runs backwards, or that is out of order or
@@ -177,6 +179,35 @@ def emit(out_path, items, sets, status):
     w("        return std::nullopt;")
     w("    }")
     w("    return static_cast<SettingItem>(id);")
+    w("}")
+    w("")
+    w("// A run of items whose ids follow one another, from first to last (both")
+    w("// items of the table, first not after last).")
+    w("struct SettingItemRun {")
+    w("    SettingItem first;")
+    w("    SettingItem last;")
+    w("};")
+    w("")
+    w("// The number of items of a run.")
+    w("constexpr int ItemRunLength(SettingItemRun run) {")
+    w("    return static_cast<int>(ItemId(run.last) - ItemId(run.first)) + 1;")
+    w("}")
+    w("")
+    w("// The item i steps into a run; empty for a step before its first item or")
+    w("// past its last.  The one way to step from an item to another.")
+    w("constexpr std::optional<SettingItem> SettingItemAt(SettingItemRun run, int i) {")
+    w("    if (i < 0 || i >= ItemRunLength(run)) {")
+    w("        return std::nullopt;")
+    w("    }")
+    w("    return SettingItemFromNumber(ItemId(run.first) + static_cast<DWORD>(i));")
+    w("}")
+    w("")
+    w("// Where an item stands in a run; empty for an item outside it.")
+    w("constexpr std::optional<int> ItemRunIndex(SettingItemRun run, SettingItem item) {")
+    w("    if (ItemId(item) < ItemId(run.first) || ItemId(item) > ItemId(run.last)) {")
+    w("        return std::nullopt;")
+    w("    }")
+    w("    return static_cast<int>(ItemId(item) - ItemId(run.first));")
     w("}")
     w("")
     w("// The sets of items that a rule names (settings/data/item_sets.tsv).")

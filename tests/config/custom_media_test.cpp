@@ -1,7 +1,6 @@
 // Custom media: the 268-byte records in printer data, saved and loaded back,
 // with counts and arrays that do not fit the capacity.
 #include "config/cfg_custom_media.h"
-#include "settings/item_access_by_id.h"
 #include "tests/config/stored_fixture.h"
 
 #include <cstring>
@@ -16,17 +15,18 @@ using zelp::test::StoredItemsTest;
 using Bytes = std::vector<BYTE>;
 
 std::string Name(SettingContext* ctx, DWORD n) {
-    return reinterpret_cast<const char*>(StgGetItemOfId(ctx, CfgCustomMediaRow(n).nameItem));
+    return reinterpret_cast<const char*>(StgGetItem(ctx, CfgCustomMediaRow(n)->nameItem));
 }
 
 TEST_F(StoredItemsTest, CustomMediaRecordsRoundTrip) {
     // The table: custom medium 1 is option 13708 with items 1495, 1511, 1527.
-    const CustomMediaRow first = CfgCustomMediaRow(0), last = CfgCustomMediaRow(15);
+    const CustomMediaRow first = *CfgCustomMediaRow(0), last = *CfgCustomMediaRow(15);
     EXPECT_EQ(first.option, 13708);
-    EXPECT_EQ(first.quotientItem, 1495u);
-    EXPECT_EQ(first.nameItem, 1511u);
-    EXPECT_EQ(first.charsetItem, 1527u);
-    EXPECT_EQ(last.charsetItem, 1542u);
+    EXPECT_EQ(ItemId(first.quotientItem), 1495u);
+    EXPECT_EQ(ItemId(first.nameItem), 1511u);
+    EXPECT_EQ(ItemId(first.charsetItem), 1527u);
+    EXPECT_EQ(ItemId(last.charsetItem), 1542u);
+    EXPECT_FALSE(CfgCustomMediaRow(16)); // no seventeenth medium
 
     Set(1493, 3);
     Set(1494, 2);

@@ -114,17 +114,20 @@ TEST(BuildOptionsTest, CustomFunctionItemsAndDeviceValues) {
     auto f = MakeItemFixture();
     // Neighbours of the range: a tray name (a text, read as its address) and
     // a count.
-    CfgSetDeviceItemValue(0, 1493, 5, &f->ctx);
+    CfgSetDeviceItemValue(0, SettingItem::wdmCustomMediaMaxNum, 5, &f->ctx);
     EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::wdmCustomMediaMaxNum),
               5); // the setter reaches any item
     ASSERT_NE(StgGetItem(&f->ctx, SettingItem::wdmPrintPostTray9Name), 0);
-    for (DWORD id : {1461u, 1476u, 1492u}) {
-        CfgSetDeviceItemValue(0, id, 1, &f->ctx);
+    for (SettingItem item : {SettingItem::wdmCustomFunc0, SettingItem::wdmCustomFunc15,
+                             SettingItem::wdmCustomFunc31}) {
+        CfgSetDeviceItemValue(0, item, 1, &f->ctx);
     }
-    const std::pair<DWORD, LONG_PTR> reads[] = {{1460, 0}, {1461, 1}, {1462, 0},
-                                                {1476, 1}, {1492, 1}, {1493, 0}};
-    for (const auto& [id, value] : reads) {
-        EXPECT_EQ(CfgGetCustomFuncItem(&f->ctx, id), value) << id;
+    const std::pair<SettingItem, LONG_PTR> reads[] = {
+        {SettingItem::wdmPrintPostTray9Name, 0}, {SettingItem::wdmCustomFunc0, 1},
+        {SettingItem::wdmCustomFunc1, 0},        {SettingItem::wdmCustomFunc15, 1},
+        {SettingItem::wdmCustomFunc31, 1},       {SettingItem::wdmCustomMediaMaxNum, 0}};
+    for (const auto& [item, value] : reads) {
+        EXPECT_EQ(CfgGetCustomFuncItem(&f->ctx, item), value) << ItemId(item);
     }
 }
 

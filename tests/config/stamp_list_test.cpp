@@ -192,8 +192,8 @@ TEST_F(StampListTest, PaperCodesAndSlots) {
     EXPECT_EQ(CfgGetFreeSizePaperCode(10, CfgGetFreeSizePaperCount(ctx), ctx), 256u);
     EXPECT_EQ(CfgGetFreeSizePaperCode(10, CfgGetFreeSizeSlotCount(ctx), ctx), 0u);
     EXPECT_EQ(CfgGetFreeSizePaperCode(6, 12, ctx), 390u);
-    EXPECT_EQ(CfgGetFreeSizeSlotItems()[9].orientation, 1157);
-    EXPECT_EQ(CfgGetFreeSizeSlotItems()[10].width, 0);
+    EXPECT_EQ(CfgGetFreeSizeSlotItems()[9].orientation, SettingItem::wdmFreeSize10Orient);
+    EXPECT_EQ(CfgGetFreeSizeSlotItems().size(), 10u);
 }
 
 TEST(CustomSizeUnits, ConversionsRoundTrip) {

@@ -60,6 +60,8 @@ class StoredItemsTest : public ConfigTest {
     ItemRecord* Item(DWORD id) { return StgFindItemOfId(ctx, id); }
     LONG_PTR Get(DWORD id) { return StgGetItemOfId(ctx, id); }
     void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
+    LONG_PTR Get(SettingItem item) { return StgGetItem(ctx, item); }
+    void Set(SettingItem item, LONG_PTR v) { StgSetItem(ctx, item, v); }
 
     // Printer data of the local printer: the bytes and type, or false.
     bool Data(const char16_t* name, std::vector<BYTE>* bytes, DWORD* type = nullptr) {

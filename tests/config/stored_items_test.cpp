@@ -279,8 +279,10 @@ TEST_F(StoredItemsTest, PackedGroupsAreRebuiltFromSingleKeysOnce) {
     // Lock bits: "LockDefault" and "LockDuplex" make the group value 0x21.
     PutU32(u"LockDefault", 1);
     PutU32(u"LockDuplex", 1);
+    constexpr SettingItemRun kLockBits0{SettingItem::zdmLock000InfoBitDefault,
+                                        SettingItem::zdmLock000InfoBitResolution};
     EXPECT_TRUE(CfgReadPackedItemGroup(local, ctx, Item(10418), 0, kValueUInt8,
-                                       u"zdmLock000InfoBit", 10418, 10425));
+                                       u"zdmLock000InfoBit", kLockBits0));
     EXPECT_EQ(Get(10418), 1);
     EXPECT_EQ(Get(10423), 1);
     EXPECT_EQ(Get(10419), 0);
@@ -294,14 +296,14 @@ TEST_F(StoredItemsTest, PackedGroupsAreRebuiltFromSingleKeysOnce) {
     // Once the group exists, the single keys no longer count.
     PutU32(u"LockDefault", 0);
     Set(10418, 0);
-    CfgReadPackedItemGroup(local, ctx, Item(10418), 0, kValueUInt8, u"zdmLock000InfoBit", 10418,
-                           10425);
+    CfgReadPackedItemGroup(local, ctx, Item(10418), 0, kValueUInt8, u"zdmLock000InfoBit",
+                           kLockBits0);
     EXPECT_EQ(Get(10418), 1);
 
     // Actions: "ACT_SECUREPRINT" and "ACT_PAUSEPRINT" give "zdmAction" 129.
     Plant(u"C:\\_zelp\\ZLSETTNG.ini", "[Office]\r\nACT_SECUREPRINT=1\r\nACT_PAUSEPRINT=1\r\n");
-    EXPECT_TRUE(
-        CfgReadPackedItemGroup(local, ctx, Item(211), 1, kValueUInt16, u"zdmAction", 211, 226));
+    EXPECT_TRUE(CfgReadPackedItemGroup(local, ctx, Item(211), 1, kValueUInt16, u"zdmAction",
+                                       {SettingItem::zdmActionSecurity, SettingItem::zdmAction15}));
     EXPECT_EQ(Get(211), 1);
     EXPECT_EQ(Get(218), 1);
     EXPECT_EQ(Get(212), 0);
@@ -310,12 +312,13 @@ TEST_F(StoredItemsTest, PackedGroupsAreRebuiltFromSingleKeysOnce) {
     // Neither group nor single keys: the items keep their values and the
     // group is written with them.
     Set(10426, 1);
-    CfgReadPackedItemGroup(local, ctx, Item(10426), 0, kValueUInt8, u"zdmLock001InfoBit", 10426,
-                           10433);
+    CfgReadPackedItemGroup(local, ctx, Item(10426), 0, kValueUInt8, u"zdmLock001InfoBit",
+                           {SettingItem::zdmLock001InfoBitColor, SettingItem::zdmLock001InfoBit7});
     EXPECT_EQ(Get(10426), 1);
     ASSERT_TRUE(Data(u"zdmLock001InfoBit", &group));
     EXPECT_EQ(group, Bytes{0x01});
-    EXPECT_FALSE(CfgReadPackedItemGroup(local, ctx, nullptr, 0, kValueUInt8, u"x", 1, 2));
+    EXPECT_FALSE(CfgReadPackedItemGroup(local, ctx, nullptr, 0, kValueUInt8, u"x",
+                                        {SettingItem::dmDeviceName, SettingItem::dmSpecVersion}));
 }
 
 TEST_F(StoredItemsTest, AreaReadTakesEveryStoreAndTheSwitches) {

@@ -144,7 +144,7 @@ TEST_F(BatchTest, NetworkKeyForcesBothModesAndOutranksALaterModeKey) {
     const std::string raw(bytes.begin(), bytes.end());
     EXPECT_EQ(raw.find("K\0e\0y\0004\0002", 0, 9), std::string::npos);
     SetText(1114, u"");
-    EXPECT_TRUE(CfgUnsealJobItem(ctx, 1114));
+    EXPECT_TRUE(CfgUnsealJobItem(ctx, SettingItem::wdmAuthenticationNetworkKey));
     EXPECT_EQ(Text(1114), u"Key42");
     CfgDropSealedJobItems(ctx, kJobMaskNetworkKey);
     EXPECT_FALSE(Data(u"wdmAuthenticationNetworkKeySealed", &bytes));
@@ -152,18 +152,18 @@ TEST_F(BatchTest, NetworkKeyForcesBothModesAndOutranksALaterModeKey) {
 
 TEST_F(BatchTest, SealedSecretsAreBoundToTheirName) {
     SetText(1114, u"Key42");
-    ASSERT_TRUE(CfgSealJobItem(ctx, 1114));
+    ASSERT_TRUE(CfgSealJobItem(ctx, SettingItem::wdmAuthenticationNetworkKey));
     std::vector<BYTE> bytes;
     ASSERT_TRUE(Data(u"wdmAuthenticationNetworkKeySealed", &bytes));
     // Copied under another secret's name, or altered, it does not unseal.
     PutData(u"wdmAuthenticationPasswordSealed", bytes);
     SetText(1113, u"mine");
-    EXPECT_FALSE(CfgUnsealJobItem(ctx, 1113));
+    EXPECT_FALSE(CfgUnsealJobItem(ctx, SettingItem::wdmAuthenticationPassword));
     EXPECT_EQ(Text(1113), u"mine");
     bytes.back() ^= 1;
     PutData(u"wdmAuthenticationNetworkKeySealed", bytes);
     SetText(1114, u"");
-    EXPECT_FALSE(CfgUnsealJobItem(ctx, 1114));
+    EXPECT_FALSE(CfgUnsealJobItem(ctx, SettingItem::wdmAuthenticationNetworkKey));
     EXPECT_EQ(Text(1114), u"");
 }
 

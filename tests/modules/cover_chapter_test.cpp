@@ -90,7 +90,7 @@ TEST_F(CoverChapterTest, TrayFlagWordsAnswerTheCoverTrayTest) {
 }
 
 TEST_F(CoverChapterTest, AChapterTrayFlagSetsTheFirstDefaultTrayOnly) {
-    for (WORD item : kFmChapterDefTrayItems) {
+    for (SettingItem item : kFmChapterDefTrayItems) {
         Set(item, 0);
     }
     BYTE mask = 0x01;
@@ -117,7 +117,7 @@ TEST_F(CoverChapterTest, AChapterTrayFlagSetsTheFirstDefaultTrayOnly) {
 
 TEST_F(CoverChapterTest, ResetGivesTheChapterTraysTheFallbackSource) {
     const auto source = static_cast<LONG_PTR>(InstTrayCodeToPaperSource(3));
-    for (WORD item : kFmChapterDefTrayItems) {
+    for (SettingItem item : kFmChapterDefTrayItems) {
         Set(item, 9);
     }
     {
@@ -126,8 +126,8 @@ TEST_F(CoverChapterTest, ResetGivesTheChapterTraysTheFallbackSource) {
         EXPECT_EQ(Get(10278), 9) << "the graphics library keeps its trays";
     }
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 10, nullptr, nullptr), 1);
-    for (WORD item : kFmChapterDefTrayItems) {
-        EXPECT_EQ(Get(item), source) << item;
+    for (SettingItem item : kFmChapterDefTrayItems) {
+        EXPECT_EQ(Get(item), source) << ItemId(item);
     }
 }
 

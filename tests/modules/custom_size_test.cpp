@@ -432,11 +432,11 @@ TEST_F(CustomSizeTest, TransactsOfTheListPageFillThePaperItems) {
     } arg{StgFindPage(Pages(), 1017), nullptr};
     ctx->work->acceptFlag = 0;
     Event(47, &arg);
-    EXPECT_NE(StgGetItemOptionOfId(ctx, row.length), 7000);
+    EXPECT_NE(StgGetItemOption(ctx, row.length), 7000);
     ctx->work->acceptFlag = 1;
     Event(47, &arg);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, row.length), 7000);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, row.width), 5000);
+    EXPECT_EQ(StgGetItemOption(ctx, row.length), 7000);
+    EXPECT_EQ(StgGetItemOption(ctx, row.width), 5000);
 }
 
 TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {

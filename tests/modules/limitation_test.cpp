@@ -41,7 +41,8 @@ class LimitationTest : public UiPageTest {
         const std::u16string ini = CfgGetDriverIniPath(ctx);
         folder = ini.substr(0, ini.rfind(u'\\') + 1);
         CfgClearPresetList(ctx);
-        for (DWORD lock = ItemId(kFmLockDefaultItem); lock <= ItemId(kFmLockColorItem); ++lock)
+        for (DWORD lock = ItemId(SettingItem::zdmLock000InfoBitDefault);
+             lock <= ItemId(SettingItem::zdmLock001InfoBitColor); ++lock)
             StgSetItemOfId(ctx, lock, 0);
     }
     void TearDown() override {
@@ -95,12 +96,12 @@ class LimitationTest : public UiPageTest {
 
 TEST_F(LimitationTest, InitLockInfoSavesTheLockableValues) {
     const std::pair<SettingItem, SettingItem> pairs[] = {
-        {kPublicDefaultSourceItem, kFmSavedTrayItem},
-        {kFmMediaTypeItem, kFmSavedMediaItem},
-        {kFmNupPostKindItem, kFmSavedNupItem},
-        {kFmPrnMethodItem, kFmSavedPrintTypeItem},
-        {kFmLockResolutionValueItem, kFmSavedResolutionItem},
-        {kFmColorItem, kFmSavedColorItem},
+        {kPublicDefaultSourceItem, SettingItem::wdmLock001Info},
+        {SettingItem::zdmMediaType, SettingItem::wdmLock002Info},
+        {SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info},
+        {SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info},
+        {SettingItem::zdmLockDstResolutionBoth, SettingItem::wdmLock007Info},
+        {SettingItem::dmColor, SettingItem::wdmLock008Info},
     };
     LONG_PTR v = 2;
     for (const auto& [item, saved] : pairs) {
@@ -119,10 +120,10 @@ TEST_F(LimitationTest, PrintTypeLockKeepsMethodsTwoFiveAndSevenOut) {
         LONG_PTR kept;
     } cases[] = {{0, 0}, {1, 1}, {2, 9}, {3, 3}, {5, 9}, {7, 9}, {8, 8}};
     for (const auto& c : cases) {
-        StgSetItem(ctx, kFmLockPrnMethodItem, 9);
-        StgSetItem(ctx, kFmPrnMethodItem, c.method);
+        StgSetItem(ctx, SettingItem::zdmLockPrnMethod, 9);
+        StgSetItem(ctx, SettingItem::zdmPrnMethod, c.method);
         EXPECT_EQ(Action(kFmActionLockUpdatePrnMethod), 1);
-        EXPECT_EQ(StgGetItem(ctx, kFmLockPrnMethodItem), c.kept) << c.method;
+        EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmLockPrnMethod), c.kept) << c.method;
     }
 }
 
@@ -138,7 +139,7 @@ TEST_F(LimitationTest, LockResetTakesTheLockDefaultOnlyWhileDefaultLocked) {
     StgSetItem(ctx, kPublicDefaultSourceItem, 2);
     EXPECT_EQ(Action(code), 0); // the default lock is off
     EXPECT_EQ(StgGetItem(ctx, kPublicDefaultSourceItem), 2);
-    StgSetItem(ctx, kFmLockDefaultItem, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 1);
     EXPECT_EQ(Action(code), 1);
     EXPECT_EQ(StgGetItem(ctx, kPublicDefaultSourceItem), 4);
     // Codes past the reset range change nothing, even where the map has
@@ -153,7 +154,7 @@ TEST_F(LimitationTest, TrayLockKeepsEachPresetsTrayAndGivesItBack) {
     const std::u16string p2 = File(u"p2.zst", {{u"dmColor", u"1"}});
     Presets({p0, p1, p2});
     StgSetItem(ctx, kPublicDefaultSourceItem, 7);
-    StgSetItem(ctx, kFmLockTrayItem, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitTray, 1);
     EXPECT_EQ(Event(kFmEventLocksToPresets), 1);
     EXPECT_EQ(Get(p0, u"dmDefaultSource"), u"7");
     EXPECT_EQ(Get(p0, u"dmDefaultSourceLock"), u"2");
@@ -167,7 +168,7 @@ TEST_F(LimitationTest, TrayLockKeepsEachPresetsTrayAndGivesItBack) {
     EXPECT_EQ(Get(p0, u"dmDefaultSource"), u"4");
     EXPECT_EQ(Get(p0, u"dmDefaultSourceLock"), u"2");
     // Unlocked: the old trays come back where they differ, the keys go.
-    StgSetItem(ctx, kFmLockTrayItem, 0);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitTray, 0);
     StgSetItem(ctx, kPublicDefaultSourceItem, 7);
     Event(kFmEventLocksToPresets);
     EXPECT_EQ(Get(p0, u"dmDefaultSource"), u"2");
@@ -183,8 +184,8 @@ TEST_F(LimitationTest, PresetFilesOutsideTheListsFoldersAreLeftAlone) {
     const std::u16string outside = u"C:\\elsewhere.zst";
     ASSERT_TRUE(WritePrivateProfileStringW(Section().c_str(), u"dmColor", u"1", outside.c_str()));
     Presets({outside, inside});
-    StgSetItem(ctx, kFmColorItem, 2);
-    StgSetItem(ctx, kFmLockColorItem, 1);
+    StgSetItem(ctx, SettingItem::dmColor, 2);
+    StgSetItem(ctx, SettingItem::zdmLock001InfoBitColor, 1);
     Event(kFmEventLocksToPresets);
     EXPECT_EQ(Get(outside, u"dmColor"), u"1");
     EXPECT_EQ(Get(outside, u"dmColorLock"), kAbsent);
@@ -200,10 +201,10 @@ TEST_F(LimitationTest, ResolutionLockMovesWidthAndHeightWithTheCombinedKey) {
     const std::u16string q1 =
         File(u"q1.zsq", {{u"zdmDstResolutionBoth", u"1"}, {u"zdmDstResolutionW", u"300"}});
     Qualities({q0, q1});
-    StgSetItem(ctx, kFmResolutionBothItem, 4);
-    StgSetItem(ctx, kFmResolutionWItem, 1200);
-    StgSetItem(ctx, kFmResolutionHItem, 1200);
-    StgSetItem(ctx, kFmLockResolutionItem, 1);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionBoth, 4);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, 1200);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, 1200);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitResolution, 1);
     EXPECT_EQ(Event(kFmEventLocksToQualities), 1);
     EXPECT_EQ(Get(q0, u"zdmDstResolutionBoth"), u"4");
     EXPECT_EQ(Get(q0, u"zdmDstResolutionBothLock"), u"3");
@@ -215,7 +216,7 @@ TEST_F(LimitationTest, ResolutionLockMovesWidthAndHeightWithTheCombinedKey) {
     EXPECT_EQ(Get(q1, u"zdmDstResolutionH"), kAbsent); // only the keys the file has
     EXPECT_EQ(Get(q1, u"zdmDstResolutionHLock"), kAbsent);
     // Unlocked: all three come back and every lock key goes.
-    StgSetItem(ctx, kFmLockResolutionItem, 0);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitResolution, 0);
     Event(kFmEventLocksToQualities);
     EXPECT_EQ(Get(q0, u"zdmDstResolutionBoth"), u"3");
     EXPECT_EQ(Get(q0, u"zdmDstResolutionW"), u"600");
@@ -235,11 +236,11 @@ TEST_F(LimitationTest, AQualityWithoutTheCombinedKeyLocksWidthAndHeightSeparatel
     const std::u16string q1 =
         File(u"q1.zsq", {{u"zdmDstResolutionW", u"300"}, {u"zdmDstResolutionH", u"300"}});
     Qualities({q0, q1});
-    StgSetItem(ctx, kFmResolutionBothItem, 4);
-    StgSetItem(ctx, kFmResolutionWItem, 1200);
-    StgSetItem(ctx, kFmResolutionHItem, 400);
-    StgSetItem(ctx, kFmLockResolutionItem, 1);
-    EXPECT_FALSE(FmApplyLockToQualityFiles(ctx, ItemId(kFmResolutionBothItem), TRUE, 2));
+    StgSetItem(ctx, SettingItem::zdmDstResolutionBoth, 4);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionW, 1200);
+    StgSetItem(ctx, SettingItem::zdmDstResolutionH, 400);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitResolution, 1);
+    EXPECT_FALSE(FmApplyLockToQualityFiles(ctx, SettingItem::zdmDstResolutionBoth, TRUE, 2));
     Event(kFmEventLocksToQualities);
     EXPECT_EQ(Get(q1, u"zdmDstResolutionBothLock"), kAbsent);
     EXPECT_EQ(Get(q1, u"zdmDstResolutionW"), u"1200");
@@ -258,7 +259,7 @@ TEST_F(LimitationTest, StampLockSectionsAreWrittenRestoredAndCleared) {
         ASSERT_TRUE(CfgSaveStamp(ctx, i));
     }
     StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"current");
-    StgSetItem(ctx, kFmLockDefaultItem, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 1);
     EXPECT_EQ(Event(kFmEventDefaultLocked), 1);
     // The settings are as before.
     WCHAR text[64]{};
@@ -277,7 +278,7 @@ TEST_F(LimitationTest, StampLockSectionsAreWrittenRestoredAndCleared) {
     EXPECT_EQ(std::u16string(text), u"B");
     EXPECT_EQ(StgGetItemOption(ctx, kCfgStampIdItem), 1);
     // Without the default lock the action does nothing.
-    StgSetItem(ctx, kFmLockDefaultItem, 0);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
     StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"kept");
     EXPECT_EQ(Action(kFmActionStampLockFirst + 1), 0);
     StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
@@ -304,8 +305,8 @@ TEST_F(LimitationTest, ScenarioExportDropsTheLockKeysOfLockedItems) {
                                            quality.c_str()));
     Presets({folder + u"a.zst", folder + u"b.zst"});
     Qualities({folder + u"q.zsq"});
-    StgSetItem(ctx, kFmLockTrayItem, 1);
-    StgSetItem(ctx, kFmLockResolutionItem, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitTray, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitResolution, 1);
     FmScenarioArgs args{main.c_str()};
     EXPECT_EQ(Event(kFmEventScenarioPresets, &args), 1);
     EXPECT_EQ(Event(kFmEventScenarioQualities, &args), 1);
@@ -318,7 +319,7 @@ TEST_F(LimitationTest, ScenarioExportDropsTheLockKeysOfLockedItems) {
 }
 
 TEST_F(LimitationTest, GraphicsAndApplicationLibrariesAnswerOnlyTheirShare) {
-    StgSetItem(ctx, kFmLockDefaultItem, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 1);
     for (DscHostLibrary host : {kDscHostGraphics, kDscHostConstraint}) {
         DscSetHostLibrary(host);
         EXPECT_EQ(Action(kFmActionInitLockInfo), 1);
@@ -337,13 +338,16 @@ TEST_F(LimitationTest, GraphicsAndApplicationLibrariesAnswerOnlyTheirShare) {
 }
 
 TEST_F(LimitationTest, LockedValueTextsNameTheSavedOptions) {
-    StgSetItem(ctx, kFmSavedTrayItem, 7);  // stored 7 = option 1
-    StgSetItem(ctx, kFmSavedColorItem, 2); // stored 2 = option 38
-    StgSetItem(ctx, kFmSavedNupItem, 3);   // stored 3 = option 66
-    EXPECT_EQ(
-        FmLockedValueStringId(ctx, ItemId(kPublicDefaultSourceItem), ItemId(kFmSavedTrayItem)), 1);
-    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(kFmColorItem), ItemId(kFmSavedColorItem)), 38);
-    StgSetItem(ctx, kFmLockNupKindAllItem, 0);
+    StgSetItem(ctx, SettingItem::wdmLock001Info, 7); // stored 7 = option 1
+    StgSetItem(ctx, SettingItem::wdmLock008Info, 2); // stored 2 = option 38
+    StgSetItem(ctx, SettingItem::wdmLock003Info, 3); // stored 3 = option 66
+    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(kPublicDefaultSourceItem),
+                                    ItemId(SettingItem::wdmLock001Info)),
+              1);
+    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(SettingItem::dmColor),
+                                    ItemId(SettingItem::wdmLock008Info)),
+              38);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, 0);
     EXPECT_EQ(FmNupLockStringIds(ctx), std::vector<WORD>{66});
     // All kinds: the combo's options the rules allow, in option order.
     UseRules(R"(*FileVersion: 1.0
@@ -364,10 +368,10 @@ TEST_F(LimitationTest, LockedValueTextsNameTheSavedOptions) {
     {ZPD_IDC_EDIT_CHOICE_NUP_KIND NULL NULL KindRules NULL NULL NULL NULL}
 }
 )");
-    StgSetItem(ctx, kFmLockNupKindAllItem, 1);
-    StgSetItem(ctx, kFmNupSelectItem, 0);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, 1);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectNup, 0);
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 66}));
-    StgSetItem(ctx, kFmNupSelectItem, 1);
+    StgSetItem(ctx, SettingItem::zdmFuncSelectNup, 1);
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65, 66}));
 }
 
@@ -381,17 +385,18 @@ TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
         ASSERT_NE(control, nullptr) << id;
         EXPECT_NE(StgGetItemNode(ctx, control->symbol), nullptr) << id;
     }
-    EXPECT_EQ(DscCountItemOptions(ctx, ItemId(kFmLockResolutionValueItem)), 3);
-    EXPECT_EQ(DscGetItemDefault(ctx, ItemId(kFmLockResolutionValueItem)), 86); // 600 dpi
+    EXPECT_EQ(DscCountItemOptions(ctx, ItemId(SettingItem::zdmLockDstResolutionBoth)), 3);
+    EXPECT_EQ(DscGetItemDefault(ctx, ItemId(SettingItem::zdmLockDstResolutionBoth)), 86); // 600 dpi
     // All N-up kinds locked: the sample's kinds, nine pages not on A3.
-    StgSetItem(ctx, kFmLockNupKindAllItem, 1);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, 1);
     StgSetItem(ctx, SettingItem::dmPaperSize, 9); // A4
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65, 66}));
     StgSetItem(ctx, SettingItem::dmPaperSize, 8); // A3
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65}));
     // The locked print type names its option: stored print.
-    StgSetItem(ctx, kFmSavedPrintTypeItem, 3);
-    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(kFmPrnMethodItem), ItemId(kFmSavedPrintTypeItem)),
+    StgSetItem(ctx, SettingItem::wdmLock006Info, 3);
+    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(SettingItem::zdmPrnMethod),
+                                    ItemId(SettingItem::wdmLock006Info)),
               56);
 }
 
@@ -419,21 +424,21 @@ TEST_F(LimitationTest, DialogOkAsksAndMarksTheLocksChanged) {
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->hwnd, nullptr);
     ctx->work->lockChanged = 0;
-    StgSetItem(ctx, kFmLockResolutionValueItem, 4);
-    StgSetItem(ctx, kFmSavedResolutionItem, 0);
+    StgSetItem(ctx, SettingItem::zdmLockDstResolutionBoth, 4);
+    StgSetItem(ctx, SettingItem::wdmLock007Info, 0);
     // Cancel of the question keeps the dialog open and nothing changes.
     Script("answer #12034 CANCEL\n");
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, nullptr, WM_COMMAND, IDOK, 0, nullptr), 1);
     EXPECT_TRUE(platform::WindowScriptFailures().empty());
     platform::StopWindowScript();
     EXPECT_EQ(ctx->work->lockChanged, 0);
-    EXPECT_EQ(StgGetItem(ctx, kFmSavedResolutionItem), 0);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::wdmLock007Info), 0);
     Script("answer #12034 OK\n");
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, nullptr, WM_COMMAND, IDOK, 0, nullptr), 0);
     EXPECT_TRUE(platform::WindowScriptFailures().empty());
     platform::StopWindowScript();
     EXPECT_EQ(ctx->work->lockChanged, 1);
-    EXPECT_EQ(StgGetItem(ctx, kFmSavedResolutionItem), 4);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::wdmLock007Info), 4);
 }
 
 TEST_F(LimitationTest, ResolutionCheckBoxSetsTheResolutionLock) {
@@ -448,7 +453,7 @@ TEST_F(LimitationTest, ResolutionCheckBoxSetsTheResolutionLock) {
                                         MAKEWPARAM(kFmLimitResolutionCheck, BN_CLICKED), 0,
                                         nullptr),
                   1);
-        EXPECT_EQ(StgGetItem(ctx, kFmLockResolutionItem), on ? 1 : 0);
+        EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmLock000InfoBitResolution), on ? 1 : 0);
     }
     // Another control's message is not this control's command.
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, check, WM_COMMAND, MAKEWPARAM(3141, BN_CLICKED), 0,
@@ -462,13 +467,13 @@ TEST_F(LimitationTest, NupAllSwitchActsOnlyWhenItDisagrees) {
     ControlRecord* check = Control(kFmLimitationPage, kFmLimitNupAllCheck);
     ASSERT_NE(check, nullptr);
     ASSERT_NE(check->hwnd, nullptr);
-    StgSetItem(ctx, kFmLockNupKindAllItem, 0);
+    StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, 0);
     SendMessageW(check->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
     const WPARAM command = MAKEWPARAM(kFmLimitNupAllCheck, BN_CLICKED);
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, check, WM_COMMAND, command, 0, nullptr), 0);
     SendMessageW(check->hwnd, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, check, WM_COMMAND, command, 0, nullptr), 1);
-    EXPECT_EQ(StgGetItem(ctx, kFmLockNupKindAllItem), 1);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll), 1);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST_F(SystemCharset, ItemsFollowTheAnsiCodePage) {
     StgSetAuthCharsets(ctx, 3);
     EXPECT_EQ(fixture->Get(ItemId(kAuthUserNameCharsetItem)), 5);
     EXPECT_EQ(fixture->Get(ItemId(kAuthPasswordCharsetItem)), 5);
-    StgSetItemToSystemCharset(ctx, ItemId(kCharsetItem));
+    StgSetItemToSystemCharset(ctx, kCharsetItem);
     EXPECT_EQ(fixture->Get(ItemId(kCharsetItem)), 5);
 
     CodePage(1252);
@@ -53,7 +53,7 @@ TEST_F(SystemCharset, ItemsFollowTheAnsiCodePage) {
     EXPECT_EQ(fixture->Get(ItemId(kAuthPasswordCharsetItem)), 2);
 
     CodePage(65001);
-    StgSetItemToSystemCharset(ctx, ItemId(kCharsetItem));
+    StgSetItemToSystemCharset(ctx, kCharsetItem);
     EXPECT_EQ(fixture->Get(ItemId(kCharsetItem)), 0);
 }
 

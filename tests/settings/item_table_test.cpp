@@ -367,6 +367,36 @@ TEST(ItemTable, NumbersFromOutsideBecomeItemsOnlyWhenTheTableHasThem) {
     }
 }
 
+// A step into a run of items lands on the item that many ids on, and a step
+// before the run's first item or past its last names none, even where the
+// table has an item there; an item's place in a run is the step back to it.
+TEST(ItemTable, StepsIntoARunStayWithinIt) {
+    constexpr SettingItemRun kSpecials{SettingItem::wdmSpecial1, SettingItem::wdmSpecial16};
+    constexpr SettingItemRun kOne{SettingItem::dmCopies, SettingItem::dmCopies};
+    struct Case {
+        SettingItemRun run;
+        int step;
+        std::optional<SettingItem> item;
+    } cases[] = {
+        {kSpecials, 0, SettingItem::wdmSpecial1},
+        {kSpecials, 15, SettingItem::wdmSpecial16},
+        {kSpecials, 16, std::nullopt}, // the table's next item lies outside the run
+        {kSpecials, -1, std::nullopt}, // so does the one before
+        {kSpecials, 1 << 30, std::nullopt},
+        {kOne, 0, SettingItem::dmCopies},
+        {kOne, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingItemAt(c.run, c.step), c.item) << c.step;
+        if (c.item) {
+            EXPECT_EQ(ItemRunIndex(c.run, *c.item), c.step);
+        }
+    }
+    EXPECT_EQ(ItemRunLength(kSpecials), 16);
+    EXPECT_EQ(ItemRunIndex(kSpecials, SettingItem::wdmSpecial1Func0), std::nullopt);
+    EXPECT_EQ(ItemRunIndex(kOne, SettingItem::dmOrientation), std::nullopt);
+}
+
 // A set lists, in id order, exactly the items of the table its ranges hold.
 TEST(ItemTable, ItemSetsListTheirItems) {
     for (const ItemSet set : {ItemSet::DevmodeHeader, ItemSet::LoadSkipped, ItemSet::SaveSkipped,

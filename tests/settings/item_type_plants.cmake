@@ -1,5 +1,7 @@
-# The item calls (reads, writes, value checks, validation and the common
-# block's writes) take a SettingItem and nothing else: each planted way of
+# The item calls (reads, writes, value checks, validation, the common
+# block's writes, the steps into a run of items and the calls of the
+# configuration store and the feature modules that name an item) take a
+# SettingItem and nothing else: each planted way of
 # handing one a number must fail to compile with a diagnostic that names
 # SettingItem, and the well-typed calls must compile (so that a broken
 # include path or flag cannot pass for a refusal).
@@ -41,7 +43,19 @@ set(plants
     "numeric id in a plain value check|StgCheckItemValuePlain(nullptr, ItemId(item), 1, c)@"
     "a record's raw id in a repair|ItemRecord* r = StgFindItem(c, item)@ StgClampOrResetItem(c, r, r->id, 1)@"
     "bare number in a common-block write|StgSetCommonItem(c, 19, 1)@"
-    "item plus an offset in a common-block write|StgSetCommonItem(c, SettingItem::dmCopies + 1, 1)@")
+    "item plus an offset in a common-block write|StgSetCommonItem(c, SettingItem::dmCopies + 1, 1)@"
+    "bare numbers as a run|constexpr SettingItemRun kRun{1169, 1184}@ StgGetItem(c, *SettingItemAt(kRun, 1))@"
+    "step from an item by a number|StgGetItem(c, *SettingItemAt(SettingItem::wdmSpecial1, 3))@"
+    "bare numbers as a packed group's run|CfgReadPackedItemGroup(nullptr, c, nullptr, 0, 0, nullptr, {10418, 10425})@"
+    "bare number in a sealed secret|CfgSealJobItem(c, 1114)@"
+    "numeric id in an unsealed secret|CfgUnsealJobItem(c, ItemId(SettingItem::wdmAuthenticationPassword))@"
+    "bare number in a public field's check|StgValidatePublicField(20, c)@"
+    "bare number in a charset write|StgSetItemToSystemCharset(c, 17)@"
+    "bare number in a custom function read|CfgGetCustomFuncItem(c, 1461)@"
+    "bare number in a device value write|CfgSetDeviceItemValue(0, 1493, 5, c)@"
+    "bare number in a locked item's check|CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, 13)@"
+    "bare number in a preset lock|FmApplyLockToPresetFiles(c, 13, TRUE, 1)@"
+    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -50,7 +64,17 @@ set(well_typed
      StgValidateItem(SettingItem::dmCopies, 1, c)@
      StgIsItemValueAllowed(item, 1, c)@
      StgCheckItemValue(StgFindItem(c, item), item, 1, c, nullptr)@
-     StgSetCommonItem(c, SettingItem::dmCollate, 1)@")
+     StgSetCommonItem(c, SettingItem::dmCollate, 1)@
+     constexpr SettingItemRun kRun{SettingItem::wdmSpecial1, SettingItem::wdmSpecial16}@
+     if (const auto step = SettingItemAt(kRun, 3)) { StgGetItem(c, *step)@ }
+     CfgReadPackedItemGroup(nullptr, c, nullptr, 0, 0, nullptr, kRun)@
+     CfgSealJobItem(c, SettingItem::wdmAuthenticationNetworkKey)@
+     StgValidatePublicField(SettingItem::dmFormName, c)@
+     StgSetItemToSystemCharset(c, SettingItem::zdmCharSet)@
+     CfgGetCustomFuncItem(c, SettingItem::wdmCustomFunc1)@
+     CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, SettingItem::dmDefaultSource)@
+     FmApplyLockToPresetFiles(c, SettingItem::dmDefaultSource, TRUE, 1)@
+     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@")
 
 function(compile_plant name body result_var output_var)
   string(REPLACE "@" ";" code "${body}")
@@ -59,6 +83,14 @@ function(compile_plant name body result_var output_var)
   file(WRITE ${file} "#include \"settings/item_access.h\"\n"
                      "#include \"settings/item_validate.h\"\n"
                      "#include \"settings/common_block.h\"\n"
+                     "#include \"settings/charset.h\"\n"
+                     "#include \"settings/public_devmode.h\"\n"
+                     "#include \"config/cfg_build_options.h\"\n"
+                     "#include \"config/cfg_job_secrets.h\"\n"
+                     "#include \"config/cfg_settings_file.h\"\n"
+                     "#include \"config/cfg_stored_items.h\"\n"
+                     "#include \"modules/cover_chapter.h\"\n"
+                     "#include \"modules/limitation.h\"\n"
                      "void Plant(SettingContext* c, SettingItem item) {\n"
                      "    (void)c@ (void)item@\n"
                      "    ${code}\n}\n")

@@ -148,7 +148,9 @@ TEST_F(PublicFields, ValidateRuleOfEachField) {
     for (const Case& c : cases) {
         Set(c.item, c.value);
         Set(6, c.fieldsBefore);
-        StgValidatePublicField(c.item, ctx);
+        const std::optional<SettingItem> item = SettingItemFromNumber(c.item);
+        ASSERT_TRUE(item) << "item " << c.item;
+        StgValidatePublicField(*item, ctx);
         EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
         EXPECT_EQ(Fields(), c.fieldsAfter) << "item " << c.item << " value " << c.value;
     }
@@ -162,7 +164,7 @@ TEST_F(PublicFields, ValidateFormName) {
     for (const Case& c : cases) {
         StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), c.name);
         Set(6, DM_FORMNAME);
-        StgValidatePublicField(20, ctx);
+        StgValidatePublicField(SettingItem::dmFormName, ctx);
         EXPECT_EQ(FormName(ctx), c.expected); // the sample does not govern form names
         EXPECT_EQ(Fields(), 0u);
     }

@@ -28,6 +28,7 @@
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_change.h"
+#include "ui/ui_frame_rows.h"
 #include "ui/ui_numeric_option.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_property_pages.h"
@@ -375,9 +376,13 @@ constexpr LONG kColumnGap = 12;
 // Pixels at most between the controls of a form and its row of buttons at
 // the foot (a row of the form: 15 dialog units).
 constexpr LONG kFootGap = 25;
-// A dialog's first column reaches at least this part of the tallest one
-// (half: below, a part of the next column could stand).
-constexpr LONG kColumnFillPart = 2;
+// A dialog's first column reaches at least this part of the tallest one,
+// in sixths: half (below, a part of the next column could stand), and two
+// thirds beside two columns or more (above, an empty space at its lower
+// left where the rows of its last column could stand, the dialog a column
+// narrower).
+constexpr LONG kColumnFillSixths = 3;
+constexpr LONG kColumnFillSixthsBesideTwo = 4;
 // Pixels at each edge of a picture area that the check leaves out (a frame
 // or the ground around an icon's picture).
 constexpr LONG kPictureEdge = 2;
@@ -743,8 +748,9 @@ template <typename Fault> void CheckDialogSize(PageRecord* page, Fault fault) {
 }
 
 // A dialog's first column reaches down at least half as far as the
-// tallest (a first column above an empty space where hidden controls stood
-// is a hole at the dialog's lower left).
+// tallest, two thirds when two columns or more stand beside it (a first
+// column above an empty space where hidden controls stood is a hole at the
+// dialog's lower left).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
     std::map<LONG, std::pair<LONG, WORD>> columns; // column -> lowest bottom, its first control
     const std::vector<InSight> shown = ControlsInSight(page);
@@ -761,7 +767,8 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
         lowest = std::max(lowest, r.bottom);
     }
     for (const auto& [column, col] : columns)
-        if (column == 0 && col.first * kColumnFillPart < lowest)
+        if (column == 0 && col.first * 6 < lowest * (columns.size() > 2 ? kColumnFillSixthsBesideTwo
+                                                                        : kColumnFillSixths))
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
@@ -898,6 +905,29 @@ template <typename Fault> void CheckHiddenGaps(PageRecord* page, Fault fault) {
         if (!shared && below)
             fault(hidden.record->controlId,
                   "a hole where it is hidden, with controls in sight under it");
+    }
+}
+
+// Pixels at most between a group frame's lower edge and the foot of the
+// lowest control in sight that it holds: its inner margin and less than a
+// row (a hidden row left at its foot shows as more).
+constexpr LONG kFrameFootGap = 20;
+
+// A group frame ends under the last row in sight that it holds, whatever
+// columns it spans: no empty band where hidden rows stood at its foot.
+template <typename Fault> void CheckFrameFeet(PageRecord* page, Fault fault) {
+    const std::vector<InSight> shown = ControlsInSight(page);
+    for (const InSight& frame : shown) {
+        if (frame.record->kind != 4)
+            continue;
+        LONG lowest = 0;
+        for (const InSight& c : shown)
+            if (&c != &frame && Holds(frame.place, c.place))
+                lowest = std::max(lowest, c.place.bottom);
+        if (lowest > 0 && frame.place.bottom - lowest > kFrameFootGap)
+            fault(frame.record->controlId, "a frame whose lower edge stands " +
+                                               std::to_string(frame.place.bottom - lowest) +
+                                               " px under the last row in sight it holds");
     }
 }
 
@@ -1515,25 +1545,53 @@ std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& 
     return columns;
 }
 
-// The headings over a list that paints its rows in columns (the chapter
-// lists, the font substitutions) stand one over each column, each starting
-// a few pixels into its column and ending in it.
+// The lists under a row of column headings, each with its headings left
+// to right, from the table the page templates stand them by.
+const std::map<WORD, std::vector<WORD>>& ListHeadings() {
+    static const std::map<WORD, std::vector<WORD>> table = [] {
+        std::map<WORD, std::vector<WORD>> t;
+        std::istringstream text(
+            zelp::test::ReadHostFile(ZELP_SOURCE_DIR "/settings/data/list_headings.tsv"));
+        bool header = true;
+        for (std::string line; std::getline(text, line);) {
+            if (line.empty() || line.starts_with("#"))
+                continue;
+            if (std::exchange(header, false))
+                continue;
+            const std::size_t tab = line.find('\t');
+            t[static_cast<WORD>(std::stoul(line.substr(0, tab)))].push_back(
+                static_cast<WORD>(std::stoul(line.substr(tab + 1))));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The headings over a list that paints its rows in columns (every list of
+// the headings table) stand in the row right over it, one over each column,
+// each starting a few pixels into its column and ending in it.
 template <typename Fault>
 void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
     const std::vector<InSight> shown = ControlsInSight(page);
     for (const InSight& list : shown) {
-        if (!kChapterLists.contains(list.record->controlId) &&
-            list.record->controlId != kFontSubstitutions)
+        const auto named = ListHeadings().find(list.record->controlId);
+        if (named == ListHeadings().end())
             continue;
-        // (the texts of the row right over the list)
         std::vector<const InSight*> headings;
-        for (const InSight& h : shown)
-            if (h.record->kind == 1 && !h.text.empty() &&
-                h.place.bottom <= list.place.top + kTouch &&
-                h.place.bottom >= list.place.top - kHeadingGap &&
-                h.place.left >= list.place.left - kTouch && h.place.left < list.place.right)
+        for (const InSight& h : shown) {
+            if (std::find(named->second.begin(), named->second.end(), h.record->controlId) ==
+                named->second.end())
+                continue;
+            if (h.place.bottom > list.place.top + kTouch ||
+                h.place.bottom < list.place.top - kHeadingGap ||
+                h.place.left < list.place.left - kTouch || h.place.left >= list.place.right)
+                fault(h.record->controlId, "the heading \"" + Narrow(h.text) +
+                                               "\" stands away from the row over its list " +
+                                               std::to_string(list.record->controlId));
+            else
                 headings.push_back(&h);
-        if (headings.size() < 2)
+        }
+        if (headings.empty())
             continue;
         std::sort(headings.begin(), headings.end(),
                   [](const InSight* x, const InSight* y) { return x->place.left < y->place.left; });
@@ -2705,6 +2763,10 @@ constexpr KnownFault kKnownFaults[] = {
     {4034, 3223, "a list or edit without a label"},
     {4034, 3225, "a list or edit without a label"},
     {4034, 3227, "a list or edit without a label"},
+    // the printer's font dialog's table of substitutions paints two columns
+    // (the TrueType font, the printer font) under the one label "Font
+    // substitution:"
+    {1009, 2385, "1 headings over a list of 2 columns"},
 };
 
 bool IsKnownFault(WORD page, WORD control, const std::string& what) {
@@ -2894,6 +2956,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckTextLines(page, fault);
     CheckSummaryWords(ctx, page, fault);
     CheckHiddenGaps(page, fault);
+    CheckFrameFeet(page, fault);
     CheckButtonRowGaps(page, fault);
     CheckEmptyColumns(page, fault);
     CheckFootGap(page, fault);
@@ -4090,6 +4153,70 @@ TEST_F(SheetWalkTest, TheDialogsOfTheGreyedButtonsRead) {
         EXPECT_EQ(w.sheet.pagesSeen, (std::set<WORD>{1021, 1038, 1029}));
     });
     ExpectKnownFaultsSeen(known, pages);
+}
+
+// The user settings' Settings frame spans two columns; the rows at the foot
+// of both (grey mode on the left, image and dithering on the right) hide.
+constexpr WORD kUserSettingsFrame = 2261;
+constexpr WORD kUserSettingsFootRows[] = {2259, 2260, 2252, 2253, 2278, 2257, 2258, 2709};
+
+struct WideFrameWalk {
+    bool played = false;
+    bool hidden = false;
+    std::vector<std::string> before, after; // the frame checks' faults
+    LONG rise = 0;                          // pixels the frame's lower edge moved up
+};
+
+std::vector<std::string> FrameFaults(PageRecord* page) {
+    std::vector<std::string> out;
+    CheckFrameFeet(page, [&](WORD id, const std::string& what) {
+        out.push_back(std::to_string(id) + ": " + what);
+    });
+    return out;
+}
+
+void HideFootRowsOfAWideFrame(WideFrameWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr || w.hidden)
+        return;
+    if (w.played) {
+        // the user settings sheet: its first page
+        SettingContext* ctx = nullptr;
+        PageRecord* page = nullptr;
+        if (!ClickTab(tab, 0) || (Settle(), ShownPage(window, &ctx, &page)) == nullptr ||
+            page->pageId != kUserQualityPage)
+            return;
+        w.hidden = true;
+        w.before = FrameFaults(page);
+        HWND frame = GetDlgItem(page->hwnd, kUserSettingsFrame);
+        const RECT was = PlaceOnPage(page, frame);
+        for (WORD id : kUserSettingsFootRows)
+            ShowWindow(GetDlgItem(page->hwnd, id), SW_HIDE);
+        UiCloseHiddenRows(page);
+        w.after = FrameFaults(page);
+        w.rise = was.bottom - PlaceOnPage(page, frame).bottom;
+        return;
+    }
+    w.played = true;
+    if (PageRecord* page = ShowPage(window, tab, 1006)) {
+        auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(page->hwnd, DWLP_USER));
+        UiOpenSubDialogPage(ctx, kUserQualityPage, page->hwnd);
+        Settle();
+    }
+}
+
+// A frame that spans two columns ends under the rows left in sight when
+// rows at the foot of both hide, as a frame of one column does.
+TEST_F(SheetWalkTest, AFrameOfTwoColumnsEndsUnderTheRowsLeftInSight) {
+    UseColourPrinter();
+    if (HasFatalFailure())
+        return;
+    WideFrameWalk w;
+    PlayDocumentSheet([&](HWND window) { HideFootRowsOfAWideFrame(w, window); });
+    ASSERT_TRUE(w.hidden);
+    EXPECT_TRUE(w.before.empty()) << ::testing::PrintToString(w.before);
+    EXPECT_TRUE(w.after.empty()) << ::testing::PrintToString(w.after);
+    EXPECT_GT(w.rise, 0);
 }
 
 // The boxes that apply take a value and the others stand greyed: under the

@@ -162,13 +162,6 @@ BLOCKS = {
     2385: (COLUMN_CX, 60), 2384: (COLUMN_CX, 40),  # the font substitutions, the printer's fonts
     2364: (COLUMN_CX, 48),  # the stored custom sizes
 }
-# Lists under a row of column headers.
-HEADERS = {2800: [2794, 2795, 2796, 2797, 2798, 2804, 2805],
-           # the chapter sheets of the covers and marks page
-           2813: [2732, 2735, 2736, 2737, 2739, 2740],
-           # the font dialogs' substitutions under "Font substitution:" (the
-           # printer's dialog and the user's)
-           2385: [2380, 2288]}
 # Where the rows of the chapter lists start their cells (row number, page,
 # kind, tray, print), in CELL_SCALE parts of the row's width, as their
 # painter draws them.
@@ -517,6 +510,16 @@ class Form:
         self.bottom = max(self.bottom, y + (cy if shown_cy is None else shown_cy))
 
 
+def list_headings(data):
+    """The lists under a row of column headings: {list: [headings, left to
+    right]}, from list_headings.tsv."""
+    headings = {}
+    for r in read_table(Path(data) / "list_headings.tsv", ["list", "heading"]):
+        headings.setdefault(num(r, "list", "list_headings.tsv", 1, 65535), []).append(
+            num(r, "heading", "list_headings.tsv", 1, 65535))
+    return headings
+
+
 def measure_table(data):
     """Entry sizes of the owner-drawn lists in pixels, first row of an id."""
     sizes = {}
@@ -528,7 +531,7 @@ def measure_table(data):
 
 
 def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=False, options=None,
-                 swapped=None):
+                 swapped=None, headings=None):
     """Rectangles of a sheet page's controls: {control: (x, y, cx, cy)}.
     In a dialog, numbered rows stay apart and a label whose name differs
     from the input after it still heads that input's row.  swapped gives
@@ -566,7 +569,8 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     # a list under headers and its headers join no row by their names
     # the lists whose headers the page shows
     shown_ids = {c for c, _, _ in rows}
-    headers = {c: heads for c, heads in HEADERS.items() if c in shown_ids and any(h in shown_ids for h in heads)}
+    headers = {c: heads for c, heads in (headings or {}).items()
+               if c in shown_ids and any(h in shown_ids for h in heads)}
     keys = {c: (n, "") if c in headers or any(c in h for h in headers.values()) else row_key(n, dialog)
             for c, n, _ in rows}
     if dialog:
@@ -1090,7 +1094,8 @@ def templates(data, folder, skip, texts):
         if page in skip:
             continue
         layouts[page] = sheet_layout(page, texts.controls[page], texts.captions, language, limit,
-                                     measure_table(data), options=texts.list_options, swapped=swapped)
+                                     measure_table(data), options=texts.list_options, swapped=swapped,
+                                     headings=list_headings(data))
     sheet_cy = max((bottom for _, bottom in layouts.values()), default=PAGE_CY) + SHEET_MARGIN
     # The dialogs the pages open are forms too, each as large as it needs.
     dialogs = {}
@@ -1101,7 +1106,7 @@ def templates(data, folder, skip, texts):
             continue
         dialogs[page] = sheet_layout(page, texts.controls[page], texts.captions, language, DIALOG_LIMIT,
                                      measure_table(data), dialog=True, options=texts.list_options,
-                                     swapped=swapped)
+                                     swapped=swapped, headings=list_headings(data))
     for r in texts.page_rows:
         page = num(r, "page", "pages.tsv", 1, 65535)
         if page in skip:
