@@ -110,12 +110,14 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
 }
 
 constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
-// The trays an opening names when the merge replaced them: the paper's
-// source and the output tray.
-constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID};
+// The lists an opening names when the merge replaced their choice: the
+// paper's source, the output tray, and the job type (a held or stored job
+// needs the hard disk).
+constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID,
+                                      SettingItem::zdmPrnMethod};
 constexpr INT kTrayTextChars = 128;
 
-// A tray the settings hold, as its list shows it.
+// A list's choice the settings hold, as its list shows it.
 std::u16string TrayText(SettingContext* ctx, SettingItem tray) {
     for (WORD p = 0; p < ctx->pages.count; ++p) {
         const PageRecord& page = ctx->pages.first[p];

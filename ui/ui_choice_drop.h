@@ -48,8 +48,8 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
 // that merge (StgMergeDevmode's arguments) and keeps the settings as the
 // device mode gave them.  UiTellHandedInDrops, once the sheet's first page
 // is up (owner), names each switch that came on and is off now, and the
-// paper's source or output tray that came and was replaced, in the notice
-// of choices turned off;
+// paper's source, output tray or job type that came and was replaced, in
+// the notice of choices turned off;
 // UiForgetHandedInDrops forgets what a sheet closed or never shown kept.
 BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, DWORD flags);
 void UiTellHandedInDrops(SettingContext* ctx, HWND owner);

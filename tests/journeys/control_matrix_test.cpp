@@ -113,6 +113,13 @@ constexpr int kTrayList = 2166;
 constexpr int kTrayListItem = 1546;
 constexpr int kFeedButtons[] = {2173, 2175};
 constexpr const char* kFeedNames[] = {"short edge", "long edge"};
+// The document sheet's Setup page and its Options..., which asks the
+// printer for its installed options; the memory the printer answers (MB)
+// and its kind.
+constexpr int kSetupPage = 1010;
+constexpr int kOptionsButton = 2160;
+constexpr int kMemoryItem = 10012;
+constexpr int kMemoryTypeItem = 10013;
 constexpr int kNumericEdit = 63;
 const std::set<int> kTextEdits = {61, 62};
 const std::set<int> kButtons = {21, 24};
@@ -400,14 +407,25 @@ class Matrix {
     std::string Path(const std::string& leaf) const { return machine_.root() + "/c/" + leaf; }
 
     // Printer added, the application's default device mode, the untouched
-    // job; the machine as it then is is what every case starts from.
-    bool SetUp(Language language) {
+    // job; the machine as it then is is what every case starts from.  A
+    // printer that talks back (talksBack) is asked for its installed
+    // options by the Setup page's Options...; no device answers it until a
+    // later change attaches one (AddAnswers).
+    bool SetUp(Language language, bool talksBack = false) {
         std::string why;
         EXPECT_TRUE(zelp::platform::InstallPropertySheetHost(machine_.root(), &why)) << why;
         const char* dir = shard_.sample == Sample::kMono ? "/data/sample" : "/data/sample-color";
-        zelp::test::HostResult r =
-            Run({"printer", "add", printer_, "--driver-dir", std::string(ZELP_SOURCE_DIR) + dir,
-                 "--libs", ZELP_BINARY_DIR "/lib"});
+        std::vector<std::string> add = {"printer",
+                                        "add",
+                                        printer_,
+                                        "--driver-dir",
+                                        std::string(ZELP_SOURCE_DIR) + dir,
+                                        "--libs",
+                                        ZELP_BINARY_DIR "/lib"};
+        if (talksBack)
+            add.push_back("--bidi");
+        talksBack_ = talksBack;
+        zelp::test::HostResult r = Run(add);
         EXPECT_EQ(r.status, 0) << r.both();
         if (shard_.units) {
             std::vector<std::string> set = {"device", "set", printer_};
@@ -1585,6 +1603,7 @@ class Matrix {
         std::map<int, long> toggled; // the items it changes, with their value then
         std::string tray;            // the feed every tray is set to ("" a unit)
         std::string script;          // the device sheet's steps for the trays
+        std::string answer;          // the printer's answer to Options... ("" none)
     };
     // The units, each installed and removed once on the snapshot to see what
     // it changes, then the trays fed each way.
@@ -1609,7 +1628,7 @@ class Matrix {
         for (const auto& [name, value] : named) {
             if (!entries.contains(name))
                 continue;
-            Unit u{name, entries[name], value != 0, {}, "", ""};
+            Unit u{name, entries[name], value != 0, {}, "", "", ""};
             snapshot_.Restore();
             r = Run({"device", "set", printer_, name + "=" + (u.installed ? "off" : "on")});
             if (r.status != 0)
@@ -1646,8 +1665,99 @@ class Matrix {
             if (!feed.toggled.empty())
                 units_.push_back(feed);
         }
+        if (talksBack_)
+            AddAnswers(before);
         snapshot_.Restore();
         return units_;
+    }
+    // A unit the device sheet's list does not offer (the hard disk) is
+    // known from the printer's answer: the Setup page's Options... asks
+    // the printer, and it answers with the trays and units the machine
+    // has as set up, but for that one.  Each such unit installed as set
+    // up is a change of its own.
+    void AddAnswers(const std::map<int, long>& before) {
+        std::vector<std::pair<long, int>> trays, options; // answer code, item
+        std::set<int> trayItems;
+        std::istringstream maps(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                         "/settings/data/device_answer_maps.tsv"));
+        for (std::string line; std::getline(maps, line);) {
+            std::istringstream row(line);
+            std::string map;
+            long code = 0;
+            int item = 0;
+            if (!(row >> map >> code >> item) || !before.contains(item) || before.at(item) == 0)
+                continue;
+            if (map == "tray_installed" && trayItems.insert(item).second)
+                trays.emplace_back(code, item);
+            else if (map == "option")
+                options.emplace_back(code, item);
+        }
+        std::set<int> offered; // the items the device sheet's units change
+        for (const Unit& u : units_)
+            for (const auto& [item, value] : u.toggled)
+                offered.insert(item);
+        const char* dir = shard_.sample == Sample::kMono ? "/data/sample" : "/data/sample-color";
+        std::istringstream sample(
+            zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + dir + "/device.ini"));
+        std::string model;
+        for (std::string line; std::getline(sample, line);)
+            if (line.rfind("Model=", 0) == 0)
+                model = line;
+        const auto setup = std::find(offered_.begin(), offered_.end(), kSetupPage);
+        if (model.empty() || setup == offered_.end())
+            return;
+        std::string trayCodes;
+        for (const auto& [code, item] : trays)
+            trayCodes += (trayCodes.empty() ? "" : ",") + std::to_string(code);
+        const auto memory = before.find(kMemoryItem);
+        const auto memoryType = before.find(kMemoryTypeItem);
+        for (const auto& [without, unit] : options) {
+            if (offered.contains(unit) || !nodeOfItem_.contains(unit))
+                continue;
+            std::string codes;
+            for (const auto& [code, item] : options)
+                if (item != unit)
+                    codes += (codes.empty() ? "" : ",") + std::to_string(code);
+            Unit answer;
+            answer.name = nodeOfItem_.at(unit);
+            answer.installed = true;
+            answer.answer =
+                "[Device]\n" + model + "\nTrays=" + trayCodes + "\nOptions=" + codes + "\n" +
+                (memory == before.end()
+                     ? ""
+                     : "Memory=" + std::to_string(memory->second * 1024) + "\n") +
+                (memoryType == before.end()
+                     ? ""
+                     : "MemoryType=" + std::string(memoryType->second == 0 ? "2" : "1") + "\n");
+            answer.script = "select 0x3020 " + std::to_string(setup - offered_.begin()) +
+                            "\nclick " + std::to_string(kOptionsButton) + "\nok\n";
+            snapshot_.Restore();
+            if (!Answer(answer))
+                continue;
+            for (const auto& [item, now] : ItemValues())
+                if (before.contains(item) && before.at(item) != now)
+                    answer.toggled[item] = now;
+            if (answer.toggled.contains(unit))
+                units_.push_back(answer);
+        }
+    }
+    // The printer answers a unit's answer, and the person presses the
+    // Setup page's Options... and OK: whether the sheet closed with OK.
+    bool Answer(const Unit& u) {
+        zelp::test::WriteHostFile(Path("answer.ini"), u.answer);
+        zelp::test::WriteHostFile(Path("answer.txt"), u.script);
+        zelp::test::HostResult r = Run({"device", "attach", printer_, Path("answer.ini")});
+        EXPECT_EQ(r.status, 0) << r.both();
+        r = Run({"sheet", "document", printer_, "--script", Path("answer.txt"), "--out",
+                 Path("answer.dm")});
+        return r.status == 0 && r.out.find("\nresult 1 (OK") != std::string::npos;
+    }
+    // A unit's change as a person names it.
+    static std::string Named(const Unit& u) {
+        if (!u.answer.empty())
+            return "Options... answered without " + u.name;
+        return "device sheet " +
+               (u.tray.empty() ? u.name + (u.installed ? "=off" : "=on") : "every tray=" + u.tray);
     }
     // Every item's value, as "settings" lists them (and the item of each
     // description node, the line's last word).
@@ -1706,7 +1816,10 @@ class Matrix {
     }
     // The device sheet's script that installs or removes a unit as a person
     // does: its entry clicked in the list, then the radio button.
+    // (a printer's answer: the answer, then the document sheet's steps)
     static std::string UnitScript(const Unit& u) {
+        if (!u.answer.empty())
+            return u.answer + u.script;
         if (!u.tray.empty())
             return u.script;
         return "select " + std::to_string(kUnitList) + " " + std::to_string(u.entry) + "\nclick " +
@@ -1849,10 +1962,7 @@ class Matrix {
                 }
                 change.undoes = false;
                 if (change.device.empty())
-                    change.how +=
-                        (change.how.empty() ? "" : ", ") + std::string("device sheet ") +
-                        (unit->tray.empty() ? unit->name + (unit->installed ? "=off" : "=on")
-                                            : "every tray=" + unit->tray);
+                    change.how += (change.how.empty() ? "" : ", ") + Named(*unit);
                 change.device = UnitScript(*unit);
                 continue;
             }
@@ -2227,15 +2337,23 @@ class Matrix {
     void PlayDeviceBatch(std::vector<Sequence>& sequences, const std::string& device,
                          const std::vector<std::pair<std::size_t, std::size_t>>& batch) {
         snapshot_.Restore();
-        zelp::test::WriteHostFile(Path("unit.txt"), device);
-        const zelp::test::HostResult unit =
-            Run({"sheet", "device", printer_, "--script", Path("unit.txt")});
-        // (its OK keeps the printer's settings: "result 1 (OK, ...)")
-        if (unit.status != 0 || unit.out.find("\nresult 1 (OK") == std::string::npos) {
-            ADD_FAILURE() << "the device sheet did not close with OK: " << Tail(unit.both());
-            return;
+        if (const Unit* answer = AnswerOf(device)) {
+            if (!Answer(*answer)) {
+                ADD_FAILURE() << "the sheet of Options... did not close with OK";
+                return;
+            }
+            ++answerChanges;
+        } else {
+            zelp::test::WriteHostFile(Path("unit.txt"), device);
+            const zelp::test::HostResult unit =
+                Run({"sheet", "device", printer_, "--script", Path("unit.txt")});
+            // (its OK keeps the printer's settings: "result 1 (OK, ...)")
+            if (unit.status != 0 || unit.out.find("\nresult 1 (OK") == std::string::npos) {
+                ADD_FAILURE() << "the device sheet did not close with OK: " << Tail(unit.both());
+                return;
+            }
+            ++(IsTrayFeed(device) ? trayChanges : unitChanges);
         }
-        ++(IsTrayFeed(device) ? trayChanges : unitChanges);
         std::vector<std::string> args = {"sheet", "document", printer_};
         for (std::size_t n = 0; n < batch.size(); ++n) {
             const Sequence& q = sequences[batch[n].first];
@@ -2292,6 +2410,14 @@ class Matrix {
                           (moment.told ? ": " + p.out.substr(p.out.rfind('\n', line) + 1) : "");
             moment.said = moment.said.substr(0, moment.said.find('\n'));
         }
+    }
+
+    // The printer's answer a later change plays (null: a device sheet's).
+    const Unit* AnswerOf(const std::string& device) {
+        for (const Unit& u : Units())
+            if (!u.answer.empty() && UnitScript(u) == device)
+                return &u;
+        return nullptr;
     }
 
     // Whether a device sheet's script sets the trays' feed.
@@ -2486,10 +2612,57 @@ class Matrix {
         return faults;
     }
 
+    // ---- OK, the sheet again, OK ---------------------------------------
+
+    // Each case's change taken with OK, then the sheet shown again on the
+    // device mode it handed out and taken with OK: the second OK hands out
+    // the same device mode (the host's "nothing changed" and "items
+    // changed: none").  The faults: each case whose second OK moved
+    // something, with what it moved.
+    std::vector<std::string> OkReopenOk(const std::vector<Case>& cases) {
+        std::vector<std::string> faults;
+        for (std::size_t first = 0; first < cases.size(); first += kBatchCases) {
+            const std::size_t count = std::min(kBatchCases, cases.size() - first);
+            snapshot_.Restore();
+            zelp::test::WriteHostFile(Path("again.txt"), "ok\n");
+            std::vector<std::string> args = {"sheet", "document", printer_};
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::string n = std::to_string(k);
+                zelp::test::WriteHostFile(Path("first-" + n + ".txt"), Script(cases[first + k]));
+                args.insert(args.end(),
+                            {"--in", Path("app.dm"), "--script", Path("first-" + n + ".txt"),
+                             "--out", Path("first-" + n + ".dm"), "--in",
+                             Path("first-" + n + ".dm"), "--script", Path("again.txt"), "--out",
+                             Path("again-" + n + ".dm")});
+            }
+            const zelp::test::HostResult r = Run(args);
+            const std::vector<std::string> sheets = Sections(r.out, "sheet", 2 * count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::string& taken = sheets[2 * k];
+                const std::string& again = sheets[2 * k + 1];
+                if (!ClosedWithOk(0, taken))
+                    continue;
+                ++reopenedCases;
+                constexpr std::string_view kUnmoved =
+                    "output device mode:\n  nothing changed\nitems changed: none\n";
+                if (again.find(kUnmoved) != std::string::npos)
+                    continue;
+                const std::size_t from = again.find("output device mode:\n");
+                faults.push_back(cases[first + k].key + ": OK, the sheet again, OK " +
+                                 (from == std::string::npos
+                                      ? "did not close with OK: " + Tail(again)
+                                      : "moved: " + again.substr(from + 20)));
+            }
+        }
+        return faults;
+    }
+    std::size_t reopenedCases = 0;
+
     std::size_t laterUnplayable = 0;                         // later changes neither sheet makes
     std::map<std::string, std::size_t> laterUnplayableNeeds; // by what they need (NODE=VALUE)
-    std::size_t unitChanges = 0; // units installed or removed in the device sheet, played
-    std::size_t trayChanges = 0; // the trays' feed changed in the device sheet, played
+    std::size_t unitChanges = 0;   // units installed or removed in the device sheet, played
+    std::size_t trayChanges = 0;   // the trays' feed changed in the device sheet, played
+    std::size_t answerChanges = 0; // the printer's answers to Options..., played
     std::size_t cancelBatches = 0, cancelTouched = 0, defaultsPages = 0;
 
     const JobSeen& Base() const { return base_; }
@@ -3188,10 +3361,11 @@ class Matrix {
     std::vector<Control> documentPage_; // a device sheet's: the document sheet's first page
     std::vector<Unit> units_;           // the device sheet's units (Units)
     bool unitsRead_ = false;
-    std::map<int, long> unitBase_;                   // every item's value as the shard sets up
-    std::map<std::string, int> itemOfNode_;          // the item of a description node
-    std::map<int, std::string> nodeOfItem_;          // and the node of an item
-    std::vector<std::vector<Control>> pageControls_; // by the page's index
+    bool talksBack_ = false;                // the printer is asked for its installed options
+    std::map<int, long> unitBase_;          // every item's value as the shard sets up
+    std::map<std::string, int> itemOfNode_; // the item of a description node
+    std::map<int, std::string> nodeOfItem_; // and the node of an item
+    std::vector<std::vector<Control>> pageControls_;             // by the page's index
     std::map<std::string, std::vector<Control>> dialogControls_; // by the opener
     std::set<std::string> liftedEntryKeys_;                      // the entries AddLiftedEntries met
     std::vector<std::vector<Control>> dialogLists_;              // every dialog's controls
@@ -3464,8 +3638,12 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
 // installed or removed makes (the finisher, the duplex unit, the large
 // tray) is played in the device sheet's list of installed options, and
 // the trays' feed in its list of trays for a choice whose rules or notices
-// read a condition the feed changes; then the later sheet opens on the
-// case's device mode and the later print prints it (PlayDeviceLater).  At every moment the
+// read a condition the feed changes; a unit that list does not offer (the
+// hard disk) goes when the printer answers the Setup page's Options...
+// without it (AddAnswers); then the later sheet opens on the
+// case's device mode and the later print prints it (PlayDeviceLater).  What
+// no later change gives stands in the table as not played, with its
+// reason.  At every moment the
 // choice is in the job, or the person was told then (a message box of the
 // sheet; print's line naming the choice's setting); and the choice's
 // control is neither hidden nor greyed while the job carries it.  Each
@@ -3566,8 +3744,8 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
     const std::string sample =
         std::string(SampleName(shard.sample)) + (shard.units ? "+units" : "");
     std::vector<std::string> faults;
-    const std::map<std::string, KnownRow> known =
-        ReadKnownRows(LaterDataPath(), 4, {"known fault", "the printer decides"}, &faults);
+    const std::map<std::string, KnownRow> known = ReadKnownRows(
+        LaterDataPath(), 4, {"known fault", "the printer decides", "the model's own"}, &faults);
     std::set<std::string> found;
     // A finding (a moment, the case's page, control and choice, the change):
     // a fault, unless a row names it.
@@ -3582,7 +3760,7 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
     };
     const zelp::test::TempMachine machine;
     Matrix matrix(shard, machine);
-    ASSERT_TRUE(matrix.SetUp(Language::kEnglish));
+    ASSERT_TRUE(matrix.SetUp(Language::kEnglish, true));
     const std::vector<Case> cases = matrix.Cases();
     std::vector<Matrix::Sequence> sequences;
     std::vector<Case> cancelled;
@@ -3676,30 +3854,36 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         finding("defaults", "x\t" + f.substr(0, f.find(':')), "Restore Defaults", f);
     for (const std::string& entry : matrix.unread)
         faults.push_back("the device mode an application reads and the job differ: " + entry);
+    // What no later change gives is named in the table with its reason.
+    for (const auto& [need, count] : matrix.laterUnplayableNeeds)
+        finding("not played", "x\t" + need, "-",
+                std::to_string(count) +
+                    " later changes need it, and no control of either sheet nor the "
+                    "printer's answer to Options... gives it");
     for (const auto& [key, row] : known)
         if (key.rfind(sample + "\t", 0) == 0 && !found.contains(key))
             faults.push_back("stale row (line " + std::to_string(row.line) +
                              "): the case is not found again: " + key);
-    std::size_t unitSequences = 0, traySequences = 0;
+    std::size_t unitSequences = 0, traySequences = 0, answerSequences = 0;
     for (const Matrix::Sequence& q : sequences)
         for (const Matrix::LaterChange& ch : q.changes)
-            if (!ch.device.empty())
+            if (matrix.AnswerOf(ch.device) != nullptr)
+                ++answerSequences;
+            else if (!ch.device.empty())
                 ++(matrix.IsTrayFeed(ch.device) ? traySequences : unitSequences);
     std::printf("later moments %s: %zu sequences of %zu choices with later changes (%zu of them "
                 "a unit installed or removed in the device sheet, %zu the trays' feed changed "
-                "there, in %zu device sheets; %zu changes neither sheet makes), %zu choices "
+                "there, in %zu device sheets; %zu the printer's answer to Options... without a "
+                "unit, in %zu sheets; %zu changes neither sheet makes), %zu choices "
                 "their job carries, %zu "
                 "moments played: %zu kept the choice (%zu of them shown as picked while its "
                 "command follows another setting), %zu told the person, %zu took back what it "
                 "needed, %zu moved it to another choice on the page in sight; %zu Cancel batches "
                 "(%zu that wrote the machine left), %zu pages' Restore Defaults\n",
                 sample.c_str(), changes, sequences.size(), unitSequences, traySequences,
-                matrix.unitChanges + matrix.trayChanges, matrix.laterUnplayable, carried, moments,
-                kept, keptShown, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
-                matrix.defaultsPages);
-    // (what no control of either sheet gives: the hard disk, which the
-    // device sheet's list of units does not offer, and the colour engine
-    // of the model)
+                matrix.unitChanges + matrix.trayChanges, answerSequences, matrix.answerChanges,
+                matrix.laterUnplayable, carried, moments, kept, keptShown, told, undone, replaced,
+                matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
     for (const auto& [need, count] : matrix.laterUnplayableNeeds)
         std::printf("  not played, needs %s: %zu\n", need.c_str(), count);
     std::string text;
@@ -3707,6 +3891,68 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         text += f + "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
 }
+
+// The sheet's own sequences on both samples (every unit of the device
+// sheet installed, so that every control of the pages shows) with every
+// case of every page of the document sheet: each change taken with OK and
+// the sheet shown again on what it handed out and taken with OK (nothing
+// moves).  On a Japanese machine also the changes cancelled and the sheet
+// shown again (nothing comes back), and each page's Restore Defaults after
+// a change of every control in sight on it (ControlMatrixLater plays those
+// in English).
+struct SequenceShard {
+    Sample sample;
+    Language language;
+};
+
+class ControlMatrixSheetSequences : public ::testing::TestWithParam<SequenceShard> {};
+
+TEST_P(ControlMatrixSheetSequences, NothingMovesAndNothingComesBack) {
+    const SequenceShard shard = GetParam();
+    const zelp::test::TempMachine machine(zelp::road_test::FactsOf(shard.language));
+    Matrix matrix({shard.sample, false, true}, machine);
+    ASSERT_TRUE(matrix.SetUp(shard.language));
+    const std::vector<Case> all = matrix.Cases();
+    std::vector<Case> cases;
+    for (Case c : all) {
+        if (c.current)
+            continue;
+        // (a letter typed reaches the entry in English only: elsewhere the
+        // entry is clicked)
+        if (c.typed && shard.language != Language::kEnglish)
+            c.steps = c.picked;
+        cases.push_back(std::move(c));
+    }
+    std::vector<std::string> faults = matrix.OkReopenOk(cases);
+    if (shard.language != Language::kEnglish) {
+        for (const std::string& f : matrix.CancelThenReopen(cases))
+            faults.push_back("Cancel, the sheet again: " + f);
+        for (const std::string& f : matrix.RestoreDefaults(all))
+            faults.push_back(f);
+    }
+    std::printf("sheet sequences %s, %s: %zu cases, %zu taken with OK and shown again, %zu Cancel "
+                "batches (%zu that wrote the machine left), %zu pages' Restore Defaults\n",
+                SampleName(shard.sample),
+                shard.language == Language::kEnglish ? "English" : "Japanese", cases.size(),
+                matrix.reopenedCases, matrix.cancelBatches, matrix.cancelTouched,
+                matrix.defaultsPages);
+    EXPECT_GT(matrix.reopenedCases, cases.size() / 2);
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrixSheetSequences,
+                         ::testing::Values(SequenceShard{Sample::kMono, Language::kEnglish},
+                                           SequenceShard{Sample::kMono, Language::kJapanese},
+                                           SequenceShard{Sample::kColour, Language::kEnglish},
+                                           SequenceShard{Sample::kColour, Language::kJapanese}),
+                         [](const ::testing::TestParamInfo<SequenceShard>& info) {
+                             return std::string(SampleName(info.param.sample)) +
+                                    (info.param.language == Language::kEnglish ? "_english"
+                                                                               : "_japanese");
+                         });
 
 // Each sample as set up, and with every unit of its device sheet installed.
 std::vector<Shard> LaterShards() {
