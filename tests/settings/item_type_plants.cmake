@@ -50,7 +50,10 @@ set(plants
     "bare number in a device value write|CfgSetDeviceItemValue(0, 1493, 5, c)@"
     "bare number in a locked item's check|CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, 13)@"
     "bare number in a preset lock|FmApplyLockToPresetFiles(c, 13, TRUE, 1)@"
-    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@")
+    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@"
+    "bare number in a status write|ApiWriteStatusSetting(c, 14, 1)@"
+    "status table number in a status read|const WORD sw = 65@ ApiReadStatusSetting(c, sw)@"
+    "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -69,7 +72,9 @@ set(well_typed
      CfgGetCustomFuncItem(c, SettingItem::wdmCustomFunc1)@
      CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, SettingItem::dmDefaultSource)@
      FmApplyLockToPresetFiles(c, SettingItem::dmDefaultSource, TRUE, 1)@
-     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@")
+     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@
+     ApiWriteStatusSetting(c, SettingItem::dmCopies, ApiReadStatusSetting(c, item))@
+     ApiStatusValueAllowed(c, item, 1)@")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
@@ -82,5 +87,6 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"config/cfg_stored_items.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
+#include \"api/api_status_records.h\"
 void Plant(SettingContext* c, SettingItem item) {
     (void)c@ (void)item@" "SettingItem" "${well_typed}" ${plants})
