@@ -7,6 +7,7 @@
 #include "config/cfg_language.h"
 #include "config/cfg_list_migration.h"
 #include "config/cfg_preset_list.h"
+#include "context/context_open.h"
 #include "description/desc_image.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/font_subst.h"
