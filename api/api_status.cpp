@@ -398,16 +398,17 @@ bool TextChanged(SettingContext* ctx, DWORD id, const ItemRecord* record) {
 bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
                   ApiState* state) {
     const SwitchSettingRecord* row = nullptr;
-    const WORD sw = ApiFindItemSwitchSetting(item.id, &row);
-    if (sw != 0 && sw != s && row != nullptr) {
+    const std::optional<SettingItem> sw =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item.id, &row));
+    if (sw && ItemId(*sw) != s && row != nullptr) {
         if ((row->flags & kSwitchReportsOnlyWhenUsable) != 0) {
-            const ItemNode* node = ApiFindItemNode(sw, ctx);
+            const ItemNode* node = ApiFindItemNode(ItemId(*sw), ctx);
             bool hidden = false;
             if (node != nullptr && NodeBlocked(ctx, node, &hidden)) {
                 return false;
             }
         }
-        if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, sw) == 0 &&
+        if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, ItemId(*sw)) == 0 &&
             (s == ItemId(SettingItem::zdmCoverType) ||
              s == ItemId(SettingItem::zdmMarkPaperType))) {
             return false;

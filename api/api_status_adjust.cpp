@@ -31,12 +31,17 @@ constexpr INT kScratchQualitySlot = kStgOwnQualitySlot;
 // gates it (0: none).
 struct AdjustItem {
     DWORD item;
-    DWORD setting;
+    SettingItem setting;
     DWORD caps;
 };
 constexpr AdjustItem kAdjustItems[] = {
-    {39, 134, 0}, {40, 138, 0},    {41, 139, 0},    {42, 140, 0},
-    {46, 163, 0}, {267, 132, 278}, {269, 133, 281},
+    {39, SettingItem::zdmColorMode, 0},
+    {40, SettingItem::zdmBrightness, 0},
+    {41, SettingItem::zdmContrast, 0},
+    {42, SettingItem::zdmSaturation, 0},
+    {46, SettingItem::zdmQualityFuncColorRevision, 0},
+    {267, SettingItem::zdmICMIntent, 278},
+    {269, SettingItem::zdmColorMatchingMode, 281},
 };
 
 const AdjustItem* FindAdjust(DWORD item) {
@@ -53,27 +58,39 @@ bool HandlerOffers(SettingContext* ctx, DWORD caps) {
     return count != -1 && count != 0;
 }
 
-SHORT Get16(SettingContext* ctx, DWORD item) {
-    return static_cast<SHORT>(StgGetItemOfId(ctx, item) & 0xFFFF);
+SHORT Get16(SettingContext* ctx, SettingItem item) {
+    return static_cast<SHORT>(StgGetItem(ctx, item) & 0xFFFF);
+}
+
+// The setting the adjustment edits now: the page setting or its twin of
+// the object adjusted.
+SettingItem Adjusted(SettingContext* ctx, SettingItem setting) {
+    return SettingItemFromNumber(ApiAdjustedItem(ctx, ItemId(setting))).value_or(setting);
 }
 
 // The value set into the setting the adjustment edits now.
-void SetAdjusted(SettingContext* ctx, DWORD setting, SHORT value) {
-    StgSetItemOfId(ctx, ApiAdjustedItem(ctx, setting), value);
+void SetAdjusted(SettingContext* ctx, SettingItem setting, SHORT value) {
+    StgSetItem(ctx, Adjusted(ctx, setting), value);
 }
 
-bool AdjustedHolds(SettingContext* ctx, DWORD setting, SHORT value) {
-    return (StgGetItemOfId(ctx, ApiAdjustedItem(ctx, setting)) & 0xFFFF) ==
-           static_cast<WORD>(value);
+bool AdjustedHolds(SettingContext* ctx, SettingItem setting, SHORT value) {
+    return (StgGetItem(ctx, Adjusted(ctx, setting)) & 0xFFFF) == static_cast<WORD>(value);
 }
 
 // The page value and the text, line and image twins into four i16.
-void GetWithTwins(SettingContext* ctx, DWORD setting, SHORT* out) {
+void GetWithTwins(SettingContext* ctx, SettingItem setting, SHORT* out) {
     out[0] = Get16(ctx, setting);
     for (DWORD object = 0; object < 3; ++object) {
-        out[1 + object] = Get16(ctx, ApiObjectVariantItem(ctx, setting, object));
+        const std::optional<SettingItem> twin =
+            SettingItemFromNumber(ApiObjectVariantItem(ctx, ItemId(setting), object));
+        out[1 + object] = Get16(ctx, twin.value_or(setting));
     }
 }
+
+// The red, green and blue balance settings.
+constexpr SettingItemRun kColorBalance{SettingItem::zdmColorBalanceR,
+                                       SettingItem::zdmColorBalanceB};
+static_assert(ItemRunLength(kColorBalance) == 3);
 
 } // namespace
 
@@ -99,7 +116,7 @@ INT ApiSetObjectAdjust(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     if (item == 269 && value >= kApiFirstProfileValue + ApiGetProfileCount(ctx)) {
         return -1; // values from 200 name the user's profiles
     }
-    if (a->setting == ItemId(SettingItem::zdmColorMode) &&
+    if (a->setting == SettingItem::zdmColorMode &&
         value == static_cast<SHORT>(kColorModeOfPhotos)) {
         if (ApiCapsListHolds(ctx, kColorModeCaps, kColorModeOfPhotos, TRUE) != 1) {
             return -1;
@@ -148,13 +165,13 @@ INT ApiSetColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     }
     const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
     for (DWORD i = 0; i < 3; ++i) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmColorBalanceR) + i,
+        if (!ApiStatusValueAllowed(ctx, *SettingItemAt(kColorBalance, static_cast<int>(i)),
                                    r->values[0][i])) {
             return -1;
         }
     }
     for (DWORD i = 0; i < 3; ++i) {
-        SetAdjusted(ctx, ItemId(SettingItem::zdmColorBalanceR) + i, r->values[0][i]);
+        SetAdjusted(ctx, *SettingItemAt(kColorBalance, static_cast<int>(i)), r->values[0][i]);
     }
     return 1;
 }
@@ -165,7 +182,8 @@ INT ApiVerifyColorBalance(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
     }
     const auto* r = static_cast<const ColorBalanceStatusRecord*>(record);
     for (DWORD i = 0; i < 3; ++i) {
-        if (!AdjustedHolds(ctx, ItemId(SettingItem::zdmColorBalanceR) + i, r->values[0][i])) {
+        if (!AdjustedHolds(ctx, *SettingItemAt(kColorBalance, static_cast<int>(i)),
+                           r->values[0][i])) {
             return -1;
         }
     }
@@ -177,7 +195,7 @@ INT ApiGetColorBalance(SettingContext* ctx, DWORD, void* record, DWORD) {
         auto* r = static_cast<ColorBalanceStatusRecord*>(record);
         for (DWORD i = 0; i < 3; ++i) {
             SHORT values[4] = {};
-            GetWithTwins(ctx, ItemId(SettingItem::zdmColorBalanceR) + i, values);
+            GetWithTwins(ctx, *SettingItemAt(kColorBalance, static_cast<int>(i)), values);
             for (int kind = 0; kind < 4; ++kind) {
                 r->values[kind][i] = values[kind];
             }
@@ -197,7 +215,7 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
     if (r->enabled != 0) {
         // A saved user quality, or the current settings as one.
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmUserPrintMacro), r->userMacro)) {
+        if (!ApiStatusValueAllowed(ctx, SettingItem::zdmUserPrintMacro, r->userMacro)) {
             return -1;
         }
         if (r->userMacro == kCurrentAsUserQuality) {
@@ -209,22 +227,21 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
             }
             CfgLoadQuality(ctx, static_cast<INT>(r->userMacro - kFirstUserQuality));
         }
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmUseUserMacro), r->enabled);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmUserPrintMacro), r->userMacro);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmUseUserMacro, r->enabled);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmUserPrintMacro, r->userMacro);
         if (!printList && balanceList) {
             StgSetItem(ctx, SettingItem::zdmBalanceMacro, kFirstUserQuality);
         }
         return 1;
     }
-    if ((printList &&
-         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPrintMacro), r->printMacro)) ||
+    if ((printList && !ApiStatusValueAllowed(ctx, SettingItem::zdmPrintMacro, r->printMacro)) ||
         (balanceList &&
-         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro))) {
+         !ApiStatusValueAllowed(ctx, SettingItem::zdmBalanceMacro, r->balanceMacro))) {
         return -1;
     }
     StgSetItem(ctx, SettingItem::zdmUseUserMacro, 0);
     if (printList) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrintMacro), r->printMacro);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmPrintMacro, r->printMacro);
     }
     if (balanceList) {
         // The media type's rules choose the balance's defaults first.
@@ -234,7 +251,7 @@ INT ApiSetQualityMacro(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
             DscRunNodeTransacts(node, ctx);
         }
         StgSetItem(ctx, SettingItem::wdmUIStart, 0);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmBalanceMacro, r->balanceMacro);
         if (r->balanceMacro == kFirstUserQuality) {
             CfgLoadQuality(ctx, static_cast<INT>(StgGetItem(ctx, SettingItem::zdmUserPrintMacro)) -
                                     static_cast<INT>(kFirstUserQuality));
@@ -248,28 +265,28 @@ INT ApiVerifyQualityMacro(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD
         return -1;
     }
     const auto* r = static_cast<const QualityMacroStatusRecord*>(record);
-    auto holds = [ctx](DWORD item, DWORD value) {
+    auto holds = [ctx](SettingItem item, DWORD value) {
         return ApiReadStatusSetting(ctx, item) == value;
     };
     if (r->enabled != 0) {
-        if (!holds(ItemId(SettingItem::zdmUserPrintMacro), r->userMacro)) {
+        if (!holds(SettingItem::zdmUserPrintMacro, r->userMacro)) {
             return -1;
         }
     } else {
         if (HandlerOffers(ctx, kPrintMacroCaps) &&
-            !holds(ItemId(SettingItem::zdmPrintMacro), r->printMacro)) {
+            !holds(SettingItem::zdmPrintMacro, r->printMacro)) {
             return -1;
         }
         if (HandlerOffers(ctx, kBalanceMacroCaps)) {
             if (r->balanceMacro == kFirstUserQuality) {
                 return 1;
             }
-            if (!holds(ItemId(SettingItem::zdmBalanceMacro), r->balanceMacro)) {
+            if (!holds(SettingItem::zdmBalanceMacro, r->balanceMacro)) {
                 return -1;
             }
         }
     }
-    return holds(ItemId(SettingItem::zdmUseUserMacro), r->enabled) ? 1 : -1;
+    return holds(SettingItem::zdmUseUserMacro, r->enabled) ? 1 : -1;
 }
 
 INT ApiGetQualityMacro(SettingContext* ctx, DWORD, void* record, DWORD) {
@@ -277,10 +294,10 @@ INT ApiGetQualityMacro(SettingContext* ctx, DWORD, void* record, DWORD) {
         auto* r = static_cast<QualityMacroStatusRecord*>(record);
         const bool printList = HandlerOffers(ctx, kPrintMacroCaps);
         const bool balanceList = HandlerOffers(ctx, kBalanceMacroCaps);
-        r->printMacro = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrintMacro));
-        r->balanceMacro = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmBalanceMacro));
-        r->userMacro = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmUserPrintMacro));
-        r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmUseUserMacro));
+        r->printMacro = ApiReadStatusSetting(ctx, SettingItem::zdmPrintMacro);
+        r->balanceMacro = ApiReadStatusSetting(ctx, SettingItem::zdmBalanceMacro);
+        r->userMacro = ApiReadStatusSetting(ctx, SettingItem::zdmUserPrintMacro);
+        r->enabled = ApiReadStatusSetting(ctx, SettingItem::zdmUseUserMacro);
         if (!printList && balanceList && r->userMacro != kCurrentAsUserQuality) {
             r->enabled = 0;
         }
@@ -303,36 +320,38 @@ INT ApiSetTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD)
         ApiSetSessionError(ctx, kStatusErrUserMacro); // offered only with the user quality
         return -1;
     }
-    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-    if (sw == 0 || r->enabled != 0) {
+    const std::optional<SettingItem> sw =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (!sw || r->enabled != 0) {
         if (ApiCallCapsHandler(ctx, kTonerSaveValuesCaps, nullptr) == 1) {
-            if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave)) != r->value) {
+            if (ApiReadStatusSetting(ctx, SettingItem::zdmTonerSave) != r->value) {
                 return -1; // a single value cannot change
             }
         } else {
-            if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmTonerSave), r->value)) {
+            if (!ApiStatusValueAllowed(ctx, SettingItem::zdmTonerSave, r->value)) {
                 return -1;
             }
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave), r->value);
+            ApiWriteStatusSetting(ctx, SettingItem::zdmTonerSave, r->value);
         }
     }
-    if (sw != 0) {
-        ApiWriteStatusSetting(ctx, sw, r->enabled);
+    if (sw) {
+        ApiWriteStatusSetting(ctx, *sw, r->enabled);
     }
     return 1;
 }
 
 INT ApiVerifyTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
-    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-    if (record == nullptr || sw == 0) {
+    const std::optional<SettingItem> sw =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (record == nullptr || !sw) {
         return -1;
     }
     const auto* r = static_cast<const TonerSaveStatusRecord*>(record);
     if (r->enabled == 0) {
         return 1;
     }
-    return ApiReadStatusSetting(ctx, sw) == r->enabled &&
-                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave)) == r->value
+    return ApiReadStatusSetting(ctx, *sw) == r->enabled &&
+                   ApiReadStatusSetting(ctx, SettingItem::zdmTonerSave) == r->value
                ? 1
                : -1;
 }
@@ -340,9 +359,10 @@ INT ApiVerifyTonerSave(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
 INT ApiGetTonerSave(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (record != nullptr) {
         auto* r = static_cast<TonerSaveStatusRecord*>(record);
-        const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-        r->enabled = sw != 0 ? ApiReadStatusSetting(ctx, sw) : 0;
-        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmTonerSave));
+        const std::optional<SettingItem> sw =
+            SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+        r->enabled = sw ? ApiReadStatusSetting(ctx, *sw) : 0;
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmTonerSave);
     }
     return sizeof(TonerSaveStatusRecord);
 }

@@ -40,8 +40,8 @@ constexpr DWORD kRepeated = 64;
 constexpr DWORD kCentre = 0;
 constexpr DWORD kNoDecoration = 0, kOutlined = 3, kWhiteBackground = 255;
 
-bool On(SettingContext* ctx, DWORD setting) {
-    return StgGetItemOfId(ctx, setting) != 0;
+bool On(SettingContext* ctx, SettingItem setting) {
+    return StgGetItem(ctx, setting) != 0;
 }
 // Between the minimum and maximum of the setting's Numeric node.
 bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
@@ -67,9 +67,9 @@ bool StoredTextEmpty(SettingContext* ctx) {
 // widths.
 INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* text, char* font) {
     if (r->mode == kModePattern &&
-        (!ApiStatusValueAllowed(ctx, ItemId(kCopyProtectColor), r->color) ||
-         !ApiStatusValueAllowed(ctx, ItemId(kDensity), r->density) ||
-         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, ItemId(kMask), r->maskPattern)) ||
+        (!ApiStatusValueAllowed(ctx, kCopyProtectColor, r->color) ||
+         !ApiStatusValueAllowed(ctx, kDensity, r->density) ||
+         (r->maskPattern != 0 && !ApiStatusValueAllowed(ctx, kMask, r->maskPattern)) ||
          r->switchPattern > 1)) {
         return -1;
     }
@@ -82,10 +82,10 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
         return -1;
     }
     if (!InRange(ctx, ItemId(kPoint), r->fontPoint) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kStyle), r->fontStyle)) {
+        !ApiStatusValueAllowed(ctx, kStyle, r->fontStyle)) {
         return -1;
     }
-    const bool repeat = !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
+    const bool repeat = !ApiStatusValueAllowed(ctx, kPosition, r->position);
     if (repeat && r->position != kRepeated) {
         return -1;
     }
@@ -106,16 +106,17 @@ INT CheckPattern(SettingContext* ctx, const CopyProtectStatusRecord* r, char* te
 
 INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const CopyProtectStatusRecord*>(record);
-    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    if (r->mode == kModeOff && on != 0) {
-        ApiWriteStatusSetting(ctx, on, 0);
+    const std::optional<SettingItem> on =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (r->mode == kModeOff && on) {
+        ApiWriteStatusSetting(ctx, *on, 0);
         return 1;
     }
-    if (on != 0) {
-        ApiWriteStatusSetting(ctx, on, 1);
+    if (on) {
+        ApiWriteStatusSetting(ctx, *on, 1);
     }
     if (r->mode == kModeGuard) {
-        ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), 1);
+        ApiWriteStatusSetting(ctx, kCopyGuard, 1);
         ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), "");
         return 1;
     }
@@ -129,90 +130,90 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     // A repeated pattern is the one position no option names.
     const bool repeat =
-        r->position == kRepeated && !ApiStatusValueAllowed(ctx, ItemId(kPosition), r->position);
-    ApiWriteStatusSetting(ctx, ItemId(kCopyGuard), r->mode == kModeGuardText ? 1 : 0);
+        r->position == kRepeated && !ApiStatusValueAllowed(ctx, kPosition, r->position);
+    ApiWriteStatusSetting(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
     ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text);
     if (r->mode == kModePattern) {
-        ApiWriteStatusSetting(ctx, ItemId(kCopyProtectColor), r->color);
-        ApiWriteStatusSetting(ctx, ItemId(kDensity), r->density);
-        ApiWriteStatusSetting(ctx, ItemId(kMaskOn), r->maskPattern != 0 ? 1 : 0);
+        ApiWriteStatusSetting(ctx, kCopyProtectColor, r->color);
+        ApiWriteStatusSetting(ctx, kDensity, r->density);
+        ApiWriteStatusSetting(ctx, kMaskOn, r->maskPattern != 0 ? 1 : 0);
         if (r->maskPattern != 0) {
-            ApiWriteStatusSetting(ctx, ItemId(kMask), r->maskPattern);
+            ApiWriteStatusSetting(ctx, kMask, r->maskPattern);
         }
-        ApiWriteStatusSetting(ctx, ItemId(kSwitchPattern), r->switchPattern);
+        ApiWriteStatusSetting(ctx, kSwitchPattern, r->switchPattern);
         if (r->decoration == kWhiteBackground) {
-            ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 1);
-            ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
+            ApiWriteStatusSetting(ctx, kWhiteBack, 1);
+            ApiWriteStatusSetting(ctx, kOutline, 0);
         }
     }
     if (repeat) {
-        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 1);
-        ApiWriteStatusSetting(ctx, ItemId(kReverse), r->reverse);
-        ApiWriteStatusSetting(ctx, ItemId(kPitch), r->linePitch);
+        ApiWriteStatusSetting(ctx, kRepeat, 1);
+        ApiWriteStatusSetting(ctx, kReverse, r->reverse);
+        ApiWriteStatusSetting(ctx, kPitch, r->linePitch);
     } else {
-        ApiWriteStatusSetting(ctx, ItemId(kPosition), r->position);
-        ApiWriteStatusSetting(ctx, ItemId(kRepeat), 0);
+        ApiWriteStatusSetting(ctx, kPosition, r->position);
+        ApiWriteStatusSetting(ctx, kRepeat, 0);
     }
-    ApiWriteStatusSetting(ctx, ItemId(kAngle), repeat || r->position == kCentre ? r->angle : 0);
+    ApiWriteStatusSetting(ctx, kAngle, repeat || r->position == kCentre ? r->angle : 0);
     if (r->decoration == kOutlined) {
-        ApiWriteStatusSetting(ctx, ItemId(kOutline), 1);
-        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
+        ApiWriteStatusSetting(ctx, kOutline, 1);
+        ApiWriteStatusSetting(ctx, kWhiteBack, 0);
     } else if (r->decoration == kNoDecoration) {
-        ApiWriteStatusSetting(ctx, ItemId(kOutline), 0);
-        ApiWriteStatusSetting(ctx, ItemId(kWhiteBack), 0);
+        ApiWriteStatusSetting(ctx, kOutline, 0);
+        ApiWriteStatusSetting(ctx, kWhiteBack, 0);
     }
     ApiSetSettingAnsi(ctx, ItemId(kFont), font);
-    ApiWriteStatusSetting(ctx, ItemId(kPoint), r->fontPoint);
-    ApiWriteStatusSetting(ctx, ItemId(kStyle), r->fontStyle);
+    ApiWriteStatusSetting(ctx, kPoint, r->fontPoint);
+    ApiWriteStatusSetting(ctx, kStyle, r->fontStyle);
     return 1;
 }
 
 INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const CopyProtectStatusRecord*>(record);
-    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    if (on == 0) {
+    const std::optional<SettingItem> on =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (!on) {
         return -1;
     }
     if (r->mode == kModeOff) {
         return 1;
     }
-    if (!On(ctx, on)) {
+    if (!On(ctx, *on)) {
         return -1;
     }
     if (r->mode == kModeGuard) {
-        return On(ctx, ItemId(kCopyGuard)) && StoredTextEmpty(ctx) ? 1 : -1;
+        return On(ctx, kCopyGuard) && StoredTextEmpty(ctx) ? 1 : -1;
     }
-    if ((r->mode == kModeGuardText && !On(ctx, ItemId(kCopyGuard))) || StoredTextEmpty(ctx)) {
+    if ((r->mode == kModeGuardText && !On(ctx, kCopyGuard)) || StoredTextEmpty(ctx)) {
         return -1;
     }
     if (r->mode == kModePattern) {
         const bool maskKept = r->maskPattern != 0
-                                  ? ApiReadStatusSetting(ctx, ItemId(kMask)) == r->maskPattern
-                                  : !On(ctx, ItemId(kMaskOn));
-        if (ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor)) != r->color ||
-            ApiReadStatusSetting(ctx, ItemId(kDensity)) != r->density || !maskKept ||
-            ApiReadStatusSetting(ctx, ItemId(kSwitchPattern)) != r->switchPattern ||
-            (r->decoration == kWhiteBackground && !On(ctx, ItemId(kWhiteBack)))) {
+                                  ? ApiReadStatusSetting(ctx, kMask) == r->maskPattern
+                                  : !On(ctx, kMaskOn);
+        if (ApiReadStatusSetting(ctx, kCopyProtectColor) != r->color ||
+            ApiReadStatusSetting(ctx, kDensity) != r->density || !maskKept ||
+            ApiReadStatusSetting(ctx, kSwitchPattern) != r->switchPattern ||
+            (r->decoration == kWhiteBackground && !On(ctx, kWhiteBack))) {
             return -1;
         }
     }
     if (r->position == kRepeated) {
-        if (!On(ctx, ItemId(kRepeat)) || On(ctx, ItemId(kReverse)) != (r->reverse != 0) ||
-            ApiReadStatusSetting(ctx, ItemId(kPitch)) != r->linePitch) {
+        if (!On(ctx, kRepeat) || On(ctx, kReverse) != (r->reverse != 0) ||
+            ApiReadStatusSetting(ctx, kPitch) != r->linePitch) {
             return -1;
         }
-    } else if (ApiReadStatusSetting(ctx, ItemId(kPosition)) != r->position) {
+    } else if (ApiReadStatusSetting(ctx, kPosition) != r->position) {
         return -1;
     }
     if ((r->position == kRepeated || r->position == kCentre) &&
-        ApiReadStatusSetting(ctx, ItemId(kAngle)) != r->angle) {
+        ApiReadStatusSetting(ctx, kAngle) != r->angle) {
         return -1;
     }
-    if (r->decoration == kOutlined && (!On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
+    if (r->decoration == kOutlined && (!On(ctx, kOutline) || On(ctx, kWhiteBack))) {
         return -1;
     }
-    if (r->decoration == kNoDecoration &&
-        (On(ctx, ItemId(kOutline)) || On(ctx, ItemId(kWhiteBack)))) {
+    if (r->decoration == kNoDecoration && (On(ctx, kOutline) || On(ctx, kWhiteBack))) {
         return -1;
     }
     char text[kCopyProtectTextChars];
@@ -221,8 +222,8 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
         !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectChar), text) ||
         !ApiAnsiSettingEquals(ctx, ItemId(kFont), font) ||
-        ApiReadStatusSetting(ctx, ItemId(kPoint)) != r->fontPoint ||
-        ApiReadStatusSetting(ctx, ItemId(kStyle)) != r->fontStyle) {
+        ApiReadStatusSetting(ctx, kPoint) != r->fontPoint ||
+        ApiReadStatusSetting(ctx, kStyle) != r->fontStyle) {
         return -1;
     }
     return 1;
@@ -236,32 +237,31 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     if (r == nullptr) {
         return kRecordBytes;
     }
-    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    const bool guard = On(ctx, ItemId(kCopyGuard));
+    const std::optional<SettingItem> on =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    const bool guard = On(ctx, kCopyGuard);
     const bool text = !StoredTextEmpty(ctx);
-    if (on == 0 || !On(ctx, on)) {
+    if (!on || !On(ctx, *on)) {
         r->mode = kModeOff;
     } else if (guard) {
         r->mode = text ? kModeGuardText : kModeGuard;
     } else {
         r->mode = text ? kModePattern : kModeOff;
     }
-    r->color = ApiReadStatusSetting(ctx, ItemId(kCopyProtectColor));
-    r->density = ApiReadStatusSetting(ctx, ItemId(kDensity));
-    r->switchPattern = ApiReadStatusSetting(ctx, ItemId(kSwitchPattern));
-    r->maskPattern = On(ctx, ItemId(kMaskOn)) ? ApiReadStatusSetting(ctx, ItemId(kMask)) : 0;
-    r->position =
-        On(ctx, ItemId(kRepeat)) ? kRepeated : ApiReadStatusSetting(ctx, ItemId(kPosition));
-    r->reverse = ApiReadStatusSetting(ctx, ItemId(kReverse));
-    r->linePitch = ApiReadStatusSetting(ctx, ItemId(kPitch));
-    r->angle = ApiReadStatusSetting(ctx, ItemId(kAngle));
-    r->decoration = On(ctx, ItemId(kOutline))
-                        ? kOutlined
-                        : (On(ctx, ItemId(kWhiteBack)) ? kWhiteBackground : kNoDecoration);
+    r->color = ApiReadStatusSetting(ctx, kCopyProtectColor);
+    r->density = ApiReadStatusSetting(ctx, kDensity);
+    r->switchPattern = ApiReadStatusSetting(ctx, kSwitchPattern);
+    r->maskPattern = On(ctx, kMaskOn) ? ApiReadStatusSetting(ctx, kMask) : 0;
+    r->position = On(ctx, kRepeat) ? kRepeated : ApiReadStatusSetting(ctx, kPosition);
+    r->reverse = ApiReadStatusSetting(ctx, kReverse);
+    r->linePitch = ApiReadStatusSetting(ctx, kPitch);
+    r->angle = ApiReadStatusSetting(ctx, kAngle);
+    r->decoration =
+        On(ctx, kOutline) ? kOutlined : (On(ctx, kWhiteBack) ? kWhiteBackground : kNoDecoration);
     ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), r->patternText,
                       kCopyProtectTextChars);
     ApiGetSettingAnsi(ctx, ItemId(kFont), r->fontName, kCopyProtectFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(kPoint));
-    r->fontStyle = ApiReadStatusSetting(ctx, ItemId(kStyle));
+    r->fontPoint = ApiReadStatusSetting(ctx, kPoint);
+    r->fontStyle = ApiReadStatusSetting(ctx, kStyle);
     return kRecordBytes;
 }

@@ -7,16 +7,16 @@
 #include "api/api_support.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 namespace {} // namespace
 
 ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
-    const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
-    if (margin == 0) {
+    const std::optional<SettingItem> margin =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr));
+    if (!margin) {
         return ApiMarginSwitch::kNone;
     }
-    const ItemNode* node = ApiFindItemNode(margin, ctx);
+    const ItemNode* node = ApiFindItemNode(ItemId(*margin), ctx);
     if (node == nullptr) {
         return ApiMarginSwitch::kNoNode;
     }
@@ -25,7 +25,8 @@ ApiMarginSwitch ApiGetMarginSwitch(SettingContext* ctx) {
 }
 
 void ApiSetMarginSwitchOn(SettingContext* ctx) {
-    if (const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr)) {
-        StgSetItemOfId(ctx, margin, 1);
+    if (const std::optional<SettingItem> margin =
+            SettingItemFromNumber(ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr))) {
+        StgSetItem(ctx, *margin, 1);
     }
 }

@@ -55,7 +55,7 @@ bool CoverType(const CoverItem& item, DWORD mode, DWORD* type) {
 
 INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r->mode == 0) {
-        ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 0);
+        ApiWriteStatusSetting(ctx, item.switchSetting, 0);
         return 1;
     }
     DWORD type = 0;
@@ -63,57 +63,53 @@ INT SetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
         return -1;
     }
     if (item.backCover && r->mode == 3 &&
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) == 0) {
+        ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectDuplex) == 0) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(item.traySetting), r->tray)) {
+    if (!ApiStatusValueAllowed(ctx, item.traySetting, r->tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
-    ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 1);
-    ApiWriteStatusSetting(ctx, ItemId(item.traySetting), r->tray);
+    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
+    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
     if (item.backCover && r->mode == 3 &&
         ApiCheckItemValue(StgFindItem(ctx, item.typeSetting), item.typeSetting, 3, ctx) == 5) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(item.typeSetting), type);
+    ApiWriteStatusSetting(ctx, item.typeSetting, type);
     const bool outsideUsable =
         ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) != FALSE;
     if (outsideUsable &&
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside),
-                               r->outside)) {
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmExtOutput2ReverseCoverOutside, r->outside)) {
         ApiRestoreDevmode(ctx, saved, TRUE);
         return -1;
     }
     ApiRestoreDevmode(ctx, saved, TRUE);
-    ApiWriteStatusSetting(ctx, ItemId(item.switchSetting), 1);
-    ApiWriteStatusSetting(ctx, ItemId(item.typeSetting), type);
-    ApiWriteStatusSetting(ctx, ItemId(item.traySetting), r->tray);
+    ApiWriteStatusSetting(ctx, item.switchSetting, 1);
+    ApiWriteStatusSetting(ctx, item.typeSetting, type);
+    ApiWriteStatusSetting(ctx, item.traySetting, r->tray);
     if (outsideUsable) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside),
-                              r->outside);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmExtOutput2ReverseCoverOutside, r->outside);
     }
     return 1;
 }
 
 INT VerifyCover(SettingContext* ctx, const CoverItem& item, const CoverStatusRecord* r) {
     if (r->mode == 0) {
-        return ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) == 0 ? 1 : -1;
+        return ApiReadStatusSetting(ctx, item.switchSetting) == 0 ? 1 : -1;
     }
     DWORD type = 0;
-    if (!CoverType(item, r->mode, &type) ||
-        ApiReadStatusSetting(ctx, ItemId(item.typeSetting)) != type ||
-        ApiReadStatusSetting(ctx, ItemId(item.traySetting)) != r->tray) {
+    if (!CoverType(item, r->mode, &type) || ApiReadStatusSetting(ctx, item.typeSetting) != type ||
+        ApiReadStatusSetting(ctx, item.traySetting) != r->tray) {
         return -1;
     }
     if (ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside), 0,
                               kApiUsableNotConstrained | kApiUsableNotHidden) &&
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside)) !=
-            r->outside) {
+        ApiReadStatusSetting(ctx, SettingItem::zdmExtOutput2ReverseCoverOutside) != r->outside) {
         return -1;
     }
     return 1;
@@ -123,8 +119,8 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     if (r == nullptr) {
         return kFinishingRecordBytes;
     }
-    if (ApiReadStatusSetting(ctx, ItemId(item.switchSetting)) != 0) {
-        const DWORD type = ApiReadStatusSetting(ctx, ItemId(item.typeSetting));
+    if (ApiReadStatusSetting(ctx, item.switchSetting) != 0) {
+        const DWORD type = ApiReadStatusSetting(ctx, item.typeSetting);
         for (DWORD mode = 1; mode <= item.lastMode; ++mode) {
             DWORD t = 0;
             if (CoverType(item, mode, &t) && t == type) {
@@ -134,22 +130,22 @@ INT GetCover(SettingContext* ctx, const CoverItem& item, CoverStatusRecord* r) {
     } else {
         r->mode = 0;
     }
-    r->tray = ApiReadStatusSetting(ctx, ItemId(item.traySetting));
-    r->outside = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside));
+    r->tray = ApiReadStatusSetting(ctx, item.traySetting);
+    r->outside = ApiReadStatusSetting(ctx, SettingItem::zdmExtOutput2ReverseCoverOutside);
     return kFinishingRecordBytes;
 }
 
 // The sub-type setting of a folding type (5 long fan, 6 custom, 7 program).
-DWORD FoldingSubSetting(DWORD foldType) {
+std::optional<SettingItem> FoldingSubSetting(DWORD foldType) {
     switch (foldType) {
     case 5:
-        return 694; // zdmFoldingLongFanType
+        return SettingItem::zdmFoldingLongFanType;
     case 6:
-        return 695; // zdmFoldingCustomType
+        return SettingItem::zdmFoldingCustomType;
     case 7:
-        return 696; // zdmFoldingProgramType
+        return SettingItem::zdmFoldingProgramType;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -158,29 +154,31 @@ DWORD FoldingSubSetting(DWORD foldType) {
 // --- Fold (51) ------------------------------------------------------------------------
 INT ApiStatusFoldSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     auto* r = static_cast<SwitchValueStatusRecord*>(record);
-    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    if (on != 0 && r->enabled == 0) {
-        ApiWriteStatusSetting(ctx, on, 0);
+    const std::optional<SettingItem> on =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (on && r->enabled == 0) {
+        ApiWriteStatusSetting(ctx, *on, 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFoldType), r->value)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmFoldType, r->value)) {
         return -1;
     }
-    if (on != 0 && !ApiTrySwitchOn(ctx, item, on, ItemId(SettingItem::zdmFoldType), r->value)) {
+    if (on && !ApiTrySwitchOn(ctx, item, *on, SettingItem::zdmFoldType, r->value)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFoldType), r->value);
-    if (on != 0) {
-        ApiWriteStatusSetting(ctx, on, r->enabled);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFoldType, r->value);
+    if (on) {
+        ApiWriteStatusSetting(ctx, *on, r->enabled);
     }
     return 1;
 }
 
 INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFoldType));
-        const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-        r->enabled = on != 0 ? ApiReadStatusSetting(ctx, on) : 0;
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmFoldType);
+        const std::optional<SettingItem> on =
+            SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+        r->enabled = on ? ApiReadStatusSetting(ctx, *on) : 0;
     }
     return kFinishingRecordBytes;
 }
@@ -189,36 +187,33 @@ INT ApiStatusFoldGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
 INT ApiStatusManualTraySet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     auto* r = static_cast<PairStatusRecord*>(record);
     if (ApiFindItemSwitchSetting(item, nullptr) != 0 && r->value == 0) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray), 0);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmExtOutput2OrientationManualTray, 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray),
-                               r->value) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmOrientationManualTray), r->second)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmExtOutput2OrientationManualTray, r->value) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmOrientationManualTray, r->second)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray), r->value);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmOrientationManualTray), r->second);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmExtOutput2OrientationManualTray, r->value);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmOrientationManualTray, r->second);
     return 1;
 }
 
 INT ApiStatusManualTrayVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray)) !=
-        r->value) {
+    if (ApiReadStatusSetting(ctx, SettingItem::zdmExtOutput2OrientationManualTray) != r->value) {
         return -1;
     }
-    return r->value == 0 || ApiReadStatusSetting(
-                                ctx, ItemId(SettingItem::zdmOrientationManualTray)) == r->second
+    return r->value == 0 ||
+                   ApiReadStatusSetting(ctx, SettingItem::zdmOrientationManualTray) == r->second
                ? 1
                : -1;
 }
 
 INT ApiStatusManualTrayGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value =
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2OrientationManualTray));
-        r->second = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOrientationManualTray));
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmExtOutput2OrientationManualTray);
+        r->second = ApiReadStatusSetting(ctx, SettingItem::zdmOrientationManualTray);
     }
     return kFinishingRecordBytes;
 }
@@ -229,21 +224,19 @@ INT ApiStatusIndexRotationSet(SettingContext* ctx, DWORD, void* record, BYTE*, D
     if (r->value > 2) {
         return -1;
     }
-    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMediaType)) != kIndexPaper) {
+    if (ApiReadStatusSetting(ctx, SettingItem::zdmMediaType) != kIndexPaper) {
         ApiSetSessionError(ctx, kStatusErrExcluded);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputIndexRotation),
-                          r->value != 0 ? 1 : 0);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint), r->value == 2 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmExtOutputIndexRotation, r->value != 0 ? 1 : 0);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmExtOutputShiftPrint, r->value == 2 ? 1 : 0);
     return 1;
 }
 
 INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    const bool rotation =
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputIndexRotation)) != 0;
-    const bool shift = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint)) != 0;
+    const bool rotation = ApiReadStatusSetting(ctx, SettingItem::zdmExtOutputIndexRotation) != 0;
+    const bool shift = ApiReadStatusSetting(ctx, SettingItem::zdmExtOutputShiftPrint) != 0;
     switch (r->value) {
     case 0:
         return !rotation && !shift ? 1 : -1;
@@ -259,12 +252,11 @@ INT ApiStatusIndexRotationVerify(SettingContext* ctx, DWORD, void* record, BYTE*
 INT ApiStatusIndexRotationGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
         const bool rotation =
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputIndexRotation)) != 0;
+            ApiReadStatusSetting(ctx, SettingItem::zdmExtOutputIndexRotation) != 0;
         r->value =
             !rotation
                 ? 0
-                : (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmExtOutputShiftPrint)) != 0 ? 2
-                                                                                               : 1);
+                : (ApiReadStatusSetting(ctx, SettingItem::zdmExtOutputShiftPrint) != 0 ? 2 : 1);
     }
     return kFinishingRecordBytes;
 }
@@ -292,15 +284,15 @@ INT ApiStatusEdgeCornerSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     if (r->enabled == 0) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), 0);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmFunc2SelectEdgeCorner, 0);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCornerPosi), r->value)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmCornerPosi, r->value)) {
         return -1;
     }
     MarginOn(ctx);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner), r->enabled);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi), r->value);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFunc2SelectEdgeCorner, r->enabled);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmCornerPosi, r->value);
     return 1;
 }
 
@@ -309,16 +301,16 @@ INT ApiStatusEdgeCornerVerify(SettingContext* ctx, DWORD, void* record, BYTE*, D
     if (r->enabled == 0) {
         return 1;
     }
-    return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner)) != 0 &&
-                   ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi)) == r->value
+    return ApiReadStatusSetting(ctx, SettingItem::zdmFunc2SelectEdgeCorner) != 0 &&
+                   ApiReadStatusSetting(ctx, SettingItem::zdmCornerPosi) == r->value
                ? 1
                : -1;
 }
 
 INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<SwitchValueStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCornerPosi));
-        r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectEdgeCorner));
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmCornerPosi);
+        r->enabled = ApiReadStatusSetting(ctx, SettingItem::zdmFunc2SelectEdgeCorner);
     }
     return kFinishingRecordBytes;
 }
@@ -327,16 +319,16 @@ INT ApiStatusEdgeCornerGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 INT ApiStatusMarginOverlapSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const StatusValueRecord*>(record);
     if (!MarginGateOpen(ctx) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap), r->value)) {
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmFuncSelectMarginOverlap, r->value)) {
         return -1;
     }
     MarginOn(ctx);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap), r->value);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectMarginOverlap, r->value);
     return 1;
 }
 
 INT ApiStatusMarginOverlapVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
-    return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap)) ==
+    return ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectMarginOverlap) ==
                    static_cast<const StatusValueRecord*>(record)->value
                ? 1
                : -1;
@@ -344,7 +336,7 @@ INT ApiStatusMarginOverlapVerify(SettingContext* ctx, DWORD, void* record, BYTE*
 
 INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<StatusValueRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectMarginOverlap));
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectMarginOverlap);
     }
     return kFinishingRecordBytes;
 }
@@ -353,14 +345,14 @@ INT ApiStatusMarginOverlapGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
     if (!MarginGateOpen(ctx) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFuncSelectCrops), r->value) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmFuncSelectCrops, r->value) ||
         (r->value == 1 &&
-         !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst), r->second))) {
+         !ApiStatusValueAllowed(ctx, SettingItem::zdmFuncSelectCropsFirst, r->second))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops), r->value);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectCrops, r->value);
     if (r->value == 1) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst), r->second);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectCropsFirst, r->second);
     }
     MarginOn(ctx);
     return 1;
@@ -368,19 +360,19 @@ INT ApiStatusCropsSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
 
 INT ApiStatusCropsVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
-    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops)) != r->value) {
+    if (ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectCrops) != r->value) {
         return -1;
     }
-    return r->value != 1 || ApiReadStatusSetting(
-                                ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst)) == r->second
+    return r->value != 1 ||
+                   ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectCropsFirst) == r->second
                ? 1
                : -1;
 }
 
 INT ApiStatusCropsGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCrops));
-        r->second = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectCropsFirst));
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectCrops);
+        r->second = ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectCropsFirst);
     }
     return kFinishingRecordBytes;
 }
@@ -393,12 +385,12 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
     }
     const DWORD inside = StgDisplayToDots(kUnitTenthMm, r->value, kCreepResolution);
     const DWORD outside = StgDisplayToDots(kUnitTenthMm, r->second, kCreepResolution);
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCreepMarginInside), inside) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmCreepMarginOutside), outside)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmCreepMarginInside, inside) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmCreepMarginOutside, outside)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside), inside);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginOutside), outside);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmCreepMarginInside, inside);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmCreepMarginOutside, outside);
     MarginOn(ctx);
     return 1;
 }
@@ -406,30 +398,30 @@ INT ApiStatusCreepMarginSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWO
 INT ApiStatusCreepMarginVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const PairStatusRecord*>(record);
     return StgDotsToDisplay(kUnitTenthMm,
-                            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside)),
+                            ApiReadStatusSetting(ctx, SettingItem::zdmCreepMarginInside),
                             kCreepResolution) == r->value &&
-                   StgDotsToDisplay(
-                       kUnitTenthMm,
-                       ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginOutside)),
-                       kCreepResolution) == r->second
+                   StgDotsToDisplay(kUnitTenthMm,
+                                    ApiReadStatusSetting(ctx, SettingItem::zdmCreepMarginOutside),
+                                    kCreepResolution) == r->second
                ? 1
                : -1;
 }
 
 INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
     if (auto* r = static_cast<PairStatusRecord*>(record)) {
-        const WORD margin = ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr);
-        const bool on = margin != 0 && ApiReadStatusSetting(ctx, margin) != 0;
-        r->value = on ? StgDotsToDisplay(
-                            kUnitTenthMm,
-                            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginInside)),
-                            kCreepResolution)
-                      : 0;
-        r->second = on ? StgDotsToDisplay(
-                             kUnitTenthMm,
-                             ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmCreepMarginOutside)),
-                             kCreepResolution)
-                       : 0;
+        const std::optional<SettingItem> margin =
+            SettingItemFromNumber(ApiFindItemSwitchSetting(StatusItem::MarginSwitch, nullptr));
+        const bool on = margin && ApiReadStatusSetting(ctx, *margin) != 0;
+        r->value =
+            on ? StgDotsToDisplay(kUnitTenthMm,
+                                  ApiReadStatusSetting(ctx, SettingItem::zdmCreepMarginInside),
+                                  kCreepResolution)
+               : 0;
+        r->second =
+            on ? StgDotsToDisplay(kUnitTenthMm,
+                                  ApiReadStatusSetting(ctx, SettingItem::zdmCreepMarginOutside),
+                                  kCreepResolution)
+               : 0;
     }
     return kFinishingRecordBytes;
 }
@@ -437,55 +429,56 @@ INT ApiStatusCreepMarginGet(SettingContext* ctx, DWORD, void* record, DWORD) {
 // --- Folding unit (79) --------------------------------------------------------------------
 INT ApiStatusFoldingSet(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const FoldingStatusRecord*>(record);
-    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    if (on != 0 && r->foldType == kFoldingOff) {
-        ApiWriteStatusSetting(ctx, on, 0);
+    const std::optional<SettingItem> on =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (on && r->foldType == kFoldingOff) {
+        ApiWriteStatusSetting(ctx, *on, 0);
         return 1;
     }
     const DWORD punch = r->flags & 1;
     const DWORD corner = (r->flags >> 1) & 1;
-    const DWORD sub = FoldingSubSetting(r->foldType);
-    if ((on != 0 && !ApiStatusValueAllowed(ctx, on, 1)) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingPunch), punch) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner), corner) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmFoldingType), r->foldType) ||
-        (sub != 0 && !ApiStatusValueAllowed(ctx, sub, r->subType))) {
+    const std::optional<SettingItem> sub = FoldingSubSetting(r->foldType);
+    if ((on && !ApiStatusValueAllowed(ctx, *on, 1)) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmFunc2SelectFoldingPunch, punch) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmFunc2SelectFoldingCorner, corner) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmFoldingType, r->foldType) ||
+        (sub && !ApiStatusValueAllowed(ctx, *sub, r->subType))) {
         return -1;
     }
-    if (on != 0) {
-        ApiWriteStatusSetting(ctx, on, r->foldType != kFoldingOff ? 1 : 0);
+    if (on) {
+        ApiWriteStatusSetting(ctx, *on, r->foldType != kFoldingOff ? 1 : 0);
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingPunch), punch);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner), corner);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFoldingType), r->foldType);
-    if (sub != 0) {
-        ApiWriteStatusSetting(ctx, sub, r->subType);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFunc2SelectFoldingPunch, punch);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFunc2SelectFoldingCorner, corner);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFoldingType, r->foldType);
+    if (sub) {
+        ApiWriteStatusSetting(ctx, *sub, r->subType);
     }
     return 1;
 }
 
 INT ApiStatusFoldingVerify(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const FoldingStatusRecord*>(record);
-    const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-    if (on == 0) {
+    const std::optional<SettingItem> on =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (!on) {
         return -1;
     }
-    return r->foldType == kFoldingOff || ApiReadStatusSetting(ctx, on) != 0 ? 1 : -1;
+    return r->foldType == kFoldingOff || ApiReadStatusSetting(ctx, *on) != 0 ? 1 : -1;
 }
 
 INT ApiStatusFoldingGet(SettingContext* ctx, DWORD item, void* record, DWORD) {
     if (auto* r = static_cast<FoldingStatusRecord*>(record)) {
-        const WORD on = ApiFindItemSwitchSetting(item, nullptr);
-        r->foldType = on != 0 && ApiReadStatusSetting(ctx, on) != 0
-                          ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFoldingType))
+        const std::optional<SettingItem> on =
+            SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+        r->foldType = on && ApiReadStatusSetting(ctx, *on) != 0
+                          ? ApiReadStatusSetting(ctx, SettingItem::zdmFoldingType)
                           : kFoldingOff;
-        const DWORD sub = FoldingSubSetting(r->foldType);
-        r->subType = sub != 0 ? ApiReadStatusSetting(ctx, sub) : 0;
+        const std::optional<SettingItem> sub = FoldingSubSetting(r->foldType);
+        r->subType = sub ? ApiReadStatusSetting(ctx, *sub) : 0;
         r->flags =
-            (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingPunch)) == 1 ? 1u
-                                                                                             : 0u) |
-            (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFunc2SelectFoldingCorner)) == 1 ? 2u
-                                                                                              : 0u);
+            (ApiReadStatusSetting(ctx, SettingItem::zdmFunc2SelectFoldingPunch) == 1 ? 1u : 0u) |
+            (ApiReadStatusSetting(ctx, SettingItem::zdmFunc2SelectFoldingCorner) == 1 ? 2u : 0u);
     }
     return kFinishingRecordBytes;
 }

@@ -33,19 +33,19 @@ constexpr DWORD kOrderCaps = 79; // CapsHeaderFooterOrder
 using HeaderField = DWORD HeaderFooterStatusRecord::*;
 struct HeaderPart {
     DWORD bit;
-    DWORD onSetting;
-    DWORD positionSetting;
-    DWORD formSetting;
+    SettingItem onSetting;
+    SettingItem positionSetting;
+    SettingItem formSetting;
     HeaderField position;
     HeaderField form;
 };
 constexpr HeaderPart kParts[] = {
-    {0x1, 100, 108, 109, &HeaderFooterStatusRecord::datePosition,
-     &HeaderFooterStatusRecord::dateForm},
-    {0x2, 101, 110, 111, &HeaderFooterStatusRecord::pagePosition,
-     &HeaderFooterStatusRecord::pageForm},
-    {0x4, 102, 112, 113, &HeaderFooterStatusRecord::textPosition,
-     &HeaderFooterStatusRecord::textForm},
+    {0x1, SettingItem::zdmHFFuncSelectDate, SettingItem::zdmHFDatePosi, SettingItem::zdmHFDateForm,
+     &HeaderFooterStatusRecord::datePosition, &HeaderFooterStatusRecord::dateForm},
+    {0x2, SettingItem::zdmHFFuncSelectPage, SettingItem::zdmHFPagePosi, SettingItem::zdmHFPageForm,
+     &HeaderFooterStatusRecord::pagePosition, &HeaderFooterStatusRecord::pageForm},
+    {0x4, SettingItem::zdmHFFuncSelectString, SettingItem::zdmHFStrPosi, SettingItem::zdmHFStrForm,
+     &HeaderFooterStatusRecord::textPosition, &HeaderFooterStatusRecord::textForm},
 };
 constexpr DWORD kTextBit = 0x4;
 constexpr DWORD kOwnText = 2; // text form: the record's own text
@@ -83,16 +83,14 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
     }
     switch (r->kind) {
     case kKindSheet: {
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::wdmChapterTray), r->tray) ||
-            r->print > 2) {
+        if (!ApiStatusValueAllowed(ctx, SettingItem::wdmChapterTray, r->tray) || r->print > 2) {
             return -1;
         }
-        if (r->print == 2 &&
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) == 0) {
+        if (r->print == 2 && ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectDuplex) == 0) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
             return -1;
         }
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmChapterTray, r->tray);
         if (ApiCheckItemValue(StgFindItem(ctx, SettingItem::wdmChapterPrint),
                               SettingItem::wdmChapterPrint, r->print, ctx) == kConstrained) {
             ApiSetSessionError(ctx, kStatusErrExcluded);
@@ -104,7 +102,7 @@ INT AddChapterChecks(SettingContext* ctx, const ChapterStatusRecord* r, DWORD re
         return 1;
     case kKindRange:
         if (ApiGetVersion() < kRangeVersion ||
-            !ApiStatusValueAllowed(ctx, ItemId(SettingItem::wdmChapterTray), r->tray)) {
+            !ApiStatusValueAllowed(ctx, SettingItem::wdmChapterTray, r->tray)) {
             return -1;
         }
         if (revision >= 2 && (!InPages(r->lastPage) || r->lastPage < r->page)) {
@@ -152,12 +150,11 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
             ApiSetSessionError(ctx, kStatusErrFontMissing);
             return -1;
         }
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmHFFontPoint), r->fontPoint)) {
+        if (!ApiStatusValueAllowed(ctx, SettingItem::zdmHFFontPoint, r->fontPoint)) {
             return -1;
         }
         order = revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps);
-        if (order &&
-            !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder), r->order)) {
+        if (order && !ApiStatusValueAllowed(ctx, SettingItem::zdmHFFuncSelectOrder, r->order)) {
             return -1;
         }
     }
@@ -177,9 +174,9 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
     }
     ApiSetMarginSwitchOn(ctx);
     ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmHFFontName), font);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmHFFontPoint), r->fontPoint);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmHFFontPoint, r->fontPoint);
     if (order) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder), r->order);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmHFFuncSelectOrder, r->order);
     }
     return 1;
 }
@@ -211,11 +208,11 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     char font[kHeaderFooterFontChars];
     if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) ||
         !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmHFFontName), font) ||
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFontPoint)) != r->fontPoint) {
+        ApiReadStatusSetting(ctx, SettingItem::zdmHFFontPoint) != r->fontPoint) {
         return -1;
     }
     if (revision >= 2 && ApiIsSessionCapsOffered(ctx, kOrderCaps) &&
-        ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder)) != r->order) {
+        ApiReadStatusSetting(ctx, SettingItem::zdmHFFuncSelectOrder) != r->order) {
         return -1;
     }
     return 1;
@@ -240,10 +237,10 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
     }
     ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmHFString), r->text, kHeaderFooterTextChars);
     ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmHFFontName), r->fontName, kHeaderFooterFontChars);
-    r->fontPoint = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFontPoint));
+    r->fontPoint = ApiReadStatusSetting(ctx, SettingItem::zdmHFFontPoint);
     if (effective >= 2) {
         r->order = ApiIsSessionCapsOffered(ctx, kOrderCaps)
-                       ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmHFFuncSelectOrder))
+                       ? ApiReadStatusSetting(ctx, SettingItem::zdmHFFuncSelectOrder)
                        : 0;
     }
     return size;
@@ -258,13 +255,13 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         return -1;
     }
     ReloadChapters(ctx);
-    const DWORD count = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterNum));
+    const DWORD count = ApiReadStatusSetting(ctx, SettingItem::wdmChapterNum);
     if (r->operation == 0) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter),
+        ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectChapter,
                               r->enabled == 1 && count == 0 ? 0 : r->enabled);
         return 1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), 1);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectChapter, 1);
     switch (r->operation) {
     case 1:
         if (AddChapterChecks(ctx, r, revision) != 1) {
@@ -281,18 +278,18 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
     default:
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), r->enabled);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectChapter, r->enabled);
     ApiFeatureArgs args{};
     if (r->operation == 1) {
         char page[16];
         std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterKind), r->kind);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmChapterKind, r->kind);
         ApiSetSettingAnsi(ctx, kChapterPage, page);
         if (r->kind == kKindSheet) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterPrint), r->print);
+            ApiWriteStatusSetting(ctx, SettingItem::wdmChapterTray, r->tray);
+            ApiWriteStatusSetting(ctx, SettingItem::wdmChapterPrint, r->print);
         } else if (r->kind == kKindRange) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray), r->tray);
+            ApiWriteStatusSetting(ctx, SettingItem::wdmChapterTray, r->tray);
         }
         args.firstPage = static_cast<LONG>(r->page);
         args.lastPage = r->kind == kKindRange && revision >= 2 ? static_cast<LONG>(r->lastPage) : 0;
@@ -309,7 +306,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
             return -1;
         }
         if (count == 1) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), 0);
+            ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectChapter, 0);
         }
         return 1;
     }
@@ -317,30 +314,30 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter), 0);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmFuncSelectChapter, 0);
     return 1;
 }
 
 INT ApiStatusChapterVerify(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     const auto* r = static_cast<const ChapterStatusRecord*>(record);
-    const DWORD count = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterNum));
-    const DWORD on = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter));
+    const DWORD count = ApiReadStatusSetting(ctx, SettingItem::wdmChapterNum);
+    const DWORD on = ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectChapter);
     switch (r->operation) {
     case 0:
         return on == (count != 0 ? r->enabled : 0) ? 1 : -1;
     case 1:
         if (count == 0 || on != r->enabled ||
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterKind)) != r->kind ||
+            ApiReadStatusSetting(ctx, SettingItem::wdmChapterKind) != r->kind ||
             PageOfText(ctx) != r->page) {
             return -1;
         }
         if (r->kind == kKindSheet &&
-            (ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray)) != r->tray ||
-             ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterPrint)) != r->print)) {
+            (ApiReadStatusSetting(ctx, SettingItem::wdmChapterTray) != r->tray ||
+             ApiReadStatusSetting(ctx, SettingItem::wdmChapterPrint) != r->print)) {
             return -1;
         }
         if (r->kind == kKindRange &&
-            ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterTray)) != r->tray) {
+            ApiReadStatusSetting(ctx, SettingItem::wdmChapterTray) != r->tray) {
             return -1;
         }
         return 1;
@@ -361,14 +358,14 @@ INT ApiStatusChapterGet(SettingContext* ctx, DWORD, void* record, DWORD revision
         return size;
     }
     ReloadChapters(ctx);
-    const DWORD count = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmChapterNum));
+    const DWORD count = ApiReadStatusSetting(ctx, SettingItem::wdmChapterNum);
     if (r->index > count) {
         ApiSetSessionError(ctx, kStatusErrRefused);
         return -1;
     }
     StgNotifySettingsLoaded(ctx);
     CfgWriteStoredItems(ctx->printer, ctx, 3, 2);
-    r->enabled = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectChapter));
+    r->enabled = ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectChapter);
     r->count = count;
     if (r->index != 0) {
         ApiFeatureArgs args{};

@@ -82,7 +82,8 @@ INT ApiGetRotationStatus(SettingContext* ctx, DWORD item, void* record, DWORD re
 const StatusRevisionRow* ApiGetSwitchRevisionRows(DWORD item, DWORD* count);
 // Whether the function can be switched on with the value of the setting
 // (the trial's settings put back afterwards); 1 or 0.
-BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD setting, DWORD value);
+BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, SettingItem switchSetting, SettingItem setting,
+                    DWORD value);
 // The N-up kind of a layout at the current version; -1 when the layout
 // leaves the kind as it is, 0 when the version is too old for it.
 INT ApiNupKindOfLayout(DWORD layout);

@@ -206,7 +206,7 @@ struct JobCheck {
                 ApiIsItemOptionUsable(ctx, ItemId(SettingItem::zdmSharedPrnData),
                                       static_cast<WORD>(r->sharedPrinterData),
                                       kApiUsableNotConstrained | kApiUsableNotHidden)) {
-                if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSharedPrnData),
+                if (!ApiStatusValueAllowed(ctx, SettingItem::zdmSharedPrnData,
                                            r->sharedPrinterData)) {
                     return -1;
                 }
@@ -328,7 +328,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (limit == 8 && revision == 1) {
         return -1; // such a record cannot carry the printer's passwords
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmPrnMethod), r->jobType)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmPrnMethod, r->jobType)) {
         return -1;
     }
     if (r->jobType == 3) {
@@ -352,7 +352,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (check.Run() != 1) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod), r->jobType);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmPrnMethod, r->jobType);
     StoreInDriverIni(ctx, ItemId(SettingItem::zdmPrnMethod));
     WriteJob(check);
     return 1;
@@ -363,7 +363,7 @@ INT ApiVerifyJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     const auto* r = static_cast<const JobTypeStatusRecord*>(record);
-    return ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod)) == r->jobType ? 1 : -1;
+    return ApiReadStatusSetting(ctx, SettingItem::zdmPrnMethod) == r->jobType ? 1 : -1;
 }
 
 INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision) {
@@ -383,7 +383,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
     CfgReadItemFromIni(ctx, StgFindItem(ctx, SettingItem::zdmSharedPrnData), ini, nullptr, nullptr);
 
     auto* r = static_cast<JobTypeStatusRecord*>(record);
-    r->jobType = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPrnMethod));
+    r->jobType = ApiReadStatusSetting(ctx, SettingItem::zdmPrnMethod);
     // No password leaves the driver: the fields stay empty and the flags
     // tell which passwords are set.
     const DWORD carried = revision == 1 ? 0x7Fu : (revision == 2 ? 0x1F9u : 0x7FF9u);
@@ -421,7 +421,7 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
                    sizeof(r->saveDocumentName), 16);
         CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->printSaveDocumentName,
                    sizeof(r->printSaveDocumentName), 16);
-        r->sharedPrinterData = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSharedPrnData));
+        r->sharedPrinterData = ApiReadStatusSetting(ctx, SettingItem::zdmSharedPrnData);
     }
     return size;
 }
@@ -467,64 +467,64 @@ INT ApiGetUserId(SettingContext* ctx, DWORD, void* record, DWORD) {
 
 namespace {
 
-DWORD ActionSetting(DWORD item) {
+std::optional<SettingItem> ActionSetting(DWORD item) {
     switch (item) {
     case 29:
-        return 215; // zdmActionMarge
+        return SettingItem::zdmActionMarge;
     case 30:
-        return 212; // zdmActionProof
+        return SettingItem::zdmActionProof;
     case 31:
-        return 211; // zdmActionSecurity
+        return SettingItem::zdmActionSecurity;
     case 32:
-        return 213; // zdmActionStored
+        return SettingItem::zdmActionStored;
     case 33:
-        return 217; // zdmActionOverlay
+        return SettingItem::zdmActionOverlay;
     case 76:
-        return 218; // zdmActionPause
+        return SettingItem::zdmActionPause;
     case 77:
-        return 219; // zdmActionSave
+        return SettingItem::zdmActionSave;
     case 78:
-        return 220; // zdmActionPrintAndSave
+        return SettingItem::zdmActionPrintAndSave;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
 } // namespace
 
 INT ApiSetJobAction(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
-    const DWORD setting = ActionSetting(item);
-    if (record == nullptr || setting == 0) {
+    const std::optional<SettingItem> setting = ActionSetting(item);
+    if (record == nullptr || !setting) {
         return -1;
     }
     if (item == 29 && !CfgIsCompanionInstalled(kCompanionJobBinder, ctx)) {
         return -1;
     }
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    if (!ApiStatusValueAllowed(ctx, setting, r->value)) {
+    if (!ApiStatusValueAllowed(ctx, *setting, r->value)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, setting, r->value);
-    ApiWriteActionWord(ctx->printer, ctx, StgFindItemOfId(ctx, setting), CfgGetDriverIniPath(ctx));
+    ApiWriteStatusSetting(ctx, *setting, r->value);
+    ApiWriteActionWord(ctx->printer, ctx, StgFindItem(ctx, *setting), CfgGetDriverIniPath(ctx));
     return 1;
 }
 
 INT ApiVerifyJobAction(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
-    const DWORD setting = ActionSetting(item);
-    if (record == nullptr || setting == 0) {
+    const std::optional<SettingItem> setting = ActionSetting(item);
+    if (record == nullptr || !setting) {
         return -1;
     }
     const auto* r = static_cast<const StatusValueRecord*>(record);
-    return ApiReadStatusSetting(ctx, setting) == r->value ? 1 : -1;
+    return ApiReadStatusSetting(ctx, *setting) == r->value ? 1 : -1;
 }
 
 INT ApiGetJobAction(SettingContext* ctx, DWORD item, void* record, DWORD) {
-    const DWORD setting = ActionSetting(item);
-    if (setting == 0) {
+    const std::optional<SettingItem> setting = ActionSetting(item);
+    if (!setting) {
         return -1;
     }
     if (record != nullptr) {
-        static_cast<StatusValueRecord*>(record)->value = ApiReadStatusSetting(ctx, setting);
+        static_cast<StatusValueRecord*>(record)->value = ApiReadStatusSetting(ctx, *setting);
     }
     return sizeof(StatusValueRecord);
 }

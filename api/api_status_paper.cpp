@@ -18,6 +18,7 @@
 #include "settings/units.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -199,7 +200,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     Words r = Read(item, record);
     const DWORD paper = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::dmPaperSize), paper)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::dmPaperSize, paper)) {
         return -1;
     }
     if (StgHasAnyLock(ctx) &&
@@ -209,11 +210,11 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     }
     if (paper == kApiCustomPaper) {
         if (!ApiIsCustomSizeInRange(ctx, static_cast<INT>(r.w[2]), static_cast<INT>(r.w[3])) ||
-            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, ItemId(kFreeOrient), r.w[4]))) {
+            (r.revision >= 2 && !ApiStatusValueAllowed(ctx, kFreeOrient, r.w[4]))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::dmPaperSize), paper);
+    ApiWriteStatusSetting(ctx, SettingItem::dmPaperSize, paper);
     DEVMODEW* dm = ApiPublicDevmode(ctx);
     if (paper == kApiCustomPaper) {
         if (r.w[2] > r.w[3]) {
@@ -244,7 +245,7 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
         StgSetItem(ctx, kFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 2) {
-            ApiWriteStatusSetting(ctx, ItemId(kFreeOrient), r.w[4]);
+            ApiWriteStatusSetting(ctx, kFreeOrient, r.w[4]);
         }
     } else if (dm != nullptr) {
         dm->dmFields = (dm->dmFields & ~(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE;
@@ -258,7 +259,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, SettingItem::dmPaperSize) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kApiCustomPaper) {
@@ -273,7 +274,7 @@ INT ApiVerifyPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE
     if (width != r.w[2] || length != r.w[3]) {
         return -1;
     }
-    return r.revision < 2 || ApiReadStatusSetting(ctx, ItemId(kFreeOrient)) == r.w[4] ? 1 : -1;
+    return r.revision < 2 || ApiReadStatusSetting(ctx, kFreeOrient) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -283,7 +284,7 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
         return size;
     }
     const DWORD fields = ApiRecordRevision(kPaperSizeRows, std::size(kPaperSizeRows), revision);
-    const DWORD paper = ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize));
+    const DWORD paper = ApiReadStatusSetting(ctx, SettingItem::dmPaperSize);
     DWORD width = 0, length = 0;
     InputSize(ctx, paper, &width, &length);
     WriteWord(record, 1, paper);
@@ -292,9 +293,9 @@ INT ApiGetPaperSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revisi
     DWORD orientation = 0;
     if (fields >= 2) {
         if (paper == kApiCustomPaper) {
-            orientation = ApiReadStatusSetting(ctx, ItemId(kFreeOrient));
+            orientation = ApiReadStatusSetting(ctx, kFreeOrient);
         } else if (IsStoredSize(paper)) {
-            orientation = ApiReadStatusSetting(ctx, ItemId(kSrcSlotOrient));
+            orientation = ApiReadStatusSetting(ctx, kSrcSlotOrient);
         }
     }
     WriteWord(record, 4, orientation);
@@ -311,7 +312,7 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
     }
     const Words r = Read(item, record);
     const DWORD size = r.w[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmOutPaperSize), size)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmOutPaperSize, size)) {
         return -1;
     }
     const DWORD width = ToDots(ctx, r.w[2]);
@@ -327,17 +328,17 @@ INT ApiSetOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*,
                  1 ||
              ApiCheckItemValue(StgFindItem(ctx, kPrintFreeLength), kPrintFreeLength, length, ctx) !=
                  1 ||
-             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, ItemId(kPrintFreeOrient), r.w[4])))) {
+             (r.revision >= 3 && !ApiStatusValueAllowed(ctx, kPrintFreeOrient, r.w[4])))) {
             return -1;
         }
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize), size);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmOutPaperSize, size);
     if (size == kCustomOutput && r.revision >= 2) {
         StgSetItem(ctx, kPrintFreeWidth, static_cast<LONG_PTR>(width));
         StgSetItem(ctx, kPrintFreeLength, static_cast<LONG_PTR>(length));
         ApiLoadShareConflicts(ctx);
         if (r.revision >= 3) {
-            ApiWriteStatusSetting(ctx, ItemId(kPrintFreeOrient), r.w[4]);
+            ApiWriteStatusSetting(ctx, kPrintFreeOrient, r.w[4]);
         }
     }
     ApiUpdatePaperDependents(ctx);
@@ -349,7 +350,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         return -1;
     }
     const Words r = Read(item, record);
-    if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize)) != r.w[1]) {
+    if (ApiReadStatusSetting(ctx, SettingItem::zdmOutPaperSize) != r.w[1]) {
         return -1;
     }
     if (r.w[1] != kCustomOutput || r.revision < 2) {
@@ -359,7 +360,7 @@ INT ApiVerifyOutputSizeStatus(SettingContext* ctx, DWORD item, void* record, BYT
         ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength)) != r.w[3]) {
         return -1;
     }
-    return r.revision < 3 || ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient)) == r.w[4] ? 1 : -1;
+    return r.revision < 3 || ApiReadStatusSetting(ctx, kPrintFreeOrient) == r.w[4] ? 1 : -1;
 }
 
 INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revision) {
@@ -369,7 +370,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         return size;
     }
     const DWORD fields = ApiRecordRevision(kOutputSizeRows, std::size(kOutputSizeRows), revision);
-    const DWORD output = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmOutPaperSize));
+    const DWORD output = ApiReadStatusSetting(ctx, SettingItem::zdmOutPaperSize);
     if (output == kCustomOutput && fields < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         return -1;
@@ -381,16 +382,15 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
     }
     DWORD width = 0, length = 0, orientation = 0;
     if (output == kSameAsInput) {
-        InputSize(ctx, ApiReadStatusSetting(ctx, ItemId(SettingItem::dmPaperSize)), &width,
-                  &length);
+        InputSize(ctx, ApiReadStatusSetting(ctx, SettingItem::dmPaperSize), &width, &length);
     } else if (output == kCustomOutput) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kPrintFreeLength));
-        orientation = ApiReadStatusSetting(ctx, ItemId(kPrintFreeOrient));
+        orientation = ApiReadStatusSetting(ctx, kPrintFreeOrient);
     } else if (StgIsListedCustomPaper(ApiSignedStatusValue(output), ctx)) {
         width = ToDisplay(ctx, StgGetItemOption(ctx, kSlotWidth));
         length = ToDisplay(ctx, StgGetItemOption(ctx, kSlotLength));
-        orientation = ApiReadStatusSetting(ctx, ItemId(kSlotOrient));
+        orientation = ApiReadStatusSetting(ctx, kSlotOrient);
     } else {
         LONG w = 0, l = 0;
         if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(SettingItem::zdmOutPaperSize))) {
@@ -418,34 +418,34 @@ INT ApiSetRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, D
     const DWORD rotation = r.w[1];
     const DWORD mode = r.w[2];
     if (r.revision == 1) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation)) {
+        if (!ApiStatusValueAllowed(ctx, kRotation, rotation)) {
             return -1;
         }
-        ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
+        ApiWriteStatusSetting(ctx, kRotation, rotation);
         return 1;
     }
-    if (!ApiStatusValueAllowed(ctx, ItemId(kRotationMode), mode) ||
-        (mode == 2 && !ApiStatusValueAllowed(ctx, ItemId(kRotation), rotation))) {
+    if (!ApiStatusValueAllowed(ctx, kRotationMode, mode) ||
+        (mode == 2 && !ApiStatusValueAllowed(ctx, kRotation, rotation))) {
         return -1;
     }
     if (r.revision == 2 || mode == 2) {
         if (mode == 2) {
-            ApiWriteStatusSetting(ctx, ItemId(kRotation), rotation);
+            ApiWriteStatusSetting(ctx, kRotation, rotation);
         }
-        ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
+        ApiWriteStatusSetting(ctx, kRotationMode, mode);
         return 1;
     }
     if (mode != 1) {
         return 1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kRotationMode), mode);
-    const DWORD layouts[][2] = {{ItemId(kNupLayout), r.w[3]}, {ItemId(kBookLayout), r.w[4]}};
-    for (const auto& layout : layouts) {
-        if (ApiIsItemOptionUsable(ctx, layout[0], 0, 3)) {
-            if (!ApiStatusValueAllowed(ctx, layout[0], layout[1])) {
+    ApiWriteStatusSetting(ctx, kRotationMode, mode);
+    const std::pair<SettingItem, DWORD> layouts[] = {{kNupLayout, r.w[3]}, {kBookLayout, r.w[4]}};
+    for (const auto& [setting, value] : layouts) {
+        if (ApiIsItemOptionUsable(ctx, ItemId(setting), 0, 3)) {
+            if (!ApiStatusValueAllowed(ctx, setting, value)) {
                 return -1;
             }
-            ApiWriteStatusSetting(ctx, layout[0], layout[1]);
+            ApiWriteStatusSetting(ctx, setting, value);
         }
     }
     return 1;
@@ -461,22 +461,22 @@ INT ApiVerifyRotationStatus(SettingContext* ctx, DWORD item, void* record, BYTE*
     bool kept = true;
     switch (r.revision) {
     case 1:
-        kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation;
+        kept = ApiReadStatusSetting(ctx, kRotation) == rotation;
         break;
     case 2:
-        kept = (mode != 2 || ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation) &&
-               ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
+        kept = (mode != 2 || ApiReadStatusSetting(ctx, kRotation) == rotation) &&
+               ApiReadStatusSetting(ctx, kRotationMode) == mode;
         break;
     case 3:
         if (mode == 2) {
-            kept = ApiReadStatusSetting(ctx, ItemId(kRotation)) == rotation &&
-                   ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode;
+            kept = ApiReadStatusSetting(ctx, kRotation) == rotation &&
+                   ApiReadStatusSetting(ctx, kRotationMode) == mode;
         } else {
-            kept = ApiReadStatusSetting(ctx, ItemId(kRotationMode)) == mode &&
+            kept = ApiReadStatusSetting(ctx, kRotationMode) == mode &&
                    (!ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, 3) ||
-                    ApiReadStatusSetting(ctx, ItemId(kNupLayout)) == r.w[3]) &&
+                    ApiReadStatusSetting(ctx, kNupLayout) == r.w[3]) &&
                    (!ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, 3) ||
-                    ApiReadStatusSetting(ctx, ItemId(kBookLayout)) == r.w[4]);
+                    ApiReadStatusSetting(ctx, kBookLayout) == r.w[4]);
         }
         break;
     default:
@@ -492,16 +492,16 @@ INT ApiGetRotationStatus(SettingContext* ctx, DWORD, void* record, DWORD revisio
     }
     const DWORD fields = ApiRecordRevision(kRotationRows, std::size(kRotationRows), revision);
     WriteWord(record, 0, revision);
-    WriteWord(record, 1, ApiReadStatusSetting(ctx, ItemId(kRotation)));
+    WriteWord(record, 1, ApiReadStatusSetting(ctx, kRotation));
     if (fields >= 2) {
-        WriteWord(record, 2, ApiReadStatusSetting(ctx, ItemId(kRotationMode)));
+        WriteWord(record, 2, ApiReadStatusSetting(ctx, kRotationMode));
     }
     if (fields >= 3) {
         if (ApiIsItemOptionUsable(ctx, ItemId(kNupLayout), 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 3, ApiReadStatusSetting(ctx, ItemId(kNupLayout)));
+            WriteWord(record, 3, ApiReadStatusSetting(ctx, kNupLayout));
         }
         if (ApiIsItemOptionUsable(ctx, ItemId(kBookLayout), 0, kApiUsableNotConstrained)) {
-            WriteWord(record, 4, ApiReadStatusSetting(ctx, ItemId(kBookLayout)));
+            WriteWord(record, 4, ApiReadStatusSetting(ctx, kBookLayout));
         }
     }
     return size;

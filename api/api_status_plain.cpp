@@ -10,22 +10,22 @@ namespace {
 
 struct PlainItem {
     WORD item;
-    WORD setting;
+    SettingItem setting;
     DWORD dmField; // the public device-mode field the setter marks set
 };
 constexpr PlainItem kPlainItems[] = {
-    {2, 13, DM_DEFAULTSOURCE},
-    {3, 54, 0},
-    {4, 53, 0},
-    {5, 15, DM_COLOR},
-    {6, 7, DM_ORIENTATION},
-    {9, 12, DM_COPIES},
-    {22, 183, 0},
-    {23, 184, 0},
-    {24, 187, 0},
-    {25, 201, 0},
-    {27, 173, 0},
-    {38, 128, 0},
+    {2, SettingItem::dmDefaultSource, DM_DEFAULTSOURCE},
+    {3, SettingItem::zdmMediaType, 0},
+    {4, SettingItem::zdmOutputTrayID, 0},
+    {5, SettingItem::dmColor, DM_COLOR},
+    {6, SettingItem::dmOrientation, DM_ORIENTATION},
+    {9, SettingItem::dmCopies, DM_COPIES},
+    {22, SettingItem::zdmExtOutputDirection, 0},
+    {23, SettingItem::zdmExtOutputOrderly, 0},
+    {24, SettingItem::zdmExtOutputWhitePaper, 0},
+    {25, SettingItem::zdmEmulation, 0},
+    {27, SettingItem::zdmExtPrintArea, 0},
+    {38, SettingItem::zdmAdjustMode, 0},
 };
 
 const PlainItem* FindPlain(DWORD item) {
@@ -43,7 +43,7 @@ constexpr INT kPlainRecordSize = sizeof(StatusValueRecord);
 
 DWORD ApiPlainStatusSetting(DWORD item) {
     const PlainItem* row = FindPlain(item);
-    return row != nullptr ? row->setting : 0;
+    return row != nullptr ? ItemId(row->setting) : 0;
 }
 
 INT ApiSetPlainStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {

@@ -78,20 +78,20 @@ INT FunctionGate(DWORD code) {
 }
 
 // The setting a state code (249 to 253) reports.
-DWORD StateSetting(DWORD code) {
+std::optional<SettingItem> StateSetting(DWORD code) {
     switch (code) {
     case 249:
-        return 197; // zdmExtOutputIndexRotation
+        return SettingItem::zdmExtOutputIndexRotation;
     case 250:
-        return 70; // zdmFuncSelectReverseCover
+        return SettingItem::zdmFuncSelectReverseCover;
     case 251:
-        return 88; // zdmScaleCentering
+        return SettingItem::zdmScaleCentering;
     case 252:
-        return 69; // zdmFuncSelectChapter
+        return SettingItem::zdmFuncSelectChapter;
     case 253:
-        return 66; // zdmFuncSelectBack
+        return SettingItem::zdmFuncSelectBack;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -260,7 +260,7 @@ INT ApiStatusPresetGet(SettingContext* ctx, DWORD, void* record, DWORD revision)
         return -1;
     }
     if (number == 0) {
-        const DWORD selected = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPresetNo)) & 0xFF;
+        const DWORD selected = ApiReadStatusSetting(ctx, SettingItem::zdmPresetNo) & 0xFF;
         if (selected == kPresetNone) {
             return kPresetBytes;
         }
@@ -299,7 +299,7 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
         ApiSetSessionError(ctx, kReadOnly);
         return -1;
     case kWorkStackFunction:
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::ZPD_zdmWorkStack),
+        if (!ApiStatusValueAllowed(ctx, SettingItem::ZPD_zdmWorkStack,
                                    static_cast<LONG_PTR>(r->number))) {
             return -1;
         }
@@ -321,7 +321,7 @@ INT ApiStatusDriverFunctionVerify(SettingContext* ctx, DWORD, void* record, BYTE
     if (r->function != kWorkStackFunction || ApiGetVersion() < FunctionGate(r->function)) {
         return 1;
     }
-    return ApiReadStatusSetting(ctx, ItemId(SettingItem::ZPD_zdmWorkStack)) == r->number ? 1 : -1;
+    return ApiReadStatusSetting(ctx, SettingItem::ZPD_zdmWorkStack) == r->number ? 1 : -1;
 }
 
 INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) {
@@ -365,15 +365,15 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
     case 251:
     case 252:
     case 253: {
-        const DWORD setting = StateSetting(r->function);
-        r->number =
-            ApiIsItemOptionUsable(ctx, setting, 0, kApiUsableNotConstrained | kApiUsableNotHidden)
-                ? ApiReadStatusSetting(ctx, setting)
-                : 0;
+        const std::optional<SettingItem> setting = StateSetting(r->function);
+        r->number = setting && ApiIsItemOptionUsable(ctx, ItemId(*setting), 0,
+                                                     kApiUsableNotConstrained | kApiUsableNotHidden)
+                        ? ApiReadStatusSetting(ctx, *setting)
+                        : 0;
         return kFunctionBytes;
     }
     case kWorkStackFunction:
-        r->number = ApiReadStatusSetting(ctx, ItemId(SettingItem::ZPD_zdmWorkStack));
+        r->number = ApiReadStatusSetting(ctx, SettingItem::ZPD_zdmWorkStack);
         return kFunctionBytes;
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};

@@ -98,18 +98,16 @@ LONG_PTR ApiSignedStatusValue(DWORD value) {
     return static_cast<LONG_PTR>(static_cast<INT>(value));
 }
 
-DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting) {
-    return static_cast<DWORD>(StgGetItemOfId(ctx, setting));
+DWORD ApiReadStatusSetting(SettingContext* ctx, SettingItem setting) {
+    return static_cast<DWORD>(StgGetItem(ctx, setting));
 }
 
-void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value) {
-    StgSetItemOfId(ctx, setting, ApiSignedStatusValue(value));
+void ApiWriteStatusSetting(SettingContext* ctx, SettingItem setting, DWORD value) {
+    StgSetItem(ctx, setting, ApiSignedStatusValue(value));
 }
 
-BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, DWORD value) {
-    const std::optional<SettingItem> item = SettingItemFromNumber(setting);
-    return item && StgIsItemValueAllowed(*item, ApiSignedStatusValue(value), ctx) == 1 ? TRUE
-                                                                                       : FALSE;
+BOOL ApiStatusValueAllowed(SettingContext* ctx, SettingItem setting, DWORD value) {
+    return StgIsItemValueAllowed(setting, ApiSignedStatusValue(value), ctx) == 1 ? TRUE : FALSE;
 }
 
 // --- Text fields ---------------------------------------------------------------------------
@@ -194,15 +192,16 @@ INT ApiVerifyAlways(SettingContext*, DWORD, void*, BYTE*, DWORD) {
 }
 
 INT ApiVerifySwitchKept(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
-    const WORD setting = ApiFindItemSwitchSetting(item, nullptr);
-    if (setting == 0 || record == nullptr) {
+    const std::optional<SettingItem> setting =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (!setting || record == nullptr) {
         return -1;
     }
     const auto* r = static_cast<const StatusSwitchRecord*>(record);
     if (r->enabled == 0) {
         return 1;
     }
-    return StgGetItemOfId(ctx, setting) != 0 ? 1 : -1;
+    return StgGetItem(ctx, *setting) != 0 ? 1 : -1;
 }
 
 // --- Caps questions ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "api/api_item_tables.h"
+#include "settings/item_ids.h"
 
 #include <cstddef>
 
@@ -87,11 +88,11 @@ void ApiSetSessionError(SettingContext* ctx, DWORD code);
 // A record's u32 stands for a signed value (a program's -1 means -1): it is
 // sign-extended when it is written to a setting or checked against it.
 LONG_PTR ApiSignedStatusValue(DWORD value);
-DWORD ApiReadStatusSetting(SettingContext* ctx, DWORD setting);
-void ApiWriteStatusSetting(SettingContext* ctx, DWORD setting, DWORD value);
+DWORD ApiReadStatusSetting(SettingContext* ctx, SettingItem setting);
+void ApiWriteStatusSetting(SettingContext* ctx, SettingItem setting, DWORD value);
 // The value check of the setters: TRUE when the setting allows the value
 // (StgIsItemValueAllowed answers 1; a hidden option counts as allowed).
-BOOL ApiStatusValueAllowed(SettingContext* ctx, DWORD setting, DWORD value);
+BOOL ApiStatusValueAllowed(SettingContext* ctx, SettingItem setting, DWORD value);
 
 // --- The caller's text fields ----------------------------------------------------------
 // A program's record is outside input: its text fields are read only within

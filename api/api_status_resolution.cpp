@@ -37,10 +37,10 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     if (numeric == 1) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDstResolutionBoth), r->value)) {
+        if (!ApiStatusValueAllowed(ctx, SettingItem::zdmDstResolutionBoth, r->value)) {
             return -1;
         }
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmDstResolutionBoth), r->value);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmDstResolutionBoth, r->value);
         ApiRunResolutionTransacts(ctx);
     } else {
         const ResolutionRecord* row = StgFindResolution(r->value & 0xFFFF);
@@ -48,7 +48,7 @@ INT ApiSetResolution(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
             ApiSetSessionError(ctx, kStatusErrInternal);
             return -1;
         }
-        if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDstResolutionW), row->xDpi)) {
+        if (!ApiStatusValueAllowed(ctx, SettingItem::zdmDstResolutionW, row->xDpi)) {
             return -1;
         }
         StgSetItem(ctx, SettingItem::zdmDstResolutionW, row->xDpi);
@@ -68,7 +68,7 @@ INT ApiGetResolution(SettingContext* ctx, DWORD, void* record, DWORD) {
     }
     auto* r = static_cast<StatusValueRecord*>(record);
     if (numeric == 1) {
-        r->value = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDstResolutionBoth));
+        r->value = ApiReadStatusSetting(ctx, SettingItem::zdmDstResolutionBoth);
     } else {
         const auto dpi =
             static_cast<std::uint32_t>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
@@ -92,7 +92,7 @@ INT ApiSetColorPlanes(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1; // a print needs a plane
     }
     for (int i = 0; i < 4; ++i) {
-        if (!ApiStatusValueAllowed(ctx, ItemId(kPlaneItems[i]), r.*kPlaneFields[i])) {
+        if (!ApiStatusValueAllowed(ctx, kPlaneItems[i], r.*kPlaneFields[i])) {
             return -1;
         }
     }

@@ -9,7 +9,6 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_stored_items.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 namespace {
@@ -18,28 +17,28 @@ namespace {
 // none) and the interface-function bit that does (0: none).
 struct SingleItem {
     DWORD item;
-    DWORD setting;
+    SettingItem setting;
     DWORD caps;
     DWORD functionBit;
 };
 constexpr SingleItem kSingleItems[] = {
-    {45, 383, 0, 0},    // zdmExtOutput2A4Fit
-    {48, 193, 0, 0},    // zdmExtOutputEMFSpool
-    {49, 174, 0, 0},    // zdmImagePrint
-    {52, 530, 80, 0},   // zdmFunc2SelectJobComplete
-    {53, 531, 81, 0},   // zdmFunc2SelectJobErr
-    {57, 601, 87, 0},   // zdmPreviewPrint
-    {61, 227, 0, 0},    // zdmLoadShare
-    {66, 406, 0, 0},    // zdmMPInputMediaType (with the other media types)
-    {72, 393, 0, 0},    // zdmExtOutput2PaperFace
-    {73, 539, 0, 512},  // zdmFunc2SelectPageSeparation
-    {74, 394, 0, 0},    // zdmExtOutput2NearStandard
-    {75, 10358, 0, 0},  // zdmPrnFuncReduceFont
-    {257, 129, 0, 0},   // zdmAdjustObject
-    {263, 154, 0, 0},   // zdmQualityFuncEcoColor
-    {265, 130, 276, 0}, // zdmColorMatching
-    {266, 131, 277, 0}, // zdmICMType
-    {268, 196, 280, 0}, // zdmExtOutputprinterSide
+    {45, SettingItem::zdmExtOutput2A4Fit, 0, 0},
+    {48, SettingItem::zdmExtOutputEMFSpool, 0, 0},
+    {49, SettingItem::zdmImagePrint, 0, 0},
+    {52, SettingItem::zdmFunc2SelectJobComplete, 80, 0},
+    {53, SettingItem::zdmFunc2SelectJobErr, 81, 0},
+    {57, SettingItem::zdmPreviewPrint, 87, 0},
+    {61, SettingItem::zdmLoadShare, 0, 0},
+    {66, SettingItem::zdmMPInputMediaType, 0, 0}, // with the other media types
+    {72, SettingItem::zdmExtOutput2PaperFace, 0, 0},
+    {73, SettingItem::zdmFunc2SelectPageSeparation, 0, 512},
+    {74, SettingItem::zdmExtOutput2NearStandard, 0, 0},
+    {75, SettingItem::zdmPrnFuncReduceFont, 0, 0},
+    {257, SettingItem::zdmAdjustObject, 0, 0},
+    {263, SettingItem::zdmQualityFuncEcoColor, 0, 0},
+    {265, SettingItem::zdmColorMatching, 276, 0},
+    {266, SettingItem::zdmICMType, 277, 0},
+    {268, SettingItem::zdmExtOutputprinterSide, 280, 0},
 };
 
 // The cover, back cover, inserter, chapter and reverse cover media types;
@@ -99,7 +98,7 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     case StatusItemId(StatusItem::LoadShare):
         return SetLoadShare(ctx, value);
     case StatusItemId(StatusItem::CoverMedia):
-        if (!ApiStatusValueAllowed(ctx, ItemId(kCoverMediaSettings[0]), value)) {
+        if (!ApiStatusValueAllowed(ctx, kCoverMediaSettings[0], value)) {
             return -1;
         }
         for (SettingItem setting : kCoverMediaSettings) {
@@ -110,7 +109,7 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
         if (value > 1) {
             return -1;
         }
-        StgSetItemOfId(ctx, s->setting, value);
+        StgSetItem(ctx, s->setting, value);
         return 1;
     case StatusItemId(StatusItem::IcmType):
         if (StgGetItem(ctx, SettingItem::zdmColorMatching) == 0) {
@@ -123,9 +122,9 @@ INT ApiSetSingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*, DW
     if (!ApiStatusValueAllowed(ctx, s->setting, value)) {
         return -1;
     }
-    StgSetItemOfId(ctx, s->setting, value);
+    StgSetItem(ctx, s->setting, value);
     if (item == StatusItemId(StatusItem::Preview)) {
-        CfgWriteItem(ctx->printer, ctx, StgFindItemOfId(ctx, s->setting), CfgGetDriverIniPath(ctx));
+        CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, s->setting), CfgGetDriverIniPath(ctx));
     }
     return 1;
 }
@@ -136,7 +135,7 @@ INT ApiVerifySingleSetting(SettingContext* ctx, DWORD item, void* record, BYTE*,
         return -1;
     }
     const DWORD value = Value(record);
-    const auto now = static_cast<DWORD>(StgGetItemOfId(ctx, s->setting));
+    const auto now = static_cast<DWORD>(StgGetItem(ctx, s->setting));
     if (item != StatusItemId(StatusItem::LoadShare)) {
         return now == value ? 1 : -1;
     }
@@ -161,14 +160,14 @@ INT ApiGetSingleSetting(SettingContext* ctx, DWORD item, void* record, DWORD) {
         return -1;
     }
     if (item == StatusItemId(StatusItem::Preview)) {
-        CfgReadItemFromIni(ctx, StgFindItemOfId(ctx, s->setting), CfgGetDriverIniPath(ctx), nullptr,
+        CfgReadItemFromIni(ctx, StgFindItem(ctx, s->setting), CfgGetDriverIniPath(ctx), nullptr,
                            nullptr);
     }
     if (record == nullptr) {
         return sizeof(StatusValueRecord);
     }
     auto* r = static_cast<StatusValueRecord*>(record);
-    const auto now = static_cast<DWORD>(StgGetItemOfId(ctx, s->setting));
+    const auto now = static_cast<DWORD>(StgGetItem(ctx, s->setting));
     if (item != StatusItemId(StatusItem::LoadShare)) {
         r->value = now;
         return sizeof(StatusValueRecord);

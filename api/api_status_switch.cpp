@@ -80,7 +80,7 @@ void WriteEnabled(void* record, DWORD value) {
                 sizeof value);
 }
 
-bool Equal(SettingContext* ctx, DWORD setting, DWORD value) {
+bool Equal(SettingContext* ctx, SettingItem setting, DWORD value) {
     return ApiReadStatusSetting(ctx, setting) == value;
 }
 
@@ -109,25 +109,25 @@ bool PublicOptionUsable(SettingContext* ctx, DWORD setting, DWORD publicValue) {
 }
 
 // --- Members ---------------------------------------------------------------------------------
-INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
+INT SetScale(SettingContext* ctx, const Record& r, SettingItem sw) {
     const DWORD type = r.f[0];
     const bool zoom = type == 1 || type == 3;
     const bool centering = zoom && r.revision >= 2;
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleType), type) ||
-        (zoom && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) ||
-        (type == 3 && !ApiStatusValueAllowed(ctx, ItemId(kScaleV), r.f[2])) ||
-        (centering && !ApiStatusValueAllowed(ctx, ItemId(kScaleCentering), r.f[3]))) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmScaleType, type) ||
+        (zoom && !ApiStatusValueAllowed(ctx, SettingItem::zdmScaleH, r.f[1])) ||
+        (type == 3 && !ApiStatusValueAllowed(ctx, kScaleV, r.f[2])) ||
+        (centering && !ApiStatusValueAllowed(ctx, kScaleCentering, r.f[3]))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleType), type);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmScaleType, type);
     if (zoom) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmScaleH), r.f[1]);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmScaleH, r.f[1]);
     }
     if (type == 3) {
-        ApiWriteStatusSetting(ctx, ItemId(kScaleV), r.f[2]);
+        ApiWriteStatusSetting(ctx, kScaleV, r.f[2]);
     }
     if (centering) {
-        ApiWriteStatusSetting(ctx, ItemId(kScaleCentering), r.f[3]);
+        ApiWriteStatusSetting(ctx, kScaleCentering, r.f[3]);
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     if (type == 2) {
@@ -136,11 +136,11 @@ INT SetScale(SettingContext* ctx, const Record& r, WORD sw) {
     return 1;
 }
 
-INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
+INT SetCover(SettingContext* ctx, const Record& r, SettingItem sw) {
     const DWORD type = r.f[0];
     const DWORD tray = r.f[1];
-    if (!ApiStatusValueAllowed(ctx, ItemId(kCoverType), type) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kCoverTray), tray)) {
+    if (!ApiStatusValueAllowed(ctx, kCoverType, type) ||
+        !ApiStatusValueAllowed(ctx, kCoverTray, tray)) {
         return -1;
     }
     void* saved = ApiSnapshotDevmode(ctx);
@@ -148,11 +148,11 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
         ApiSetSessionError(ctx, kStatusErrInternal);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
+    ApiWriteStatusSetting(ctx, kCoverTray, tray);
     bool refused = type == 3 && ApiCheckItemValue(StgFindItem(ctx, kCoverType), kCoverType,
                                                   ApiSignedStatusValue(type), ctx) == 5;
-    if (!refused && ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) != 0) {
-        const DWORD duplex = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType));
+    if (!refused && ApiReadStatusSetting(ctx, SettingItem::zdmFuncSelectDuplex) != 0) {
+        const DWORD duplex = ApiReadStatusSetting(ctx, SettingItem::zdmDuplexType);
         if (duplex >= 17 && duplex <= 19 && !PublicOptionUsable(ctx, ItemId(kCoverType), type)) {
             refused = true;
         }
@@ -161,75 +161,75 @@ INT SetCover(SettingContext* ctx, const Record& r, WORD sw) {
     if (refused) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kCoverType), type);
-    ApiWriteStatusSetting(ctx, ItemId(kCoverTray), tray);
+    ApiWriteStatusSetting(ctx, kCoverType, type);
+    ApiWriteStatusSetting(ctx, kCoverTray, tray);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
-INT SetMarkPaper(SettingContext* ctx, const Record& r, WORD sw) {
-    if (!ApiStatusValueAllowed(ctx, ItemId(kMarkType), r.f[0]) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kMarkTray), r.f[1]) ||
+INT SetMarkPaper(SettingContext* ctx, const Record& r, SettingItem sw) {
+    if (!ApiStatusValueAllowed(ctx, kMarkType, r.f[0]) ||
+        !ApiStatusValueAllowed(ctx, kMarkTray, r.f[1]) ||
         !PublicOptionUsable(ctx, ItemId(kMarkType), r.f[0])) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kMarkType), r.f[0]);
-    ApiWriteStatusSetting(ctx, ItemId(kMarkTray), r.f[1]);
+    ApiWriteStatusSetting(ctx, kMarkType, r.f[0]);
+    ApiWriteStatusSetting(ctx, kMarkTray, r.f[1]);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
-INT SetNup(SettingContext* ctx, const Record& r, WORD sw) {
+INT SetNup(SettingContext* ctx, const Record& r, SettingItem sw) {
     const DWORD layout = r.f[0];
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmNUPType), layout)) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmNUPType, layout)) {
         return -1;
     }
     const LONG_PTR keptKind = StgGetItem(ctx, SettingItem::zdmNUPPOSTKind);
     const INT kind = ApiNupKindOfLayout(layout);
-    if (kind == 0 || (kind > 0 && !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmNUPPOSTKind),
+    if (kind == 0 || (kind > 0 && !ApiStatusValueAllowed(ctx, SettingItem::zdmNUPPOSTKind,
                                                          static_cast<DWORD>(kind)))) {
         return -1;
     }
     if (kind > 0) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmNUPPOSTKind), static_cast<DWORD>(kind));
+        ApiWriteStatusSetting(ctx, SettingItem::zdmNUPPOSTKind, static_cast<DWORD>(kind));
     }
     const bool line = r.revision >= 2 && layout < kFirstPosterLayout;
-    if (!ApiTrySwitchOn(ctx, 14, sw, ItemId(SettingItem::zdmNUPType), layout) ||
-        (line && !ApiStatusValueAllowed(ctx, ItemId(kNupLine), r.f[1]))) {
+    if (!ApiTrySwitchOn(ctx, 14, sw, SettingItem::zdmNUPType, layout) ||
+        (line && !ApiStatusValueAllowed(ctx, kNupLine, r.f[1]))) {
         StgSetItem(ctx, SettingItem::zdmNUPPOSTKind, keptKind);
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmNUPType), layout);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmNUPType, layout);
     if (line) {
-        ApiWriteStatusSetting(ctx, ItemId(kNupLine), r.f[1]);
+        ApiWriteStatusSetting(ctx, kNupLine, r.f[1]);
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
-INT SetDuplex(SettingContext* ctx, const Record& r, WORD sw) {
+INT SetDuplex(SettingContext* ctx, const Record& r, SettingItem sw) {
     const DWORD type = r.f[0];
     const bool margins = ApiIsDuplexMarginType(static_cast<INT>(type)) != FALSE;
     const DWORD odd = ToDots(r.f[1]);
     const DWORD even = ToDots(r.f[2]);
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmDuplexType), type) ||
-        !ApiTrySwitchOn(ctx, 15, sw, ItemId(SettingItem::zdmDuplexType), type) ||
-        (margins && (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmMarginOdd), odd) ||
-                     !ApiStatusValueAllowed(ctx, ItemId(kMarginEven), even)))) {
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmDuplexType, type) ||
+        !ApiTrySwitchOn(ctx, 15, sw, SettingItem::zdmDuplexType, type) ||
+        (margins && (!ApiStatusValueAllowed(ctx, SettingItem::zdmMarginOdd, odd) ||
+                     !ApiStatusValueAllowed(ctx, kMarginEven, even)))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType), type);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmDuplexType, type);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     SyncPublicDuplex(ctx);
     if (margins) {
-        ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmMarginOdd), odd);
-        ApiWriteStatusSetting(ctx, ItemId(kMarginEven), even);
+        ApiWriteStatusSetting(ctx, kMarginSwitch, 1);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmMarginOdd, odd);
+        ApiWriteStatusSetting(ctx, kMarginEven, even);
     }
     return 1;
 }
 
-INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
+INT SetWatermark(SettingContext* ctx, const Record& r, SettingItem sw) {
     const DWORD watermark = r.f[0];
     if (watermark == kCustomWatermark) {
         if (!ApiHasSessionWatermark(ctx)) {
@@ -238,7 +238,7 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
     } else if (ApiCapsListHolds(ctx, kCapsWatermarkIds, watermark, TRUE) != 1) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmWmID),
+    ApiWriteStatusSetting(ctx, SettingItem::zdmWmID,
                           watermark == kCustomWatermark ? kCustomWatermark : watermark - 1);
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
@@ -247,44 +247,43 @@ INT SetWatermark(SettingContext* ctx, const Record& r, WORD sw) {
 INT SetMarginShift(SettingContext* ctx, const Record& r) {
     const DWORD x = ToDots(r.f[1]);
     const DWORD y = ToDots(r.f[2]);
-    if (!ApiStatusValueAllowed(ctx, ItemId(kShiftDir), r.f[0]) ||
-        !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmShiftMarginX), x) ||
-        !ApiStatusValueAllowed(ctx, ItemId(kShiftY), y)) {
+    if (!ApiStatusValueAllowed(ctx, kShiftDir, r.f[0]) ||
+        !ApiStatusValueAllowed(ctx, SettingItem::zdmShiftMarginX, x) ||
+        !ApiStatusValueAllowed(ctx, kShiftY, y)) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(kShiftDir), r.f[0]);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginX), x);
-    ApiWriteStatusSetting(ctx, ItemId(kShiftY), y);
-    ApiWriteStatusSetting(ctx, ItemId(kMarginSwitch), 1);
+    ApiWriteStatusSetting(ctx, kShiftDir, r.f[0]);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmShiftMarginX, x);
+    ApiWriteStatusSetting(ctx, kShiftY, y);
+    ApiWriteStatusSetting(ctx, kMarginSwitch, 1);
     return 1;
 }
 
-INT SetSort(SettingContext* ctx, const Record& r, WORD sw) {
+INT SetSort(SettingContext* ctx, const Record& r, SettingItem sw) {
     const bool separation =
         r.revision >= 2 && ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle);
-    if (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSortType), r.f[0]) ||
+    if (!ApiStatusValueAllowed(ctx, SettingItem::zdmSortType, r.f[0]) ||
         (separation &&
-         (!ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]) ||
+         (!ApiStatusValueAllowed(ctx, SettingItem::zdmExtOutput2SeparationSheet, r.f[1]) ||
           (r.f[1] == 1 &&
-           !ApiStatusValueAllowed(ctx, ItemId(SettingItem::zdmSeparationSheetCycle), r.f[2]))))) {
+           !ApiStatusValueAllowed(ctx, SettingItem::zdmSeparationSheetCycle, r.f[2]))))) {
         return -1;
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmSortType), r.f[0]);
+    ApiWriteStatusSetting(ctx, SettingItem::zdmSortType, r.f[0]);
     if (separation) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]);
+        ApiWriteStatusSetting(ctx, SettingItem::zdmExtOutput2SeparationSheet, r.f[1]);
         if (r.f[1] == 1) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::zdmSeparationSheetCycle), r.f[2]);
+            ApiWriteStatusSetting(ctx, SettingItem::zdmSeparationSheetCycle, r.f[2]);
         }
     }
     ApiWriteStatusSetting(ctx, sw, r.enabled);
     return 1;
 }
 
-INT SetFinishing(SettingContext* ctx, DWORD item, const Record& r, WORD sw) {
-    const DWORD setting =
-        item == 20 ? ItemId(SettingItem::zdmStapleType) : ItemId(SettingItem::zdmPunchType);
+INT SetFinishing(SettingContext* ctx, DWORD item, const Record& r, SettingItem sw) {
+    const SettingItem setting = item == 20 ? SettingItem::zdmStapleType : SettingItem::zdmPunchType;
     if (!ApiStatusValueAllowed(ctx, setting, r.f[0]) ||
-        !ApiTrySwitchOn(ctx, item, sw, static_cast<WORD>(setting), r.f[0])) {
+        !ApiTrySwitchOn(ctx, item, sw, setting, r.f[0])) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, setting, r.f[0]);
@@ -336,9 +335,9 @@ INT ApiNupKindOfLayout(DWORD layout) {
     return kind;
 }
 
-BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD setting,
+BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, SettingItem switchSetting, SettingItem setting,
                     DWORD value) {
-    if (StgGetItemOfId(ctx, switchSetting) != 0) {
+    if (StgGetItem(ctx, switchSetting) != 0) {
         return TRUE;
     }
     void* saved = ApiSnapshotDevmode(ctx);
@@ -346,18 +345,17 @@ BOOL ApiTrySwitchOn(SettingContext* ctx, DWORD item, WORD switchSetting, WORD se
         ApiSetSessionError(ctx, kStatusErrInternal);
         return FALSE;
     }
-    StgSetItemOfId(ctx, switchSetting, 1);
+    StgSetItem(ctx, switchSetting, 1);
     ApiWriteStatusSetting(ctx, setting, value);
     if (item == 15) {
         SyncPublicDuplex(ctx);
     }
-    ApiRunSettingTransacts(ctx, switchSetting);
+    ApiRunSettingTransacts(ctx, ItemId(switchSetting));
     SyncPublicDuplex(ctx);
     ApiMergeDevmode(ctx, nullptr, 0);
     const BOOL answer =
-        StgGetItemOfId(ctx, switchSetting) != 0 && ApiStatusValueAllowed(ctx, setting, value)
-            ? TRUE
-            : FALSE;
+        StgGetItem(ctx, switchSetting) != 0 && ApiStatusValueAllowed(ctx, setting, value) ? TRUE
+                                                                                          : FALSE;
     ApiRestoreDevmode(ctx, saved, TRUE);
     return answer;
 }
@@ -375,8 +373,9 @@ INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return -1;
     }
     const Record r = Read(ctx, item, record);
-    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-    if (sw == 0) {
+    const std::optional<SettingItem> sw =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (!sw) {
         return -1;
     }
     if (item == 14 && StgIsNupKindLocked(ctx) && r.f[0] == 0) {
@@ -387,7 +386,7 @@ INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
         return -1;
     }
     if (item != 18 && r.enabled == 0) {
-        StgSetItemOfId(ctx, sw, 0);
+        StgSetItem(ctx, *sw, 0);
         if (item == 15) {
             SyncPublicDuplex(ctx);
         }
@@ -395,39 +394,40 @@ INT ApiSetSwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWO
     }
     switch (item) {
     case 11:
-        return SetScale(ctx, r, sw);
+        return SetScale(ctx, r, *sw);
     case 12:
-        return SetCover(ctx, r, sw);
+        return SetCover(ctx, r, *sw);
     case 13:
-        return SetMarkPaper(ctx, r, sw);
+        return SetMarkPaper(ctx, r, *sw);
     case 14:
-        return SetNup(ctx, r, sw);
+        return SetNup(ctx, r, *sw);
     case 15:
-        return SetDuplex(ctx, r, sw);
+        return SetDuplex(ctx, r, *sw);
     case 17:
-        return SetWatermark(ctx, r, sw);
+        return SetWatermark(ctx, r, *sw);
     case 18:
         return SetMarginShift(ctx, r);
     case 19:
-        return SetSort(ctx, r, sw);
+        return SetSort(ctx, r, *sw);
     case 20:
     case 21:
-        return SetFinishing(ctx, item, r, sw);
+        return SetFinishing(ctx, item, r, *sw);
     default:
         return -1;
     }
 }
 
 INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, DWORD) {
-    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-    if (sw == 0 || record == nullptr) {
+    const std::optional<SettingItem> sw =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (!sw || record == nullptr) {
         return -1;
     }
     const Record r = Read(ctx, item, record);
     if (r.enabled == 0) {
         return 1;
     }
-    if (StgGetItemOfId(ctx, sw) == 0) {
+    if (StgGetItem(ctx, *sw) == 0) {
         return -1;
     }
     bool kept = true;
@@ -435,25 +435,24 @@ INT ApiVerifySwitchStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     case 11: {
         const DWORD type = r.f[0];
         const bool zoom = type == 1 || type == 3;
-        kept = Equal(ctx, ItemId(SettingItem::zdmScaleType), type) &&
-               (!zoom || Equal(ctx, ItemId(SettingItem::zdmScaleH), r.f[1])) &&
-               (type != 3 || Equal(ctx, ItemId(kScaleV), r.f[2])) &&
-               (!zoom || r.revision < 2 || Equal(ctx, ItemId(kScaleCentering), r.f[3]));
+        kept = Equal(ctx, SettingItem::zdmScaleType, type) &&
+               (!zoom || Equal(ctx, SettingItem::zdmScaleH, r.f[1])) &&
+               (type != 3 || Equal(ctx, kScaleV, r.f[2])) &&
+               (!zoom || r.revision < 2 || Equal(ctx, kScaleCentering, r.f[3]));
         break;
     }
     case 12:
-        kept = Equal(ctx, ItemId(kCoverType), r.f[0]) && Equal(ctx, ItemId(kCoverTray), r.f[1]);
+        kept = Equal(ctx, kCoverType, r.f[0]) && Equal(ctx, kCoverTray, r.f[1]);
         break;
     case 13:
-        kept = Equal(ctx, ItemId(kMarkType), r.f[0]) && Equal(ctx, ItemId(kMarkTray), r.f[1]);
+        kept = Equal(ctx, kMarkType, r.f[0]) && Equal(ctx, kMarkTray, r.f[1]);
         break;
     case 14:
-        kept =
-            r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, ItemId(kNupLine), r.f[1]);
+        kept = r.revision < 2 || r.f[0] >= kFirstPosterLayout || Equal(ctx, kNupLine, r.f[1]);
         break;
     case 19:
         kept = r.revision < 2 || !ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle) ||
-               Equal(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet), r.f[1]);
+               Equal(ctx, SettingItem::zdmExtOutput2SeparationSheet, r.f[1]);
         break;
     default:
         break;
@@ -471,85 +470,83 @@ INT ApiGetSwitchStatus(SettingContext* ctx, DWORD item, void* record, DWORD revi
             return -1;
         }
     }
-    const WORD sw = ApiFindItemSwitchSetting(item, nullptr);
-    if (record == nullptr || sw == 0) {
-        return sw == 0 ? -1 : size;
+    const std::optional<SettingItem> sw =
+        SettingItemFromNumber(ApiFindItemSwitchSetting(item, nullptr));
+    if (record == nullptr || !sw) {
+        return !sw ? -1 : size;
     }
     DWORD count = 0;
     const DWORD fields = ApiRecordRevision(ApiGetSwitchRevisionRows(item, &count), count, revision);
     switch (item) {
     case 11: {
-        if (ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleType)) == 2) {
+        if (ApiReadStatusSetting(ctx, SettingItem::zdmScaleType) == 2) {
             ApiUpdatePaperDependents(ctx);
         }
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleType)));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmScaleH)));
-        WriteField(record, 2, ApiReadStatusSetting(ctx, ItemId(kScaleV)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, SettingItem::zdmScaleType));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, SettingItem::zdmScaleH));
+        WriteField(record, 2, ApiReadStatusSetting(ctx, kScaleV));
         if (fields >= 2) {
-            WriteField(record, 3, ApiReadStatusSetting(ctx, ItemId(kScaleCentering)));
+            WriteField(record, 3, ApiReadStatusSetting(ctx, kScaleCentering));
         }
         break;
     }
     case 12:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kCoverType)));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kCoverTray)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kCoverType));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, kCoverTray));
         break;
     case 13:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kMarkType)));
-        WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kMarkTray)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kMarkType));
+        WriteField(record, 1, ApiReadStatusSetting(ctx, kMarkTray));
         break;
     case 14:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmNUPType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, SettingItem::zdmNUPType));
         if (fields >= 2) {
-            WriteField(record, 1, ApiReadStatusSetting(ctx, ItemId(kNupLine)));
+            WriteField(record, 1, ApiReadStatusSetting(ctx, kNupLine));
         }
         break;
     case 15: {
-        const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmDuplexType)));
+        const bool on = ApiReadStatusSetting(ctx, kMarginSwitch) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, SettingItem::zdmDuplexType));
         WriteField(record, 1,
-                   on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmMarginOdd))) : 0);
-        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kMarginEven))) : 0);
+                   on ? FromDots(ApiReadStatusSetting(ctx, SettingItem::zdmMarginOdd)) : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, kMarginEven)) : 0);
         break;
     }
     case 17: {
-        const DWORD id = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmWmID));
+        const DWORD id = ApiReadStatusSetting(ctx, SettingItem::zdmWmID);
         WriteField(record, 0, id == kCustomWatermark ? id : id + 1);
         break;
     }
     case 18: {
-        const bool on = ApiReadStatusSetting(ctx, ItemId(kMarginSwitch)) != 0;
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(kShiftDir)));
+        const bool on = ApiReadStatusSetting(ctx, kMarginSwitch) != 0;
+        WriteField(record, 0, ApiReadStatusSetting(ctx, kShiftDir));
         WriteField(record, 1,
-                   on ? FromDots(ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmShiftMarginX)))
-                      : 0);
-        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, ItemId(kShiftY))) : 0);
+                   on ? FromDots(ApiReadStatusSetting(ctx, SettingItem::zdmShiftMarginX)) : 0);
+        WriteField(record, 2, on ? FromDots(ApiReadStatusSetting(ctx, kShiftY)) : 0);
         return size; // the switch word is not reported
     }
     case 19: {
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSortType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, SettingItem::zdmSortType));
         if (fields >= 2) {
             const bool offered = ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle);
-            WriteField(record, 1,
-                       offered ? ApiReadStatusSetting(
-                                     ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet))
-                               : 0);
+            WriteField(
+                record, 1,
+                offered ? ApiReadStatusSetting(ctx, SettingItem::zdmExtOutput2SeparationSheet) : 0);
             WriteField(record, 2,
-                       offered
-                           ? ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmSeparationSheetCycle))
-                           : 0);
+                       offered ? ApiReadStatusSetting(ctx, SettingItem::zdmSeparationSheetCycle)
+                               : 0);
         }
         break;
     }
     case 20:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmStapleType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, SettingItem::zdmStapleType));
         break;
     case 21:
-        WriteField(record, 0, ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmPunchType)));
+        WriteField(record, 0, ApiReadStatusSetting(ctx, SettingItem::zdmPunchType));
         break;
     default:
         return -1;
     }
-    WriteEnabled(record, ApiReadStatusSetting(ctx, sw));
+    WriteEnabled(record, ApiReadStatusSetting(ctx, *sw));
     return size;
 }

@@ -196,49 +196,48 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         StgSetItem(ctx, SettingItem::wdmWmUnit, 0);
     }
     if (kind.placed()) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmPosi), r->position);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmPosi, r->position);
     }
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmOpaque), r->opaque);
-    ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmPage), r->pages);
+    ApiWriteStatusSetting(ctx, SettingItem::wdmWmOpaque, r->opaque);
+    ApiWriteStatusSetting(ctx, SettingItem::wdmWmPage, r->pages);
     StgSetItem(ctx, SettingItem::wdmWmStartPage, 1);
     StgSetItem(ctx, SettingItem::wdmWmEndPage, 1);
     if (kind.text()) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmFontStyle), r->fontStyle);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmEffect), r->effect);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmColor), r->color);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmFontStyle, r->fontStyle);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmEffect, r->effect);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmColor, r->color);
         WriteColor(ctx, r->color, ItemId(SettingItem::wdmWmColorR));
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmDensity), r->density);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmFontPoint), r->size);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmAngle), r->angle);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmDensity, r->density);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmFontPoint, r->size);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmAngle, r->angle);
         ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), r->text);
         ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmFontName), r->fontName);
     } else if (k == kImage) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmFontScale), r->size);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmFontScale, r->size);
     }
     if (k == kImage || k == kOverlay || k == kPattern) {
         ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), r->image);
     }
     if (kind.textPattern) {
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmLinePitch), r->linePitch);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTextPattern), r->textPattern);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTilePattern), r->tilePattern);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTileColor), r->tileColor);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmLinePitch, r->linePitch);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmTextPattern, r->textPattern);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmTilePattern, r->tilePattern);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmTileColor, r->tileColor);
         WriteColor(ctx, r->tileColor, ItemId(SettingItem::wdmWmTileColorR));
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTileDensity), r->tileDensity);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmTileMask), r->tileMask);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmTileDensity, r->tileDensity);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmTileMask, r->tileMask);
         StgSetItem(ctx, SettingItem::wdmWmTileRotate, (r->tileFlags & 1) != 0 ? 2 : 0);
     }
     if (k == kPattern) {
         ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), r->text);
-        ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWmSecretPattern), r->secretPattern);
+        ApiWriteStatusSetting(ctx, SettingItem::wdmWmSecretPattern, r->secretPattern);
     }
     if (kind.planes(revision)) {
         if (twoPlane == 1) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint),
-                                  r->twoPlane);
+            ApiWriteStatusSetting(ctx, SettingItem::wdmWMPrinterStamp2PlanePrint, r->twoPlane);
         }
         if (order) {
-            ApiWriteStatusSetting(ctx, ItemId(SettingItem::wdmWMFuncSelectOrder), r->printOrder);
+            ApiWriteStatusSetting(ctx, SettingItem::wdmWMFuncSelectOrder, r->printOrder);
         }
     }
 }
@@ -310,7 +309,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     CfgLoadStamp(ctx, kCfgStampUncounted);
     LoadExtraStampItems(ctx);
 
-    const DWORD k = ApiReadStatusSetting(ctx, ItemId(SettingItem::zdmWmKind));
+    const DWORD k = ApiReadStatusSetting(ctx, SettingItem::zdmWmKind);
     if (k == kPattern && revision < 2) {
         ApiSetSessionError(ctx, kStatusErrRevision);
         FmPopSettingsHistory(ctx, 1);
@@ -321,18 +320,17 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     const Kind kind{k, k == kPattern && text[0] != 0};
 
     r->kind = k;
-    r->position = kind.placed() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmPosi)) : 0;
-    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmOpaque)) : 0;
-    r->pages = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmPage));
-    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmFontStyle)) : 0;
-    r->effect = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmEffect)) : 0;
-    r->color = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmColor)) : 0;
-    r->density = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmDensity)) : 0;
-    r->size =
-        kind.text()
-            ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmFontPoint))
-            : (k == kImage ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmFontScale)) : 0);
-    r->angle = kind.text() ? ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmAngle)) : 0;
+    r->position = kind.placed() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmPosi) : 0;
+    r->opaque = kind.opaque() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmOpaque) : 0;
+    r->pages = ApiReadStatusSetting(ctx, SettingItem::wdmWmPage);
+    r->fontStyle = kind.text() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmFontStyle) : 0;
+    r->effect = kind.text() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmEffect) : 0;
+    r->color = kind.text() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmColor) : 0;
+    r->density = kind.text() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmDensity) : 0;
+    r->size = kind.text()
+                  ? ApiReadStatusSetting(ctx, SettingItem::wdmWmFontPoint)
+                  : (k == kImage ? ApiReadStatusSetting(ctx, SettingItem::wdmWmFontScale) : 0);
+    r->angle = kind.text() ? ApiReadStatusSetting(ctx, SettingItem::wdmWmAngle) : 0;
     ApiWriteStatusText(r->text, sizeof(r->text), kind.text() ? text : "");
     char fontName[sizeof(r->fontName)] = {};
     if (kind.text()) {
@@ -351,17 +349,16 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                     offsetof(CustomWatermarkStatusRecord, twoPlane) -
                         offsetof(CustomWatermarkStatusRecord, linePitch));
         if (kind.textPattern) {
-            r->linePitch = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmLinePitch));
-            r->textPattern = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTextPattern));
-            r->tilePattern = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTilePattern));
-            r->tileColor = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileColor));
-            r->tileDensity = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileDensity));
-            r->tileMask = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileMask));
-            r->tileFlags =
-                ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmTileRotate)) == 2 ? 1 : 0;
+            r->linePitch = ApiReadStatusSetting(ctx, SettingItem::wdmWmLinePitch);
+            r->textPattern = ApiReadStatusSetting(ctx, SettingItem::wdmWmTextPattern);
+            r->tilePattern = ApiReadStatusSetting(ctx, SettingItem::wdmWmTilePattern);
+            r->tileColor = ApiReadStatusSetting(ctx, SettingItem::wdmWmTileColor);
+            r->tileDensity = ApiReadStatusSetting(ctx, SettingItem::wdmWmTileDensity);
+            r->tileMask = ApiReadStatusSetting(ctx, SettingItem::wdmWmTileMask);
+            r->tileFlags = ApiReadStatusSetting(ctx, SettingItem::wdmWmTileRotate) == 2 ? 1 : 0;
         }
         if (k == kPattern) {
-            r->secretPattern = ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWmSecretPattern));
+            r->secretPattern = ApiReadStatusSetting(ctx, SettingItem::wdmWmSecretPattern);
         }
     }
     if (revision >= 3) {
@@ -373,12 +370,11 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
                 answer = -1; // no memory for the list (last error 100)
             } else {
                 if (twoPlane == 1) {
-                    r->twoPlane = ApiReadStatusSetting(
-                        ctx, ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint));
+                    r->twoPlane =
+                        ApiReadStatusSetting(ctx, SettingItem::wdmWMPrinterStamp2PlanePrint);
                 }
                 if (ApiIsSessionCapsOffered(ctx, kPrintOrderCaps)) {
-                    r->printOrder =
-                        ApiReadStatusSetting(ctx, ItemId(SettingItem::wdmWMFuncSelectOrder));
+                    r->printOrder = ApiReadStatusSetting(ctx, SettingItem::wdmWMFuncSelectOrder);
                 }
             }
         }

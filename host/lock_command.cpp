@@ -17,43 +17,60 @@
 #include "platform/spooler/spooler.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/vocab_lookup.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zelp::host {
 namespace {
 
-std::string LockItemName(SettingContext* ctx, DWORD id) {
-    const ItemRecord* r = StgFindItemOfId(ctx, id);
-    return r != nullptr && r->side != nullptr ? U(r->side->name) : "#" + std::to_string(id);
+std::string LockItemName(SettingContext* ctx, SettingItem item) {
+    const ItemRecord* r = StgFindItem(ctx, item);
+    return r != nullptr && r->side != nullptr ? U(r->side->name)
+                                              : "#" + std::to_string(ItemId(item));
 }
 
 // One lock as the host names it.
 struct HostLock {
-    DWORD lockItem;
+    SettingItem lockItem;
     std::string label;
-    std::vector<DWORD> held; // the settings it holds
+    std::vector<SettingItem> held; // the settings it holds
 };
 
+// The lock of a row of the administrator's lock table; empty for a row whose
+// lock item the item table does not hold.
+std::optional<HostLock> LockOfRow(const CfgAdminLockRow& row) {
+    const std::optional<SettingItem> lockItem = SettingItemFromNumber(row.lockItem);
+    if (!lockItem) {
+        return std::nullopt;
+    }
+    HostLock lock{*lockItem, row.label, {}};
+    DWORD held[kCfgLockHeldMax];
+    const DWORD n = CfgLockHeldItems(row, held);
+    for (DWORD i = 0; i < n; ++i) {
+        if (const std::optional<SettingItem> item = SettingItemFromNumber(held[i])) {
+            lock.held.push_back(*item);
+        }
+    }
+    if (*lockItem == SettingItem::zdmLock000InfoBitResolution) {
+        lock.held.insert(lock.held.begin() + 1, SettingItem::zdmLockDstResolutionBoth);
+    }
+    return lock;
+}
+
 std::vector<HostLock> Locks() {
-    std::vector<HostLock> locks{{ItemId(SettingItem::zdmLock000InfoBitDefault), "default", {}}};
+    std::vector<HostLock> locks{{SettingItem::zdmLock000InfoBitDefault, "default", {}}};
     DWORD count = 0;
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
-        HostLock lock{rows[i].lockItem, rows[i].label, {}};
-        DWORD held[kCfgLockHeldMax];
-        const DWORD n = CfgLockHeldItems(rows[i], held);
-        lock.held.assign(held, held + n);
-        if (rows[i].lockItem == ItemId(SettingItem::zdmLock000InfoBitResolution)) {
-            lock.held.insert(lock.held.begin() + 1, ItemId(SettingItem::zdmLockDstResolutionBoth));
+        if (std::optional<HostLock> lock = LockOfRow(rows[i])) {
+            locks.push_back(std::move(*lock));
         }
-        locks.push_back(lock);
     }
     return locks;
 }
@@ -61,13 +78,13 @@ std::vector<HostLock> Locks() {
 const HostLock* FindLock(SettingContext* ctx, const std::vector<HostLock>& locks,
                          const std::string& name) {
     for (const HostLock& lock : locks) {
-        const ItemRecord* r = StgFindItemOfId(ctx, lock.lockItem);
+        const ItemRecord* r = StgFindItem(ctx, lock.lockItem);
         if (name == lock.label || name == LockItemName(ctx, lock.lockItem) ||
             (r != nullptr && r->iniKey != nullptr && name == U(r->iniKey))) {
             return &lock;
         }
-        for (DWORD id : lock.held) {
-            if (name == LockItemName(ctx, id)) {
+        for (const SettingItem held : lock.held) {
+            if (name == LockItemName(ctx, held)) {
                 return &lock;
             }
         }
@@ -94,11 +111,11 @@ std::string LockTitle(SettingContext* ctx, const HostLock& lock) {
 
 std::string LockHolding(SettingContext* ctx, const ItemRecord* record) {
     for (const HostLock& lock : Locks()) {
-        if (StgGetItemOfId(ctx, lock.lockItem) == 0) {
+        if (StgGetItem(ctx, lock.lockItem) == 0) {
             continue;
         }
-        for (DWORD id : lock.held) {
-            if (id == record->id) {
+        for (const SettingItem held : lock.held) {
+            if (ItemId(held) == record->id) {
                 return LockTitle(ctx, lock);
             }
         }
@@ -115,19 +132,19 @@ std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PT
     if (row == nullptr || CfgLockedItemValue(ctx, item) == value) {
         return "";
     }
-    return "locked by the administrator: " +
-           LockTitle(ctx, HostLock{row->lockItem, row->label, {}});
+    const std::optional<HostLock> lock = LockOfRow(*row);
+    return lock ? "locked by the administrator: " + LockTitle(ctx, *lock) : "";
 }
 
 void PrintLocks(SettingContext* ctx) {
     std::printf("locks:\n");
     for (const HostLock& lock : Locks()) {
-        const bool on = StgGetItemOfId(ctx, lock.lockItem) != 0;
+        const bool on = StgGetItem(ctx, lock.lockItem) != 0;
         std::string held;
-        for (DWORD id : lock.held) {
-            const ItemRecord* r = StgFindItemOfId(ctx, id);
+        for (const SettingItem item : lock.held) {
+            const ItemRecord* r = StgFindItem(ctx, item);
             if (r != nullptr) {
-                held += " " + LockItemName(ctx, id) + "=" + ItemValueText(ctx, r);
+                held += " " + LockItemName(ctx, item) + "=" + ItemValueText(ctx, r);
             }
         }
         std::printf("  %-12s %-3s %-30s%s\n", lock.label.c_str(), on ? "on" : "off",
@@ -183,17 +200,17 @@ int LockRun(const HostArgs& args) {
     } else {
         // The lock's records are kept whole, or none of them.
         platform::RegistryChange change;
-        StgSetItemOfId(ctx, lock->lockItem, on ? 1 : 0);
+        StgSetItem(ctx, lock->lockItem, on ? 1 : 0);
         // The print type the lock keeps follows the printer's, as the
         // sheet's apply keeps it.
         FmRunModuleActions(ctx, kFmActionLockUpdatePrnMethod);
         bool stored = true;
-        if (on && lock->lockItem == ItemId(SettingItem::zdmLock000InfoBitResolution)) {
+        if (on && lock->lockItem == SettingItem::zdmLock000InfoBitResolution) {
             StgSetItem(ctx, SettingItem::zdmLockDstResolutionBoth, CurrentResolutionCode(ctx));
         }
         // Why the first store that failed did: the reason told.
         DWORD why = ERROR_SUCCESS;
-        if (on && lock->lockItem == ItemId(SettingItem::zdmLock000InfoBitDefault)) {
+        if (on && lock->lockItem == SettingItem::zdmLock000InfoBitDefault) {
             std::memcpy(ctx->work->lockDefaultBlock->bytes, ctx->settings->bytes,
                         sizeof ctx->settings->bytes);
             stored = CfgWriteLockDefaultData(h, ctx) != FALSE;
@@ -210,7 +227,7 @@ int LockRun(const HostArgs& args) {
             CfgReadLockInfoBits(h, &bits[0], ItemId(SettingItem::zdmLock000InfoBitDefault)) &&
             CfgReadLockInfoBits(h, &bits[1], ItemId(SettingItem::zdmLock001InfoBitColor));
         // The lock items are the bits of the two bytes, the first from the default lock.
-        const DWORD bit = lock->lockItem - ItemId(SettingItem::zdmLock000InfoBitDefault);
+        const DWORD bit = ItemId(lock->lockItem) - ItemId(SettingItem::zdmLock000InfoBitDefault);
         const bool holds = read && (((bits[bit / 8] >> (bit % 8)) & 1) != 0) == on;
         if (holds && !change.Commit()) {
             rc = Fail("cannot store " + LockTitle(ctx, *lock) + " of printer \"" + printer +
@@ -222,10 +239,10 @@ int LockRun(const HostArgs& args) {
             std::printf("%s %s of printer \"%s\"\n",
                         on ? "locked:" : "unlocked:", LockTitle(ctx, *lock).c_str(),
                         printer.c_str());
-            for (DWORD id : lock->held) {
-                const ItemRecord* r = StgFindItemOfId(ctx, id);
+            for (const SettingItem held : lock->held) {
+                const ItemRecord* r = StgFindItem(ctx, held);
                 if (on && r != nullptr) {
-                    std::printf("  %-28s %s\n", LockItemName(ctx, id).c_str(),
+                    std::printf("  %-28s %s\n", LockItemName(ctx, held).c_str(),
                                 ItemValueText(ctx, r).c_str());
                 }
             }

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -342,12 +343,12 @@ void PressEveryButton(SheetRun& run, SettingContext* ctx, PageRecord* page,
             RECT r{};
             GetClientRect(button, &r);
             ClickAt(button, r.right / 2, r.bottom / 2);
-        } else if (const WORD dialogPage = record != nullptr && record->ruleNode != nullptr
-                                               ? DscNodeTransactPage(record->ruleNode)
-                                               : 0;
-                   dialogPage != 0) {
+        } else if (const std::optional<UiPage> dialogPage =
+                       record != nullptr && record->ruleNode != nullptr
+                           ? UiPageFromNumber(DscNodeTransactPage(record->ruleNode))
+                           : std::nullopt) {
             run.pressing += " (its dialog opened though the button is off)";
-            UiOpenSubDialogPage(ctx, dialogPage, page->hwnd);
+            UiOpenSubDialogPage(ctx, *dialogPage, page->hwnd);
         }
         Settle();
         --run.depth;

@@ -19,6 +19,7 @@
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/page_ids.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 #include "settings/ui_control_state.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace zelp::host {
 namespace {
@@ -210,11 +212,18 @@ bool ParseNumber(const std::string& word, long long& value) {
     return end != nullptr && *end == 0;
 }
 
-ControlRecord* ControlArg(PageSession& s, const std::string& word, std::string& why) {
+// The control a step names by its number, through the one checked way from a
+// number to a control.
+std::optional<UiControl> ControlNamed(const std::string& word) {
     long long id = 0;
-    ControlRecord* control = ParseNumber(word, id) && id > 0 && id <= 0xFFFF
-                                 ? s.Control(static_cast<WORD>(id))
-                                 : nullptr;
+    return ParseNumber(word, id) && id > 0 && id <= 0xFFFF
+               ? UiControlFromNumber(static_cast<DWORD>(id))
+               : std::nullopt;
+}
+
+ControlRecord* ControlArg(PageSession& s, const std::string& word, std::string& why) {
+    const std::optional<UiControl> named = ControlNamed(word);
+    ControlRecord* control = named ? s.Control(*named) : nullptr;
     if (control == nullptr)
         why = "the page has no control " + word;
     return control;
@@ -866,7 +875,8 @@ bool PageSession::SecretTarget(const std::string& target) const {
     long long id = 0;
     if (!ParseNumber(target, id) || id <= 0 || id > 0xFFFF)
         return false;
-    const ControlRecord* control = Control(static_cast<WORD>(id));
+    const std::optional<UiControl> named = UiControlFromNumber(static_cast<DWORD>(id));
+    const ControlRecord* control = named ? Control(*named) : nullptr;
     if (control != nullptr && control->item != nullptr &&
         IsSecretItem(static_cast<DWORD>(control->item->id)))
         return true;
@@ -899,11 +909,11 @@ std::string ShownStep(const PageScriptStep& step, const PageSession* session) {
     return shown + " \"" + kSecretShown + "\"";
 }
 
-ControlRecord* PageSession::Control(WORD id) const {
+ControlRecord* PageSession::Control(UiControl wanted) const {
     if (page_ == nullptr)
         return nullptr;
     for (SHORT c = 0; c < page_->controlCount; ++c)
-        if (page_->controls[c].controlId == id)
+        if (ControlOf(page_->controls[c]) == wanted)
             return &page_->controls[c];
     return nullptr;
 }

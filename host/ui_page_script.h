@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 #include <string>
@@ -84,7 +85,7 @@ class PageSession {
     HWND window() const { return window_; }
     bool sheet() const { return frame_ != nullptr; }
     bool attached() const { return attached_; }
-    ControlRecord* Control(WORD id) const;
+    ControlRecord* Control(UiControl control) const;
     // Whether a step's target is a password edit or a control of a secret.
     bool SecretTarget(const std::string& target) const;
     // The step as the trace shows it: a text typed into or expected of a

@@ -164,7 +164,7 @@ int UiPictureRun(const HostArgs& args) {
                         std::to_string(controlId));
         LONG width = kDefaultWidth;
         LONG height = kDefaultHeight;
-        if (const ControlImageSize* size = UiFindMeasureEntry(controlId);
+        if (const ControlImageSize* size = UiFindMeasureEntry(ControlOf(*control));
             size != nullptr && size->width > 0 && size->height > 0) {
             width = size->width;
             height = size->height;

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,14 +59,14 @@ const char* FileOutcome(WORD kind, INT button) {
 
 } // namespace
 
-int RunSubDialogAndReport(SettingContext* ctx, WORD mode, WORD pageId, HWND owner) {
+int RunSubDialogAndReport(SettingContext* ctx, WORD mode, UiPage target, HWND owner) {
     const std::vector<std::string> before = AllValues(ctx);
-    const INT result = UiRunSubDialog(ctx, mode, pageId, owner);
+    const INT result = UiRunSubDialog(ctx, mode, target, owner);
     std::printf("result %d\n", result);
-    const PageRecord* page =
-        StgFindPage(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), pageId);
+    const PageRecord* page = StgFindPage(
+        std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), PageId(target));
     if (page == nullptr) {
-        std::printf("no page %u\n", pageId);
+        std::printf("no page %u\n", PageId(target));
     } else if (UiIsFilePage(page) && result > 0) {
         const FileDialogKind* kind = UiGetFileDialogKind(page);
         const char* outcome = FileOutcome(kind->flag, ctx->work->fileDialogButton);
@@ -112,18 +113,21 @@ int UiSubdialogRun(const HostArgs& args) {
         std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
         const std::string& name = args.operands[1];
         const unsigned long id = std::strtoul(name.c_str(), &end, 10);
-        PageRecord* page = end != name.c_str() && *end == 0 && id > 0 && id <= 0xFFFF
-                               ? StgFindPage(pages, static_cast<std::uint32_t>(id))
-                               : StgFindPageByName(pages, name.c_str());
-        const WORD pageId = page != nullptr ? page->pageId : static_cast<WORD>(id);
-        if (page == nullptr && (end == name.c_str() || *end != 0 || id == 0 || id > 0xFFFF))
+        const bool number = end != name.c_str() && *end == 0;
+        const std::optional<UiPage> numbered =
+            number && id <= 0xFFFF ? UiPageFromNumber(static_cast<DWORD>(id)) : std::nullopt;
+        const PageRecord* page = numbered ? StgFindPage(pages, PageId(*numbered))
+                                 : number ? nullptr
+                                          : StgFindPageByName(pages, name.c_str());
+        if (page == nullptr)
             return UsageError(*args.verb, "no page '" + name + "' (an id or a ZPD_ name)");
         if (UiGetLanguageResources(ctx) == nullptr)
             return Fail("the language resource module of printer \"" + args.operands[0] +
                         "\" cannot be loaded");
         platform::ClearWindowLog();
         platform::StartWindowScript(script);
-        const int result = RunSubDialogAndReport(ctx, static_cast<WORD>(mode), pageId, nullptr);
+        const int result =
+            RunSubDialogAndReport(ctx, static_cast<WORD>(mode), PageOf(*page), nullptr);
         const std::vector<std::string> failures = platform::WindowScriptFailures();
         platform::StopWindowScript();
         for (const std::string& line : platform::WindowLog())

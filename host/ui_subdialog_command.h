@@ -3,14 +3,15 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 namespace zelp::host {
 
-// Runs page pageId as its button would (UiRunSubDialog with mode and owner)
+// Runs the page as its button would (UiRunSubDialog with mode and owner)
 // and prints the result, the file chosen and what was saved, loaded or
 // deleted, whether the settings were kept or rolled back, and each setting
 // the dialog changed.  Answers the runner's result.
-int RunSubDialogAndReport(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
+int RunSubDialogAndReport(SettingContext* ctx, WORD mode, UiPage page, HWND owner);
 
 } // namespace zelp::host

@@ -41,7 +41,7 @@ namespace {
 
 constexpr DWORD kNameChars = 513;
 constexpr WORD kRefreshNotice = 7004;
-constexpr WORD kRefreshDialog = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
+constexpr UiPage kRefreshDialog = UiPage::ZPD_IDD_DIALOG_OPTION;
 constexpr WORD kRefreshDialogKind = 4;
 constexpr INT kStoredItemsClass = 2;
 

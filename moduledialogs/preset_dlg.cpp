@@ -61,7 +61,7 @@ constexpr WORD kMoveDownButton = 2144;
 constexpr WORD kSummary = 2148;
 
 constexpr DWORD kSettingsPagesFlag = 16; // sub-sheet of the pages with flag 0x10
-constexpr WORD kSettingsSheetStart = PageId(UiPage::ZPD_IDD_EDIT);
+constexpr UiPage kSettingsSheetStart = UiPage::ZPD_IDD_EDIT;
 constexpr DWORD kChangedSinceLoad = 0x10000000;
 constexpr DWORD kRunControlTransacts = 0x20000000;
 constexpr DWORD kOfferSaveNew = 0x80000000;
@@ -430,9 +430,9 @@ void SelectRow(SettingContext* ctx, PageRecord* page, ControlRecord* list, INT r
 void FillFields(SettingContext* ctx, ControlRecord* list, INT row) {
     std::u16string text(kFmPresetTextChars, u'\0');
     FmReadPresetRowValue(ctx, list, row, kCfgPresetKeyName, text.data());
-    StgSetControlText(ctx, kFmMaintenanceName, text.c_str());
+    StgSetControlText(ctx, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME, text.c_str());
     FmReadPresetRowValue(ctx, list, row, kCfgPresetKeyComment, text.data());
-    StgSetControlText(ctx, kFmMaintenanceComment, text.c_str());
+    StgSetControlText(ctx, UiControl::ZPD_IDC_MAINTENANCE_EDIT_HELP, text.c_str());
 }
 
 // 1 (after its warning) when the name is empty.

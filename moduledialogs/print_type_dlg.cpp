@@ -248,7 +248,8 @@ INT ConfirmPassword(SettingContext* ctx, PageRecord* page) {
     INT answer = 0;
     if (password[0] != 0) {
         ClearItem(ctx, page, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), 0);
-        const INT result = UiRunSubDialog(ctx, 4, kFmPasswordInputPage, page->hwnd);
+        const INT result =
+            UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT, page->hwnd);
         const bool same =
             result != IDCANCEL &&
             SameSecret(ctx, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), password);
@@ -443,7 +444,9 @@ INT UserCodePage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wPa
     if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
-    return UiRunSubDialog(ctx, 4, kFmUserCodeConfirmPage, page->hwnd) == IDNO ? 1 : 0;
+    return UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_USERCODE_CONFIRMATION, page->hwnd) == IDNO
+               ? 1
+               : 0;
 }
 
 // --- Authentication (4022) ----------------------------------------------------------
@@ -455,7 +458,8 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
     ReadSecret(ctx, ItemId(SettingItem::wdmAuthenticationPassword), password);
     if (ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) && password[0] != 0) {
         ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationPassword), 0);
-        const INT result = UiRunSubDialog(ctx, 4, kFmAuthPasswordInputPage, page->hwnd);
+        const INT result =
+            UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_ATPASSWORD_INPUT, page->hwnd);
         const bool same =
             result != IDCANCEL &&
             SameSecret(ctx, ItemId(SettingItem::wdmChkAuthenticationPassword), password);
@@ -560,7 +564,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
         return 0;
     }
     ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), 0);
-    UiRunSubDialog(ctx, 4, kFmNetworkKeyInputPage, page->hwnd);
+    UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_NETWORK_KEY_INPUT, page->hwnd);
     const bool confirmed = ctx->work != nullptr && ctx->work->acceptFlag == 1;
     const bool same =
         confirmed && SameSecret(ctx, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), key);
@@ -647,7 +651,7 @@ INT HiddenFunctionPage(SettingContext* ctx, PageRecord* page, UINT message, WPAR
     StoreFlag(ctx, u"ZMFSave", ItemId(SettingItem::zdmHidden2Func3));
     StoreFlag(ctx, u"ZDFSave", ItemId(SettingItem::zdmHidden2Func4));
     if (ItemOn(ctx, ItemId(SettingItem::zdmHidden2Func5)) &&
-        UiRunSubDialog(ctx, 4, kFmDiskLimitPage, page->hwnd) == IDCANCEL) {
+        UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_DISKLIMIT, page->hwnd) == IDCANCEL) {
         UiRefreshPage(ctx, page, 1);
         return 1;
     }

@@ -34,7 +34,10 @@ namespace {
 
 constexpr DWORD kNewStampDefaults = 0x20000000;
 constexpr DWORD kDialogCaption = 0x2000000;
-constexpr WORD kClearedFields[] = {2310, 2339, 2584, 2312, 2341, 2586};
+constexpr UiControl kClearedFields[] = {
+    UiControl::ZPD_IDC_STAMP_CHAR_EDIT_NAME,  UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_NAME,
+    UiControl::ZPD_IDC_OVERLAY_EDIT_NAME,     UiControl::ZPD_IDC_STAMP_CHAR_EDIT_CHAR,
+    UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_FILE, UiControl::ZPD_IDC_OVERLAY_EDIT_FILE};
 constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
 constexpr INT kEntryChars = 64;
 
@@ -128,18 +131,18 @@ INT FillList(SettingContext* ctx, ControlRecord* list) {
 
 struct StampDialog {
     LONG_PTR kind;
-    WORD nameField;
-    WORD page;
+    UiControl nameField;
+    UiPage page;
 };
 
 StampDialog NewStampDialog(WORD button) {
     switch (button) {
     case kFmStampNewText:
-        return {1, 2310, kFmTextStampPage};
+        return {1, UiControl::ZPD_IDC_STAMP_CHAR_EDIT_NAME, UiPage::ZPD_IDD_DIALOG_STAMP_CHAR};
     case kFmStampNewImage:
-        return {2, 2339, kFmImageStampPage};
+        return {2, UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_NAME, UiPage::ZPD_IDD_DIALOG_STAMP_IMAGE};
     default:
-        return {3, 2584, kFmOverlayStampPage};
+        return {3, UiControl::ZPD_IDC_OVERLAY_EDIT_NAME, UiPage::ZPD_IDD_DIALOG_OVERLAY};
     }
 }
 
@@ -342,7 +345,7 @@ INT PageInit(SettingContext* ctx, PageRecord* page) {
         if (defaults != nullptr) {
             UiRunNodeTransacts(ctx, page, defaults->ruleNode, defaults->actionCode);
         }
-        for (WORD field : kClearedFields) {
+        for (const UiControl field : kClearedFields) {
             StgSetControlText(ctx, field, u"");
         }
         TakeDialogFace(ctx, page);

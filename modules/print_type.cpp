@@ -62,7 +62,7 @@ void RunHiddenFunctions(SettingContext* ctx, PageRecord* page) {
     if (page == nullptr || StgGetItem(ctx, SettingItem::ZPD_zdmCallSrc) != kCallSourceProperty) {
         return;
     }
-    UiRunSubDialog(ctx, 4, kFmHiddenFunctionPage, page->hwnd);
+    UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_HIDDEN_FUNC, page->hwnd);
     if (ctx->work == nullptr || ctx->work->acceptFlag != 1 || page->hwnd == nullptr) {
         return;
     }

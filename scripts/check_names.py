@@ -44,7 +44,16 @@ item by a cast.  So the check refuses besides:
   number of the item table, whatever its name; a header's constant by a call
   in any file, a source's by a call in that source;
 - such a call whose item argument is a bare number of the item table, and a
-  page id compared with a bare number of the page table (`pageId == 1020`).
+  page id compared with a bare number of the page table (`pageId == 1020`);
+- a cast or brace that makes a number a page or a control
+  (`static_cast<UiControl>(2007)`, `UiPage{id}`): the calls that take a page
+  or a control take a `UiPage` or a `UiControl` (the `page_control_type_plants`
+  test plants each way of handing them a number), a number from outside
+  becomes one through `UiPageFromNumber` or `UiControlFromNumber`, and a
+  record's number through `PageOf` or `ControlOf` (settings/ui_records.h, the
+  one place that casts);
+- a file on the list of by-id callers below that makes no by-id call any
+  more, or is gone: the list names only the callers left.
 Prints each declaration or call refused as file:line: reason and exits 1 when
 there is one.
 
@@ -141,13 +150,8 @@ BY_ID_FILES = {
     "api/api_caps_lists.cpp",
     "api/api_devmode.cpp",
     "api/api_status.cpp",
-    "api/api_status_adjust.cpp",
-    "api/api_status_anticopy.cpp",
-    "api/api_status_fields.cpp",
     "api/api_status_job.cpp",
     "api/api_status_records.cpp",
-    "api/api_status_single.cpp",
-    "api/api_status_switch.cpp",
     "api/api_status_tray.cpp",
     "api/api_status_watermark.cpp",
     "api/api_support_nodes.cpp",
@@ -175,7 +179,6 @@ BY_ID_FILES = {
     "host/devmode_command.cpp",
     "host/item_value.cpp",
     "host/list_command.cpp",
-    "host/lock_command.cpp",
     "host/options_command.cpp",
     "host/refusal_reasons.cpp",
     "host/set_replacements.cpp",
@@ -203,18 +206,13 @@ BY_ID_FILES = {
     "settings/units.cpp",
     "ui/ui_choice_drop.cpp",
     "ui/ui_devcaps.cpp",
-    "ui/ui_file_dialog.cpp",
     "ui/ui_hit_test.cpp",
-    "ui/ui_open.cpp",
     "ui/ui_option_lists.cpp",
     "ui/ui_page_refresh.cpp",
     "ui/ui_preview_copy_protect.cpp",
     "ui/ui_preview_option.cpp",
     "ui/ui_preview_watermark.cpp",
-    "ui/ui_sheets.cpp",
     "ui/ui_tray_labels.cpp",
-    "uicommon/ui_control_binding.cpp",
-    "uicommon/ui_model_fixup.cpp",
     "uicommon/ui_strings.cpp",
 }
 # A number or a named constant made an item by a cast or a brace:
@@ -224,6 +222,12 @@ ITEM_CAST = re.compile(r"(?:static_cast<\s*SettingItem\s*>\s*\(|\bSettingItem\s*
 # A constant array and the text of its braces: "kItems[4] = {133, 961}".
 ARRAY = re.compile(r"\b(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<body>[^{}]*)\}")
 NUMBER = re.compile(r"(?<![\w.])(?:0x[0-9A-Fa-f]+|\d+)(?![\w.])")
+# A number, a constant or an expression made a page or a control by a cast or
+# a brace: "static_cast<UiControl>(2007)", "UiPage{id}", "(UiControl)n".
+ID_CAST = re.compile(r"(?:static_cast<\s*(?P<a>UiPage|UiControl)\s*>\s*\(|\b(?P<b>UiPage|UiControl)\s*[({]"
+                     r"|\(\s*(?P<c>UiPage|UiControl)\s*\)\s*[\w(])")
+# The one file that turns a record's number into its page or control.
+ID_CAST_FILES = {"settings/ui_records.h"}
 # A page id compared with a number: "pageId == 1020", "page->pageId != 1003".
 PAGE_COMPARE = re.compile(r"\b\w*[pP]age(?:Id)?\s*[!=]=\s*(?P<value>\d+)\b")
 
@@ -404,6 +408,27 @@ COUNT_CASES = [
 ]
 
 
+def id_cast_refusals(relative: str, text: str):
+    """Pages and controls made by a cast outside ID_CAST_FILES."""
+    if relative in ID_CAST_FILES:
+        return
+    for number, line in enumerate(text.splitlines(), 1):
+        code = line.partition("//")[0]
+        for m in ID_CAST.finditer(code):
+            kind = m.group("a") or m.group("b") or m.group("c")
+            yield number, "a %s made by a cast; a number goes through %sFromNumber, a record through %s" % (
+                "page" if kind == "UiPage" else "control", kind,
+                "PageOf" if kind == "UiPage" else "ControlOf")
+
+
+def stale_by_id_refusals(texts: dict):
+    """Files on the list of by-id callers that make no by-id call."""
+    for relative in sorted(BY_ID_FILES):
+        text = texts.get(relative)
+        if text is None or not BY_ID_CALL.search(text):
+            yield relative, "listed as a by-id caller but makes no by-id call; take it off BY_ID_FILES"
+
+
 def by_id_refusals(relative: str, text: str):
     """Item calls by a bare id in a file not listed in BY_ID_FILES."""
     if relative in BY_ID_FILES:
@@ -421,6 +446,19 @@ BY_ID_CASES = [
     ("settings/item_lookup.cpp", "    return StgFindItemOfId(ctx, id);", False),
 ]
 
+# Files and texts, and whether the cast rule refuses them.
+ID_CAST_CASES = [
+    ("ui/new_page.cpp", "    UiFindMeasureEntry(static_cast<UiControl>(2017));", True),
+    ("ui/new_page.cpp", "    UiOpenSubDialogPage(ctx, static_cast< UiPage >(pageId), owner);", True),
+    ("ui/new_page.cpp", "    const UiPage page = UiPage{1011};", True),
+    ("host/new_command.cpp", "    Run(ctx, (UiControl)id);", True),
+    ("ui/new_page.cpp", "    UiOpenSubDialogPage(ctx, UiPage::ZPD_IDD_DIALOG_OPTION, owner);", False),
+    ("ui/new_page.cpp", "    if (const std::optional<UiControl> c = UiControlFromNumber(id)) {", False),
+    ("ui/new_page.cpp", "    UiFindMeasureEntry(ControlOf(*control));", False),
+    ("ui/new_page.cpp", "    std::optional<UiPage> page; // static_cast<UiPage>(n) is refused", False),
+    ("settings/ui_records.h", "    return static_cast<UiPage>(page.pageId);", False),
+]
+
 
 def self_test(source: pathlib.Path) -> int:
     tables = load(source)
@@ -432,6 +470,22 @@ def self_test(source: pathlib.Path) -> int:
     for relative, text, refused in BY_ID_CASES:
         if bool(list(by_id_refusals(relative, text))) != refused:
             print("%s: %s %s" % ("passed" if refused else "refused", relative, text))
+            failed += 1
+    for relative, text, refused in ID_CAST_CASES:
+        if bool(list(id_cast_refusals(relative, text))) != refused:
+            print("%s: %s %s" % ("passed" if refused else "refused", relative, text))
+            failed += 1
+    listed = {relative: "    StgSetItemOfId(ctx, id, 1);" for relative in BY_ID_FILES}
+    if list(stale_by_id_refusals(listed)):
+        print("refused: a list whose every file makes a by-id call")
+        failed += 1
+    gone = dict(listed)
+    gone.pop(sorted(BY_ID_FILES)[0])
+    stale = dict(listed)
+    stale[sorted(BY_ID_FILES)[-1]] = "    StgSetItem(ctx, SettingItem::dmCopies, 1);"
+    for name, texts in (("a listed file that is gone", gone), ("a listed file without a by-id call", stale)):
+        if len(list(stale_by_id_refusals(texts))) != 1:
+            print("passed: %s" % name)
             failed += 1
     for text, count in COUNT_CASES:
         found = list(refusals(text, *tables))
@@ -456,8 +510,14 @@ def main() -> int:
     # one a source declares, only in that source.
     used = set().union(*(item_arguments(text) for text in texts.values()))
     found = 0
+    for relative, reason in stale_by_id_refusals({r.as_posix(): t for r, t in texts.items()}):
+        print("%s: %s" % (relative, reason))
+        found += 1
     for relative, text in texts.items():
         for number, reason in by_id_refusals(relative.as_posix(), text):
+            print("%s:%d: %s" % (relative, number, reason))
+            found += 1
+        for number, reason in id_cast_refusals(relative.as_posix(), text):
             print("%s:%d: %s" % (relative, number, reason))
             found += 1
         for number, reason in refusals(text, items, item_names, pages, kinds,
@@ -465,7 +525,7 @@ def main() -> int:
             print("%s:%d: %s" % (relative, number, reason))
             found += 1
     if found:
-        print("%d numbers of the item, page and kind tables declared by hand" % found)
+        print("%d numbers of the item, page, control and kind tables declared by hand" % found)
     return 1 if found else 0
 
 

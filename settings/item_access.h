@@ -12,6 +12,7 @@
 
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // The scale type that takes one zoom for both axes.
@@ -89,8 +90,8 @@ void* StgSetItemText(SettingContext* ctx, ItemRecord* record, const WCHAR* text)
 // --- Control-bound values ----------------------------------------------------
 LONG_PTR StgGetControlOption(SettingContext* ctx, const ControlRecord* control);
 void StgSetControlOption(SettingContext* ctx, const ControlRecord* control, LONG_PTR option);
-void* StgGetControlText(SettingContext* ctx, WORD controlId, WCHAR* buffer);
-void* StgSetControlText(SettingContext* ctx, WORD controlId, const WCHAR* text);
+void* StgGetControlText(SettingContext* ctx, UiControl control, WCHAR* buffer);
+void* StgSetControlText(SettingContext* ctx, UiControl control, const WCHAR* text);
 
 // --- Change word -------------------------------------------------------------
 // Classes 0 clear the word; classes with any of bits 0-15 replace bits 0-15.

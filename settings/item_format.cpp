@@ -31,7 +31,9 @@ constexpr INT kTextCapacity = 1025;
 
 // The stamp kinds of item 117 and the controls that name their stamp.
 constexpr const WCHAR* kStampKindTexts[] = {u"文字ｽﾀﾝﾌﾟ", u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ", u"合成"};
-constexpr WORD kStampNameControls[] = {2310, 2339, 2584};
+constexpr UiControl kStampNameControls[] = {UiControl::ZPD_IDC_STAMP_CHAR_EDIT_NAME,
+                                            UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_NAME,
+                                            UiControl::ZPD_IDC_OVERLAY_EDIT_NAME};
 
 // A bounded text under construction.
 class Text {

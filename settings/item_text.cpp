@@ -8,14 +8,14 @@
 namespace {
 
 // The context's control with that id, in page order.
-const ControlRecord* FindControlById(SettingContext* ctx, WORD controlId) {
+const ControlRecord* FindControlOf(SettingContext* ctx, UiControl wanted) {
     if (ctx == nullptr || ctx->pages.first == nullptr) {
         return nullptr;
     }
     for (DWORD p = 0; p < ctx->pages.count; ++p) {
         const PageRecord& page = ctx->pages.first[p];
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
-            if (page.controls[c].controlId == controlId) {
+            if (ControlOf(page.controls[c]) == wanted) {
                 return &page.controls[c];
             }
         }
@@ -83,12 +83,12 @@ void* StgSetItemText(SettingContext* ctx, ItemRecord* record, const WCHAR* text)
     return p;
 }
 
-void* StgGetControlText(SettingContext* ctx, WORD controlId, WCHAR* buffer) {
-    const ControlRecord* control = FindControlById(ctx, controlId);
+void* StgGetControlText(SettingContext* ctx, UiControl wanted, WCHAR* buffer) {
+    const ControlRecord* control = FindControlOf(ctx, wanted);
     return control != nullptr ? StgGetItemText(ctx, control->item, buffer) : nullptr;
 }
 
-void* StgSetControlText(SettingContext* ctx, WORD controlId, const WCHAR* text) {
-    const ControlRecord* control = FindControlById(ctx, controlId);
+void* StgSetControlText(SettingContext* ctx, UiControl wanted, const WCHAR* text) {
+    const ControlRecord* control = FindControlOf(ctx, wanted);
     return control != nullptr ? StgSetItemText(ctx, control->item, text) : nullptr;
 }

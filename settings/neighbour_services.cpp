@@ -28,9 +28,9 @@ void UiSetSubDialogRunner(UiSubDialogRunner runner) {
     gSubDialogRunner = runner;
 }
 
-INT UiRunSubDialog(SettingContext* ctx, WORD mode, WORD pageId, HWND owner) {
+INT UiRunSubDialog(SettingContext* ctx, WORD mode, UiPage page, HWND owner) {
     constexpr INT kCancelled = 2; // IDCANCEL
-    return gSubDialogRunner != nullptr ? gSubDialogRunner(ctx, mode, pageId, owner) : kCancelled;
+    return gSubDialogRunner != nullptr ? gSubDialogRunner(ctx, mode, page, owner) : kCancelled;
 }
 
 void UiRaiseAction(SettingContext* ctx, WORD code) {

@@ -7,6 +7,7 @@
 // headers, which a caller includes itself.
 #pragma once
 
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 #include "settings/settings_history.h"
 
@@ -14,13 +15,13 @@
 // Built-in function codes raised by the rules: 2 raises the pending change
 // flag 0x10000000; codes other than 1 to 4 go to the feature modules.
 void UiRaiseAction(SettingContext* ctx, WORD code);
-// Runs page pageId as a sub-dialog (mode 4 a modal dialog box, mode bits
+// Runs the page as a sub-dialog (mode 4 a modal dialog box, mode bits
 // 0x00F0 a property sheet, file pages their file dialog) between a push and
 // a pop of the settings history, as the interface library's runner does;
 // without the interface (the graphics and application libraries) nothing
 // can be shown and the answer is IDCANCEL.
-INT UiRunSubDialog(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
-using UiSubDialogRunner = INT (*)(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
+INT UiRunSubDialog(SettingContext* ctx, WORD mode, UiPage page, HWND owner);
+using UiSubDialogRunner = INT (*)(SettingContext* ctx, WORD mode, UiPage page, HWND owner);
 // The interface library installs its runner here when it is loaded.
 void UiSetSubDialogRunner(UiSubDialogRunner runner);
 // Control binding: uicommon/ui_control_binding.h.

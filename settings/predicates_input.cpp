@@ -31,11 +31,9 @@ const ItemControlMapRecord* StgFindItemControl(DWORD item) {
     return nullptr;
 }
 
-BOOL StgPageNotifiesParent(DWORD pageId) {
-    return pageId != PageId(UiPage::ZPD_IDD_DIALOG_STATUS) &&
-                   pageId != PageId(UiPage::ZPD_IDD_DIALOG_VERSION)
-               ? TRUE
-               : FALSE;
+BOOL StgPageNotifiesParent(UiPage page) {
+    return page != UiPage::ZPD_IDD_DIALOG_STATUS && page != UiPage::ZPD_IDD_DIALOG_VERSION ? TRUE
+                                                                                           : FALSE;
 }
 
 BOOL StgIsTextCharAllowed(DWORD character, DWORD kind) {

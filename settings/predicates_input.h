@@ -3,6 +3,7 @@
 // load status and the authentication fields.
 #pragma once
 
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_tables.h"
 
@@ -13,7 +14,7 @@ constexpr DWORD kTextKindFree = 2;
 // The item's record of the item-to-control map, or null.
 const ItemControlMapRecord* StgFindItemControl(DWORD item);
 // 1 unless the page is one of the two pages that do not notify their parent.
-BOOL StgPageNotifiesParent(DWORD pageId);
+BOOL StgPageNotifiesParent(UiPage page);
 // 1 when the character may be typed into a text field of the kind.
 BOOL StgIsTextCharAllowed(DWORD character, DWORD kind);
 // 1 for the text items that a settings file may set to an empty text.

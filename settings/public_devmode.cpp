@@ -509,17 +509,28 @@ bool TakePaperDimensions(SettingContext* ctx) {
 }
 
 // The public user size into the free-size items in 1/1200 inch; the
-// graphics library turns it with a landscape page first.
+// graphics library turns it with a landscape page first.  An item whose
+// stored size the public field already shows keeps it: a device mode handed
+// back as it was handed out moves no dot (the conversion keeps an even
+// count, and a stored size may be odd).
 void SetFreeSizeFromPublic(SettingContext* ctx, bool graphics) {
     auto length = static_cast<LONG>(StgGetItem(ctx, kPublicPaperLengthItem));
     auto width = static_cast<LONG>(StgGetItem(ctx, kPublicPaperWidthItem));
     if (graphics && StgGetItem(ctx, kPublicOrientationItem) == kStgLandscape) {
         std::swap(length, width);
     }
-    StgSetItem(ctx, kFreeSizeLengthItem,
-               StgDisplayToDots(kUnitTenthMm, length > 0 ? static_cast<DWORD>(length) : 0, 1200));
-    StgSetItem(ctx, kFreeSizeWidthItem,
-               StgDisplayToDots(kUnitTenthMm, width > 0 ? static_cast<DWORD>(width) : 0, 1200));
+    const auto take = [ctx](SettingItem item, LONG shown) {
+        const LONG_PTR stored = StgGetItem(ctx, item);
+        if (shown > 0 && stored > 0 &&
+            StgDotsToDisplay(kUnitTenthMm, static_cast<DWORD>(stored), 1200) ==
+                static_cast<DWORD>(shown)) {
+            return;
+        }
+        StgSetItem(ctx, item,
+                   StgDisplayToDots(kUnitTenthMm, shown > 0 ? static_cast<DWORD>(shown) : 0, 1200));
+    };
+    take(kFreeSizeLengthItem, length);
+    take(kFreeSizeWidthItem, width);
 }
 
 // The paper step of the merge; returns the dmFields bits it settled.

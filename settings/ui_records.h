@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/kernel/types.h"
+#include "settings/page_ids.h"
 
 struct ItemRecord;
 struct ItemNode;
@@ -60,3 +61,14 @@ struct PageRecord {
     HWND hwnd;
     std::uint32_t modal;
 };
+
+// The page and the control a record stands for.  Every record is built from
+// the page and control tables that also make the enumerators, so its number
+// is one of them; code hands pages and controls on by these, never by the
+// record's number.
+constexpr UiPage PageOf(const PageRecord& page) {
+    return static_cast<UiPage>(page.pageId);
+}
+constexpr UiControl ControlOf(const ControlRecord& control) {
+    return static_cast<UiControl>(control.controlId);
+}

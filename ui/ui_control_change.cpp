@@ -27,6 +27,7 @@
 #include "ui/ui_tooltip.h"
 #include "uicommon/ui_strings.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -91,8 +92,8 @@ bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
 
 } // namespace
 
-INT UiOpenSubDialogPage(SettingContext* ctx, WORD pageId, HWND owner) {
-    return UiRunSubDialog(ctx, kSubDialogMode, pageId, owner);
+INT UiOpenSubDialogPage(SettingContext* ctx, UiPage page, HWND owner) {
+    return UiRunSubDialog(ctx, kSubDialogMode, page, owner);
 }
 
 INT UiShowConflictMessage(SettingContext* ctx, const AlertRecord* entry, HWND owner) {
@@ -205,12 +206,15 @@ INT UiResolveRuleConflict(SettingContext* ctx, PageRecord* page, const ItemNode*
         return 0;
     }
     const INT answer = UiShowConflictMessage(ctx, entry, PageWindow(page));
+    // The description's action names the page to open by its number.
     const auto pageId =
         static_cast<WORD>(DscRunAlertAction(node, entry, static_cast<WORD>(answer), ctx));
     if (pageId != 0) {
         ctx->work->resolutionPending = 1;
         ctx->work->resolutionNode = node;
-        if (UiOpenSubDialogPage(ctx, pageId, PageWindow(page)) == kUiSubDialogCancelled) {
+        const std::optional<UiPage> target = UiPageFromNumber(pageId);
+        if (target &&
+            UiOpenSubDialogPage(ctx, *target, PageWindow(page)) == kUiSubDialogCancelled) {
             UiRefreshPage(ctx, page, 1);
         }
     }
@@ -234,7 +238,8 @@ INT UiRunNodeTransacts(SettingContext* ctx, PageRecord* page, const ItemNode* no
     }
     ctx->work->resolutionPending = 1;
     ctx->work->resolutionNode = node;
-    if (UiOpenSubDialogPage(ctx, pageId, page->hwnd) == kUiSubDialogCancelled) {
+    const std::optional<UiPage> target = UiPageFromNumber(pageId);
+    if (target && UiOpenSubDialogPage(ctx, *target, page->hwnd) == kUiSubDialogCancelled) {
         UiRefreshPage(ctx, page, 1);
     }
     return 1;

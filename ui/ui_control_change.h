@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // What UiOpenSubDialogPage answers when the person cancelled the dialog.
@@ -35,4 +36,4 @@ INT UiRunNodeTransacts(SettingContext* ctx, PageRecord* page, const ItemNode* no
 
 // Opens a page as a modal sub-dialog (mode 4) through the sub-dialog
 // runner, the one place the page engine calls it; 2 means cancelled.
-INT UiOpenSubDialogPage(SettingContext* ctx, WORD pageId, HWND owner);
+INT UiOpenSubDialogPage(SettingContext* ctx, UiPage page, HWND owner);

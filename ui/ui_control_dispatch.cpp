@@ -157,13 +157,13 @@ LRESULT UiOnControlMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     return r;
 }
 
-LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, WORD controlId,
+LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, UiControl combo,
                                 LPARAM value) {
     if (ctx == nullptr || page == nullptr) {
         return 0;
     }
     ControlRecord* control = StgFindControl(
-        std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, controlId);
+        std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, ControlId(combo));
     if (control == nullptr) {
         return 0;
     }
@@ -172,7 +172,8 @@ LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, WORD cont
     for (LRESULT i = 0; i < count; ++i) {
         if (SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) {
             SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return UiSendControlCommand(ctx, page, control, MAKEWPARAM(controlId, CBN_SELCHANGE),
+            return UiSendControlCommand(ctx, page, control,
+                                        MAKEWPARAM(ControlId(combo), CBN_SELCHANGE),
                                         reinterpret_cast<LPARAM>(control->hwnd));
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 using UiFillHandler = LRESULT (*)(SettingContext* ctx, PageRecord* page, ControlRecord* control);
@@ -58,7 +59,7 @@ LRESULT UiOnControlMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
 // Selects the drop-down entry whose item data is the value and runs the
 // control's command handler with CBN_SELCHANGE: its answer, 0 when the page
 // has no such control, the entry count when no entry matches.
-LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, WORD controlId,
+LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, UiControl combo,
                                 LPARAM value);
 WORD UiGetNotifyCode(WPARAM wParam, LPARAM lParam);
 BOOL UiIsMessageFromWindow(WPARAM wParam, LPARAM lParam, HWND window);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "description/desc_records.h"
@@ -39,12 +40,12 @@
 namespace {
 
 constexpr LRESULT kHitError = -2;
-constexpr WORD kSourceTrayCombo = 2007;
-constexpr WORD kOutputTrayCombo = 2066;
-constexpr WORD kPrinterPicture = 2067;
-constexpr WORD kPrinterPictureRight = 3203;
-constexpr WORD kWatermarkPicture = 2039;
-constexpr WORD kIconListNotHot = 2164;
+constexpr UiControl kSourceTrayCombo = UiControl::ZPD_IDC_PRESET_CHOICE_SOURCETRAY;
+constexpr UiControl kOutputTrayCombo = UiControl::ZPD_IDC_BASIC_CHOICE_OUTPUT;
+constexpr UiControl kPrinterPicture = UiControl::ZPD_IDC_BASIC_BMP_PRINTER;
+constexpr UiControl kPrinterPictureRight = UiControl::ZPD_IDC_BASIC_BMP_EXTENSIONS;
+constexpr UiControl kWatermarkPicture = UiControl::ZPD_IDC_BASIC_STATIC_PREVIEW;
+constexpr UiControl kIconListNotHot = UiControl::ZPD_IDC_OPTION_CHOICE_OPTION;
 constexpr std::uint32_t kControlNoArrowStep = 0x00200000;
 
 std::span<const PageRecord> ConstPages(SettingContext* ctx) {
@@ -92,9 +93,9 @@ bool StringOf(const ControlRecord* control, StringRecord* out) {
     return UiNodeString(control->ruleNode, out);
 }
 
-ControlRecord* FindOnAnyPage(SettingContext* ctx, WORD controlId, PageRecord** found) {
+ControlRecord* FindOnAnyPage(SettingContext* ctx, UiControl wanted, PageRecord** found) {
     for (PageRecord& page : StgPagesOf(ctx)) {
-        if (ControlRecord* c = StgFindControl(ConstPages(ctx), &page, controlId)) {
+        if (ControlRecord* c = StgFindControl(ConstPages(ctx), &page, ControlId(wanted))) {
             if (found != nullptr) {
                 *found = &page;
             }
@@ -104,8 +105,14 @@ ControlRecord* FindOnAnyPage(SettingContext* ctx, WORD controlId, PageRecord** f
     return nullptr;
 }
 
-ControlRecord* FindOnPage(SettingContext* ctx, PageRecord* page, WORD controlId) {
-    return page != nullptr ? StgFindControl(ConstPages(ctx), page, controlId) : nullptr;
+ControlRecord* FindOnPage(SettingContext* ctx, PageRecord* page, UiControl wanted) {
+    return page != nullptr ? StgFindControl(ConstPages(ctx), page, ControlId(wanted)) : nullptr;
+}
+
+// The control the record names as its buddy, on any page; null for none.
+ControlRecord* FindBuddy(SettingContext* ctx, const ControlRecord* control) {
+    const std::optional<UiControl> buddy = UiControlFromNumber(control->buddyId);
+    return buddy ? FindOnAnyPage(ctx, *buddy, nullptr) : nullptr;
 }
 
 // Whether a painted slider runs reversed (module event 58).
@@ -135,7 +142,7 @@ bool SliderArrowBlocked(SettingContext* ctx, ControlRecord* control, const RECT&
 }
 
 // The tray hot spot of a printer picture under the relative point.
-const HotSpotRecord* TrayHit(SettingContext* ctx, PageRecord* page, WORD combo, POINT relative,
+const HotSpotRecord* TrayHit(SettingContext* ctx, PageRecord* page, UiControl combo, POINT relative,
                              RECT* area) {
     ControlRecord* c = FindOnPage(ctx, page, combo);
     if (c == nullptr || UiIsControlGreyed(c->state)) {
@@ -148,7 +155,7 @@ const HotSpotRecord* TrayHit(SettingContext* ctx, PageRecord* page, WORD combo, 
 }
 
 POINT Relative(const ControlRecord* control, const RECT& r, POINT p) {
-    const LONG x = control->controlId == kPrinterPictureRight ? p.x - r.right : p.x - r.left;
+    const LONG x = ControlOf(*control) == kPrinterPictureRight ? p.x - r.right : p.x - r.left;
     return {x, p.y - r.top};
 }
 
@@ -181,7 +188,7 @@ bool OnPlacedOption(SettingContext* ctx, const ControlRecord* control, POINT rel
 // The companion of a picture: the control of buddyId on any page, else the
 // first shown control of a group whose symbol is buddyId.
 const ControlRecord* PictureCompanion(SettingContext* ctx, const ControlRecord* control) {
-    if (const ControlRecord* c = FindOnAnyPage(ctx, control->buddyId, nullptr)) {
+    if (const ControlRecord* c = FindBuddy(ctx, control)) {
         return c;
     }
     for (PageRecord& page : StgPagesOf(ctx)) {
@@ -227,11 +234,12 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
         Shown(control) &&
         (kind == KindId(ControlKind::ValuePicture) || kind == KindId(ControlKind::ValueIcon) ||
          kind == KindId(ControlKind::PresetList) ||
-         (kind == KindId(ControlKind::IconList) && control->controlId != kIconListNotHot));
+         (kind == KindId(ControlKind::IconList) && ControlOf(*control) != kIconListNotHot));
     if (candidate) {
         hot = kind == KindId(ControlKind::IconList) || kind == KindId(ControlKind::PresetList);
         if (kind == KindId(ControlKind::ValuePicture) &&
-            (control->controlId == kPrinterPicture || control->controlId == kPrinterPictureRight)) {
+            (ControlOf(*control) == kPrinterPicture ||
+             ControlOf(*control) == kPrinterPictureRight)) {
             control->tooltipId = 0;
             RECT area{};
             const HotSpotRecord* spot = TrayHit(ctx, page, kSourceTrayCombo, relative, &area);
@@ -240,14 +248,14 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
             }
             if (spot != nullptr) {
                 control->tooltipId = spot->value;
-                tip = control->controlId == kPrinterPictureRight
+                tip = ControlOf(*control) == kPrinterPictureRight
                           ? POINT{area.left + r.right, area.top + r.top}
                           : POINT{area.right + r.left, area.top + r.top};
                 pointSet = true;
                 hot = true;
             }
         } else if (control->ruleNode != nullptr && control->buddyId != 0 &&
-                   control->controlId != kWatermarkPicture) {
+                   ControlOf(*control) != kWatermarkPicture) {
             hot = hot || OnPlacedOption(ctx, control, relative);
         }
         if (hot && kind == KindId(ControlKind::ValuePicture) && control->buddyId != 0) {
@@ -271,7 +279,7 @@ LRESULT HitTest(SettingContext* ctx, PageRecord* page, ControlRecord* control, H
     if (!pointSet) {
         if (kind == KindId(ControlKind::PresetList)) {
             tip = p;
-            const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+            const ControlImageSize* entry = UiFindMeasureEntry(ControlOf(*control));
             if (entry != nullptr && entry->width > 0 && p.y - r.top < entry->height) {
                 tip.x = r.left + ((p.x - r.left) / entry->width) * entry->width + entry->width / 2;
             }
@@ -383,14 +391,14 @@ LRESULT Click(SettingContext* ctx, PageRecord* page, ControlRecord* control, HWN
         return PassOn(control, window, message, wParam, lParam);
     }
     if (control->kind == KindId(ControlKind::ValuePicture) &&
-        (control->controlId == kPrinterPicture || control->controlId == kPrinterPictureRight)) {
+        (ControlOf(*control) == kPrinterPicture || ControlOf(*control) == kPrinterPictureRight)) {
         return TrayClick(ctx, page, control, window, message, wParam, lParam,
                          Relative(control, r, p));
     }
     ControlRecord* target = control;
     PageRecord* targetPage = page;
     if (control->buddyId != 0) {
-        target = FindOnAnyPage(ctx, control->buddyId, nullptr);
+        target = FindBuddy(ctx, control);
         if (target == nullptr) {
             target = GroupTarget(ctx, control->buddyId, &targetPage);
         }
@@ -731,7 +739,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND:
         if (kind == KindId(ControlKind::IconList) || kind == KindId(ControlKind::PresetList) ||
             (kind == KindId(ControlKind::ValuePicture) &&
-             control->controlId == kWatermarkPicture)) {
+             ControlOf(*control) == kWatermarkPicture)) {
             RECT r{};
             GetClientRect(window, &r);
             HBRUSH brush = UiIsControlGreyed(control->state)

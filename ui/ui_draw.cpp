@@ -213,9 +213,9 @@ void UiReleaseDrawDc(SettingContext* ctx, HWND window, HDC dc) {
     ReleaseDC(window, dc);
 }
 
-const ControlImageSize* UiFindMeasureEntry(DWORD controlId) {
+const ControlImageSize* UiFindMeasureEntry(UiControl control) {
     for (const ControlImageSize* row = StgGetControlImageSizes(); row->controlId != 0; ++row) {
-        if (row->controlId == controlId) {
+        if (row->controlId == ControlId(control)) {
             return row;
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gdi/gdi_user.h"
+#include "settings/page_ids.h"
 #include "settings/picture_tables.h"
 #include "settings/setting_context.h"
 
@@ -42,4 +43,4 @@ HDC UiGetDrawDc(SettingContext* ctx, HWND window);
 void UiReleaseDrawDc(SettingContext* ctx, HWND window, HDC dc);
 
 // The first measure-table row of the control id, or null.
-const ControlImageSize* UiFindMeasureEntry(DWORD controlId);
+const ControlImageSize* UiFindMeasureEntry(UiControl control);

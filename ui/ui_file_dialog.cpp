@@ -12,7 +12,6 @@
 #include "platform/kernel/known_folders.h"
 #include "platform/registry/registry.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "ui/ui_page_proc.h"
@@ -39,16 +38,22 @@ constexpr WORD kAnyFilter = 920;
 
 // The kinds in the order their flags are tested; 0x4000 comes first.
 constexpr FileDialogKind kFileDialogKinds[] = {
-    {kFileKindColorProfile, 4003, FALSE, kColorProfilePattern, kColorProfileTitle,
-     kColorProfileFilter, u"RefFile2Path", kColorProfileControl, 0},
-    {kFileKindOpen, 4001, FALSE, u"*.zst", 5002, 376, u"OpenFilePath", 0, 0},
-    {kFileKindCombined, 4002, TRUE, u"*.zst", 5003, 376, u"SaveFilePath", 0, 0},
-    {kFileKindBitmap, 4003, FALSE, u"*.bmp", 5004, 377, u"RefFilePath", kBitmapControl, 0},
-    {kFileKindOverlaySave, 4007, FALSE, u"*.zpo", 5008, 433, nullptr, 0, ItemId(kOverlayPathItem)},
-    {kFileKindOverlayRefer, 4008, FALSE, u"*.zpo", 5009, 433, u"ZporefPath", kOverlayReferControl,
-     0},
-    {kFileKindSave, 4009, TRUE, u"*.zst", 5010, 376, u"ZstSavePath", 0, 0},
-    {kFileKindSpoolFolder, 4015, FALSE, nullptr, 0, 0, nullptr, 0, 0},
+    {kFileKindColorProfile, UiPage::ZPD_FILEREFER, FALSE, kColorProfilePattern, kColorProfileTitle,
+     kColorProfileFilter, u"RefFile2Path", kColorProfileControl, std::nullopt},
+    {kFileKindOpen, UiPage::ZPD_FILEOPEN, FALSE, u"*.zst", 5002, 376, u"OpenFilePath", std::nullopt,
+     std::nullopt},
+    {kFileKindCombined, UiPage::ZPD_ZSTOPENSAVE, TRUE, u"*.zst", 5003, 376, u"SaveFilePath",
+     std::nullopt, std::nullopt},
+    {kFileKindBitmap, UiPage::ZPD_FILEREFER, FALSE, u"*.bmp", 5004, 377, u"RefFilePath",
+     kBitmapControl, std::nullopt},
+    {kFileKindOverlaySave, UiPage::ZPD_ZPOSAVE, FALSE, u"*.zpo", 5008, 433, nullptr, std::nullopt,
+     kOverlayPathItem},
+    {kFileKindOverlayRefer, UiPage::ZPD_ZPOREFER, FALSE, u"*.zpo", 5009, 433, u"ZporefPath",
+     kOverlayReferControl, std::nullopt},
+    {kFileKindSave, UiPage::ZPD_FILESAVE, TRUE, u"*.zst", 5010, 376, u"ZstSavePath", std::nullopt,
+     std::nullopt},
+    {kFileKindSpoolFolder, UiPage::ZPD_IDD_DIALOG_CREATE_MIDFILES, FALSE, nullptr, 0, 0, nullptr,
+     std::nullopt, std::nullopt},
 };
 
 void Copy(WCHAR* out, DWORD capacity, const WCHAR* text) {
@@ -127,9 +132,11 @@ void FolderRule2(SettingContext* ctx, const WCHAR* name, WCHAR* out) {
 }
 
 // The text of the item bound to a control (empty without one).
-void ControlText(SettingContext* ctx, WORD controlId, WCHAR* out) {
+void ControlText(SettingContext* ctx, std::optional<UiControl> control, WCHAR* out) {
     out[0] = 0;
-    StgGetControlText(ctx, controlId, out);
+    if (control) {
+        StgGetControlText(ctx, *control, out);
+    }
     out[kFileDialogChars - 1] = 0;
 }
 
@@ -175,10 +182,10 @@ void StoreChosen(SettingContext* ctx, const FileDialogKind* kind, const WCHAR* p
     if (kind->flag == kFileKindColorProfile) {
         // The file edit shows the colour-profile module's entry copy.
         FmSetCmmEditText(ctx, kFmCmmFileEdit, path);
-    } else if (kind->targetItem != 0) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, kind->targetItem), path);
-    } else if (kind->targetControl != 0) {
-        StgSetControlText(ctx, kind->targetControl, path);
+    } else if (kind->targetItem) {
+        StgSetItemText(ctx, StgFindItem(ctx, *kind->targetItem), path);
+    } else if (kind->targetControl) {
+        StgSetControlText(ctx, *kind->targetControl, path);
     }
 }
 

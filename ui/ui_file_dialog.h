@@ -6,9 +6,11 @@
 
 #include "platform/user/filedialog.h"
 #include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstddef>
+#include <optional>
 
 // Page flags naming a file-dialog kind.
 // The driver registry value that keeps the folder of the file dialogs.
@@ -36,23 +38,23 @@ constexpr WORD kDefaultFolderButton = 2887;
 constexpr WORD kAllPrintersCheck = 2897;
 
 // Items and controls that receive a chosen file.
-constexpr WORD kColorProfileControl = 2825;
-constexpr WORD kBitmapControl = 2341;
-constexpr WORD kOverlayReferControl = 2586;
+constexpr UiControl kColorProfileControl = UiControl::ZPD_IDC_CMM_EDIT_FILE;
+constexpr UiControl kBitmapControl = UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_FILE;
+constexpr UiControl kOverlayReferControl = UiControl::ZPD_IDC_OVERLAY_EDIT_FILE;
 constexpr SettingItem kOverlayPathItem = SettingItem::wdmOvlPath;
 constexpr SettingItem kSpoolFolderAllItem = SettingItem::wdmSpoolDirectoryAll;
 
 // One row of the kind table.
 struct FileDialogKind {
     WORD flag;
-    WORD pageId;
-    BOOL save;              // GetSaveFileNameW, else GetOpenFileNameW
-    const WCHAR* pattern;   // null for the folder chooser
-    WORD titleId;           // 0: none
-    WORD filterId;          // description of the pattern; 0: none
-    const WCHAR* folderKey; // remembered folder in the driver ini; null: none
-    WORD targetControl;     // control whose item takes the chosen file; 0: none
-    DWORD targetItem;       // item that takes the chosen file; 0: none
+    UiPage page;
+    BOOL save;                              // GetSaveFileNameW, else GetOpenFileNameW
+    const WCHAR* pattern;                   // null for the folder chooser
+    WORD titleId;                           // 0: none
+    WORD filterId;                          // description of the pattern; 0: none
+    const WCHAR* folderKey;                 // remembered folder in the driver ini; null: none
+    std::optional<UiControl> targetControl; // control whose item takes the chosen file
+    std::optional<SettingItem> targetItem;  // item that takes the chosen file
 };
 
 // The kind of a page (0x4000 decides when set), or null.

@@ -735,15 +735,15 @@ void UiCloseHiddenRows(PageRecord* page) {
             // (the buttons the dialog closes with keep to one row)
             LONG closing = -gap.left;
             for (const Entry* e : bar) {
-                if (UiIsDialogButton(e->control->controlId)) {
+                if (UiIsDialogButton(ControlOf(*e->control))) {
                     closing += e->place.right - e->place.left + gap.left;
                 }
             }
             for (std::size_t i = 0; i < bar.size(); ++i) {
                 Entry* e = bar[i];
                 const LONG w = e->place.right - e->place.left;
-                const bool group = UiIsDialogButton(e->control->controlId) &&
-                                   (i == 0 || !UiIsDialogButton(bar[i - 1]->control->controlId));
+                const bool group = UiIsDialogButton(ControlOf(*e->control)) &&
+                                   (i == 0 || !UiIsDialogButton(ControlOf(*bar[i - 1]->control)));
                 if (x > left && x + (group ? std::max(closing, w) : w) > columnsRight) {
                     x = left;
                     y += rowStep;

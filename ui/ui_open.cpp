@@ -21,7 +21,6 @@
 #include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_devmode.h"
@@ -37,8 +36,8 @@ constexpr DWORD kCompanionWorkStack = 2;
 constexpr DWORD kCompanionPreview = 8;
 constexpr DWORD kFetchDeviceSheet = 8192;
 
-BYTE Env(SettingContext* ctx, DWORD item) {
-    return static_cast<BYTE>(StgGetItemOfId(ctx, item) & 0xFF);
+BYTE Env(SettingContext* ctx, SettingItem item) {
+    return static_cast<BYTE>(StgGetItem(ctx, item) & 0xFF);
 }
 
 } // namespace
@@ -120,14 +119,13 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         StgSetItem(ctx, SettingItem::ZPD_zdmAdmin, CfgCheckAdministrator(ctx) ? 1 : 0);
     }
     // 8. Print notification of a document sheet.
-    if (sheet && Env(ctx, ItemId(SettingItem::ZPD_zdmPresentUIMode)) == 0) {
+    if (sheet && Env(ctx, SettingItem::ZPD_zdmPresentUIMode) == 0) {
         CfgLoadPrintNotificationCaps(ctx, 1);
         mergeFlags |= kUiMergeNotifyCaps;
     }
     // 9. Device information.
     if (!noUi) {
-        if (Env(ctx, ItemId(SettingItem::ZPD_zdmServerClientMode)) != 1 &&
-            InstIsDeviceCacheValid(ctx)) {
+        if (Env(ctx, SettingItem::ZPD_zdmServerClientMode) != 1 && InstIsDeviceCacheValid(ctx)) {
             InstLoadDeviceCache(ctx);
         }
         if (device) {
@@ -159,16 +157,16 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
     memo.mgInstalled = CfgIsCompanionInstalled(kCompanionPreview, ctx) ? 1 : 0;
     StgSetItem(ctx, SettingItem::ZPD_zdmWSInstalled, memo.wsInstalled);
     StgSetItem(ctx, SettingItem::ZPD_zdmMGInstalled, memo.mgInstalled);
-    memo.userCodeGet = Env(ctx, ItemId(SettingItem::ZPD_zdmUserCodeGet));
+    memo.userCodeGet = Env(ctx, SettingItem::ZPD_zdmUserCodeGet);
     // 11. Job-control values and batch presets.
     if (device) {
         CfgFetchJobControlValues(ctx, kFetchDeviceSheet);
-        if (Env(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 0 &&
-            Env(ctx, ItemId(SettingItem::ZPD_zdmBiDirect)) == 0) {
+        if (Env(ctx, SettingItem::ZPD_zdmNoPermission) == 0 &&
+            Env(ctx, SettingItem::ZPD_zdmBiDirect) == 0) {
             ctx->work->sheet.presetRefreshHeld = InstAnnounceBatchPresetRefresh(ctx);
         }
-    } else if (sheet && Env(ctx, ItemId(SettingItem::ZPD_zdmCallSrc)) == 1 &&
-               Env(ctx, ItemId(SettingItem::ZPD_zdmNoPermission)) == 0) {
+    } else if (sheet && Env(ctx, SettingItem::ZPD_zdmCallSrc) == 1 &&
+               Env(ctx, SettingItem::ZPD_zdmNoPermission) == 0) {
         InstRefreshBatchPresets(ctx, 0);
     }
     // 12. The merge.

@@ -281,7 +281,7 @@ void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     UiFillSolidRect(item->hDC, &r, back);
     // the box: as wide as the picture and its frame, at most the measure
     // table's width, so that the name has the rest of the row
-    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    const ControlImageSize* entry = UiFindMeasureEntry(ControlOf(*control));
     LONG boxWidth = entry != nullptr && entry->width > 0 ? entry->width : r.bottom - r.top;
     if (const LONG picture = PictureWidth(ctx, static_cast<DWORD>(item->itemData)); picture > 0) {
         boxWidth = std::min(boxWidth, picture + 2 * (kChosenFrame + kNameGap));
@@ -431,7 +431,7 @@ LRESULT UiFillPresetList(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return 0;
     }
     // The presets stand in columns as wide as the measure table's entry.
-    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    const ControlImageSize* entry = UiFindMeasureEntry(ControlOf(*control));
     if (entry != nullptr && entry->width > 0) {
         Send(control, LB_SETCOLUMNWIDTH, static_cast<WPARAM>(entry->width), 0);
     }
@@ -722,17 +722,16 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         FmPushSettingsHistory(ctx);
         std::array<WCHAR, kTextBufferChars> key{};
         EntryText(control, false, item->itemID, key.data());
-        constexpr DWORD kKept[4] = {
-            ItemId(SettingItem::dmDefaultSource), ItemId(SettingItem::zdmMediaType),
-            ItemId(SettingItem::zdmOutputTrayID), ItemId(SettingItem::dmColor)};
+        constexpr SettingItem kKept[4] = {SettingItem::dmDefaultSource, SettingItem::zdmMediaType,
+                                          SettingItem::zdmOutputTrayID, SettingItem::dmColor};
         LONG_PTR kept[4] = {};
         for (int i = 0; i < 4; ++i) {
-            kept[i] = StgGetItemOptionOfId(ctx, kKept[i]);
+            kept[i] = StgGetItemOption(ctx, kKept[i]);
         }
         CfgLoadPresetByKey(ctx, key.data());
         if ((item->itemAction & ODA_SELECT) == 0 && (item->itemState & ODS_SELECTED) != 0) {
             for (int i = 0; i < 4; ++i) {
-                StgSetItemOptionOfId(ctx, kKept[i], kept[i]);
+                StgSetItemOption(ctx, kKept[i], kept[i]);
             }
         }
         UiRunNodeTransacts(ctx, page, control->ruleNode, control->actionCode);

@@ -20,38 +20,60 @@ namespace {
 
 constexpr INT kPageCaptionChars = 1025;
 
-constexpr UiControlRef kTrayCombos[] = {{1001, 2007}, {1002, 2007}, {0, 0}};
+constexpr UiControlRef kTrayCombos[] = {
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_CHOICE_SOURCETRAY},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_PRESET_CHOICE_SOURCETRAY}};
 constexpr UiControlRef kPaperSizeCombos[] = {
-    {1001, 2017}, {1001, 2023}, {1002, 2017}, {1002, 2053}, {0, 0}};
-constexpr UiControlRef kOutputCombos[] = {{1001, 2011}, {1002, 2066}, {0, 0}};
-constexpr UiControlRef kNupDuplexLists[] = {{1003, 2085}, {1003, 2087}, {0, 0}};
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_CHOICE_PAPERSIZE},
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_CHOICE_PRINTSIZE},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_PRESET_CHOICE_PAPERSIZE},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_PRINTSIZE}};
+constexpr UiControlRef kOutputCombos[] = {
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_CHOICE_OUTPUT},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_OUTPUT}};
+constexpr UiControlRef kNupDuplexLists[] = {
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_CHOICE_NUP_TYPE},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_CHOICE_DUPLEX_TYPE}};
 constexpr UiControlRef kPresetControls[] = {
-    {1007, 2139}, {1001, 2001}, {1002, 2036}, {1002, 2388}, {1003, 2078}, {1003, 2389},
-    {1004, 2095}, {1004, 2390}, {4016, 2921}, {4016, 2924}, {4030, 3112}, {4030, 3113},
-    {1005, 2109}, {1005, 2391}, {1042, 2713}, {1042, 2733}, {0, 0},
+    {UiPage::ZPD_IDD_MAINTENANCE, UiControl::ZPD_IDC_MAINTENANCE_ICONLIST},
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_ICONLIST},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_EDIT_NAME},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_EDIT_NAME},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_EDIT_NAME},
+    {UiPage::ZPD_IDD_MASTERPRINT, UiControl::ZPD_IDC_MASTERPRINT_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_MASTERPRINT, UiControl::ZPD_IDC_MASTERPRINT_EDIT_NAME},
+    {UiPage::ZPD_IDD_MASTERPRINT2, UiControl::ZPD_IDC_MASTERPRINT2_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_MASTERPRINT2, UiControl::ZPD_IDC_MASTERPRINT2_EDIT_NAME},
+    {UiPage::ZPD_IDD_OTHERS, UiControl::ZPD_IDC_OTHERS_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_OTHERS, UiControl::ZPD_IDC_OTHERS_EDIT_NAME},
+    {UiPage::ZPD_IDD_CVRMARK, UiControl::ZPD_IDC_CVRMARK_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_CVRMARK, UiControl::ZPD_IDC_CVRMARK_EDIT_NAME},
 };
 
-ControlRecord* OnPage(SettingContext* ctx, PageRecord* page, WORD controlId) {
+ControlRecord* OnPage(SettingContext* ctx, PageRecord* page, UiControl wanted) {
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          controlId);
+                          ControlId(wanted));
 }
 
 // The control of an open page, or null.
 ControlRecord* OpenControl(SettingContext* ctx, const UiControlRef& ref, PageRecord** page) {
-    *page = StgFindPage(StgPagesOf(ctx), ref.pageId);
+    *page = StgFindPage(StgPagesOf(ctx), PageId(ref.page));
     if (*page == nullptr || (*page)->hwnd == nullptr) {
         return nullptr;
     }
-    return OnPage(ctx, *page, ref.controlId);
+    return OnPage(ctx, *page, ref.control);
 }
 
-void SetCaption(SettingContext* ctx, PageRecord* page, WORD controlId, DWORD stringId) {
+void SetCaption(SettingContext* ctx, PageRecord* page, UiControl target, DWORD stringId) {
     auto* text = static_cast<WCHAR*>(std::calloc(kPageCaptionChars, sizeof(WCHAR)));
     if (text == nullptr) {
         return;
     }
     UiLoadString(ctx, stringId, text, kPageCaptionChars, TRUE);
-    SetWindowTextW(GetDlgItem(page->hwnd, controlId), text);
+    SetWindowTextW(GetDlgItem(page->hwnd, ControlId(target)), text);
     std::free(text);
 }
 
@@ -63,31 +85,31 @@ LRESULT UiBuiltinPageHook(SettingContext* ctx, PageRecord* page, ControlRecord* 
         return 0;
     }
     if (page->pageId == PageId(UiPage::ZPD_IDD_EDIT)) {
-        const ControlRecord* mode = OnPage(ctx, page, 2407);
+        const ControlRecord* mode = OnPage(ctx, page, UiControl::ZPD_IDC_EDIT_BUTTON_OVERLAY);
         if (mode != nullptr && StgComputeControlHide(ctx, mode->ruleNode, mode->controlId) == 0) {
-            SetCaption(ctx, page, 2088, 563);
+            SetCaption(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_STAMP, 563);
         }
-        SetCaption(ctx, page, 2082, 13500);
+        SetCaption(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_NUP, 13500);
     } else if (page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_OPTION)) {
         const bool feed =
             StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) != 0; // zdmMachineTypeFeed
-        if (OnPage(ctx, page, 2173) != nullptr) {
-            SetCaption(ctx, page, 2173, feed ? 13724 : 13725);
+        if (OnPage(ctx, page, UiControl::Control2173) != nullptr) {
+            SetCaption(ctx, page, UiControl::Control2173, feed ? 13724 : 13725);
         }
-        if (OnPage(ctx, page, 2175) != nullptr) {
-            SetCaption(ctx, page, 2175, feed ? 13725 : 13724);
+        if (OnPage(ctx, page, UiControl::Control2175) != nullptr) {
+            SetCaption(ctx, page, UiControl::Control2175, feed ? 13725 : 13724);
         }
     }
     return 0;
 }
 
-void UiRefreshControlList(SettingContext* ctx, const UiControlRef* list) {
-    if (ctx == nullptr || list == nullptr) {
+void UiRefreshControlList(SettingContext* ctx, std::span<const UiControlRef> list) {
+    if (ctx == nullptr) {
         return;
     }
-    for (const UiControlRef* ref = list; ref->pageId != 0; ++ref) {
+    for (const UiControlRef& ref : list) {
         PageRecord* page = nullptr;
-        if (ControlRecord* control = OpenControl(ctx, *ref, &page)) {
+        if (ControlRecord* control = OpenControl(ctx, ref, &page)) {
             UiFillControl(ctx, page, control);
         }
     }
@@ -110,7 +132,7 @@ void UiRefreshPresetControls(SettingContext* ctx) {
     if (ctx == nullptr) {
         return;
     }
-    for (std::size_t i = 0; kPresetControls[i].pageId != 0; ++i) {
+    for (std::size_t i = 0; i < std::size(kPresetControls); ++i) {
         PageRecord* page = nullptr;
         ControlRecord* control = OpenControl(ctx, kPresetControls[i], &page);
         if (control == nullptr) {
@@ -128,8 +150,9 @@ void UiRefreshWatermarkList(SettingContext* ctx) {
     if (ctx == nullptr || StgGetWatermarkIdIfOn(ctx) == -1) {
         return;
     }
-    PageRecord* page = StgFindPage(StgPagesOf(ctx), 1003);
-    ControlRecord* list = page != nullptr ? OnPage(ctx, page, 2089) : nullptr;
+    PageRecord* page = StgFindPage(StgPagesOf(ctx), PageId(UiPage::ZPD_IDD_EDIT));
+    ControlRecord* list =
+        page != nullptr ? OnPage(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_STAMP_TYPE) : nullptr;
     if (list == nullptr) {
         return;
     }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
+
+#include <span>
 
 // Sets the captions of pages 1003 and 1011 that depend on the rules or the
 // model when a page opens (page message WM_INITDIALOG, no control); always
@@ -11,13 +14,13 @@
 LRESULT UiBuiltinPageHook(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                           UINT message);
 
-// A list of {page id, control id} pairs ended by page id 0.
+// A control of a page.
 struct UiControlRef {
-    WORD pageId;
-    WORD controlId;
+    UiPage page;
+    UiControl control;
 };
 // Re-fills every listed control that is on an open page, in list order.
-void UiRefreshControlList(SettingContext* ctx, const UiControlRef* list);
+void UiRefreshControlList(SettingContext* ctx, std::span<const UiControlRef> list);
 void UiRefreshTrayCombos(SettingContext* ctx);
 void UiRefreshPaperSizeCombos(SettingContext* ctx);
 void UiRefreshOutputCombos(SettingContext* ctx);

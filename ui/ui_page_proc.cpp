@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -60,14 +61,14 @@ constexpr WORD kPageMaintenance = PageId(UiPage::ZPD_IDD_MAINTENANCE);
 constexpr WORD kPageOptions = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
 constexpr WORD kPageCustomSizes = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
 constexpr WORD kPageStampImage = PageId(UiPage::ZPD_IDD_DIALOG_STAMP_IMAGE);
-constexpr WORD kPageSavePreset = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET);
+constexpr UiPage kPageSavePreset = UiPage::ZPD_IDD_DIALOG_SAVE_PRESET;
 constexpr WORD kPageOverlay = PageId(UiPage::ZPD_IDD_DIALOG_OVERLAY);
 constexpr WORD kPageCustomSizeInput = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
-constexpr WORD kControlPresetList = 2001;
-constexpr WORD kControlMaintenanceList = 2139;
-constexpr WORD kControlPresetName = 2145;
-constexpr WORD kControlStampImage = 2341;
-constexpr WORD kControlOverlayFile = 2586;
+constexpr UiControl kControlPresetList = UiControl::ZPD_IDC_PRESET_ICONLIST;
+constexpr UiControl kControlMaintenanceList = UiControl::ZPD_IDC_MAINTENANCE_ICONLIST;
+constexpr UiControl kControlPresetName = UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME;
+constexpr UiControl kControlStampImage = UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_FILE;
+constexpr UiControl kControlOverlayFile = UiControl::ZPD_IDC_OVERLAY_EDIT_FILE;
 
 constexpr WORD kCommandOk = 1;
 constexpr WORD kCommandCancel = 2;
@@ -102,8 +103,14 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
 
-ControlRecord* FindControl(SettingContext* ctx, PageRecord* page, WORD id) {
-    return page != nullptr ? StgFindControl(PagesOf(ctx), page, id) : nullptr;
+ControlRecord* FindControl(SettingContext* ctx, PageRecord* page, UiControl wanted) {
+    return page != nullptr ? StgFindControl(PagesOf(ctx), page, ControlId(wanted)) : nullptr;
+}
+
+// The control of the page that a window message's command id names, or null.
+ControlRecord* FindCommanded(SettingContext* ctx, PageRecord* page, WORD command) {
+    const std::optional<UiControl> commanded = UiControlFromNumber(command);
+    return commanded ? FindControl(ctx, page, *commanded) : nullptr;
 }
 
 void Refresh(SettingContext* ctx, PageRecord* page, INT full = 0) {
@@ -231,8 +238,8 @@ bool MaintenanceKeepsOpen(SettingContext* ctx, PageRecord* page, HWND window, WO
     if (n < 0) {
         return false;
     }
-    SendDlgItemMessageW(window, kControlMaintenanceList, LB_SETCURSEL, n, 0);
-    HWND name = GetDlgItem(window, kControlPresetName);
+    SendDlgItemMessageW(window, ControlId(kControlMaintenanceList), LB_SETCURSEL, n, 0);
+    HWND name = GetDlgItem(window, ControlId(kControlPresetName));
     SetFocus(name);
     SendMessageW(name, EM_SETSEL, 0, -1);
     CfgLoadPreset(ctx, n);
@@ -294,9 +301,9 @@ bool BitmapFileUsable(const WCHAR* path) {
 
 // The file named by the item of a control must pass the check; else
 // warning 10043 and the dialog stays open.
-bool FileRefused(SettingContext* ctx, HWND window, WORD controlId, bool bitmap) {
+bool FileRefused(SettingContext* ctx, HWND window, UiControl field, bool bitmap) {
     WCHAR path[kTextBufferChars]{};
-    StgGetControlText(ctx, controlId, path);
+    StgGetControlText(ctx, field, path);
     const bool usable =
         bitmap ? BitmapFileUsable(path) : (FileReadable(path) && HasExtension(path, u"zpo"));
     if (usable) {
@@ -356,7 +363,7 @@ INT_PTR ClosingCommand(SettingContext* ctx, PageRecord* page, HWND window, WORD 
     WorkArea* work = ctx->work;
     const bool bidi = StgGetBiDirect(ctx) == 1;
     ControlRecord* control =
-        FindControl(ctx, page, page->pageId == kPageOptions && bidi ? kCommandOk : command);
+        FindCommanded(ctx, page, page->pageId == kPageOptions && bidi ? kCommandOk : command);
     if (command == kCommandOk) {
         SetFocus(GetDlgItem(window, kCommandOk));
         MSG waiting{};
@@ -433,7 +440,7 @@ INT_PTR ClosingCommand(SettingContext* ctx, PageRecord* page, HWND window, WORD 
 INT_PTR Command(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wParam, LPARAM lParam) {
     UiHideTooltip(ctx);
     WORD command = LOWORD(wParam);
-    ControlRecord* commanded = FindControl(ctx, page, command);
+    ControlRecord* commanded = FindCommanded(ctx, page, command);
     if (commanded != nullptr && (commanded->flags & kControlSavesNewPreset) != 0) {
         command = kUiSaveNewPreset;
     }
@@ -862,8 +869,9 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             return 1;
         }
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        const ControlImageSize* entry =
-            UiFindMeasureEntry(static_cast<WORD>(measure != nullptr ? measure->CtlID : 0));
+        const std::optional<UiControl> measured =
+            measure != nullptr ? UiControlFromNumber(measure->CtlID) : std::nullopt;
+        const ControlImageSize* entry = measured ? UiFindMeasureEntry(*measured) : nullptr;
         if (entry != nullptr && measure != nullptr) {
             if (entry->width > 0) {
                 measure->itemWidth = static_cast<UINT>(entry->width);
@@ -965,7 +973,7 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     case kUiShowPostedAlert: {
-        ControlRecord* control = FindControl(ctx, page, static_cast<WORD>(wParam));
+        ControlRecord* control = FindCommanded(ctx, page, static_cast<WORD>(wParam));
         if (control != nullptr && lParam != 0) {
             UiShowConflictMessage(ctx, reinterpret_cast<const AlertRecord*>(lParam), window);
             SetFocus(control->hwnd);

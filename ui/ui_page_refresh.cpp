@@ -84,13 +84,13 @@ bool IsContextPage(SettingContext* ctx, HWND window) {
 // Controls that take another's place on a page: the set-up page's
 // extension-unit button stands in for its Options... button.
 struct StandIn {
-    WORD page;
-    WORD control;
-    WORD of;
+    UiPage page;
+    UiControl control;
+    UiControl of;
 };
-constexpr StandIn kStandIns[] = {{PageId(UiPage::ZPD_IDD_DIALOG_INIT),
-                                  ControlId(UiControl::ZPD_IDC_INIT_BUTTON_EXTENSIONS),
-                                  ControlId(UiControl::ZPD_IDC_INIT_BUTTON_OPTION)}};
+constexpr StandIn kStandIns[] = {{UiPage::ZPD_IDD_DIALOG_INIT,
+                                  UiControl::ZPD_IDC_INIT_BUTTON_EXTENSIONS,
+                                  UiControl::ZPD_IDC_INIT_BUTTON_OPTION}};
 
 // Controls that belong to another control's function: each shows only while
 // that one shows. The margin dialog's header and footer face list and its
@@ -99,21 +99,29 @@ constexpr StandIn kStandIns[] = {{PageId(UiPage::ZPD_IDD_DIALOG_INIT),
 // goes with its label: a printer with no colour engine shows neither, while
 // the list's one mode stays a value programs may write.
 struct Companion {
-    WORD page;
-    WORD control;
-    WORD of;
+    UiPage page;
+    UiControl control;
+    UiControl of;
 };
 constexpr Companion kCompanions[] = {
-    {1024, 2647, 2651}, {1024, 2893, 2651}, {1001, 2013, 2012}, {1002, 2044, 2043}};
+    {UiPage::ZPD_IDD_DIALOG_MARGIN, UiControl::ZPD_IDC_HF_CHOICE_FONT,
+     UiControl::ZPD_IDC_HF_CHOICE_DATE},
+    {UiPage::ZPD_IDD_DIALOG_MARGIN, UiControl::ZPD_IDC_HF_CHOICE_ORIGINALPAGE,
+     UiControl::ZPD_IDC_HF_CHOICE_DATE},
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_CHOICE_COLOR,
+     UiControl::ZPD_IDC_PRESET_STATIC_COLOR},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_COLOR,
+     UiControl::ZPD_IDC_BASIC_STATIC_COLOR}};
 
 // Whether the control is a companion of a control its rules hide.
 bool CompanionHidden(SettingContext* ctx, const PageRecord* page, const ControlRecord* control) {
     for (const Companion& row : kCompanions) {
-        if (page->pageId != row.page || control->controlId != row.control) {
+        if (PageOf(*page) != row.page || ControlOf(*control) != row.control) {
             continue;
         }
-        const ControlRecord* of = StgFindControl(
-            std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
+        const ControlRecord* of =
+            StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
+                           ControlId(row.of));
         return of != nullptr && of->ruleNode != nullptr &&
                StgComputeControlRecordHide(ctx, of) != 0;
     }
@@ -126,32 +134,33 @@ bool CompanionHidden(SettingContext* ctx, const PageRecord* page, const ControlR
 // the chapter lists, the chapter dialog's duplex and N-up headers: its rows
 // paint no such cells; the margin dialog's point unit): they never show.
 struct PageWord {
-    WORD page;
-    WORD control;
+    UiPage page;
+    UiControl control;
 };
-constexpr PageWord kPageWords[] = {{1003, 2522},
-                                   {1003, 2523},
-                                   {1004, 2524},
-                                   {1004, 2525},
-                                   {1004, 2896},
-                                   {1042, 2737},
-                                   {1044, 2799},
-                                   {1044, 2804},
-                                   {1044, 2805},
-                                   // the option memory's unit: no size shows, "None" alone
-                                   {1011, 2621},
-                                   {1010, 2616},
-                                   // the back cover's outside check box: its radio
-                                   // buttons say where it prints
-                                   {1043, 2898},
-                                   // the rotation dialog's captions of illustrations
-                                   // it draws none of
-                                   {4028, 3092},
-                                   {4028, 3093},
-                                   // the header and footer size's unit: its label names it
-                                   {1024, 3199}};
+constexpr PageWord kPageWords[] = {
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_STATIC_NUP_TERM},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_STATIC_DUPLEX_TERM},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_STATIC_STAPLE_TERM},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_STATIC_PUNCH_TERM},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_STATIC_Z_FOLD_TERM},
+    {UiPage::ZPD_IDD_CVRMARK, UiControl::ZPD_IDC_CVRMARK_STATIC_COLON},
+    {UiPage::ZPD_IDD_DIALOG_CHAPTER, UiControl::ZPD_IDC_CHAPTER_STATIC_COLON},
+    {UiPage::ZPD_IDD_DIALOG_CHAPTER, UiControl::ZPD_IDC_CHAPTER_STATIC_DUPLEX},
+    {UiPage::ZPD_IDD_DIALOG_CHAPTER, UiControl::ZPD_IDC_CHAPTER_STATIC_NUP},
+    // the option memory's unit: no size shows, "None" alone
+    {UiPage::ZPD_IDD_DIALOG_OPTION, UiControl::ZPD_IDC_OPTION_STATIC_OPTIONRAM_SUB},
+    {UiPage::ZPD_IDD_DIALOG_INIT, UiControl::ZPD_IDC_INIT_STATIC_OPTIONRAM_SUB},
+    // the back cover's outside check box: its radio
+    // buttons say where it prints
+    {UiPage::ZPD_IDD_DIALOG_BACKCOVER, UiControl::ZPD_IDC_BACKCOVER_CHOICE_OUTSIDE},
+    // the rotation dialog's captions of illustrations
+    // it draws none of
+    {UiPage::ZPD_IDD_DIALOG_ROTATION3, UiControl::ZPD_IDC_ROTATION3_STATIC_PORTRAIT},
+    {UiPage::ZPD_IDD_DIALOG_ROTATION3, UiControl::ZPD_IDC_ROTATION3_STATIC_LANDSCAPE},
+    // the header and footer size's unit: its label names it
+    {UiPage::ZPD_IDD_DIALOG_MARGIN, UiControl::ZPD_IDC_MARGIN_STATIC_POINT}};
 
-bool IsPageWord(WORD page, WORD control) {
+bool IsPageWord(UiPage page, UiControl control) {
     return std::any_of(std::begin(kPageWords), std::end(kPageWords),
                        [&](const PageWord& w) { return w.page == page && w.control == control; });
 }
@@ -170,14 +179,15 @@ bool InPropertySheet(const PageRecord* page) {
 
 } // namespace
 
-bool UiIsDialogButton(WORD controlId) {
+bool UiIsDialogButton(UiControl control) {
+    const WORD controlId = ControlId(control);
     return controlId == IDOK || controlId == IDCANCEL || controlId == IDYES || controlId == IDNO ||
            controlId == kCommandClose || controlId == IDHELP;
 }
 
 bool UiIsControlKeptFromSight(SettingContext* ctx, const PageRecord* page,
                               const ControlRecord* control) {
-    return IsPageWord(page->pageId, control->controlId) || CompanionHidden(ctx, page, control);
+    return IsPageWord(PageOf(*page), ControlOf(*control)) || CompanionHidden(ctx, page, control);
 }
 
 void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
@@ -280,7 +290,7 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
             }
         }
     }
-    if (UiValueLabelItem(page->pageId, control.controlId) != 0 &&
+    if (UiValueLabelItem(PageOf(*page), ControlOf(control)) &&
         std::any_of(Items(ctx).begin(), Items(ctx).end(), [](const ItemRecord& r) {
             return Marked(&r) && UiValueLabelReads(static_cast<DWORD>(r.id));
         })) {
@@ -380,9 +390,10 @@ void UpdateIconInPlace(SettingContext* ctx, PageRecord* page, ControlRecord* con
 // A stand-in shows only while the control whose place it takes is hidden.
 bool StandInHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* control) {
     for (const StandIn& row : kStandIns) {
-        if (page->pageId == row.page && control->controlId == row.control) {
-            const ControlRecord* of = StgFindControl(
-                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
+        if (PageOf(*page) == row.page && ControlOf(*control) == row.control) {
+            const ControlRecord* of =
+                StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count),
+                               page, ControlId(row.of));
             if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
                 return true;
             }
@@ -400,8 +411,8 @@ bool HiddenByPage(SettingContext* ctx, PageRecord* page, ControlRecord* control)
     }
     // A page shown in a property sheet leaves closing to the sheet's own
     // buttons: its dialog buttons stay hidden.
-    if (control->kind == KindId(ControlKind::OwnerButton) && UiIsDialogButton(control->controlId) &&
-        InPropertySheet(page)) {
+    if (control->kind == KindId(ControlKind::OwnerButton) &&
+        UiIsDialogButton(ControlOf(*control)) && InPropertySheet(page)) {
         return true;
     }
     if (StandInHidden(ctx, page, control) || UiIsControlKeptFromSight(ctx, page, control)) {

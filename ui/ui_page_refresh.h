@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // full = 1 re-evaluates every control as if every item had changed; 0 only
@@ -29,7 +30,7 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page);
 bool UiSavedSettingMarked(SettingContext* ctx);
 
 // The buttons a dialog closes with: OK, Cancel, Yes, No, Close, and Help.
-bool UiIsDialogButton(WORD controlId);
+bool UiIsDialogButton(UiControl control);
 
 // The information or lock icon of a control on the page, or null.
 HWND UiFindControlIcon(PageRecord* page, const ControlRecord* control);

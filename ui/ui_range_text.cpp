@@ -42,9 +42,9 @@ void FormatLength(SettingContext* ctx, INT value, WCHAR* out) {
 
 } // namespace
 
-WORD UiRangeTextEdit(WORD controlId) {
+WORD UiRangeTextEdit(UiControl text) {
     for (const RangeRow& row : kRanges) {
-        if (row.text == controlId) {
+        if (row.text == ControlId(text)) {
             return row.edit;
         }
     }

@@ -2,13 +2,14 @@
 // edit's allowed values, in the display unit the edit shows.
 #pragma once
 
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // The format of a range text: minimum, maximum and the unit name.
 inline constexpr DWORD kRangeTextFormat = 13295;
 
 // The edit a range text tells about, 0 for a control that is none.
-WORD UiRangeTextEdit(WORD controlId);
+WORD UiRangeTextEdit(UiControl text);
 // Writes the range text of the edit into buffer (capacity characters);
 // FALSE, with nothing written, when the edit has no numeric range of a
 // length.

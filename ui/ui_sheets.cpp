@@ -14,7 +14,6 @@
 #include "platform/kernel/machine.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -65,8 +64,8 @@ bool OptionsFetched(SettingContext* ctx) {
     return available && !known;
 }
 
-void EmptyText(SettingContext* ctx, DWORD item) {
-    if (ItemRecord* record = StgFindItemOfId(ctx, item)) {
+void EmptyText(SettingContext* ctx, SettingItem item) {
+    if (ItemRecord* record = StgFindItem(ctx, item)) {
         StgSetItemText(ctx, record, u"");
     }
 }
@@ -161,10 +160,10 @@ void SendDocumentJobValues(SettingContext* ctx) {
     const DWORD present = StgGetAuthFieldsPresent(ctx, kAuthUser | kAuthPassword);
     if ((present & kAuthUser) == 0) {
         CfgSendJobControlCode(ctx, kJobCodeNoUser);
-        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationUserName));
+        EmptyText(ctx, SettingItem::wdmAuthenticationUserName);
     }
     if ((present & kAuthPassword) == 0) {
-        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationPassword));
+        EmptyText(ctx, SettingItem::wdmAuthenticationPassword);
         CfgWriteJobControlValues(ctx, kJobWritePassword);
     }
     CfgReadJobControlValues(ctx, kJobReadUserCode);
@@ -293,7 +292,7 @@ void SendDeviceJobValues(SettingContext* ctx) {
     if ((present & kAuthNetworkKey) != 0) {
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
     } else {
-        EmptyText(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey));
+        EmptyText(ctx, SettingItem::wdmAuthenticationNetworkKey);
         CfgWriteJobControlValues(ctx, kJobWriteNetworkKey);
         ctx->work->workText[0] = 0;
         for (WORD i = 0; i < ctx->pages.count; ++i) {

@@ -196,7 +196,7 @@ INT RunModal(SettingContext* ctx, PageRecord* page, HWND owner, HMODULE language
 
 } // namespace
 
-INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner) {
+INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, UiPage target, HWND owner) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return -1;
     }
@@ -211,12 +211,12 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
         return IDCANCEL;
     }
     const WORD kept = ctx->pageId;
-    ctx->pageId = pageId;
+    ctx->pageId = PageId(target);
     const DWORD below = work->historyDepth;
     FmPushSettingsHistory(ctx);
     const DWORD mine = work->historyDepth;
     const bool pushed = mine > below;
-    PageRecord* page = StgFindPage(StgPagesOf(ctx), pageId);
+    PageRecord* page = StgFindPage(StgPagesOf(ctx), PageId(target));
     if (page == nullptr) {
         if (pushed) {
             FmPopSettingsHistory(ctx, 1);
@@ -261,7 +261,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner
     if (owner != nullptr) {
         PageRecord* parent = StgFindPage(StgPagesOf(ctx), kept);
         if (parent != nullptr && parent->hwnd != nullptr) {
-            if (StgPageNotifiesParent(pageId)) {
+            if (StgPageNotifiesParent(target)) {
                 SendMessageW(GetParent(parent->hwnd), PSM_CHANGED,
                              reinterpret_cast<WPARAM>(parent->hwnd), 0);
             }

@@ -5,6 +5,7 @@
 
 #include "platform/user/window.h"
 #include "settings/fm_events.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
 // Module events of the runner (kFmEventSubDialogCancelled and
@@ -24,4 +25,4 @@ constexpr DWORD kSubDialogHistoryLevels = 2;
 // the dialog's result, -1 without the language resource module, 0 when the
 // page id names no page, 2 (cancelled, nothing shown) when the settings
 // history has no room left for the dialog.
-INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, WORD pageId, HWND owner);
+INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, UiPage target, HWND owner);

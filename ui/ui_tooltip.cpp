@@ -87,7 +87,7 @@ void PresetCommentText(SettingContext* ctx, ControlRecord* control, HWND page, I
     WCHAR* text = ctx->work->workText;
     text[0] = 0;
     FmPushSettingsHistory(ctx);
-    const ControlImageSize* entry = UiFindMeasureEntry(control->controlId);
+    const ControlImageSize* entry = UiFindMeasureEntry(ControlOf(*control));
     if (entry != nullptr && entry->width > 0 && control->hwnd != nullptr) {
         RECT r{};
         GetWindowRect(control->hwnd, &r);

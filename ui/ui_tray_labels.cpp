@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr WORD kPaperSizeReference = 2168;
-constexpr WORD kPaperTypeReference = 2170;
+constexpr UiControl kPaperSizeReference = UiControl::ZPD_IDC_OPTION_CHOICE_PAPERSIZE;
+constexpr UiControl kPaperTypeReference = UiControl::ZPD_IDC_OPTION_CHOICE_PAPERMEDIA;
 constexpr WORD kWindowTextPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
 constexpr DWORD kSeparatorString = 854;
 constexpr DWORD kIconFeedA = 6193;
@@ -58,8 +58,8 @@ struct LabelPair {
 constexpr LabelPair kLabelPairs[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
                                      {2754, 2760}, {2847, 2848}, {2772, 2782}};
 
-ControlRecord* FindAnywhere(SettingContext* ctx, WORD controlId) {
-    return ctx->pages.first != nullptr ? StgFindControl(StgPagesOf(ctx), nullptr, controlId)
+ControlRecord* FindAnywhere(SettingContext* ctx, UiControl wanted) {
+    return ctx->pages.first != nullptr ? StgFindControl(StgPagesOf(ctx), nullptr, ControlId(wanted))
                                        : nullptr;
 }
 

@@ -27,7 +27,9 @@ INT UiPaintTrayStatusNameOnly(SettingContext* ctx, PageRecord* page, ControlReco
 // the page that is not hidden.  0 for a hidden, missing or unlisted one.
 INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                                UINT message);
-// The tray index of a listed label control, -1 when not listed.
+// The tray index of a listed label by its dialog item id (the list holds
+// static labels of the templates that no control record stands for), -1
+// when not listed.
 INT UiTrayLabelTray(WORD controlId);
 // Whether a dialog's tray label shows the paper type loaded in the tray of
 // that option: the tray is a listed one with a paper type (not the first

@@ -33,7 +33,7 @@ LONG_PTR LabelOption(SettingContext* ctx, const ControlRecord* control) {
 LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (ctx != nullptr && control != nullptr && page != nullptr && control->ruleNode == nullptr &&
         control->item != nullptr && control->hwnd != nullptr &&
-        UiValueLabelItem(page->pageId, control->controlId) != 0) {
+        UiValueLabelItem(PageOf(*page), ControlOf(*control))) {
         std::array<WCHAR, kTextBufferChars> text{};
         UiLoadString(ctx, static_cast<DWORD>(LabelOption(ctx, control)), text.data(),
                      static_cast<INT>(text.size()), TRUE);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "platform/user/window.h"
 #include "settings/context_open.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/option_lists.h"
@@ -77,8 +77,9 @@ class ItemsBySymbol {
         if (symbol > 0xFFFF) {
             return nullptr;
         }
-        const WORD id = StgItemIdOfSymbol(static_cast<WORD>(symbol));
-        return id != 0 ? StgFindItemOfId(ctx_, id) : nullptr;
+        const std::optional<SettingItem> item =
+            SettingItemFromNumber(StgItemIdOfSymbol(static_cast<WORD>(symbol)));
+        return item ? StgFindItem(ctx_, *item) : nullptr;
     }
 
   private:
@@ -103,12 +104,12 @@ void BindAll(SettingContext* ctx) {
                 continue;
             }
             control.item = items.Find(control.symbol);
-            if (const DWORD own = UiPageOwnItem(page.pageId, control.controlId)) {
-                control.item = StgFindItemOfId(ctx, own);
+            if (const auto own = UiPageOwnItem(PageOf(page), ControlOf(control))) {
+                control.item = StgFindItem(ctx, *own);
             }
             if (control.item == nullptr) {
-                if (const DWORD told = UiValueLabelItem(page.pageId, control.controlId)) {
-                    control.item = StgFindItemOfId(ctx, told);
+                if (const auto told = UiValueLabelItem(PageOf(page), ControlOf(control))) {
+                    control.item = StgFindItem(ctx, *told);
                 }
             }
             control.ruleNode = nullptr;
@@ -156,52 +157,65 @@ constexpr SettingItem kItemPaperSize = SettingItem::dmPaperSize;
 // The labels of the layout page that tell the paper size and the print
 // size chosen on the basic page.
 struct ValueLabel {
-    WORD page;
-    WORD control;
-    DWORD item;
+    UiPage page;
+    UiControl control;
+    SettingItem item;
 };
 constexpr ValueLabel kValueLabels[] = {
-    {PageId(UiPage::ZPD_IDD_EDIT), 2425, ItemId(kItemPaperSize)},
-    {PageId(UiPage::ZPD_IDD_EDIT), 2428, ItemId(SettingItem::zdmOutPaperSize)},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_STATUS_PAPERSIZE, kItemPaperSize},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_STATUS_PRINTSIZE, SettingItem::zdmOutPaperSize},
 };
 
 // The Custom Paper Sizes dialog's size edits and spins carry the names of
 // the custom paper's, whose nodes give them their range and steps; they edit
 // the named size being edited, which the dialog keeps in its slot.
 constexpr ValueLabel kPageOwnItems[] = {
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2220, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2221, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2392, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2393, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2400, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2401, ItemId(SettingItem::wdmFreeSizeLength)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2224, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2225, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2394, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2395, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2398, ItemId(SettingItem::wdmFreeSizeWidth)},
-    {PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE), 2399, ItemId(SettingItem::wdmFreeSizeWidth)},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_MM,
+     SettingItem::wdmFreeSizeLength},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_MM,
+     SettingItem::wdmFreeSizeLength},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_INCH,
+     SettingItem::wdmFreeSizeLength},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_INCH,
+     SettingItem::wdmFreeSizeLength},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_MISC,
+     SettingItem::wdmFreeSizeLength},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_MISC,
+     SettingItem::wdmFreeSizeLength},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_MM,
+     SettingItem::wdmFreeSizeWidth},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_MM,
+     SettingItem::wdmFreeSizeWidth},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_INCH,
+     SettingItem::wdmFreeSizeWidth},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_INCH,
+     SettingItem::wdmFreeSizeWidth},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_MISC,
+     SettingItem::wdmFreeSizeWidth},
+    {UiPage::ZPD_IDD_DIALOG_FREESIZE, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_MISC,
+     SettingItem::wdmFreeSizeWidth},
 };
 
-// The item a table gives a page's control, 0 when it names none.
+// The item a table gives a page's control, empty when it names none.
 template <std::size_t N>
-DWORD ItemOfControl(const ValueLabel (&table)[N], WORD pageId, WORD controlId) {
+std::optional<SettingItem> ItemOfControl(const ValueLabel (&table)[N], UiPage page,
+                                         UiControl control) {
     for (const ValueLabel& row : table) {
-        if (row.page == pageId && row.control == controlId) {
+        if (row.page == page && row.control == control) {
             return row.item;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace
 
-DWORD UiPageOwnItem(WORD pageId, WORD controlId) {
-    return ItemOfControl(kPageOwnItems, pageId, controlId);
+std::optional<SettingItem> UiPageOwnItem(UiPage page, UiControl control) {
+    return ItemOfControl(kPageOwnItems, page, control);
 }
 
-DWORD UiValueLabelItem(WORD pageId, WORD controlId) {
-    return ItemOfControl(kValueLabels, pageId, controlId);
+std::optional<SettingItem> UiValueLabelItem(UiPage page, UiControl control) {
+    return ItemOfControl(kValueLabels, page, control);
 }
 
 bool UiValueLabelReads(DWORD item) {

@@ -2,7 +2,11 @@
 // description nodes, and the item change marks the pages read.
 #pragma once
 
+#include "settings/item_ids.h"
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
+
+#include <optional>
 
 // Binds every control of every page at the first initialisation of a page
 // (the given page, or the first page of the table): its item, its node (a
@@ -18,11 +22,11 @@ BOOL UiAnyItemChanged(SettingContext* ctx);
 DWORD UiClearItemChanges(SettingContext* ctx);
 // The control's kind data when its first word is the type, else null.
 const std::uint16_t* UiGetControlExtra(const ControlRecord* control, std::uint16_t type);
-// The item a control edits in place of the one its name binds (0: none).
-DWORD UiPageOwnItem(WORD pageId, WORD controlId);
+// The item a control edits in place of the one its name binds, if any.
+std::optional<SettingItem> UiPageOwnItem(UiPage page, UiControl control);
 // A label that tells the current choice of a setting the description does
 // not name it for (the layout page's paper size and print size): the item
-// it tells, 0 when the control is none.
-DWORD UiValueLabelItem(WORD pageId, WORD controlId);
+// it tells, empty when the control is none.
+std::optional<SettingItem> UiValueLabelItem(UiPage page, UiControl control);
 // Whether a change of the item touches what some value label tells.
 bool UiValueLabelReads(DWORD item);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "settings/page_ids.h"
+
 // Kind data: the type word that opens a record, and the record layouts.
 inline constexpr std::uint16_t kKindDataSlider = 3;
 inline constexpr std::uint16_t kKindDataList = 4;
@@ -47,8 +49,8 @@ struct KindDualLabelData {
 static_assert(sizeof(KindDualLabelData) == 12 && offsetof(KindDualLabelData, separator) == 8);
 
 struct UiKindDataRow {
-    std::uint16_t page;
-    std::uint16_t control;
+    UiPage page;
+    UiControl control;
     const std::uint16_t* record; // first word: the kind-data type
 };
 

@@ -3,12 +3,13 @@
 #include "uicommon/ui_model_fixup.h"
 
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
+#include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"
 #include "uicommon/ui_control_binding.h"
@@ -19,14 +20,45 @@ namespace {
 // Items whose change refills the staple, punch and fold lists.
 constexpr DWORD kRefillTrayClasses = 0x1030000;
 constexpr DWORD kRefillPrintMethod = 0x100000;
-constexpr std::uint16_t kTrayPaperItems[] = {
-    7,     8,     13,    46,    54,    55,    56,    58,    78,    91,    94,
-    209,   511,   10013, 10014, 10018, 10020, 10021, 10023, 10047, 10048, 10049,
-    10056, 10057, 10058, 10059, 10062, 10066, 10067, 10068, 10069, 10070, 10290};
-constexpr std::uint16_t kTrayRangeFirst = ItemId(SettingItem::zdmTrayOrient0); // zdmTrayOrient0 ...
-constexpr std::uint16_t kTrayRangeLast = 10206; // ... zdmTray32PaperExt3
-constexpr std::uint16_t kLengthItems[] = {96, 97, 98, 99, 691, 692};
-constexpr std::uint16_t kPrintMethodItems[] = {10062, 10070};
+constexpr SettingItem kTrayPaperItems[] = {SettingItem::dmOrientation,
+                                           SettingItem::dmPaperSize,
+                                           SettingItem::dmDefaultSource,
+                                           SettingItem::zdmOutPaperSize,
+                                           SettingItem::zdmMediaType,
+                                           SettingItem::zdmFuncSelectScale,
+                                           SettingItem::zdmFuncSelectNup,
+                                           SettingItem::zdmFuncSelectDuplex,
+                                           SettingItem::zdmFuncSelectFold,
+                                           SettingItem::zdmNUPPOSTKind,
+                                           SettingItem::zdmDuplexType,
+                                           SettingItem::zdmPrnMethod,
+                                           SettingItem::zdmFoldType,
+                                           SettingItem::zdmMemoryType,
+                                           SettingItem::zdmSourceOptionTypeDuplex,
+                                           SettingItem::zdmSourceOptionTypeLCT1,
+                                           SettingItem::zdmSourceOptionTypeBank,
+                                           SettingItem::zdmSourceOptionTypeManual,
+                                           SettingItem::zdmSourceOptionType1Step,
+                                           SettingItem::zdmOutputOptionTypeOutside,
+                                           SettingItem::zdmOutputOptionTypeMailbox1,
+                                           SettingItem::zdmOutputOptionTypeFin1000,
+                                           SettingItem::zdmOutputOptionTypeUpperBin,
+                                           SettingItem::zdmOutputOptionTypeMailbox2,
+                                           SettingItem::zdmOutputOptionTypeFin2000,
+                                           SettingItem::zdmOutputOptionTypeFinBF,
+                                           SettingItem::zdmOutputOptionTypeRemote,
+                                           SettingItem::zdmOutputOptionTypeTelLine4,
+                                           SettingItem::zdmOutputOptionTypeTelLine31,
+                                           SettingItem::zdmOutputOptionTypeTelLine32,
+                                           SettingItem::zdmOutputOptionTypeTelLine33,
+                                           SettingItem::zdmOutputOptionTypeHDD,
+                                           SettingItem::zdmOutputOption3TypeFoldingUnit};
+constexpr SettingItem kLengthItems[] = {
+    SettingItem::zdmShiftMarginX,      SettingItem::zdmShiftMarginY,
+    SettingItem::zdmMarginOdd,         SettingItem::zdmMarginEven,
+    SettingItem::zdmCreepMarginInside, SettingItem::zdmCreepMarginOutside};
+constexpr SettingItem kPrintMethodItems[] = {SettingItem::zdmOutputOptionTypeRemote,
+                                             SettingItem::zdmOutputOptionTypeHDD};
 
 // Stored -1 is option 118 (changed since chosen), stored n option 119 + n.
 constexpr ValueMapEntry kPresetValueMap[] = {
@@ -35,27 +67,60 @@ constexpr ValueMapEntry kPresetValueMap[] = {
 };
 
 struct SymbolShare {
-    std::uint16_t page, control, fromPage, fromControl;
+    UiPage page;
+    UiControl control;
+    UiPage fromPage;
+    UiControl fromControl;
 };
 constexpr SymbolShare kSharedSymbols[] = {
-    {1003, 2078, 1002, 2036}, {1004, 2095, 1002, 2036}, {4016, 2921, 1002, 2036},
-    {4030, 3112, 1002, 2036}, {1005, 2109, 1002, 2036}, {1042, 2713, 1002, 2036},
-    {1001, 2408, 1007, 2145}, {1032, 2452, 1007, 2145}, {1032, 2453, 1007, 2146},
-    {1033, 2455, 1021, 2281},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_CHOICE_PRESETNAME, UiPage::ZPD_IDD_BASIC,
+     UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_CHOICE_PRESETNAME, UiPage::ZPD_IDD_BASIC,
+     UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_MASTERPRINT, UiControl::ZPD_IDC_MASTERPRINT_CHOICE_PRESETNAME,
+     UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_MASTERPRINT2, UiControl::ZPD_IDC_MASTERPRINT2_CHOICE_PRESETNAME,
+     UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_OTHERS, UiControl::ZPD_IDC_OTHERS_CHOICE_PRESETNAME, UiPage::ZPD_IDD_BASIC,
+     UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_CVRMARK, UiControl::ZPD_IDC_CVRMARK_CHOICE_PRESETNAME, UiPage::ZPD_IDD_BASIC,
+     UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME},
+    {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_EDIT_PRESETNAME, UiPage::ZPD_IDD_MAINTENANCE,
+     UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME},
+    {UiPage::ZPD_IDD_DIALOG_SAVE_PRESET, UiControl::ZPD_IDC_SAVE_PRESET_EDIT_PRESETNAME,
+     UiPage::ZPD_IDD_MAINTENANCE, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME},
+    {UiPage::ZPD_IDD_DIALOG_SAVE_PRESET, UiControl::ZPD_IDC_SAVE_PRESET_EDIT_HELP,
+     UiPage::ZPD_IDD_MAINTENANCE, UiControl::ZPD_IDC_MAINTENANCE_EDIT_HELP},
+    {UiPage::ZPD_IDD_DIALOG_SAVE_USER, UiControl::ZPD_IDC_SAVE_USER_EDIT_NAME,
+     UiPage::ZPD_IDD_DIALOG_USER_PQC, UiControl::ZPD_IDC_USER_QUALITY_EDIT_NAME},
 };
 constexpr SymbolShare kFontSymbols[] = {
-    {4004, 2385, 4004, 2289},
-    {1009, 2385, 1009, 2380},
-    {4004, 2384, 4004, 2290},
-    {1009, 2384, 1009, 2382},
+    {UiPage::ZPD_IDD_DIALOG_USER_TTF, UiControl::ZPD_IDC_TTF_CHOICE_TTF,
+     UiPage::ZPD_IDD_DIALOG_USER_TTF, UiControl::ZPD_IDC_USER_TTF_STATIC_DEVICE},
+    {UiPage::ZPD_IDD_TTF, UiControl::ZPD_IDC_TTF_CHOICE_TTF, UiPage::ZPD_IDD_TTF,
+     UiControl::ZPD_IDC_TTF_STATIC_LIST},
+    {UiPage::ZPD_IDD_DIALOG_USER_TTF, UiControl::ZPD_IDC_TTF_CHOICE_DEVICEFONT,
+     UiPage::ZPD_IDD_DIALOG_USER_TTF, UiControl::ZPD_IDC_USER_TTF_STATIC_TTF},
+    {UiPage::ZPD_IDD_TTF, UiControl::ZPD_IDC_TTF_CHOICE_DEVICEFONT, UiPage::ZPD_IDD_TTF,
+     UiControl::ZPD_IDC_TTF_STATIC_TTF},
 };
 
 struct AliasRow {
-    std::uint16_t first, second;
+    SettingItem first, second;
 };
 constexpr AliasRow kAliases[] = {
-    {92, 954},   {94, 955},   {120, 956},  {121, 957},  {511, 1097}, {522, 1110},
-    {343, 1163}, {343, 1164}, {347, 1165}, {347, 1166}, {919, 1167}, {919, 1168},
+    {SettingItem::zdmNUPType, SettingItem::wdmNUPType},
+    {SettingItem::zdmDuplexType, SettingItem::wdmDuplexType},
+    {SettingItem::zdmPunchType, SettingItem::wdmPunchType},
+    {SettingItem::zdmStapleType, SettingItem::wdmStapleType},
+    {SettingItem::zdmFoldType, SettingItem::wdmFoldType},
+    {SettingItem::zdmCopyProtectTileMask, SettingItem::wdmCopyProtectTileMask},
+    {SettingItem::zdmPaperFreeSizeOrient, SettingItem::wdmPaperFreeSizeOrient2},
+    {SettingItem::zdmPaperFreeSizeOrient, SettingItem::wdmPaperFreeSizeOrient3},
+    {SettingItem::zdmPrintFreeSizeOrient, SettingItem::wdmPrintFreeSizeOrient2},
+    {SettingItem::zdmPrintFreeSizeOrient, SettingItem::wdmPrintFreeSizeOrient3},
+    {SettingItem::wdmFreeSizeOrient, SettingItem::wdmFreeSizeOrient2},
+    {SettingItem::wdmFreeSizeOrient, SettingItem::wdmFreeSizeOrient3},
 };
 
 // The build's static kind data of the colour-balance control (2249 of page
@@ -73,26 +138,28 @@ std::mutex gRecordsLock;
 std::uint16_t gColourBalance[9];
 std::uint16_t gWatermark[15];
 
-ControlRecord* Find(SettingContext* ctx, std::uint16_t page, std::uint16_t control) {
+// The control on the page, or without a page the first on any page.
+ControlRecord* Find(SettingContext* ctx, std::optional<UiPage> page, UiControl control) {
     const PageRecord* p = nullptr;
-    if (page != 0) {
-        p = StgFindPage(StgPagesOf(ctx), page);
+    if (page) {
+        p = StgFindPage(StgPagesOf(ctx), PageId(*page));
         if (p == nullptr) {
             return nullptr;
         }
     }
-    return StgFindControl(StgPagesOf(ctx), p, control);
+    return StgFindControl(StgPagesOf(ctx), p, ControlId(control));
 }
 
+// Each record of the control on the page, or without a page on every page.
 template <typename Fn>
-void ForEachControl(SettingContext* ctx, std::uint16_t page, std::uint16_t id, Fn fn) {
+void ForEachControl(SettingContext* ctx, std::optional<UiPage> page, UiControl control, Fn fn) {
     for (WORD p = 0; p < ctx->pages.count; ++p) {
         PageRecord& record = ctx->pages.first[p];
-        if (page != 0 && record.pageId != page) {
+        if (page && PageOf(record) != *page) {
             continue;
         }
         for (SHORT c = 0; record.controls != nullptr && c < record.controlCount; ++c) {
-            if (record.controls[c].controlId == id) {
+            if (ControlOf(record.controls[c]) == control) {
                 fn(record.controls[c]);
             }
         }
@@ -103,22 +170,22 @@ void FixNotifyMasks(SettingContext* ctx) {
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ctx->items.first[i].notifyMask = 0;
     }
-    auto add = [ctx](DWORD id, DWORD64 bits) {
-        if (ItemRecord* r = StgFindItemOfId(ctx, id)) {
+    auto add = [ctx](SettingItem item, DWORD64 bits) {
+        if (ItemRecord* r = StgFindItem(ctx, item)) {
             r->notifyMask |= bits;
         }
     };
-    for (std::uint16_t id : kTrayPaperItems) {
-        add(id, kRefillTrayClasses);
+    for (const SettingItem item : kTrayPaperItems) {
+        add(item, kRefillTrayClasses);
     }
-    for (DWORD id = kTrayRangeFirst; id <= kTrayRangeLast; ++id) {
-        add(id, kRefillTrayClasses);
+    for (const SettingItem item : ItemsOfSet(ItemSet::TrayFields)) {
+        add(item, kRefillTrayClasses);
     }
-    for (std::uint16_t id : kLengthItems) {
-        add(id, kNotifyDisplayLength);
+    for (const SettingItem item : kLengthItems) {
+        add(item, kNotifyDisplayLength);
     }
-    for (std::uint16_t id : kPrintMethodItems) {
-        add(id, kRefillPrintMethod);
+    for (const SettingItem item : kPrintMethodItems) {
+        add(item, kRefillPrintMethod);
     }
 }
 
@@ -126,11 +193,14 @@ void FixNotifyMasks(SettingContext* ctx) {
 // control_extras.tsv); those that depend on the context are set here.
 void FixControlFlags(SettingContext* ctx) {
     if (StgGetItem(ctx, SettingItem::ZPD_zdmPropertyType) == 0) {
-        ForEachControl(ctx, 1025, 2361, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
-        ForEachControl(ctx, 4027, 3085, [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
+        ForEachControl(ctx, UiPage::ZPD_IDD_DIALOG_VERSION,
+                       UiControl::ZPD_IDC_VERSION_STATIC_DRIVER_VERSION,
+                       [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
+        ForEachControl(ctx, UiPage::ZPD_IDD_DIALOG_VERSION2, UiControl::ZPD_IDC_VERSION2_BMP_BRAND,
+                       [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
     }
-    if (PageRecord* limits =
-            StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), 4031)) {
+    if (PageRecord* limits = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
+                                         PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION))) {
         for (SHORT c = 0; limits->controls != nullptr && c < limits->controlCount; ++c) {
             if (limits->controls[c].lockMessageId != 0) {
                 limits->controls[c].lockFlags |= kControlLockShowsMessage;
@@ -157,7 +227,8 @@ void ShareSymbols(SettingContext* ctx, std::span<const SymbolShare> rows) {
 
 void FixKindData(SettingContext* ctx) {
     std::lock_guard<std::mutex> lock(gRecordsLock);
-    if (ControlRecord* balance = Find(ctx, 1038, 2249)) {
+    if (ControlRecord* balance = Find(ctx, UiPage::ZPD_IDD_DIALOG_USER_BALANCE,
+                                      UiControl::ZPD_IDC_USER_QUALITY_SAMPLE)) {
         const std::uint16_t* from =
             balance->kindData != nullptr ? balance->kindData : kStaticColourBalance;
         if (from[0] == kKindDataColourBalance) {
@@ -165,7 +236,8 @@ void FixKindData(SettingContext* ctx) {
             for (int w = 3; w <= 8; ++w) {
                 std::uint16_t item = kColourBalanceDefaults[w - 3];
                 if (gColourBalance[w] != 0) {
-                    const ControlRecord* c = Find(ctx, 0, gColourBalance[w]);
+                    const std::optional<UiControl> edit = UiControlFromNumber(gColourBalance[w]);
+                    const ControlRecord* c = edit ? Find(ctx, std::nullopt, *edit) : nullptr;
                     const ItemRecord* r =
                         c != nullptr ? StgFindItemBySymbol(ctx, c->symbol) : nullptr;
                     item = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
@@ -175,7 +247,8 @@ void FixKindData(SettingContext* ctx) {
             balance->kindData = gColourBalance;
         }
     }
-    if (ControlRecord* picture = Find(ctx, 1002, 2039)) {
+    if (ControlRecord* picture =
+            Find(ctx, UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_STATIC_PREVIEW)) {
         const std::uint16_t* from =
             picture->kindData != nullptr ? picture->kindData : kStaticWatermark;
         if (from[0] == kKindDataWatermark) {
@@ -187,19 +260,23 @@ void FixKindData(SettingContext* ctx) {
                 // A symbol number names its item; a word that is no bound
                 // symbol already names the item by id.
                 const ItemRecord* r = StgFindItemBySymbol(ctx, gWatermark[w]);
-                if (r == nullptr) {
-                    r = StgFindItemOfId(ctx, gWatermark[w]);
+                if (const std::optional<SettingItem> named = SettingItemFromNumber(gWatermark[w]);
+                    r == nullptr && named) {
+                    r = StgFindItem(ctx, *named);
                 }
                 gWatermark[w] = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
             }
             gWatermark[2] = kWatermarkFontName;
-            if (ControlRecord* c = Find(ctx, 1001, 2001)) {
+            if (ControlRecord* c =
+                    Find(ctx, UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_ICONLIST)) {
                 c->kindData = gWatermark;
             }
-            if (ControlRecord* c = Find(ctx, 1007, 2139)) {
+            if (ControlRecord* c = Find(ctx, UiPage::ZPD_IDD_MAINTENANCE,
+                                        UiControl::ZPD_IDC_MAINTENANCE_ICONLIST)) {
                 c->kindData = gWatermark;
             }
-            ForEachControl(ctx, 0, 2039, [](ControlRecord& c) { c.kindData = gWatermark; });
+            ForEachControl(ctx, std::nullopt, UiControl::ZPD_IDC_BASIC_STATIC_PREVIEW,
+                           [](ControlRecord& c) { c.kindData = gWatermark; });
         }
     }
 }
@@ -218,8 +295,8 @@ void AttachBuildKindData(SettingContext* ctx) {
 
 void FixAliases(SettingContext* ctx) {
     for (const AliasRow& row : kAliases) {
-        const ItemRecord* first = StgFindItemOfId(ctx, row.first);
-        ItemRecord* second = StgFindItemOfId(ctx, row.second);
+        const ItemRecord* first = StgFindItem(ctx, row.first);
+        ItemRecord* second = StgFindItem(ctx, row.second);
         if (first != nullptr && second != nullptr) {
             second->descriptor = first->descriptor;
             second->offset = first->offset;
@@ -246,14 +323,16 @@ void UiFixUpLoadedModel(SettingContext* ctx) {
         FixControlFlags(ctx);
     }
     SetValueMap(StgFindItem(ctx, SettingItem::zdmPresetNo));
-    if (const ControlRecord* list = Find(ctx, 1007, 2139);
+    if (const ControlRecord* list =
+            Find(ctx, UiPage::ZPD_IDD_MAINTENANCE, UiControl::ZPD_IDC_MAINTENANCE_ICONLIST);
         list != nullptr && ctx->pages.first != nullptr) {
         SetValueMap(StgFindItemBySymbol(ctx, list->symbol));
     }
     if (ctx->pages.first != nullptr) {
         ShareSymbols(ctx, kSharedSymbols);
-        for (std::uint16_t id : {2145, 2146}) {
-            const ControlRecord* c = Find(ctx, 1007, id);
+        for (const UiControl field : {UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME,
+                                      UiControl::ZPD_IDC_MAINTENANCE_EDIT_HELP}) {
+            const ControlRecord* c = Find(ctx, UiPage::ZPD_IDD_MAINTENANCE, field);
             if (ItemRecord* r = c != nullptr ? StgFindItemBySymbol(ctx, c->symbol) : nullptr) {
                 r->flags = (r->flags | 0x4) & ~DWORD64{0x8};
             }

@@ -9,7 +9,9 @@ UiControl`, named by the first name in table order that names that id alone
 (a radio group's name names several ids), else `Control<id>`; each kind one
 enumerator of `enum class ControlKind`.  `PageId()`, `ControlId()` and
 `KindId()` are the one conversion to the number a record or a window
-message carries.  A name that is no C++ name or names two things, a page or
+message carries; `UiPageFromNumber()` and `UiControlFromNumber()` the one
+way back from a number read from outside (a window message, a person's
+script, a record of the tables), empty for a number no page or control has.  A name that is no C++ name or names two things, a page or
 kind given twice and a control of a page or kind that the tables do not
 hold stop the build with file, line and reason.
 """
@@ -86,6 +88,40 @@ def emit_enum(w, name, comment, rows, function, argument):
     w("")
 
 
+def emit_from_number(w, name, comment, rows, function):
+    """A checked conversion from a number to an enumerator: a binary search
+    over the table's numbers, ascending."""
+    numbers = sorted(number for number, _ in rows)
+    table = "k%sNumbers" % name
+    w("namespace page_ids {")
+    w("inline constexpr WORD %s[] = {" % table)
+    for i in range(0, len(numbers), 12):
+        w("    " + " ".join("%d," % v for v in numbers[i:i + 12]))
+    w("};")
+    w("} // namespace page_ids")
+    w("")
+    for line in comment:
+        w("// " + line)
+    w("constexpr std::optional<%s> %s(DWORD number) {" % (name, function))
+    w("    const WORD* first = page_ids::%s;" % table)
+    w("    const WORD* const end = first + sizeof(page_ids::%s) / sizeof(page_ids::%s[0]);" % (table, table))
+    w("    const WORD* last = end;")
+    w("    while (first < last) {")
+    w("        const WORD* middle = first + (last - first) / 2;")
+    w("        if (*middle < number) {")
+    w("            first = middle + 1;")
+    w("        } else {")
+    w("            last = middle;")
+    w("        }")
+    w("    }")
+    w("    if (first == end || *first != number) {")
+    w("        return std::nullopt;")
+    w("    }")
+    w("    return static_cast<%s>(number);" % name)
+    w("}")
+    w("")
+
+
 def emit(out_path, pages, controls, kinds):
     lines = []
     w = lines.append
@@ -95,12 +131,21 @@ def emit(out_path, pages, controls, kinds):
     w("")
     w('#include "platform/kernel/types.h"')
     w("")
+    w("#include <optional>")
+    w("")
     emit_enum(w, "UiPage", "The interface pages by name: one enumerator per row of the page table.",
               pages, "PageId", "page")
     emit_enum(w, "UiControl", "The control ids by name (Control<id>: an id only a radio group names).",
               controls, "ControlId", "control")
     emit_enum(w, "ControlKind", "The control kinds by name: one enumerator per kind of the kind table.",
               kinds, "KindId", "kind")
+    emit_from_number(w, "UiPage", ["The page a number read from outside (a person's script, a record of the",
+                                   "tables) names; empty for a number no page has.  The one way from a",
+                                   "number to a page."], pages, "UiPageFromNumber")
+    emit_from_number(w, "UiControl", ["The control a number read from outside (a window message's control id,",
+                                      "a person's script, a record of the tables) names; empty for a number no",
+                                      "control has.  The one way from a number to a control."],
+                     controls, "UiControlFromNumber")
     write_if_changed(out_path, "\n".join(lines))
 
 

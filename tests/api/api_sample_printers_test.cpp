@@ -293,7 +293,7 @@ struct ValueWalk {
     DWORD status;
     std::size_t offset;
     DWORD caps;
-    DWORD setting;
+    SettingItem setting;
     bool switched;
     // The caps list is made from the printer's description (its options, or
     // the resolution codes of its resolutions): every value it offers must
@@ -301,21 +301,21 @@ struct ValueWalk {
     bool described = false;
 };
 constexpr ValueWalk kValueWalks[] = {
-    {2, 4, 2, 13, false},            // paper source
-    {3, 4, 4, 54, false},            // media type
-    {4, 4, 6, 53, false},            // output tray
-    {5, 4, 107, 15, false},          // colour
-    {8, 4, 15, 46, false},           // output paper size
-    {13, 4, 56, 122, true},          // mark paper type
-    {15, 4, 103, 94, true},          // duplex type
-    {19, 4, 39, 119, true},          // sort type
-    {20, 4, 40, 121, true},          // staple position
-    {21, 4, 41, 120, true},          // punch position
-    {27, 4, 47, 173, false},         // print area
-    {34, 4, 54, 38, false, true},    // resolution code
-    {262, 4, 266, 177, false, true}, // print quality macro
-    {262, 8, 268, 178, false, true}, // colour balance macro
-    {264, 4, 275, 200, true, true},  // toner saving level
+    {2, 4, 2, SettingItem::dmDefaultSource, false},           // paper source
+    {3, 4, 4, SettingItem::zdmMediaType, false},              // media type
+    {4, 4, 6, SettingItem::zdmOutputTrayID, false},           // output tray
+    {5, 4, 107, SettingItem::dmColor, false},                 // colour
+    {8, 4, 15, SettingItem::zdmOutPaperSize, false},          // output paper size
+    {13, 4, 56, SettingItem::zdmMarkPaperType, true},         // mark paper type
+    {15, 4, 103, SettingItem::zdmDuplexType, true},           // duplex type
+    {19, 4, 39, SettingItem::zdmSortType, true},              // sort type
+    {20, 4, 40, SettingItem::zdmStapleType, true},            // staple position
+    {21, 4, 41, SettingItem::zdmPunchType, true},             // punch position
+    {27, 4, 47, SettingItem::zdmExtPrintArea, false},         // print area
+    {34, 4, 54, SettingItem::zdmDstResolutionW, false, true}, // resolution code
+    {262, 4, 266, SettingItem::zdmPrintMacro, false, true},   // print quality macro
+    {262, 8, 268, SettingItem::zdmBalanceMacro, false, true}, // colour balance macro
+    {264, 4, 275, SettingItem::zdmTonerSave, true, true},     // toner saving level
 };
 
 // Every value a caps list offers that the printer's description offers too
@@ -529,14 +529,18 @@ struct ListAgreement {
     DWORD status;
     std::size_t offset;
     DWORD caps;
-    DWORD setting;
+    SettingItem setting;
     bool switched;
 };
 constexpr ListAgreement kListAgreements[] = {
-    {"paper source", 2, 4, 2, 13, false},       {"media type", 3, 4, 4, 54, false},
-    {"output paper size", 8, 4, 15, 46, false}, {"duplex type", 15, 4, 103, 94, true},
-    {"output tray", 4, 4, 6, 53, false},        {"sort", 19, 4, 39, 119, true},
-    {"staple", 20, 4, 40, 121, true},           {"punch", 21, 4, 41, 120, true},
+    {"paper source", 2, 4, 2, SettingItem::dmDefaultSource, false},
+    {"media type", 3, 4, 4, SettingItem::zdmMediaType, false},
+    {"output paper size", 8, 4, 15, SettingItem::zdmOutPaperSize, false},
+    {"duplex type", 15, 4, 103, SettingItem::zdmDuplexType, true},
+    {"output tray", 4, 4, 6, SettingItem::zdmOutputTrayID, false},
+    {"sort", 19, 4, 39, SettingItem::zdmSortType, true},
+    {"staple", 20, 4, 40, SettingItem::zdmStapleType, true},
+    {"punch", 21, 4, 41, SettingItem::zdmPunchType, true},
 };
 
 // The values a program could try for a list: what the list offers, what
@@ -546,16 +550,16 @@ std::set<DWORD> CandidateValues(SettingContext* ctx, const ListAgreement& row,
                                 const std::vector<DWORD>& offered) {
     const ApiSessionPrinter open(ctx);
     std::set<DWORD> values(offered.begin(), offered.end());
-    if (const ItemNode* node = DscFindEffectiveItemNode(ctx, row.setting)) {
+    if (const ItemNode* node = DscFindEffectiveItemNode(ctx, ItemId(row.setting))) {
         for (const DWORD v : NodeChoices(node)) {
             values.insert(v);
         }
     }
     DWORD count = 0;
-    if (DscListAllowedValues(ctx, row.setting, 0, nullptr, &count) == 1 && count > 0) {
+    if (DscListAllowedValues(ctx, ItemId(row.setting), 0, nullptr, &count) == 1 && count > 0) {
         std::vector<INT> listed(count);
         DWORD fetched = 0;
-        DscListAllowedValues(ctx, row.setting, count, listed.data(), &fetched);
+        DscListAllowedValues(ctx, ItemId(row.setting), count, listed.data(), &fetched);
         for (DWORD n = 0; n < fetched && n < count; ++n) {
             values.insert(static_cast<DWORD>(listed[n]));
         }

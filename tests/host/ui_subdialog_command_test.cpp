@@ -67,9 +67,11 @@ TEST_F(UiSubdialogCommandTest, ModalPagesAndWrongPages) {
     const HostResult cancel = Play("1012", "click 2\n");
     EXPECT_NE(cancel.out.find("result 2\n"), std::string::npos) << cancel.out;
     EXPECT_NE(cancel.out.find("rolled back"), std::string::npos) << cancel.out;
+    // A number no page has is refused before anything runs.
     const HostResult unknown = Play("999", "");
-    EXPECT_EQ(unknown.status, 0) << unknown.both();
-    EXPECT_NE(unknown.out.find("result 0\nno page 999\n"), std::string::npos) << unknown.out;
+    EXPECT_EQ(unknown.status, 2) << unknown.both();
+    EXPECT_NE(unknown.err.find("no page '999'"), std::string::npos) << unknown.err;
+    EXPECT_EQ(unknown.out.find("result"), std::string::npos) << unknown.out;
     EXPECT_EQ(Play("ZPD_NOTHING", "").status, 2);
 }
 

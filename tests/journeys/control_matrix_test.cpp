@@ -2612,6 +2612,52 @@ class Matrix {
         return faults;
     }
 
+    // ---- OK, the sheet again, OK ---------------------------------------
+
+    // Each case's change taken with OK, then the sheet shown again on the
+    // device mode it handed out and taken with OK: the second OK hands out
+    // the same device mode (the host's "nothing changed" and "items
+    // changed: none").  The faults: each case whose second OK moved
+    // something, with what it moved.
+    std::vector<std::string> OkReopenOk(const std::vector<Case>& cases) {
+        std::vector<std::string> faults;
+        for (std::size_t first = 0; first < cases.size(); first += kBatchCases) {
+            const std::size_t count = std::min(kBatchCases, cases.size() - first);
+            snapshot_.Restore();
+            zelp::test::WriteHostFile(Path("again.txt"), "ok\n");
+            std::vector<std::string> args = {"sheet", "document", printer_};
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::string n = std::to_string(k);
+                zelp::test::WriteHostFile(Path("first-" + n + ".txt"), Script(cases[first + k]));
+                args.insert(args.end(),
+                            {"--in", Path("app.dm"), "--script", Path("first-" + n + ".txt"),
+                             "--out", Path("first-" + n + ".dm"), "--in",
+                             Path("first-" + n + ".dm"), "--script", Path("again.txt"), "--out",
+                             Path("again-" + n + ".dm")});
+            }
+            const zelp::test::HostResult r = Run(args);
+            const std::vector<std::string> sheets = Sections(r.out, "sheet", 2 * count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::string& taken = sheets[2 * k];
+                const std::string& again = sheets[2 * k + 1];
+                if (!ClosedWithOk(0, taken))
+                    continue;
+                ++reopenedCases;
+                constexpr std::string_view kUnmoved =
+                    "output device mode:\n  nothing changed\nitems changed: none\n";
+                if (again.find(kUnmoved) != std::string::npos)
+                    continue;
+                const std::size_t from = again.find("output device mode:\n");
+                faults.push_back(cases[first + k].key + ": OK, the sheet again, OK " +
+                                 (from == std::string::npos
+                                      ? "did not close with OK: " + Tail(again)
+                                      : "moved: " + again.substr(from + 20)));
+            }
+        }
+        return faults;
+    }
+    std::size_t reopenedCases = 0;
+
     std::size_t laterUnplayable = 0;                         // later changes neither sheet makes
     std::map<std::string, std::size_t> laterUnplayableNeeds; // by what they need (NODE=VALUE)
     std::size_t unitChanges = 0;   // units installed or removed in the device sheet, played
@@ -3845,6 +3891,68 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         text += f + "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
 }
+
+// The sheet's own sequences on both samples (every unit of the device
+// sheet installed, so that every control of the pages shows) with every
+// case of every page of the document sheet: each change taken with OK and
+// the sheet shown again on what it handed out and taken with OK (nothing
+// moves).  On a Japanese machine also the changes cancelled and the sheet
+// shown again (nothing comes back), and each page's Restore Defaults after
+// a change of every control in sight on it (ControlMatrixLater plays those
+// in English).
+struct SequenceShard {
+    Sample sample;
+    Language language;
+};
+
+class ControlMatrixSheetSequences : public ::testing::TestWithParam<SequenceShard> {};
+
+TEST_P(ControlMatrixSheetSequences, NothingMovesAndNothingComesBack) {
+    const SequenceShard shard = GetParam();
+    const zelp::test::TempMachine machine(zelp::road_test::FactsOf(shard.language));
+    Matrix matrix({shard.sample, false, true}, machine);
+    ASSERT_TRUE(matrix.SetUp(shard.language));
+    const std::vector<Case> all = matrix.Cases();
+    std::vector<Case> cases;
+    for (Case c : all) {
+        if (c.current)
+            continue;
+        // (a letter typed reaches the entry in English only: elsewhere the
+        // entry is clicked)
+        if (c.typed && shard.language != Language::kEnglish)
+            c.steps = c.picked;
+        cases.push_back(std::move(c));
+    }
+    std::vector<std::string> faults = matrix.OkReopenOk(cases);
+    if (shard.language != Language::kEnglish) {
+        for (const std::string& f : matrix.CancelThenReopen(cases))
+            faults.push_back("Cancel, the sheet again: " + f);
+        for (const std::string& f : matrix.RestoreDefaults(all))
+            faults.push_back(f);
+    }
+    std::printf("sheet sequences %s, %s: %zu cases, %zu taken with OK and shown again, %zu Cancel "
+                "batches (%zu that wrote the machine left), %zu pages' Restore Defaults\n",
+                SampleName(shard.sample),
+                shard.language == Language::kEnglish ? "English" : "Japanese", cases.size(),
+                matrix.reopenedCases, matrix.cancelBatches, matrix.cancelTouched,
+                matrix.defaultsPages);
+    EXPECT_GT(matrix.reopenedCases, cases.size() / 2);
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrixSheetSequences,
+                         ::testing::Values(SequenceShard{Sample::kMono, Language::kEnglish},
+                                           SequenceShard{Sample::kMono, Language::kJapanese},
+                                           SequenceShard{Sample::kColour, Language::kEnglish},
+                                           SequenceShard{Sample::kColour, Language::kJapanese}),
+                         [](const ::testing::TestParamInfo<SequenceShard>& info) {
+                             return std::string(SampleName(info.param.sample)) +
+                                    (info.param.language == Language::kEnglish ? "_english"
+                                                                               : "_japanese");
+                         });
 
 // Each sample as set up, and with every unit of its device sheet installed.
 std::vector<Shard> LaterShards() {

@@ -429,7 +429,9 @@ const RoadTask kTasks[] = {
                       "type 2682 \"250\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
      .expected = kCustom200x250,
      .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 2000}}},
-    // The same on the colour sample, with the dialog's sizes in inches.
+    // The same on the colour sample, with the dialog's sizes in inches: the
+    // job prints the length typed (9.84 in), not the 250.0 mm the public
+    // field rounds it to.
     {.name = "CustomSizeTypedInTheSheetColour",
      .sample = Sample::kColour,
      .sheet =
@@ -437,7 +439,7 @@ const RoadTask kTasks[] = {
                  "focus 2682\n", "type 2682 \"9.84\"\n", "focus 2689\n", "click IDOK\n", "ok\n"}),
      .expected = {.page = {{"PAPER", "@PJL SET PAPER=CUSTOM"},
                            {"PAPERWIDTH", "@PJL SET PAPERWIDTH=5666"},
-                           {"PAPERLENGTH", "@PJL SET PAPERLENGTH=7086"}},
+                           {"PAPERLENGTH", "@PJL SET PAPERLENGTH=7084"}},
                   .pageStart = "record 96 page start, 4524x5707 pixels, 600x600 dpi [16 bytes]"},
      .devmode = {{"dmPaperSize", 256}, {"dmPaperLength", 2500}, {"dmPaperWidth", 1999}}},
     // The administrator installs the large-capacity tray in the device sheet

@@ -103,18 +103,21 @@ TEST(ItemText, NonTextAndMissing) {
 TEST(ItemText, ByControl) {
     auto f = MakeItemFixture();
     ControlRecord controls[1] = {};
-    controls[0].controlId = 2100;
+    controls[0].controlId = ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE);
     controls[0].item = f->Item(204); // zdmOwnerName, 17 bytes
     PageRecord pages[2] = {};
     pages[1].controls = controls;
     pages[1].controlCount = 1;
     f->ctx.pages = {2, pages};
-    EXPECT_NE(StgSetControlText(&f->ctx, 2100, u"Owner of the job"), nullptr);
+    EXPECT_NE(StgSetControlText(&f->ctx, UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE,
+                                u"Owner of the job"),
+              nullptr);
     WCHAR buffer[17];
-    EXPECT_NE(StgGetControlText(&f->ctx, 2100, buffer), nullptr);
+    EXPECT_NE(StgGetControlText(&f->ctx, UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE, buffer),
+              nullptr);
     EXPECT_EQ(std::u16string(buffer), u"Owner of the job");
-    EXPECT_EQ(StgGetControlText(&f->ctx, 2101, buffer), nullptr);
-    EXPECT_EQ(StgSetControlText(&f->ctx, 2101, u"x"), nullptr);
+    EXPECT_EQ(StgGetControlText(&f->ctx, UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH, buffer), nullptr);
+    EXPECT_EQ(StgSetControlText(&f->ctx, UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH, u"x"), nullptr);
 }
 
 } // namespace

@@ -9,12 +9,7 @@
 # cmake -DCOMPILER=<c++> -DSOURCE_DIR=<source> -DGENERATED_DIR=<build>/generated
 #       -DWORK_DIR=<scratch folder> -P item_type_plants.cmake
 
-foreach(var COMPILER SOURCE_DIR GENERATED_DIR WORK_DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "item_type_plants.cmake: ${var} is not given")
-  endif()
-endforeach()
-file(MAKE_DIRECTORY ${WORK_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/../type_plants.cmake)
 
 # name|body of `void Plant(SettingContext* c, SettingItem item)`; a ; in a
 # body is written as @.
@@ -55,7 +50,10 @@ set(plants
     "bare number in a device value write|CfgSetDeviceItemValue(0, 1493, 5, c)@"
     "bare number in a locked item's check|CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, 13)@"
     "bare number in a preset lock|FmApplyLockToPresetFiles(c, 13, TRUE, 1)@"
-    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@")
+    "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@"
+    "bare number in a status write|ApiWriteStatusSetting(c, 14, 1)@"
+    "status table number in a status read|const WORD sw = 65@ ApiReadStatusSetting(c, sw)@"
+    "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -74,54 +72,21 @@ set(well_typed
      CfgGetCustomFuncItem(c, SettingItem::wdmCustomFunc1)@
      CfgIsLockedItemKept(c, nullptr, nullptr, nullptr, SettingItem::dmDefaultSource)@
      FmApplyLockToPresetFiles(c, SettingItem::dmDefaultSource, TRUE, 1)@
-     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@")
+     FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@
+     ApiWriteStatusSetting(c, SettingItem::dmCopies, ApiReadStatusSetting(c, item))@
+     ApiStatusValueAllowed(c, item, 1)@")
 
-function(compile_plant name body result_var output_var)
-  string(REPLACE "@" ";" code "${body}")
-  string(MAKE_C_IDENTIFIER "${name}" file_name)
-  set(file ${WORK_DIR}/${file_name}.cpp)
-  file(WRITE ${file} "#include \"settings/item_access.h\"\n"
-                     "#include \"settings/item_validate.h\"\n"
-                     "#include \"settings/common_block.h\"\n"
-                     "#include \"settings/charset.h\"\n"
-                     "#include \"settings/public_devmode.h\"\n"
-                     "#include \"config/cfg_build_options.h\"\n"
-                     "#include \"config/cfg_job_secrets.h\"\n"
-                     "#include \"config/cfg_settings_file.h\"\n"
-                     "#include \"config/cfg_stored_items.h\"\n"
-                     "#include \"modules/cover_chapter.h\"\n"
-                     "#include \"modules/limitation.h\"\n"
-                     "void Plant(SettingContext* c, SettingItem item) {\n"
-                     "    (void)c@ (void)item@\n"
-                     "    ${code}\n}\n")
-  file(READ ${file} text)
-  string(REPLACE "@" ";" text "${text}")
-  file(WRITE ${file} "${text}")
-  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -I${SOURCE_DIR} -I${GENERATED_DIR} ${file}
-                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  set(${result_var} ${result} PARENT_SCOPE)
-  set(${output_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-set(failures "")
-compile_plant("well typed" "${well_typed}" result out)
-if(NOT result EQUAL 0)
-  string(APPEND failures "the well-typed calls do not compile:\n${out}\n")
-endif()
-foreach(plant IN LISTS plants)
-  string(FIND "${plant}" "|" bar)
-  string(SUBSTRING "${plant}" 0 ${bar} name)
-  math(EXPR start "${bar} + 1")
-  string(SUBSTRING "${plant}" ${start} -1 body)
-  compile_plant("${name}" "${body}" result out)
-  if(result EQUAL 0)
-    string(APPEND failures "plant '${name}' compiles\n")
-  elseif(NOT out MATCHES "SettingItem")
-    string(APPEND failures "plant '${name}' fails for another reason:\n${out}\n")
-  else()
-    message(STATUS "refused: ${name}")
-  endif()
-endforeach()
-if(failures)
-  message(FATAL_ERROR "${failures}")
-endif()
+run_type_plants("#include \"settings/item_access.h\"
+#include \"settings/item_validate.h\"
+#include \"settings/common_block.h\"
+#include \"settings/charset.h\"
+#include \"settings/public_devmode.h\"
+#include \"config/cfg_build_options.h\"
+#include \"config/cfg_job_secrets.h\"
+#include \"config/cfg_settings_file.h\"
+#include \"config/cfg_stored_items.h\"
+#include \"modules/cover_chapter.h\"
+#include \"modules/limitation.h\"
+#include \"api/api_status_records.h\"
+void Plant(SettingContext* c, SettingItem item) {
+    (void)c@ (void)item@" "SettingItem" "${well_typed}" ${plants})

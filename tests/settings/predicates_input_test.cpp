@@ -31,10 +31,10 @@ TEST(InputPredicates, ItemsPagesAndControls) {
     for (DWORD item : {0u, 523u, 1113u, 10274u}) {
         EXPECT_FALSE(StgIsBlankableTextItem(item));
     }
-    EXPECT_FALSE(StgPageNotifiesParent(1020));
-    EXPECT_FALSE(StgPageNotifiesParent(1025));
-    EXPECT_TRUE(StgPageNotifiesParent(1007));
-    EXPECT_TRUE(StgPageNotifiesParent(0));
+    EXPECT_FALSE(StgPageNotifiesParent(UiPage::ZPD_IDD_DIALOG_STATUS));
+    EXPECT_FALSE(StgPageNotifiesParent(UiPage::ZPD_IDD_DIALOG_VERSION));
+    EXPECT_TRUE(StgPageNotifiesParent(UiPage::ZPD_IDD_MAINTENANCE));
+    EXPECT_TRUE(StgPageNotifiesParent(UiPage::ZPD_IDD_PRESET));
 
     // Every item of the map finds its first record; unknown items none.
     const ItemControlMapRecord* map = StgGetItemControlMap();

@@ -323,6 +323,37 @@ TEST_F(PublicFields, UserSizeInTwelveHundredthsOfAnInch) {
     EXPECT_EQ(events()[0].block, ctx->settings);
 }
 
+// A user size handed back as the block gave it out keeps its stored size to
+// the dot; another size is taken in 1/1200 inch.
+TEST_F(PublicFields, AUserSizeHandedBackKeepsItsStoredSize) {
+    struct Case {
+        const char* what;
+        LONG_PTR storedLength, storedWidth;
+        SHORT length, width;
+        LONG_PTR lengthAfter, widthAfter;
+    } cases[] = {
+        {"the size it shows (odd dots)", 14031, 9921, 2970, 2100, 14031, 9921},
+        {"the size it shows (even dots)", 14030, 9920, 2970, 2100, 14030, 9920},
+        {"another width", 14031, 9921, 2970, 2000, 14031, 9448},
+        {"another length and width", 14031, 9921, 2000, 1500, 9448, 7086},
+        {"nothing stored", 0, 0, 2970, 2100, 14030, 9920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StgApplyPublicFieldDefaults(nullptr, ctx);
+        Set(341, c.storedLength);
+        Set(340, c.storedWidth);
+        CallerDevmode caller;
+        caller.dm.dmFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+        caller.dm.dmPaperSize = 256;
+        caller.dm.dmPaperLength = c.length;
+        caller.dm.dmPaperWidth = c.width;
+        Merge(caller);
+        EXPECT_EQ(Get(341), c.lengthAfter);
+        EXPECT_EQ(Get(340), c.widthAfter);
+    }
+}
+
 // The graphics library takes a user size with a custom paper and turns
 // custom sizes with a landscape page.
 TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {

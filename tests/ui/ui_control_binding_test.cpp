@@ -41,10 +41,10 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
             // A label that tells a setting's choice is bound to that setting,
             // and a control that edits another item than its name's to that
             // item.
-            const DWORD own = UiPageOwnItem(page.pageId, control.controlId);
-            const DWORD told = own != 0 ? own : UiValueLabelItem(page.pageId, control.controlId);
-            EXPECT_EQ(control.item, told != 0 ? StgFindItemOfId(ctx, told)
-                                              : StgFindItemBySymbol(ctx, control.symbol));
+            const auto own = UiPageOwnItem(PageOf(page), ControlOf(control));
+            const auto told = own ? own : UiValueLabelItem(PageOf(page), ControlOf(control));
+            EXPECT_EQ(control.item,
+                      told ? StgFindItem(ctx, *told) : StgFindItemBySymbol(ctx, control.symbol));
             withNode += control.ruleNode != nullptr;
         }
     }

@@ -85,18 +85,21 @@ TEST(UiMeasureTable, TheFirstRowOfAnIdWins) {
         ++rows;
     EXPECT_EQ(rows, 131);
     struct Case {
-        DWORD id;
+        UiControl control;
         SHORT width, height;
-    } const cases[] = {{2017, 16, 14}, {2001, 108, 107}, {2941, 77, 45},
-                       {2572, 16, 16}, {1121, 16, 14},   {3225, 16, 14}};
+    } const cases[] = {{UiControl::ZPD_IDC_PRESET_CHOICE_PAPERSIZE, 16, 14},
+                       {UiControl::ZPD_IDC_PRESET_ICONLIST, 108, 107},
+                       {UiControl::ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_PATTERN_TYPE, 77, 45},
+                       {UiControl::ZPD_IDC_ICM_CHOICE_TYPE, 16, 16},
+                       {UiControl::ZPD_ITEM_1121, 16, 14},
+                       {UiControl::ZPD_IDC_FOLDING_COMMBO_CUSTOM, 16, 14}};
     for (const Case& c : cases) {
-        const ControlImageSize* row = UiFindMeasureEntry(c.id);
-        ASSERT_NE(row, nullptr) << c.id;
-        EXPECT_EQ(row->width, c.width) << c.id;
-        EXPECT_EQ(row->height, c.height) << c.id;
+        const ControlImageSize* row = UiFindMeasureEntry(c.control);
+        ASSERT_NE(row, nullptr) << ControlId(c.control);
+        EXPECT_EQ(row->width, c.width) << ControlId(c.control);
+        EXPECT_EQ(row->height, c.height) << ControlId(c.control);
     }
-    EXPECT_EQ(UiFindMeasureEntry(2002), nullptr);
-    EXPECT_EQ(UiFindMeasureEntry(0), nullptr);
+    EXPECT_EQ(UiFindMeasureEntry(UiControl::ZPD_IDC_PRESET_BUTTON_MAINTENANCE), nullptr);
 }
 
 TEST(UiMeasureTable, MeasureTextOfNullIsTheAverageCharacter) {

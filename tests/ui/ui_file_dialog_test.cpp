@@ -41,21 +41,29 @@ TEST(FileDialogKinds, TableOfPatternsTitlesFiltersFoldersAndTargets) {
         WORD title;
         WORD filter;
         const char16_t* folderKey;
-        WORD control;
-        DWORD item;
+        std::optional<UiControl> control;
+        std::optional<SettingItem> item;
         BOOL save;
         BOOL filePage;
     } rows[] = {
-        {0x0100, 0x0100, u"*.zst", 5002, 376, u"OpenFilePath", 0, 0, FALSE, TRUE},
-        {0x0200, 0x0200, u"*.zst", 5003, 376, u"SaveFilePath", 0, 0, TRUE, TRUE},
-        {0x0400, 0x0400, u"*.bmp", 5004, 377, u"RefFilePath", 2341, 0, FALSE, TRUE},
-        {0x0800, 0x0800, u"*.zpo", 5008, 433, nullptr, 0, 953, FALSE, TRUE},
-        {0x1000, 0x1000, u"*.zpo", 5009, 433, u"ZporefPath", 2586, 0, FALSE, TRUE},
-        {0x2000, 0x2000, u"*.zst", 5010, 376, u"ZstSavePath", 0, 0, TRUE, TRUE},
+        {0x0100, 0x0100, u"*.zst", 5002, 376, u"OpenFilePath", std::nullopt, std::nullopt, FALSE,
+         TRUE},
+        {0x0200, 0x0200, u"*.zst", 5003, 376, u"SaveFilePath", std::nullopt, std::nullopt, TRUE,
+         TRUE},
+        {0x0400, 0x0400, u"*.bmp", 5004, 377, u"RefFilePath",
+         UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_FILE, std::nullopt, FALSE, TRUE},
+        {0x0800, 0x0800, u"*.zpo", 5008, 433, nullptr, std::nullopt, SettingItem::wdmOvlPath, FALSE,
+         TRUE},
+        {0x1000, 0x1000, u"*.zpo", 5009, 433, u"ZporefPath", UiControl::ZPD_IDC_OVERLAY_EDIT_FILE,
+         std::nullopt, FALSE, TRUE},
+        {0x2000, 0x2000, u"*.zst", 5010, 376, u"ZstSavePath", std::nullopt, std::nullopt, TRUE,
+         TRUE},
         // The colour-profile browse decides everything while it is set.
-        {0x4400, 0x4000, u"*.zcm", 917, 918, u"RefFile2Path", 2825, 0, FALSE, TRUE},
-        {0x4000, 0x4000, u"*.zcm", 917, 918, u"RefFile2Path", 2825, 0, FALSE, FALSE},
-        {0x8000, 0x8000, nullptr, 0, 0, nullptr, 0, 0, FALSE, TRUE},
+        {0x4400, 0x4000, u"*.zcm", 917, 918, u"RefFile2Path", UiControl::ZPD_IDC_CMM_EDIT_FILE,
+         std::nullopt, FALSE, TRUE},
+        {0x4000, 0x4000, u"*.zcm", 917, 918, u"RefFile2Path", UiControl::ZPD_IDC_CMM_EDIT_FILE,
+         std::nullopt, FALSE, FALSE},
+        {0x8000, 0x8000, nullptr, 0, 0, nullptr, std::nullopt, std::nullopt, FALSE, TRUE},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.flags);

@@ -94,16 +94,17 @@ TEST_P(UiKindDataTest, StepButtonsStepByTheirDataAndStopAtTheRange) {
     ASSERT_FALSE(rows.empty());
     int stepped = 0;
     for (const UiKindDataRow& row : rows) {
-        SCOPED_TRACE(testing::Message() << "page " << row.page << " button " << row.control);
-        ControlRecord* button = Control(row.page, row.control);
+        SCOPED_TRACE(testing::Message()
+                     << "page " << PageId(row.page) << " button " << ControlId(row.control));
+        ControlRecord* button = Control(PageId(row.page), ControlId(row.control));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->kindData, row.record);
         const KindStepData* data = UiGetStepData(button);
         ASSERT_NE(data, nullptr);
-        PageRecord* page = StgFindPage(Pages(), row.page);
+        PageRecord* page = StgFindPage(Pages(), PageId(row.page));
         for (std::int16_t i = 0; i < data->count; ++i) {
             const KindStepRecord& step = data->steps[i];
-            ControlRecord* edit = Control(row.page, step.targetId);
+            ControlRecord* edit = Control(PageId(row.page), step.targetId);
             NumericRecord range{};
             if (!Range(edit, &range))
                 continue; // a setting this printer does not offer
@@ -129,15 +130,16 @@ TEST_P(UiKindDataTest, StepButtonsStepByTheirDataAndStopAtTheRange) {
 TEST_P(UiKindDataTest, HeldStepButtonRepeats) {
     int held = 0;
     for (const UiKindDataRow& row : Rows(kKindDataSteps)) {
-        SCOPED_TRACE(testing::Message() << "page " << row.page << " button " << row.control);
-        PageRecord* page = OpenOnce(row.page);
+        SCOPED_TRACE(testing::Message()
+                     << "page " << PageId(row.page) << " button " << ControlId(row.control));
+        PageRecord* page = OpenOnce(PageId(row.page));
         ASSERT_NE(page, nullptr);
-        ControlRecord* button = Control(row.page, row.control);
+        ControlRecord* button = Control(PageId(row.page), ControlId(row.control));
         ASSERT_NE(button->hwnd, nullptr);
         const KindStepData* data = UiGetStepData(button);
         std::map<WORD, LONG_PTR> before;
         for (std::int16_t i = 0; i < data->count; ++i) {
-            ControlRecord* edit = Control(row.page, data->steps[i].targetId);
+            ControlRecord* edit = Control(PageId(row.page), data->steps[i].targetId);
             NumericRecord range{};
             if (Range(edit, &range)) {
                 StgSetControlOption(ctx, edit, (range.minimum + range.maximum) / 2);
@@ -153,7 +155,7 @@ TEST_P(UiKindDataTest, HeldStepButtonRepeats) {
         for (std::int16_t i = 0; i < data->count; ++i) {
             const KindStepRecord& step = data->steps[i];
             if (before.contains(step.targetId)) {
-                EXPECT_EQ(StgGetControlOption(ctx, Control(row.page, step.targetId)),
+                EXPECT_EQ(StgGetControlOption(ctx, Control(PageId(row.page), step.targetId)),
                           before[step.targetId] + 2 * step.step)
                     << step.targetId;
             }

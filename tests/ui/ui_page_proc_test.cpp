@@ -231,7 +231,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     UiRefreshPresetControls(ctx);
     // The save-as dialog is not built yet and answers Cancel: overwrite
     // with no preset chosen takes the same road of a new preset.
-    StgSetControlText(ctx, 2145, u"Another");
+    StgSetControlText(ctx, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME, u"Another");
     Script("answer #" + std::to_string(kUiPresetLimitMessage) + " OK\n");
     SendMessageW(page->hwnd, WM_COMMAND, kUiOverwritePreset, 0);
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
@@ -244,7 +244,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
 TEST_F(UiPageProcTest, EmptyPresetNameIsRefused) {
     PageRecord* page = Open(kPageBasic);
     ASSERT_NE(page, nullptr);
-    StgSetControlText(ctx, 2145, u"");
+    StgSetControlText(ctx, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME, u"");
     RaisedEvents().clear();
     Script("answer #10031 OK\n");
     SendMessageW(page->hwnd, WM_COMMAND, kUiOverwritePreset, 0);

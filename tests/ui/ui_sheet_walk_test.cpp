@@ -4030,7 +4030,7 @@ void PickZooms(ScaleWalk& w, HWND window) {
 
 // The quality page and the sheet of the user settings its Edit... opens.
 constexpr WORD kQualityPage = 1006;
-constexpr WORD kUserQualityPage = 1021;
+constexpr UiPage kUserQualityPage = UiPage::ZPD_IDD_DIALOG_USER_PQC;
 
 // The title of the user settings sheet and the names of its tabs.
 struct UserSettingsWalk {
@@ -4087,12 +4087,13 @@ TEST_F(SheetWalkTest, TheUserSettingsSheetIsTitledByTheQualityItEdits) {
 // A greyed button's dialog, which its description names: the page of the
 // button and the dialog's page.
 struct GreyedButtonDialog {
-    WORD page, dialog;
+    WORD page;
+    UiPage dialog;
 };
 constexpr GreyedButtonDialog kGreyedButtonDialogs[] = {
-    {1002, 4033}, // Options...: the extension unit
-    {1004, 4034}, // Settings...: the folding unit
-    {1006, 1021}, // Edit...: the user settings, a sheet of three pages
+    {1002, UiPage::ZPD_IDD_DIALOG_EXTENSIONS}, // Options...: the extension unit
+    {1004, UiPage::ZPD_IDD_DIALOG_FOLDING},    // Settings...: the folding unit
+    {1006, UiPage::ZPD_IDD_DIALOG_USER_PQC},   // Edit...: the user settings, a sheet of three pages
 };
 
 // The walk of the greyed buttons' dialogs: each one's controls checked as a
@@ -4183,7 +4184,7 @@ void HideFootRowsOfAWideFrame(WideFrameWalk& w, HWND window) {
         SettingContext* ctx = nullptr;
         PageRecord* page = nullptr;
         if (!ClickTab(tab, 0) || (Settle(), ShownPage(window, &ctx, &page)) == nullptr ||
-            page->pageId != kUserQualityPage)
+            PageOf(*page) != kUserQualityPage)
             return;
         w.hidden = true;
         w.before = FrameFaults(page);

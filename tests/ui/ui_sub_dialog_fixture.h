@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,20 @@ class SubDialogTest : public UiContextTest {
         return FALSE;
     }
 
-    // Plays the script while the sub-dialog runs; the runner's result.
+    // Plays the script while the sub-dialog of the page runs; the runner's
+    // result.
     INT Run(WORD mode, WORD pageId, const std::string& script, HWND owner = nullptr) {
+        const std::optional<UiPage> page = UiPageFromNumber(pageId);
+        if (!page) {
+            ADD_FAILURE() << "no page " << pageId;
+            return 0;
+        }
         zelp::platform::WindowScript s;
         std::string why;
         EXPECT_TRUE(zelp::platform::ParseWindowScript(script, s, &why)) << why;
         zelp::platform::ClearWindowLog();
         zelp::platform::StartWindowScript(s);
-        const INT result = UiRunSubDialogWindow(ctx, mode, pageId, owner);
+        const INT result = UiRunSubDialogWindow(ctx, mode, *page, owner);
         const std::vector<std::string> failures = zelp::platform::WindowScriptFailures();
         zelp::platform::StopWindowScript();
         std::string joined;

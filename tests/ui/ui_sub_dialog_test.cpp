@@ -135,7 +135,8 @@ TEST_F(SubDialogTest, UnknownPageMissingModuleAndFullHistory) {
     const DWORD depth = ctx->work->historyDepth;
     ctx->pageId = 1002;
     const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
-    EXPECT_EQ(Run(4, 999, ""), 0);
+    // A number no page has never reaches the runner.
+    EXPECT_FALSE(UiPageFromNumber(999).has_value());
     EXPECT_EQ(ctx->work->historyDepth, depth);
     EXPECT_EQ(ctx->pageId, 1002);
     EXPECT_EQ(std::memcmp(ctx->settings, before.get(), sizeof(SettingsBlock)), 0);
@@ -160,12 +161,12 @@ TEST_F(SubDialogTest, UnknownPageMissingModuleAndFullHistory) {
     std::string why;
     ASSERT_TRUE(zelp::platform::ParseWindowScript("click 1\n", s, &why));
     zelp::platform::StartWindowScript(s);
-    EXPECT_EQ(UiRunSubDialog(ctx, 4, 1011, nullptr), IDOK);
+    EXPECT_EQ(UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr), IDOK);
     zelp::platform::StopWindowScript();
 
     UiFreeResourceDlls(ctx);
     zelp::test::WriteHostFile(machine.Host(CfgGetResourceDllPath(ctx)), "not a module");
-    EXPECT_EQ(UiRunSubDialogWindow(ctx, 4, kRotationPage, nullptr), -1);
+    EXPECT_EQ(UiRunSubDialogWindow(ctx, 4, UiPage::ZPD_IDD_DIALOG_ROTATION, nullptr), -1);
     EXPECT_EQ(ctx->work->historyDepth, depth);
 }
 

@@ -6,8 +6,10 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/uicommon/gen/kind_data.py
           ${PROJECT_SOURCE_DIR}/settings/data ${PROJECT_SOURCE_DIR}/ui/data ${ZELP_KIND_DATA_OUTPUT}
   DEPENDS ${PROJECT_SOURCE_DIR}/uicommon/gen/kind_data.py ${PROJECT_SOURCE_DIR}/settings/gen/vocab.py ${PROJECT_SOURCE_DIR}/settings/gen/table_reader.py
+          ${PROJECT_SOURCE_DIR}/settings/gen/page_ids.py
           ${PROJECT_SOURCE_DIR}/ui/data/kind_steps.tsv ${PROJECT_SOURCE_DIR}/ui/data/kind_lists.tsv
-          ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
+          ${PROJECT_SOURCE_DIR}/settings/data/pages.tsv ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
+          ${PROJECT_SOURCE_DIR}/settings/data/control_kinds.tsv
           ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv
   COMMENT "Generating the kind data of the pages' controls"
   VERBATIM)

@@ -17,6 +17,7 @@ import sys
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "settings" / "gen"))
 from table_reader import DataError, read_table  # noqa: E402
 from vocab import num  # noqa: E402
+import page_ids  # noqa: E402  (the names of the pages and controls)
 
 STEP_BUTTON = 21
 NUMERIC_EDIT = 63
@@ -89,6 +90,11 @@ def generate(data, ui_data):
     w("")
     w("namespace {")
     w("")
+    pages = page_ids.load_numbered(str(data / "pages.tsv"), "page", ["page", "name", "flags", "help"])
+    kind_rows = page_ids.load_numbered(str(data / "control_kinds.tsv"), "kind", ["kind", "name", "control"])
+    page_names = dict(pages)
+    control_names = dict(page_ids.load_controls(str(data / "controls.tsv"), set(page_names),
+                                                {k for k, _ in kind_rows}))
     rows = []
     for (page, control), targets in steps.items():
         w(f"constexpr KindStepRecord kSteps{page}_{control}[] = {{")
@@ -104,7 +110,7 @@ def generate(data, ui_data):
     w("")
     w("constexpr UiKindDataRow kRows[] = {")
     for page, control, record in rows:
-        w(f"    {{{page}, {control}, {record}}},")
+        w(f"    {{UiPage::{page_names[page]}, UiControl::{control_names[control]}, {record}}},")
     w("};")
     w("")
     w("} // namespace")

@@ -1,0 +1,60 @@
+# The calls that take a page or a control (the sub-dialog runners, the
+# control lookups and texts, the measure table, the dialog buttons, the
+# combo selection, the control binding's tables, the host's report) take a
+# UiPage or a UiControl and nothing else: each planted way of handing one a
+# number, or a page where a control is taken, must fail to compile with a
+# diagnostic that names UiPage or UiControl, and the well-typed calls must
+# compile.
+#
+# cmake -DCOMPILER=<c++> -DSOURCE_DIR=<source> -DGENERATED_DIR=<build>/generated
+#       -DWORK_DIR=<scratch folder> -P page_control_type_plants.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/../type_plants.cmake)
+
+# name|body of `void Plant(SettingContext* c, PageRecord* page, ControlRecord* control)`;
+# a ; in a body is written as @.
+set(plants
+    "bare number as a sub-dialog|UiOpenSubDialogPage(c, 1011, nullptr)@"
+    "bare number to the runner|UiRunSubDialog(c, 4, 1011, nullptr)@"
+    "bare number to the window runner|UiRunSubDialogWindow(c, 4, 1011, nullptr)@"
+    "bare number to the host's report|zelp::host::RunSubDialogAndReport(c, 4, 1011, nullptr)@"
+    "local WORD page|WORD id = 1011@ UiOpenSubDialogPage(c, id, nullptr)@"
+    "numeric id of a page|UiOpenSubDialogPage(c, PageId(UiPage::ZPD_IDD_EDIT), nullptr)@"
+    "a record's page number|UiOpenSubDialogPage(c, page->pageId, nullptr)@"
+    "unchecked number from outside as a page|UiOpenSubDialogPage(c, UiPageFromNumber(1011), nullptr)@"
+    "macro page|\n#define PAGE_OPTIONS 1011\n UiOpenSubDialogPage(c, PAGE_OPTIONS, nullptr)@"
+    "a control where a page is taken|UiOpenSubDialogPage(c, UiControl::ZPD_IDC_PRESET_ICONLIST, nullptr)@"
+    "bare number in a measure lookup|UiFindMeasureEntry(2017)@"
+    "unnamed enumerator as a control|enum { kPicture = 2039 }@ UiFindMeasureEntry(kPicture)@"
+    "a record's control number|UiFindMeasureEntry(control->controlId)@"
+    "numeric id of a control plus one|UiFindMeasureEntry(ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST) + 1)@"
+    "a page where a control is taken|UiFindMeasureEntry(UiPage::ZPD_IDD_EDIT)@"
+    "bare number as a dialog button|UiIsDialogButton(1)@"
+    "bare number as a combo|UiSelectComboItemByData(c, page, 2007, 0)@"
+    "bare number in a control text read|WCHAR text[8]@ StgGetControlText(c, 2145, text)@"
+    "named WORD constant in a control text write|constexpr WORD kName = 2145@ StgSetControlText(c, kName, u\"\")@"
+    "bare numbers in the binding's table|UiPageOwnItem(1017, 2220)@"
+    "control and page swapped in the binding's table|UiValueLabelItem(UiControl::ZPD_IDC_PRESET_ICONLIST, UiPage::ZPD_IDD_EDIT)@"
+    "array of control numbers walked by range-for|constexpr WORD kButtons[] = {1, 2}@ for (WORD id : kButtons) { UiIsDialogButton(id)@ }")
+set(well_typed
+    "UiOpenSubDialogPage(c, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr)@
+     UiRunSubDialog(c, 4, PageOf(*page), nullptr)@
+     if (const auto read = UiPageFromNumber(1011)) { zelp::host::RunSubDialogAndReport(c, 4, *read, nullptr)@ }
+     UiFindMeasureEntry(ControlOf(*control))@
+     if (const auto read = UiControlFromNumber(2017)) { UiFindMeasureEntry(*read)@ }
+     UiIsDialogButton(UiControl::ZPD_IDD_DIALOG_INIT_OK)@
+     UiSelectComboItemByData(c, page, UiControl::ZPD_IDC_PRESET_CHOICE_SOURCETRAY, 0)@
+     WCHAR text[8]@ StgGetControlText(c, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME, text)@
+     UiPageOwnItem(PageOf(*page), ControlOf(*control))@")
+
+run_type_plants("#include \"host/ui_subdialog_command.h\"
+#include \"settings/item_access.h\"
+#include \"settings/neighbour_services.h\"
+#include \"ui/ui_control_change.h\"
+#include \"ui/ui_control_dispatch.h\"
+#include \"ui/ui_draw.h\"
+#include \"ui/ui_page_refresh.h\"
+#include \"ui/ui_sub_dialog.h\"
+#include \"uicommon/ui_control_binding.h\"
+void Plant(SettingContext* c, PageRecord* page, ControlRecord* control) {
+    (void)c@ (void)page@ (void)control@" "UiPage|UiControl" "${well_typed}" ${plants})
