@@ -204,6 +204,15 @@ bool HostFilePath(const std::string& file, std::string* hostPath, std::string* w
 // "cannot read FILE: reason" in why.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
 bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string& why);
+// What a host or machine path names; a machine file (a machine path or a
+// host path inside the machine root) is asked of the machine under the
+// calling user's rights.
+enum class PathKind { kNone, kFile, kFolder };
+PathKind KindOfPath(const std::string& path);
+// Makes a folder and the folders above it that are missing: a machine
+// folder through the machine's file functions under the calling user's
+// rights, any other as the host makes it; false with the reason in why.
+bool MakeFolders(const std::string& path, std::string& why);
 // The library folder of the build this host belongs to (lib beside bin),
 // "" when it cannot be found.
 std::string OwnLibraryFolder();

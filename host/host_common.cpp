@@ -437,8 +437,7 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
     if (!why.empty())
         return false;
     // A file outside the machine (beside the user's own work on this host).
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (KindOfPath(path) == PathKind::kFolder) {
         why = "cannot write " + path + ": it is a folder, not a file";
         return false;
     }
@@ -453,6 +452,64 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
     if (!ok)
         why = "cannot write " + path + ": " + SystemErrorText(error != 0 ? error : errno);
     return ok;
+}
+
+PathKind KindOfPath(const std::string& path) {
+    std::u16string target;
+    std::string why;
+    if (MachineTarget(path, &target, &why)) {
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return PathKind::kNone;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
+    }
+    if (!why.empty())
+        return PathKind::kNone;
+    // A path outside the machine (the user's own work on this host).
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return PathKind::kNone;
+    return std::filesystem::is_directory(status) ? PathKind::kFolder : PathKind::kFile;
+}
+
+namespace {
+
+bool MakeMachineFolders(const std::u16string& folder, std::string& why) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return true;
+        why = "the file " + U(folder) + " is in the way";
+        return false;
+    }
+    const std::size_t cut = folder.find_last_of(u"\\/");
+    if (cut != std::u16string::npos && cut > 2 && !MakeMachineFolders(folder.substr(0, cut), why))
+        return false;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        why = ErrorText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MakeFolders(const std::string& path, std::string& why) {
+    std::u16string target;
+    why.clear();
+    if (MachineTarget(path, &target, &why))
+        return MakeMachineFolders(target, why);
+    if (!why.empty())
+        return false;
+    // A folder outside the machine (beside the user's own work on this host).
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (KindOfPath(path) != PathKind::kFolder) {
+        why = ec ? ec.message() : std::string("a file of that name is in the way");
+        return false;
+    }
+    return true;
 }
 
 std::string OwnLibraryFolder() {

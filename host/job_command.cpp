@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,7 @@ bool IsJobId(const std::string& operand) {
         operand.find_first_not_of("0123456789") != std::string::npos || std::stoull(operand) == 0 ||
         std::stoull(operand) > 0xFFFFFFFFull)
         return false;
-    std::error_code ec;
-    return !std::filesystem::exists(operand, ec); // a file of that name is the file
+    return KindOfPath(operand) == PathKind::kNone; // a file of that name is the file
 }
 
 bool ReadJobFile(const std::string& operand, std::vector<std::uint8_t>* bytes, int* exitCode) {

@@ -25,7 +25,6 @@
 #include "settings/settings_block.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,8 +115,7 @@ bool IsJobFile(const std::string& operand) {
     if (IsMachinePath(operand)) {
         return true;
     }
-    std::error_code ec;
-    if (!IsJobId(operand) && !std::filesystem::is_regular_file(operand, ec)) {
+    if (!IsJobId(operand) && KindOfPath(operand) != PathKind::kFile) {
         return false;
     }
     for (const std::string& name : PrinterNames()) {

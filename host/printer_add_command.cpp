@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "install/inst_help_file.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/system_info.h"
 #include "platform/kernel/text.h"
@@ -13,9 +14,9 @@
 #include "platform/spooler/spooler.h"
 #include "settings/language.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bytes compared or copied at a time when the kernel cannot copy a file.
-constexpr std::size_t kCompareChunk = 1 << 16;
+// Bytes compared or copied at a time.
+constexpr std::size_t kCompareChunk = 1 << 20;
 constexpr char16_t kVersionDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 constexpr char16_t kNotifyLibrary[] = u"C:\\Windows\\System32\\JOBDONE.dll";
 constexpr char kNotifyBuildFile[] = "libjobdone.so";
@@ -217,12 +218,12 @@ bool ReadManifest(const std::string& path, Manifest& m, std::string& why) {
 }
 
 // One driver file: where it comes from, opened, and where it goes.  The
-// bytes are copied from file to file, not through the host's memory: the
-// driver libraries of a build with debug information are large.
+// bytes are copied a piece at a time, not whole through the host's memory:
+// the driver libraries of a build with debug information are large.
 struct DriverFile {
     std::string name;              // file name in the driver directory
     std::string source;            // host path it is read from
-    std::string target;            // host path of its place in the driver directory
+    std::u16string target;         // its place on the machine
     std::shared_ptr<const int> fd; // the source, open for reading
     std::size_t size = 0;
     bool unchanged = false; // the installed file has these bytes already
@@ -240,7 +241,7 @@ bool OpenSource(DriverFile& f, std::string& why) {
     return true;
 }
 
-// Reads up to n bytes at offset; the count read, or -1.
+// Reads up to n bytes of the source at offset; the count read, or -1.
 ssize_t ReadAt(int fd, char* buf, std::size_t n, off_t at) {
     for (;;) {
         const ssize_t got = ::pread(fd, buf, n, at);
@@ -249,104 +250,154 @@ ssize_t ReadAt(int fd, char* buf, std::size_t n, off_t at) {
     }
 }
 
+// A file of the machine, opened through the platform under the user's
+// rights, closed when it goes.
+class MachineFile {
+  public:
+    MachineFile(const std::u16string& path, DWORD access, DWORD disposition)
+        : handle_(CreateFileW(path.c_str(), access,
+                              access == GENERIC_READ
+                                  ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                  : FILE_SHARE_READ,
+                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    MachineFile(const MachineFile&) = delete;
+    MachineFile& operator=(const MachineFile&) = delete;
+    ~MachineFile() {
+        if (open())
+            CloseHandle(handle_);
+    }
+    bool open() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Reads up to n bytes; the count read (0 at the end), or -1.
+    ssize_t Read(char* buf, std::size_t n) {
+        DWORD got = 0;
+        if (!ReadFile(handle_, buf, static_cast<DWORD>(n), &got, nullptr))
+            return -1;
+        return static_cast<ssize_t>(got);
+    }
+    bool Write(const char* buf, std::size_t n) {
+        DWORD put = 0;
+        return WriteFile(handle_, buf, static_cast<DWORD>(n), &put, nullptr) && put == n;
+    }
+    // Closes the file; false when the last bytes could not be kept.
+    bool Close() {
+        const bool ok = CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+bool MachineFileExists(const std::u16string& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Why the machine refused the last file call on path.
+std::string MachineRefusal(const std::string& what, const std::u16string& path) {
+    return "cannot " + what + " " + U(path) + ": " + ErrorText(GetLastError());
+}
+
 // Notes whether the file's place holds these bytes already; false when the
 // installed file cannot be read.
 bool CompareInstalled(DriverFile& f, std::string& why) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(f.target, ec)))
+    if (!MachineFileExists(f.target))
         return true;
-    std::size_t size = 0;
-    const int installed = OpenWholeFile(f.target, size, why);
-    if (installed < 0)
+    MachineFile installed(f.target, GENERIC_READ, OPEN_EXISTING);
+    LONGLONG size = 0;
+    if (!installed.open()) {
+        why = MachineRefusal("read", f.target);
         return false;
-    f.unchanged = size == f.size;
+    }
+    f.unchanged = true;
     std::vector<char> mine(kCompareChunk), theirs(kCompareChunk);
-    for (off_t at = 0; f.unchanged && static_cast<std::size_t>(at) < f.size;) {
+    for (off_t at = 0; f.unchanged;) {
         const ssize_t a = ReadAt(*f.fd, mine.data(), mine.size(), at);
-        const ssize_t b =
-            a > 0 ? ReadAt(installed, theirs.data(), static_cast<std::size_t>(a), at) : -1;
-        if (a < 0 || b < 0) {
-            why = "cannot read " + (a < 0 ? f.source : f.target) + ": " + SystemErrorText(errno);
-            ::close(installed);
+        const ssize_t b = a >= 0 ? installed.Read(theirs.data(), theirs.size()) : 0;
+        if (a < 0) {
+            why = "cannot read " + f.source + ": " + SystemErrorText(errno);
             return false;
         }
-        f.unchanged = a == b && a > 0 && std::memcmp(mine.data(), theirs.data(), a) == 0;
+        if (b < 0) {
+            why = MachineRefusal("read", f.target);
+            return false;
+        }
+        f.unchanged = a == b && std::memcmp(mine.data(), theirs.data(), a) == 0;
+        if (a == 0)
+            break;
         at += a;
+        size += a;
     }
-    ::close(installed);
+    f.unchanged = f.unchanged && static_cast<std::size_t>(size) == f.size;
     return true;
 }
 
-// Copies the whole source of f to out: in the kernel where it can, else
-// through a buffer.
-bool CopySource(const DriverFile& f, int out) {
-    off_t in = 0;
-    while (static_cast<std::size_t>(in) < f.size) {
-        const ssize_t n = ::copy_file_range(*f.fd, &in, out, nullptr, f.size - in, 0);
-        if (n > 0)
-            continue;
-        if (n == 0)
-            return false; // the source became shorter
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+// Copies the whole source of f to out; false with why.
+bool CopySource(const DriverFile& f, MachineFile& out, const std::u16string& path,
+                std::string& why) {
+    std::vector<char> buf(kCompareChunk);
+    for (off_t in = 0; static_cast<std::size_t>(in) < f.size;) {
+        const ssize_t got = ReadAt(*f.fd, buf.data(),
+                                   std::min(buf.size(), f.size - static_cast<std::size_t>(in)), in);
+        if (got <= 0) {
+            why = "cannot read " + f.source + ": " +
+                  (got == 0 ? std::string("it became shorter") : SystemErrorText(errno));
             return false;
-        std::vector<char> buf(kCompareChunk);
-        while (static_cast<std::size_t>(in) < f.size) {
-            const ssize_t got = ReadAt(*f.fd, buf.data(), buf.size(), in);
-            if (got <= 0)
-                return false;
-            for (ssize_t off = 0; off < got;) {
-                const ssize_t w =
-                    ::write(out, buf.data() + off, static_cast<std::size_t>(got - off));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    return false;
-                off += w;
-            }
-            in += got;
         }
+        if (!out.Write(buf.data(), static_cast<std::size_t>(got))) {
+            why = MachineRefusal("stage " + f.name + " as", path);
+            return false;
+        }
+        in += got;
+    }
+    if (!out.Close()) {
+        why = MachineRefusal("stage " + f.name + " as", path);
+        return false;
     }
     return true;
 }
 
-// Files moved into place, so that a failure can put everything back.
+// Files moved into place, so that a failure can put everything back.  Every
+// folder and file is made, moved and removed through the machine's file
+// functions under the calling user's rights.
 class FileCommit {
   public:
-    FileCommit(std::string versionDir, std::string stageDir)
+    FileCommit(std::u16string versionDir, std::u16string stageDir)
         : versionDir_(std::move(versionDir)), stageDir_(std::move(stageDir)) {}
+    FileCommit(const FileCommit&) = delete;
+    FileCommit& operator=(const FileCommit&) = delete;
     ~FileCommit() {
         if (!done_)
             RollBack();
-        std::error_code ec;
-        fs::remove_all(stageDir_, ec);
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+            if (!DeleteFileW(it->c_str()))
+                RemoveDirectoryW(it->c_str());
+        }
     }
 
     // Writes every changed file into the stage folder.
     bool Stage(const std::vector<DriverFile>& files, std::string& why) {
-        std::error_code ec;
-        fs::create_directories(versionDir_, ec);
-        if (!fs::create_directory(stageDir_, ec)) {
-            why = "cannot create the staging folder " + stageDir_ + ": " +
-                  (ec ? ec.message() : std::string("it exists already"));
+        if (!MakeFolders(U(versionDir_), why)) {
+            why = "cannot create the spooler's driver folder " + U(versionDir_) + ": " + why;
             return false;
         }
+        if (!CreateDirectoryW(stageDir_.c_str(), nullptr)) {
+            why = MachineRefusal("create the staging folder", stageDir_);
+            return false;
+        }
+        made_.push_back(stageDir_);
         for (const DriverFile& f : files) {
             if (f.unchanged)
                 continue;
-            const std::string path = stageDir_ + "/" + f.name;
-            const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            bool ok = out >= 0 && CopySource(f, out);
-            int error = errno;
-            if (out >= 0 && ::close(out) != 0 && ok) {
-                ok = false;
-                error = errno;
-            }
-            if (!ok) {
-                why = "cannot stage " + f.name + " in " + stageDir_ + ": " + SystemErrorText(error);
+            const std::u16string path = Staged(f);
+            MachineFile out(path, GENERIC_WRITE, CREATE_NEW);
+            if (!out.open()) {
+                why = MachineRefusal("stage " + f.name + " as", path);
                 return false;
             }
+            made_.push_back(path);
+            if (!CopySource(f, out, path, why))
+                return false;
         }
         return true;
     }
@@ -356,21 +407,21 @@ class FileCommit {
         for (const DriverFile& f : files) {
             if (f.unchanged)
                 continue;
-            const std::string& target = f.target;
-            const std::string kept = stageDir_ + "/" + f.name + ".replaced";
-            std::error_code ec;
-            const bool existed = fs::exists(target, ec);
-            if (existed)
-                fs::rename(target, kept, ec);
-            if (!ec)
-                fs::rename(stageDir_ + "/" + f.name, target, ec);
-            if (ec) {
-                why = "cannot place " + target + ": " + ec.message();
-                if (existed && fs::exists(kept))
-                    fs::rename(kept, target, ec);
+            const std::u16string kept = Staged(f) + u".replaced";
+            const bool existed = MachineFileExists(f.target);
+            if (existed && !MoveFileExW(f.target.c_str(), kept.c_str(), 0)) {
+                why = MachineRefusal("place", f.target);
                 return false;
             }
-            placed_.push_back({target, existed ? kept : std::string()});
+            if (existed)
+                made_.push_back(kept);
+            if (!MoveFileExW(Staged(f).c_str(), f.target.c_str(), 0)) {
+                why = MachineRefusal("place", f.target);
+                if (existed)
+                    MoveFileExW(kept.c_str(), f.target.c_str(), 0);
+                return false;
+            }
+            placed_.push_back({f.target, existed ? kept : std::u16string()});
         }
         return true;
     }
@@ -378,19 +429,21 @@ class FileCommit {
     void Keep() { done_ = true; }
 
   private:
+    std::u16string Staged(const DriverFile& f) const { return stageDir_ + u"\\" + W(f.name); }
+
     void RollBack() {
         for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
-            std::error_code ec;
             if (it->second.empty())
-                fs::remove(it->first, ec);
+                DeleteFileW(it->first.c_str());
             else
-                fs::rename(it->second, it->first, ec);
+                MoveFileExW(it->second.c_str(), it->first.c_str(), MOVEFILE_REPLACE_EXISTING);
         }
         placed_.clear();
     }
 
-    std::string versionDir_, stageDir_;
-    std::vector<std::pair<std::string, std::string>> placed_; // target, replaced copy
+    std::u16string versionDir_, stageDir_;
+    std::vector<std::pair<std::u16string, std::u16string>> placed_; // target, replaced copy
+    std::vector<std::u16string> made_; // the stage folder and what was put in it
     bool done_ = false;
 };
 
@@ -476,13 +529,12 @@ struct AddPlan {
 // machine has already.
 bool PlanDriverFiles(const HostArgs& args, const AddRequest& request, AddPlan& plan,
                      std::string& why) {
-    std::error_code ec;
-    const fs::file_status dirStatus = fs::status(request.driverDir, ec);
-    if (!fs::exists(dirStatus)) {
+    const PathKind dirKind = KindOfPath(request.driverDir);
+    if (dirKind == PathKind::kNone) {
         why = "the driver folder " + request.driverDir + " does not exist";
         return false;
     }
-    if (!fs::is_directory(dirStatus)) {
+    if (dirKind != PathKind::kFolder) {
         why = request.driverDir + " is a file, not a driver folder";
         return false;
     }
@@ -532,7 +584,8 @@ bool PlanDriverFiles(const HostArgs& args, const AddRequest& request, AddPlan& p
             return false;
         }
         // The installed file, spelled as it is on the machine.
-        if (!platform::MapPath(std::u16string(kVersionDir) + u"\\" + W(n), f.target)) {
+        f.target = std::u16string(kVersionDir) + u"\\" + W(n);
+        if (std::string host; !platform::MapPath(f.target, host)) {
             why = "\"" + n + "\" cannot be a file of the spooler's driver folder";
             return false;
         }
@@ -555,7 +608,8 @@ bool PlanCompanion(const AddRequest& request, const char* winName, const char* b
         why += request.libsGiven ? "" : " (the build's library folder; give --libs DIR)";
         return false;
     }
-    if (!platform::MapPath(winPath, f.target)) {
+    f.target = winPath;
+    if (std::string host; !platform::MapPath(f.target, host)) {
         why = std::string("the machine root has no ") + folder;
         return false;
     }
@@ -815,8 +869,8 @@ int PrinterAddRun(const HostArgs& args) {
 
     // 2. Stage the files beside their place.
     Progress("staging " + std::to_string(plan.files.size()) + " files");
-    FileCommit commit(plan.versionDir,
-                      plan.versionDir + "/.zelphost-stage-" + std::to_string(getpid()));
+    FileCommit commit(kVersionDir, std::u16string(kVersionDir) + u"\\.zelphost-stage-" +
+                                       W(std::to_string(getpid())));
     if (!commit.Stage(plan.files, why))
         return Fail(cannot + why);
 
@@ -886,7 +940,8 @@ const HostVerb kPrinterAddVerb = {
     "bidirectional library (the build's libbdlib.so) is installed as\n"
     "bdlib464.dll in the spooler's driver folder; it answers for the device\n"
     "that zelphost device attach describes.  When anything fails, the\n"
-    "machine is left as it was.  Needs an administrator.",
+    "machine is left as it was.  Needs an administrator; the files are made,\n"
+    "replaced and moved under the administrator's rights on the machine.",
     PrinterAddRun};
 
 } // namespace zelp::host

@@ -26,7 +26,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +56,8 @@ struct SheetRun {
     std::vector<std::unique_ptr<PageSession>> dialogs;
     // --every-dialog: every button pressed in turn, and the dialogs it opened.
     bool everyDialog = false;
+    // --preferences: the document sheet opened for the user's defaults.
+    bool preferences = false;
     bool walked = false;
     int depth = 0;              // dialogs open above the sheet
     std::string pressing;       // "page P button B" of the press under way
@@ -506,12 +507,8 @@ int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
     std::string why;
     if (!HostFilePath(given, &run.pngDir, &why))
         return Fail(why);
-    std::error_code ec;
-    std::filesystem::create_directories(run.pngDir, ec);
-    if (!std::filesystem::is_directory(run.pngDir)) {
-        return Fail("cannot make the picture folder " + given + ": " +
-                    (ec ? ec.message() : std::string("a file of that name is in the way")));
-    }
+    if (!MakeFolders(run.pngDir, why))
+        return Fail("cannot make the picture folder " + given + ": " + why);
     return kExitOk;
 }
 
@@ -534,7 +531,8 @@ int PlayDocumentSheet(const std::string& name, HANDLE h, SheetRun& run,
     // (the driver may write into the device mode handed in: each opening
     // gets its own copy)
     std::vector<BYTE> handedIn = input;
-    const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
+    const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER) |
+                       (run.preferences ? DM_USER_DEFAULT : 0);
     run.owner = MakeOwner();
     gRun = &run;
     platform::SetWindowStallHook([&run](HWND dialog) {
@@ -598,6 +596,7 @@ int SheetDocumentRun(const HostArgs& args) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         runs[i].mask = kUiSheetDocument;
         runs[i].everyDialog = args.Has("--every-dialog");
+        runs[i].preferences = args.Has("--preferences");
         if (int failed = PreparePictureFolder(args, runs[i]); failed != kExitOk)
             return failed;
         if (i < scripts.size())
@@ -611,8 +610,16 @@ int SheetDocumentRun(const HostArgs& args) {
                                           std::to_string(ins.size()) + " ins)");
     int exitCode = kExitOk;
     HANDLE h = nullptr;
-    if (!OpenNamedPrinter(name, &h, &exitCode))
-        return exitCode;
+    // The printer folder's Printing Preferences open the printer with every
+    // right the user has, as its device sheet does.
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string wide;
+    if (!args.Has("--preferences") || !platform::Utf8ToUtf16(name, wide) ||
+        !OpenPrinterW(wide.data(), &h, &all)) {
+        h = nullptr;
+        if (!OpenNamedPrinter(name, &h, &exitCode))
+            return exitCode;
+    }
     int rc = kExitOk;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (runs.size() > 1)
@@ -731,6 +738,8 @@ const HostOption kSheetDocumentOptions[] = {
     {"--png", "DIR", "write a picture of each page visited into DIR"},
     {"--every-dialog", nullptr,
      "press every button of every page and of the dialogs they open, and picture each dialog"},
+    {"--preferences", nullptr,
+     "open it as the printer folder's Printing Preferences does (DM_USER_DEFAULT)"},
 };
 const HostOption kSheetDeviceOptions[] = {
     {"--script", "FILE", "the user's actions (the page script of 'ui page')"},
@@ -763,6 +772,9 @@ const HostVerb kSheetDocumentVerb = {
     "--out, devmode --out or an earlier sheet's --out wrote); --out FILE\n"
     "writes the device mode OK hands back, which print --devmode FILE prints\n"
     "with.\n"
+    "With --preferences the sheet opens as the printer folder's Printing\n"
+    "Preferences opens it, for the user's defaults (DM_USER_DEFAULT): its\n"
+    "opening may first ask to refresh the preset list, which an OK keeps.\n"
     "Several --script FILE open the sheet once for each in this one program,\n"
     "as an application that shows its dialog again, each from the same --in\n"
     "device mode, or with one --in for each the Nth from the Nth (read as it\n"

@@ -478,24 +478,53 @@ BOOL MakeRefresh(SettingContext* ctx) {
 
 } // namespace
 
+// What a document sheet's opening holds for its close.
+constexpr DWORD kHeldRefresh = 1;         // the refresh alone (nothing was asked)
+constexpr DWORD kHeldRefreshAndItems = 2; // confirmed with the dialog page: its items too
+
 BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
+    if (mode == 0) {
+        return InstMakeBatchPresetRefresh(ctx, InstAskBatchPresetRefresh(ctx));
+    }
     if (ctx == nullptr || ctx->work == nullptr || !RefreshDue(ctx, &mode)) {
         return TRUE;
     }
-    const bool terminalServer = CfgIsTerminalServerCached(ctx->printer) != FALSE;
-    if (mode == 0 || mode == 2) {
-        if (terminalServer) {
+    if (mode == 2) {
+        if (CfgIsTerminalServerCached(ctx->printer) != FALSE) {
             return TRUE;
         }
         UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
-        if (mode == 0) {
-            if (UiRunSubDialog(ctx, kRefreshDialogKind, kRefreshDialog, nullptr) != IDOK) {
-                return TRUE;
-            }
-            CfgWriteStoredItems(ctx->printer, ctx, kStoredItemsClass, 0);
-        }
     } else if (mode != 1) {
         return TRUE;
+    }
+    return MakeRefresh(ctx);
+}
+
+DWORD InstAskBatchPresetRefresh(SettingContext* ctx) {
+    INT mode = 0;
+    if (ctx == nullptr || ctx->work == nullptr || !RefreshDue(ctx, &mode)) {
+        return 0;
+    }
+    if (mode != 0) {
+        return kHeldRefresh;
+    }
+    if (CfgIsTerminalServerCached(ctx->printer) != FALSE) {
+        return 0;
+    }
+    UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+    if (UiRunSubDialog(ctx, kRefreshDialogKind, kRefreshDialog, nullptr) != IDOK) {
+        return 0;
+    }
+    return kHeldRefreshAndItems;
+}
+
+BOOL InstMakeBatchPresetRefresh(SettingContext* ctx, DWORD held) {
+    INT mode = 1;
+    if (held == 0 || ctx == nullptr || ctx->work == nullptr || !RefreshDue(ctx, &mode)) {
+        return TRUE;
+    }
+    if (held == kHeldRefreshAndItems) {
+        CfgWriteStoredItems(ctx->printer, ctx, kStoredItemsClass, 0);
     }
     return MakeRefresh(ctx);
 }

@@ -61,6 +61,15 @@ BOOL InstFindPresetInList(const WCHAR* path, INT count, const InstPresetRecord* 
 // "DefaultZst" of the printer's section of the driver ini (260 characters).
 BOOL InstReadDriverIniDefaultZst(WCHAR* output, SettingContext* ctx);
 BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode);
+// The document sheet's opening: when the refresh is due, asks as mode 0
+// does (message 7004 and the dialog page) and answers what the sheet owes:
+// 0 nothing, else what it hands InstMakeBatchPresetRefresh as it closes
+// with OK.  Nothing is written until then, so that a sheet cancelled
+// writes nothing and is asked again at its next opening.
+DWORD InstAskBatchPresetRefresh(SettingContext* ctx);
+// Makes the refresh an opening asked for (with the dialog page's stored
+// items when it was confirmed there); 1 also when nothing is owed.
+BOOL InstMakeBatchPresetRefresh(SettingContext* ctx, DWORD held);
 // The device sheet's opening: when the refresh of the preset list is due,
 // tells the user it comes (message 7004) and answers 1; the sheet makes it
 // (InstRefreshBatchPresets mode 1) as it closes, with the settings its OK

@@ -23,6 +23,7 @@
 #include "ui/ui_page_refresh.h"
 #include "uicommon/ui_message_box.h"
 
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ constexpr WORD kSpoolPage = PageId(UiPage::ZPD_IDD_DIALOG_CREATE_MIDFILES);
 constexpr DWORD kCheckLoadMode = 4;
 constexpr DWORD kButtonLoadMode = 0x20004;
 constexpr INT kMaxPresets = 16;
+
+constexpr WORD kMsgScenarioListIsChosen = 10094;
+constexpr WORD kMsgScenarioListOfAnother = 10095;
+constexpr WORD kMsgScenarioNotAList = 10096;
+constexpr WORD kMsgScenarioCodePage = 10097;
 
 bool IsPattern(const Text& name) {
     return name.find_first_of(u"*?") != Text::npos;
@@ -230,12 +236,30 @@ UINT_PTR ChooseSpoolFolder(const Dialog& d, Text name) {
     return 1;
 }
 
+// A save the scenario's files refuse is told while the dialog is open, as
+// a save dialog's own checks are: the message over the dialog, which stays
+// with the name selected for the person to change.
+bool RefusedSave(const Dialog& d, const Text& path) {
+    InstScenarioSave save;
+    if (InstCheckScenarioChoice(path.c_str(), &save, d.ctx) == InstScenarioRefusal::kNone) {
+        return false;
+    }
+    UiShowScenarioRefusal(d.ctx, d.window, path.c_str(), save);
+    HWND edit = GetDlgItem(d.window, kFileNameEdit);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    return true;
+}
+
 // The save dialog's checks; 0 lets the dialog close with the Save choice.
 UINT_PTR SaveChecks(const Dialog& d, Text name) {
     for (int pass = 0; pass < 2; ++pass) {
         const Text path = d.FullPath(name);
         if (path.empty() || path.size() >= kFileDialogPathLimit) {
             d.Warn(kMsgBadName);
+            return 1;
+        }
+        if (RefusedSave(d, path)) {
             return 1;
         }
         if (UiFileExists(path.c_str())) {
@@ -379,6 +403,9 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
             d.SetName(name);
             continue;
         }
+        if (button == kSaveButton && RefusedSave(d, path)) {
+            return stop(1);
+        }
         if (exists && d.kind != kFileKindOverlaySave) {
             // A file of the shared work folder that is not the user's (the
             // driver ini, another user's file) is theirs to keep.
@@ -509,6 +536,33 @@ UINT_PTR UiFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     default:
         return 0;
     }
+}
+
+BOOL UiShowScenarioRefusal(SettingContext* ctx, HWND owner, const WCHAR* chosen,
+                           const InstScenarioSave& save) {
+    switch (save.refusal) {
+    case InstScenarioRefusal::kNone:
+        return FALSE;
+    case InstScenarioRefusal::kListIsChosen:
+        UiShowWarningWithText(ctx, owner, kMsgScenarioListIsChosen, chosen);
+        return TRUE;
+    case InstScenarioRefusal::kCodePage:
+        UiShowWarningWithText(ctx, owner, kMsgScenarioCodePage, chosen);
+        return TRUE;
+    case InstScenarioRefusal::kListOfAnother: {
+        const WCHAR* texts[] = {chosen, save.list, save.savedWith};
+        UiShowWarningWithTexts(ctx, owner, kMsgScenarioListOfAnother, texts,
+                               static_cast<WORD>(std::size(texts)));
+        return TRUE;
+    }
+    case InstScenarioRefusal::kNotAList: {
+        const WCHAR* texts[] = {chosen, save.list};
+        UiShowWarningWithTexts(ctx, owner, kMsgScenarioNotAList, texts,
+                               static_cast<WORD>(std::size(texts)));
+        return TRUE;
+    }
+    }
+    return FALSE;
 }
 
 BOOL UiIsSettingsFileInUse(SettingContext* ctx, const WCHAR* path) {

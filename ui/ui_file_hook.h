@@ -7,6 +7,7 @@
 // qualities.
 #pragma once
 
+#include "install/inst_scenario_save.h"
 #include "platform/user/window.h"
 #include "settings/setting_context.h"
 
@@ -28,6 +29,11 @@ constexpr DWORD kFileDialogPathLimit = 259;
 
 // 1 when the message is handled and the dialog must not act on it.
 UINT_PTR UiFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shows why a scenario cannot be saved with the chosen file (the refusal
+// the save's check found), over owner; 0 when nothing refuses it.
+BOOL UiShowScenarioRefusal(SettingContext* ctx, HWND owner, const WCHAR* chosen,
+                           const InstScenarioSave& save);
 
 // 1 when the file is one of the printer's registered preset or quality
 // files (compared by full path, ignoring case); nothing is written.

@@ -167,7 +167,7 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
         }
     } else if (sheet && Env(ctx, SettingItem::ZPD_zdmCallSrc) == 1 &&
                Env(ctx, SettingItem::ZPD_zdmNoPermission) == 0) {
-        InstRefreshBatchPresets(ctx, 0);
+        ctx->work->sheet.presetRefreshHeld = InstAskBatchPresetRefresh(ctx);
     }
     // 12. The merge.
     const void* input = nullptr;

@@ -181,6 +181,8 @@ void DestroyDocumentSheet(PROPSHEETUI_INFO* info, SettingContext* ctx, bool fetc
             InstSetBidiExFlag(ctx);
         }
         ExportDeviceSetup(ctx);
+        // The refresh its opening asked for, kept with the OK alone.
+        InstMakeBatchPresetRefresh(ctx, sheet.presetRefreshHeld);
         ReportOk(info, ctx);
     } else {
         // Cancel answers Cancel, whatever the sheet kept: device settings

@@ -26,7 +26,6 @@
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
-#include <iterator>
 #include <memory>
 #include <span>
 #include <vector>
@@ -36,37 +35,15 @@ namespace {
 constexpr WORD kSavePage = PageId(UiPage::ZPD_FILESAVE);
 constexpr WORD kSubSheetCaption = 5001;
 
-constexpr WORD kMessageScenarioListIsChosen = 10094;
-constexpr WORD kMessageScenarioListOfAnother = 10095;
-constexpr WORD kMessageScenarioNotAList = 10096;
-constexpr WORD kMessageScenarioCodePage = 10097;
-
 // Save: the chosen file and its scenario, saved whole; a file whose list
 // file would be another's is refused with the reason, nothing written.
+// (The dialog refused such a file while it was open; the files may have
+// changed since.)
 INT SaveChosenFile(SettingContext* ctx, const PageRecord* page, const WCHAR* chosen, HWND owner) {
     InstScenarioSave save;
     const BOOL saved = InstSaveScenario(ctx->printer, chosen, &save, ctx);
-    switch (save.refusal) {
-    case InstScenarioRefusal::kNone:
-        break;
-    case InstScenarioRefusal::kListIsChosen:
-        UiShowWarningWithText(ctx, owner, kMessageScenarioListIsChosen, chosen);
+    if (UiShowScenarioRefusal(ctx, owner, chosen, save)) {
         return 0;
-    case InstScenarioRefusal::kCodePage:
-        UiShowWarningWithText(ctx, owner, kMessageScenarioCodePage, chosen);
-        return 0;
-    case InstScenarioRefusal::kListOfAnother: {
-        const WCHAR* texts[] = {chosen, save.list, save.savedWith};
-        UiShowWarningWithTexts(ctx, owner, kMessageScenarioListOfAnother, texts,
-                               static_cast<WORD>(std::size(texts)));
-        return 0;
-    }
-    case InstScenarioRefusal::kNotAList: {
-        const WCHAR* texts[] = {chosen, save.list};
-        UiShowWarningWithTexts(ctx, owner, kMessageScenarioNotAList, texts,
-                               static_cast<WORD>(std::size(texts)));
-        return 0;
-    }
     }
     UiClearItemChanges(ctx);
     if (!saved && page->pageId == kSavePage) {

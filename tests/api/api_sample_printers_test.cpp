@@ -26,6 +26,7 @@
 #include "settings/option_lists.h"
 #include "settings/settings_block.h"
 #include "settings/vocab_lookup.h"
+#include "tests/support/fixture_printer.h"
 #include "tests/ui/ui_entry_fixture.h"
 
 #include <gtest/gtest.h>
@@ -107,21 +108,8 @@ class SamplePrinterApiTest : public zelp::test::MachineTest,
         }
         std::u16string driver(manifest.name.begin(), manifest.name.end());
         std::u16string data(manifest.data.begin(), manifest.data.end());
-        std::u16string path = u"zelpgr.dll", config = u"zelpui.dll", port = u"FILE:";
         name = driver;
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = driver.data();
-        info.pDriverPath = path.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        ASSERT_TRUE(
-            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pPortName = port.data();
-        p.pDriverName = driver.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        HANDLE added = zelp::test::AddFixturePrinter(name, driver, data);
         ASSERT_NE(added, nullptr);
         ClosePrinter(added);
         // The data files where the spooler keeps the driver's files.

@@ -11,6 +11,7 @@
 #include "platform/kernel/file.h"
 #include "platform/spooler/spooler.h"
 #include "tests/description/test_vocabulary.h"
+#include "tests/support/fixture_printer.h"
 #include "tests/support/test_machine.h"
 
 #include <cstring>
@@ -165,22 +166,8 @@ class DescriptionMachineTest : public MachineTest {
         WriteHostFile(Host(kDriverDir + dataFile), text);
         for (const char* name : {"zelpgr.dll", "zelpui.dll"})
             WriteHostFile(Host(kDriverDir) + "/" + name, "fixture");
-        std::u16string driverName = u"ZELP " + dataFile, path = u"zelpgr.dll",
-                       config = u"zelpui.dll", data = kDriverDir + dataFile;
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = driverName.data();
-        driver.pDriverPath = path.data();
-        driver.pDataFile = data.data();
-        driver.pConfigFile = config.data();
-        if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), APD_COPY_NEW_FILES))
-            return nullptr;
-        std::u16string n = printerName, port = u"FILE:";
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = n.data();
-        info.pPortName = port.data();
-        info.pDriverName = driverName.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        HANDLE h = zelp::test::AddFixturePrinter(printerName, u"ZELP " + dataFile,
+                                                 std::u16string(kDriverDir) + dataFile);
         if (h != nullptr)
             handles.push_back(h);
         return h;

@@ -457,6 +457,57 @@ TEST_F(MachineTest, AFailedDeviceCommitKeepsNoneOfItsPresetRefresh) {
     fs::remove_all(kept);
 }
 
+// Printing Preferences that find the preset list's refresh owed ask for it
+// as they open; the refresh and the options confirmed with it are made by
+// the sheet's OK: a sheet cancelled after the question leaves every file and
+// the registry as they were, and is asked again at its next opening.
+TEST_F(MachineTest, PrintingPreferencesCancelledWriteNothingOfTheRefreshTheyAsked) {
+    const std::string root = machine.root();
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(root, &why)) << why;
+    const HostResult add = zelp::test::AddSamplePrinter();
+    ASSERT_EQ(add.status, 0) << add.both();
+    const std::string ini = root + "/c/_zelp/ZLSETTNG.ini";
+    ASSERT_NE(zelp::test::ReadHostFile(ini).find("PresetRefresh=0"), std::string::npos);
+    const std::string notice = "\"The installed options will be read from the printer.\"";
+    // (the scripts written before anything is compared)
+    const std::map<std::string, std::string> scripts = {
+        {"cancel\n", root + "/declined.script"},
+        {"ok\ncancel\n", root + "/cancelled.script"},
+        {"ok\nok\n", root + "/kept.script"}};
+    for (const auto& [steps, file] : scripts)
+        zelp::test::WriteHostFile(file, steps);
+    auto open = [&](const std::string& steps) {
+        return RunHost(
+            {"sheet", "document", kPrinter, "--preferences", "--script", scripts.at(steps)});
+    };
+    // The question declined: nothing is owed, and the first opening's own
+    // files are made.
+    const HostResult declined = open("cancel\n");
+    ASSERT_EQ(declined.status, 0) << declined.both();
+    EXPECT_NE(declined.out.find(notice), std::string::npos) << declined.out;
+    const std::map<std::string, std::string> files = Files(root);
+    const std::string registry = Registry(root);
+
+    // Confirmed, then the sheet cancelled.
+    const HostResult cancelled = open("ok\ncancel\n");
+    ASSERT_EQ(cancelled.status, 0) << cancelled.both();
+    EXPECT_NE(cancelled.out.find("dialog 1011 ZPD_IDD_DIALOG_OPTION shown"), std::string::npos)
+        << cancelled.out;
+    EXPECT_NE(cancelled.out.find("result 2 (Cancel)"), std::string::npos) << cancelled.out;
+    EXPECT_EQ(Differences(files, Files(root)), "");
+    EXPECT_EQ(Registry(root), registry);
+
+    // Confirmed and kept with OK: made, and not asked again.
+    const HostResult kept = open("ok\nok\n");
+    ASSERT_EQ(kept.status, 0) << kept.both();
+    EXPECT_NE(kept.out.find(notice), std::string::npos) << kept.out;
+    EXPECT_NE(zelp::test::ReadHostFile(ini).find("PresetRefresh=1"), std::string::npos);
+    const HostResult again = open("cancel\n");
+    ASSERT_EQ(again.status, 0) << again.both();
+    EXPECT_EQ(again.out.find(notice), std::string::npos) << again.out;
+}
+
 } // namespace
 
 } // namespace full_disk_commands_test

@@ -2,20 +2,25 @@
 // its files; list and show report it.
 #include "build_paths.h"
 #include "platform/kernel/errors.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "tests/host/host_run.h"
+#include "tests/support/granting_descriptor.h"
 #include "tests/support/test_machine.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+using zelp::test::GrantingDescriptor;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
+using zelp::test::TempMachine;
 using zelp::test::WriteHostFile;
 
 namespace printer_command_test {
@@ -323,6 +328,72 @@ TEST_F(MachineTest, PrinterAddReportsBadInputClearly) {
     HostResult denied = RunHost(AddSample());
     EXPECT_EQ(denied.status, 1);
     EXPECT_NE(denied.both().find("access denied"), std::string::npos) << denied.both();
+}
+
+// Every file under a host folder, by its size and a digest of its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string bytes = e.is_regular_file() ? ReadHostFile(e.path().string()) : "";
+        files[e.path().string()] = std::to_string(bytes.size()) + " bytes, digest " +
+                                   std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// The driver files are made, replaced and moved under the rights of the
+// administrator who adds the printer: where the machine lets him only read
+// (the spooler's driver folder, or the system folder a companion goes to
+// after the driver files were placed), the install is refused and leaves
+// the folders, the driver records and the printers as they were.
+TEST(PrinterAddRightsTest, DriverFilesAreWrittenUnderTheUsersRights) {
+    const std::u16string system = u"C:\\Windows\\System32";
+    const std::u16string dir = system + u"\\spool\\drivers\\x64\\3";
+    const DWORD readOnly = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+    struct Case {
+        const char* shown;
+        // folders and what the administrators may do in them, in order
+        std::vector<std::pair<std::u16string, DWORD>> rights;
+        std::vector<std::string> options;
+        const char* refusal;
+    } const cases[] = {
+        {"the driver folder",
+         {{dir, readOnly}},
+         {},
+         "cannot create the staging folder C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"
+         ".zelphost-stage-"},
+        {"the system folder of the notification library",
+         {{system, readOnly}, {dir, FILE_ALL_ACCESS}},
+         {"--notify"},
+         "cannot place C:\\Windows\\System32\\JOBDONE.dll: access denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TempMachine fresh;
+        for (const auto& [folder, rights] : c.rights) {
+            const std::vector<BYTE> sd = GrantingDescriptor(
+                {{WinLocalSystemSid, FILE_ALL_ACCESS}, {WinBuiltinAdministratorsSid, rights}});
+            ASSERT_TRUE(SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION,
+                                         const_cast<BYTE*>(sd.data())));
+        }
+        const std::string folder = fresh.Host(system);
+        const std::map<std::string, std::string> before = FilesUnder(folder);
+
+        const HostResult add = RunHost(AddSample(c.options));
+        EXPECT_EQ(add.status, 1) << add.both();
+        EXPECT_NE(add.err.find(c.refusal), std::string::npos) << add.both();
+        EXPECT_NE(add.err.find("access denied"), std::string::npos) << add.both();
+        EXPECT_EQ(FilesUnder(folder), before);
+        std::u16string name = u"ZELP Sample 186";
+        HANDLE printer = nullptr;
+        EXPECT_FALSE(OpenPrinterW(name.data(), &printer, nullptr));
+        HKEY driver = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\"
+                                u"Windows x64\\Drivers\\Version-3\\ZELP Sample 186",
+                                0, KEY_READ, &driver),
+                  ERROR_SUCCESS);
+    }
 }
 
 } // namespace printer_command_test

@@ -60,6 +60,60 @@ TEST_F(UiSubdialogCommandTest, SaveThenLoadThenDeleteASettingsFile) {
     EXPECT_FALSE(std::filesystem::exists(machine.root() + "/c/Users/office.zst"));
 }
 
+// A name the scenario's files refuse is told while the settings-file
+// dialog is open, as the dialog's own checks are: the person answers the
+// message, finds the name still in the box with the focus, types another
+// and saves, without opening the dialog again; in either language, from the
+// save dialog and from the combined one.
+TEST(UiSubdialogRefusalTest, ARefusedNameIsToldWhileTheDialogIsOpen) {
+    struct Language {
+        const char* locale;
+        std::uint32_t codePage;
+        std::uint16_t language;
+        const char* foreign; // a name the machine's code page cannot hold
+    } const languages[] = {
+        {"en-US", 1252, 0x0409, "C:\\\\Users\\\\\u30c7\u30fc\u30bf.zst"},
+        {"ja-JP", 932, 0x0411, "C:\\\\Users\\\\caf\u00e9.zst"},
+    };
+    struct Dialog {
+        const char* page;
+        const char* save; // the button that saves
+    } const dialogs[] = {{"4009", "IDOK"}, {"4002", "5001"}};
+    for (const Language& l : languages) {
+        zelp::platform::MachineFacts facts;
+        facts.codePage = l.codePage;
+        facts.userLcid = facts.systemLcid = facts.uiLanguage = l.language;
+        const zelp::test::TempMachine machine(facts);
+        const HostResult add = AddSamplePrinter();
+        ASSERT_EQ(add.status, 0) << add.both();
+        // A file of the list's name that is no scenario's list.
+        zelp::test::WriteHostFile(machine.Host(u"C:\\Users\\plain.lst"), "no list\r\n");
+        const struct {
+            std::string name; // as the script types it
+            const char* message;
+        } refused[] = {{"C:\\\\Users\\\\plain.zst", "#10096"}, {l.foreign, "#10097"}};
+        for (const Dialog& d : dialogs) {
+            for (const auto& r : refused) {
+                SCOPED_TRACE(std::string(l.locale) + " " + d.page + " " + r.name);
+                const std::string script = machine.root() + "/play.script";
+                zelp::test::WriteHostFile(
+                    script, "type 1152 \"" + r.name + "\"\nclick " + d.save + "\nanswer " +
+                                r.message + " OK\nexpect 1152 text \"" + r.name +
+                                "\"\nexpect 1152 focus\ntype 1152 \"C:\\\\Users\\\\office.zst\"\n"
+                                "click " +
+                                d.save + "\n");
+                const HostResult save =
+                    RunHost({"ui", "subdialog", kPrinter, d.page, "--script", script});
+                EXPECT_EQ(save.status, 0) << save.both();
+                EXPECT_NE(save.out.find("saved C:\\Users\\office.zst\n"), std::string::npos)
+                    << save.out;
+                std::filesystem::remove(machine.Host(u"C:\\Users\\office.zst"));
+                std::filesystem::remove(machine.Host(u"C:\\Users\\office.lst"));
+            }
+        }
+    }
+}
+
 TEST_F(UiSubdialogCommandTest, ModalPagesAndWrongPages) {
     const HostResult ok = Play("1012", "click 1\n");
     ASSERT_EQ(ok.status, 0) << ok.both();

@@ -12,6 +12,7 @@
 #include "settings/context_cache.h"
 #include "settings/context_open.h"
 #include "settings/settings_block.h"
+#include "tests/support/fixture_printer.h"
 #include "tests/support/test_machine.h"
 #include "ui/ui_entry.h"
 
@@ -47,23 +48,8 @@ class EntryTest : public test::MachineTest {
         }
         std::filesystem::copy_file(ZELP_SOURCE_DIR "/data/sample/ZLP186.ZPD", dir + "/ZLP186.ZPD",
                                    std::filesystem::copy_options::overwrite_existing);
-        std::u16string driver = u"ZELP Office 2070", path = u"zelpgr.dll", config = u"zelpui.dll",
-                       data = u"ZLP186.ZPD", help = u"ZLP186US.HLP", name = kPrinter,
-                       port = u"FILE:";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = driver.data();
-        info.pDriverPath = path.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        info.pHelpFile = help.data();
-        ASSERT_TRUE(
-            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = name.data();
-        p.pPortName = port.data();
-        p.pDriverName = driver.data();
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        HANDLE added = test::AddFixturePrinter(kPrinter, u"ZELP Office 2070", u"ZLP186.ZPD",
+                                               u"zelpgr.dll", u"zelpui.dll", u"ZLP186US.HLP");
         ASSERT_NE(added, nullptr);
         ClosePrinter(added);
         printer = Open(kPrinter);

@@ -7,6 +7,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/security.h"
+#include "tests/support/granting_descriptor.h"
 #include "tests/support/test_machine.h"
 
 #include <cctype>
@@ -15,6 +16,7 @@
 #include <map>
 
 using namespace zelp::platform;
+using zelp::test::GrantingDescriptor;
 using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
 namespace fs = std::filesystem;
@@ -25,23 +27,6 @@ namespace {
 
 constexpr const char16_t* kWork = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\work";
 constexpr const char16_t* kScratch = u"C:\\Users\\User\\scratch.ini";
-
-// A descriptor whose DACL grants each SID its rights (inherited by what is inside).
-std::vector<BYTE> Descriptor(std::initializer_list<std::pair<WELL_KNOWN_SID_TYPE, DWORD>> grants) {
-    std::vector<BYTE> sd(SECURITY_DESCRIPTOR_MIN_LENGTH + 512);
-    auto* acl = reinterpret_cast<PACL>(sd.data() + SECURITY_DESCRIPTOR_MIN_LENGTH);
-    InitializeAcl(acl, 512, ACL_REVISION);
-    for (const auto& [type, rights] : grants) {
-        BYTE sid[SECURITY_MAX_SID_SIZE];
-        DWORD size = sizeof sid;
-        CreateWellKnownSid(type, nullptr, sid, &size);
-        AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, rights,
-                              sid);
-    }
-    InitializeSecurityDescriptor(sd.data(), SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(sd.data(), TRUE, acl, FALSE);
-    return sd;
-}
 
 void Write(const std::u16string& path, const char* text) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -157,7 +142,7 @@ void Install(zelp::test::TempMachine& machine) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Program Files\\Kavol", nullptr));
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\Documents", nullptr));
     ASSERT_TRUE(CreateDirectoryW(kWork, nullptr));
-    auto everyone = Descriptor(
+    auto everyone = GrantingDescriptor(
         {{WinLocalSystemSid, FILE_ALL_ACCESS},
          {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
          {WinWorldSid, FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE}});
@@ -167,7 +152,7 @@ void Install(zelp::test::TempMachine& machine) {
     for (const Place& p : kPlaces) {
         Write(p.folder + u"\\t.ini", "[s]\nk=v\n");
     }
-    auto readOnly = Descriptor(
+    auto readOnly = GrantingDescriptor(
         {{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}, {WinBuiltinUsersSid, FILE_GENERIC_READ}});
     ASSERT_TRUE(
         SetFileSecurityW((ro + u"\\t.ini").c_str(), DACL_SECURITY_INFORMATION, readOnly.data()));
@@ -228,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(UsersAndPlaces, FileAccessTest,
 TEST_F(MachineTest, AFileThatGrantsNothingCannotBeReadOrSearched) {
     Write(u"C:\\Users\\User\\secret.ini", "[s]\nk=v\n");
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\closed", nullptr));
-    auto adminsOnly = Descriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
+    auto adminsOnly = GrantingDescriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
     ASSERT_TRUE(SetFileSecurityW(u"C:\\Users\\User\\secret.ini", DACL_SECURITY_INFORMATION,
                                  adminsOnly.data()));
     ASSERT_TRUE(
@@ -254,8 +239,8 @@ TEST_F(MachineTest, AFileThatGrantsNothingCannotBeReadOrSearched) {
 TEST_F(MachineTest, AnOpenFollowsTheFolderRecordsAsTheyStand) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\shut", nullptr));
     Write(u"C:\\Users\\User\\shut\\inner.ini", "[s]\nk=v\n");
-    auto adminsOnly = Descriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
-    auto everyone = Descriptor({{WinWorldSid, FILE_ALL_ACCESS}});
+    auto adminsOnly = GrantingDescriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
+    auto everyone = GrantingDescriptor({{WinWorldSid, FILE_ALL_ACCESS}});
     MachineFacts user;
     user.administrator = false;
     const std::u16string spellings[] = {u"C:\\Users\\User\\shut\\inner.ini",
@@ -282,8 +267,8 @@ TEST_F(MachineTest, AnOpenSeesTheRecordsAnotherProcessSets) {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\shared", nullptr));
     Write(u"C:\\Users\\User\\shared\\inner.ini", "[s]\nk=v\n");
     const std::u16string path = u"C:\\Users\\User\\Shared\\Inner.ini";
-    auto adminsOnly = Descriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
-    auto everyone = Descriptor({{WinWorldSid, FILE_ALL_ACCESS}});
+    auto adminsOnly = GrantingDescriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS}});
+    auto everyone = GrantingDescriptor({{WinWorldSid, FILE_ALL_ACCESS}});
     MachineFacts user;
     user.administrator = false;
     machine.SetFacts(user);
@@ -339,8 +324,8 @@ TEST_F(MachineTest, CodeLoadsOnlyFromFilesOnlyAdministratorsMayChange) {
         }
     }
     // A library whose own security lets users change it is refused too.
-    auto everyone = Descriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
-                                {WinWorldSid, FILE_GENERIC_READ | FILE_GENERIC_WRITE}});
+    auto everyone = GrantingDescriptor({{WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
+                                        {WinWorldSid, FILE_GENERIC_READ | FILE_GENERIC_WRITE}});
     ASSERT_TRUE(SetFileSecurityW(u"C:\\Windows\\System32\\fixture.dll", DACL_SECURITY_INFORMATION,
                                  everyone.data()));
     EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\System32\\fixture.dll"), nullptr);

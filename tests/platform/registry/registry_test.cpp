@@ -1,6 +1,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "tests/support/fixture_printer.h"
 #include "tests/support/test_machine.h"
 
 #include <cstring>
@@ -509,21 +510,9 @@ TEST_F(MachineTest, PrinterValuesWrittenBetweenCallsAreSeenByTheNextRead) {
         zelp::test::WriteHostFile(
             machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\") + "/" + name, name);
     }
-    std::u16string driver = u"ZELP Fixture", path = u"fixgr.dll", data = u"FIX.ZPD",
-                   config = u"fixui.dll", printerName = u"Shared Queue", port = u"FILE:";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = driver.data();
-    info.pDriverPath = path.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = config.data();
-    ASSERT_TRUE(
-        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
-    PRINTER_INFO_2W p{};
-    p.pPrinterName = printerName.data();
-    p.pPortName = port.data();
-    p.pDriverName = driver.data();
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    std::u16string printerName = u"Shared Queue";
+    HANDLE printer = zelp::test::AddFixturePrinter(printerName, u"ZELP Fixture", u"FIX.ZPD",
+                                                   u"fixgr.dll", u"fixui.dll");
     ASSERT_NE(printer, nullptr);
 
     auto record = [&](std::u16string& comment, std::u16string& location) {

@@ -6,6 +6,7 @@
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
+#include "tests/support/fixture_printer.h"
 #include "tests/support/test_machine.h"
 
 #include <cstring>
@@ -58,22 +59,8 @@ class SpoolerClientTest : public MachineTest {
         std::filesystem::copy_file(
             std::string(ZELP_BINARY_DIR) + "/lib/libzelp_platform_fixture_driver.so",
             dir + "/fixui.dll", std::filesystem::copy_options::overwrite_existing);
-        std::u16string name = u"ZELP Fixture", path = u"fixgr.dll", data = u"FIX.ZPD",
-                       config = u"fixui.dll";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = name.data();
-        info.pDriverPath = path.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = config.data();
-        ASSERT_TRUE(
-            AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES));
-        std::u16string printer = u"Desk", port = u"FILE:";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printer.data();
-        p.pPortName = port.data();
-        p.pDriverName = name.data();
-        handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+        handle = zelp::test::AddFixturePrinter(u"Desk", u"ZELP Fixture", u"FIX.ZPD", u"fixgr.dll",
+                                               u"fixui.dll");
         ASSERT_NE(handle, nullptr);
     }
     void TearDown() override { ClosePrinter(handle); }
