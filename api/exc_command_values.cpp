@@ -2,9 +2,9 @@
 
 #include "api/exc_command_table.h"
 #include "description/desc_memory.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
+#include "settings/library_memory.h"
 #include "settings/settings_block.h"
 
 #include <cstring>

@@ -17,11 +17,11 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
+#include "settings/library_memory.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -11,10 +11,10 @@
 #include "description/desc_image.h"
 #include "description/desc_memory.h"
 #include "platform/kernel/memory.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/settings_block.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "api/exc_text_buffer.h"
 
 #include "description/desc_memory.h"
-#include "settings/context_open.h"
+#include "settings/library_memory.h"
 
 #include <cstdarg>
 #include <cstdio>

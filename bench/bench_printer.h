@@ -3,10 +3,10 @@
 #pragma once
 
 #include "build_paths.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,11 +19,11 @@
 #include "api/api_status_layouts.h"
 #include "build_paths.h"
 #include "config/cfg_paths.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 
 #include <benchmark/benchmark.h>
 

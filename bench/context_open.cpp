@@ -1,10 +1,10 @@
 // What a settings context costs: opening and releasing one for a printer,
 // built afresh each time (the release frees it) and served from the context
 // cache (the release parks it for the next open), in load modes 1 and 4.
-#include "settings/context_open.h"
+#include "context/context_open.h"
+#include "context/context_cache.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_cache.h"
 #include "settings/item_access.h"
 
 #include "bench/bench_printer.h"

@@ -4,10 +4,10 @@
 // rule-evaluator benchmarks use), by the document-properties road and by
 // the device-capabilities road.
 #include "settings/devmode_merge.h"
+#include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "description/node_queries.h"
 #include "platform/kernel/machine.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"
 

@@ -3,12 +3,11 @@
 // (what the entry point does next).  On a plain machine and on a terminal
 // server whose user copy is current.
 #include "config/cfg_locks.h"
+#include "context/context_cache.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 
 #include "bench/bench_printer.h"
 

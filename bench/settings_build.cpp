@@ -4,12 +4,18 @@
 // and the warm open (from the context cache) are in context_open.cpp.
 #include "settings/settings_build.h"
 
+#include "config/cfg_device_config.h"
+#include "config/cfg_font_lists.h"
+#include "config/cfg_job_control.h"
+#include "config/cfg_locks.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "platform/kernel/memory.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
-#include "settings/context_steps.h"
 #include "settings/item_validate.h"
+#include "settings/settings_build.h"
 
 #include "bench/bench_printer.h"
 

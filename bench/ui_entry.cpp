@@ -3,9 +3,9 @@
 // cache's 500 ms, and document properties without a dialog beside the
 // cached context open they stand on.
 #include "ui/ui_entry.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "platform/spooler/spooler_driver.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 #include "settings/settings_block.h"
 
 #include "bench/bench_printer.h"

@@ -7,10 +7,10 @@
 // refresh of its page.
 #include "bench/bench_printer.h"
 #include "build_paths.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "platform/kernel/module.h"
 #include "platform/resources/module_resource.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"

@@ -2,8 +2,8 @@
 // beside opening the context itself from the context cache: the ratio of
 // the two runs is the figure to watch.
 #include "bench/bench_printer.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "uicommon/ui_control_binding.h"

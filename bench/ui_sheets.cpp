@@ -3,11 +3,11 @@
 // context cache warm), and opened and closed with OK through to the output
 // device mode, beside the cold context open they stand on.
 #include "build_paths.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window_script.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 #include "settings/settings_block.h"
 #include "ui/ui_entry.h"
 

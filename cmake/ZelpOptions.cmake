@@ -72,7 +72,7 @@ endfunction()
 # The settings layer is one static, position-independent library,
 # zelpsettings, whose names stay hidden so that each driver library links a
 # private copy.  Its folders (settings/, description/, config/, install/,
-# modules/, uicommon/) are units of it: each compiles its own sources (in
+# modules/, uicommon/, context/) are units of it: each compiles its own sources (in
 # batches of its own) as an object library whose objects go into
 # zelpsettings, and links nothing but the platform.  settings/CMakeLists.txt makes the
 # library before the other units add themselves.

@@ -11,7 +11,6 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/profile.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -311,6 +310,6 @@ void InstApplyBidiDefaultTrays(SettingContext* ctx) {
         for (int i = 0; digits[i] != 0; ++i) {
             text[i] = static_cast<WCHAR>(digits[i]);
         }
-        CfgWriteIniString(StgGetPrinterName(ctx), name, text, ini);
+        CfgWriteIniString(CfgGetPrinterName(ctx), name, text, ini);
     }
 }

@@ -5,8 +5,8 @@
 #include "config/cfg_printer_data.h"
 #include "description/desc_memory.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 
 #include <cstdio>
 #include <cstring>

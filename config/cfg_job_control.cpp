@@ -17,11 +17,11 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 
 #include <cstdio>

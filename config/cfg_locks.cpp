@@ -9,7 +9,6 @@
 #include "platform/kernel/security.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/text.h"
-#include "settings/context_cache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -97,7 +96,6 @@ bool Version(OSVERSIONINFOW& info) {
 } // namespace
 
 BOOL CfgInitProcessLocks() {
-    StgResetContextCaches();
     CreateSection(0);
     BOOL second = CreateSection(1) ? TRUE : FALSE;
     std::lock_guard<std::mutex> lock(gMutexCreate);

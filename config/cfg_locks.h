@@ -10,7 +10,7 @@
 // Name of the global settings mutex.
 inline constexpr const WCHAR* kCfgGlobalMutexName = u"Global\\ZelpMutexTse";
 
-// At library load: both context caches emptied, both critical sections
+// At library load: both critical sections of the context caches
 // created; the result of creating section 2.
 BOOL CfgInitProcessLocks();
 // At library unload: the critical sections deleted, the mutex handle closed.

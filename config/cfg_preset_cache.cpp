@@ -7,8 +7,8 @@
 #include "config/cfg_stored_lists.h"
 #include "description/desc_memory.h"
 #include "platform/kernel/text.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 
 #include <cstring>
 

@@ -12,7 +12,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -90,7 +89,7 @@ void CopySection(WCHAR* out, const WCHAR* name) {
 void ChooseSection(SettingContext* ctx, DWORD mode, WCHAR* out) {
     const bool read = IsRead(mode);
     if (((mode & kCfgSfLanguageSection) != 0 || (mode & kCfgSfDefaults) != 0) && read) {
-        CopySection(out, StgGetLanguageSectionName(ctx));
+        CopySection(out, CfgGetLanguageSection(ctx));
     } else if ((mode & kCfgSfZsdSection) != 0 && (mode & kCfgSfLanguageSection) == 0) {
         CopySection(out, kCfgZsdSection);
     } else {

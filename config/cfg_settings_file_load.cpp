@@ -20,7 +20,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -290,7 +289,7 @@ BOOL CfgSaveSettingsFile(HANDLE printer, const WCHAR* path, DWORD mode, SettingC
         return FALSE;
     }
     if ((mode & kCfgSfSaveToLanguage) != 0) {
-        CfgSectionSlot slot(ctx, StgGetLanguageSectionName(ctx));
+        CfgSectionSlot slot(ctx, CfgGetLanguageSection(ctx));
         return CfgSaveSettingsFileCore(printer, path, mode & ~kCfgSfSaveToLanguage, ctx);
     }
     if ((mode & ~(kCfgSfWrite | kCfgSfNoWarning)) != 0) {

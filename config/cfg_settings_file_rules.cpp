@@ -14,7 +14,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/kernel/profile.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -190,7 +189,7 @@ BOOL CfgIsFileAllowedByStamp(const WCHAR* path, SettingContext* ctx) {
     if (extension == u"zsr") {
         section = CfgGetPrinterName(ctx);
     } else if (extension == u"zsd") {
-        section = StgGetLanguageSectionName(ctx);
+        section = CfgGetLanguageSection(ctx);
     } else {
         return FALSE;
     }
@@ -299,7 +298,7 @@ void CfgImportRuleSettingsFile(const WCHAR* target, const WCHAR* source, DWORD m
     static_cast<void>(CfgLoadSettingsFile(ctx->printer, source, mode + kCfgSfLanguageSection, ctx));
     CfgSaveSettingsFile(ctx->printer, target, mode + kCfgSfLanguageSection, ctx);
     buffer[0] = 0;
-    CfgReadIniString(StgGetLanguageSectionName(ctx), u"Readonly", u"", buffer.get(),
+    CfgReadIniString(CfgGetLanguageSection(ctx), u"Readonly", u"", buffer.get(),
                      kSectionBufferChars, source);
     if (buffer[0] != 0) {
         CfgWriteIniString(CfgGetPrinterName(ctx), u"Readonly", buffer.get(), target);

@@ -12,7 +12,6 @@
 #include "install/inst_printer_info.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -153,7 +152,7 @@ BOOL CfgTransferDeviceSettingsText(const WCHAR* path, DWORD mode, SettingContext
     WCHAR key[kTextKeyChars] = {};
     WCHAR section[kTextKeyChars] = {};
     const bool languageRead = (mode & kCfgSfRead) != 0 && (mode & kCfgSfDefaults) != 0;
-    CopyName(section, languageRead ? StgGetLanguageSectionName(ctx) : kCfgPrnSection);
+    CopyName(section, languageRead ? CfgGetLanguageSection(ctx) : kCfgPrnSection);
     if ((mode & kCfgSfWrite) != 0 && ctx->settings != nullptr && path != nullptr) {
         // The section is written whole in one rewrite when it fits the
         // buffer (nothing else is kept in it), else key by key; either way
@@ -213,7 +212,7 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
     }
     WCHAR section[kTextKeyChars] = {};
     WCHAR key[kTextKeyChars] = {};
-    CopyName(section, StgGetLanguageSectionName(ctx));
+    CopyName(section, CfgGetLanguageSection(ctx));
     // The header and the items replace the default file once.
     zelp::platform::ProfileBeginDeferredWrites();
     CfgWriteSettingsFileHeader(file, nullptr, ctx, section, nullptr, FALSE);

@@ -6,10 +6,10 @@
 // and repairs stale values; its working copy must stay terminated within
 // its 260 characters and the count it writes must stay within the list.
 #include "config/cfg_paths.h"
+#include "context/context_open.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/color_profile.h"
 #include "platform/kernel/machine.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 
 #include <cstdint>

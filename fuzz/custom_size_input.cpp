@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        static_cast<INT>(arg.minimum));
             LONG low = 0;
             LONG high = 0;
-            StgGetControlRange(ctx, control, &low, &high);
+            FmGetFreeSizeRangeInUnits(ctx, nullptr, control, &low, &high);
             break;
         }
         case 13:

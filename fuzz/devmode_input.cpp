@@ -17,11 +17,11 @@
 // the road that bits 6-7 pick (document properties, device capabilities,
 // print query, document sheets with a prompt).  The context is freed at
 // once, so nothing of it outlives the input.
+#include "context/context_open.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"

@@ -11,9 +11,9 @@
 #include "settings/devmode_merge.h"
 #include "build_paths.h"
 
+#include "context/context_open.h"
 #include "description/rule_evaluator.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "settings/context_open.h"
 #include "settings/settings_block.h"
 
 #include <cstddef>

@@ -6,9 +6,9 @@
 // Input: bytes 0-1 the index (little-endian), byte 2 bit 0 a device mode
 // given, bit 1 a printer whose lock bytes are taken from byte 3 (N-up and
 // duplex locks); the rest is the device mode.
+#include "context/context_cache.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/spooler/spooler_driver.h"
-#include "settings/context_cache.h"
 #include "ui/ui_entry.h"
 
 #include <cstdint>

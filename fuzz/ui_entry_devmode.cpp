@@ -12,12 +12,12 @@
 // 1-2 the output size of the conversion (little-endian, 0 to 65535, the
 // output's bytes taken from the input's tail); the rest is the device mode.
 #include "build_paths.h"
+#include "context/context_cache.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler_driver.h"
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window_script.h"
-#include "settings/context_cache.h"
 #include "settings/settings_block.h"
 #include "ui/ui_entry.h"
 

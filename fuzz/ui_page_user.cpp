@@ -9,11 +9,11 @@
 // controls greyed and invisible, greyed ones disabled), and when the page
 // closes the settings history must be back where it was when it opened.
 #include "build_paths.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "host/ui_page_script.h"
 #include "platform/kernel/module.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 #include "settings/vocab_lookup.h"
 #include "uicommon/ui_control_binding.h"
 #include "uicommon/ui_strings.h"

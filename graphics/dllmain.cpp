@@ -1,8 +1,8 @@
 #include "platform/kernel/dllmain.h"
+#include "context/library.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_pdev.h"
 #include "platform/kernel/module.h"
-#include "settings/library.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {

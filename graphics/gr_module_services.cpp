@@ -3,7 +3,6 @@
 #include "graphics/gr_module_services.h"
 
 #include "description/desc_memory.h"
-#include "settings/context_open.h"
 
 #include <atomic>
 #include <cstring>

@@ -10,12 +10,12 @@
 #include "config/cfg_locks.h"
 
 #include "config/cfg_settings_commit.h"
+#include "context/context_open.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/private_devmode.h"
 

@@ -1,12 +1,12 @@
 // zelphost description dump NAME: loads the compiled description of a
 // printer as a context does (process cache, compiled file or a fresh
 // compile) and lists its items, rules and command groups.
+#include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "description/desc_image_dump.h"
 #include "host/description_file.h"
 #include "host/host.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 
 #include <cstdio>
 #include <string>

@@ -6,7 +6,6 @@
 
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
-#include "settings/context_open.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"

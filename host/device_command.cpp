@@ -3,6 +3,7 @@
 // stand-in library), and asks it what is installed as the driver does.
 #include "config/cfg_device_config.h"
 #include "config/cfg_locks.h"
+#include "context/context_open.h"
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "install/inst_device_query.h"
@@ -10,7 +11,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_table.h"

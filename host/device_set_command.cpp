@@ -10,11 +10,11 @@
 #include "host/text_table.h"
 
 #include "config/cfg_locks.h"
+#include "context/context_open.h"
 #include "modules/option_list.h"
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_table.h"

@@ -18,6 +18,7 @@
 
 #include "config/cfg_locks.h"
 #include "config/cfg_settings_commit.h"
+#include "context/context_open.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -26,7 +27,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 #include "settings/common_block.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"

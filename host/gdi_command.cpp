@@ -10,6 +10,7 @@
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
+#include "context/context_open.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_engine.h"
@@ -18,7 +19,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"

@@ -5,6 +5,7 @@
 #include "host/host_shell.h"
 
 #include "config/cfg_work_folders.h"
+#include "context/context_open.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
@@ -12,7 +13,6 @@
 #include "platform/kernel/text.h"
 #include "platform/kernel/utf.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/text_convert.h"
 
 #include <cctype>

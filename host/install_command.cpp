@@ -12,13 +12,13 @@
 #include "config/cfg_quality_list.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_work_folders.h"
+#include "context/context_open.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_printer_info.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 
 #include <cstdio>

@@ -15,12 +15,12 @@
 
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_user_code.h"
+#include "context/context_open.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_job_identity.h"
 #include "graphics/gr_job_text.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/settings_block.h"
 

@@ -3,10 +3,10 @@
 // what the setting items then hold.  Passwords and keys are never shown:
 // only whether one is set.
 #include "config/cfg_job_control.h"
+#include "context/context_open.h"
 #include "host/host.h"
 #include "platform/kernel/errors.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 
 #include <cstdio>

@@ -6,7 +6,6 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_stamp_list.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/settings_history.h"

@@ -10,12 +10,12 @@
 
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_stored_items.h"
+#include "context/context_open.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/vocab_lookup.h"

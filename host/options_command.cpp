@@ -10,10 +10,10 @@
 #include "host/refusal_reasons.h"
 #include "host/sheet_settings.h"
 
+#include "context/context_open.h"
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"

@@ -20,7 +20,6 @@
 #include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"

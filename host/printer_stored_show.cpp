@@ -4,8 +4,8 @@
 #include "host/host.h"
 
 #include "config/cfg_device_config.h"
+#include "context/context_open.h"
 #include "platform/kernel/machine.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 

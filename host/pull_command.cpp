@@ -6,6 +6,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_quality_list.h"
+#include "context/context_open.h"
 #include "host/host.h"
 #include "install/inst_pull.h"
 #include "platform/kernel/errors.h"
@@ -15,7 +16,6 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,6 +16,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_work_folders.h"
+#include "context/context_open.h"
 #include "install/inst_default_section.h"
 #include "install/inst_scenario.h"
 #include "install/inst_scenario_save.h"
@@ -24,7 +25,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 

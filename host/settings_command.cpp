@@ -3,10 +3,10 @@
 // validated values, the symbol that names each and the option constant of
 // the value, every item or the ones named.
 #include "config/cfg_job_control.h"
+#include "context/context_open.h"
 #include "description/condition_dispatch.h"
 #include "host/host.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"
 

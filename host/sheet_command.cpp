@@ -7,6 +7,7 @@
 #include "host/ui_page_script.h"
 #include "host/ui_sheet.h"
 
+#include "context/context_open.h"
 #include "description/rule_evaluator.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -17,7 +18,6 @@
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window_picture.h"
 #include "platform/user/window_script.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"

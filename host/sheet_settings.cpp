@@ -2,11 +2,11 @@
 #include "host/sheet_settings.h"
 
 #include "config/cfg_printer_info.h"
+#include "context/context_open.h"
 #include "description/node_queries.h"
 #include "modules/option_list.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_template.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"

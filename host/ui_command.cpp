@@ -11,7 +11,6 @@
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/window_script.h"
-#include "settings/context_open.h"
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 

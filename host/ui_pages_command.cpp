@@ -7,7 +7,6 @@
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/window.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
 #include "settings/option_lists.h"

@@ -23,7 +23,6 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -374,7 +373,7 @@ BOOL InstRunBatchInstall(SettingContext* ctx) {
         WCHAR file[kBatchPathChars + 1] = {};
         if (InstGetBatchDefaultZst(file, ctx)) {
             CfgMakeAbsoluteInDriverDir(file, kBatchPathChars, ctx);
-            const WCHAR* language = StgGetLanguageSectionName(ctx);
+            const WCHAR* language = CfgGetLanguageSection(ctx);
             InstImportDefaultPresets(file, language, kInstImportInstall | kInstImportDoneMark, ctx,
                                      0, nullptr);
             InstImportDefaultQualities(file, language, kInstImportInstall | kInstImportDoneMark,
@@ -422,7 +421,7 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         return FALSE;
     }
     CfgMakeAbsoluteInDriverDir(file, kBatchPathChars, ctx);
-    const WCHAR* language = StgGetLanguageSectionName(ctx);
+    const WCHAR* language = CfgGetLanguageSection(ctx);
     if (language == nullptr || language[0] == 0 || !CfgHasShortExtension(file) ||
         !CfgFileExists(file)) {
         // Nothing was applied: the key stays for the next set-up to retry.
@@ -532,7 +531,7 @@ BOOL InstApplyBatchDefaults(DWORD importFlags, INT setupType, SettingContext* ct
     const WCHAR* name = PrinterName(ctx);
     if (InstGetModelIniDefaultZst(file, ctx) && file[0] != 0) {
         CfgMakeAbsoluteInDriverDir(file, kBatchPathChars, ctx);
-        const WCHAR* language = StgGetLanguageSectionName(ctx);
+        const WCHAR* language = CfgGetLanguageSection(ctx);
         if (language != nullptr && language[0] != 0 && InstIsScenarioMainFile(file)) {
             const BOOL imported = InstImportDefaultLists(file, language, importFlags, ctx);
             InstRecordBatchInstallDone(CfgGetDriverIniPath(ctx), name, imported ? 1 : 0,

@@ -23,7 +23,6 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -382,7 +381,7 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
     if (!InstIsDrivePath(defaultFile)) {
         CfgMakeAbsoluteInDriverDir(defaultFile, MAX_PATH, ctx);
     }
-    const WCHAR* language = StgGetLanguageSectionName(ctx);
+    const WCHAR* language = CfgGetLanguageSection(ctx);
     const CfgIniSection listing(language, defaultFile);
     const UINT listedCount = listing.ReadInt(u"NumDeficonfiles", kInstMissingCount);
     // A count past the longest list is refused before it sizes anything.

@@ -10,7 +10,6 @@
 #include "install/inst_text.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
-#include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 
 #include <memory>
@@ -156,7 +155,7 @@ BOOL InstSpreadDefaultFileSections(SettingContext* ctx) {
         return TRUE;
     }
     lstrcpyW(model, path.c_str());
-    const WCHAR* language = StgGetLanguageSectionName(ctx);
+    const WCHAR* language = CfgGetLanguageSection(ctx);
     WCHAR defaultFile[MAX_PATH + 1] = {};
     CfgReadIniString(language, u"DefaultZst", u"", defaultFile, MAX_PATH, model);
     if (defaultFile[0] == 0) {
@@ -186,7 +185,7 @@ BOOL InstInstallDriverFiles(SettingContext* ctx, DWORD flags) {
     if (!InstResolveModelIni(model, ctx)) {
         return TRUE;
     }
-    const WCHAR* language = StgGetLanguageSectionName(ctx);
+    const WCHAR* language = CfgGetLanguageSection(ctx);
     InstInstallListedFiles(model, language, ctx);
     WCHAR defaultFile[MAX_PATH + 1] = {};
     CfgReadIniString(language, u"DefaultZst", u"", defaultFile, MAX_PATH, model);

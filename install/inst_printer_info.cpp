@@ -6,7 +6,6 @@
 #include "config/cfg_list_migration.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
-#include "settings/context_open.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_tables.h"
 

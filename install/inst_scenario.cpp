@@ -20,7 +20,6 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -543,7 +542,7 @@ bool StartExport(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx
     s.buffer = buffer.get();
     s.driverIni = CfgGetDriverIniPath(ctx);
     s.printer = CfgGetPrinterName(ctx);
-    s.language = StgGetLanguageSectionName(ctx);
+    s.language = CfgGetLanguageSection(ctx);
     s.folder = main.substr(0, fileAt + 1);
     s.presetStem = main.substr(fileAt + 1, 1 + kCodeChars);
     s.qualityStem = s.presetStem;

@@ -9,7 +9,7 @@
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "platform/user/window.h"
-#include "settings/context_open.h"
+#include "settings/library_memory.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"

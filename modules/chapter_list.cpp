@@ -13,10 +13,10 @@
 #include "modules/option_list.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_stamp.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 
 #include <algorithm>

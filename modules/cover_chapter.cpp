@@ -9,9 +9,9 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "modules/fm_table.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "settings/ui_records.h"
 

@@ -250,7 +250,7 @@ LONG ClampShown(SettingContext* ctx, const ControlRecord* edit, LONG_PTR size, L
     NumericRecord option{};
     LONG low = 0;
     LONG high = 0;
-    if (!NumericOf(edit, &option) || !StgGetControlRange(ctx, edit, &low, &high)) {
+    if (!NumericOf(edit, &option) || !FmGetFreeSizeRangeInUnits(ctx, nullptr, edit, &low, &high)) {
         return shown;
     }
     if (size <= option.maximum && shown > high) {

@@ -2,7 +2,7 @@
 #include "modules/fm_item_snapshot.h"
 
 #include "description/desc_memory.h"
-#include "settings/context_open.h"
+#include "settings/library_memory.h"
 
 #include <algorithm>
 #include <cstring>

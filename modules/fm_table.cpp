@@ -6,8 +6,8 @@
 #include "config/cfg_preset_list.h"
 #include "description/desc_memory.h"
 #include "modules/fm_callbacks.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
+#include "settings/library_memory.h"
 
 #include <cstring>
 

@@ -17,7 +17,6 @@
 #include "config/cfg_stored_lists.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_scenario.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -251,7 +250,7 @@ bool IsScenarioMainName(const std::u16string& main) {
 
 void StripLockKeys(SettingContext* ctx, const std::u16string& main, INT count,
                    const char16_t* extension, const SettingItem* items, std::size_t itemCount) {
-    const WCHAR* section = StgGetLanguageSectionName(ctx);
+    const WCHAR* section = CfgGetLanguageSection(ctx);
     if (section == nullptr || section[0] == 0) {
         return;
     }

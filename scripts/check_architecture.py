@@ -137,7 +137,7 @@ def check_order(source: pathlib.Path, lines: dict[str, int]) -> list[str]:
 PLANTS = [
     ("docs/architecture.md",
      lambda text: text.replace("uicommon/ (strings, message", "settings/ (strings, message", 1)
-     .replace("settings/ (items, context,", "uicommon/ (items, context,", 1),
+     .replace("settings/ (items, context ", "uicommon/ (items, context ", 1),
      "settings/ is drawn above uicommon/"),
     ("settings/CMakeLists.txt",
      lambda text: text + "target_link_libraries(zelpsettings PUBLIC zelpui)\n",

@@ -40,7 +40,7 @@ import tempfile
 
 # Folders of the system's sources; tests, fuzz targets and benchmarks are
 # outside the table.
-TOPS = ("settings", "description", "config", "install", "modules", "uicommon", "ui",
+TOPS = ("settings", "description", "config", "install", "modules", "uicommon", "context", "ui",
         "moduledialogs", "graphics", "api", "companions", "host")
 # The platform is everyone's floor: its own rooms are kept in order by
 # scripts/check_rooms.py.

@@ -32,6 +32,8 @@ PLANTS = [
     ("api", "install/inst_text.h", True),
     ("companions/zloutput", "settings/item_access.h", True),  # its row names none
     ("companions/usacc", "ui/ui_page_refresh.h", True),
+    ("settings", "context/context_open.h", True),  # the unit above that opens contexts
+    ("modules", "context/context_cache.h", True),
     # Kept headers that an offered one used to include: the offered one
     # declares what it names, and they stay out of reach.
     ("host", "api/exc_session.h", True),
@@ -45,6 +47,8 @@ PLANTS = [
     ("settings", "settings/context_test_hooks.h", False),  # its own
     ("ui", "settings/item_access.h", False),  # offered by a folder beneath
     ("ui", "moduledialogs/module_dialogs.h", False),
+    ("install", "context/context_open.h", False),  # its upward row names it
+    ("api", "context/library.h", False),
     ("host", "graphics/gr_stream.h", False),
     ("host", "graphics/jobdecode/job_decode.h", False),
     ("graphics/jobdecode", "graphics/gr_records.h", False),

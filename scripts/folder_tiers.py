@@ -62,17 +62,24 @@ def offered_closure(source: pathlib.Path, table, folder: str) -> tuple[set[str],
 
 
 def reach(table, folder: str) -> list[str]:
-    """The folders whose offers a folder's targets see, nearest first."""
+    """The folders whose offers a folder's targets see, nearest first: the
+    folders beneath it, in turn, then those its own upward rows name.  A
+    folder reached upward is not followed further: what the headers of its
+    upward rows reach in turn is beneath the including folder or in its own
+    rows (scripts/check_folders.py refuses the rest), so neither the set-up's
+    upward row nor the folders beneath the message boxes put a unit above
+    the core in the core's reach."""
     order: list[str] = []
     pending = [folder]
     while pending:
         current = pending.pop(0)
-        nexts = sorted(table.below.get(current, set()))
-        nexts += sorted(target for (user, target) in table.upward if user == current)
-        for name in nexts:
+        for name in sorted(table.below.get(current, set())):
             if name != folder and name not in order:
                 order.append(name)
                 pending.append(name)
+    for name in sorted(target for (user, target) in table.upward if user == folder):
+        if name not in order:
+            order.append(name)
     return order
 
 
@@ -140,7 +147,8 @@ def lay_out(source: pathlib.Path, out: pathlib.Path) -> None:
 def counts(source: pathlib.Path) -> list[str]:
     table = read_table(source / "scripts/data/driver_folders.tsv")
     lines = []
-    for folder in ("settings", "description", "config", "install", "modules", "uicommon"):
+    for folder in ("settings", "description", "config", "install", "modules", "uicommon",
+                   "context"):
         headers = {p.name for p in (source / folder).glob("*.h")}
         offered, reached = offered_closure(source, table, folder)
         kept = headers - offered - reached

@@ -1,8 +1,9 @@
 // The baseline copy of the settings block.
 #include "settings/context_snapshot.h"
 
-#include "settings/context_open.h"
+#include "description/desc_memory.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 
 #include <cstring>
 

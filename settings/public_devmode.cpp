@@ -3,6 +3,7 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
+#include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
 #include "config/cfg_sort_caps.h"
 #include "description/cond_paper_resolution.h"
@@ -10,7 +11,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/spooler/spooler_driver.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
@@ -971,7 +971,7 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    const WCHAR* printer = StgGetPrinterName(ctx);
+    const WCHAR* printer = CfgGetPrinterName(ctx);
     if (printer != nullptr && printer[0] != 0) {
         SetText(ctx, kDeviceNameItem, printer, CCHDEVICENAME);
     }

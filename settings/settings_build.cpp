@@ -7,9 +7,8 @@
 #include "description/rule_evaluator.h"
 #include "platform/kernel/memory.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_open.h"
-#include "settings/context_steps.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 

@@ -14,9 +14,10 @@
 #include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
-// StgBuildSettingsBlock (context_steps.h) builds a new block for a load
-// mode: mode 3 forces the defaults, mode 1 recomputes the derived settings
-// of an adopted device mode.
+// A new settings block for a load mode (the caller installs it), or null:
+// mode 3 forces the defaults, mode 1 recomputes the derived settings of an
+// adopted device mode.
+SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode);
 
 // Overwrites the context's block with the built-in defaults.
 void StgResetToDefaults(SettingContext* ctx);

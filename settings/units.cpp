@@ -1,7 +1,6 @@
 // Conversions between stored lengths and display values.
 #include "settings/units.h"
 
-#include "modules/custom_size.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
@@ -124,11 +123,6 @@ void StgDotsRangeToDisplay(SettingContext* ctx, LONG minDots, LONG maxDots, LONG
     if (maximum != nullptr) {
         *maximum = static_cast<LONG>(high > 0x7FFFFFFFu ? 0x7FFFFFFFu : high);
     }
-}
-
-BOOL StgGetControlRange(SettingContext* ctx, const ControlRecord* control, LONG* minimum,
-                        LONG* maximum) {
-    return FmGetFreeSizeRangeInUnits(ctx, nullptr, control, minimum, maximum);
 }
 
 LONG StgMulDiv(LONG value, LONG multiplier, LONG divisor) {

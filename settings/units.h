@@ -40,10 +40,6 @@ DWORD StgDisplayToItem(SettingContext* ctx, DWORD item, LONG value);
 // lowered by one when its back conversion exceeds maxDots.
 void StgDotsRangeToDisplay(SettingContext* ctx, LONG minDots, LONG maxDots, LONG* minimum,
                            LONG* maximum);
-// The range of a numeric control in display units; FALSE when neither the
-// custom-size module nor the control's description node gives one.
-BOOL StgGetControlRange(SettingContext* ctx, const ControlRecord* control, LONG* minimum,
-                        LONG* maximum);
 
 // value x multiplier / divisor, truncated; -1 for a zero divisor.  The
 // product is formed in 64 bits and the result saturates at the 32-bit

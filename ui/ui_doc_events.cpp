@@ -6,6 +6,7 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
+#include "context/context_open.h"
 #include "description/desc_memory.h"
 #include "install/inst_batch.h"
 #include "install/inst_first_use.h"
@@ -16,7 +17,6 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/resources/module_resource.h"
-#include "settings/context_open.h"
 #include "settings/devmode_merge.h"
 #include "ui/ui_entry.h"
 

@@ -2,6 +2,7 @@
 // unit with its suffix; every keystroke is checked and written, the text is
 // put into normal form when the edit loses the focus.
 
+#include "modules/custom_size.h"
 #include "modules/fm_table.h"
 #include "settings/item_format.h"
 #include "settings/neighbour_services.h"
@@ -220,7 +221,7 @@ LRESULT UiRefreshNumericEdit(SettingContext* ctx, PageRecord*, ControlRecord* co
         d = UiToDisplay(ctx, v);
         LONG lo = 0;
         LONG hi = 0;
-        if (StgGetControlRange(ctx, control, &lo, &hi)) {
+        if (FmGetFreeSizeRangeInUnits(ctx, nullptr, control, &lo, &hi)) {
             if (v <= option.maximum && d > hi)
                 d = hi;
             if (v >= option.minimum && d < lo)
@@ -354,7 +355,7 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (freeSize && length && hasOption && control->item != nullptr) {
         LONG lo = 0;
         LONG hi = 0;
-        if (StgGetControlRange(ctx, control, &lo, &hi)) {
+        if (FmGetFreeSizeRangeInUnits(ctx, nullptr, control, &lo, &hi)) {
             const LONG d = UiToDisplay(ctx, StgReadOption(ctx, control->item));
             if (d < lo || d > hi) {
                 const LONG v = UiToItem(ctx, d < lo ? lo : hi);

@@ -1,8 +1,8 @@
 // The library entry of the printer-interface library.
 #include "ui/ui_entry.h"
+#include "context/library.h"
 #include "platform/kernel/dllmain.h"
 #include "platform/kernel/module.h"
-#include "settings/library.h"
 
 #include <atomic>
 #include <cstdlib>

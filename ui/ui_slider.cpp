@@ -2,6 +2,7 @@
 // slider, the slider painted by the engine with minus and plus buttons
 // (which a feature module may run reversed) and the trackbar.
 
+#include "modules/custom_size.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
@@ -100,7 +101,8 @@ LRESULT UiFillSpin(SettingContext* ctx, PageRecord* page, ControlRecord* control
         high = option.maximum;
         LONG lo = 0;
         LONG hi = 0;
-        if (UiIsLengthControl(control) && StgGetControlRange(ctx, control, &lo, &hi)) {
+        if (UiIsLengthControl(control) &&
+            FmGetFreeSizeRangeInUnits(ctx, nullptr, control, &lo, &hi)) {
             low = lo;
             high = hi;
         }
@@ -123,7 +125,7 @@ LRESULT UiRefreshSpin(SettingContext* ctx, PageRecord*, ControlRecord* control) 
     if (UiIsLengthControl(control)) {
         LONG lo = 0;
         LONG hi = 0;
-        if (StgGetControlRange(ctx, control, &lo, &hi)) {
+        if (FmGetFreeSizeRangeInUnits(ctx, nullptr, control, &lo, &hi)) {
             INT low = 0;
             INT high = 0;
             Range(control->hwnd, &low, &high);

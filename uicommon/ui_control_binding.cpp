@@ -21,7 +21,6 @@
 #include "modules/chapter_list.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/window.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"

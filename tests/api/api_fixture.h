@@ -7,6 +7,7 @@
 #include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "config/cfg_paths.h"
+#include "context/context_open.h"
 #include "tests/ui/ui_entry_fixture.h"
 
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
+#include "context/context_open.h"
 #include "platform/kernel/machine.h"
 #include "tests/api/api_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "api/exc_session_calls.h"
 #include "api/exc_text_buffer.h"
 #include "config/cfg_stored_items.h"
+#include "context/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "config/cfg_settings_file.h"
-#include "settings/context_open.h"
+#include "context/context_open.h"
 #include "settings/predicates_input.h"
 #include "tests/config/stored_fixture.h"
 

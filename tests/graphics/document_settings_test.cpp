@@ -1,6 +1,7 @@
 // The settings of a document: what survives its preparation, the paper
 // sets, and what a device reset carries from the old device record's
 // settings to the new one.
+#include "context/context_open.h"
 #include "graphics/gr_document_settings.h"
 #include "platform/kernel/errors.h"
 #include "settings/item_access_by_id.h"

@@ -2,6 +2,7 @@
 // graphics library's process state as its load hook leaves it.
 #pragma once
 
+#include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "description/rule_evaluator.h"
 #include "graphics/gr_fault.h"

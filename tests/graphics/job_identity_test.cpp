@@ -3,6 +3,7 @@
 // cipher modes of the authentication password, and the character rules of
 // a component that manages authentication.
 #include "build_paths.h"
+#include "context/context_open.h"
 #include "graphics/gr_job_identity.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/module.h"

@@ -3,11 +3,11 @@
 // lists, the special items, and values that try to break out of their line.
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "context/context_open.h"
 #include "graphics/gr_job_text.h"
 #include "graphics/gr_special_items.h"
 #include "platform/gdi/gdi_host.h"
 #include "platform/kernel/errors.h"
-#include "settings/context_open.h"
 #include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"

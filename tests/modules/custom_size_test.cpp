@@ -72,7 +72,7 @@ class CustomSizeTest : public UiPageTest {
         ctx->pageId = page;
         LONG low = -1;
         LONG high = -1;
-        EXPECT_TRUE(StgGetControlRange(ctx, Control(page, control), &low, &high));
+        EXPECT_TRUE(FmGetFreeSizeRangeInUnits(ctx, nullptr, Control(page, control), &low, &high));
         return {low, high};
     }
     INT Event(DWORD event, void* argument) {

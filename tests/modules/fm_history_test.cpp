@@ -5,8 +5,8 @@
 #include "modules/fm_item_snapshot.h"
 #include "modules/font_subst.h"
 #include "settings/build_switches.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
+#include "settings/library_memory.h"
 #include "settings/settings_history.h"
 #include "tests/modules/module_fixture.h"
 

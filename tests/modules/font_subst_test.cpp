@@ -5,8 +5,8 @@
 #include "modules/fm_callbacks.h"
 #include "modules/font_subst.h"
 #include "platform/user/window.h"
-#include "settings/context_open.h"
 #include "settings/fm_events.h"
+#include "settings/library_memory.h"
 #include "settings/settings_history.h"
 #include "tests/modules/module_fixture.h"
 

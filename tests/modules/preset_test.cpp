@@ -4,6 +4,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "context/context_open.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"

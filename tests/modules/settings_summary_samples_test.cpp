@@ -2,6 +2,7 @@
 // names a setting of the interface, and every label has a text in both
 // languages.
 #include "build_paths.h"
+#include "context/context_open.h"
 #include "description/node_queries.h"
 #include "modules/settings_summary.h"
 #include "platform/kernel/module.h"

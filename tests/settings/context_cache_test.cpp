@@ -1,6 +1,7 @@
 // The context caches: which parked context serves which open, the 500 ms
 // horizon with a moved clock, take-over of the oldest slot, and opens and
 // releases on several threads.
+#include "context/context_open.h"
 #include "settings/item_access_by_id.h"
 #include "tests/settings/context_fixture.h"
 

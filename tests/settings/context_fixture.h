@@ -1,11 +1,10 @@
 // A machine with the sample driver and one printer, for the context tests.
 #pragma once
 
+#include "context/context_cache.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/test_hooks.h"
 #include "platform/spooler/spooler.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 #include "settings/item_access.h"
 #include "tests/support/test_machine.h"
 

@@ -1,6 +1,7 @@
 // Opening and freeing contexts: what each load mode builds, the work area
 // and its layout, kinds, the template, failed allocations and the
 // supported-driver lookup.
+#include "context/context_open.h"
 #include "tests/settings/context_fixture.h"
 
 #include "config/cfg_printer_info.h"

@@ -1,5 +1,6 @@
 // The baseline snapshot: a deep copy of the settings block whose font-list
 // blocks belong to the baseline alone.
+#include "context/context_open.h"
 #include "tests/settings/context_fixture.h"
 
 #include "settings/context_snapshot.h"

@@ -1,8 +1,8 @@
 // Raw values by type code, the write side effects, the reference copies,
 // the reference-item handles and the area-offset checks.
 #include "item_fixture.h"
-#include "settings/context_open.h"
 #include "settings/item_access_by_id.h"
+#include "settings/library_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The settings history: its levels, rollback and commit.
 #include "item_fixture.h"
-#include "settings/context_open.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 
 #include <gtest/gtest.h>

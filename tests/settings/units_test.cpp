@@ -1,3 +1,4 @@
+#include "modules/custom_size.h"
 #include "settings/item_access.h"
 #include "settings/units.h"
 #include "tests/settings/predicates_fixture.h"
@@ -139,8 +140,9 @@ TEST_F(UnitsContext, ControlRangeIsRoundedInward) {
     ControlRecord control{};
     LONG low = -1;
     LONG high = -1;
-    EXPECT_FALSE(StgGetControlRange(ctx, &control, &low, &high)); // no node, no module range
-    EXPECT_FALSE(StgGetControlRange(ctx, nullptr, &low, &high));
+    EXPECT_FALSE(
+        FmGetFreeSizeRangeInUnits(ctx, nullptr, &control, &low, &high)); // no node, no module range
+    EXPECT_FALSE(FmGetFreeSizeRangeInUnits(ctx, nullptr, nullptr, &low, &high));
 
     StgPredicateQueryHooks().nodeNumericRecord = FakeNumeric;
     control.ruleNode = FakeNode(ctx, 0);
@@ -162,7 +164,7 @@ TEST_F(UnitsContext, ControlRangeIsRoundedInward) {
         Set(ItemId(kDspUnitItem), c.unit);
         gMinimum = c.minDots;
         gMaximum = c.maxDots;
-        ASSERT_TRUE(StgGetControlRange(ctx, &control, &low, &high));
+        ASSERT_TRUE(FmGetFreeSizeRangeInUnits(ctx, nullptr, &control, &low, &high));
         EXPECT_EQ(low, c.low) << c.minDots;
         EXPECT_EQ(high, c.high) << c.maxDots;
         // Both ends store lengths inside the range.

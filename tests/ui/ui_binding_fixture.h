@@ -4,6 +4,7 @@
 
 #include "build_paths.h"
 #include "config/cfg_paths.h"
+#include "context/context_open.h"
 #include "platform/kernel/profile.h"
 #include "settings/vocab_lookup.h"
 #include "tests/settings/context_fixture.h"

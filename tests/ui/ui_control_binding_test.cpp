@@ -4,6 +4,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
+#include "context/context_open.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"

@@ -1,5 +1,6 @@
 // Device capabilities: the index table, the lists and their entry sizes,
 // the answers from printer data and the N-up lock.
+#include "context/context_open.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/private_fields.h"

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "build_paths.h"
+#include "context/context_cache.h"
+#include "context/context_open.h"
 #include "install/inst_setup.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
-#include "settings/context_cache.h"
-#include "settings/context_open.h"
 #include "settings/settings_block.h"
 #include "tests/support/fixture_printer.h"
 #include "tests/support/test_machine.h"

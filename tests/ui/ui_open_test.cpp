@@ -2,6 +2,7 @@
 // without a dialog.
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
+#include "context/context_open.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"

@@ -7,6 +7,7 @@
 #include "config/cfg_language.h"
 #include "config/cfg_list_migration.h"
 #include "config/cfg_preset_list.h"
+#include "context/context_open.h"
 #include "description/desc_image.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/font_subst.h"
@@ -746,11 +747,14 @@ template <typename Fault> void CheckDialogSize(PageRecord* page, Fault fault) {
                      std::to_string(lowest) + " px, above its buttons");
 }
 
-// A dialog's first column reaches down at least half as far as the
-// tallest, two thirds when two columns or more stand beside it (a first
-// column above an empty space where hidden controls stood is a hole at the
-// dialog's lower left).
+// The first column of a dialog or page reaches down at least half as far
+// as the tallest, that of a dialog of its own two thirds when two columns
+// or more stand beside it (a first column above an empty space where hidden
+// controls stood is a hole at the lower left).
 template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
+    // (a dialog of its own may take a column fewer, a page keeps its sheet's
+    // size)
+    const bool own = (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
     std::map<LONG, std::pair<LONG, WORD>> columns; // column -> lowest bottom, its first control
     const std::vector<InSight> shown = ControlsInSight(page);
     LONG lowest = 0;
@@ -766,8 +770,9 @@ template <typename Fault> void CheckColumns(PageRecord* page, Fault fault) {
         lowest = std::max(lowest, r.bottom);
     }
     for (const auto& [column, col] : columns)
-        if (column == 0 && col.first * 6 < lowest * (columns.size() > 2 ? kColumnFillSixthsBesideTwo
-                                                                        : kColumnFillSixths))
+        if (column == 0 &&
+            col.first * 6 < lowest * (own && columns.size() > 2 ? kColumnFillSixthsBesideTwo
+                                                                : kColumnFillSixths))
             fault(col.second, "column " + std::to_string(column) + " ends at " +
                                   std::to_string(col.first) + " px, the dialog at " +
                                   std::to_string(lowest));
@@ -2762,6 +2767,10 @@ constexpr KnownFault kKnownFaults[] = {
     {4034, 3223, "a list or edit without a label"},
     {4034, 3225, "a list or edit without a label"},
     {4034, 3227, "a list or edit without a label"},
+    // the user settings page of the user quality sheet: two check boxes in
+    // its first column beside the colour planes' frame (the layout does not
+    // rise the columns of a sheet's page)
+    {1029, 2293, "column 0 ends"},
     // the printer's font dialog's table of substitutions paints two columns
     // (the TrueType font, the printer font) under the one label "Font
     // substitution:"
@@ -2971,10 +2980,10 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckLabelColumns(page, fault);
     CheckSummaryFoot(page, picture, fault);
     CheckColumnHeadings(page, picture, fault);
+    CheckColumns(page, fault);
     if (walk.sheet)
         CheckPageWidth(page, fault);
     if (!walk.sheet) {
-        CheckColumns(page, fault);
         CheckDialogSize(page, fault);
         // a dialog says what it is in its caption, whole
         if ((GetWindowLongW(page->hwnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)

@@ -1,6 +1,7 @@
 // The document and device property sheets as the common property-sheet host
 // drives them: pages offered per sheet, the header, and how each sheet ends.
 #include "build_paths.h"
+#include "context/context_open.h"
 #include "platform/kernel/module.h"
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window.h"

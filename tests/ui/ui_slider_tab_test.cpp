@@ -2,6 +2,7 @@
 // and units), tab and tree controls, and the information icon and the
 // tooltip painter.
 #include "config/cfg_printer_info.h"
+#include "modules/custom_size.h"
 #include "modules/fm_table.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
@@ -163,7 +164,7 @@ TEST_F(UiSliderTest, LengthSpinFollowsTheUnitSwitch) {
                  reinterpret_cast<LPARAM>(&high));
     LONG lo = 0;
     LONG hi = 0;
-    ASSERT_TRUE(StgGetControlRange(ctx, &spin, &lo, &hi));
+    ASSERT_TRUE(FmGetFreeSizeRangeInUnits(ctx, nullptr, &spin, &lo, &hi));
     EXPECT_EQ(low, lo);
     EXPECT_EQ(high, hi);
     // The up arrow raises the length by one display unit.

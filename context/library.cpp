@@ -1,14 +1,15 @@
-#include "settings/library.h"
+#include "context/library.h"
 
+#include "config/cfg_locks.h"
+#include "context/context_cache.h"
 #include "description/desc_cache.h"
-#include "settings/context_cache.h"
-#include "settings/context_steps.h"
 #include "settings/context_template.h"
 
 namespace zelp::settings {
 
 void ProcessAttach() {
     // Two empty context caches and their critical sections.
+    StgResetContextCaches();
     CfgInitProcessLocks();
 }
 

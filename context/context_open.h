@@ -1,14 +1,11 @@
-// Opening and releasing a settings context, and the small helpers around it.
+// Opening and releasing a settings context, and the small helpers around it:
+// the printer's name, the language section and the caller's account.
 #pragma once
 
 #include "description/desc_memory.h"
 #include "platform/spooler/spooler.h"
+#include "settings/library_memory.h"
 #include "settings/setting_context.h"
-
-// n bytes of zeroed global memory, or null.  Every block of the library
-// comes from here (or the compiler's DscAllocZeroed, the same memory) and goes
-// back with DscFreeMemory, which does nothing for null.
-void* StgAllocZeroed(SIZE_T n);
 
 // The four ways to open a context; each returns the context or null.  The
 // pointer argument is not used.

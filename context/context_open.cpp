@@ -1,9 +1,15 @@
 // Opening and releasing a settings context.
-#include "settings/context_open.h"
+#include "context/context_open.h"
 
+#include "config/cfg_device_config.h"
+#include "config/cfg_font_lists.h"
+#include "config/cfg_job_control.h"
 #include "config/cfg_job_secrets.h"
+#include "config/cfg_paths.h"
+#include "config/cfg_printer_info.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
+#include "context/context_cache.h"
 #include "description/command_table.h"
 #include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
@@ -11,14 +17,12 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/security.h"
-#include "settings/context_cache.h"
 #include "settings/context_snapshot.h"
-#include "settings/context_steps.h"
 #include "settings/context_template.h"
-#include "settings/context_test_hooks.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/settings_build.h"
 #include "settings/vocab_tables.h"
 #include "uicommon/ui_strings.h"
 
@@ -27,8 +31,6 @@
 #include <cstring>
 
 namespace {
-
-std::atomic<long> gAllocationsLeft{-1};
 
 constexpr DWORD kInstallJobItemsMask = 0x389E;
 constexpr DWORD kUserCodeJobMask = 1;
@@ -198,19 +200,6 @@ void FreeBlockOnce(SettingContext* ctx, void* block, void* const* alreadyFreed, 
 }
 
 } // namespace
-
-void StgFailAllocationsAfter(long n) {
-    gAllocationsLeft.store(n);
-}
-
-void* StgAllocZeroed(SIZE_T n) {
-    if (gAllocationsLeft.load(std::memory_order_relaxed) >= 0 &&
-        gAllocationsLeft.fetch_sub(1) <= 0) {
-        gAllocationsLeft.store(0);
-        return nullptr;
-    }
-    return GlobalAlloc(GPTR, n == 0 ? 1 : n);
-}
 
 void StgCallerSid(BYTE* sid, DWORD* length) {
     *length = 0;

@@ -1,9 +1,9 @@
 // The two caches of released contexts.
-#include "settings/context_cache.h"
+#include "context/context_cache.h"
 
+#include "config/cfg_locks.h"
+#include "context/context_open.h"
 #include "platform/kernel/sync.h"
-#include "settings/context_open.h"
-#include "settings/context_steps.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 
