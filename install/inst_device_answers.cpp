@@ -517,7 +517,7 @@ BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, Se
         return FALSE;
     }
     std::memcpy(saved.get(), area, StgArea2Size);
-    for (int list : {6, 7, 8}) {
+    for (const std::int32_t list : kInstAnswerLists) {
         const ItemGroup* group = StgGetItemList(list);
         for (std::uint32_t i = 0; group != nullptr && i < group->count; ++i) {
             StgSetItemOfId(ctx, static_cast<DWORD>(group->ids[i]), 0);

@@ -8,6 +8,8 @@
 #include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
+#include <cstdint>
+
 // Query kinds of InstQueryDevice (bits).
 inline constexpr DWORD kQueryWithProgress = 1;
 inline constexpr DWORD kQueryQuick = 2;
@@ -21,6 +23,10 @@ inline constexpr DWORD kEventRequestQuery = kFmEventRequestQuery;
 inline constexpr DWORD kEventTrayDetails = kFmEventTrayDetails; // FmAnswerArgs
 inline constexpr DWORD kEventDeviceAnswered = kFmEventDeviceAnswered;
 inline constexpr DWORD kEventQueryForced = kFmEventQueryForced; // FmAnswerArgs
+
+// The item lists a full answer of the device sets anew (StgGetItemList):
+// the trays, the installed options and the memory.
+inline constexpr std::int32_t kInstAnswerLists[] = {6, 7, 8};
 
 using InstChapterTrayEvent = FmCoverTrayTestArgs;
 using InstChapterApplyEvent = FmChapterTrayApplyArgs;

@@ -10,6 +10,7 @@
 #include "modules/settings_summary.h"
 
 #include "config/cfg_job_control.h"
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "platform/user/propsheet.h"
@@ -21,12 +22,17 @@
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
 #include "settings/vocab_lookup.h"
+#include "ui/ui_choice_drop.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tray_labels.h"
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -247,6 +253,51 @@ INT FinishSwitch(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
     return 0;
 }
 
+// The items a full answer of the device sets, as they were before it.
+class AnswerChanges {
+  public:
+    explicit AnswerChanges(SettingContext* ctx) {
+        for (const std::int32_t list : kInstAnswerLists) {
+            const ItemGroup* group = StgGetItemList(list);
+            for (std::uint32_t i = 0; group != nullptr && i < group->count; ++i) {
+                const auto id = static_cast<DWORD>(group->ids[i]);
+                before_.emplace_back(id, StgGetItemOfId(ctx, id));
+            }
+        }
+    }
+    // Runs the transactions of each item the answer changed.
+    void RunRules(SettingContext* ctx) const {
+        for (const auto& [id, value] : before_) {
+            if (StgGetItemOfId(ctx, id) == value) {
+                continue;
+            }
+            if (const ItemNode* node = DscFindItemNode(ctx, id)) {
+                DscRunNodeTransacts(node, ctx);
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<DWORD, LONG_PTR>> before_;
+};
+
+// Options...: the device's answer; what it changed runs its rules as a unit
+// changed in the device sheet does (a disk gone turns a held job back to a
+// normal one), and what they take away is told.
+INT AskTheDevice(SettingContext* ctx, PageRecord* page) {
+    const UiChoices before = UiTakeChoices(ctx);
+    const AnswerChanges answer(ctx);
+    if (InstQueryDeviceWithProgress(ctx, page->hwnd) != FALSE) {
+        answer.RunRules(ctx);
+        UiDropHiddenChoices(ctx, page->hwnd, before, nullptr, true);
+        return 0;
+    }
+    // A device that could not be asked is not used bidirectionally.
+    StgSetItemOption(ctx, SettingItem::ZPD_zdmBiDirect, kBiDirectOff);
+    InstShowQueryFailedMessage(ctx, page->hwnd);
+    return 1;
+}
+
 INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                WPARAM wParam) {
     if (control == nullptr) {
@@ -257,13 +308,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
         if (!CommandOf(control, message, wParam)) {
             return 0;
         }
-        if (InstQueryDeviceWithProgress(ctx, page->hwnd) != FALSE) {
-            return 0;
-        }
-        // A device that could not be asked is not used bidirectionally.
-        StgSetItemOption(ctx, SettingItem::ZPD_zdmBiDirect, kBiDirectOff);
-        InstShowQueryFailedMessage(ctx, page->hwnd);
-        return 1;
+        return AskTheDevice(ctx, page);
     case kVersionButton:
         if (CommandOf(control, message, wParam)) {
             InstQueryDeviceQuick(ctx, page->hwnd);

@@ -110,15 +110,15 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
 }
 
 constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
+constexpr SettingItem kJobTypeItem = SettingItem::zdmPrnMethod;
 // The lists an opening names when the merge replaced their choice: the
 // paper's source, the output tray, and the job type (a held or stored job
 // needs the hard disk).
-constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID,
-                                      SettingItem::zdmPrnMethod};
+constexpr SettingItem kTrayItems[] = {kTrayItem, SettingItem::zdmOutputTrayID, kJobTypeItem};
 constexpr INT kTrayTextChars = 128;
 
 // A list's choice the settings hold, as its list shows it.
-std::u16string TrayText(SettingContext* ctx, SettingItem tray) {
+std::u16string ListText(SettingContext* ctx, SettingItem tray) {
     for (WORD p = 0; p < ctx->pages.count; ++p) {
         const PageRecord& page = ctx->pages.first[p];
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
@@ -147,6 +147,22 @@ void ShowDropped(SettingContext* ctx, HWND owner, const std::u16string& names) {
 
 } // namespace
 
+namespace {
+
+// A list's choice, and its text when the person picked it.
+UiPicked Picked(SettingContext* ctx, SettingItem item) {
+    UiPicked taken;
+    const DWORD id = ItemId(item);
+    taken.value = StgGetItemOptionOfId(ctx, id);
+    taken.picked = taken.value != DscGetItemDefault(ctx, id);
+    if (taken.picked) {
+        taken.text = ListText(ctx, item);
+    }
+    return taken;
+}
+
+} // namespace
+
 UiChoices UiTakeChoices(SettingContext* ctx) {
     UiChoices taken;
     if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr) {
@@ -158,12 +174,8 @@ UiChoices UiTakeChoices(SettingContext* ctx) {
             taken.hidden.push_back(s.item);
         }
     }
-    const DWORD tray = ItemId(kTrayItem);
-    taken.tray = StgGetItemOptionOfId(ctx, tray);
-    taken.trayPicked = taken.tray != DscGetItemDefault(ctx, tray);
-    if (taken.trayPicked) {
-        taken.trayText = TrayText(ctx, kTrayItem);
-    }
+    taken.tray = Picked(ctx, kTrayItem);
+    taken.jobType = Picked(ctx, kJobTypeItem);
     return taken;
 }
 
@@ -234,13 +246,16 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
             before.on.erase(std::find(before.on.begin(), before.on.end(), item));
         }
     }
-    // The tray picked, moved by the change's rules.
-    const DWORD tray = ItemId(kTrayItem);
-    if (tellTurnedOff && before.trayPicked && !before.trayText.empty() &&
-        (changed == nullptr || static_cast<DWORD>(changed->id) != tray) &&
-        StgGetItemOptionOfId(ctx, tray) != before.tray && !Names(shown, before.trayText)) {
-        names += (names.empty() ? u"" : u", ") + before.trayText;
-        ++dropped;
+    // The tray or job type picked, moved by the change's rules.
+    for (const auto& [item, picked] :
+         {std::pair{kTrayItem, &before.tray}, std::pair{kJobTypeItem, &before.jobType}}) {
+        const DWORD id = ItemId(item);
+        if (tellTurnedOff && picked->picked && !picked->text.empty() &&
+            (changed == nullptr || static_cast<DWORD>(changed->id) != id) &&
+            StgGetItemOptionOfId(ctx, id) != picked->value && !Names(shown, picked->text)) {
+            names += (names.empty() ? u"" : u", ") + picked->text;
+            ++dropped;
+        }
     }
     if (dropped == 0) {
         return 0;
@@ -323,7 +338,7 @@ void UiTellHandedInDrops(SettingContext* ctx, HWND owner) {
     std::vector<Tray> trays;
     for (const SettingItem item : kTrayItems) {
         if (ItemRecord* record = StgFindItem(ctx, item)) {
-            trays.push_back({record, StgReadRaw(ctx, record), TrayText(ctx, item)});
+            trays.push_back({record, StgReadRaw(ctx, record), ListText(ctx, item)});
         }
     }
     ctx->settings = merged;

@@ -19,23 +19,29 @@ constexpr WORD kUiMessageChoicesDropped = 10092;
 // the rules hide at each of their controls, taken before a change: what
 // was hidden before it (a setting of the printer the sheet does not offer)
 // is left to the rules that hid it.
-// The tray is taken too when the person picked one (away from the
-// description's default): a change of another setting whose rules move it
-// (a postcard to the bypass tray) names the tray it left.
+// The tray and the job type are taken too when the person picked one (away
+// from the description's default): a change of another setting whose rules
+// move it (a postcard to the bypass tray; the printer's answer without the
+// hard disk, which a held or stored job needs) names the one it left.
+struct UiPicked {
+    bool picked = false;
+    LONG_PTR value = 0;
+    std::u16string text;
+};
 struct UiChoices {
     std::vector<ItemRecord*> on;
     std::vector<ItemRecord*> hidden;
-    bool trayPicked = false;
-    LONG_PTR tray = 0;
-    std::u16string trayText;
+    UiPicked tray;
+    UiPicked jobType;
 };
 UiChoices UiTakeChoices(SettingContext* ctx);
 
 // After a change: turns off every switch that is on while the rules hide
 // each of its controls and was not so before, and with tellTurnedOff also
 // names each switch that was on before and the change's rules turned off
-// (but the changed item itself), and the tray picked before when the
-// change's rules moved it; all of them in one notice owned by `owner`.  A switch whose caption the
+// (but the changed item itself), and the tray or job type picked before
+// when the change's rules moved it; all of them in one notice owned by
+// `owner`.  A switch whose caption the
 // notice the change already showed
 // (`shown`, or null) names is not named again.  Answers how many were told.
 INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,

@@ -170,6 +170,61 @@ TEST_P(InstalledOptionsJourney, AnUnansweredQueryKeepsThePresetInUse) {
     EXPECT_NE(sheet.out.find("zdmPresetNo: 0 -> 1"), std::string::npos) << sheet.out;
 }
 
+// A held job picked, then the printer answers the Setup page's Options...
+// without its hard disk, which a held job needs: the job turns back to a
+// normal one at that moment, and the person is told which job type was
+// turned off.
+TEST_P(InstalledOptionsJourney, AnAnswerWithoutTheDiskNamesTheHeldJobItTurnsBack) {
+    const Param& p = GetParam();
+    const zelp::test::TempMachine machine(zelp::road_test::FactsOf(p.language));
+    std::string why;
+    ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    HostResult r = RunHost({"printer", "add", p.sample.printer, "--driver-dir", p.sample.driverDir,
+                            "--libs", ZELP_BINARY_DIR "/lib", "--bidi"});
+    ASSERT_EQ(r.status, 0) << r.both();
+    r = RunHost({"ui", "pages", p.sample.printer});
+    ASSERT_EQ(r.status, 0) << r.both();
+    int setupTab = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line) && line.rfind(kSetupPage, 0) != 0;)
+        ++setupTab;
+    // The sample's device, with its disk (code 3) and without it.
+    std::string model;
+    std::istringstream device(
+        zelp::test::ReadHostFile(std::string(p.sample.driverDir) + "/device.ini"));
+    for (std::string line; std::getline(device, line);)
+        if (line.rfind("Model=", 0) == 0)
+            model = line;
+    ASSERT_FALSE(model.empty());
+    const std::string ask =
+        "select 0x3020 " + std::to_string(setupTab) + "\nclick " + kQueryButton + "\n";
+    const std::string answer = machine.Host(u"C:\\Users\\User\\device.ini");
+    const std::string script = machine.Host(u"C:\\Users\\User\\query.txt");
+    for (const char* options : {"Options=3\n", "Options=1\n"}) {
+        zelp::test::WriteHostFile(answer, "[Device]\n" + model + "\nTrays=3,5\n" + options +
+                                              "Memory=262144\n");
+        r = RunHost({"device", "attach", p.sample.printer, "C:\\Users\\User\\device.ini"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        const bool disk = std::string(options) == "Options=3\n";
+        const std::string proof = "55"; // the held job's entry in the job type list
+        zelp::test::WriteHostFile(
+            script, (disk ? "" : "select 0x3020 1\nselect 2041 " + proof + "\n") + ask + "ok\n");
+        r = RunHost(
+            {"sheet", "document", p.sample.printer, "--script", "C:\\Users\\User\\query.txt"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        if (disk)
+            continue;
+        const std::size_t box = r.out.find("message box \"");
+        ASSERT_NE(box, std::string::npos) << "the sheet did not tell it\n" << r.out;
+        const std::string told = r.out.substr(box, r.out.find("\" [0x", box) - box);
+        EXPECT_NE(told.find(p.language == Language::kEnglish ? "Proof print" : "試し印刷"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(r.out.find("zdmOutOptionSupportHDD: 1 -> 0"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("zdmPrnMethod: 0 -> 2"), std::string::npos) << r.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSamples, InstalledOptionsJourney, ::testing::ValuesIn(Params()),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::string(info.index / 2 == 0 ? "Monochrome" : "Colour") +
