@@ -2176,7 +2176,11 @@ class Matrix {
     // the case's sheet with the change before OK and a later sheet that
     // makes the change on the case's device mode; their device modes
     // printed in one print command; then the case's device mode printed
-    // with each change given to print --set.
+    // with each change given to print --set.  When a sheet of a batch
+    // changed the machine (what the printer keeps for every document, such
+    // as the print type dialog's shared-data box: the next sequence would
+    // not start from the set-up machine), the batch's sequences are played
+    // again one by one.
     void PlayLater(std::vector<Sequence>& sequences) {
         std::size_t first = 0;
         while (first < sequences.size()) {
@@ -2185,12 +2189,17 @@ class Matrix {
                 last < sequences.size() &&
                 (last == first || scripts + 2 + 2 * sequences[last].changes.size() <= kBatchCases))
                 scripts += 2 + 2 * sequences[last++].changes.size();
-            PlayLaterBatch(sequences, first, last);
+            if (!PlayLaterBatch(sequences, first, last) && last - first > 1) {
+                ++replayedAlone;
+                for (std::size_t k = first; k < last; ++k)
+                    PlayLaterBatch(sequences, k, k + 1);
+            }
             first = last;
         }
     }
 
-    void PlayLaterBatch(std::vector<Sequence>& sequences, std::size_t from, std::size_t to) {
+    // False when a sheet of the batch changed the machine.
+    bool PlayLaterBatch(std::vector<Sequence>& sequences, std::size_t from, std::size_t to) {
         snapshot_.Restore();
         struct Opening {
             std::size_t sequence;
@@ -2215,6 +2224,11 @@ class Matrix {
         };
         for (std::size_t k = from; k < to; ++k) {
             Sequence& q = sequences[k];
+            q.first = {};
+            q.firstWhy.clear();
+            q.reopened.clear();
+            q.madeBy.clear();
+            q.handedOut.clear();
             add(k, 0, 0, Path("app.dm"), Script(q.c), 0);
             const std::string caseOut = openings.back().out;
             add(k, 1, 0, caseOut, "ok\n", 0);
@@ -2310,6 +2324,7 @@ class Matrix {
                 moment.said = moment.said.substr(0, moment.said.find('\n'));
             }
         }
+        return untouched;
     }
 
     // The later changes a unit installed or removed in the device sheet
