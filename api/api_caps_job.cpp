@@ -61,7 +61,7 @@ INT TextLength(SettingContext* ctx, DWORD setting) {
 }
 
 bool SecureMode(SettingContext* ctx) {
-    const PageRecord* page = StgFindPage(StgPagesOf(ctx), kAdvancedPage);
+    const PageRecord* page = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(kAdvancedPage));
     return page != nullptr &&
            ApiEvalConstraintBySymbol(static_cast<WORD>(page->symbol), 0, ctx) != 1 &&
            ApiIsItemUsable(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode));

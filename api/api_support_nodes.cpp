@@ -69,9 +69,11 @@ const ItemNode* ApiFindItemNode(DWORD item, SettingContext* ctx) {
     }
     const ItemControlMapRecord* row = StgFindItemControl(item);
     if (row != nullptr && row->pageId != 0 && row->controlId != 0) {
-        const PageRecord* page = StgFindPage(StgPagesOf(ctx), row->pageId);
+        const PageRecord* page = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(row->pageId));
         const ControlRecord* control =
-            page != nullptr ? StgFindControl(StgPagesOf(ctx), page, row->controlId) : nullptr;
+            page != nullptr
+                ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId))
+                : nullptr;
         if (control != nullptr && (page->flags & (kPageDocument | kPageSubSheet)) != 0 &&
             StgIsItemConstrained(ctx, page->symbol) == 0) {
             return DscGetNodeBySeq(ctx, control->symbol);
@@ -85,13 +87,16 @@ BOOL ApiIsItemSelectable(SettingContext* ctx, DWORD item) {
 }
 
 BOOL ApiIsItemSelectableOnPage(SettingContext* ctx, DWORD item, DWORD pageId) {
-    return Selectable(ctx, item, StgFindPage(StgPagesOf(ctx), pageId), false) ? TRUE : FALSE;
+    return Selectable(ctx, item, StgFindPage(StgPagesOf(ctx), UiPageFromNumber(pageId)), false)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL ApiIsFeatureOptionUsable(SettingContext* ctx, DWORD pageId, DWORD controlId, DWORD flags) {
-    const PageRecord* page = StgFindPage(StgPagesOf(ctx), pageId);
+    const PageRecord* page = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(pageId));
     const ControlRecord* control =
-        page != nullptr ? StgFindControl(StgPagesOf(ctx), page, controlId) : nullptr;
+        page != nullptr ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(controlId))
+                        : nullptr;
     if (control == nullptr || control->symbol == 0) {
         return FALSE;
     }

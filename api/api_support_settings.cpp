@@ -252,9 +252,10 @@ const ItemNode* ApiBindItemControlNode(DWORD item, SettingContext* ctx) {
     if (ctx == nullptr || row == nullptr) {
         return nullptr;
     }
-    const PageRecord* page = StgFindPage(StgPagesOf(ctx), row->pageId);
+    const PageRecord* page = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(row->pageId));
     ControlRecord* control =
-        page != nullptr ? StgFindControl(StgPagesOf(ctx), page, row->controlId) : nullptr;
+        page != nullptr ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId))
+                        : nullptr;
     if (control == nullptr) {
         return nullptr;
     }

@@ -82,7 +82,8 @@ struct OpenPage {
         MSG msg{};
         for (int i = 0; i < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
             DispatchMessageW(&msg);
-        page = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), pageId);
+        page = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
+                           UiPageFromNumber(pageId));
     }
     ~OpenPage() {
         if (window != nullptr)
@@ -126,7 +127,7 @@ void BM_ControlChangeWithRulesAndRefresh(benchmark::State& state) {
     ControlRecord* copies = open.ready()
                                 ? StgFindControl(std::span<const PageRecord>(open.ctx->pages.first,
                                                                              open.ctx->pages.count),
-                                                 open.page, kCopiesEdit)
+                                                 open.page, UiControlFromNumber(kCopiesEdit))
                                 : nullptr;
     if (copies == nullptr) {
         state.SkipWithError(open.ready() ? "no copies edit" : "the page did not open");
@@ -161,7 +162,7 @@ void BM_DrawPresetListOf16(benchmark::State& state) {
     ControlRecord* list = open.ready()
                               ? StgFindControl(std::span<const PageRecord>(open.ctx->pages.first,
                                                                            open.ctx->pages.count),
-                                               open.page, kPresetList)
+                                               open.page, UiControlFromNumber(kPresetList))
                               : nullptr;
     if (list == nullptr || list->hwnd == nullptr) {
         state.SkipWithError("no preset list");
@@ -208,7 +209,7 @@ void BM_LengthEditKeystrokeWithRefresh(benchmark::State& state) {
     ControlRecord* edit = open.ready()
                               ? StgFindControl(std::span<const PageRecord>(open.ctx->pages.first,
                                                                            open.ctx->pages.count),
-                                               open.page, kMarginEdit)
+                                               open.page, UiControlFromNumber(kMarginEdit))
                               : nullptr;
     if (edit == nullptr || edit->hwnd == nullptr || edit->item == nullptr) {
         UiUnregisterControlKinds();

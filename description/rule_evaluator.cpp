@@ -542,8 +542,9 @@ DWORD DscRunAlertActionEntry(const AlertRecord* alert, WORD button, SettingConte
     const DWORD result =
         DscRunTransactList(reinterpret_cast<const TransactRecord*>(entry.transacts().at), ctx);
     if (ctx != nullptr && ctx->pages.first != nullptr && gFocusHandler != nullptr) {
-        const PageRecord* page = StgFindPage(
-            std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), entry.pageId());
+        const PageRecord* page =
+            StgFindPage(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count),
+                        UiPageFromNumber(entry.pageId()));
         if (page != nullptr && page->hwnd != nullptr) {
             gFocusHandler(page->hwnd, entry.controlId());
         }

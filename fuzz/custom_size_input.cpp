@@ -51,7 +51,7 @@ std::vector<std::vector<ControlRecord>> gControls;
 
 ControlRecord* Find(WORD id) {
     std::span<const PageRecord> pages(gPages.data(), gPages.size());
-    return StgFindControl(pages, nullptr, id);
+    return StgFindControl(pages, nullptr, UiControlFromNumber(id));
 }
 
 void CheckRange(BOOL found, INT maximum, INT minimum) {

@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     *gContext->settings = *gStart;
     UiClearItemChanges(gContext);
     std::span<PageRecord> pages(gContext->pages.first, gContext->pages.count);
-    PageRecord* page = StgFindPage(pages, kPages[data[0] % std::size(kPages)]);
+    PageRecord* page = StgFindPage(pages, UiPageFromNumber(kPages[data[0] % std::size(kPages)]));
     if (page == nullptr || page->controlCount <= 0)
         return 0;
     {

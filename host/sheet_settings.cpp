@@ -120,7 +120,8 @@ std::string LabelOf(SettingContext* ctx, const PageRecord& page, const platform:
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     bool buttonsBetween = true;
     for (const std::size_t next = at; at-- > 0;) {
-        const ControlRecord* before = StgFindControl(pages, &page, spec.items[at].id);
+        const ControlRecord* before =
+            StgFindControl(pages, &page, UiControlFromNumber(spec.items[at].id));
         const WORD kind = before != nullptr ? before->kind : 0;
         const std::string text = LabelText(spec.items[at].title.text);
         const bool list = control.kind != KindId(ControlKind::RadioButton) &&

@@ -123,7 +123,7 @@ PageRecord* FindPageOperand(SettingContext* ctx, const std::string& word) {
     const unsigned long id = std::strtoul(word.c_str(), &end, 10);
     PageRecord* page = nullptr;
     if (end != word.c_str() && *end == 0 && id > 0 && id <= 0xFFFF)
-        page = StgFindPage(pages, static_cast<std::uint32_t>(id));
+        page = StgFindPage(pages, UiPageFromNumber(id));
     return page != nullptr ? page : StgFindPageByName(pages, word.c_str());
 }
 

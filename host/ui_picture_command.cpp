@@ -147,7 +147,7 @@ int UiPictureRun(const HostArgs& args) {
         PageRecord* page = nullptr;
         unsigned long pageId = 0;
         if (ParseId(args.operands[1], &pageId))
-            page = StgFindPage(pages, static_cast<std::uint32_t>(pageId));
+            page = StgFindPage(pages, UiPageFromNumber(pageId));
         if (page == nullptr)
             page = StgFindPageByName(pages, args.operands[1].c_str());
         if (page == nullptr)

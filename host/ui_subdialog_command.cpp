@@ -63,8 +63,8 @@ int RunSubDialogAndReport(SettingContext* ctx, WORD mode, UiPage target, HWND ow
     const std::vector<std::string> before = AllValues(ctx);
     const INT result = UiRunSubDialog(ctx, mode, target, owner);
     std::printf("result %d\n", result);
-    const PageRecord* page = StgFindPage(
-        std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), PageId(target));
+    const PageRecord* page =
+        StgFindPage(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), target);
     if (page == nullptr) {
         std::printf("no page %u\n", PageId(target));
     } else if (UiIsFilePage(page) && result > 0) {
@@ -116,7 +116,7 @@ int UiSubdialogRun(const HostArgs& args) {
         const bool number = end != name.c_str() && *end == 0;
         const std::optional<UiPage> numbered =
             number && id <= 0xFFFF ? UiPageFromNumber(static_cast<DWORD>(id)) : std::nullopt;
-        const PageRecord* page = numbered ? StgFindPage(pages, PageId(*numbered))
+        const PageRecord* page = numbered ? StgFindPage(pages, *numbered)
                                  : number ? nullptr
                                           : StgFindPageByName(pages, name.c_str());
         if (page == nullptr)

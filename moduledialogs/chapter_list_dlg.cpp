@@ -52,8 +52,8 @@ INT ChapterDialogAction(SettingContext* ctx, WORD code) {
     if (ctx == nullptr || ctx->pages.first == nullptr) {
         return 1;
     }
-    const PageRecord* page =
-        StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), kChapterPage);
+    const PageRecord* page = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
+                                         UiPageFromNumber(kChapterPage));
     if (page == nullptr || page->hwnd == nullptr) {
         return 1; // the chapter dialog is not open
     }

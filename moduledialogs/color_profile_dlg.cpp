@@ -132,7 +132,8 @@ std::span<PageRecord> Pages(SettingContext* ctx) {
 }
 
 PageRecord* FindPage(SettingContext* ctx, WORD pageId) {
-    return ctx->pages.first != nullptr ? StgFindPage(Pages(ctx), pageId) : nullptr;
+    return ctx->pages.first != nullptr ? StgFindPage(Pages(ctx), UiPageFromNumber(pageId))
+                                       : nullptr;
 }
 
 // The control on the page, or with page 0 on the first page that has it.
@@ -145,7 +146,7 @@ ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
         return nullptr;
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          controlId);
+                          UiControlFromNumber(controlId));
 }
 
 // The quality of a place of the list into the settings, the place staying

@@ -227,7 +227,8 @@ INT SelectedChapterRow(SettingContext* ctx, PageRecord* page) {
     if (page == nullptr) {
         return -1;
     }
-    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, kFmChapterListBox);
+    const ControlRecord* list =
+        StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(kFmChapterListBox));
     if (list == nullptr || list->hwnd == nullptr) {
         return -1;
     }
@@ -238,9 +239,11 @@ INT SelectedChapterRow(SettingContext* ctx, PageRecord* page) {
 // The item whose options name the chapter trays: the one the chapter
 // dialog's tray drop-down is bound to.
 const ItemRecord* ChapterTrayItem(SettingContext* ctx) {
-    const PageRecord* dialog = StgFindPage(FmPagesOf(ctx), kFmChapterPage);
+    const PageRecord* dialog = StgFindPage(FmPagesOf(ctx), UiPageFromNumber(kFmChapterPage));
     const ControlRecord* combo =
-        dialog != nullptr ? StgFindControl(FmPagesOf(ctx), dialog, kFmChapterTrayCombo) : nullptr;
+        dialog != nullptr
+            ? StgFindControl(FmPagesOf(ctx), dialog, UiControlFromNumber(kFmChapterTrayCombo))
+            : nullptr;
     if (combo != nullptr && combo->item != nullptr) {
         return combo->item;
     }

@@ -29,7 +29,7 @@ constexpr DWORD kFirstSlotString = 109;
 constexpr INT kSlotTextChars = 160;
 
 ControlRecord* ListOf(SettingContext* ctx, PageRecord* page) {
-    return StgFindControl(FmPagesOf(ctx), page, kSizeSlotList);
+    return StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(kSizeSlotList));
 }
 
 void SetCurrent(SettingContext* ctx, DWORD slot) {

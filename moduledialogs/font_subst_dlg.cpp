@@ -40,7 +40,7 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 
 ControlRecord* Find(SettingContext* ctx, PageRecord* page, WORD id) {
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          id);
+                          UiControlFromNumber(id));
 }
 
 HWND WindowOf(SettingContext* ctx, PageRecord* page, WORD id) {

@@ -78,7 +78,8 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
     }
     const std::span<PageRecord> pages = FmPagesOf(ctx);
     const ControlRecord* combo =
-        StgFindControl(pages, StgFindPage(pages, kFmNupKindPage), kFmNupKindCombo);
+        StgFindControl(pages, StgFindPage(pages, UiPageFromNumber(kFmNupKindPage)),
+                       UiControlFromNumber(kFmNupKindCombo));
     const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, combo->symbol) : nullptr;
     for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
          option != nullptr; option = StgNextOption(node, option)) {

@@ -81,8 +81,9 @@ void FocusControl(const PageRecord* page, WORD id) {
 
 // The change applied on the preset page's icon list, as if made there.
 void ApplyOnIconList(SettingContext* ctx) {
-    PageRecord* owner = StgFindPage(StgPagesOf(ctx), kFmPresetPage);
-    ControlRecord* icons = StgFindControl(StgPagesOf(ctx), owner, kFmPresetIconList);
+    PageRecord* owner = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(kFmPresetPage));
+    ControlRecord* icons =
+        StgFindControl(StgPagesOf(ctx), owner, UiControlFromNumber(kFmPresetIconList));
     if (icons != nullptr) {
         UiApplyControlChange(ctx, owner, icons, 0, 0);
     }
@@ -219,7 +220,8 @@ void RestoreDeviceItems(SettingContext* ctx) {
 
 INT MaintenanceButton(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
                       LPARAM lParam) {
-    ControlRecord* list = StgFindControl(StgPagesOf(ctx), nullptr, kFmMaintenanceList);
+    ControlRecord* list =
+        StgFindControl(StgPagesOf(ctx), nullptr, UiControlFromNumber(kFmMaintenanceList));
     if (list != nullptr) {
         StgSetControlOption(ctx, list, PresetNo(ctx));
     }
@@ -250,7 +252,8 @@ INT ChangeButton(SettingContext* ctx, PageRecord* page, ControlRecord* button) {
         ctx->work->pendingChanges |= kOfferSaveNew;
     }
     if (PresetNo(ctx) == kFmUnsavedPresetOption) {
-        ControlRecord* icons = StgFindControl(StgPagesOf(ctx), page, kFmPresetIconList);
+        ControlRecord* icons =
+            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmPresetIconList));
         if (icons != nullptr) {
             UiRunNodeTransacts(ctx, page, icons->ruleNode, icons->actionCode);
         }
@@ -283,8 +286,9 @@ void IconListMenu(SettingContext* ctx, PageRecord* page, ControlRecord* list, LP
     HMENU popup = GetSubMenu(menu, 0);
     if (popup != nullptr && page != nullptr && page->hwnd != nullptr) {
         const ControlRecord* maintenance =
-            StgFindControl(StgPagesOf(ctx), page, kMaintenanceButtons[0]);
-        const ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
+            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kMaintenanceButtons[0]));
+        const ControlRecord* change =
+            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kChangeButton));
         if (maintenance != nullptr && GreyedByState(maintenance)) {
             EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
         }
@@ -308,7 +312,8 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
             PostMessageW(window, WM_COMMAND, kMaintenanceButtons[0], 0);
         }
     } else if (message == WM_LBUTTONDBLCLK) {
-        ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
+        ControlRecord* change =
+            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kChangeButton));
         if (change != nullptr && !GreyedByState(change) && window != nullptr) {
             PostMessageW(window, WM_COMMAND, kChangeButton, 0);
         }
@@ -616,7 +621,8 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
         return 0;
     }
-    ControlRecord* list = StgFindControl(StgPagesOf(ctx), page, kFmMaintenanceList);
+    ControlRecord* list =
+        StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmMaintenanceList));
     if (control == nullptr) {
         if (message == kFmDuplicatePresetName && list != nullptr) {
             const INT r = static_cast<INT>(wParam);
@@ -715,7 +721,8 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     }
     if (control == nullptr && (ctx->work->pendingChanges & kRunControlTransacts) != 0) {
         ControlRecord* target = StgFindControl(
-            StgPagesOf(ctx), page, static_cast<WORD>(ctx->work->pendingChanges & 0xFFFF));
+            StgPagesOf(ctx), page,
+            UiControlFromNumber(static_cast<WORD>(ctx->work->pendingChanges & 0xFFFF)));
         if (target != nullptr) {
             UiRunNodeTransacts(ctx, page, target->ruleNode, target->actionCode);
         }

@@ -125,7 +125,7 @@ bool SameSecret(SettingContext* ctx, DWORD item, const WCHAR* typed) {
 // The rules refuse the page's values as they stand (checked through the
 // page's OK button, when it has one).
 bool RulesRefuseOk(SettingContext* ctx, PageRecord* page) {
-    ControlRecord* ok = StgFindControl(FmPagesOf(ctx), page, IDOK);
+    ControlRecord* ok = StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(IDOK));
     return ok != nullptr && UiApplyControlChange(ctx, page, ok, 0, 0) != 0;
 }
 
@@ -707,11 +707,12 @@ void MaskSecretEdit(const PageRecord* page, const ControlRecord* control) {
 
 // Action 324: the alert of the control the user last pressed.
 void CallAlert(SettingContext* ctx, WORD) {
-    PageRecord* page = StgFindPage(FmPagesOf(ctx), ctx->pageId);
+    PageRecord* page = StgFindPage(FmPagesOf(ctx), UiPageFromNumber(ctx->pageId));
     if (page == nullptr || ctx->work == nullptr) {
         return;
     }
-    ControlRecord* control = StgFindControl(FmPagesOf(ctx), page, ctx->work->lastCommandId);
+    ControlRecord* control =
+        StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(ctx->work->lastCommandId));
     if (control != nullptr && control->ruleNode != nullptr) {
         UiResolveRuleConflict(ctx, page, control->ruleNode);
     }

@@ -124,7 +124,7 @@ INT PaperDropDown(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 }
 
 void RunListTransacts(SettingContext* ctx, PageRecord* page, WORD listId) {
-    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, listId);
+    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(listId));
     if (list != nullptr && list->ruleNode != nullptr) {
         DscRunNodeTransacts(list->ruleNode, ctx);
     }
@@ -176,7 +176,7 @@ bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
                 LONG_PTR position) {
     ItemRecord* record = StgFindItemOfId(ctx, s.positionItem);
     for (const WORD id : s.lists) {
-        const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, id);
+        const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(id));
         if (list == nullptr || list->hwnd == nullptr || IsWindowVisible(list->hwnd) == FALSE) {
             continue;
         }
@@ -329,7 +329,8 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
         return 0;
     case kTrayGroup:
         for (WORD label : kTrayLabels) {
-            ControlRecord* record = StgFindControl(FmPagesOf(ctx), page, label);
+            ControlRecord* record =
+                StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(label));
             if (record != nullptr) {
                 UiPaintTrayStatusByControl(ctx, page, record, message);
             }

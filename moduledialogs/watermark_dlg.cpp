@@ -54,7 +54,9 @@ constexpr FaceCombo kFaceCombos[] = {
 };
 
 ControlRecord* StampList(SettingContext* ctx) {
-    return StgFindControl(StgPagesOf(ctx), StgFindPage(StgPagesOf(ctx), kFmEditPage), kFmStampList);
+    return StgFindControl(StgPagesOf(ctx),
+                          StgFindPage(StgPagesOf(ctx), UiPageFromNumber(kFmEditPage)),
+                          UiControlFromNumber(kFmStampList));
 }
 
 LRESULT Combo(const ControlRecord* list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -87,7 +89,7 @@ void NumberEntries(const ControlRecord* list) {
 }
 
 void Repaint(SettingContext* ctx, const PageRecord* page, WORD id) {
-    ControlRecord* control = StgFindControl(StgPagesOf(ctx), page, id);
+    ControlRecord* control = StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(id));
     if (control != nullptr && control->hwnd != nullptr) {
         InvalidateRect(control->hwnd, nullptr, TRUE);
     }
@@ -206,7 +208,8 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
         UiShowWarning(ctx, page->hwnd, kFmMessageFixedStamp);
         return 1;
     }
-    ControlRecord* overlay = StgFindControl(StgPagesOf(ctx), page, kFmStampNewOverlay);
+    ControlRecord* overlay =
+        StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmStampNewOverlay));
     const bool overlayHidden =
         overlay == nullptr || overlay->hwnd == nullptr || !IsWindowVisible(overlay->hwnd);
     if (UiAskWarningOkCancel(ctx, page->hwnd,
@@ -225,7 +228,8 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     StgSetControlOption(ctx, list, j);
     Combo(list, CB_SETCURSEL, static_cast<WPARAM>(j));
     Repaint(ctx, page, kFmStampList);
-    ControlRecord* onOff = StgFindControl(StgPagesOf(ctx), page, kFmStampOnOff);
+    ControlRecord* onOff =
+        StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmStampOnOff));
     if (onOff != nullptr) {
         StgSetControlOption(ctx, onOff, 0);
     } else {
@@ -341,7 +345,7 @@ INT PageInit(SettingContext* ctx, PageRecord* page) {
     if ((word & kNewStampDefaults) != 0) {
         const WORD id = static_cast<WORD>(word & 0xFFFF);
         word &= ~kNewStampDefaults;
-        ControlRecord* defaults = StgFindControl(StgPagesOf(ctx), nullptr, id);
+        ControlRecord* defaults = StgFindControl(StgPagesOf(ctx), nullptr, UiControlFromNumber(id));
         if (defaults != nullptr) {
             UiRunNodeTransacts(ctx, page, defaults->ruleNode, defaults->actionCode);
         }
@@ -398,7 +402,8 @@ INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
     if (id != kFmStampDelete && !isNew) {
         return 0;
     }
-    const ControlRecord* list = StgFindControl(StgPagesOf(ctx), state->page, kFmStampList);
+    const ControlRecord* list =
+        StgFindControl(StgPagesOf(ctx), state->page, UiControlFromNumber(kFmStampList));
     if (list != nullptr && (id == kFmStampDelete ? Selection(ctx, list) < kFmFixedStamps
                                                  : Entries(ctx, list) >= kFmStampLimit)) {
         StgAnswerControlGreyed(state, true);
@@ -547,8 +552,9 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo,
 }
 
 void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId) {
-    ControlRecord* combo =
-        ctx != nullptr ? StgFindControl(StgPagesOf(ctx), page, comboId) : nullptr;
+    ControlRecord* combo = ctx != nullptr
+                               ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(comboId))
+                               : nullptr;
     if (combo == nullptr) {
         return;
     }

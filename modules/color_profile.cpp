@@ -114,7 +114,8 @@ PageRecord* FindPage(SettingContext* ctx, WORD pageId) {
     if (ctx == nullptr || ctx->pages.first == nullptr) {
         return nullptr;
     }
-    return StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), pageId);
+    return StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
+                       UiPageFromNumber(pageId));
 }
 
 ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
@@ -123,7 +124,7 @@ ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
         return nullptr;
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          controlId);
+                          UiControlFromNumber(controlId));
 }
 
 WCHAR* EditText(SettingContext* ctx, WORD which) {

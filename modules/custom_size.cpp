@@ -190,8 +190,9 @@ void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
 bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
     const ControlRecord* edit = FmGetShownSizeEdit(ctx, nullptr, isLength);
     return edit != nullptr &&
-           FmGetFreeSizeRangeInUnits(ctx, StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage), edit,
-                                     low, high) != FALSE;
+           FmGetFreeSizeRangeInUnits(
+               ctx, StgFindPage(FmPagesOf(ctx), UiPageFromNumber(kFmFreeSizeInputPage)), edit, low,
+               high) != FALSE;
 }
 
 // The new inch value of a length or width when the unit became inches.

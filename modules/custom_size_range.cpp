@@ -214,7 +214,7 @@ BOOL FmIsControlHidden(SettingContext*, const PageRecord* page, WORD controlId) 
 
 ControlRecord* FmGetShownSizeEdit(SettingContext* ctx, const PageRecord* page, BOOL isLength) {
     if (page == nullptr || page->pageId != kFmFreeSizeInputPage) {
-        page = StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage);
+        page = StgFindPage(FmPagesOf(ctx), UiPageFromNumber(kFmFreeSizeInputPage));
     }
     if (page == nullptr) {
         return nullptr;
@@ -222,7 +222,7 @@ ControlRecord* FmGetShownSizeEdit(SettingContext* ctx, const PageRecord* page, B
     for (WORD id : isLength ? kFmInputLengthEdits : kFmInputWidthEdits) {
         if (!FmIsControlHidden(ctx, page, id)) {
             std::span<const PageRecord> pages(FmPagesOf(ctx));
-            return StgFindControl(pages, page, id);
+            return StgFindControl(pages, page, UiControlFromNumber(id));
         }
     }
     return nullptr;

@@ -363,7 +363,8 @@ INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
         return 0;
     }
     const PageRecord* page = state->page;
-    if (page == nullptr || StgFindControl(PagesOf(ctx), page, kFmMaintenanceList) == nullptr) {
+    if (page == nullptr ||
+        StgFindControl(PagesOf(ctx), page, UiControlFromNumber(kFmMaintenanceList)) == nullptr) {
         return 0;
     }
     const INT e = static_cast<SHORT>(StgGetItem(ctx, kFmMaintenanceRowItem));

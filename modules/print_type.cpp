@@ -53,7 +53,7 @@ constexpr LONG_PTR kCallSourceProperty = 1;
 FmPrintTypeWindowAction gWindowAction = nullptr;
 
 HWND CurrentPageWindow(SettingContext* ctx) {
-    const PageRecord* page = StgFindPage(FmPagesOf(ctx), ctx->pageId);
+    const PageRecord* page = StgFindPage(FmPagesOf(ctx), UiPageFromNumber(ctx->pageId));
     return page != nullptr ? page->hwnd : nullptr;
 }
 

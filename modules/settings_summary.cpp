@@ -391,7 +391,8 @@ class Gates {
         std::span<const PageRecord> pages(ctx_->pages.first, ctx_->pages.count);
         for (const ControlSwitchRow& row : kControlSwitches) {
             const ControlRecord* control =
-                StgFindControl(pages, StgFindPage(pages, row.page), row.control);
+                StgFindControl(pages, StgFindPage(pages, UiPageFromNumber(row.page)),
+                               UiControlFromNumber(row.control));
             if (control != nullptr && control->symbol == valueSymbol) {
                 return StgGetItemOfId(ctx_, row.item) == 1;
             }

@@ -253,13 +253,17 @@ std::span<const PageRecord> StgStaticPages() {
     return {table.first, table.count};
 }
 
-const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::uint32_t pageId) {
-    const auto wanted = static_cast<std::uint16_t>(pageId);
-    return FindPageIf(pages, [&](const PageRecord& p) { return p.pageId == wanted; });
+const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::optional<UiPage> page) {
+    if (!page) {
+        return nullptr;
+    }
+    return FindPageIf(pages, [&](const PageRecord& p) { return PageOf(p) == *page; });
 }
-PageRecord* StgFindPage(std::span<PageRecord> pages, std::uint32_t pageId) {
-    const auto wanted = static_cast<std::uint16_t>(pageId);
-    return FindPageIf(pages, [&](const PageRecord& p) { return p.pageId == wanted; });
+PageRecord* StgFindPage(std::span<PageRecord> pages, std::optional<UiPage> page) {
+    if (!page) {
+        return nullptr;
+    }
+    return FindPageIf(pages, [&](const PageRecord& p) { return PageOf(p) == *page; });
 }
 
 const PageRecord* StgFindPageByWindow(std::span<const PageRecord> pages, HWND hwnd) {
@@ -291,10 +295,12 @@ ControlRecord* StgGetPageControl(const PageRecord* page, std::uint32_t n) {
 }
 
 ControlRecord* StgFindControl(std::span<const PageRecord> pages, const PageRecord* page,
-                              std::uint32_t controlId) {
-    const auto wanted = static_cast<std::uint16_t>(controlId);
+                              std::optional<UiControl> control) {
+    if (!control) {
+        return nullptr;
+    }
     return FindControlIf(pages, page,
-                         [&](const ControlRecord& c) { return c.controlId == wanted; });
+                         [&](const ControlRecord& c) { return ControlOf(c) == *control; });
 }
 
 ControlRecord* StgFindControlByWindow(std::span<const PageRecord> pages, const PageRecord* page,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "settings/ui_records.h"
@@ -26,9 +27,12 @@ const MessageRecord* StgFindMessageByName(const char* name);
 std::uint32_t StgMessageCount();
 const MessageRecord* StgGetMessage(std::uint32_t n);
 
-// Pages and controls, over the static table or a context's copy.
-const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::uint32_t pageId);
-PageRecord* StgFindPage(std::span<PageRecord> pages, std::uint32_t pageId);
+// Pages and controls, over the static table or a context's copy.  A page or
+// a control held as a number (the context's current page, a record's
+// companion id) becomes one through UiPageFromNumber or UiControlFromNumber;
+// an empty one finds nothing.
+const PageRecord* StgFindPage(std::span<const PageRecord> pages, std::optional<UiPage> page);
+PageRecord* StgFindPage(std::span<PageRecord> pages, std::optional<UiPage> page);
 const PageRecord* StgFindPageByWindow(std::span<const PageRecord> pages, HWND hwnd);
 PageRecord* StgFindPageByWindow(std::span<PageRecord> pages, HWND hwnd);
 const PageRecord* StgFindPageByName(std::span<const PageRecord> pages, const char* name);
@@ -39,7 +43,7 @@ ControlRecord* StgGetPageControl(const PageRecord* page, std::uint32_t n);
 
 // In the given page, or with a null page in every page in page order.
 ControlRecord* StgFindControl(std::span<const PageRecord> pages, const PageRecord* page,
-                              std::uint32_t controlId);
+                              std::optional<UiControl> control);
 ControlRecord* StgFindControlByWindow(std::span<const PageRecord> pages, const PageRecord* page,
                                       HWND hwnd);
 ControlRecord* StgFindControlBySymbol(std::span<const PageRecord> pages, const PageRecord* page,

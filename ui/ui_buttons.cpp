@@ -213,7 +213,7 @@ LRESULT UiStepRepeatTargets(SettingContext* ctx, PageRecord* page, ControlRecord
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     for (std::int16_t i = 0; i < data->count; ++i) {
         const KindStepRecord& step = data->steps[i];
-        ControlRecord* target = StgFindControl(pages, page, step.targetId);
+        ControlRecord* target = StgFindControl(pages, page, UiControlFromNumber(step.targetId));
         NumericRecord range{};
         if (target == nullptr || target->item == nullptr ||
             !UiNodeNumeric(target->ruleNode, &range)) {

@@ -78,8 +78,7 @@ bool FollowPreset(SettingContext* ctx, PageRecord* page, LONG_PTR before) {
     CfgLoadPreset(ctx, n);
     StgSetItemOption(ctx, SettingItem::zdmPresetNo, static_cast<WORD>(n + kCfgFirstPresetOption));
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    ControlRecord* list =
-        StgFindControl(pages, page, ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST));
+    ControlRecord* list = StgFindControl(pages, page, UiControl::ZPD_IDC_PRESET_ICONLIST);
     if (list == nullptr) {
         return false;
     }
@@ -184,7 +183,7 @@ INT UiApplyControlChange(SettingContext* ctx, PageRecord* page, ControlRecord* c
     ControlRecord* told = control;
     if (FollowPreset(ctx, page, presetBefore)) {
         std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        told = StgFindControl(pages, page, ControlId(UiControl::ZPD_IDC_PRESET_ICONLIST));
+        told = StgFindControl(pages, page, UiControl::ZPD_IDC_PRESET_ICONLIST);
     }
     UiRunMessageHooks(ctx, page, told, kUiChangeRefused, View(entry).message(), 0);
     return 1;

@@ -163,7 +163,7 @@ LRESULT UiSelectComboItemByData(SettingContext* ctx, PageRecord* page, UiControl
         return 0;
     }
     ControlRecord* control = StgFindControl(
-        std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, ControlId(combo));
+        std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, combo);
     if (control == nullptr) {
         return 0;
     }

@@ -96,7 +96,7 @@ bool StringOf(const ControlRecord* control, StringRecord* out) {
 
 ControlRecord* FindOnAnyPage(SettingContext* ctx, UiControl wanted, PageRecord** found) {
     for (PageRecord& page : StgPagesOf(ctx)) {
-        if (ControlRecord* c = StgFindControl(ConstPages(ctx), &page, ControlId(wanted))) {
+        if (ControlRecord* c = StgFindControl(ConstPages(ctx), &page, wanted)) {
             if (found != nullptr) {
                 *found = &page;
             }
@@ -107,7 +107,7 @@ ControlRecord* FindOnAnyPage(SettingContext* ctx, UiControl wanted, PageRecord**
 }
 
 ControlRecord* FindOnPage(SettingContext* ctx, PageRecord* page, UiControl wanted) {
-    return page != nullptr ? StgFindControl(ConstPages(ctx), page, ControlId(wanted)) : nullptr;
+    return page != nullptr ? StgFindControl(ConstPages(ctx), page, wanted) : nullptr;
 }
 
 // The control the record names as its buddy, on any page; null for none.

@@ -141,7 +141,7 @@ bool Open(HWND window, Dialog* d) {
         return false;
     }
     d->page = StgFindPage(std::span<PageRecord>(d->ctx->pages.first, d->ctx->pages.count),
-                          d->ctx->pageId);
+                          UiPageFromNumber(d->ctx->pageId));
     const FileDialogKind* kind = UiGetFileDialogKind(d->page);
     d->kind = kind != nullptr ? kind->flag : 0;
     return d->page != nullptr;

@@ -109,7 +109,7 @@ LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (ctx == nullptr || control == nullptr)
             break;
         std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        PageRecord* page = StgFindPage(pages, ctx->pageId);
+        PageRecord* page = StgFindPage(pages, UiPageFromNumber(ctx->pageId));
         if (page == nullptr)
             break;
         Paint(ctx, window, control, page);

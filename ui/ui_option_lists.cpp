@@ -780,7 +780,7 @@ LRESULT UiPresetListMessage(SettingContext* ctx, PageRecord* page, ControlRecord
                 for (PageRecord& p : std::span<PageRecord>(ctx->pages.first, ctx->pages.count)) {
                     companion = StgFindControl(
                         std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), &p,
-                        control->buddyId);
+                        UiControlFromNumber(control->buddyId));
                     if (companion != nullptr) {
                         break;
                     }

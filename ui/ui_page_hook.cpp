@@ -55,12 +55,12 @@ constexpr UiControlRef kPresetControls[] = {
 
 ControlRecord* OnPage(SettingContext* ctx, PageRecord* page, UiControl wanted) {
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          ControlId(wanted));
+                          wanted);
 }
 
 // The control of an open page, or null.
 ControlRecord* OpenControl(SettingContext* ctx, const UiControlRef& ref, PageRecord** page) {
-    *page = StgFindPage(StgPagesOf(ctx), PageId(ref.page));
+    *page = StgFindPage(StgPagesOf(ctx), ref.page);
     if (*page == nullptr || (*page)->hwnd == nullptr) {
         return nullptr;
     }
@@ -150,7 +150,7 @@ void UiRefreshWatermarkList(SettingContext* ctx) {
     if (ctx == nullptr || StgGetWatermarkIdIfOn(ctx) == -1) {
         return;
     }
-    PageRecord* page = StgFindPage(StgPagesOf(ctx), PageId(UiPage::ZPD_IDD_EDIT));
+    PageRecord* page = StgFindPage(StgPagesOf(ctx), UiPage::ZPD_IDD_EDIT);
     ControlRecord* list =
         page != nullptr ? OnPage(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_STAMP_TYPE) : nullptr;
     if (list == nullptr) {

@@ -104,7 +104,7 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
 }
 
 ControlRecord* FindControl(SettingContext* ctx, PageRecord* page, UiControl wanted) {
-    return page != nullptr ? StgFindControl(PagesOf(ctx), page, ControlId(wanted)) : nullptr;
+    return page != nullptr ? StgFindControl(PagesOf(ctx), page, wanted) : nullptr;
 }
 
 // The control of the page that a window message's command id names, or null.
@@ -888,7 +888,7 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         ctx = reinterpret_cast<SettingContext*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         if (ctx != nullptr && ctx->work != nullptr) {
-            page = StgFindPage(PagesOf(ctx), ctx->pageId);
+            page = StgFindPage(PagesOf(ctx), UiPageFromNumber(ctx->pageId));
             if (page != nullptr) {
                 page->hwnd = window;
                 if (ctx->work->firstPageId == 0) {

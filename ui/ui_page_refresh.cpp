@@ -119,9 +119,8 @@ bool CompanionHidden(SettingContext* ctx, const PageRecord* page, const ControlR
         if (PageOf(*page) != row.page || ControlOf(*control) != row.control) {
             continue;
         }
-        const ControlRecord* of =
-            StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                           ControlId(row.of));
+        const ControlRecord* of = StgFindControl(
+            std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
         return of != nullptr && of->ruleNode != nullptr &&
                StgComputeControlRecordHide(ctx, of) != 0;
     }
@@ -219,8 +218,9 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
 
 bool UiSavedSettingMarked(SettingContext* ctx) {
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    const ControlRecord* comment = StgFindControl(
-        pages, StgFindPage(pages, PageId(UiPage::ZPD_IDD_MAINTENANCE)), kControlPresetComment);
+    const ControlRecord* comment =
+        StgFindControl(pages, StgFindPage(pages, UiPage::ZPD_IDD_MAINTENANCE),
+                       UiControlFromNumber(kControlPresetComment));
     const ItemRecord* commentItem = comment != nullptr ? comment->item : nullptr;
     for (ItemRecord& record : Items(ctx)) {
         // The printer's own items (what it answered, its units) are no
@@ -391,9 +391,8 @@ void UpdateIconInPlace(SettingContext* ctx, PageRecord* page, ControlRecord* con
 bool StandInHidden(SettingContext* ctx, PageRecord* page, const ControlRecord* control) {
     for (const StandIn& row : kStandIns) {
         if (PageOf(*page) == row.page && ControlOf(*control) == row.control) {
-            const ControlRecord* of =
-                StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count),
-                               page, ControlId(row.of));
+            const ControlRecord* of = StgFindControl(
+                std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page, row.of);
             if (of != nullptr && of->hwnd != nullptr && !UiIsControlHidden(of->state)) {
                 return true;
             }
@@ -538,7 +537,8 @@ constexpr INT kMemoryTextChars = 256;
 
 void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
-    const ControlRecord* label = StgFindControl(pages, page, kControlTotalMemory);
+    const ControlRecord* label =
+        StgFindControl(pages, page, UiControlFromNumber(kControlTotalMemory));
     if (label == nullptr || label->hwnd == nullptr) {
         return;
     }
@@ -554,7 +554,8 @@ void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
     }
     WCHAR wanted[kMemoryTextChars]{};
     lstrcpynW(wanted, shown, end + 2);
-    const ControlRecord* list = StgFindControl(pages, nullptr, kControlMemoryList);
+    const ControlRecord* list =
+        StgFindControl(pages, nullptr, UiControlFromNumber(kControlMemoryList));
     const LONG_PTR option = StgGetItemOption(ctx, SettingItem::zdmPrinterMemory);
     const LONG_PTR named =
         list != nullptr && list->item != nullptr ? StgRawToOption(ctx, list->item, option) : option;

@@ -80,8 +80,8 @@ void UiRefreshRangeTexts(SettingContext* ctx, PageRecord* page) {
     }
     const std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     for (const RangeRow& row : kRanges) {
-        const ControlRecord* text = StgFindControl(pages, page, row.text);
-        const ControlRecord* edit = StgFindControl(pages, page, row.edit);
+        const ControlRecord* text = StgFindControl(pages, page, UiControlFromNumber(row.text));
+        const ControlRecord* edit = StgFindControl(pages, page, UiControlFromNumber(row.edit));
         if (text == nullptr || text->hwnd == nullptr) {
             continue;
         }

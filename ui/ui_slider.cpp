@@ -183,7 +183,7 @@ LRESULT UiSpinMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     StgWriteOption(ctx, control->item, value);
     if (control->buddyId != 0 && page != nullptr) {
         std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        ControlRecord* buddy = StgFindControl(pages, page, control->buddyId);
+        ControlRecord* buddy = StgFindControl(pages, page, UiControlFromNumber(control->buddyId));
         // A step of the arrows is a number entered in the edit they serve:
         // the edit's rules judge it as they judge a typed one.
         if (buddy != nullptr && buddy->item == control->item &&
@@ -323,7 +323,8 @@ LRESULT UiSliderMessage(SettingContext* ctx, PageRecord* page, ControlRecord* co
         const INT at = left ? frame.left : frame.right - a;
         HWND owner = nullptr;
         std::span<PageRecord> pages(ctx->pages.first, ctx->pages.count);
-        if (const PageRecord* current = StgFindPage(pages, ctx->pageId); current != nullptr)
+        if (const PageRecord* current = StgFindPage(pages, UiPageFromNumber(ctx->pageId));
+            current != nullptr)
             owner = current->hwnd;
         HWND popup = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, at, frame.top, a, height, owner,
                                      nullptr, ctx->resourceDll, nullptr);

@@ -193,7 +193,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, UiPage target, HWND own
     FmPushSettingsHistory(ctx);
     const DWORD mine = work->historyDepth;
     const bool pushed = mine > below;
-    PageRecord* page = StgFindPage(StgPagesOf(ctx), PageId(target));
+    PageRecord* page = StgFindPage(StgPagesOf(ctx), target);
     if (page == nullptr) {
         if (pushed) {
             FmPopSettingsHistory(ctx, 1);
@@ -210,7 +210,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, UiPage target, HWND own
     } else {
         result = RunModal(ctx, page, owner, language);
     }
-    PageRecord* current = StgFindPage(StgPagesOf(ctx), ctx->pageId);
+    PageRecord* current = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(ctx->pageId));
     ctx->pageId = kept;
     // Levels the dialog pushed and left (a page's first binding) are let go,
     // so that the pop below is this dialog's own level.
@@ -236,7 +236,7 @@ INT UiRunSubDialogWindow(SettingContext* ctx, WORD mode, UiPage target, HWND own
         FmRaiseModuleEvent(ctx, kFmEventSubDialogAccepted, &event);
     }
     if (owner != nullptr) {
-        PageRecord* parent = StgFindPage(StgPagesOf(ctx), kept);
+        PageRecord* parent = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(kept));
         if (parent != nullptr && parent->hwnd != nullptr) {
             if (StgPageNotifiesParent(target)) {
                 SendMessageW(GetParent(parent->hwnd), PSM_CHANGED,

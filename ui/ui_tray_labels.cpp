@@ -59,8 +59,7 @@ constexpr LabelPair kLabelPairs[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
                                      {2754, 2760}, {2847, 2848}, {2772, 2782}};
 
 ControlRecord* FindAnywhere(SettingContext* ctx, UiControl wanted) {
-    return ctx->pages.first != nullptr ? StgFindControl(StgPagesOf(ctx), nullptr, ControlId(wanted))
-                                       : nullptr;
+    return ctx->pages.first != nullptr ? StgFindControl(StgPagesOf(ctx), nullptr, wanted) : nullptr;
 }
 
 // The display string of an option of the tray's item mapped through the
@@ -204,7 +203,8 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
     static thread_local Shown shown[kMostShown];
     std::size_t count = 0;
     for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
-        const ControlRecord* label = StgFindControl(StgPagesOf(ctx), page, row->controlId);
+        const ControlRecord* label =
+            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId));
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
@@ -290,7 +290,7 @@ BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* c
             continue;
         }
         const WORD partner = control->controlId == pair.full ? pair.other : pair.full;
-        if (StgFindControl(StgPagesOf(ctx), page, partner) == nullptr) {
+        if (StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(partner)) == nullptr) {
             return FALSE; // a row alone always shows
         }
         const bool full = UiTrayLabelShowsPaperType(ctx, StgGetControlOption(ctx, control)) != 0;
@@ -347,7 +347,8 @@ INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRec
     }
     if (control == nullptr && message == WM_ERASEBKGND && page != nullptr) {
         for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
-            ControlRecord* c = StgFindControl(StgPagesOf(ctx), page, row->controlId);
+            ControlRecord* c =
+                StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId));
             if (c != nullptr && (c->state & kControlHideBits) == 0) {
                 return UiPaintTrayStatusFull(ctx, page, c, WM_PAINT, row->tray);
             }

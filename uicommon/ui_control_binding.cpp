@@ -119,8 +119,8 @@ void BindAll(SettingContext* ctx) {
                 if ((control.kind == KindId(ControlKind::Spin) ||
                      control.kind == KindId(ControlKind::SpinScroll)) &&
                     control.buddyId != 0) {
-                    const ControlRecord* buddy =
-                        StgFindControl(StgPagesOf(ctx), &page, control.buddyId);
+                    const ControlRecord* buddy = StgFindControl(
+                        StgPagesOf(ctx), &page, UiControlFromNumber(control.buddyId));
                     if (buddy != nullptr) {
                         // The edit's node, or that of the edit's item when
                         // the description does not name the edit.

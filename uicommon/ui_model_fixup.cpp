@@ -142,12 +142,12 @@ std::uint16_t gWatermark[15];
 ControlRecord* Find(SettingContext* ctx, std::optional<UiPage> page, UiControl control) {
     const PageRecord* p = nullptr;
     if (page) {
-        p = StgFindPage(StgPagesOf(ctx), PageId(*page));
+        p = StgFindPage(StgPagesOf(ctx), *page);
         if (p == nullptr) {
             return nullptr;
         }
     }
-    return StgFindControl(StgPagesOf(ctx), p, ControlId(control));
+    return StgFindControl(StgPagesOf(ctx), p, control);
 }
 
 // Each record of the control on the page, or without a page on every page.
@@ -200,7 +200,7 @@ void FixControlFlags(SettingContext* ctx) {
                        [](ControlRecord& c) { c.flags |= kControlNoPopupHelp; });
     }
     if (PageRecord* limits = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
-                                         PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION))) {
+                                         UiPage::ZPD_IDD_DIALOG_LIMITATION)) {
         for (SHORT c = 0; limits->controls != nullptr && c < limits->controlCount; ++c) {
             if (limits->controls[c].lockMessageId != 0) {
                 limits->controls[c].lockFlags |= kControlLockShowsMessage;

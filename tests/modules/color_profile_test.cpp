@@ -79,7 +79,8 @@ class ColorProfileTest : public UiPageTest {
     }
     ControlRecord* Control(WORD page, WORD id) {
         return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count),
-                              StgFindPage(Pages(), page), id);
+                              StgFindPage(Pages(), UiPageFromNumber(page)),
+                              UiControlFromNumber(id));
     }
 
     const FmColorProfileWindowPart* kept = nullptr;

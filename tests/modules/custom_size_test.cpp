@@ -138,8 +138,9 @@ TEST_F(CustomSizeTest, ControlRangesFollowThePageTrayAndDirection) {
     EXPECT_EQ(Shown(1041, 2682), Range(424, 6350));
     LONG low = 0;
     LONG high = 0;
-    EXPECT_TRUE(FmGetFreeSizeRangeInUnits(ctx, StgFindPage(Pages(), 1041), Control(1041, 2682),
-                                          &low, &high));
+    EXPECT_TRUE(
+        FmGetFreeSizeRangeInUnits(ctx, StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT),
+                                  Control(1041, 2682), &low, &high));
     EXPECT_EQ(Range(low, high), Range(424, 6350));
     // Controls that are no size, and other pages, have no module range.
     INT maximum = 0;
@@ -173,8 +174,8 @@ TEST_F(CustomSizeTest, UnitChangeConvertsTheEnteredSize) {
     Set(kTray, 4);
     Set(kDirection, 1);
     Unit(1);
-    EXPECT_EQ(FmCustomSizeOnMessage(ctx, StgFindPage(Pages(), 1013), nullptr, WM_COMMAND, IDOK, 0,
-                                    nullptr),
+    EXPECT_EQ(FmCustomSizeOnMessage(ctx, StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_UNIT), nullptr,
+                                    WM_COMMAND, IDOK, 0, nullptr),
               0);
     EXPECT_EQ(Get(kUnitBefore), 1);
     EXPECT_EQ(Get(kInchLength), 826); // 8.26 inch, truncated
@@ -383,8 +384,10 @@ TEST_F(CustomSizeTest, InchPairFollowsTheSizeWithinTheEditRange) {
     Set(kInchLength, 0);
     FmSyncInchSize(ctx);
     EXPECT_EQ(Get(kInchLength), 0);
-    EXPECT_TRUE(FmIsControlHidden(ctx, StgFindPage(Pages(), 1041), 2690));
-    EXPECT_TRUE(FmIsControlHidden(ctx, StgFindPage(Pages(), 1041), 9999));
+    EXPECT_TRUE(
+        FmIsControlHidden(ctx, StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT), 2690));
+    EXPECT_TRUE(
+        FmIsControlHidden(ctx, StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT), 9999));
     EXPECT_EQ(FmGetShownSizeEdit(ctx, nullptr, FALSE), nullptr);
     Control(1041, 2682)->state = 2;
     EXPECT_EQ(FmGetShownSizeEdit(ctx, nullptr, TRUE), Control(1041, 2683));
@@ -429,7 +432,7 @@ TEST_F(CustomSizeTest, TransactsOfTheListPageFillThePaperItems) {
     struct {
         PageRecord* page;
         const void* node;
-    } arg{StgFindPage(Pages(), 1017), nullptr};
+    } arg{StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_FREESIZE), nullptr};
     ctx->work->acceptFlag = 0;
     Event(47, &arg);
     EXPECT_NE(StgGetItemOption(ctx, row.length), 7000);
@@ -447,7 +450,8 @@ TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
     struct {
         PageRecord* page;
         const ItemNode* node;
-    } other{StgFindPage(Pages(), 1001), StgGetItemNode(ctx, Control(1001, 2029)->symbol)};
+    } other{StgFindPage(Pages(), UiPage::ZPD_IDD_PRESET),
+            StgGetItemNode(ctx, Control(1001, 2029)->symbol)};
     ASSERT_NE(other.node, nullptr);
     Event(47, &other);
     EXPECT_EQ(Get(kSlotLength), 12345);
@@ -461,7 +465,7 @@ TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
 TEST_F(CustomSizeTest, InputPageCommandsKeepTheInchPair) {
     CustomPaper(1);
     ctx->pageId = 1041;
-    PageRecord* page = StgFindPage(Pages(), 1041);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT);
     StgSetItemOptionOfId(ctx, kLength, 9921);
     StgSetItemOptionOfId(ctx, kWidth, 7200);
     Set(kInchLength, 0);
@@ -495,7 +499,7 @@ TEST_F(CustomSizeTest, ListPageKeepsTheSlotsAsTheUserMoves) {
     }
     ctx->work->freeSizeCurrentSlot = 7;
     ctx->pageId = 1017;
-    PageRecord* page = StgFindPage(Pages(), 1017);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_FREESIZE);
     page->hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
                                  nullptr, nullptr);
     windows.push_back(page->hwnd);

@@ -85,7 +85,7 @@ class TrayColumnsTest : public OptionPageEngineTest,
     }
     void CheckColumns(const char* when) {
         SCOPED_TRACE(when);
-        PageRecord* page = StgFindPage(Pages(), 1011);
+        PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_OPTION);
         HWND list = Control(1011, 2166)->hwnd;
         HDC dc = GetDC(list);
         HGDIOBJ old =
@@ -131,7 +131,7 @@ class TrayColumnsTest : public OptionPageEngineTest,
     }
     // The user picks the option of a combo whose text is the widest.
     void PickWidest(WORD id) {
-        PageRecord* page = StgFindPage(Pages(), 1011);
+        PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_OPTION);
         HWND combo = Control(1011, id)->hwnd;
         HDC dc = GetDC(combo);
         HGDIOBJ old =

@@ -133,7 +133,7 @@ TEST_F(PrintTypeTest, UnknownPrintQualityTakesTheDescriptionDefault) {
 }
 
 TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
-    PageRecord* page = StgFindPage(Pages(), 1001);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_PRESET);
     ASSERT_NE(page, nullptr);
     StgSetItemOfId(ctx, kColorMode, 1);
     StgSetItemOfId(ctx, kColorText, 1);
@@ -160,7 +160,7 @@ TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
 }
 
 TEST_F(PrintTypeTest, HiddenFunctionsOnlyForPrinterProperties) {
-    PageRecord* page = StgFindPage(Pages(), 1001);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_PRESET);
     struct {
         PageRecord* page;
         ControlRecord* control;
@@ -386,7 +386,7 @@ TEST_F(PrintTypePageTest, NetworkKeyIsTypedAgainOnApply) {
 }
 
 TEST_F(PrintTypePageTest, TrayNameFocusFollowsTheEdits) {
-    PageRecord* page = StgFindPage(Pages(), 1015);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_PRINTPOST);
     ASSERT_NE(page, nullptr);
     constexpr DWORD kTrayNo = 1021;
     EXPECT_EQ(Send(page, 2197, WM_SETFOCUS), 0); // edit 3
@@ -492,7 +492,7 @@ TEST_F(PrintTypePageTest, PaperChoiceMarksTheSheetChangedAtOnce) {
 }
 
 TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
-    PageRecord* version = StgFindPage(Pages(), 4027);
+    PageRecord* version = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_VERSION2);
     ASSERT_NE(version, nullptr);
     const WCHAR* modelIni = CfgGetModelIniPath(ctx);
     std::filesystem::create_directories(
@@ -505,7 +505,7 @@ TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
     EXPECT_EQ(Text(kDriverVersion), u"2.1");
     // A refused rule hands the focus back on the module's pages; pages the
     // module does not serve answer nothing else.
-    PageRecord* other = StgFindPage(Pages(), 1003);
+    PageRecord* other = StgFindPage(Pages(), UiPage::ZPD_IDD_EDIT);
     EXPECT_EQ(Send(other, 0, WM_APP + 7, 0), 1);
     EXPECT_EQ(Send(other, 0, WM_COMMAND, IDOK), 0);
     EXPECT_EQ(FmPrintTypePageOnMessage(ctx, nullptr, nullptr, WM_COMMAND, IDOK, 0), 0);

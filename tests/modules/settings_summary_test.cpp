@@ -216,7 +216,7 @@ LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(SettingsSummaryTest, PaintSetsTheTextOnlyWhenItChanged) {
-    PageRecord* page = StgFindPage(Pages(), 1020);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_STATUS);
     ControlRecord* control = Control(1020, 2248);
     control->hwnd = CreateWindowExW(0, u"Edit", u"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 200,
                                     nullptr, nullptr, nullptr, nullptr);
@@ -230,9 +230,9 @@ TEST_F(SettingsSummaryTest, PaintSetsTheTextOnlyWhenItChanged) {
     EXPECT_EQ(gSetTexts, 1);
     // Other messages and pages leave it alone.
     FmStatusTextOnMessage(ctx, page, control, WM_COMMAND, 0, 0, nullptr);
-    EXPECT_EQ(
-        FmStatusTextOnMessage(ctx, StgFindPage(Pages(), 1007), control, WM_PAINT, 0, 0, nullptr),
-        0);
+    EXPECT_EQ(FmStatusTextOnMessage(ctx, StgFindPage(Pages(), UiPage::ZPD_IDD_MAINTENANCE), control,
+                                    WM_PAINT, 0, 0, nullptr),
+              0);
     EXPECT_EQ(gSetTexts, 1);
     WCHAR text[kFmSummaryChars] = {};
     GetWindowTextW(control->hwnd, text, kFmSummaryChars);

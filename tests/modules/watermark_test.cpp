@@ -71,7 +71,7 @@ TEST_F(WatermarkTest, WriteActionStoresTheSelectedStampOnlyWhenOnAndListed) {
 }
 
 TEST_F(WatermarkTest, DeleteAndNewButtonsGreyByListAndSelection) {
-    PageRecord* page = StgFindPage(Pages(), kFmEditPage);
+    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kFmEditPage));
     ASSERT_NE(page, nullptr);
     struct Case {
         INT stamps;
@@ -308,7 +308,7 @@ TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
     FmOnFontComboSelect(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
     EXPECT_EQ(Face(ItemId(kFmMarginFaceItem)), u"Kept");
     // No such combo on the page: nothing to reset.
-    PageRecord* margin = StgFindPage(Pages(), kFmMarginPage);
+    PageRecord* margin = StgFindPage(Pages(), UiPageFromNumber(kFmMarginPage));
     FmResetFontChoice(ctx, margin, ItemId(kFmMarginFaceItem), 9999);
     EXPECT_EQ(Face(ItemId(kFmMarginFaceItem)), u"Kept");
     // Messages of other controls and pages are not the pickers'.

@@ -40,16 +40,18 @@ TEST(VocabPages, StaticTableShape) {
 
 TEST(VocabPages, FindPage) {
     const auto pages = StgStaticPages();
-    EXPECT_EQ(StgFindPage(pages, 1001), &pages[0]);
-    EXPECT_STREQ(StgFindPage(pages, 4034)->name, "ZPD_IDD_DIALOG_FOLDING");
-    EXPECT_EQ(StgFindPage(pages, 1042)->helpId, 24001);
-    EXPECT_EQ(StgFindPage(pages, 4035), nullptr);
-    EXPECT_EQ(StgFindPage(pages, 0x10000 + 1001), &pages[0]); // 16-bit ids
+    EXPECT_EQ(StgFindPage(pages, UiPage::ZPD_IDD_PRESET), &pages[0]);
+    EXPECT_STREQ(StgFindPage(pages, UiPage::ZPD_IDD_DIALOG_FOLDING)->name,
+                 "ZPD_IDD_DIALOG_FOLDING");
+    EXPECT_EQ(StgFindPage(pages, UiPage::ZPD_IDD_CVRMARK)->helpId, 24001);
+    EXPECT_EQ(StgFindPage(pages, UiPageFromNumber(4035)), nullptr);
+    // A number past 16 bits names no page (it is not cut to a page's id).
+    EXPECT_EQ(StgFindPage(pages, UiPageFromNumber(0x10000 + 1001)), nullptr);
     EXPECT_EQ(StgFindPageByName(pages, "ZPD_FILEOPEN")->pageId, 4001);
     EXPECT_EQ(StgFindPageByName(pages, "ZPD_IDD_NOPE"), nullptr);
     EXPECT_EQ(StgFindPageByName(pages, nullptr), nullptr);
     EXPECT_EQ(StgFindPageByWindow(pages, nullptr), nullptr);
-    EXPECT_EQ(StgFindPage(std::span<const PageRecord>{}, 1001), nullptr);
+    EXPECT_EQ(StgFindPage(std::span<const PageRecord>{}, UiPage::ZPD_IDD_PRESET), nullptr);
 }
 
 // A context-like copy of two pages whose windows can be set.
@@ -58,8 +60,8 @@ struct PageCopy {
     PageRecord pages[2];
     PageCopy() {
         const auto stat = StgStaticPages();
-        const PageRecord* p1 = StgFindPage(stat, 1002);
-        const PageRecord* p2 = StgFindPage(stat, 1003);
+        const PageRecord* p1 = StgFindPage(stat, UiPage::ZPD_IDD_BASIC);
+        const PageRecord* p2 = StgFindPage(stat, UiPage::ZPD_IDD_EDIT);
         a.assign(p1->controls, p1->controls + p1->controlCount);
         b.assign(p2->controls, p2->controls + p2->controlCount);
         pages[0] = *p1;
@@ -82,7 +84,7 @@ TEST(VocabPages, FindByWindowInACopy) {
 }
 
 TEST(VocabControls, GetPageControl) {
-    const PageRecord* page = StgFindPage(StgStaticPages(), 1020);
+    const PageRecord* page = StgFindPage(StgStaticPages(), UiPage::ZPD_IDD_DIALOG_STATUS);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->controlCount, 3);
     EXPECT_EQ(StgGetPageControl(page, 0), &page->controls[0]);
@@ -95,18 +97,22 @@ TEST(VocabControls, FindAcrossPagesInPageOrder) {
     const auto pages = StgStaticPages();
     // Control 2039 (the preview) sits on pages 1002, 1003 and later ones: the
     // first in page order wins when no page is given.
-    ControlRecord* preview = StgFindControl(pages, nullptr, 2039);
+    ControlRecord* preview =
+        StgFindControl(pages, nullptr, UiControl::ZPD_IDC_BASIC_STATIC_PREVIEW);
     ASSERT_NE(preview, nullptr);
-    const PageRecord* basic = StgFindPage(pages, 1002);
+    const PageRecord* basic = StgFindPage(pages, UiPage::ZPD_IDD_BASIC);
     EXPECT_TRUE(preview >= basic->controls && preview < basic->controls + basic->controlCount);
-    const PageRecord* edit = StgFindPage(pages, 1003);
-    ControlRecord* onEdit = StgFindControl(pages, edit, 2039);
+    const PageRecord* edit = StgFindPage(pages, UiPage::ZPD_IDD_EDIT);
+    ControlRecord* onEdit = StgFindControl(pages, edit, UiControl::ZPD_IDC_BASIC_STATIC_PREVIEW);
     ASSERT_NE(onEdit, nullptr);
     EXPECT_NE(onEdit, preview);
     EXPECT_EQ(onEdit->symbol, preview->symbol);
-    EXPECT_EQ(StgFindControl(pages, edit, 2001), nullptr); // not on that page
-    EXPECT_EQ(StgFindControl(pages, nullptr, 65000), nullptr);
-    EXPECT_EQ(StgFindControl(std::span<const PageRecord>{}, nullptr, 2039), nullptr);
+    EXPECT_EQ(StgFindControl(pages, edit, UiControl::ZPD_IDC_PRESET_ICONLIST),
+              nullptr); // not on that page
+    EXPECT_EQ(StgFindControl(pages, nullptr, UiControlFromNumber(65000)), nullptr);
+    EXPECT_EQ(StgFindControl(std::span<const PageRecord>{}, nullptr,
+                             UiControl::ZPD_IDC_BASIC_STATIC_PREVIEW),
+              nullptr);
 }
 
 TEST(VocabControls, FindBySymbolAndName) {
@@ -161,9 +167,10 @@ TEST(VocabControls, InterfaceNamesBindTheirItems) {
     // The item-to-control map points at real controls of the interface.
     for (std::uint32_t i = 0; i < StgItemControlMapCount(); ++i) {
         const ItemControlMapRecord& m = StgGetItemControlMap()[i];
-        const PageRecord* page = StgFindPage(StgStaticPages(), m.pageId);
+        const PageRecord* page = StgFindPage(StgStaticPages(), UiPageFromNumber(m.pageId));
         ASSERT_NE(page, nullptr) << m.item;
-        EXPECT_NE(StgFindControl(StgStaticPages(), page, m.controlId), nullptr) << m.item;
+        EXPECT_NE(StgFindControl(StgStaticPages(), page, UiControlFromNumber(m.controlId)), nullptr)
+            << m.item;
     }
 }
 

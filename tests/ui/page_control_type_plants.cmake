@@ -1,8 +1,8 @@
-# The calls that take a page or a control (the sub-dialog runners, the
-# control lookups and texts, the measure table, the dialog buttons, the
-# combo selection, the control binding's tables, the host's report) take a
-# UiPage or a UiControl and nothing else: each planted way of handing one a
-# number, or a page where a control is taken, must fail to compile with a
+# The calls that take a page or a control (the page and control lookups, the
+# sub-dialog runners, the control texts, the measure table, the dialog
+# buttons, the combo selection, the control binding's tables, the host's
+# report) take a UiPage or a UiControl and nothing else: each planted way of
+# handing one a number, or a page where a control is taken, must fail to compile with a
 # diagnostic that names UiPage or UiControl, and the well-typed calls must
 # compile.
 #
@@ -35,7 +35,14 @@ set(plants
     "named WORD constant in a control text write|constexpr WORD kName = 2145@ StgSetControlText(c, kName, u\"\")@"
     "bare numbers in the binding's table|UiPageOwnItem(1017, 2220)@"
     "control and page swapped in the binding's table|UiValueLabelItem(UiControl::ZPD_IDC_PRESET_ICONLIST, UiPage::ZPD_IDD_EDIT)@"
-    "array of control numbers walked by range-for|constexpr WORD kButtons[] = {1, 2}@ for (WORD id : kButtons) { UiIsDialogButton(id)@ }")
+    "array of control numbers walked by range-for|constexpr WORD kButtons[] = {1, 2}@ for (WORD id : kButtons) { UiIsDialogButton(id)@ }"
+    "bare number in a page lookup|StgFindPage(StgStaticPages(), 1020)@"
+    "a record's page number in a page lookup|StgFindPage(StgStaticPages(), page->pageId)@"
+    "numeric id of a page in a page lookup|StgFindPage(StgStaticPages(), PageId(UiPage::ZPD_IDD_EDIT))@"
+    "a control where a page is looked up|StgFindPage(StgStaticPages(), UiControl::ZPD_IDC_PRESET_ICONLIST)@"
+    "bare number in a control lookup|StgFindControl(StgStaticPages(), page, 2039)@"
+    "a record's companion number in a control lookup|StgFindControl(StgStaticPages(), nullptr, control->buddyId)@"
+    "a page where a control is looked up|StgFindControl(StgStaticPages(), page, UiPage::ZPD_IDD_EDIT)@")
 set(well_typed
     "UiOpenSubDialogPage(c, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr)@
      UiRunSubDialog(c, 4, PageOf(*page), nullptr)@
@@ -45,11 +52,15 @@ set(well_typed
      UiIsDialogButton(UiControl::ZPD_IDD_DIALOG_INIT_OK)@
      UiSelectComboItemByData(c, page, UiControl::ZPD_IDC_PRESET_CHOICE_SOURCETRAY, 0)@
      WCHAR text[8]@ StgGetControlText(c, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME, text)@
-     UiPageOwnItem(PageOf(*page), ControlOf(*control))@")
+     UiPageOwnItem(PageOf(*page), ControlOf(*control))@
+     StgFindControl(StgStaticPages(), StgFindPage(StgStaticPages(), UiPage::ZPD_IDD_EDIT),
+                    UiControl::ZPD_IDC_PRESET_ICONLIST)@
+     StgFindControl(StgStaticPages(), page, UiControlFromNumber(control->buddyId))@")
 
 run_type_plants("#include \"host/ui_subdialog_command.h\"
 #include \"settings/item_access.h\"
 #include \"settings/neighbour_services.h\"
+#include \"settings/vocab_lookup.h\"
 #include \"ui/ui_control_change.h\"
 #include \"ui/ui_control_dispatch.h\"
 #include \"ui/ui_draw.h\"

@@ -38,7 +38,8 @@ class UiContextTest : public ContextTest {
 
     std::span<PageRecord> Pages() { return {ctx->pages.first, ctx->pages.count}; }
     ControlRecord* Control(std::uint32_t page, std::uint32_t id) {
-        return StgFindControl(Pages(), StgFindPage(Pages(), page), id);
+        return StgFindControl(Pages(), StgFindPage(Pages(), UiPageFromNumber(page)),
+                              UiControlFromNumber(id));
     }
     void WriteDriverIni(const char16_t* key, const char16_t* value, const char16_t* section) {
         const WCHAR* ini = CfgGetDriverIniPath(ctx);

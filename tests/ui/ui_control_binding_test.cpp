@@ -69,7 +69,7 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
 }
 
 TEST_F(UiBindingTest, SecondBindingReturnsAtOnce) {
-    PageRecord* first = StgFindPage(Pages(), 1001);
+    PageRecord* first = StgFindPage(Pages(), UiPage::ZPD_IDD_PRESET);
     UiBindControls(ctx, first);
     ControlRecord* other = Control(1002, 2036);
     ASSERT_NE(other->item, nullptr);

@@ -66,7 +66,7 @@ class UiDispatchTest : public UiContextTest {
 
     // Opens a page headless: a window for the page and one child per control.
     PageRecord* OpenPage(WORD pageId) {
-        PageRecord* page = StgFindPage(Pages(), pageId);
+        PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(pageId));
         HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
                                       nullptr, nullptr);
         windows.push_back(window);

@@ -170,11 +170,11 @@ TEST_F(UiKindsTest, StepTargetsStopEachAtItsOwnLimit) {
     ASSERT_TRUE(UiNodeNumeric(copies->ruleNode, &numeric));
     const NumericRecord* range = &numeric;
     StgSetControlOption(ctx, copies, range->maximum - 1);
-    UiStepRepeatTargets(ctx, StgFindPage(Pages(), kPagePreset), button);
-    UiStepRepeatTargets(ctx, StgFindPage(Pages(), kPagePreset), button);
+    UiStepRepeatTargets(ctx, StgFindPage(Pages(), UiPageFromNumber(kPagePreset)), button);
+    UiStepRepeatTargets(ctx, StgFindPage(Pages(), UiPageFromNumber(kPagePreset)), button);
     EXPECT_EQ(Copies(), range->maximum);
     steps_[0].step = -10000;
-    UiStepRepeatTargets(ctx, StgFindPage(Pages(), kPagePreset), button);
+    UiStepRepeatTargets(ctx, StgFindPage(Pages(), UiPageFromNumber(kPagePreset)), button);
     EXPECT_EQ(Copies(), range->minimum);
 }
 
@@ -191,7 +191,7 @@ TEST_F(UiKindsTest, ColourBalancePlusRaisesThreeEditsEachToItsMaximum) {
 *CloseUI
 )");
     Open(1038);
-    PageRecord* page = StgFindPage(Pages(), 1038);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_DIALOG_USER_BALANCE);
     const WORD edits[3] = {2272, 2274, 2263};
     LONG_PTR maxima[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -251,7 +251,7 @@ TEST_F(UiKindsTest, HotListsSetTheHotCursorAndOtherControlsGiveItBack) {
     ctx->work->pageCursors[1] = reinterpret_cast<HANDLE>(0x8001);
     ControlRecord* list = Control(1003, 2085);
     ControlRecord* text = nullptr;
-    PageRecord* page = StgFindPage(Pages(), 1003);
+    PageRecord* page = StgFindPage(Pages(), UiPage::ZPD_IDD_EDIT);
     for (SHORT i = 0; i < page->controlCount && text == nullptr; ++i)
         if (page->controls[i].kind == 1 && page->controls[i].hwnd != nullptr)
             text = &page->controls[i];
@@ -540,7 +540,7 @@ TEST_F(UiValueTest, ValueTextShowsTheLaterOfTwoAllowedOptions) {
 
 TEST_F(UiValueTest, CheckBoxWhoseItemHoldsTwoIgnoresClicks) {
     Open(kPageBasic);
-    PageRecord* page = StgFindPage(Pages(), kPageBasic);
+    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kPageBasic));
     // The centring box bound to an item that holds 2 (the copies).
     ControlRecord box = *Control(kPageBasic, 2075);
     StgGetItemOption(ctx, SettingItem::dmCopies, &box.item);
@@ -561,7 +561,7 @@ TEST_F(UiValueTest, CheckBoxWhoseItemHoldsTwoIgnoresClicks) {
 
 TEST_F(UiValueTest, PictureWithARadioGroupSelectsTheNextShownOptionWrapping) {
     Open(kPagePreset);
-    PageRecord* page = StgFindPage(Pages(), kPagePreset);
+    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kPagePreset));
     ControlRecord* picture = Control(kPagePreset, 2025);
     ControlRecord* first = Control(kPagePreset, 2026);
     ControlRecord* second = Control(kPagePreset, 2027);
@@ -589,7 +589,7 @@ TEST_F(UiValueTest, PictureWithARadioGroupSelectsTheNextShownOptionWrapping) {
 TEST_F(UiValueTest, ExcludedOptionHasNoEntryHiddenOneIsRefusedWithTheReason) {
     Rules("Always", "Always");
     Open(kPagePreset);
-    PageRecord* page = StgFindPage(Pages(), kPagePreset);
+    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kPagePreset));
     ControlRecord* media = Control(kPagePreset, 2009);
     StgSetControlOption(ctx, Control(kPagePreset, kCopiesEdit), 5);
     const std::vector<DWORD> v = Values(media);
@@ -624,7 +624,7 @@ TEST_F(UiValueTest, ExcludedOptionHasNoEntryHiddenOneIsRefusedWithTheReason) {
 TEST_F(UiValueTest, ReselectingRunsTheChecksWithoutWriting) {
     Rules("NULL", "NULL");
     Open(kPagePreset);
-    PageRecord* page = StgFindPage(Pages(), kPagePreset);
+    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kPagePreset));
     ControlRecord* media = Control(kPagePreset, 2009);
     const std::vector<DWORD> v = Values(media);
     StgSetControlOption(ctx, media, v[1]);

@@ -48,7 +48,7 @@ class UiEditKindsTest : public UiPageTest {
         if (HasFatalFailure())
             return;
         UseRules(Rules("153 \"8 0 0 12000 1\"", "300 ASCII"));
-        page = StgFindPage(Pages(), kPageEdit);
+        page = StgFindPage(Pages(), UiPageFromNumber(kPageEdit));
         ASSERT_NE(page, nullptr);
         page->hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                                      nullptr, nullptr, nullptr, nullptr);

@@ -157,7 +157,7 @@ class SettingsFileDialogTest : public SubDialogTest {
         documents = folder;
         std::filesystem::create_directories(machine.Host(documents) + "/sub");
     }
-    PageRecord* Page(WORD id) { return StgFindPage(Pages(), id); }
+    PageRecord* Page(WORD id) { return StgFindPage(Pages(), UiPageFromNumber(id)); }
     std::unique_ptr<FileDialogBlock> Prepared(PageRecord* page) {
         auto block = std::make_unique<FileDialogBlock>();
         UiPrepareFileDialog(ctx, page, block.get());

@@ -82,7 +82,7 @@ class UiKindDataTest : public UiPageTest, public ::testing::WithParamInterface<c
     PageRecord* OpenOnce(WORD pageId) {
         if (opened_.insert(pageId).second)
             return Open(pageId);
-        return StgFindPage(Pages(), pageId);
+        return StgFindPage(Pages(), UiPageFromNumber(pageId));
     }
     std::set<WORD> opened_;
 };
@@ -101,7 +101,7 @@ TEST_P(UiKindDataTest, StepButtonsStepByTheirDataAndStopAtTheRange) {
         EXPECT_EQ(button->kindData, row.record);
         const KindStepData* data = UiGetStepData(button);
         ASSERT_NE(data, nullptr);
-        PageRecord* page = StgFindPage(Pages(), PageId(row.page));
+        PageRecord* page = StgFindPage(Pages(), row.page);
         for (std::int16_t i = 0; i < data->count; ++i) {
             const KindStepRecord& step = data->steps[i];
             ControlRecord* edit = Control(PageId(row.page), step.targetId);
@@ -176,8 +176,8 @@ struct HiddenCase {
 
 // The paper size A3, the first of the list: no booklet.
 void LargePaper(SettingContext* ctx) {
-    ControlRecord* paper =
-        StgFindControl({ctx->pages.first, ctx->pages.count}, nullptr, kPaperSize);
+    ControlRecord* paper = StgFindControl({ctx->pages.first, ctx->pages.count}, nullptr,
+                                          UiControlFromNumber(kPaperSize));
     ASSERT_NE(paper, nullptr);
     StgSetControlOption(
         ctx, paper,

@@ -97,7 +97,7 @@ class UiPageTest : public UiContextTest {
         windows.push_back(window);
         ShowWindow(window, SW_SHOW);
         Pump();
-        return StgFindPage(Pages(), pageId);
+        return StgFindPage(Pages(), UiPageFromNumber(pageId));
     }
 
     // Dispatches what is queued (timers come due on the virtual clock).

@@ -87,7 +87,7 @@ TEST(UiPageTable, StaticColumns) {
             // Every spin has its edit as companion on the same page.
             if (control.kind == 23) {
                 const ControlRecord* buddy =
-                    StgFindControl(StgStaticPages(), &page, control.buddyId);
+                    StgFindControl(StgStaticPages(), &page, UiControlFromNumber(control.buddyId));
                 ASSERT_NE(buddy, nullptr);
                 EXPECT_EQ(buddy->kind, 63);
             }

@@ -48,7 +48,7 @@ class UiSliderTest : public UiPageTest {
             return;
         UseRules("*FileVersion: 1.0\n*OpenUI *ZPD_IDC_EDIT_EDIT_MARGIN: Numeric\n"
                  "*NumericValue: 0 \"8 0 0 100 1\"\n*CloseUI\n");
-        page = StgFindPage(Pages(), kPageEdit);
+        page = StgFindPage(Pages(), UiPageFromNumber(kPageEdit));
         page->hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
                                      nullptr, nullptr, nullptr, nullptr);
         windows.push_back(page->hwnd);
@@ -183,7 +183,8 @@ TEST_F(UiSliderTest, EverySpinStepsInItsEditsUnit) {
             if ((spin.kind != 23 && spin.kind != 81) || spin.buddyId == 0)
                 continue;
             ++spins;
-            const ControlRecord* edit = StgFindControl(Pages(), &p, spin.buddyId);
+            const ControlRecord* edit =
+                StgFindControl(Pages(), &p, UiControlFromNumber(spin.buddyId));
             ASSERT_NE(edit, nullptr) << p.pageId << " " << spin.controlId;
             EXPECT_EQ(spin.flags & kLength, edit->flags & kLength)
                 << "page " << p.pageId << " spin " << spin.controlId;

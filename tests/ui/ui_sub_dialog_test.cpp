@@ -77,7 +77,7 @@ TEST_F(SubDialogTest, OkMarksTheParentSheetChangedExceptForStatusAndVersion) {
     ASSERT_NE(sheet, nullptr);
     HWND pageWindow = CreateWindowExW(0, u"Static", u"", WS_CHILD, 0, 0, 100, 100, sheet, nullptr,
                                       nullptr, nullptr);
-    PageRecord* parent = StgFindPage(Pages(), 1002);
+    PageRecord* parent = StgFindPage(Pages(), UiPage::ZPD_IDD_BASIC);
     ASSERT_NE(parent, nullptr);
     parent->hwnd = pageWindow;
     const struct {
