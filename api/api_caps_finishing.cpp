@@ -11,7 +11,6 @@
 #include "description/node_queries.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
@@ -21,7 +20,9 @@
 
 namespace {
 
-constexpr DWORD kFoldingOptions[] = {10295, 10296, 10297};
+constexpr SettingItem kFoldingOptions[] = {SettingItem::zdmOutputOption3TypeFoldingPunch,
+                                           SettingItem::zdmOutputOption3TypeFoldingFan,
+                                           SettingItem::zdmOutputOption3TypeFoldingFolder};
 constexpr INT kPosterKind = 9;
 constexpr INT kPageSeparationVersion = 15;
 constexpr DWORD kPageSeparationBit = 0x200;
@@ -199,8 +200,8 @@ INT ApiCapsFinishing(SettingContext* ctx, DWORD item, void* buffer) {
         if (!ApiIsItemUsable(ctx, ItemId(SettingItem::zdmFunc2SelectFolding))) {
             return 0;
         }
-        for (DWORD option : kFoldingOptions) {
-            if (StgGetItemOfId(ctx, option) != 0) {
+        for (const SettingItem option : kFoldingOptions) {
+            if (StgGetItem(ctx, option) != 0) {
                 return 1;
             }
         }

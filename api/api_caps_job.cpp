@@ -20,7 +20,6 @@
 #include "platform/kernel/text.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/private_fields.h"

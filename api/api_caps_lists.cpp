@@ -10,7 +10,6 @@
 #include "description/rule_evaluator.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
@@ -346,7 +345,8 @@ INT ApiNamesFromValueMap(SettingContext* ctx, DWORD, char* out, DWORD item, INT 
     }
     INT fetched = ApiListPublicValues(ctx, values.get(), item);
     fetched = fetched > count ? count : fetched;
-    const ItemRecord* record = StgFindItemOfId(ctx, item);
+    const std::optional<SettingItem> setting = SettingItemFromNumber(item);
+    const ItemRecord* record = setting ? StgFindItem(ctx, *setting) : nullptr;
     const ValueMapEntry* map =
         record != nullptr && record->side != nullptr ? record->side->valueMap : nullptr;
     INT answer = fetched;

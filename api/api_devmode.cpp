@@ -24,7 +24,6 @@
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/paper_geometry.h"
@@ -43,8 +42,9 @@
 
 namespace {
 
-constexpr SettingItem kFirstPlaneItem =
-    SettingItem::zdmPlaneUseCMYKCyan; // zdmPlaneUseCMYKCyan .. Black (147)
+// The quality planes a user quality macro keeps.
+constexpr SettingItemRun kMacroPlaneItems{SettingItem::zdmPlaneUseCMYKCyan,
+                                          SettingItem::zdmPlaneUseCMYKBlack};
 constexpr DWORD kPendingPresentChange = 0x4000000;
 constexpr LONG_PTR kUserMacroQualitySlot = 160;
 constexpr SHORT kPaperLetter = 1;
@@ -53,9 +53,14 @@ constexpr DWORD64 kQualityMarks = 0x30;
 
 // Each finishing switch with the type setting that goes with it.
 constexpr struct {
-    DWORD switchItem;
-    DWORD typeItem;
-} kFinishingTypes[] = {{58, 94}, {63, 121}, {62, 120}, {78, 511}};
+    SettingItem switchItem;
+    SettingItem typeItem;
+} kFinishingTypes[] = {
+    {SettingItem::zdmFuncSelectDuplex, SettingItem::zdmDuplexType},
+    {SettingItem::zdmFuncSelectStaple, SettingItem::zdmStapleType},
+    {SettingItem::zdmFuncSelectPunch, SettingItem::zdmPunchType},
+    {SettingItem::zdmFuncSelectFold, SettingItem::zdmFoldType},
+};
 
 // The last error of the context's session; contexts without a session (the
 // command interface's) keep none.
@@ -364,26 +369,26 @@ void ApiTakeQualityPlanes(SettingContext* ctx) {
     }
     FmPushSettingsHistory(ctx);
     CfgLoadQuality(ctx, static_cast<INT>(macro - 32));
-    LONG_PTR planes[4] = {};
-    for (DWORD i = 0; i < 4; ++i) {
-        planes[i] = StgGetItemOfId(ctx, ItemId(kFirstPlaneItem) + i);
+    LONG_PTR planes[ItemRunLength(kMacroPlaneItems)] = {};
+    for (int i = 0; i < ItemRunLength(kMacroPlaneItems); ++i) {
+        planes[i] = StgGetItem(ctx, *SettingItemAt(kMacroPlaneItems, i));
     }
     FmPopSettingsHistory(ctx, 1);
-    for (DWORD i = 0; i < 4; ++i) {
-        StgSetItemOfId(ctx, ItemId(kFirstPlaneItem) + i, planes[i]);
+    for (int i = 0; i < ItemRunLength(kMacroPlaneItems); ++i) {
+        StgSetItem(ctx, *SettingItemAt(kMacroPlaneItems, i), planes[i]);
     }
 }
 
 void ApiRemergeDevmode(SettingContext* ctx, const void* devmode, std::size_t inputHeld) {
     LONG_PTR types[std::size(kFinishingTypes)] = {};
     bool kept[std::size(kFinishingTypes)] = {};
-    auto hidden = [&](DWORD item) {
-        const ItemNode* node = ApiFindItemNode(item, ctx);
+    auto hidden = [&](SettingItem item) {
+        const ItemNode* node = ApiFindItemNode(ItemId(item), ctx);
         return node != nullptr && DscIsOptionHidden(node, 0, ctx) != 0;
     };
     for (std::size_t i = 0; i < std::size(kFinishingTypes); ++i) {
         if (hidden(kFinishingTypes[i].switchItem)) {
-            types[i] = StgGetItemOfId(ctx, kFinishingTypes[i].typeItem);
+            types[i] = StgGetItem(ctx, kFinishingTypes[i].typeItem);
             kept[i] = true;
         }
     }
@@ -397,7 +402,7 @@ void ApiRemergeDevmode(SettingContext* ctx, const void* devmode, std::size_t inp
     }
     for (std::size_t i = 0; i < std::size(kFinishingTypes); ++i) {
         if (kept[i] && hidden(kFinishingTypes[i].switchItem)) {
-            StgSetItemOfId(ctx, kFinishingTypes[i].typeItem, types[i]);
+            StgSetItem(ctx, kFinishingTypes[i].typeItem, types[i]);
         }
     }
     StgSetItem(ctx, SettingItem::dmCollate,

@@ -20,7 +20,6 @@
 #include "settings/context_snapshot.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/settings_build.h"
@@ -46,11 +45,14 @@ constexpr WORD kFeatureGuardItems[] = {5, 35, 39, 42, 43, 46, 48, 51, 79};
 constexpr WORD kUserMacroItems[] = {34, 35, 38,  39,  40,  41,  42,  43,
                                     46, 49, 257, 265, 266, 267, 268, 269};
 constexpr WORD kObjectVariantItems[] = {39, 40, 41, 42, 43, 46, 267, 269};
-constexpr WORD kReportedTexts[] = {202, 207, 208, 204, 206, 205, 953};
+constexpr SettingItem kReportedTexts[] = {
+    SettingItem::zdmUserID,    SettingItem::zdmJOBPassword,  SettingItem::zdmStoredPassword,
+    SettingItem::zdmOwnerName, SettingItem::zdmDocumentName, SettingItem::zdmMergeFileName,
+    SettingItem::wdmOvlPath};
 constexpr WORD kFoldingSettings[] = {544, 545, 693, 694, 695, 696};
 constexpr DWORD kLateVersionItems = 15; // items 70 and 71 from this version
 
-template <typename T, std::size_t N> bool IsListed(const T (&list)[N], DWORD id) {
+template <typename T, std::size_t N, typename U> bool IsListed(const T (&list)[N], U id) {
     return std::find(std::begin(list), std::end(list), id) != std::end(list);
 }
 
@@ -60,12 +62,12 @@ DWORD RecordWord(const void* record, DWORD index) {
     return value;
 }
 
-LONG_PTR Item(SettingContext* ctx, DWORD id) {
-    return StgGetItemOfId(ctx, id);
+LONG_PTR Item(SettingContext* ctx, SettingItem item) {
+    return StgGetItem(ctx, item);
 }
 
-bool ChangedFromBaseline(SettingContext* ctx, DWORD id) {
-    return StgGetBaselineItemOfId(ctx, id) != StgGetItemOfId(ctx, id);
+bool ChangedFromBaseline(SettingContext* ctx, SettingItem item) {
+    return StgGetBaselineItem(ctx, item) != StgGetItem(ctx, item);
 }
 
 void SetError(DWORD handle, DWORD code) {
@@ -322,7 +324,7 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
         break;
     case 11: {
         ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmScaleType));
-        const LONG_PTR type = Item(ctx, ItemId(SettingItem::zdmScaleType));
+        const LONG_PTR type = Item(ctx, SettingItem::zdmScaleType);
         if (type == 1 || type == 3) {
             if (type == 3) {
                 ApiRunSettingTransacts(ctx, ItemId(SettingItem::zdmScaleV));
@@ -357,7 +359,7 @@ void RunItemRules(SettingContext* ctx, DWORD id, const void* record) {
 // device mode keeps them.  An oversize custom paper keeps the public size
 // its setter left (none).
 void SetCustomPaperOfRecord(SettingContext* ctx, const void* record) {
-    if (Item(ctx, ItemId(SettingItem::zdmFuncSelectFreeShortOver)) != 0) {
+    if (Item(ctx, SettingItem::zdmFuncSelectFreeShortOver) != 0) {
         return;
     }
     DWORD words[4] = {};
@@ -374,9 +376,9 @@ bool IsTextType(DWORD type) {
 }
 
 // Both texts exist and differ (within the value's size).
-bool TextChanged(SettingContext* ctx, DWORD id, const ItemRecord* record) {
-    const auto* before = reinterpret_cast<const BYTE*>(StgGetBaselineItemOfId(ctx, id));
-    const auto* now = reinterpret_cast<const BYTE*>(StgGetItemOfId(ctx, id));
+bool TextChanged(SettingContext* ctx, SettingItem item, const ItemRecord* record) {
+    const auto* before = reinterpret_cast<const BYTE*>(StgGetBaselineItem(ctx, item));
+    const auto* now = reinterpret_cast<const BYTE*>(StgGetItem(ctx, item));
     if (before == nullptr || now == nullptr) {
         return false;
     }
@@ -395,12 +397,12 @@ bool TextChanged(SettingContext* ctx, DWORD id, const ItemRecord* record) {
 }
 
 // Whether a changed setting s of the item (at position n) is reported.
-bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
+bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, SettingItem s, DWORD n,
                   ApiState* state) {
     const SwitchSettingRecord* row = nullptr;
     const std::optional<SettingItem> sw =
         SettingItemFromNumber(ApiFindItemSwitchSetting(item.id, &row));
-    if (sw && ItemId(*sw) != s && row != nullptr) {
+    if (sw && *sw != s && row != nullptr) {
         if ((row->flags & kSwitchReportsOnlyWhenUsable) != 0) {
             const ItemNode* node = ApiFindItemNode(ItemId(*sw), ctx);
             bool hidden = false;
@@ -408,13 +410,12 @@ bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DW
                 return false;
             }
         }
-        if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, ItemId(*sw)) == 0 &&
-            (s == ItemId(SettingItem::zdmCoverType) ||
-             s == ItemId(SettingItem::zdmMarkPaperType))) {
+        if ((row->flags & kSwitchHidesPaperTypes) != 0 && Item(ctx, *sw) == 0 &&
+            (s == SettingItem::zdmCoverType || s == SettingItem::zdmMarkPaperType)) {
             return false;
         }
     }
-    const ItemNode* node = ApiFindItemNode(s, ctx);
+    const ItemNode* node = ApiFindItemNode(ItemId(s), ctx);
     if (node != nullptr && state != nullptr && state->itemStates != nullptr) {
         if (DscIsOptionExcluded(node, 0, ctx) != 0) {
             return false;
@@ -429,20 +430,25 @@ bool ReportChange(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DW
 
 enum class Step { kNext, kDone, kBit };
 
-// One related setting s (at position n) of another item than the set one.
-Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, DWORD n,
+// One related setting (at position n) of another item than the set one, as
+// the status item's row numbers it; 0 ends the list.
+Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD number, DWORD n,
                     ApiState* state) {
     const DWORD id = item.id;
-    if ((s == ItemId(SettingItem::zdmExtOutput2SeparationSheet) ||
-         s == ItemId(SettingItem::zdmSeparationSheetCycle)) &&
+    if (number == 0) {
+        return Step::kDone;
+    }
+    const std::optional<SettingItem> related = SettingItemFromNumber(number);
+    if (!related) {
+        return Step::kNext; // no such setting: nothing of it changed
+    }
+    const SettingItem s = *related;
+    if ((s == SettingItem::zdmExtOutput2SeparationSheet ||
+         s == SettingItem::zdmSeparationSheetCycle) &&
         ApiGetVersion() < 10) {
         return Step::kNext;
     }
-    if (s == 0) {
-        return Step::kDone;
-    }
-    if (id == 7 &&
-        (s == ItemId(SettingItem::dmPaperLength) || s == ItemId(SettingItem::dmPaperWidth))) {
+    if (id == 7 && (s == SettingItem::dmPaperLength || s == SettingItem::dmPaperWidth)) {
         const DEVMODEW* dm = ApiPublicDevmode(ctx);
         const bool custom =
             dm != nullptr && dm->dmPaperLength != 0 && dm->dmPaperWidth != 0 &&
@@ -450,34 +456,35 @@ Step ExamineSetting(SettingContext* ctx, const StatusItemRecord& item, DWORD s, 
         return custom && ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
     }
     if (id == 11) {
-        const LONG_PTR type = Item(ctx, ItemId(SettingItem::zdmScaleType));
+        const LONG_PTR type = Item(ctx, SettingItem::zdmScaleType);
         if (type >= 0 && type <= 2) {
-            if (s == ItemId(SettingItem::zdmScaleV)) {
+            if (s == SettingItem::zdmScaleV) {
                 return Step::kNext;
             }
-            if (s == ItemId(SettingItem::zdmScaleH) && type == 2) {
+            if (s == SettingItem::zdmScaleH && type == 2) {
                 return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
             }
         }
     }
     if (id == 34) {
         const INT numeric = ApiResolutionIsNumeric(ctx);
-        if (numeric == -1 || (numeric == 1 && s == 38) || (numeric == 0 && s == 152)) {
+        if (numeric == -1 || (numeric == 1 && s == SettingItem::zdmDstResolutionW) ||
+            (numeric == 0 && s == SettingItem::zdmDstResolutionBoth)) {
             return Step::kNext;
         }
     }
     if (id == 18) {
-        if (s == ItemId(SettingItem::zdmFuncSelectMargin)) {
+        if (s == SettingItem::zdmFuncSelectMargin) {
             return Step::kNext;
         }
-        if (!ChangedFromBaseline(ctx, ItemId(SettingItem::zdmFuncSelectMargin))) {
+        if (!ChangedFromBaseline(ctx, SettingItem::zdmFuncSelectMargin)) {
             return Step::kDone;
         }
     }
     if (id == 265 || id == 268) {
         return ChangedFromBaseline(ctx, s) ? Step::kBit : Step::kNext;
     }
-    ItemRecord* record = StgFindItemOfId(ctx, s);
+    ItemRecord* record = StgFindItem(ctx, s);
     if (record == nullptr) {
         return Step::kNext;
     }
@@ -501,23 +508,23 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
     const DWORD asked = RecordWord(record, 1);
     switch (id) {
     case 14: {
-        const LONG_PTR now = Item(ctx, ItemId(SettingItem::zdmNUPType));
+        const LONG_PTR now = Item(ctx, SettingItem::zdmNUPType);
         return (now == 1 && asked == 3) || (now == 3 && (asked == 1 || asked == 2)) ||
                (now == 0x81 && asked == 0x82) || (now == 0x82 && asked == 0x81) ||
                (now == 0xA1 && asked == 0xA3) || (now == 0xA3 && (asked == 0xA1 || asked == 0xA2));
     }
     case 15: {
-        const LONG_PTR now = Item(ctx, ItemId(SettingItem::zdmDuplexType));
+        const LONG_PTR now = Item(ctx, SettingItem::zdmDuplexType);
         return (now == 18 && asked == 17) || (now == 17 && (asked == 18 || asked == 19)) ||
                (now == 21 && asked == 20) || (now == 20 && (asked == 21 || asked == 22));
     }
     case 19:
         return ApiIsSessionCapsOffered(ctx, kApiCapsSeparationCycle) &&
-               Item(ctx, ItemId(SettingItem::zdmExtOutput2SeparationSheet)) != 0 &&
+               Item(ctx, SettingItem::zdmExtOutput2SeparationSheet) != 0 &&
                static_cast<LONG_PTR>(RecordWord(record, 3)) !=
-                   Item(ctx, ItemId(SettingItem::zdmSeparationSheetCycle));
+                   Item(ctx, SettingItem::zdmSeparationSheetCycle);
     case 66:
-        if (ChangedFromBaseline(ctx, ItemId(SettingItem::zdmExtOutput2ReverseCoverOutside))) {
+        if (ChangedFromBaseline(ctx, SettingItem::zdmExtOutput2ReverseCoverOutside)) {
             if (ApiIsItemOptionUsable(ctx, 66, 0, 3)) {
                 ApiSetItemBit(changed, 64);
             } else if (ApiIsItemOptionUsable(ctx, 70, 0, 3)) {
@@ -526,12 +533,11 @@ bool SetItemAdjusted(SettingContext* ctx, DWORD id, const void* record, BYTE* ch
         }
         return false;
     case 67:
-        return Item(ctx, ItemId(SettingItem::zdmFuncSelectChapter)) != static_cast<LONG_PTR>(asked);
+        return Item(ctx, SettingItem::zdmFuncSelectChapter) != static_cast<LONG_PTR>(asked);
     case 28:
-        return ApiGetVersion() >= 14 &&
-               ChangedFromBaseline(ctx, ItemId(SettingItem::zdmRotationMode)) &&
-               (ChangedFromBaseline(ctx, ItemId(SettingItem::zdmNupLayout)) ||
-                ChangedFromBaseline(ctx, ItemId(SettingItem::zdmBookLayout)));
+        return ApiGetVersion() >= 14 && ChangedFromBaseline(ctx, SettingItem::zdmRotationMode) &&
+               (ChangedFromBaseline(ctx, SettingItem::zdmNupLayout) ||
+                ChangedFromBaseline(ctx, SettingItem::zdmBookLayout));
     default:
         return false;
     }
@@ -654,12 +660,12 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         item == nullptr || record == nullptr) {
         return;
     }
-    const bool uiMode = Item(ctx, ItemId(SettingItem::zdmUIModeChange)) == 1;
+    const bool uiMode = Item(ctx, SettingItem::zdmUIModeChange) == 1;
     if (uiMode) {
         StgSetItem(ctx, SettingItem::zdmUIModeChange, 0);
     }
     ChapterCopy chapters;
-    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, ItemId(SettingItem::wdmChapterNum)));
+    const LONG_PTR num = std::max<LONG_PTR>(0, Item(ctx, SettingItem::wdmChapterNum));
     if (TakeChapterCopy(ctx, static_cast<DWORD>(std::min<LONG_PTR>(num, 0xFFFF)) + 1, &chapters)) {
         if (item->guardSetting != 0) {
             ApiRunSettingTransacts(ctx, item->guardSetting);
@@ -668,13 +674,13 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
         CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, SettingItem::zdmPrnMethod),
                      CfgGetDriverIniPath(ctx));
 
-        const bool customBefore = Item(ctx, ItemId(SettingItem::dmPaperSize)) == kApiCustomPaper;
-        const LONG_PTR width = customBefore ? Item(ctx, ItemId(SettingItem::dmPaperWidth)) : 0;
-        const LONG_PTR length = customBefore ? Item(ctx, ItemId(SettingItem::dmPaperLength)) : 0;
+        const bool customBefore = Item(ctx, SettingItem::dmPaperSize) == kApiCustomPaper;
+        const LONG_PTR width = customBefore ? Item(ctx, SettingItem::dmPaperWidth) : 0;
+        const LONG_PTR length = customBefore ? Item(ctx, SettingItem::dmPaperLength) : 0;
         StgRefreshDerivedSettings(StgGetSettingsBlock(ctx), ctx, 3);
         if (item->id == 7 && RecordWord(record, 1) == kApiCustomPaper) {
             SetCustomPaperOfRecord(ctx, record);
-        } else if (customBefore && Item(ctx, ItemId(SettingItem::dmPaperSize)) == kApiCustomPaper) {
+        } else if (customBefore && Item(ctx, SettingItem::dmPaperSize) == kApiCustomPaper) {
             StgSetItem(ctx, SettingItem::dmPaperWidth, width);
             StgSetItem(ctx, SettingItem::dmPaperLength, length);
             if (DEVMODEW* dm = ApiPublicDevmode(ctx)) {

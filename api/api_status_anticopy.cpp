@@ -8,7 +8,6 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 #include <cstring>
@@ -58,7 +57,7 @@ bool InRange(SettingContext* ctx, DWORD setting, DWORD value) {
 
 bool StoredTextEmpty(SettingContext* ctx) {
     char text[kCopyProtectTextChars];
-    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text, sizeof text);
+    ApiGetSettingAnsi(ctx, SettingItem::zdmCopyProtectChar, text, sizeof text);
     return text[0] == 0;
 }
 
@@ -117,7 +116,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     }
     if (r->mode == kModeGuard) {
         ApiWriteStatusSetting(ctx, kCopyGuard, 1);
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), "");
+        ApiSetSettingAnsi(ctx, SettingItem::zdmCopyProtectChar, "");
         return 1;
     }
     if (r->mode != kModePattern && r->mode != kModeGuardText) {
@@ -132,7 +131,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
     const bool repeat =
         r->position == kRepeated && !ApiStatusValueAllowed(ctx, kPosition, r->position);
     ApiWriteStatusSetting(ctx, kCopyGuard, r->mode == kModeGuardText ? 1 : 0);
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), text);
+    ApiSetSettingAnsi(ctx, SettingItem::zdmCopyProtectChar, text);
     if (r->mode == kModePattern) {
         ApiWriteStatusSetting(ctx, kCopyProtectColor, r->color);
         ApiWriteStatusSetting(ctx, kDensity, r->density);
@@ -162,7 +161,7 @@ INT ApiStatusCopyProtectSet(SettingContext* ctx, DWORD item, void* record, BYTE*
         ApiWriteStatusSetting(ctx, kOutline, 0);
         ApiWriteStatusSetting(ctx, kWhiteBack, 0);
     }
-    ApiSetSettingAnsi(ctx, ItemId(kFont), font);
+    ApiSetSettingAnsi(ctx, kFont, font);
     ApiWriteStatusSetting(ctx, kPoint, r->fontPoint);
     ApiWriteStatusSetting(ctx, kStyle, r->fontStyle);
     return 1;
@@ -220,8 +219,8 @@ INT ApiStatusCopyProtectVerify(SettingContext* ctx, DWORD item, void* record, BY
     char font[kCopyProtectFontChars];
     if (!ApiReadStatusText(r->patternText, kCopyProtectTextChars, text) ||
         !ApiReadStatusText(r->fontName, kCopyProtectFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmCopyProtectChar), text) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(kFont), font) ||
+        !ApiAnsiSettingEquals(ctx, SettingItem::zdmCopyProtectChar, text) ||
+        !ApiAnsiSettingEquals(ctx, kFont, font) ||
         ApiReadStatusSetting(ctx, kPoint) != r->fontPoint ||
         ApiReadStatusSetting(ctx, kStyle) != r->fontStyle) {
         return -1;
@@ -258,9 +257,8 @@ INT ApiStatusCopyProtectGet(SettingContext* ctx, DWORD item, void* record, DWORD
     r->angle = ApiReadStatusSetting(ctx, kAngle);
     r->decoration =
         On(ctx, kOutline) ? kOutlined : (On(ctx, kWhiteBack) ? kWhiteBackground : kNoDecoration);
-    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmCopyProtectChar), r->patternText,
-                      kCopyProtectTextChars);
-    ApiGetSettingAnsi(ctx, ItemId(kFont), r->fontName, kCopyProtectFontChars);
+    ApiGetSettingAnsi(ctx, SettingItem::zdmCopyProtectChar, r->patternText, kCopyProtectTextChars);
+    ApiGetSettingAnsi(ctx, kFont, r->fontName, kCopyProtectFontChars);
     r->fontPoint = ApiReadStatusSetting(ctx, kPoint);
     r->fontStyle = ApiReadStatusSetting(ctx, kStyle);
     return kRecordBytes;

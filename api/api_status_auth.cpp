@@ -132,8 +132,8 @@ INT ApiStatusUserAuthSet(SettingContext* ctx, DWORD item, void* record, BYTE*, D
         Forget(password, sizeof password);
         return -1;
     }
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmAuthenticationUserName), name);
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmAuthenticationPassword), password);
+    ApiSetSettingAnsi(ctx, SettingItem::wdmAuthenticationUserName, name);
+    ApiSetSettingAnsi(ctx, SettingItem::wdmAuthenticationPassword, password);
     Forget(password, sizeof password);
     ApiPushJobControlValues(ctx, kUserNameMask | kPasswordMask);
     return 1;
@@ -183,7 +183,7 @@ INT ApiStatusNetworkKeySet(SettingContext* ctx, DWORD, void* record, BYTE*, DWOR
         return -1;
     }
     if (r->mode == kSecure) {
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey), key);
+        ApiSetSettingAnsi(ctx, SettingItem::wdmAuthenticationNetworkKey, key);
         ApiPushJobControlValues(ctx, kNetworkKeyMask);
     }
     Forget(key, sizeof key);

@@ -50,7 +50,6 @@ constexpr HeaderPart kParts[] = {
 constexpr DWORD kTextBit = 0x4;
 constexpr DWORD kOwnText = 2; // text form: the record's own text
 
-constexpr DWORD kChapterPage = PageId(UiPage::ZPD_IDD_PRESET);
 constexpr DWORD kLastChapterPage = 30000;
 constexpr DWORD kKindSheet = 0, kKindBreak = 1, kKindRange = 3;
 constexpr INT kRangeVersion = 15;
@@ -69,7 +68,7 @@ void ReloadChapters(SettingContext* ctx) {
 
 DWORD PageOfText(SettingContext* ctx) {
     char text[16] = {};
-    ApiGetSettingAnsi(ctx, kChapterPage, text, sizeof text);
+    ApiGetSettingAnsi(ctx, SettingItem::wdmChapterPage, text, sizeof text);
     return static_cast<DWORD>(std::strtoul(text, nullptr, 10));
 }
 
@@ -167,13 +166,13 @@ INT ApiStatusHeaderFooterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DW
         }
     }
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmHFString), text);
+        ApiSetSettingAnsi(ctx, SettingItem::zdmHFString, text);
     }
     if (r->flags == 0) {
         return 1;
     }
     ApiSetMarginSwitchOn(ctx);
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmHFFontName), font);
+    ApiSetSettingAnsi(ctx, SettingItem::zdmHFFontName, font);
     ApiWriteStatusSetting(ctx, SettingItem::zdmHFFontPoint, r->fontPoint);
     if (order) {
         ApiWriteStatusSetting(ctx, SettingItem::zdmHFFuncSelectOrder, r->order);
@@ -198,7 +197,7 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     if ((r->flags & kTextBit) != 0 && r->textForm == kOwnText) {
         char text[kHeaderFooterTextChars];
         if (!ApiReadStatusText(r->text, kHeaderFooterTextChars, text) ||
-            !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmHFString), text)) {
+            !ApiAnsiSettingEquals(ctx, SettingItem::zdmHFString, text)) {
             return -1;
         }
     }
@@ -207,7 +206,7 @@ INT ApiStatusHeaderFooterVerify(SettingContext* ctx, DWORD, void* record, BYTE*,
     }
     char font[kHeaderFooterFontChars];
     if (!ApiReadStatusText(r->fontName, kHeaderFooterFontChars, font) ||
-        !ApiAnsiSettingEquals(ctx, ItemId(SettingItem::zdmHFFontName), font) ||
+        !ApiAnsiSettingEquals(ctx, SettingItem::zdmHFFontName, font) ||
         ApiReadStatusSetting(ctx, SettingItem::zdmHFFontPoint) != r->fontPoint) {
         return -1;
     }
@@ -235,8 +234,8 @@ INT ApiStatusHeaderFooterGet(SettingContext* ctx, DWORD, void* record, DWORD rev
         r->*part.position = ApiReadStatusSetting(ctx, part.positionSetting);
         r->*part.form = ApiReadStatusSetting(ctx, part.formSetting);
     }
-    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmHFString), r->text, kHeaderFooterTextChars);
-    ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmHFFontName), r->fontName, kHeaderFooterFontChars);
+    ApiGetSettingAnsi(ctx, SettingItem::zdmHFString, r->text, kHeaderFooterTextChars);
+    ApiGetSettingAnsi(ctx, SettingItem::zdmHFFontName, r->fontName, kHeaderFooterFontChars);
     r->fontPoint = ApiReadStatusSetting(ctx, SettingItem::zdmHFFontPoint);
     if (effective >= 2) {
         r->order = ApiIsSessionCapsOffered(ctx, kOrderCaps)
@@ -284,7 +283,7 @@ INT ApiStatusChapterSet(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) 
         char page[16];
         std::snprintf(page, sizeof page, "%lu", static_cast<unsigned long>(r->page));
         ApiWriteStatusSetting(ctx, SettingItem::wdmChapterKind, r->kind);
-        ApiSetSettingAnsi(ctx, kChapterPage, page);
+        ApiSetSettingAnsi(ctx, SettingItem::wdmChapterPage, page);
         if (r->kind == kKindSheet) {
             ApiWriteStatusSetting(ctx, SettingItem::wdmChapterTray, r->tray);
             ApiWriteStatusSetting(ctx, SettingItem::wdmChapterPrint, r->print);

@@ -11,7 +11,6 @@
 #include "config/cfg_stored_items.h"
 #include "description/desc_value_text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 
@@ -52,24 +51,24 @@ bool HasQuote(const char* text) {
     return ApiHasChar(text, '"') != 0;
 }
 
-std::size_t SettingLength(SettingContext* ctx, DWORD item, char* out, std::size_t size) {
+std::size_t SettingLength(SettingContext* ctx, SettingItem item, char* out, std::size_t size) {
     return static_cast<std::size_t>(ApiGetSettingAnsi(ctx, item, out, size));
 }
 
-bool SettingEmpty(SettingContext* ctx, DWORD item) {
+bool SettingEmpty(SettingContext* ctx, SettingItem item) {
     char text[600] = {};
     return SettingLength(ctx, item, text, sizeof(text)) == 0;
 }
 
-void SetAndPush(SettingContext* ctx, DWORD item, const char* text, DWORD mask) {
+void SetAndPush(SettingContext* ctx, SettingItem item, const char* text, DWORD mask) {
     ApiSetSettingAnsi(ctx, item, text);
     if (mask != 0) {
         ApiPushJobControlValues(ctx, mask);
     }
 }
 
-BOOL StoreInDriverIni(SettingContext* ctx, DWORD item) {
-    return CfgWriteItem(ctx->printer, ctx, StgFindItemOfId(ctx, item), CfgGetDriverIniPath(ctx));
+BOOL StoreInDriverIni(SettingContext* ctx, SettingItem item) {
+    return CfgWriteItem(ctx->printer, ctx, StgFindItem(ctx, item), CfgGetDriverIniPath(ctx));
 }
 
 // Whether every text field of the revision ends within its width.
@@ -116,7 +115,7 @@ struct JobCheck {
             return 1;
         }
         ApiFetchJobControlValues(ctx, kPushUserId);
-        return SettingEmpty(ctx, ItemId(SettingItem::zdmUserID)) ? -1 : 1;
+        return SettingEmpty(ctx, SettingItem::zdmUserID) ? -1 : 1;
     }
     INT Run() {
         const DWORD type = r->jobType;
@@ -137,7 +136,7 @@ struct JobCheck {
                 }
                 ApiFetchJobControlValues(ctx, kPushJobPassword);
                 char password[16] = {};
-                return SettingLength(ctx, ItemId(SettingItem::zdmJOBPassword), password,
+                return SettingLength(ctx, SettingItem::zdmJOBPassword, password,
                                      sizeof(password)) >= 4
                            ? 1
                            : -1;
@@ -175,7 +174,7 @@ struct JobCheck {
                 }
                 return 1;
             }
-            return SettingEmpty(ctx, ItemId(SettingItem::wdmOvlPath)) ? -1 : 1;
+            return SettingEmpty(ctx, SettingItem::wdmOvlPath) ? -1 : 1;
         case 8:
         case 9:
         case 10: {
@@ -226,63 +225,61 @@ void WriteJob(JobCheck& c) {
     const DWORD type = c.r->jobType;
     if (type <= 3 || type >= 8) {
         if (c.Has(kJobFieldUserId)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmUserID), t.userId, kPushUserId);
+            SetAndPush(ctx, SettingItem::zdmUserID, t.userId, kPushUserId);
         }
     }
     switch (type) {
     case 1:
         if (c.Has(kJobFieldJobPassword)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmJOBPassword), t.jobPassword, kPushJobPassword);
+            SetAndPush(ctx, SettingItem::zdmJOBPassword, t.jobPassword, kPushJobPassword);
         }
         if (c.Has(kJobFieldJobPasswordLong)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmJOBPassword), t.jobPasswordLong,
-                       kPushJobPassword);
+            SetAndPush(ctx, SettingItem::zdmJOBPassword, t.jobPasswordLong, kPushJobPassword);
         }
         break;
     case 3:
         if (c.Has(kJobFieldStoredPassword)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPassword,
-                       kPushStoredPassword);
+            SetAndPush(ctx, SettingItem::zdmStoredPassword, t.storedPassword, kPushStoredPassword);
         }
         if (c.Has(kJobFieldOwnerName)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmOwnerName), t.ownerName, kPushOwner);
+            SetAndPush(ctx, SettingItem::zdmOwnerName, t.ownerName, kPushOwner);
         }
         if (c.Has(kJobFieldDocumentName)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmDocumentName), t.documentName, kPushDocument);
+            SetAndPush(ctx, SettingItem::zdmDocumentName, t.documentName, kPushDocument);
         }
         if (c.Has(kJobFieldStoredPasswordLong)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPasswordLong,
+            SetAndPush(ctx, SettingItem::zdmStoredPassword, t.storedPasswordLong,
                        kPushStoredPassword);
         }
         break;
     case 5:
         if (c.Has(kJobFieldMergeFile)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmMergeFileName), t.mergeFileName, 0);
+            SetAndPush(ctx, SettingItem::zdmMergeFileName, t.mergeFileName, 0);
         }
         break;
     case 7:
         if (c.Has(kJobFieldOverlayPath)) {
-            SetAndPush(ctx, ItemId(SettingItem::wdmOvlPath), c.overlayFull, 0);
-            StoreInDriverIni(ctx, ItemId(SettingItem::wdmOvlPath));
+            SetAndPush(ctx, SettingItem::wdmOvlPath, c.overlayFull, 0);
+            StoreInDriverIni(ctx, SettingItem::wdmOvlPath);
         }
         break;
     case 8:
         if (c.Has(kJobFieldHoldDocument)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmDocumentName), t.documentName, 0);
+            SetAndPush(ctx, SettingItem::zdmDocumentName, t.documentName, 0);
         }
         break;
     case 9:
     case 10: {
         const bool nine = type == 9;
         if (c.Has(nine ? kJobFieldSaveDocument : kJobFieldPrintSaveDocument)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmDocumentName), t.documentName, 0);
+            SetAndPush(ctx, SettingItem::zdmDocumentName, t.documentName, 0);
         }
         if (c.Has(nine ? kJobFieldSavePassword : kJobFieldPrintSavePassword)) {
-            SetAndPush(ctx, ItemId(SettingItem::zdmStoredPassword), t.storedPasswordLong, 0);
+            SetAndPush(ctx, SettingItem::zdmStoredPassword, t.storedPasswordLong, 0);
         }
         if (c.writeShared) {
             StgSetItem(ctx, SettingItem::zdmSharedPrnData, c.r->sharedPrinterData);
-            StoreInDriverIni(ctx, ItemId(SettingItem::zdmSharedPrnData));
+            StoreInDriverIni(ctx, SettingItem::zdmSharedPrnData);
         }
         break;
     }
@@ -292,7 +289,8 @@ void WriteJob(JobCheck& c) {
 }
 
 // Copies a setting of 1 to max bytes into a record field.
-void CopyIfFits(SettingContext* ctx, DWORD item, char* field, std::size_t width, std::size_t max) {
+void CopyIfFits(SettingContext* ctx, SettingItem item, char* field, std::size_t width,
+                std::size_t max) {
     char text[600] = {};
     const std::size_t n = SettingLength(ctx, item, text, sizeof(text));
     if (n >= 1 && n <= max && max < width) {
@@ -335,7 +333,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         const LONG_PTR out = StgGetItem(ctx, SettingItem::zdmOutPaperSize);
         const LONG_PTR paper = out == 1024 ? StgGetItem(ctx, SettingItem::dmPaperSize) : out;
         if (StgIsCustomPaperId(paper, ctx) &&
-            ApiRaisesAlert(ctx, ItemId(SettingItem::zdmPrnMethod), kCustomPaperAlert, 3, TRUE)) {
+            ApiRaisesAlert(ctx, SettingItem::zdmPrnMethod, kCustomPaperAlert, 3, TRUE)) {
             return -1;
         }
     }
@@ -353,7 +351,7 @@ INT ApiSetJobType(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
         return -1;
     }
     ApiWriteStatusSetting(ctx, SettingItem::zdmPrnMethod, r->jobType);
-    StoreInDriverIni(ctx, ItemId(SettingItem::zdmPrnMethod));
+    StoreInDriverIni(ctx, SettingItem::zdmPrnMethod);
     WriteJob(check);
     return 1;
 }
@@ -396,30 +394,28 @@ INT ApiGetJobType(SettingContext* ctx, DWORD, void* record, DWORD callerRevision
                 textsEnd - offsetof(JobTypeStatusRecord, userId));
 
     ApiFetchJobControlValues(ctx, kPushUserId);
-    CopyIfFits(ctx, ItemId(SettingItem::zdmUserID), r->userId, sizeof(r->userId), 8);
+    CopyIfFits(ctx, SettingItem::zdmUserID, r->userId, sizeof(r->userId), 8);
     ApiFetchJobControlValues(ctx, kPushJobPassword);
-    if (!SettingEmpty(ctx, ItemId(SettingItem::zdmJOBPassword))) {
+    if (!SettingEmpty(ctx, SettingItem::zdmJOBPassword)) {
         r->fields |= carried & (kJobFieldJobPassword | kJobFieldJobPasswordLong);
     }
     ApiFetchJobControlValues(ctx, kPushStoredPassword);
-    if (!SettingEmpty(ctx, ItemId(SettingItem::zdmStoredPassword))) {
+    if (!SettingEmpty(ctx, SettingItem::zdmStoredPassword)) {
         r->fields |= carried & (kJobFieldStoredPassword | kJobFieldStoredPasswordLong |
                                 kJobFieldSavePassword | kJobFieldPrintSavePassword);
     }
     ApiFetchJobControlValues(ctx, kPushOwner);
     ApiFetchJobControlValues(ctx, kPushDocument);
-    CopyIfFits(ctx, ItemId(SettingItem::zdmOwnerName), r->ownerName, sizeof(r->ownerName), 16);
-    CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->documentName, sizeof(r->documentName),
-               16);
-    CopyIfFits(ctx, ItemId(SettingItem::zdmMergeFileName), r->mergeFileName,
-               sizeof(r->mergeFileName), 64);
-    CopyIfFits(ctx, ItemId(SettingItem::wdmOvlPath), r->overlayPath, sizeof(r->overlayPath), 259);
+    CopyIfFits(ctx, SettingItem::zdmOwnerName, r->ownerName, sizeof(r->ownerName), 16);
+    CopyIfFits(ctx, SettingItem::zdmDocumentName, r->documentName, sizeof(r->documentName), 16);
+    CopyIfFits(ctx, SettingItem::zdmMergeFileName, r->mergeFileName, sizeof(r->mergeFileName), 64);
+    CopyIfFits(ctx, SettingItem::wdmOvlPath, r->overlayPath, sizeof(r->overlayPath), 259);
     if (revision >= 3) {
-        CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->holdDocumentName,
+        CopyIfFits(ctx, SettingItem::zdmDocumentName, r->holdDocumentName,
                    sizeof(r->holdDocumentName), 16);
-        CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->saveDocumentName,
+        CopyIfFits(ctx, SettingItem::zdmDocumentName, r->saveDocumentName,
                    sizeof(r->saveDocumentName), 16);
-        CopyIfFits(ctx, ItemId(SettingItem::zdmDocumentName), r->printSaveDocumentName,
+        CopyIfFits(ctx, SettingItem::zdmDocumentName, r->printSaveDocumentName,
                    sizeof(r->printSaveDocumentName), 16);
         r->sharedPrinterData = ApiReadStatusSetting(ctx, SettingItem::zdmSharedPrnData);
     }
@@ -444,7 +440,7 @@ INT ApiSetUserId(SettingContext* ctx, DWORD, void* record, BYTE*, DWORD) {
     if (userId[0] == 0 && (method == 1 || method == 2)) {
         return -1; // locked and sample prints need an owner
     }
-    SetAndPush(ctx, ItemId(SettingItem::zdmUserID), userId, kPushUserId);
+    SetAndPush(ctx, SettingItem::zdmUserID, userId, kPushUserId);
     return 1;
 }
 
@@ -456,7 +452,7 @@ INT ApiGetUserId(SettingContext* ctx, DWORD, void* record, DWORD) {
     r->fields = 0;
     std::memset(r->userId, 0, sizeof(r->userId));
     ApiFetchJobControlValues(ctx, kPushUserId);
-    CopyIfFits(ctx, ItemId(SettingItem::zdmUserID), r->userId, sizeof(r->userId), 8);
+    CopyIfFits(ctx, SettingItem::zdmUserID, r->userId, sizeof(r->userId), 8);
     if (r->userId[0] != 0) {
         r->fields |= 1;
     }

@@ -203,9 +203,8 @@ INT ApiSetPaperSizeStatus(SettingContext* ctx, DWORD item, void* record, BYTE*, 
     if (!ApiStatusValueAllowed(ctx, SettingItem::dmPaperSize, paper)) {
         return -1;
     }
-    if (StgHasAnyLock(ctx) &&
-        ApiRaisesAlert(ctx, ItemId(SettingItem::dmPaperSize), kPaperAlertMessage,
-                       ApiSignedStatusValue(paper), TRUE) == 1) {
+    if (StgHasAnyLock(ctx) && ApiRaisesAlert(ctx, SettingItem::dmPaperSize, kPaperAlertMessage,
+                                             ApiSignedStatusValue(paper), TRUE) == 1) {
         return -1;
     }
     if (paper == kApiCustomPaper) {

@@ -135,7 +135,7 @@ INT SetUserCode(SettingContext* ctx, DriverFunctionStatusRecord* r) {
     std::memcpy(code, r->text, length);
     WCHAR kept[kUserCodeChars + 1] = {};
     const BOOL componentKeeps = ApiReadJobControlValue(ctx->printer, kApiUserCodeSlot, 1, kept);
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmUserCode), code);
+    ApiSetSettingAnsi(ctx, SettingItem::zdmUserCode, code);
     if (!componentKeeps) {
         ApiPushJobControlValues(ctx, kUserCodeMask);
     } else {
@@ -171,8 +171,8 @@ INT SetCurrentStamp(SettingContext* ctx, const DriverFunctionStatusRecord* r) {
         return -1;
     }
     FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, ItemId(kWmChar), "");
-    ApiSetSettingAnsi(ctx, ItemId(kWmImage), "");
+    ApiSetSettingAnsi(ctx, kWmChar, "");
+    ApiSetSettingAnsi(ctx, kWmImage, "");
     CfgLoadStamp(ctx, static_cast<INT>(r->number) - 1);
     CfgSaveStamp(ctx, static_cast<INT>(kStampSlot));
     FmPopSettingsHistory(ctx, 1);
@@ -308,7 +308,7 @@ INT ApiStatusDriverFunctionSet(SettingContext* ctx, DWORD, void* record, BYTE*, 
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
         std::memcpy(id, r->text, ApiStatusTextLength(r->text, kTrackIdChars));
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::zdmTrackID), id);
+        ApiSetSettingAnsi(ctx, SettingItem::zdmTrackID, id);
         return 1;
     }
     default:
@@ -348,7 +348,7 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         r->number = UserCodeOffered(ctx) ? 1 : 0;
         ApiFetchJobControlValues(ctx, kUserCodeMask);
         char code[kUserCodeChars + 2] = {};
-        ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmUserCode), code, sizeof code);
+        ApiGetSettingAnsi(ctx, SettingItem::zdmUserCode, code, sizeof code);
         const std::size_t length = std::strlen(code);
         if (length >= 1 && length <= kUserCodeChars) {
             std::memcpy(r->text, code, length + 1);
@@ -377,7 +377,7 @@ INT ApiStatusDriverFunctionGet(SettingContext* ctx, DWORD, void* record, DWORD) 
         return kFunctionBytes;
     case kTrackingId: {
         char id[kTrackIdChars + 1] = {};
-        ApiGetSettingAnsi(ctx, ItemId(SettingItem::zdmTrackID), id, sizeof id);
+        ApiGetSettingAnsi(ctx, SettingItem::zdmTrackID, id, sizeof id);
         const std::size_t length = std::strlen(id);
         std::memcpy(r->text, id, length);
         if (length < kTrackIdChars) {

@@ -6,7 +6,6 @@
 #include "api/api_session.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 
 #include <cstring>
@@ -18,8 +17,8 @@ namespace {
 
 // The size of an ANSI text item (its terminator included); 0 for a missing
 // item or one of another type.
-DWORD AnsiItemSize(SettingContext* ctx, DWORD setting) {
-    const ItemRecord* record = StgFindItemOfId(ctx, setting);
+DWORD AnsiItemSize(SettingContext* ctx, SettingItem setting) {
+    const ItemRecord* record = StgFindItem(ctx, setting);
     if (record == nullptr || !StgIsAnsiType(StgDescriptorType(StgItemDescriptor(record)))) {
         return 0;
     }
@@ -150,14 +149,14 @@ void ApiWriteStatusText(char* field, DWORD width, const char* text) {
 
 // --- ANSI text settings ----------------------------------------------------------------------
 
-INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, DWORD size) {
+INT ApiGetSettingAnsi(SettingContext* ctx, SettingItem setting, char* out, DWORD size) {
     if (out == nullptr || size == 0) {
         return 0;
     }
     std::memset(out, 0, size);
     const DWORD room = AnsiItemSize(ctx, setting);
     const auto* stored =
-        room != 0 ? reinterpret_cast<const char*>(StgGetItemOfId(ctx, setting)) : nullptr;
+        room != 0 ? reinterpret_cast<const char*>(StgGetItem(ctx, setting)) : nullptr;
     if (stored == nullptr) {
         return 0;
     }
@@ -166,7 +165,7 @@ INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, DWORD size)
     return static_cast<INT>(length);
 }
 
-void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text) {
+void ApiSetSettingAnsi(SettingContext* ctx, SettingItem setting, const char* text) {
     const DWORD size = AnsiItemSize(ctx, setting);
     if (size == 0) {
         return;
@@ -175,10 +174,10 @@ void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text) {
     if (text != nullptr) {
         std::memcpy(value.data(), text, AnsiCut(text, size - 1));
     }
-    StgSetItemOfId(ctx, setting, reinterpret_cast<LONG_PTR>(value.data()));
+    StgSetItem(ctx, setting, reinterpret_cast<LONG_PTR>(value.data()));
 }
 
-BOOL ApiAnsiSettingEquals(SettingContext* ctx, DWORD setting, const char* text) {
+BOOL ApiAnsiSettingEquals(SettingContext* ctx, SettingItem setting, const char* text) {
     const DWORD size = AnsiItemSize(ctx, setting);
     std::vector<char> stored(size + 1, 0);
     ApiGetSettingAnsi(ctx, setting, stored.data(), size + 1);

@@ -114,9 +114,9 @@ void ApiWriteStatusText(char* field, DWORD width, const char* text);
 // its terminator kept, the rest zero-filled); compared with text.  Cuts
 // keep double-byte characters whole, and text is read no further than the
 // item's size.
-INT ApiGetSettingAnsi(SettingContext* ctx, DWORD setting, char* out, DWORD size);
-void ApiSetSettingAnsi(SettingContext* ctx, DWORD setting, const char* text);
-BOOL ApiAnsiSettingEquals(SettingContext* ctx, DWORD setting, const char* text);
+INT ApiGetSettingAnsi(SettingContext* ctx, SettingItem setting, char* out, DWORD size);
+void ApiSetSettingAnsi(SettingContext* ctx, SettingItem setting, const char* text);
+BOOL ApiAnsiSettingEquals(SettingContext* ctx, SettingItem setting, const char* text);
 
 // --- Verifiers shared by several items ----------------------------------------------------
 INT ApiVerifyAlways(SettingContext* ctx, DWORD item, void* record, BYTE* changed, DWORD mode);

@@ -12,7 +12,6 @@
 #include "api/api_support.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/predicates_lock.h"

@@ -11,7 +11,6 @@
 #include "modules/custom_size.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/units.h"
 
@@ -28,10 +27,11 @@ constexpr DWORD kManualFeed = 4;
 constexpr DWORD kManualSlot = 27;
 constexpr WORD kManualOption = 8;
 // The first of each per-tray run of items.
-constexpr SettingItem kTrayPaper = SettingItem::zdmTray1Paper,
-                      kTrayOrientation = SettingItem::zdmTrayOrient0,
-                      kTrayMedia = SettingItem::zdmTray1Media,
-                      kTrayLock = SettingItem::zdmTrayLock0;
+constexpr SettingItemRun kTrayPaper{SettingItem::zdmTray1Paper, SettingItem::zdmTray32PaperExt3};
+constexpr SettingItemRun kTrayOrientation{SettingItem::zdmTrayOrient0,
+                                          SettingItem::zdmTrayOrient31};
+constexpr SettingItemRun kTrayMedia{SettingItem::zdmTray1Media, SettingItem::zdmTray32MediaExt3};
+constexpr SettingItemRun kTrayLock{SettingItem::zdmTrayLock0, SettingItem::zdmTrayLock31};
 constexpr SHORT kPlatformNt = 2, kPlatformBoth = 3;
 
 bool SourceListed(SettingContext* ctx, DWORD tray) {
@@ -87,10 +87,14 @@ INT ApiStatusTrayInfoGet(SettingContext* ctx, DWORD, void* record, DWORD revisio
             ApiEvalHiddenCondition(ItemId(SettingItem::dmDefaultSource), kManualOption, ctx) != 0) {
             continue;
         }
-        r->paper = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayPaper) + slot));
-        r->orientation = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayOrientation) + slot));
-        r->media = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayMedia) + slot));
-        r->locked = static_cast<DWORD>(StgGetItemOfId(ctx, ItemId(kTrayLock) + slot));
+        auto read = [&](SettingItemRun run) {
+            const std::optional<SettingItem> item = SettingItemAt(run, static_cast<int>(slot));
+            return item ? static_cast<DWORD>(StgGetItem(ctx, *item)) : 0;
+        };
+        r->paper = read(kTrayPaper);
+        r->orientation = read(kTrayOrientation);
+        r->media = read(kTrayMedia);
+        r->locked = read(kTrayLock);
     }
 
     const FreeSizeRangeRow* rows = FmGetModelFreeSizeTable(ctx);

@@ -11,7 +11,6 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -63,28 +62,43 @@ INT TwoPlaneApplies(SettingContext* ctx, DWORD kind) {
     return ApiCapsListHolds(ctx, kTwoPlaneCaps, kind == kText ? 1 : 2, FALSE);
 }
 
-void WriteColor(SettingContext* ctx, DWORD code, DWORD redItem) {
+// The red, green and blue settings of a colour.
+struct ColorItems {
+    SettingItem red;
+    SettingItem green;
+    SettingItem blue;
+};
+constexpr ColorItems kTextColor{SettingItem::wdmWmColorR, SettingItem::wdmWmColorG,
+                                SettingItem::wdmWmColorB};
+constexpr ColorItems kTileColor{SettingItem::wdmWmTileColorR, SettingItem::wdmWmTileColorG,
+                                SettingItem::wdmWmTileColorB};
+
+void WriteColor(SettingContext* ctx, DWORD code, const ColorItems& items) {
     if (const StampColorRecord* rgb = ApiFindStampColor(code)) {
-        StgSetItemOfId(ctx, redItem, rgb->red);
-        StgSetItemOfId(ctx, redItem + 1, rgb->green);
-        StgSetItemOfId(ctx, redItem + 2, rgb->blue);
+        StgSetItem(ctx, items.red, rgb->red);
+        StgSetItem(ctx, items.green, rgb->green);
+        StgSetItem(ctx, items.blue, rgb->blue);
     }
 }
 
 // The pattern's tile and secret-pattern settings and the two-plane switch
 // are not among the stamp settings a stamp entry keeps: the custom
 // watermark keeps them as keys of its own entry.
-constexpr DWORD kExtraStampItems[] = {
-    1022, 1023, 1024, 1025, 1026, 1027,
-    1028, 1029, 1030, 1031, 1032, ItemId(SettingItem::wdmWMPrinterStamp2PlanePrint)};
+constexpr SettingItem kExtraStampItems[] = {
+    SettingItem::wdmWmLinePitch,     SettingItem::wdmWmTextPattern,
+    SettingItem::wdmWmTilePattern,   SettingItem::wdmWmTileColor,
+    SettingItem::wdmWmTileColorR,    SettingItem::wdmWmTileColorG,
+    SettingItem::wdmWmTileColorB,    SettingItem::wdmWmTileDensity,
+    SettingItem::wdmWmTileMask,      SettingItem::wdmWmTileRotate,
+    SettingItem::wdmWmSecretPattern, SettingItem::wdmWMPrinterStamp2PlanePrint};
 
 void SaveExtraStampItems(SettingContext* ctx) {
     WCHAR section[kCfgListNameChars] = {};
     CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
-    for (DWORD item : kExtraStampItems) {
-        const WCHAR* key = StgGetItemNameOfId(ctx, item);
+    for (const SettingItem item : kExtraStampItems) {
+        const WCHAR* key = StgGetItemName(ctx, item);
         if (key != nullptr) {
-            const std::u16string value = StgDecimalText(StgGetItemOfId(ctx, item));
+            const std::u16string value = StgDecimalText(StgGetItem(ctx, item));
             CfgWriteIniString(section, key, value.c_str(), CfgGetDriverIniPath(ctx));
         }
     }
@@ -93,12 +107,11 @@ void SaveExtraStampItems(SettingContext* ctx) {
 void LoadExtraStampItems(SettingContext* ctx) {
     WCHAR section[kCfgListNameChars] = {};
     CfgFormatStampSection(section, kCfgStampUncounted, 0, ctx);
-    for (DWORD item : kExtraStampItems) {
-        const WCHAR* key = StgGetItemNameOfId(ctx, item);
+    for (const SettingItem item : kExtraStampItems) {
+        const WCHAR* key = StgGetItemName(ctx, item);
         if (key != nullptr) {
-            StgSetItemOfId(
-                ctx, item,
-                static_cast<INT>(CfgReadIniInt(section, key, 0, CfgGetDriverIniPath(ctx))));
+            StgSetItem(ctx, item,
+                       static_cast<INT>(CfgReadIniInt(section, key, 0, CfgGetDriverIniPath(ctx))));
         }
     }
 }
@@ -107,8 +120,8 @@ void LoadExtraStampItems(SettingContext* ctx) {
 // empty texts; FmPopSettingsHistory(ctx, 1) puts the settings back.
 void BeginStampWork(SettingContext* ctx) {
     FmPushSettingsHistory(ctx);
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), "");
-    ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), "");
+    ApiSetSettingAnsi(ctx, SettingItem::wdmWmChar, "");
+    ApiSetSettingAnsi(ctx, SettingItem::wdmWmImage, "");
 }
 
 // The tests of the setter (the record's texts end within their fields).
@@ -206,30 +219,30 @@ void WriteRecord(SettingContext* ctx, const CustomWatermarkStatusRecord* r, DWOR
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmFontStyle, r->fontStyle);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmEffect, r->effect);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmColor, r->color);
-        WriteColor(ctx, r->color, ItemId(SettingItem::wdmWmColorR));
+        WriteColor(ctx, r->color, kTextColor);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmDensity, r->density);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmFontPoint, r->size);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmAngle, r->angle);
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), r->text);
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmFontName), r->fontName);
+        ApiSetSettingAnsi(ctx, SettingItem::wdmWmChar, r->text);
+        ApiSetSettingAnsi(ctx, SettingItem::wdmWmFontName, r->fontName);
     } else if (k == kImage) {
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmFontScale, r->size);
     }
     if (k == kImage || k == kOverlay || k == kPattern) {
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), r->image);
+        ApiSetSettingAnsi(ctx, SettingItem::wdmWmImage, r->image);
     }
     if (kind.textPattern) {
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmLinePitch, r->linePitch);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmTextPattern, r->textPattern);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmTilePattern, r->tilePattern);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmTileColor, r->tileColor);
-        WriteColor(ctx, r->tileColor, ItemId(SettingItem::wdmWmTileColorR));
+        WriteColor(ctx, r->tileColor, kTileColor);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmTileDensity, r->tileDensity);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmTileMask, r->tileMask);
         StgSetItem(ctx, SettingItem::wdmWmTileRotate, (r->tileFlags & 1) != 0 ? 2 : 0);
     }
     if (k == kPattern) {
-        ApiSetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), r->text);
+        ApiSetSettingAnsi(ctx, SettingItem::wdmWmChar, r->text);
         ApiWriteStatusSetting(ctx, SettingItem::wdmWmSecretPattern, r->secretPattern);
     }
     if (kind.planes(revision)) {
@@ -316,7 +329,7 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
         return -1;
     }
     char text[sizeof(r->text)] = {};
-    ApiGetSettingAnsi(ctx, ItemId(SettingItem::wdmWmChar), text, sizeof(text));
+    ApiGetSettingAnsi(ctx, SettingItem::wdmWmChar, text, sizeof(text));
     const Kind kind{k, k == kPattern && text[0] != 0};
 
     r->kind = k;
@@ -334,12 +347,12 @@ INT ApiGetCustomWatermark(SettingContext* ctx, DWORD, void* record, DWORD caller
     ApiWriteStatusText(r->text, sizeof(r->text), kind.text() ? text : "");
     char fontName[sizeof(r->fontName)] = {};
     if (kind.text()) {
-        ApiGetSettingAnsi(ctx, ItemId(SettingItem::wdmWmFontName), fontName, sizeof(fontName));
+        ApiGetSettingAnsi(ctx, SettingItem::wdmWmFontName, fontName, sizeof(fontName));
     }
     ApiWriteStatusText(r->fontName, sizeof(r->fontName), fontName);
     char image[sizeof(r->image)] = {};
     if (k == kImage || k == kOverlay || (revision >= 2 && k == kPattern)) {
-        ApiGetSettingAnsi(ctx, ItemId(SettingItem::wdmWmImage), image, sizeof(image));
+        ApiGetSettingAnsi(ctx, SettingItem::wdmWmImage, image, sizeof(image));
     }
     ApiWriteStatusText(r->image, sizeof(r->image), image);
 

@@ -134,7 +134,8 @@ inline BOOL ApiIsItemUsable(SettingContext* ctx, DWORD item) {
 LONG ApiOptionForPublicValue(SettingContext* ctx, DWORD item, INT publicValue);
 // 1 when the item's alert in force has the string id (try: the value is
 // set first; the old value is put back only when the answer is 1).
-BOOL ApiRaisesAlert(SettingContext* ctx, DWORD item, DWORD stringId, LONG_PTR value, BOOL tryValue);
+BOOL ApiRaisesAlert(SettingContext* ctx, SettingItem item, DWORD stringId, LONG_PTR value,
+                    BOOL tryValue);
 // The text (0), line (1) or image (2) twin of an item, or the item.
 DWORD ApiObjectVariantItem(SettingContext* ctx, DWORD item, DWORD object);
 DWORD ApiAdjustedItem(SettingContext* ctx, DWORD item);

@@ -9,7 +9,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -149,16 +148,16 @@ LONG ApiOptionForPublicValue(SettingContext* ctx, DWORD item, INT publicValue) {
     return none;
 }
 
-BOOL ApiRaisesAlert(SettingContext* ctx, DWORD item, DWORD stringId, LONG_PTR value,
+BOOL ApiRaisesAlert(SettingContext* ctx, SettingItem item, DWORD stringId, LONG_PTR value,
                     BOOL tryValue) {
     if (ctx == nullptr) {
         return FALSE;
     }
-    const LONG_PTR old = StgGetItemOfId(ctx, item);
+    const LONG_PTR old = StgGetItem(ctx, item);
     if (tryValue) {
-        StgSetItemOfId(ctx, item, value);
+        StgSetItem(ctx, item, value);
     }
-    const ItemNode* node = ApiFindItemNode(item, ctx);
+    const ItemNode* node = ApiFindItemNode(ItemId(item), ctx);
     const DWORD message = node != nullptr ? DscGetItemAlertMessage(node, ctx) : 0;
     if (message == 0) {
         return FALSE;
@@ -172,7 +171,7 @@ BOOL ApiRaisesAlert(SettingContext* ctx, DWORD item, DWORD stringId, LONG_PTR va
         return FALSE;
     }
     if (tryValue) {
-        StgSetItemOfId(ctx, item, old);
+        StgSetItem(ctx, item, old);
     }
     return TRUE;
 }

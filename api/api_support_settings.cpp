@@ -21,7 +21,6 @@
 #include "description/rule_evaluator.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
 #include "settings/library_memory.h"
@@ -42,10 +41,17 @@ constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
 constexpr DWORD kLoadShareCondition = 863;
 constexpr DWORD kFallbackModel = 130;
 // Zeroed with the shift direction's default by ApiClearMarginShift.
-constexpr DWORD kMarginShiftItems[] = {96, 97, 98, 99, 100, 101, 102, 537, 81, 82, 691, 692};
+constexpr SettingItem kMarginShiftItems[] = {
+    SettingItem::zdmShiftMarginX,       SettingItem::zdmShiftMarginY,
+    SettingItem::zdmMarginOdd,          SettingItem::zdmMarginEven,
+    SettingItem::zdmHFFuncSelectDate,   SettingItem::zdmHFFuncSelectPage,
+    SettingItem::zdmHFFuncSelectString, SettingItem::zdmFunc2SelectEdgeCorner,
+    SettingItem::zdmFuncSelectCrops,    SettingItem::zdmFuncSelectCropsFirst,
+    SettingItem::zdmCreepMarginInside,  SettingItem::zdmCreepMarginOutside,
+};
 
-void WriteDefault(SettingContext* ctx, DWORD item) {
-    StgWriteOption(ctx, StgFindItemOfId(ctx, item), DscGetItemDefault(ctx, item));
+void WriteDefault(SettingContext* ctx, SettingItem item) {
+    StgWriteOption(ctx, StgFindItem(ctx, item), DscGetItemDefault(ctx, ItemId(item)));
 }
 
 // Source, output and quality geometry from the current settings.
@@ -153,14 +159,14 @@ void ApiSyncShiftDefaults(SettingContext* ctx) {
     if (ApiGetShiftRanges(ctx, nullptr, nullptr, &minimum, &maximum)) {
         return;
     }
-    WriteDefault(ctx, ItemId(SettingItem::zdmShiftDir));
-    WriteDefault(ctx, 96);
+    WriteDefault(ctx, SettingItem::zdmShiftDir);
+    WriteDefault(ctx, SettingItem::zdmShiftMarginX);
 }
 
 void ApiClearMarginShift(SettingContext* ctx) {
-    WriteDefault(ctx, ItemId(SettingItem::zdmShiftDir));
-    for (DWORD item : kMarginShiftItems) {
-        StgSetItemOfId(ctx, item, 0);
+    WriteDefault(ctx, SettingItem::zdmShiftDir);
+    for (const SettingItem item : kMarginShiftItems) {
+        StgSetItem(ctx, item, 0);
     }
 }
 

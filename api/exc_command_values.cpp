@@ -3,7 +3,6 @@
 #include "api/exc_command_table.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/library_memory.h"
 #include "settings/settings_block.h"
 
@@ -46,22 +45,25 @@ LONG_PTR ExcClampNumber(SettingContext* context, const CommandRecord* command, L
     if (context == nullptr || context->settings == nullptr || command->item == 0) {
         return value;
     }
+    const std::optional<SettingItem> item =
+        SettingItemFromNumber(static_cast<DWORD>(command->item));
+    if (!item) {
+        return 0; // a number no setting has holds no value
+    }
     // The whole block is kept, so a trial leaves no setting of any area behind.
     auto* saved = static_cast<BYTE*>(StgAllocZeroed(StgSettingsBlockSize));
     if (saved == nullptr) {
         return value;
     }
     std::memcpy(saved, context->settings->bytes, StgSettingsBlockSize);
-    const auto item = static_cast<DWORD>(command->item);
     const bool node = (command->flags & kExcCommandNodeValues) != 0;
     if (node) {
-        StgSetItemOptionOfId(context, item, value);
+        StgSetItemOption(context, *item, value);
     } else {
-        StgSetItemOfId(context, item, value);
+        StgSetItem(context, *item, value);
     }
     DscResyncAfterChange(context);
-    const LONG_PTR taken =
-        node ? StgGetItemOptionOfId(context, item) : StgGetItemOfId(context, item);
+    const LONG_PTR taken = node ? StgGetItemOption(context, *item) : StgGetItem(context, *item);
     std::memcpy(context->settings->bytes, saved, StgSettingsBlockSize);
     DscFreeMemory(saved);
     return taken;

@@ -16,7 +16,6 @@
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/library_memory.h"
 #include "settings/settings_block.h"
@@ -68,8 +67,9 @@ class TrialCopies {
 // A slot recorded in the session and, for a device-mode slot, written into
 // the context.
 void WriteSlot(ExcSession* session, DWORD slot, INT value) {
-    if (ExcSetOptionValue(session, slot, value) == 0 && slot <= kExcDeviceModeSlots) {
-        StgSetItemOfId(session->context, slot, value);
+    const std::optional<SettingItem> setting = ExcSlotSetting(slot);
+    if (ExcSetOptionValue(session, slot, value) == 0 && setting) {
+        StgSetItem(session->context, *setting, value);
     }
 }
 
@@ -176,12 +176,14 @@ INT ExcTestValueChange(ExcSession* session, const CommandRecord* command,
     switch (ExcJudgeUpdateValue(session, command, key, value, corrected)) {
     case ExcUpdateVerdict::kTake:
         break;
-    case ExcUpdateVerdict::kKeep:
-        if (static_cast<INT>(StgGetItemOfId(session->context, static_cast<DWORD>(command->item))) !=
-            code) {
+    case ExcUpdateVerdict::kKeep: {
+        const std::optional<SettingItem> setting =
+            SettingItemFromNumber(static_cast<DWORD>(command->item));
+        if ((setting ? static_cast<INT>(StgGetItem(session->context, *setting)) : 0) != code) {
             return 0;
         }
         break;
+    }
     default:
         return 0;
     }

@@ -11,7 +11,6 @@
 #include "api/exc_session_calls.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,8 +21,9 @@ namespace {
 // The stored value as the text of the command's value records or number
 // range; empty when none fits.
 std::string TableText(SettingContext* context, const CommandRecord* command) {
-    const auto setting = static_cast<DWORD>(command->item);
-    const LONG_PTR stored = StgGetItemOfId(context, setting);
+    const std::optional<SettingItem> setting =
+        SettingItemFromNumber(static_cast<DWORD>(command->item));
+    const LONG_PTR stored = setting ? StgGetItem(context, *setting) : 0;
     if (command->valueType == kCommandTypeEnum || command->valueType == kCommandTypeOnOff) {
         const CommandValueRecord* record =
             ExcFindValueText(nullptr, command, static_cast<INT>(stored));
@@ -48,7 +48,8 @@ std::string NodeText(SettingContext* context, const CommandRecord* command) {
     const auto setting = static_cast<DWORD>(command->item);
     const ItemNode* node = ExcFindItemNode(context, setting, command->variant);
     const auto type = static_cast<DWORD>(command->valueType);
-    const LONG_PTR option = StgGetItemOptionOfId(context, setting);
+    const std::optional<SettingItem> item = SettingItemFromNumber(setting);
+    const LONG_PTR option = item ? StgGetItemOption(context, *item) : 0;
     const INT size = ExcFormatNodeValue(context, node, setting, type, option, nullptr, 0);
     if (size <= 0) {
         return "";

@@ -18,7 +18,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/library_memory.h"
@@ -258,7 +257,9 @@ void ExcSetOption(ExcSession* session, DWORD slot, INT value, BOOL update) {
     if (ExcSetOptionValue(session, slot, value) != 0 || slot > kExcDeviceModeSlots) {
         return;
     }
-    StgSetItemOfId(session->context, slot, value);
+    if (const std::optional<SettingItem> setting = ExcSlotSetting(slot)) {
+        StgSetItem(session->context, *setting, value);
+    }
     if (update) {
         ExcRunItemTransacts(session->context, slot);
         ExcRefreshSessionValues(session, FALSE);
@@ -272,8 +273,10 @@ INT ExcRefreshSessionValues(ExcSession* session, BOOL withHole) {
     const DWORD last =
         session->optionCount < kExcDeviceModeSlots ? session->optionCount : kExcDeviceModeSlots;
     for (DWORD slot = 1; slot <= last; ++slot) {
+        const std::optional<SettingItem> setting = ExcSlotSetting(slot);
         if (session->setFlags[slot - 1] != 0) {
-            session->values[slot - 1] = static_cast<INT>(StgGetItemOfId(session->context, slot));
+            session->values[slot - 1] =
+                setting ? static_cast<INT>(StgGetItem(session->context, *setting)) : 0;
         }
     }
     ExcSyncBookletFromBinding(session);
@@ -489,15 +492,20 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
         ExcSetOption(session, d->item, d->value, update);
     }
     const auto slot = static_cast<DWORD>(command->item);
+    // The command's setting; a command whose number no setting has changes
+    // only the session's slot.
+    const std::optional<SettingItem> setting = SettingItemFromNumber(slot);
     if ((command->flags & kExcCommandNodeValues) != 0) {
         const ItemNode* node = ExcFindItemNode(ctx, slot, command->variant);
         if (node == nullptr) {
             return 0;
         }
-        StgSetItemOptionOfId(
-            ctx, slot,
-            ExcParseNodeValue(ctx, node, slot, static_cast<DWORD>(command->valueType), value));
-        ExcSetOptionValue(session, slot, static_cast<INT>(StgGetItemOfId(ctx, slot)));
+        const LONG_PTR option =
+            ExcParseNodeValue(ctx, node, slot, static_cast<DWORD>(command->valueType), value);
+        if (setting) {
+            StgSetItemOption(ctx, *setting, option);
+        }
+        ExcSetOptionValue(session, slot, setting ? static_cast<INT>(StgGetItem(ctx, *setting)) : 0);
         return 0;
     }
     if (slot == 0) {
@@ -523,9 +531,10 @@ INT ExcApplyCommand(ExcSession* session, const CommandRecord* command, const cha
     }
     if ((record->flags & kCommandValueOff) != 0) {
         // The switch-off record leaves the command's own setting as it is.
-        const INT present = slot <= kExcDeviceModeSlots
-                                ? static_cast<INT>(StgGetItemOfId(ctx, slot))
-                                : ExcGetOptionValue(session, slot);
+        INT present = ExcGetOptionValue(session, slot);
+        if (slot <= kExcDeviceModeSlots) {
+            present = setting ? static_cast<INT>(StgGetItem(ctx, *setting)) : 0;
+        }
         ExcSetOptionValue(session, slot, present);
         return 0;
     }

@@ -6,7 +6,6 @@
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
@@ -63,7 +62,8 @@ std::string ValueText(SettingContext* ctx, const ItemNode* node, DWORD setting, 
         return NumberText(ExcScaleNumber(static_cast<DWORD>(static_cast<LONG>(value)), times, by));
     }
     case 16: {
-        ItemRecord* record = StgFindItemOfId(ctx, setting);
+        const std::optional<SettingItem> item = SettingItemFromNumber(setting);
+        ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record == nullptr) {
             return "";
         }
@@ -94,7 +94,8 @@ BOOL ExcNodeNumberRatio(SettingContext* ctx, const ItemNode* node, DWORD setting
     }
     *times = numeric.multiplier;
     *by = numeric.divisor;
-    ItemRecord* record = StgFindItemOfId(ctx, setting);
+    const std::optional<SettingItem> item = SettingItemFromNumber(setting);
+    const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
     if (record != nullptr && record->jobCommandKind == kJobCommandMargin) {
         const LONGLONG resolution =
             static_cast<WORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));

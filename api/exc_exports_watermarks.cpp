@@ -12,7 +12,6 @@
 #include "description/desc_memory.h"
 #include "platform/kernel/memory.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/library_memory.h"
 #include "settings/settings_block.h"
@@ -67,7 +66,8 @@ void ExcListWatermarks(TextBuffer* buffer, SettingContext* ctx, DWORD kind) {
         const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
         const DWORD mark = buffer->length;
         AppendPrefix(buffer, view);
-        const LONG_PTR value = StgGetItemOptionOfId(ctx, setting);
+        const std::optional<SettingItem> item = SettingItemFromNumber(setting);
+        const LONG_PTR value = item ? StgGetItemOption(ctx, *item) : 0;
         if (ExcAppendNodeValue(buffer, ctx, node, setting, record.valueType, value) <= 0) {
             buffer->length = mark;
             if (buffer->text != nullptr) {

@@ -15,7 +15,6 @@
 #include "platform/kernel/machine.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/text_convert.h"
 
@@ -31,29 +30,29 @@ template <class F> PFN Hook(F f) {
 
 constexpr LONG kDefaultResolution = 600;
 
-template <class T> T Item(Pdev* pdev, DWORD id) {
-    return static_cast<T>(StgGetItemOfId(pdev->context, id));
+template <class T> T Item(Pdev* pdev, SettingItem item) {
+    return static_cast<T>(StgGetItem(pdev->context, item));
 }
 
 void ReadPageGeometry(Pdev* pdev) {
-    pdev->paperSize = Item<DWORD>(pdev, ItemId(SettingItem::dmPaperSize));
-    pdev->physWidth = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperWidthDot));
-    pdev->physHeight = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperLengthDot));
+    pdev->paperSize = Item<DWORD>(pdev, SettingItem::dmPaperSize);
+    pdev->physWidth = Item<LONG>(pdev, SettingItem::zdmSrcPaperWidthDot);
+    pdev->physHeight = Item<LONG>(pdev, SettingItem::zdmSrcPaperLengthDot);
     LONG width = 0, length = 0;
     if (DscGetPaperDimensions(pdev->context, &width, &length)) {
         pdev->paperWidth = width;
         pdev->paperLength = length;
     }
-    pdev->pageWidth = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnWidthDot));
-    pdev->pageHeight = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnLengthDot));
+    pdev->pageWidth = Item<LONG>(pdev, SettingItem::zdmSrcPaperPrnWidthDot);
+    pdev->pageHeight = Item<LONG>(pdev, SettingItem::zdmSrcPaperPrnLengthDot);
     if (pdev->resolution != 0) {
         pdev->pageWidthMm10 =
             static_cast<LONG>(static_cast<LONGLONG>(pdev->pageWidth) * 254 / pdev->resolution);
         pdev->pageHeightMm10 =
             static_cast<LONG>(static_cast<LONGLONG>(pdev->pageHeight) * 254 / pdev->resolution);
     }
-    pdev->offsetX = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcXOffset));
-    pdev->offsetY = Item<LONG>(pdev, ItemId(SettingItem::zdmSrcYOffset));
+    pdev->offsetX = Item<LONG>(pdev, SettingItem::zdmSrcXOffset);
+    pdev->offsetY = Item<LONG>(pdev, SettingItem::zdmSrcYOffset);
 }
 
 // The output filters registered for the driver directory.
@@ -196,54 +195,52 @@ void GrFreePdev(Pdev* pdev) {
 BOOL GrReadPdevSettings(Pdev* pdev) {
     pdev->flags = 0;
     pdev->pageCount = 0;
-    const LONG quality = Item<LONG>(pdev, ItemId(SettingItem::dmPrintQuality));
+    const LONG quality = Item<LONG>(pdev, SettingItem::dmPrintQuality);
     pdev->resolution = static_cast<WORD>(quality != 0 ? quality : kDefaultResolution);
-    pdev->orientation =
-        static_cast<SHORT>(Item<LONG>(pdev, ItemId(SettingItem::dmOrientation)) - 1);
-    pdev->colorProcess = Item<SHORT>(pdev, ItemId(SettingItem::zdmColorProcess));
-    pdev->imagePrint = Item<SHORT>(pdev, ItemId(SettingItem::zdmImagePrint));
-    pdev->languageId = Item<SHORT>(pdev, ItemId(SettingItem::zdmLanguageID));
-    pdev->passThrough =
-        static_cast<SHORT>(Item<DWORD>(pdev, ItemId(SettingItem::ZPD_zdmWorkStack)) & 1);
+    pdev->orientation = static_cast<SHORT>(Item<LONG>(pdev, SettingItem::dmOrientation) - 1);
+    pdev->colorProcess = Item<SHORT>(pdev, SettingItem::zdmColorProcess);
+    pdev->imagePrint = Item<SHORT>(pdev, SettingItem::zdmImagePrint);
+    pdev->languageId = Item<SHORT>(pdev, SettingItem::zdmLanguageID);
+    pdev->passThrough = static_cast<SHORT>(Item<DWORD>(pdev, SettingItem::ZPD_zdmWorkStack) & 1);
     if (pdev->passThrough != 0) {
         pdev->imagePrint = 0;
     }
-    pdev->machineTypeColor = Item<DWORD>(pdev, ItemId(SettingItem::zdmMachineTypeColor));
-    pdev->emfSpool = Item<DWORD>(pdev, ItemId(SettingItem::zdmExtOutputEMFSpool));
-    pdev->color = Item<DWORD>(pdev, ItemId(SettingItem::dmColor));
-    pdev->copies = Item<SHORT>(pdev, ItemId(SettingItem::dmCopies));
-    pdev->colorMatching = Item<BYTE>(pdev, ItemId(SettingItem::zdmColorMatching));
-    pdev->icmType = Item<BYTE>(pdev, ItemId(SettingItem::zdmICMType));
-    pdev->extPrintArea = Item<SHORT>(pdev, ItemId(SettingItem::zdmExtPrintArea));
-    pdev->deviceFonts = Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc4));
-    pdev->eudcEnabled = (Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc15)) != 0 ||
-                         (Item<DWORD>(pdev, ItemId(SettingItem::zdmFrontFunc)) & 0x80) != 0)
+    pdev->machineTypeColor = Item<DWORD>(pdev, SettingItem::zdmMachineTypeColor);
+    pdev->emfSpool = Item<DWORD>(pdev, SettingItem::zdmExtOutputEMFSpool);
+    pdev->color = Item<DWORD>(pdev, SettingItem::dmColor);
+    pdev->copies = Item<SHORT>(pdev, SettingItem::dmCopies);
+    pdev->colorMatching = Item<BYTE>(pdev, SettingItem::zdmColorMatching);
+    pdev->icmType = Item<BYTE>(pdev, SettingItem::zdmICMType);
+    pdev->extPrintArea = Item<SHORT>(pdev, SettingItem::zdmExtPrintArea);
+    pdev->deviceFonts = Item<DWORD>(pdev, SettingItem::zdmHiddenFunc4);
+    pdev->eudcEnabled = (Item<DWORD>(pdev, SettingItem::zdmHiddenFunc15) != 0 ||
+                         (Item<DWORD>(pdev, SettingItem::zdmFrontFunc) & 0x80) != 0)
                             ? 1
                             : 0;
-    pdev->hiddenFunc18 = Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc18));
-    pdev->monoDeviceSurface = Item<SHORT>(pdev, ItemId(SettingItem::zdmHiddenFunc30));
-    pdev->hookSet = Item<SHORT>(pdev, ItemId(SettingItem::zdmHiddenFunc5));
+    pdev->hiddenFunc18 = Item<DWORD>(pdev, SettingItem::zdmHiddenFunc18);
+    pdev->monoDeviceSurface = Item<SHORT>(pdev, SettingItem::zdmHiddenFunc30);
+    pdev->hookSet = Item<SHORT>(pdev, SettingItem::zdmHiddenFunc5);
     if (pdev->imagePrint == 0 && pdev->colorProcess == 0 &&
-        Item<DWORD>(pdev, ItemId(SettingItem::zdmHidden2Func9)) != 0) {
+        Item<DWORD>(pdev, SettingItem::zdmHidden2Func9) != 0) {
         pdev->colorProcess = 2;
     }
-    pdev->curveLimit = Item<DWORD>(pdev, ItemId(SettingItem::zdmHidden2Func11));
+    pdev->curveLimit = Item<DWORD>(pdev, SettingItem::zdmHidden2Func11);
     pdev->textAsBitmap =
-        Item<DWORD>(pdev, ItemId(SettingItem::zdmQualityFuncTextBitmapSupport)) != 0
-            ? (Item<DWORD>(pdev, ItemId(SettingItem::zdmQualityFuncTextBitmap)) != 0 ? 1 : 0)
-            : (Item<DWORD>(pdev, ItemId(SettingItem::zdmHiddenFunc26)) != 0 ? 1 : 0);
-    pdev->printMethod = Item<DWORD>(pdev, ItemId(SettingItem::zdmPrnMethod));
-    pdev->takeOver = Item<DWORD>(pdev, ItemId(SettingItem::zdmPrnFuncTakeOver)) != 0 ? 1 : 0;
+        Item<DWORD>(pdev, SettingItem::zdmQualityFuncTextBitmapSupport) != 0
+            ? (Item<DWORD>(pdev, SettingItem::zdmQualityFuncTextBitmap) != 0 ? 1 : 0)
+            : (Item<DWORD>(pdev, SettingItem::zdmHiddenFunc26) != 0 ? 1 : 0);
+    pdev->printMethod = Item<DWORD>(pdev, SettingItem::zdmPrnMethod);
+    pdev->takeOver = Item<DWORD>(pdev, SettingItem::zdmPrnFuncTakeOver) != 0 ? 1 : 0;
     ReadPageGeometry(pdev);
     pdev->printMethod7 = pdev->printMethod == 7 ? 1 : 0;
-    const bool bigNup = Item<DWORD>(pdev, ItemId(SettingItem::zdmFuncSelectNup)) != 0 &&
-                        Item<DWORD>(pdev, ItemId(SettingItem::zdmNUPPOSTKind)) == 9;
-    if (Item<LONG>(pdev, ItemId(SettingItem::zdmDstPaperPrnLengthDot)) >
-            Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnLengthDot)) ||
-        Item<LONG>(pdev, ItemId(SettingItem::zdmDstPaperPrnWidthDot)) >
-            Item<LONG>(pdev, ItemId(SettingItem::zdmSrcPaperPrnWidthDot)) ||
-        bigNup || Item<LONG>(pdev, ItemId(SettingItem::zdmScaleH)) > 100 ||
-        Item<LONG>(pdev, ItemId(SettingItem::zdmScaleV)) > 100 || pdev->printMethod7 != 0) {
+    const bool bigNup = Item<DWORD>(pdev, SettingItem::zdmFuncSelectNup) != 0 &&
+                        Item<DWORD>(pdev, SettingItem::zdmNUPPOSTKind) == 9;
+    if (Item<LONG>(pdev, SettingItem::zdmDstPaperPrnLengthDot) >
+            Item<LONG>(pdev, SettingItem::zdmSrcPaperPrnLengthDot) ||
+        Item<LONG>(pdev, SettingItem::zdmDstPaperPrnWidthDot) >
+            Item<LONG>(pdev, SettingItem::zdmSrcPaperPrnWidthDot) ||
+        bigNup || Item<LONG>(pdev, SettingItem::zdmScaleH) > 100 ||
+        Item<LONG>(pdev, SettingItem::zdmScaleV) > 100 || pdev->printMethod7 != 0) {
         pdev->imageReduction = 0;
     } else {
         pdev->imageReduction = pdev->printMethod != 5 ? 1 : 0;

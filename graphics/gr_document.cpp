@@ -25,7 +25,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 

@@ -12,7 +12,6 @@
 #include "platform/kernel/machine.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -36,9 +35,22 @@ constexpr SHORT kCollateTrue = 1;
 
 // Texts of the job identity that an application may have set before the
 // document started; they survive the reload and merge.
-constexpr DWORD kKeptTexts[] = {202, 203, 204, 206, 207, 208, 231};
+constexpr SettingItem kKeptTexts[] = {SettingItem::zdmUserID,      SettingItem::zdmUserCode,
+                                      SettingItem::zdmOwnerName,   SettingItem::zdmDocumentName,
+                                      SettingItem::zdmJOBPassword, SettingItem::zdmStoredPassword,
+                                      SettingItem::zdmTelNo};
 // The values a reset carries to the new device record, in this order.
-constexpr DWORD kCarriedIdentity[] = {203, 204, 207, 202, 206, 231, 232, 208, 1112, 1114, 1113};
+constexpr SettingItem kCarriedIdentity[] = {SettingItem::zdmUserCode,
+                                            SettingItem::zdmOwnerName,
+                                            SettingItem::zdmJOBPassword,
+                                            SettingItem::zdmUserID,
+                                            SettingItem::zdmDocumentName,
+                                            SettingItem::zdmTelNo,
+                                            SettingItem::zdmTelLine,
+                                            SettingItem::zdmStoredPassword,
+                                            SettingItem::wdmAuthenticationUserName,
+                                            SettingItem::wdmAuthenticationNetworkKey,
+                                            SettingItem::wdmAuthenticationPassword};
 
 DocPaperSet* PaperSet(SettingContext* ctx, int which) {
     return ctx != nullptr && ctx->work != nullptr ? &ctx->work->docPaperSets[which] : nullptr;
@@ -345,12 +357,12 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     }
     // 1. The identity texts the application set (shorter than their item).
     struct Kept {
-        DWORD id;
+        SettingItem item;
         std::vector<BYTE> value;
     };
     std::vector<Kept> kept;
-    for (DWORD id : kKeptTexts) {
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+    for (const SettingItem item : kKeptTexts) {
+        ItemRecord* record = StgFindItem(ctx, item);
         const BYTE* storage = StgItemStorage(ctx, record);
         if (storage == nullptr) {
             continue;
@@ -358,7 +370,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
         const DWORD size = StgDescriptorSize(StgItemDescriptor(record));
         const auto* text = reinterpret_cast<const char*>(storage);
         if (size != 0 && text[0] != 0 && strnlen(text, size) < size) {
-            kept.push_back({id, std::vector<BYTE>(storage, storage + size)});
+            kept.push_back({item, std::vector<BYTE>(storage, storage + size)});
         }
     }
     const LONG_PTR telLine = StgGetItem(ctx, SettingItem::zdmTelLine);
@@ -376,7 +388,7 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     GrSetBidiState(ctx);
     // 7. What the application set survives.
     for (Kept& k : kept) {
-        StgSetItemOfId(ctx, k.id, reinterpret_cast<LONG_PTR>(k.value.data()));
+        StgSetItem(ctx, k.item, reinterpret_cast<LONG_PTR>(k.value.data()));
         GrWipe(k.value.data(), k.value.size());
     }
     StgSetItem(ctx, SettingItem::zdmTelLine, telLine);
@@ -400,9 +412,9 @@ void GrCarryJobIdentity(SettingContext* newCtx, SettingContext* oldCtx) {
     if (newCtx == nullptr || oldCtx == nullptr || newCtx == oldCtx) {
         return;
     }
-    for (DWORD id : kCarriedIdentity) {
-        ItemRecord* source = StgFindItemOfId(oldCtx, id);
-        ItemRecord* target = StgFindItemOfId(newCtx, id);
+    for (const SettingItem item : kCarriedIdentity) {
+        ItemRecord* source = StgFindItem(oldCtx, item);
+        ItemRecord* target = StgFindItem(newCtx, item);
         if (source == nullptr || target == nullptr ||
             StgItemDescriptor(source) != StgItemDescriptor(target)) {
             continue;

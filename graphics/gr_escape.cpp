@@ -7,7 +7,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 #include <cstdlib>
@@ -32,55 +31,55 @@ ULONG Refuse(DWORD error) {
     return 0;
 }
 
-// The text item of a private escape, or 0.
-DWORD TextItemOf(ULONG escape) {
+// The text item of a private escape; empty for another escape.
+std::optional<SettingItem> TextItemOf(ULONG escape) {
     switch (escape) {
     case 111:
-        return ItemId(SettingItem::zdmUserCode);
+        return SettingItem::zdmUserCode;
     case 112:
-        return ItemId(SettingItem::zdmOwnerName);
+        return SettingItem::zdmOwnerName;
     case 113:
-        return ItemId(SettingItem::zdmJOBPassword);
+        return SettingItem::zdmJOBPassword;
     case 114:
-        return ItemId(SettingItem::zdmUserID);
+        return SettingItem::zdmUserID;
     case 115:
-        return ItemId(SettingItem::zdmDocumentName);
+        return SettingItem::zdmDocumentName;
     case 116:
-        return ItemId(SettingItem::zdmTelNo);
+        return SettingItem::zdmTelNo;
     case 118:
-        return ItemId(SettingItem::zdmStoredPassword);
+        return SettingItem::zdmStoredPassword;
     case 123:
-        return ItemId(SettingItem::wdmAuthenticationUserName);
+        return SettingItem::wdmAuthenticationUserName;
     case 124:
-        return ItemId(SettingItem::wdmAuthenticationNetworkKey);
+        return SettingItem::wdmAuthenticationNetworkKey;
     case 125:
-        return ItemId(SettingItem::wdmAuthenticationPassword);
+        return SettingItem::wdmAuthenticationPassword;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
-// The value of an item read by escapes 119, 120 and 126.
-DWORD ReadItemOf(ULONG escape) {
+// The item escapes 119, 120 and 126 read; empty for another escape.
+std::optional<SettingItem> ReadItemOf(ULONG escape) {
     switch (escape) {
     case 119:
-        return ItemId(SettingItem::dmDefaultSource);
+        return SettingItem::dmDefaultSource;
     case 120:
-        return ItemId(SettingItem::zdmPrnMethod);
+        return SettingItem::zdmPrnMethod;
     case 126:
-        return ItemId(SettingItem::zdmAPIUseFlag);
+        return SettingItem::zdmAPIUseFlag;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
 // Stores an ANSI text of the application into a text item: at most the
 // input's bytes, cut to the item's size and always terminated.
-ULONG StoreText(Pdev* pdev, DWORD itemId, ULONG inSize, const void* in) {
+ULONG StoreText(Pdev* pdev, SettingItem item, ULONG inSize, const void* in) {
     if (in == nullptr) {
         return Refuse(ERROR_INVALID_PARAMETER);
     }
-    ItemRecord* record = StgFindItemOfId(pdev->context, itemId);
+    ItemRecord* record = StgFindItem(pdev->context, item);
     const DWORD size = record != nullptr ? StgDescriptorSize(StgItemDescriptor(record)) : 0;
     if (size == 0) {
         return 1; // the item is not part of this printer's settings
@@ -154,11 +153,11 @@ extern "C" ULONG DrvEscape(SURFOBJ* pso, ULONG escape, ULONG inSize, PVOID in, U
         return 0;
     }
     SettingContext* ctx = pdev->context;
-    if (const DWORD item = TextItemOf(escape)) {
-        return StoreText(pdev, item, inSize, in);
+    if (const std::optional<SettingItem> item = TextItemOf(escape)) {
+        return StoreText(pdev, *item, inSize, in);
     }
-    if (const DWORD item = ReadItemOf(escape)) {
-        WriteOptionalWord(outSize, out, StgGetItemOfId(ctx, item));
+    if (const std::optional<SettingItem> item = ReadItemOf(escape)) {
+        WriteOptionalWord(outSize, out, StgGetItem(ctx, *item));
         return 1;
     }
     switch (escape) {

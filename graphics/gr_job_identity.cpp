@@ -15,7 +15,6 @@
 #include "platform/kernel/system_info.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/text_convert.h"
 

@@ -7,7 +7,6 @@
 #include "config/cfg_setup_values.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "uicommon/ui_strings.h"
@@ -145,8 +144,8 @@ void GrFormatDateTime(const ENG_TIME_FIELDS& time, BOOL date, char* out) {
     }
 }
 
-BOOL GrIsItemValueInSet(SettingContext* ctx, DWORD itemId, const LONG* values, DWORD count) {
-    const LONG_PTR value = StgGetItemOfId(ctx, itemId);
+BOOL GrIsItemValueInSet(SettingContext* ctx, SettingItem item, const LONG* values, DWORD count) {
+    const LONG_PTR value = StgGetItem(ctx, item);
     for (DWORD i = 0; i < count; ++i) {
         if (value == values[i]) {
             return TRUE;
@@ -217,9 +216,9 @@ void GrFormatResolutionScaledValue(SettingContext* ctx, DWORD kind, LONG_PTR opt
     static constexpr LONG kShiftX[] = {2, 4};
     static constexpr LONG kShiftY[] = {3, 4};
     if ((kind == kGrSpecialShiftX &&
-         GrIsItemValueInSet(ctx, ItemId(SettingItem::zdmShiftDir), kShiftX, 2)) ||
+         GrIsItemValueInSet(ctx, SettingItem::zdmShiftDir, kShiftX, 2)) ||
         (kind == kGrSpecialShiftY &&
-         GrIsItemValueInSet(ctx, ItemId(SettingItem::zdmShiftDir), kShiftY, 2))) {
+         GrIsItemValueInSet(ctx, SettingItem::zdmShiftDir, kShiftY, 2))) {
         scaled = static_cast<LONG>(0u - static_cast<DWORD>(scaled));
     }
     char text[16];

@@ -7,6 +7,7 @@
 
 #include "graphics/gr_job_text.h"
 #include "graphics/gr_module_services.h"
+#include "settings/item_ids.h"
 
 // Special job-command kinds.
 enum : DWORD {
@@ -47,7 +48,7 @@ void GrFormatDriverNameLine(SettingContext* ctx, DscNodeView node, GrTextCursor&
 void GrFormatResolutionScaledValue(SettingContext* ctx, DWORD kind, LONG_PTR option,
                                    DscNodeView node, GrTextCursor& cursor);
 // 1 when the item's stored value is one of count values.
-BOOL GrIsItemValueInSet(SettingContext* ctx, DWORD itemId, const LONG* values, DWORD count);
+BOOL GrIsItemValueInSet(SettingContext* ctx, SettingItem item, const LONG* values, DWORD count);
 void GrFormatDriverIniPath(SettingContext* ctx, DscNodeView node, GrTextCursor& cursor);
 void GrFormatLogFileName(SettingContext* ctx, DscNodeView node, GrTextCursor& cursor);
 void GrFormatDriverFileName(SettingContext* ctx, DscNodeView node, GrTextCursor& cursor);

@@ -10,7 +10,6 @@
 #include "host/set_replacements.h"
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
 
@@ -43,16 +42,16 @@ std::string Word(const NamedOption& o) {
 }
 
 // The setting's name as a --set takes it.
-std::string NameOf(SettingContext* ctx, DWORD item) {
-    const ItemRecord* record = StgFindItemOfId(ctx, item);
+std::string NameOf(SettingContext* ctx, SettingItem item) {
+    const ItemRecord* record = StgFindItem(ctx, item);
     return record != nullptr ? SettingItemName(record) : std::string();
 }
 
 // The choices of the setting the rules keep now, as typed.
-std::vector<std::string> KeptChoices(SettingContext* ctx, DWORD item,
+std::vector<std::string> KeptChoices(SettingContext* ctx, SettingItem item,
                                      const std::string& jobWord = "") {
     std::vector<std::string> words;
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (record == nullptr)
         return words;
     for (const WordedOption& o : WordedOptionsOf(ctx, record))
@@ -87,8 +86,8 @@ std::vector<std::string> Pieces(const std::string& value) {
 
 // The choice of the setting that the value (or a piece of it) names, as
 // typed; "" when none does.
-std::string Matching(SettingContext* ctx, DWORD item, const std::string& value) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+std::string Matching(SettingContext* ctx, SettingItem item, const std::string& value) {
+    ItemRecord* record = StgFindItem(ctx, item);
     if (record == nullptr || value.empty())
         return {};
     const std::vector<WordedOption> options = WordedOptionsOf(ctx, record);
@@ -111,7 +110,7 @@ std::string Matching(SettingContext* ctx, DWORD item, const std::string& value) 
 }
 
 // "dmPaperSize=A3", or for a value no choice matches, the choices kept now.
-std::string Picked(SettingContext* ctx, DWORD item, const std::string& value) {
+std::string Picked(SettingContext* ctx, SettingItem item, const std::string& value) {
     const std::string name = NameOf(ctx, item);
     const std::string match = Matching(ctx, item, value);
     if (!match.empty())
@@ -122,8 +121,8 @@ std::string Picked(SettingContext* ctx, DWORD item, const std::string& value) {
 }
 
 // Turning a switch on, with what it needs when the rules do not keep it.
-std::string On(SettingContext* ctx, DWORD item) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+std::string On(SettingContext* ctx, SettingItem item) {
+    ItemRecord* record = StgFindItem(ctx, item);
     std::string text = NameOf(ctx, item) + "=on";
     if (record != nullptr && StgReadRaw(ctx, record) != 1 && !RulesKeep(ctx, record, 1)) {
         const std::string why = WhyNotKept(ctx, record, 1);
@@ -133,7 +132,7 @@ std::string On(SettingContext* ctx, DWORD item) {
 }
 
 std::string Sides(SettingContext* ctx, const std::string& value) {
-    const std::string on = NameOf(ctx, ItemId(SettingItem::zdmFuncSelectDuplex));
+    const std::string on = NameOf(ctx, SettingItem::zdmFuncSelectDuplex);
     // A truth word, as a PostScript description's Duplex switch takes one.
     bool twoSided = false;
     const bool truth = ParseTruthWord(value, &twoSided);
@@ -146,18 +145,17 @@ std::string Sides(SettingContext* ctx, const std::string& value) {
                " or " + kShortEdge[0] + " names the binding)";
     // The binding choices are judged as the switch on would leave them.
     const std::vector<std::string> longs =
-        KeptChoices(ctx, ItemId(SettingItem::zdmDuplexType), kLongEdgeJobWord);
+        KeptChoices(ctx, SettingItem::zdmDuplexType, kLongEdgeJobWord);
     const std::vector<std::string> shorts =
-        KeptChoices(ctx, ItemId(SettingItem::zdmDuplexType), kShortEdgeJobWord);
-    const std::string binding = NameOf(ctx, ItemId(SettingItem::zdmDuplexType));
-    std::string text =
-        On(ctx, ItemId(SettingItem::zdmFuncSelectDuplex)) + " --set " + binding + "=";
+        KeptChoices(ctx, SettingItem::zdmDuplexType, kShortEdgeJobWord);
+    const std::string binding = NameOf(ctx, SettingItem::zdmDuplexType);
+    std::string text = On(ctx, SettingItem::zdmFuncSelectDuplex) + " --set " + binding + "=";
     if (longEdge && !longs.empty())
         return text + Either(longs) + " (the long edge)";
     if (shortEdge && !shorts.empty())
         return text + Either(shorts) + " (the short edge)";
     if (longs.empty() || shorts.empty())
-        return text + Either(KeptChoices(ctx, ItemId(SettingItem::zdmDuplexType)));
+        return text + Either(KeptChoices(ctx, SettingItem::zdmDuplexType));
     return text + Either(longs) + " (the long edge) or " + Either(shorts) + " (the short edge)";
 }
 
@@ -167,34 +165,33 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
         std::string text;
         for (const SettingItem item :
              {SettingItem::dmPaperSize, SettingItem::zdmMediaType, SettingItem::dmDefaultSource})
-            if (const std::string match = Matching(ctx, ItemId(item), value); !match.empty())
-                text += (text.empty() ? "" : " --set ") + NameOf(ctx, ItemId(item)) + "=" + match;
+            if (const std::string match = Matching(ctx, item, value); !match.empty())
+                text += (text.empty() ? "" : " --set ") + NameOf(ctx, item) + "=" + match;
         if (!text.empty())
             return text;
-        return Picked(ctx, ItemId(SettingItem::dmPaperSize), "") + " (the paper), " +
-               Picked(ctx, ItemId(SettingItem::zdmMediaType), "") + " (its type), " +
-               Picked(ctx, ItemId(SettingItem::dmDefaultSource), "") + " (its tray)";
+        return Picked(ctx, SettingItem::dmPaperSize, "") + " (the paper), " +
+               Picked(ctx, SettingItem::zdmMediaType, "") + " (its type), " +
+               Picked(ctx, SettingItem::dmDefaultSource, "") + " (its tray)";
     }
     case CupsKind::Setting:
-        return Picked(ctx, ItemId(cups.item), value);
+        return Picked(ctx, cups.item, value);
     case CupsKind::Sides:
         return Sides(ctx, value);
     case CupsKind::NumberUp: {
         const std::string pages =
             value.find_first_not_of("0123456789") == std::string::npos ? value : std::string();
         const std::string up =
-            Matching(ctx, ItemId(SettingItem::zdmNUPType), pages.empty() ? "" : "UP" + pages);
-        const std::vector<std::string> kept = KeptChoices(ctx, ItemId(SettingItem::zdmNUPType));
-        return On(ctx, ItemId(SettingItem::zdmFuncSelectNup)) + " --set " +
-               NameOf(ctx, ItemId(SettingItem::zdmNUPType)) + "=" +
-               (!up.empty() ? up : Either(kept));
+            Matching(ctx, SettingItem::zdmNUPType, pages.empty() ? "" : "UP" + pages);
+        const std::vector<std::string> kept = KeptChoices(ctx, SettingItem::zdmNUPType);
+        return On(ctx, SettingItem::zdmFuncSelectNup) + " --set " +
+               NameOf(ctx, SettingItem::zdmNUPType) + "=" + (!up.empty() ? up : Either(kept));
     }
     case CupsKind::Copies:
-        return NameOf(ctx, ItemId(SettingItem::dmCopies)) + "=" +
+        return NameOf(ctx, SettingItem::dmCopies) + "=" +
                (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos ? value
                                                                                              : "N");
     case CupsKind::Orientation: {
-        const std::string name = NameOf(ctx, ItemId(SettingItem::dmOrientation)) + "=";
+        const std::string name = NameOf(ctx, SettingItem::dmOrientation) + "=";
         if (Is(cups.word, "landscape") || value == std::to_string(kCupsLandscape))
             return name + "LANDSCAPE";
         if (value == std::to_string(kCupsPortrait))
@@ -204,15 +201,15 @@ std::string Hint(SettingContext* ctx, const CupsWord& cups, const std::string& v
     case CupsKind::Switch: {
         bool on = true;
         const bool known = ParseTruthWord(value, &on);
-        return NameOf(ctx, ItemId(cups.item)) + "=" + (known ? (on ? "on" : "off") : "on or off");
+        return NameOf(ctx, cups.item) + "=" + (known ? (on ? "on" : "off") : "on or off");
     }
     case CupsKind::FitToPage: {
         bool fit = true;
         if (ParseTruthWord(value, &fit) && !fit)
-            return NameOf(ctx, ItemId(SettingItem::zdmFuncSelectScale)) + "=off";
-        return On(ctx, ItemId(SettingItem::zdmFuncSelectScale)) + " --set " +
-               NameOf(ctx, ItemId(SettingItem::zdmScaleType)) + "=" +
-               Matching(ctx, ItemId(SettingItem::zdmScaleType), "FIT");
+            return NameOf(ctx, SettingItem::zdmFuncSelectScale) + "=off";
+        return On(ctx, SettingItem::zdmFuncSelectScale) + " --set " +
+               NameOf(ctx, SettingItem::zdmScaleType) + "=" +
+               Matching(ctx, SettingItem::zdmScaleType, "FIT");
     }
     }
     return {};
@@ -299,7 +296,7 @@ std::string BindingPageNeeded(SettingContext* ctx, ItemRecord* record, const std
     const std::string now = PageNow(ctx);
     return served.empty() || now.empty() || Is(now, served.c_str())
                ? std::string()
-               : NameOf(ctx, ItemId(SettingItem::dmOrientation)) + "=" + served;
+               : NameOf(ctx, SettingItem::dmOrientation) + "=" + served;
 }
 
 std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
@@ -314,8 +311,7 @@ std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
         if (!jobWord.empty() && Is(o.jobWord, jobWord.c_str()) && RulesKeep(ctx, record, o.raw))
             same.push_back(Word(o));
     return keyword + " binds " + Lower(OrientationServed(ctx, record, keyword)) +
-           " pages, and the page is " + NameOf(ctx, ItemId(SettingItem::dmOrientation)) + "=" +
-           now +
+           " pages, and the page is " + NameOf(ctx, SettingItem::dmOrientation) + "=" + now +
            (same.empty()
                 ? ""
                 : ": on a " + Lower(now) + " page " + EdgeText(jobWord) + " is " + Either(same)) +

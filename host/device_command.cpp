@@ -12,7 +12,6 @@
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -149,7 +148,8 @@ int DeviceQueryRun(const HostArgs& args) {
     const int rc = [&]() -> int {
         std::vector<std::string> before;
         for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-            const ItemRecord* record = StgFindItemOfId(ctx, id);
+            const std::optional<SettingItem> item = SettingItemFromNumber(id);
+            const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
             before.push_back(record != nullptr ? ItemValueText(ctx, record) : std::string());
         }
         const BOOL result = quick ? InstQueryDeviceQuick(ctx, nullptr)
@@ -161,13 +161,14 @@ int DeviceQueryRun(const HostArgs& args) {
                          quick ? "quick" : "full", name.c_str(), QueryTrouble(name).c_str());
         int changed = 0;
         for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-            const ItemRecord* record = StgFindItemOfId(ctx, id);
+            const std::optional<SettingItem> item = SettingItemFromNumber(id);
+            const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
             if (record == nullptr)
                 continue;
             const std::string now = ItemValueText(ctx, record);
             const std::string& was = before[id - kItemSecondRunFirstId];
             if (now != was) {
-                std::printf("%5u  %-34s %s -> %s\n", id, U(StgGetItemNameOfId(ctx, id)).c_str(),
+                std::printf("%5u  %-34s %s -> %s\n", id, U(StgGetItemName(ctx, *item)).c_str(),
                             was.c_str(), now.c_str());
                 ++changed;
             }

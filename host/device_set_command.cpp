@@ -16,7 +16,6 @@
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
@@ -94,7 +93,8 @@ DeviceState StateOf(SettingContext* ctx, const std::vector<InstalledOption>& opt
     for (const InstalledOption& o : options)
         state.options.push_back(OptionState(ctx, o));
     for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         state.items.push_back(record != nullptr ? TypedValueText(ctx, record) : std::string());
     }
     return state;
@@ -120,7 +120,8 @@ int PrintChanges(SettingContext* ctx, const std::vector<InstalledOption>& option
         ++changed;
     }
     for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         const std::string& was = before.items[id - kItemSecondRunFirstId];
         if (record == nullptr || TypedValueText(ctx, record) == was ||
             std::ranges::any_of(options,

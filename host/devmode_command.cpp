@@ -29,7 +29,6 @@
 #include "settings/common_block.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
@@ -90,7 +89,8 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
     std::printf("built from:       %s\n", builtFrom);
     std::printf("public fields:\n");
     for (DWORD id = 1; id <= ItemId(SettingItem::dmPanningHeight); ++id) {
-        const ItemRecord* record = StgFindItemOfId(ctx, id);
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record != nullptr) {
             std::printf("  %-22s %s\n", ItemTableName(record).c_str(),
                         ItemValueText(ctx, record).c_str());

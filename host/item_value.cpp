@@ -10,7 +10,6 @@
 #include "description/node_queries.h"
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_field_ranges.h"
@@ -186,8 +185,11 @@ std::string SettingItemName(const ItemRecord* record) {
 
 ItemRecord* FindSettingItem(SettingContext* ctx, const std::string& word) {
     if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
-        word.size() <= kLongestItemId)
-        return StgFindItemOfId(ctx, static_cast<DWORD>(std::stoul(word)));
+        word.size() <= kLongestItemId) {
+        const std::optional<SettingItem> item =
+            SettingItemFromNumber(static_cast<DWORD>(std::stoul(word)));
+        return item ? StgFindItem(ctx, *item) : nullptr;
+    }
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
         const std::string own = U(record->side != nullptr ? record->side->name : nullptr);

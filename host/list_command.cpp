@@ -7,7 +7,6 @@
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_stamp_list.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 
@@ -28,15 +27,17 @@ int WithListedSettings(const std::string& printer, void (*fn)(SettingContext*)) 
     });
 }
 
-std::string Value(SettingContext* ctx, DWORD id) {
-    const ItemRecord* record = StgFindItemOfId(ctx, id);
-    const WCHAR* name = StgGetItemNameOfId(ctx, id);
-    return (name != nullptr ? U(name) : "#" + std::to_string(id)) + "=" +
+std::string Value(SettingContext* ctx, SettingItem item) {
+    const ItemRecord* record = StgFindItem(ctx, item);
+    const WCHAR* name = StgGetItemName(ctx, item);
+    return (name != nullptr ? U(name) : "#" + std::to_string(ItemId(item))) + "=" +
            (record != nullptr ? ItemValueText(ctx, record) : "-");
 }
 
 // Watermark kind, name and text, image name and image, font.
-constexpr DWORD kStampShown[] = {117, 931, 929, 932, 930, 933};
+constexpr SettingItem kStampShown[] = {SettingItem::zdmWmKind,  SettingItem::wdmWmCharName,
+                                       SettingItem::wdmWmChar,  SettingItem::wdmWmImageName,
+                                       SettingItem::wdmWmImage, SettingItem::wdmWmFont};
 
 int StampListRun(const HostArgs& args) {
     return WithListedSettings(args.operands[0], [](SettingContext* ctx) {
@@ -45,8 +46,8 @@ int StampListRun(const HostArgs& args) {
         for (INT i = 0; i < count; ++i) {
             CfgLoadStamp(ctx, i);
             std::string line;
-            for (DWORD id : kStampShown) {
-                line += "  " + Value(ctx, id);
+            for (const SettingItem item : kStampShown) {
+                line += "  " + Value(ctx, item);
             }
             std::printf("%2d%s\n", i, line.c_str());
         }

@@ -15,7 +15,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/option_lists.h"

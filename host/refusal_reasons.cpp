@@ -10,7 +10,6 @@
 #include "description/rule_evaluator.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
@@ -35,6 +34,13 @@ constexpr SettingItem kConditionInputs[] = {SettingItem::dmPaperSize, SettingIte
 constexpr std::size_t kNamedValues = 3;
 constexpr std::size_t kNamedSettings = 3;
 constexpr std::size_t kMostPairTrials = 400;
+
+// The record of a setting a rule names by its number; null for a number no
+// setting has.
+ItemRecord* FindItemOfNumber(SettingContext* ctx, DWORD number) {
+    const std::optional<SettingItem> item = SettingItemFromNumber(number);
+    return item ? StgFindItem(ctx, *item) : nullptr;
+}
 // A setting of the device mode whose value the printer keeps in its driver
 // ini is read from there again when a job starts, whatever the document's
 // device mode holds (the printer actions); the print type is the one such
@@ -162,7 +168,7 @@ std::vector<Change> ChangesOf(SettingContext* ctx, const ItemRecord* refused,
             settings.insert(ItemId(input));
     settings.erase(static_cast<DWORD>(refused->id));
     for (const DWORD item : settings)
-        if (ItemRecord* r = StgFindItemOfId(ctx, item);
+        if (ItemRecord* r = FindItemOfNumber(ctx, item);
             r != nullptr && NotInDevmodeText(ctx, r, "").empty())
             for (Change& c : OtherValues(ctx, r))
                 changes.push_back(std::move(c));
@@ -318,7 +324,7 @@ std::string WhyNotKept(SettingContext* ctx, ItemRecord* record, LONG_PTR value) 
         return "needs " + Joined(pairs, "; or ");
     std::vector<std::string> names;
     for (const DWORD item : items)
-        if (const ItemRecord* r = StgFindItemOfId(ctx, item);
+        if (const ItemRecord* r = FindItemOfNumber(ctx, item);
             r != nullptr && !DscIsConditionItem(item) && !SettingItemName(r).empty())
             names.push_back(SettingItemName(r));
     if (names.size() > kNamedSettings)

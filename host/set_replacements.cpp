@@ -10,7 +10,6 @@
 #include "description/rule_evaluator.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
@@ -124,7 +123,7 @@ int ReportReplacedValues(const std::string& verb, SettingContext* ctx,
         }
         // The value as its storage holds it (a byte keeps its low bits).
         const LONG_PTR held = StgReadRaw(ctx, record);
-        const LONG_PTR now = StgGetItemOfId(ctx, static_cast<DWORD>(record->id));
+        const LONG_PTR now = StgGetItem(ctx, StgRecordItem(record));
         if (now == value || held == value) {
             continue;
         }

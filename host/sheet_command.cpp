@@ -19,7 +19,6 @@
 #include "platform/user/window_picture.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_property_pages.h"
@@ -470,7 +469,7 @@ void PrintItemChanges(const std::string& name, const std::vector<BYTE>& before,
             const std::string b = ItemValueText(ctx, &record);
             ctx->settings = own;
             if (a != b) {
-                const WCHAR* itemName = StgGetItemNameOfId(ctx, static_cast<DWORD>(record.id));
+                const WCHAR* itemName = StgGetItemName(ctx, StgRecordItem(&record));
                 changes += "  " +
                            (itemName != nullptr && itemName[0] != 0
                                 ? U(itemName)

@@ -16,7 +16,6 @@
 #include "platform/user/window_controls.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -102,7 +101,7 @@ const char* SymbolText(WORD number) {
 }
 
 std::string ItemName(SettingContext* ctx, const ItemRecord& record) {
-    const WCHAR* name = StgGetItemNameOfId(ctx, static_cast<DWORD>(record.id));
+    const WCHAR* name = StgGetItemName(ctx, StgRecordItem(&record));
     return name != nullptr && name[0] != 0 ? Utf8(name) : "item " + std::to_string(record.id);
 }
 
@@ -487,7 +486,7 @@ std::vector<std::string>& ActionNotes() {
 
 // One of two words sets an item to one of two values, then the page is
 // refreshed.
-bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* what,
+bool SetByWord(PageSession& s, const std::string& word, SettingItem item, const char* what,
                const char* first, LONG_PTR firstValue, const char* second, LONG_PTR secondValue,
                std::string& why) {
     if (word != first && word != second) {
@@ -495,7 +494,7 @@ bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* 
             std::string("the ") + what + " is " + first + " or " + second + ", not '" + word + "'";
         return false;
     }
-    StgSetItemOptionOfId(s.context(), item, word == first ? firstValue : secondValue);
+    StgSetItemOption(s.context(), item, word == first ? firstValue : secondValue);
     UiRefreshPage(s.context(), s.page(), 0);
     return true;
 }
@@ -503,15 +502,14 @@ bool SetByWord(PageSession& s, const std::string& word, DWORD item, const char* 
 // The display unit of lengths: millimetres or inches.
 bool PlayUnit(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
               std::string& why) {
-    return SetByWord(s, step.args[0], ItemId(kDspUnitItem), "unit", "mm", 0, "inch", 1, why);
+    return SetByWord(s, step.args[0], kDspUnitItem, "unit", "mm", 0, "inch", 1, why);
 }
 
 // The decimal separator of the interface language: a language that writes
 // a point (English) or a comma (German).
 bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
                  std::string& why) {
-    return SetByWord(s, step.args[0], ItemId(kLanguageItem), "separator", "point", 1, "comma", 4,
-                     why);
+    return SetByWord(s, step.args[0], kLanguageItem, "separator", "point", 1, "comma", 4, why);
 }
 
 // Keys typed one at a time into an edit, each reported with the edit's

@@ -7,7 +7,6 @@
 #include "platform/user/window_template.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
@@ -87,9 +86,9 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
                 continue;
             }
             // On: ticked where the description leaves it off.
-            const auto id = static_cast<DWORD>(control.item->id);
-            const LONG_PTR value = StgGetItemOptionOfId(ctx, id);
-            if (value == 0 || value == DscGetItemDefault(ctx, id)) {
+            const SettingItem item = StgRecordItem(control.item);
+            const LONG_PTR value = StgGetItemOption(ctx, item);
+            if (value == 0 || value == DscGetItemDefault(ctx, ItemId(item))) {
                 continue;
             }
             const bool hidden = StgComputeControlRecordHide(ctx, &control) != 0;
@@ -152,9 +151,8 @@ namespace {
 // A list's choice, and its text when the person picked it.
 UiPicked Picked(SettingContext* ctx, SettingItem item) {
     UiPicked taken;
-    const DWORD id = ItemId(item);
-    taken.value = StgGetItemOptionOfId(ctx, id);
-    taken.picked = taken.value != DscGetItemDefault(ctx, id);
+    taken.value = StgGetItemOption(ctx, item);
+    taken.picked = taken.value != DscGetItemDefault(ctx, ItemId(item));
     if (taken.picked) {
         taken.text = ListText(ctx, item);
     }
@@ -249,10 +247,9 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
     // The tray or job type picked, moved by the change's rules.
     for (const auto& [item, picked] :
          {std::pair{kTrayItem, &before.tray}, std::pair{kJobTypeItem, &before.jobType}}) {
-        const DWORD id = ItemId(item);
         if (tellTurnedOff && picked->picked && !picked->text.empty() &&
-            (changed == nullptr || static_cast<DWORD>(changed->id) != id) &&
-            StgGetItemOptionOfId(ctx, id) != picked->value && !Names(shown, picked->text)) {
+            (changed == nullptr || StgRecordItem(changed) != item) &&
+            StgGetItemOption(ctx, item) != picked->value && !Names(shown, picked->text)) {
             names += (names.empty() ? u"" : u", ") + picked->text;
             ++dropped;
         }

@@ -12,6 +12,7 @@
 #include "install/inst_batch.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
+#include "modules/option_list.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
@@ -19,7 +20,6 @@
 #include "settings/device_caps.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -179,17 +179,19 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
     Listed listed[kTraySlots];
     INT count = 0;
     for (DWORD n = 0; n < kTraySlots; ++n) {
-        if ((StgGetItemOfId(ctx, ItemId(SettingItem::zdmTrayField0) + n) & 0xFFFF) == 0) {
+        const std::optional<SettingItem> present =
+            FmPerTrayItem(kTrayPresentItems, static_cast<LONG>(n));
+        const std::optional<SettingItem> paperItem =
+            FmPerTrayItem(kTrayPaperItems, static_cast<LONG>(n));
+        if (!present || !paperItem || (StgGetItem(ctx, *present) & 0xFFFF) == 0) {
             continue;
         }
-        const DWORD paper = static_cast<DWORD>(
-            StgGetItemOfId(ctx, ItemId(SettingItem::zdmTray1Paper) + n) & 0xFFFF);
+        const DWORD paper = static_cast<DWORD>(StgGetItem(ctx, *paperItem) & 0xFFFF);
         if (paper == 0 || std::any_of(listed, listed + count,
                                       [&](const Listed& l) { return l.paper == paper; })) {
             continue;
         }
-        listed[count++] = {paper,
-                           StgGetItemOptionOfId(ctx, ItemId(SettingItem::zdmTray1Paper) + n)};
+        listed[count++] = {paper, StgGetItemOption(ctx, *paperItem)};
     }
     if (output != nullptr) {
         bool reloaded = false;

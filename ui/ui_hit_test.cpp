@@ -3,7 +3,6 @@
 
 #include "platform/user/window.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 ControlRecord* UiFindControlAtPoint(PageRecord* page, LONG x, LONG y) {
     if (page == nullptr || page->controls == nullptr) {
@@ -24,22 +23,33 @@ ControlRecord* UiFindControlAtPoint(PageRecord* page, LONG x, LONG y) {
     return found;
 }
 
+namespace {
+
+// The option of a setting a hot spot names by its number; 0 for a number no
+// setting has.
+LONG_PTR HotSpotOption(SettingContext* ctx, DWORD number) {
+    const std::optional<SettingItem> item = SettingItemFromNumber(number);
+    return item ? StgGetItemOption(ctx, *item) : 0;
+}
+
+} // namespace
+
 const HotSpotRecord* UiHitTestHotSpots(SettingContext* ctx, RECT* area, POINT point,
                                        const HotSpotRecord* table) {
     if (table == nullptr) {
         return nullptr;
     }
     for (const HotSpotRecord* h = table; h->value != 0; ++h) {
-        if (h->gateItem != 0 && StgGetItemOptionOfId(ctx, h->gateItem) != 1) {
+        if (h->gateItem != 0 && HotSpotOption(ctx, h->gateItem) != 1) {
             continue;
         }
         if (h->extraItem != 0 &&
-            StgGetItemOptionOfId(ctx, h->extraItem) != static_cast<LONG_PTR>(h->extraValue)) {
+            HotSpotOption(ctx, h->extraItem) != static_cast<LONG_PTR>(h->extraValue)) {
             continue;
         }
         RECT r{h->left, h->top, h->right, h->bottom};
         for (const HotSpotShift* s = h->shifts; s != nullptr && s->item != 0; ++s) {
-            if (StgGetItemOptionOfId(ctx, s->item & 0xFFFF) == 1) {
+            if (HotSpotOption(ctx, s->item & 0xFFFF) == 1) {
                 r.left += s->dx;
                 r.right += s->dx;
                 r.top += s->dy;

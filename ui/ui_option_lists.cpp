@@ -15,7 +15,6 @@
 #include "platform/user/propsheet.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/neighbour_services.h"
@@ -630,8 +629,9 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         const LRESULT sel = Send(control, LB_GETCURSEL, 0, 0);
         // An entry beyond the end of the item list toggles nothing.
         if (sel >= 0 && sel < count && list.ids != nullptr && !UiIsControlGreyed(control->state)) {
-            const DWORD item = list.ids[sel];
-            StgSetItemOptionOfId(ctx, item, StgGetItemOptionOfId(ctx, item) == 0 ? 1 : 0);
+            if (const std::optional<SettingItem> item = SettingItemFromNumber(list.ids[sel])) {
+                StgSetItemOption(ctx, *item, StgGetItemOption(ctx, *item) == 0 ? 1 : 0);
+            }
             if (control->hwnd != nullptr) {
                 InvalidateRect(control->hwnd, nullptr, TRUE);
             }
@@ -654,8 +654,11 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     }
     if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 && item->itemData != 0) {
         const auto data = static_cast<LONG_PTR>(item->itemData);
-        const bool on = list.ids != nullptr && static_cast<LRESULT>(item->itemID) < count &&
-                        StgGetItemOptionOfId(ctx, list.ids[item->itemID]) != 0;
+        const std::optional<SettingItem> entry =
+            list.ids != nullptr && static_cast<LRESULT>(item->itemID) < count
+                ? SettingItemFromNumber(list.ids[item->itemID])
+                : std::nullopt;
+        const bool on = entry && StgGetItemOption(ctx, *entry) != 0;
         const bool dim = UiIsControlGreyed(control->state) || OptionHidden(ctx, control, data);
         const COLORREF back = GetSysColor(dim ? COLOR_BTNFACE : COLOR_WINDOW);
         UiFillSolidRect(item->hDC, &item->rcItem, back);

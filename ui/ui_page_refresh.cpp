@@ -15,7 +15,6 @@
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -53,16 +52,33 @@ constexpr WORD kLastListKind = KindId(ControlKind::CheckList);
 constexpr DWORD kIconStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0000000Eu;
 constexpr INT kIconSize = 20;
 
-constexpr DWORD kCustomSizeItems[] = {918,  919,  342,  343,  346,  347,
-                                      1167, 1168, 1163, 1164, 1165, 1166};
-constexpr DWORD kDensityItems[] = {604, 605, 606};
+constexpr SettingItem kCustomSizeItems[] = {
+    SettingItem::wdmFreeSizeTray,         SettingItem::wdmFreeSizeOrient,
+    SettingItem::zdmPaperFreeSizeTray,    SettingItem::zdmPaperFreeSizeOrient,
+    SettingItem::zdmPrintFreeSizeTray,    SettingItem::zdmPrintFreeSizeOrient,
+    SettingItem::wdmFreeSizeOrient2,      SettingItem::wdmFreeSizeOrient3,
+    SettingItem::wdmPaperFreeSizeOrient2, SettingItem::wdmPaperFreeSizeOrient3,
+    SettingItem::wdmPrintFreeSizeOrient2, SettingItem::wdmPrintFreeSizeOrient3};
+constexpr SettingItem kDensityItems[] = {SettingItem::zdmTonerSaveDensityText,
+                                         SettingItem::zdmTonerSaveDensityLine,
+                                         SettingItem::zdmTonerSaveDensityImage};
+// The copy-protect settings whose change a page shows, less the seventh
+// function switch.
+constexpr SettingItemRun kCopyProtectItems{SettingItem::zdmCopyProtectColor,
+                                           SettingItem::zdmCopyProtectLinePitch};
 
 bool Marked(const ItemRecord* record) {
     return record != nullptr && (record->flags & kItemChangeMark) != 0;
 }
 
-bool ItemChanged(SettingContext* ctx, DWORD id) {
-    return Marked(StgFindItemOfId(ctx, id));
+bool ItemChanged(SettingContext* ctx, SettingItem item) {
+    return Marked(StgFindItem(ctx, item));
+}
+
+// The same for a setting a control's kind data names by its number (0: none).
+bool NumberedItemChanged(SettingContext* ctx, DWORD number) {
+    const std::optional<SettingItem> item = SettingItemFromNumber(number);
+    return item && ItemChanged(ctx, *item);
 }
 
 std::span<ItemRecord> Items(SettingContext* ctx) {
@@ -258,34 +274,37 @@ bool ListRepaintCounts(SettingContext* ctx) {
     return false;
 }
 
-bool AnyChanged(SettingContext* ctx, std::span<const DWORD> ids) {
-    return std::any_of(ids.begin(), ids.end(), [&](DWORD id) { return ItemChanged(ctx, id); });
+bool AnyChanged(SettingContext* ctx, std::span<const SettingItem> items) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](SettingItem item) { return ItemChanged(ctx, item); });
 }
 
 // Whether something the control shows beside its own item changed.
 bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord& control) {
     if (const std::uint16_t* balance = UiGetControlExtra(&control, kKindDataColourBalance)) {
         for (int w = 3; w <= 8; ++w) {
-            if (ItemChanged(ctx, balance[w])) {
+            if (NumberedItemChanged(ctx, balance[w])) {
                 return true;
             }
         }
     }
     if (const std::uint16_t* mark = UiGetControlExtra(&control, kKindDataWatermark)) {
-        if (ItemChanged(ctx, ItemId(SettingItem::zdmFuncSelectWaterMark))) {
+        if (ItemChanged(ctx, SettingItem::zdmFuncSelectWaterMark)) {
             return true;
         }
         if (StgGetItem(ctx, SettingItem::zdmFuncSelectWaterMark) != 0) {
             for (int w = 1; w <= 14; ++w) {
-                if (mark[w] != 0 && ItemChanged(ctx, mark[w])) {
+                if (NumberedItemChanged(ctx, mark[w])) {
                     return true;
                 }
             }
         }
     }
     if (StgGetItem(ctx, SettingItem::zdmFuncSelectCopyProtect) != 0) {
-        for (DWORD id = 512; id <= 529; ++id) {
-            if (id != 521 && ItemChanged(ctx, id)) {
+        for (int i = 0; i < ItemRunLength(kCopyProtectItems); ++i) {
+            const std::optional<SettingItem> item = SettingItemAt(kCopyProtectItems, i);
+            if (item && *item != SettingItem::zdmCopyProtectFuncSelect7 &&
+                ItemChanged(ctx, *item)) {
                 return true;
             }
         }
@@ -303,8 +322,7 @@ bool DependsOnChange(SettingContext* ctx, PageRecord* page, const ControlRecord&
     case kPageDensity:
         return AnyChanged(ctx, kDensityItems);
     case kPageLimitation:
-        return StgIsFeatureLevelOn(ctx, 2, nullptr) != 0 &&
-               ItemChanged(ctx, ItemId(kItemLimitation));
+        return StgIsFeatureLevelOn(ctx, 2, nullptr) != 0 && ItemChanged(ctx, kItemLimitation);
     default:
         return false;
     }
@@ -608,7 +626,7 @@ void UiRefreshPage(SettingContext* ctx, PageRecord* page, INT full) {
     work->settingsDirty = 0;
     const bool repaintLists = requested && ListRepaintCounts(ctx);
 
-    if (ItemChanged(ctx, ItemId(SettingItem::dmOrientation))) {
+    if (ItemChanged(ctx, SettingItem::dmOrientation)) {
         UiRefreshNupDuplexLists(ctx);
     }
     if (full == 1) {

@@ -4,7 +4,6 @@
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "ui/ui_preview.h"
@@ -20,8 +19,8 @@ constexpr WORD kPatternSample = 2943;
 constexpr LONG kDensityLevels = 5;
 constexpr LONG kPitchPerPixel = 70;
 
-std::vector<WCHAR> ItemText(SettingContext* ctx, DWORD id) {
-    return UiPreviewItemText(ctx, StgFindItemOfId(ctx, id));
+std::vector<WCHAR> ItemText(SettingContext* ctx, SettingItem item) {
+    return UiPreviewItemText(ctx, StgFindItem(ctx, item));
 }
 
 // A font of the pattern and its text's box.
@@ -55,9 +54,9 @@ void DrawPattern(SettingContext* ctx, ControlRecord* control, PreviewWork& work,
         UiPreviewEscapement(StgGetItemOption(ctx, SettingItem::zdmCopyProtectAngle));
     const LONG height = UiPreviewFontHeight(
         StgGetItemOption(ctx, SettingItem::zdmCopyProtectFontPoint), work.s, work.r, escapement);
-    const std::vector<WCHAR> face = ItemText(ctx, ItemId(SettingItem::zdmCopyProtectFontName));
+    const std::vector<WCHAR> face = ItemText(ctx, SettingItem::zdmCopyProtectFontName);
     const LONG_PTR style = StgGetItem(ctx, SettingItem::zdmCopyProtectFontStyle);
-    const std::vector<WCHAR> text = ItemText(ctx, ItemId(SettingItem::zdmCopyProtectChar));
+    const std::vector<WCHAR> text = ItemText(ctx, SettingItem::zdmCopyProtectChar);
     const INT count = lstrlenW(text.data());
     const bool outline = StgGetItemOption(ctx, SettingItem::zdmCopyProtectFuncSelectOutline) != 0;
     if (outline) {

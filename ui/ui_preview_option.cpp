@@ -11,7 +11,6 @@
 #include "platform/user/window.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/picture_tables.h"
@@ -127,7 +126,8 @@ void UiPaintOptionPreview(SettingContext* ctx, PageRecord* page, ControlRecord* 
     const std::uint16_t* kind = control->kindData;
     if (kind != nullptr && kind[0] == kKindDataColourBalance) {
         for (int i = 0; i < 6; ++i) {
-            const LONG_PTR option = kind[3 + i] != 0 ? StgGetItemOptionOfId(ctx, kind[3 + i]) : 0;
+            const std::optional<SettingItem> item = SettingItemFromNumber(kind[3 + i]);
+            const LONG_PTR option = item ? StgGetItemOption(ctx, *item) : 0;
             w->colourBalance[i] =
                 static_cast<INT>(std::clamp<LONG_PTR>(option, -100000, 100000)) + kNeutralBalance;
         }

@@ -3,7 +3,6 @@
 // scale and position or tiling, opaque or blended with the paper.
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/ui_control_state.h"
@@ -45,7 +44,8 @@ struct Watermark {
     SettingContext* ctx;
     const std::uint16_t* record;
     ItemRecord* Item(int word) const {
-        return record[word] != 0 ? StgFindItemOfId(ctx, record[word]) : nullptr;
+        const std::optional<SettingItem> item = SettingItemFromNumber(record[word]);
+        return item ? StgFindItem(ctx, *item) : nullptr;
     }
     LONG_PTR Option(int word) const {
         ItemRecord* r = Item(word);

@@ -10,7 +10,6 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
@@ -64,8 +63,9 @@ ControlRecord* FindAnywhere(SettingContext* ctx, UiControl wanted) {
 
 // The display string of an option of the tray's item mapped through the
 // reference control's value map.
-void LoadMapped(SettingContext* ctx, const ControlRecord* reference, DWORD itemId, WCHAR* text) {
-    const LONG_PTR option = StgGetItemOptionOfId(ctx, itemId);
+void LoadMapped(SettingContext* ctx, const ControlRecord* reference,
+                std::optional<SettingItem> item, WCHAR* text) {
+    const LONG_PTR option = item ? StgGetItemOption(ctx, *item) : 0;
     const LONG_PTR mapped =
         reference->item != nullptr ? StgRawToOption(ctx, reference->item, option) : option;
     text[0] = 0;
@@ -124,8 +124,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
         WCHAR type[kUiTextChars + 1]{};
         if (tray != kTrayExternal && withType) {
             type[0] = u'/';
-            LoadMapped(ctx, typeRef, ItemId(SettingItem::zdmTray1Media) + static_cast<DWORD>(tray),
-                       type + 1);
+            LoadMapped(ctx, typeRef, FmPerTrayItem(kTrayMediaItems, tray), type + 1);
         }
         if (sizeRef != nullptr) {
             const LONG offset = (height - name.cy) / 2;
@@ -139,8 +138,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
                 }
             }
             WCHAR full[kUiTextChars]{};
-            LoadMapped(ctx, sizeRef, ItemId(SettingItem::zdmTray1Paper) + static_cast<DWORD>(tray),
-                       full);
+            LoadMapped(ctx, sizeRef, FmPerTrayItem(kTrayPaperItems, tray), full);
             // A name too long for the room left is shown without its size.
             WCHAR paper[kUiTextChars]{};
             UiFitPaperName(dc, full, r.right - r.left - reserve, paper, kUiTextChars);
@@ -179,8 +177,8 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
 }
 
 // Whether the printer's description tells this item (it has a node).
-bool Described(SettingContext* ctx, DWORD itemId) {
-    const ItemRecord* item = StgFindItemOfId(ctx, itemId);
+bool Described(SettingContext* ctx, std::optional<SettingItem> setting) {
+    const ItemRecord* item = setting ? StgFindItem(ctx, *setting) : nullptr;
     return item != nullptr && item->symbolId != 0 && item->symbolId <= 0xFFFF &&
            StgGetItemNode(ctx, static_cast<DWORD>(item->symbolId)) != nullptr;
 }
@@ -208,7 +206,7 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
-        bool hidden = !Described(ctx, ItemId(SettingItem::zdmTray1Paper) + row->tray) ||
+        bool hidden = !Described(ctx, FmPerTrayItem(kTrayPaperItems, row->tray)) ||
                       !Installed(ctx, row->tray);
         WCHAR name[kNameChars]{};
         GetWindowTextW(label->hwnd, name, kNameChars);
@@ -272,9 +270,7 @@ BOOL UiTrayLabelShowsPaperType(SettingContext* ctx, LONG_PTR trayOption) {
         row->trayIndex >= kTrayCount || row->trayIndex == kTrayExternal) {
         return FALSE;
     }
-    return Described(ctx, ItemId(SettingItem::zdmTray1Media) + static_cast<DWORD>(row->trayIndex))
-               ? TRUE
-               : FALSE;
+    return Described(ctx, FmPerTrayItem(kTrayMediaItems, row->trayIndex)) ? TRUE : FALSE;
 }
 
 BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* control) {

@@ -8,7 +8,6 @@
 
 #include "platform/resources/module_resource.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
@@ -197,19 +196,19 @@ void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capac
     }
     format[n] = 0;
     const bool metric = StgIsMetricDisplay(ctx) != FALSE;
-    DWORD trayItem = 0;
-    DWORD orientItem = 0;
+    std::optional<SettingItem> trayItem;
+    std::optional<SettingItem> orientItem;
     if (ctx->pageId == kFreeSizePage) {
-        trayItem = ItemId(kFreeSizeTray);
-        orientItem = ItemId(kFreeSizeOrient);
+        trayItem = kFreeSizeTray;
+        orientItem = kFreeSizeOrient;
     } else if (ctx->pageId == kPaperFreeSizePage) {
         const bool paper = StgGetItem(ctx, SettingItem::wdmInputFreeSizeType) == 1;
-        trayItem = paper ? ItemId(kPaperFreeSizeTray) : ItemId(kPrintFreeSizeTray);
-        orientItem = paper ? ItemId(kPaperFreeSizeOrient) : ItemId(kPrintFreeSizeOrient);
+        trayItem = paper ? kPaperFreeSizeTray : kPrintFreeSizeTray;
+        orientItem = paper ? kPaperFreeSizeOrient : kPrintFreeSizeOrient;
     }
     WCHAR low[32] = u"0";
     WCHAR high[32] = u"0";
-    if (trayItem == 0) {
+    if (!trayItem || !orientItem) {
         if (!metric) {
             Append(low, 32, u".00");
             Append(high, 32, u".00");
@@ -218,8 +217,8 @@ void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capac
         const INT dimension = stringId == 13273 || stringId == 13274 ? 1 : 0;
         INT maximum = 0;
         INT minimum = 0;
-        FreeSizeRange(ctx, static_cast<INT>(StgGetItemOfId(ctx, trayItem)),
-                      static_cast<INT>(StgGetItemOfId(ctx, orientItem)), &maximum, &minimum,
+        FreeSizeRange(ctx, static_cast<INT>(StgGetItem(ctx, *trayItem)),
+                      static_cast<INT>(StgGetItem(ctx, *orientItem)), &maximum, &minimum,
                       dimension);
         const INT divisor = metric ? 10 : 100;
         UiFormatFixedPoint(low, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, 0, minimum)),
@@ -276,7 +275,8 @@ void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT ca
         // The item's text is at most its storage size in characters.
         static thread_local WCHAR text[kItemTextChars];
         text[0] = 0;
-        const ItemRecord* record = StgFindItemOfId(ctx, run->firstItem + index);
+        const std::optional<SettingItem> item = SettingItemFromNumber(run->firstItem + index);
+        const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record != nullptr && StgDescriptorSize(StgItemDescriptor(record)) <= kItemTextChars) {
             StgGetItemText(ctx, record, text);
         }

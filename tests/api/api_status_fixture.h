@@ -113,7 +113,7 @@ class ApiStatusTest : public ApiTest {
     void Put(DWORD id, LONG_PTR value) { StgSetItemOfId(session, id, value); }
     std::string Text(DWORD id) {
         char text[600] = {};
-        ApiGetSettingAnsi(session, id, text, sizeof(text));
+        ApiGetSettingAnsi(session, SettingItemFromNumber(id).value(), text, sizeof(text));
         return text;
     }
     std::u16string DriverIni(const char16_t* section, const char16_t* key) {

@@ -359,15 +359,17 @@ class ApiStatusItemsTest : public zelp::api_test::ApiStatusTest {
 
 TEST_F(ApiStatusItemsTest, AnsiSettingsAreCutToTheirItem) {
     // zdmUserID (202) holds eight bytes and the terminator.
-    ApiSetSettingAnsi(session, 202, "ABCDEFGHIJK");
+    ApiSetSettingAnsi(session, SettingItem::zdmUserID, "ABCDEFGHIJK");
     char out[32];
-    EXPECT_EQ(ApiGetSettingAnsi(session, 202, out, sizeof out), 8);
+    EXPECT_EQ(ApiGetSettingAnsi(session, SettingItem::zdmUserID, out, sizeof out), 8);
     EXPECT_STREQ(out, "ABCDEFGH");
-    EXPECT_TRUE(ApiAnsiSettingEquals(session, 202, "ABCDEFGH"));
-    EXPECT_FALSE(ApiAnsiSettingEquals(session, 202, "ABCDEFGHIJK"));
-    EXPECT_EQ(ApiGetSettingAnsi(session, 202, out, 4), 3); // cut to the caller's room
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, SettingItem::zdmUserID, "ABCDEFGH"));
+    EXPECT_FALSE(ApiAnsiSettingEquals(session, SettingItem::zdmUserID, "ABCDEFGHIJK"));
+    EXPECT_EQ(ApiGetSettingAnsi(session, SettingItem::zdmUserID, out, 4),
+              3); // cut to the caller's room
     EXPECT_STREQ(out, "ABC");
-    EXPECT_EQ(ApiGetSettingAnsi(session, 12, out, sizeof out), 0); // dmCopies: no text
+    EXPECT_EQ(ApiGetSettingAnsi(session, SettingItem::dmCopies, out, sizeof out),
+              0); // dmCopies: no text
     EXPECT_STREQ(out, "");
 }
 
@@ -898,9 +900,9 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
 }
 
 TEST_F(ApiStatusItemsTest, CurrentStampCopiesAStoredStampOnly) {
-    ApiSetSettingAnsi(session, 929, "STORED");
+    ApiSetSettingAnsi(session, SettingItem::wdmWmChar, "STORED");
     ASSERT_TRUE(CfgSaveStamp(session, 0)); // stamp 1 of the list
-    ApiSetSettingAnsi(session, 929, "WORKING");
+    ApiSetSettingAnsi(session, SettingItem::wdmWmChar, "WORKING");
     DriverFunctionStatusRecord r{};
     r.function = 247;
     r.number = 2; // not listed
@@ -909,9 +911,10 @@ TEST_F(ApiStatusItemsTest, CurrentStampCopiesAStoredStampOnly) {
     EXPECT_EQ(Set(50, &r), -1);
     r.number = 1;
     ASSERT_EQ(Set(50, &r), 1);
-    EXPECT_TRUE(ApiAnsiSettingEquals(session, 929, "WORKING")); // the settings stay
+    EXPECT_TRUE(
+        ApiAnsiSettingEquals(session, SettingItem::wdmWmChar, "WORKING")); // the settings stay
     ASSERT_TRUE(CfgLoadStamp(session, kCfgStampUncounted));
-    EXPECT_TRUE(ApiAnsiSettingEquals(session, 929, "STORED"));
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, SettingItem::wdmWmChar, "STORED"));
     EXPECT_EQ(CfgGetStampCount(session), 1);
 }
 
@@ -951,7 +954,7 @@ TEST_F(ApiStatusItemsTest, UserCodeIsDigitsOnly) {
         EXPECT_EQ(Set(50, &r), c.answer) << c.text;
         EXPECT_EQ(LastError(), c.error) << c.text;
     }
-    EXPECT_TRUE(ApiAnsiSettingEquals(session, 203, "12345678"));
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, SettingItem::zdmUserCode, "12345678"));
     DriverFunctionStatusRecord read{};
     read.function = 246;
     ASSERT_EQ(Get(50, &read), 300);
@@ -960,13 +963,13 @@ TEST_F(ApiStatusItemsTest, UserCodeIsDigitsOnly) {
 
 // --- Anti-copy pattern ----------------------------------------------------------------------
 TEST_F(ApiStatusItemsTest, CopyGuardAlone) {
-    ApiSetSettingAnsi(session, 524, "SECRET");
+    ApiSetSettingAnsi(session, SettingItem::zdmCopyProtectChar, "SECRET");
     CopyProtectStatusRecord r{};
     r.mode = 1;
     ASSERT_EQ(Set(55, &r), 1);
     EXPECT_EQ(Setting(79), 1);
     EXPECT_EQ(Setting(515), 1);
-    EXPECT_TRUE(ApiAnsiSettingEquals(session, 524, ""));
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, SettingItem::zdmCopyProtectChar, ""));
     EXPECT_EQ(Verify(55, &r), 1);
     CopyProtectStatusRecord read{};
     ASSERT_EQ(Get(55, &read), 172);
@@ -1049,10 +1052,10 @@ TEST_F(ApiStatusItemsTest, AuthenticationNeedsItsSettings) {
     std::strcpy(user.userName, "alice");
     std::strcpy(user.password, "pw");
     EXPECT_EQ(Set(59, &user), -1);
-    EXPECT_TRUE(ApiAnsiSettingEquals(session, 1113, ""));
+    EXPECT_TRUE(ApiAnsiSettingEquals(session, SettingItem::wdmAuthenticationPassword, ""));
     NetworkKeyStatusRecord key{};
     // The getters report the mode and never a name, password or key.
-    ApiSetSettingAnsi(session, 1113, "hidden");
+    ApiSetSettingAnsi(session, SettingItem::wdmAuthenticationPassword, "hidden");
     StgSetItem(session, SettingItem::zdmPrnFuncAuthenticationMode, 1);
     StgSetItem(session, SettingItem::zdmPrnFuncAuthenticationSecureMode, 1);
     UserAuthStatusRecord read{};

@@ -200,7 +200,7 @@ TEST_F(ApiNodeTest, AnAlertNotFoundLeavesTheTriedValue) {
     ASSERT_TRUE(Load(kColorText));
     f.SetOption(15, 39);
     const LONG_PTR before = f.Get(15);
-    EXPECT_FALSE(ApiRaisesAlert(ctx, 15, 1234, 2, TRUE));
+    EXPECT_FALSE(ApiRaisesAlert(ctx, SettingItem::dmColor, 1234, 2, TRUE));
     EXPECT_EQ(f.Get(15), 2);
     EXPECT_NE(before, 2);
 }

@@ -59,7 +59,11 @@ set(plants
     "bare number as a lock row's item|CfgAdminLockRow row{}@ row.switchItem = 58@"
     "bare number as a tray's first item|FmPerTrayItem(10175, 3)@"
     "bare number in an option row's settings|constexpr OptionItemValue kOn[] = {{10049, 0}}@ (void)kOn@"
-    "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@")
+    "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@"
+    "bare number in an ANSI text read|char t = 0@ ApiGetSettingAnsi(c, 202, &t, 1)@"
+    "numeric id in an ANSI text write|ApiSetSettingAnsi(c, ItemId(SettingItem::zdmUserID), \"\")@"
+    "named DWORD constant in an ANSI text check|constexpr DWORD kChapterPage = 1001@ ApiAnsiSettingEquals(c, kChapterPage, \"\")@"
+    "bare number in an alert trial|ApiRaisesAlert(c, 15, 0, 0, FALSE)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -83,7 +87,9 @@ set(well_typed
      ApiStatusValueAllowed(c, item, 1)@
      CfgLockHoldingItem(c, item)@ CfgLockedItemValue(c, SettingItem::dmDefaultSource)@
      if (const auto tray = FmPerTrayItem(kTrayPaperItems, 3)) { StgGetItemOption(c, *tray)@ }
-     constexpr OptionItemValue kOn[] = {{SettingItem::zdmOutputOptionTypeFin1000, 0}}@ (void)kOn@")
+     constexpr OptionItemValue kOn[] = {{SettingItem::zdmOutputOptionTypeFin1000, 0}}@ (void)kOn@
+     char t = 0@ ApiGetSettingAnsi(c, SettingItem::wdmChapterPage, &t, 1)@
+     ApiRaisesAlert(c, SettingItem::dmColor, 0, 0, FALSE)@")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
@@ -99,5 +105,6 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"modules/limitation.h\"
 #include \"modules/option_list.h\"
 #include \"api/api_status_records.h\"
+#include \"api/api_support.h\"
 void Plant(SettingContext* c, SettingItem item) {
     (void)c@ (void)item@" "SettingItem" "${well_typed}" ${plants})
