@@ -259,8 +259,9 @@ void PlaceHeadings(SettingContext* ctx, PageRecord* page) {
         GetWindowRect(heads[i], &place);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
         const INT left = edges[i].x + kHeadingInset;
-        SetWindowPos(heads[i], nullptr, left, place.top, std::max<INT>(edges[i + 1].x - 1 - left, 0),
-                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(heads[i], nullptr, left, place.top,
+                     std::max<INT>(edges[i + 1].x - 1 - left, 0), place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
