@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -134,7 +135,7 @@ struct Walk {
     std::set<WORD> pagesSeen;
     std::map<WORD, int> shown; // controls in sight on each page when checked
     std::vector<std::string> faults;
-    std::set<std::pair<WORD, WORD>> known; // page and control of the known faults seen
+    std::set<std::size_t> known; // the rows of the known faults seen
     LONG presetRows = -1;
     std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
@@ -2734,9 +2735,6 @@ constexpr KnownFault kKnownFaults[] = {
     // the English ones (the demo's Japanese machine shows them in Japanese),
     // in the Custom Paper Sizes list and in the paper lists that offer them
     {1017, 2364, "English"},
-    // the custom paper sizes dialog's list of sizes shows its fifth row cut
-    // at its foot
-    {1017, 2364, "row 5 of 10 cut"},
     {1001, 2017, "English"},
     {1002, 2017, "English"},
     // the dialogs of the greyed buttons (the samples offer no folding unit
@@ -2777,17 +2775,21 @@ constexpr KnownFault kKnownFaults[] = {
     {1009, 2385, "1 headings over a list of 2 columns"},
 };
 
-bool IsKnownFault(WORD page, WORD control, const std::string& what) {
-    return std::any_of(std::begin(kKnownFaults), std::end(kKnownFaults), [&](const KnownFault& k) {
-        return k.page == page && k.control == control && what.starts_with(k.what);
-    });
+// The row of the known faults that names a fault, or none.
+std::optional<std::size_t> KnownFaultRow(WORD page, WORD control, const std::string& what) {
+    for (std::size_t r = 0; r < std::size(kKnownFaults); ++r) {
+        const KnownFault& k = kKnownFaults[r];
+        if (k.page == page && k.control == control && what.starts_with(k.what))
+            return r;
+    }
+    return std::nullopt;
 }
 
 void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     walk.pagesSeen.insert(page->pageId);
     auto fault = [&](WORD id, const std::string& what) {
-        if (IsKnownFault(page->pageId, id, what)) {
-            walk.known.insert({page->pageId, id});
+        if (const auto row = KnownFaultRow(page->pageId, id, what)) {
+            walk.known.insert(*row);
             return;
         }
         std::ostringstream s;
@@ -3612,14 +3614,13 @@ void ExpectPagesInSight(const Walk& walk) {
 
 // Each known fault of a page the walks checked is still there in one of
 // them: a mended one leaves the table.
-void ExpectKnownFaultsSeen(const std::set<std::pair<WORD, WORD>>& known,
-                           const std::set<WORD>& pages) {
-    for (const KnownFault& k : kKnownFaults) {
+void ExpectKnownFaultsSeen(const std::set<std::size_t>& known, const std::set<WORD>& pages) {
+    for (std::size_t r = 0; r < std::size(kKnownFaults); ++r) {
+        const KnownFault& k = kKnownFaults[r];
         if (!pages.contains(k.page))
             continue;
-        EXPECT_TRUE(known.contains({k.page, k.control}))
-            << "page " << k.page << " control " << k.control << " \"" << k.what
-            << "\" is mended: its row leaves the known faults";
+        EXPECT_TRUE(known.contains(r)) << "page " << k.page << " control " << k.control << " \""
+                                       << k.what << "\" is mended: its row leaves the known faults";
     }
 }
 
@@ -3638,7 +3639,7 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
     EXPECT_GT(presets, 0);
     // (a known fault of one language, the English names of the default
     // custom sizes, is seen in the other's walk only)
-    std::set<std::pair<WORD, WORD>> known;
+    std::set<std::size_t> known;
     std::set<WORD> pages;
     for (const char16_t* language : {u"us", u"jp"}) {
         SCOPED_TRACE(Narrow(language));
@@ -3764,7 +3765,7 @@ TEST_F(SheetWalkTest, ThePresetEditingSheetReadsInBothLanguages) {
 // lists filled and its texts fitting, in both languages, on both samples;
 // the colour sample's margin dialog keeps its duplex margins.
 TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
-    std::set<std::pair<WORD, WORD>> known; // the known faults the walks saw
+    std::set<std::size_t> known; // the rows of the known faults the walks saw
     std::set<WORD> pages;
     // the quality summary of each language: the same on both samples, whose
     // settings it shows are the same
@@ -4146,7 +4147,7 @@ void OpenGreyedButtonsDialogs(GreyedDialogsWalk& w, HWND window) {
 // The dialogs the samples' greyed buttons would open read as every other
 // dialog does, on both samples, in both languages.
 TEST_F(SheetWalkTest, TheDialogsOfTheGreyedButtonsRead) {
-    std::set<std::pair<WORD, WORD>> known;
+    std::set<std::size_t> known;
     std::set<WORD> pages;
     OnEachSampleAndLanguage([&](bool, const char16_t* language) {
         GreyedDialogsWalk w;

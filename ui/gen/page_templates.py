@@ -605,11 +605,21 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
 
     def whole_rows(c, cy):
         """The height of a list box of text rows that scrolls: whole rows of
-        the measure table's height in sight, none cut at its foot."""
+        the measure table's height in sight inside its border, none cut at
+        its foot (the nearest such height below, the platform rounding a
+        half pixel up; above when that shows fewer than three rows)."""
         entry = measures.get(c, (0, 0))[1]
         if kinds[c] != 47 or c not in NAMED_SIZE_LISTS or entry <= 0:
             return cy
-        while round(cy * PX_PER_DU_Y) % entry:
+
+        def rows_fit(du):
+            inside = math.floor(du * PX_PER_DU_Y + 0.5) - 2 * LIST_BORDER_PX
+            return inside % entry == 0 and inside >= 3 * entry
+
+        for down in range(cy, 0, -1):
+            if rows_fit(down):
+                return down
+        while not rows_fit(cy):
             cy += 1
         return cy
 
