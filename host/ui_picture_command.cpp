@@ -108,7 +108,7 @@ void ComposePagePicture(SettingContext* ctx, PageRecord* page, ControlRecord* co
 // the picture's size.
 bool PaintTrayLabel(SettingContext* ctx, PageRecord* page, ControlRecord* control, HDC dc,
                     LONG width, LONG height) {
-    if (UiTrayLabelTray(control->controlId) < 0)
+    if (UiTrayLabelTray(DialogItemOf(*control)) < 0)
         return false;
     HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, width, height, nullptr,
                                   nullptr, nullptr, nullptr);
@@ -216,7 +216,7 @@ int UiPictureRun(const HostArgs& args) {
         std::printf("control %lu of page %u: %ld x %ld,", controlId, page->pageId,
                     static_cast<long>(width), static_cast<long>(height));
         if (label)
-            std::printf(" tray label of tray %d\n", UiTrayLabelTray(control->controlId));
+            std::printf(" tray label of tray %d\n", UiTrayLabelTray(DialogItemOf(*control)));
         else if (drawn.empty())
             std::printf(" no option pictures\n");
         for (size_t i = 0; i < drawn.size(); ++i)

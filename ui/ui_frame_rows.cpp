@@ -495,7 +495,8 @@ void UiCloseHiddenRows(PageRecord* page) {
         r.bottom += WholeLinesChange(c.hwnd, r.bottom - r.top);
         // (a text that shows nothing takes no row; a tray label paints its own)
         const bool blank = c.kind == KindId(ControlKind::ValueText) &&
-                           UiTrayLabelTray(c.controlId) < 0 && GetWindowTextLengthW(c.hwnd) == 0;
+                           UiTrayLabelTray(DialogItemOf(c)) < 0 &&
+                           GetWindowTextLengthW(c.hwnd) == 0;
         Entry e{&c, r, (GetWindowLongPtrW(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0 && !blank,
                 c.kind == KindId(ControlKind::GroupFrame)};
         const LONG column = std::max<LONG>(0, (r.left - left + kColumnSlack) / pitch);

@@ -33,18 +33,69 @@ constexpr INT kTrayCount = 32;
 constexpr BYTE kTrayLargeCapacity = 25;
 
 struct LabelRow {
-    WORD controlId;
+    DialogItem item;
     BYTE tray;
 };
 constexpr LabelRow kLabels[] = {
-    {2410, 0},  {2412, 1},  {2413, 2},  {2411, 28}, {2458, 0},  {2459, 1},  {2460, 2},  {2461, 28},
-    {2462, 0},  {2463, 1},  {2464, 2},  {2465, 28}, {2518, 0},  {2519, 1},  {2520, 2},  {2521, 28},
-    {2538, 3},  {2539, 25}, {2540, 27}, {2541, 3},  {2542, 25}, {2543, 27}, {2544, 3},  {2545, 25},
-    {2546, 27}, {2547, 3},  {2548, 25}, {2549, 27}, {2566, 25}, {2567, 25}, {2568, 25}, {2569, 25},
-    {2770, 4},  {2768, 4},  {2717, 4},  {2809, 29}, {2718, 4},  {2810, 29}, {2772, 0},  {2782, 1},
-    {2783, 2},  {2786, 3},  {2787, 25}, {2784, 25}, {2788, 27}, {2785, 28}, {2720, 4},  {2812, 29},
-    {2754, 0},  {2760, 1},  {2761, 2},  {2764, 3},  {2765, 25}, {2762, 25}, {2766, 27}, {2763, 28},
-    {2719, 4},  {2811, 29}, {0, 0},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY1), 0},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY2), 1},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY3), 2},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_MULTITRAY), 28},
+    {DialogItemOf(UiControl::ZPD_IDC_COVER_STATIC_TRAY1_COVER), 0},
+    {DialogItemOf(UiControl::ZPD_IDC_COVER_STATIC_TRAY2_COVER), 1},
+    {DialogItem{2460}, 2},
+    {DialogItem{2461}, 28},
+    {DialogItemOf(UiControl::ZPD_IDC_COVER_STATIC_TRAY1_NORMAL), 0},
+    {DialogItemOf(UiControl::ZPD_IDC_COVER_STATIC_TRAY2_NORMAL), 1},
+    {DialogItem{2464}, 2},
+    {DialogItem{2465}, 28},
+    {DialogItemOf(UiControl::ZPD_IDC_MARK_STATIC_TRAY1_MARK), 0},
+    {DialogItemOf(UiControl::ZPD_IDC_MARK_STATIC_TRAY2_MARK), 1},
+    {DialogItem{2520}, 2},
+    {DialogItem{2521}, 28},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY4), 3},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_LCTTRAY), 25},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_MANUALTRAY), 27},
+    {DialogItem{2541}, 3},
+    {DialogItem{2542}, 25},
+    {DialogItem{2543}, 27},
+    {DialogItem{2544}, 3},
+    {DialogItem{2545}, 25},
+    {DialogItem{2546}, 27},
+    {DialogItem{2547}, 3},
+    {DialogItem{2548}, 25},
+    {DialogItem{2549}, 27},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY5), 25},
+    {DialogItem{2567}, 25},
+    {DialogItem{2568}, 25},
+    {DialogItem{2569}, 25},
+    {DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_NTRAY5), 4},
+    {DialogItem{2768}, 4},
+    {DialogItem{2717}, 4},
+    {DialogItem{2809}, 29},
+    {DialogItem{2718}, 4},
+    {DialogItem{2810}, 29},
+    {DialogItemOf(UiControl::ZPD_IDC_CHAPTER_STATIC_TRAY1_COVER), 0},
+    {DialogItemOf(UiControl::ZPD_IDC_CHAPTER_STATIC_TRAY2_COVER), 1},
+    {DialogItem{2783}, 2},
+    {DialogItem{2786}, 3},
+    {DialogItem{2787}, 25},
+    {DialogItem{2784}, 25},
+    {DialogItem{2788}, 27},
+    {DialogItem{2785}, 28},
+    {DialogItem{2720}, 4},
+    {DialogItem{2812}, 29},
+    {DialogItemOf(UiControl::ZPD_IDC_BACKCOVER_STATIC_TRAY1_BACKCOVER), 0},
+    {DialogItemOf(UiControl::ZPD_IDC_BACKCOVER_STATIC_TRAY2_BACKCOVER), 1},
+    {DialogItem{2761}, 2},
+    {DialogItem{2764}, 3},
+    {DialogItem{2765}, 25},
+    {DialogItem{2762}, 25},
+    {DialogItem{2766}, 27},
+    {DialogItem{2763}, 28},
+    {DialogItem{2719}, 4},
+    {DialogItem{2811}, 29},
+    {DialogItem{}, 0},
 };
 static_assert(std::size(kLabels) == 59);
 
@@ -192,7 +243,7 @@ bool Installed(SettingContext* ctx, BYTE tray) {
 // The set-up page names a tray the description tells the paper of, with
 // the first label of the table that names it (by tray or by name): the
 // labels are taken in table order, each against those shown before it.
-bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
+bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, DialogItem item) {
     constexpr std::size_t kMostShown = std::size(kLabels);
     struct Shown {
         INT tray;
@@ -200,9 +251,9 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
     };
     static thread_local Shown shown[kMostShown];
     std::size_t count = 0;
-    for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
+    for (const LabelRow* row = kLabels; row->item != DialogItem{}; ++row) {
         const ControlRecord* label =
-            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId));
+            StgFindControl(StgPagesOf(ctx), page, ControlOfDialogItem(row->item));
         if (label == nullptr || label->hwnd == nullptr) {
             continue;
         }
@@ -214,7 +265,7 @@ bool SetupLabelHidden(SettingContext* ctx, PageRecord* page, WORD controlId) {
             hidden =
                 shown[i].tray == row->tray || (name[0] != 0 && lstrcmpW(shown[i].name, name) == 0);
         }
-        if (row->controlId == controlId) {
+        if (row->item == item) {
             return hidden;
         }
         if (!hidden && count < kMostShown) {
@@ -278,8 +329,8 @@ BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* c
         return FALSE;
     }
     if (page->pageId == kWindowTextPage) {
-        const INT tray = UiTrayLabelTray(control->controlId);
-        return tray >= 0 && SetupLabelHidden(ctx, page, control->controlId) ? TRUE : FALSE;
+        const INT tray = UiTrayLabelTray(DialogItemOf(*control));
+        return tray >= 0 && SetupLabelHidden(ctx, page, DialogItemOf(*control)) ? TRUE : FALSE;
     }
     for (const LabelPair& pair : kLabelPairs) {
         if (control->controlId != pair.full && control->controlId != pair.other) {
@@ -295,9 +346,9 @@ BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* c
     return FALSE;
 }
 
-INT UiTrayLabelTray(WORD controlId) {
-    for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
-        if (row->controlId == controlId) {
+INT UiTrayLabelTray(DialogItem item) {
+    for (const LabelRow* row = kLabels; row->item != DialogItem{}; ++row) {
+        if (row->item == item) {
             return row->tray;
         }
     }
@@ -342,9 +393,9 @@ INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRec
         return 0;
     }
     if (control == nullptr && message == WM_ERASEBKGND && page != nullptr) {
-        for (const LabelRow* row = kLabels; row->controlId != 0; ++row) {
+        for (const LabelRow* row = kLabels; row->item != DialogItem{}; ++row) {
             ControlRecord* c =
-                StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId));
+                StgFindControl(StgPagesOf(ctx), page, ControlOfDialogItem(row->item));
             if (c != nullptr && (c->state & kControlHideBits) == 0) {
                 return UiPaintTrayStatusFull(ctx, page, c, WM_PAINT, row->tray);
             }
@@ -354,6 +405,6 @@ INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRec
     if (control == nullptr || (control->state & kControlHideBits) != 0) {
         return 0;
     }
-    const INT tray = UiTrayLabelTray(control->controlId);
+    const INT tray = UiTrayLabelTray(DialogItemOf(*control));
     return tray < 0 ? 0 : UiPaintTrayStatusFull(ctx, page, control, message, tray);
 }

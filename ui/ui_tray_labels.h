@@ -3,7 +3,11 @@
 // type, painted in place of the static control's own painting.
 #pragma once
 
+#include "settings/page_ids.h"
 #include "settings/setting_context.h"
+#include "settings/ui_records.h"
+
+#include <optional>
 
 // Display modes of a tray label.
 inline constexpr INT kTrayLabelFull = 0;
@@ -27,10 +31,26 @@ INT UiPaintTrayStatusNameOnly(SettingContext* ctx, PageRecord* page, ControlReco
 // the page that is not hidden.  0 for a hidden, missing or unlisted one.
 INT UiPaintTrayStatusByControl(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                                UINT message);
-// The tray index of a listed label by its dialog item id (the list holds
+// A dialog item of a page's window: a control of the page tables, or a
+// label of the page's dialog template that no control record stands for.
+// A control becomes one through DialogItemOf; a template's own label is
+// spelled out where it is listed (DialogItem{2412}).
+enum class DialogItem : WORD {};
+constexpr DialogItem DialogItemOf(UiControl control) {
+    return DialogItem{ControlId(control)};
+}
+constexpr DialogItem DialogItemOf(const ControlRecord& control) {
+    return DialogItem{control.controlId};
+}
+// The control a dialog item is; empty for a template's own label.
+constexpr std::optional<UiControl> ControlOfDialogItem(DialogItem item) {
+    return UiControlFromNumber(static_cast<WORD>(item));
+}
+
+// The tray index of a listed label by its dialog item (the list holds
 // static labels of the templates that no control record stands for), -1
 // when not listed.
-INT UiTrayLabelTray(WORD controlId);
+INT UiTrayLabelTray(DialogItem item);
 // Whether a dialog's tray label shows the paper type loaded in the tray of
 // that option: the tray is a listed one with a paper type (not the first
 // external tray) and the printer's description tells its paper type.

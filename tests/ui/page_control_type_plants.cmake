@@ -1,9 +1,10 @@
 # The calls that take a page or a control (the page and control lookups, the
 # sub-dialog runners, the control texts, the measure table, the dialog
 # buttons, the combo selection, the control binding's tables, the host's
-# report) take a UiPage or a UiControl and nothing else: each planted way of
-# handing one a number, or a page where a control is taken, must fail to compile with a
-# diagnostic that names UiPage or UiControl, and the well-typed calls must
+# report) take a UiPage or a UiControl, and the tray labels' table a
+# DialogItem, and nothing else: each planted way of handing one a number, or
+# a page where a control is taken, must fail to compile with a diagnostic
+# that names UiPage, UiControl or DialogItem, and the well-typed calls must
 # compile.
 #
 # cmake -DCOMPILER=<c++> -DSOURCE_DIR=<source> -DGENERATED_DIR=<build>/generated
@@ -42,7 +43,11 @@ set(plants
     "a control where a page is looked up|StgFindPage(StgStaticPages(), UiControl::ZPD_IDC_PRESET_ICONLIST)@"
     "bare number in a control lookup|StgFindControl(StgStaticPages(), page, 2039)@"
     "a record's companion number in a control lookup|StgFindControl(StgStaticPages(), nullptr, control->buddyId)@"
-    "a page where a control is looked up|StgFindControl(StgStaticPages(), page, UiPage::ZPD_IDD_EDIT)@")
+    "a page where a control is looked up|StgFindControl(StgStaticPages(), page, UiPage::ZPD_IDD_EDIT)@"
+    "bare number as a tray label|UiTrayLabelTray(2410)@"
+    "a record's control number as a tray label|UiTrayLabelTray(control->controlId)@"
+    "named WORD constant as a tray label|constexpr WORD kLabel = 2412@ UiTrayLabelTray(kLabel)@"
+    "a control where a dialog item is taken|UiTrayLabelTray(UiControl::ZPD_IDC_INIT_STATIC_TRAY1)@")
 set(well_typed
     "UiOpenSubDialogPage(c, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr)@
      UiRunSubDialog(c, 4, PageOf(*page), nullptr)@
@@ -55,7 +60,9 @@ set(well_typed
      UiPageOwnItem(PageOf(*page), ControlOf(*control))@
      StgFindControl(StgStaticPages(), StgFindPage(StgStaticPages(), UiPage::ZPD_IDD_EDIT),
                     UiControl::ZPD_IDC_PRESET_ICONLIST)@
-     StgFindControl(StgStaticPages(), page, UiControlFromNumber(control->buddyId))@")
+     StgFindControl(StgStaticPages(), page, UiControlFromNumber(control->buddyId))@
+     UiTrayLabelTray(DialogItemOf(*control))@
+     UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY1))@")
 
 run_type_plants("#include \"host/ui_subdialog_command.h\"
 #include \"settings/item_access.h\"
@@ -66,6 +73,7 @@ run_type_plants("#include \"host/ui_subdialog_command.h\"
 #include \"ui/ui_draw.h\"
 #include \"ui/ui_page_refresh.h\"
 #include \"ui/ui_sub_dialog.h\"
+#include \"ui/ui_tray_labels.h\"
 #include \"uicommon/ui_control_binding.h\"
 void Plant(SettingContext* c, PageRecord* page, ControlRecord* control) {
-    (void)c@ (void)page@ (void)control@" "UiPage|UiControl" "${well_typed}" ${plants})
+    (void)c@ (void)page@ (void)control@" "UiPage|UiControl|DialogItem" "${well_typed}" ${plants})

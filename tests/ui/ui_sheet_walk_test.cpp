@@ -259,7 +259,7 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
         if (s.kind == 22 && !s.text.empty())
             checks.insert(s.text);
     for (const Shown& label : shown) {
-        if (label.kind != 1 || UiTrayLabelTray(label.id) >= 0)
+        if (label.kind != 1 || UiTrayLabelTray(DialogItem{label.id}) >= 0)
             continue;
         if (!label.text.empty() &&
             label.text.find_first_not_of(u":\uFF1A.-/ ") == std::u16string::npos)
@@ -272,9 +272,10 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
         const bool labels = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
             // (another label labels nothing; a list whose entry ends in a
             // colon, a drive "C:", is an input all the same)
-            if (o.id == label.id || (o.kind == 1 && o.text.empty() && UiTrayLabelTray(o.id) < 0) ||
+            if (o.id == label.id ||
+                (o.kind == 1 && o.text.empty() && UiTrayLabelTray(DialogItem{o.id}) < 0) ||
                 (EndsAsLabel(o.text) && !kLabelledKinds.contains(o.kind) &&
-                 UiTrayLabelTray(o.id) < 0))
+                 UiTrayLabelTray(DialogItem{o.id}) < 0))
                 return false;
             // right after it (the next column's controls start further off)
             const bool beside = o.place.left >= label.place.right - 2 &&
@@ -282,15 +283,15 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
                                 o.place.top < label.place.bottom &&
                                 o.place.bottom > label.place.top;
             // below it: an input, or a tray label that tells its value
-            const bool below = (o.kind != 1 || UiTrayLabelTray(o.id) >= 0) &&
+            const bool below = (o.kind != 1 || UiTrayLabelTray(DialogItem{o.id}) >= 0) &&
                                o.place.top >= label.place.bottom - 2 &&
                                o.place.top <= label.place.bottom + 2 * row &&
                                o.place.left < label.place.right && o.place.right > label.place.left;
             // a heading: the text of its first row stands indented under it
-            const bool heads = o.kind == 1 && !o.text.empty() && UiTrayLabelTray(o.id) < 0 &&
-                               o.place.left >= label.place.left + kHeadingIndent &&
-                               o.place.top >= label.place.bottom - 2 &&
-                               o.place.top <= label.place.bottom + row;
+            const bool heads =
+                o.kind == 1 && !o.text.empty() && UiTrayLabelTray(DialogItem{o.id}) < 0 &&
+                o.place.left >= label.place.left + kHeadingIndent &&
+                o.place.top >= label.place.bottom - 2 && o.place.top <= label.place.bottom + row;
             return beside || below || heads;
         });
         if (!labels)
@@ -298,7 +299,7 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
     }
     // A unit ("pt", "mm") stands right after what it is the unit of, on its row.
     for (const Shown& unit : shown) {
-        if (unit.kind != 1 || UiTrayLabelTray(unit.id) >= 0 || unit.text.empty() ||
+        if (unit.kind != 1 || UiTrayLabelTray(DialogItem{unit.id}) >= 0 || unit.text.empty() ||
             unit.text.size() > kUnitChars ||
             std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) {
                 return c <= u' ' || c >= 0x80 || c == u':' || c == u'.';
@@ -337,7 +338,7 @@ template <typename Fault> void CheckLabels(PageRecord* page, Fault fault) {
             continue;
         const bool labelled = std::any_of(shown.begin(), shown.end(), [&](const Shown& o) {
             if (o.id == input.id || !kLabellerKinds.contains(o.kind) || o.text.empty() ||
-                UiTrayLabelTray(o.id) >= 0)
+                UiTrayLabelTray(DialogItem{o.id}) >= 0)
                 return false;
             const bool before = o.place.right <= input.place.left + 2 &&
                                 o.textEnd >= input.place.left - kLabelReach &&
@@ -489,7 +490,7 @@ template <typename Fault> void CheckPlaces(PageRecord* page, Fault fault) {
                             return kLabelledKinds.contains(o.record->kind);
                         });
     for (const InSight& hint : shown) {
-        if (!inputs || hint.record->kind != 1 || UiTrayLabelTray(hint.record->controlId) >= 0 ||
+        if (!inputs || hint.record->kind != 1 || UiTrayLabelTray(DialogItemOf(*hint.record)) >= 0 ||
             !IsSentence(hint.text))
             continue;
         const LONG row = hint.place.bottom - hint.place.top;
@@ -631,7 +632,8 @@ void CheckNearestLabels(SettingContext* ctx, PageRecord* page, Fault fault) {
         if (word.empty())
             continue;
         // (a tray label paints a text of its own)
-        if (c.record->kind == 1 && EndsAsLabel(c.text) && UiTrayLabelTray(c.record->controlId) < 0)
+        if (c.record->kind == 1 && EndsAsLabel(c.text) &&
+            UiTrayLabelTray(DialogItemOf(*c.record)) < 0)
             labels.push_back({&c, word});
         else if (kRowInputKinds.contains(c.record->kind))
             inputs.push_back({&c, word});
@@ -2834,7 +2836,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
         ControlRecord& c = page->controls[i];
         RECT place{};
-        const bool trayLabel = UiTrayLabelTray(c.controlId) >= 0;
+        const bool trayLabel = UiTrayLabelTray(DialogItemOf(c)) >= 0;
         if (shownRect(c.hwnd, &place) && (trayLabel || c.kind == 21)) {
             const WORD frame = trayLabel ? 0 : frameOf(c.hwnd);
             const std::u16string t = trimmed(TextOf(c.hwnd));
@@ -2851,8 +2853,8 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
         if (walk.sheet && c.kind == 21 && kDialogButtonIds.contains(c.controlId) &&
             c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0)
             fault(c.controlId, "a dialog's own button on a page of the sheet");
-        if (page->pageId == kSetupPage && UiTrayLabelTray(c.controlId) >= 0 && c.hwnd != nullptr &&
-            IsWindowVisible(c.hwnd) != 0) {
+        if (page->pageId == kSetupPage && UiTrayLabelTray(DialogItemOf(c)) >= 0 &&
+            c.hwnd != nullptr && IsWindowVisible(c.hwnd) != 0) {
             // under their heading, in its column
             HWND heading = GetDlgItem(page->hwnd, kTraysHeading);
             RECT h{}, r{};

@@ -143,11 +143,11 @@ TEST_F(TrayLabelTest, MessagesAndTheLabelTable) {
     MSG msg{};
     EXPECT_TRUE(PeekMessageW(&msg, controls[0].hwnd, WM_PAINT, WM_PAINT, PM_REMOVE));
     EXPECT_EQ(UiPaintTrayStatus(ctx, &page, &controls[0], WM_MOUSEMOVE, 0, 0), 0);
-    EXPECT_EQ(UiTrayLabelTray(2410), 0);
-    EXPECT_EQ(UiTrayLabelTray(2411), 28);
-    EXPECT_EQ(UiTrayLabelTray(2809), 29);
-    EXPECT_EQ(UiTrayLabelTray(2811), 29);
-    EXPECT_EQ(UiTrayLabelTray(2168), -1);
+    EXPECT_EQ(UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY1)), 0);
+    EXPECT_EQ(UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_MULTITRAY)), 28);
+    EXPECT_EQ(UiTrayLabelTray(DialogItem{2809}), 29);
+    EXPECT_EQ(UiTrayLabelTray(DialogItem{2811}), 29);
+    EXPECT_EQ(UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_OPTION_CHOICE_PAPERSIZE)), -1);
     EXPECT_EQ(UiPaintTrayStatusByControl(ctx, &page, &controls[2], WM_PAINT), 0);
     controls[0].state = kControlHideBits;
     EXPECT_EQ(UiPaintTrayStatusByControl(ctx, &page, &controls[0], WM_PAINT), 0);
