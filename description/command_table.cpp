@@ -4,7 +4,7 @@
 
 #include "description/cond_paper_resolution.h"
 #include "description/desc_memory.h"
-#include "settings/devmode_merge.h"
+#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
@@ -334,6 +334,6 @@ INT DscResyncAfterChange(SettingContext* ctx) {
                              SettingItem::dmPaperSize, ctx, ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
                              SettingItem::zdmOutPaperSize, ctx, ctx->settings);
-    StgRunAllTransacts(ctx);
+    DscRunAllItemTransacts(ctx);
     return 0;
 }
