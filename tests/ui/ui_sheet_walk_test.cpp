@@ -1515,8 +1515,10 @@ constexpr LONG kHeadingReach = 8;
 constexpr LONG kHeadingGap = 6;
 
 // The columns a list paints its rows in, on the screen: the spans between
-// the vertical lines of its first row in sight (a line: one colour at the
-// row's top, middle and foot, unlike the pixels beside it).
+// the vertical lines of its first row in sight (a line: one colour from
+// the row's top to its foot but for their outermost pixels, unlike the
+// pixels beside it; the edge of a picture or a check box inside the row is
+// none).
 std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& picture) {
     std::vector<std::pair<LONG, LONG>> columns;
     RECT row{};
@@ -1539,7 +1541,12 @@ std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& 
         if (!picture.At(x, a.y, &up) || !picture.At(x, b.y, &mid) || !picture.At(x, c.y, &down) ||
             !picture.At(x - 1, b.y, &before) || !picture.At(x + 1, b.y, &after))
             return {};
-        if (up == mid && mid == down && mid != before && mid != after) {
+        bool line = up == mid && mid == down && mid != before && mid != after;
+        for (LONG y = a.y - 1; line && y <= c.y + 1; ++y) {
+            DWORD at = 0;
+            line = picture.At(x, y, &at) && at == mid;
+        }
+        if (line) {
             if (x - from > 2)
                 columns.emplace_back(from, x);
             from = x + 1;
@@ -1574,18 +1581,24 @@ const std::map<WORD, std::vector<WORD>>& ListHeadings() {
 
 // The headings over a list that paints its rows in columns (every list of
 // the headings table) stand in the row right over it, one over each column,
-// each starting a few pixels into its column and ending in it.
+// each starting a few pixels into its column and ending in it; a list box
+// that paints its rows in columns is one of the table's.
 template <typename Fault>
 void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
     const std::vector<InSight> shown = ControlsInSight(page);
+    const std::vector<WORD> none;
     for (const InSight& list : shown) {
         const auto named = ListHeadings().find(list.record->controlId);
-        if (named == ListHeadings().end())
-            continue;
+        if (named == ListHeadings().end()) {
+            char16_t cls[32] = {};
+            GetClassNameW(list.record->hwnd, cls, 31);
+            if (std::u16string(cls) != u"ListBox")
+                continue;
+        }
+        const std::vector<WORD>& ids = named != ListHeadings().end() ? named->second : none;
         std::vector<const InSight*> headings;
         for (const InSight& h : shown) {
-            if (std::find(named->second.begin(), named->second.end(), h.record->controlId) ==
-                named->second.end())
+            if (std::find(ids.begin(), ids.end(), h.record->controlId) == ids.end())
                 continue;
             if (h.place.bottom > list.place.top + kTouch ||
                 h.place.bottom < list.place.top - kHeadingGap ||
@@ -1596,12 +1609,12 @@ void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fau
             else
                 headings.push_back(&h);
         }
-        if (headings.empty())
-            continue;
         std::sort(headings.begin(), headings.end(),
                   [](const InSight* x, const InSight* y) { return x->place.left < y->place.left; });
         const std::vector<std::pair<LONG, LONG>> columns =
             PaintedColumns(list.record->hwnd, picture);
+        if (headings.empty() && columns.size() < 2)
+            continue;
         if (columns.size() != headings.size()) {
             fault(list.record->controlId, std::to_string(headings.size()) +
                                               " headings over a list of " +
@@ -2769,10 +2782,6 @@ constexpr KnownFault kKnownFaults[] = {
     // its first column beside the colour planes' frame (the layout does not
     // rise the columns of a sheet's page)
     {1029, 2293, "column 0 ends"},
-    // the printer's font dialog's table of substitutions paints two columns
-    // (the TrueType font, the printer font) under the one label "Font
-    // substitution:"
-    {1009, 2385, "1 headings over a list of 2 columns"},
 };
 
 // The row of the known faults that names a fault, or none.
@@ -3794,6 +3803,8 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
         zelp::platform::SetWindowStallHook({});
         ExpectDialogsOpened(device);
         EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
+        known.insert(device.checks.known.begin(), device.checks.known.end());
+        pages.insert(device.checks.pagesSeen.begin(), device.checks.pagesSeen.end());
         ExpectPagesInSight(device.checks);
         // the dialogs the dialogs' buttons open are read too: the settings
         // summaries of the presets dialog and of the limitations show the
