@@ -45,8 +45,8 @@ struct Reader {
     }
 };
 
-void SetText(SettingContext* ctx, DWORD id, const std::u16string& text) {
-    StgSetItemText(ctx, StgFindItemOfId(ctx, id), text.c_str());
+void SetText(SettingContext* ctx, SettingItem id, const std::u16string& text) {
+    StgSetItemText(ctx, StgFindItem(ctx, id), text.c_str());
 }
 
 } // namespace
@@ -69,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StgSetItemOfId(ctx, id, in.Int());
     for (DWORD id : {512u, 513u, 515u, 517u, 519u, 520u, 523u, 526u, 527u, 528u, 529u})
         StgSetItemOfId(ctx, id, in.Int());
-    SetText(ctx, 929, in.Text());
-    SetText(ctx, 945, in.Text());
-    SetText(ctx, 524, in.Text());
-    SetText(ctx, 525, in.Text());
-    SetText(ctx, 930, u"C:\\Windows\\Temp\\wm.bmp");
+    SetText(ctx, SettingItem::wdmWmChar, in.Text());
+    SetText(ctx, SettingItem::wdmWmFontName, in.Text());
+    SetText(ctx, SettingItem::zdmCopyProtectChar, in.Text());
+    SetText(ctx, SettingItem::zdmCopyProtectFontName, in.Text());
+    SetText(ctx, SettingItem::wdmWmImage, u"C:\\Windows\\Temp\\wm.bmp");
     zelp::fuzz::Plant(u"C:\\Windows\\Temp\\wm.bmp", in.data, in.size);
 
     const bool landscape = (switches & 4) != 0;

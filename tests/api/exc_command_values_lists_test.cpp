@@ -312,7 +312,7 @@ TEST_F(ExcValueListTest, PrinterValuesOfTheTrays) {
 }
 
 TEST_F(ExcValueListTest, PrinterValuesNeedTheirAccessAndLinkedSettings) {
-    StgSetItem(session->context, SettingItem::zdmLogCodeUse, 0); // zdmLogCodeUse
+    StgSetItem(session->context, SettingItem::zdmLogCodeUse, 0);
     for (const char* key : {"USERCODE", "TRAY", "COPIES", "NOSUCHKEY"}) {
         EXPECT_EQ(PrinterValue(key), "") << key;
     }
@@ -365,14 +365,14 @@ class ExcNodeValueTest : public zelp::api_test::ApiDescTest {
 };
 
 TEST_F(ExcNodeValueTest, MemoryAndUserCodeByTheirNodes) {
-    f.SetOption(10012, 609);
+    f.SetOption(SettingItem::zdmPrinterMemory, 609);
     EXPECT_EQ(Printer("MEMORYSIZE"), "256MB");
     ItemRecord* code = StgFindItem(ctx, SettingItem::zdmLogCode);
     ASSERT_NE(code, nullptr);
     StgSetItemText(ctx, code, u"4711");
-    f.Set(10002, 0);
+    f.Set(SettingItem::zdmLogCodeUse, 0);
     EXPECT_EQ(Printer("USERCODE"), ""); // reported only while the user code is in use
-    f.Set(10002, 1);
+    f.Set(SettingItem::zdmLogCodeUse, 1);
     EXPECT_EQ(Printer("USERCODE"), "\"4711\"");
     StgSetItemText(ctx, code, u"");
     EXPECT_EQ(Printer("USERCODE"), ""); // an empty code is no text
@@ -382,9 +382,9 @@ TEST_F(ExcNodeValueTest, NumberRangesOfTheNode) {
     EXPECT_EQ(Range("COPIES", FALSE), (Values{"1", "250", "10"}));
     EXPECT_EQ(Range("PAPERSCALEH", FALSE), (Values{"25", "400", "10"}));
     // The scale's range is offered only while the scale type is 1.
-    f.Set(87, 0);
+    f.Set(SettingItem::zdmScaleType, 0);
     EXPECT_EQ(Range("PAPERSCALEH", TRUE), Values{});
-    f.Set(87, 1);
+    f.Set(SettingItem::zdmScaleType, 1);
     EXPECT_EQ(Range("PAPERSCALEH", TRUE), (Values{"25", "400", "10"}));
     EXPECT_EQ(Range("PAPERSCALEW", FALSE), Values{}); // no node for setting 89
 }
