@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CfgLoadQuality(ctx, n);
     }
     CfgApplySelectedStamp(ctx);
-    for (DWORD id : {915u, 925u, 926u, 927u, 929u, 930u, 931u, 932u}) {
+    for (SettingItem id :
+         {SettingItem::wdmFreeSizeName, SettingItem::wdmPresetName, SettingItem::wdmPresetComment,
+          SettingItem::wdmUserSetName, SettingItem::wdmWmChar, SettingItem::wdmWmImage,
+          SettingItem::wdmWmCharName, SettingItem::wdmWmImageName}) {
         CheckTerminated(ctx, id);
     }
     SettingsBlock before;

@@ -65,10 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
     StgSetItem(ctx, SettingItem::zdmFuncSelectCopyProtect, 1);
     StgSetItem(ctx, SettingItem::zdmWmKind, switches & 3);
-    for (DWORD id : {951u, 938u, 947u, 937u, 944u, 946u, 952u, 939u, 940u, 935u})
-        StgSetItemOfId(ctx, id, in.Int());
-    for (DWORD id : {512u, 513u, 515u, 517u, 519u, 520u, 523u, 526u, 527u, 528u, 529u})
-        StgSetItemOfId(ctx, id, in.Int());
+    for (SettingItem id :
+         {SettingItem::wdmWmFontStyle, SettingItem::wdmWmEffect, SettingItem::wdmWmColor,
+          SettingItem::wdmWmDensity, SettingItem::wdmWmAngle, SettingItem::wdmWmFontPoint,
+          SettingItem::wdmWmFontScale, SettingItem::wdmWmPosi, SettingItem::wdmWmPosiTile,
+          SettingItem::wdmWmOpaque})
+        StgSetItem(ctx, id, in.Int());
+    for (SettingItem id :
+         {SettingItem::zdmCopyProtectColor, SettingItem::zdmCopyProtectDensity,
+          SettingItem::zdmCopyProtectFuncSelectCopyGuard,
+          SettingItem::zdmCopyProtectFuncSelectOutline, SettingItem::zdmCopyProtectFuncSelectRepeat,
+          SettingItem::zdmCopyProtectFuncSelectReverse, SettingItem::zdmCopyProtectPosi,
+          SettingItem::zdmCopyProtectFontStyle, SettingItem::zdmCopyProtectFontPoint,
+          SettingItem::zdmCopyProtectAngle, SettingItem::zdmCopyProtectLinePitch})
+        StgSetItem(ctx, id, in.Int());
     SetText(ctx, SettingItem::wdmWmChar, in.Text());
     SetText(ctx, SettingItem::wdmWmFontName, in.Text());
     SetText(ctx, SettingItem::zdmCopyProtectChar, in.Text());

@@ -24,6 +24,7 @@
 #include "settings/predicates_input.h"
 #include "settings/units.h"
 #include "tests/api/api_status_fixture.h"
+#include "tests/support/setting_items.h"
 
 #include <gtest/gtest.h>
 
@@ -1090,8 +1091,8 @@ TEST_F(ApiStatusItemsTest, TrayInformationOfListedSources) {
 TEST_F(ApiStatusItemsTest, ManualFeedLimits) {
     TrayInfoStatusRecord r{};
     r.tray = 4;
-    StgSetItemOfId(session, 10175 + 27, 5);
-    StgSetItemOfId(session, 10175 + 28, 6);
+    StgSetItem(session, zelp::test::TrayPaperItem(27), 5);
+    StgSetItem(session, zelp::test::TrayPaperItem(28), 6);
     // The sample printer lists a manual feed: no answer is a fault.
     ASSERT_EQ(Get(63, &r, 1), 56);
     // Option 8 of the paper source has no hidden rule: the later slot wins.

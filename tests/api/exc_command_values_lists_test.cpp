@@ -129,10 +129,14 @@ TEST_F(ExcValueListTest, FinishingValuesFollowTheInstalledFinisher) {
 // keeps (as the device sheet's OK stores them), read by a session opened
 // afterwards: a value whose unit is not installed is not listed.
 TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
-    constexpr DWORD kFinMFEuropean = 10099; // the samples' multi-folding finisher
-    constexpr DWORD kFinTwoNA = 10090;      // a finisher with the US punch kit
-    constexpr DWORD kMailbox = 10049;       // the optional output bins
-    constexpr DWORD kShiftUnit = 10066;     // the shifting output unit
+    constexpr SettingItem kFinMFEuropean =
+        SettingItem::zdmOutputOption2TypeFIN4EU; // the samples' multi-folding finisher
+    constexpr SettingItem kFinTwoNA =
+        SettingItem::zdmOutputOption2TypeFIN2NA; // a finisher with the US punch kit
+    constexpr SettingItem kMailbox =
+        SettingItem::zdmOutputOptionTypeFin1000; // the optional output bins
+    constexpr SettingItem kShiftUnit =
+        SettingItem::zdmOutputOptionTypeTelLine4; // the shifting output unit
     const Values allStaples = {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2",     "LEFT2", "RIGHT2",
                                "BOOKLET",      "LEFTTOP",       "RIGHTTOP", "OFF"};
     // The printer's own choice of tray comes first whatever is installed.
@@ -142,7 +146,7 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
         mailboxBins.push_back("OPTIONALOUTPUTBIN" + std::to_string(n));
     const struct {
         const char* installs;
-        std::vector<DWORD> installed;
+        std::vector<SettingItem> installed;
         Values outbin, staple, punch, collate;
     } cases[] = {
         {"nothing", {}, ownBins, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
@@ -171,10 +175,10 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
         ExcCloseExclusive(session);
         SettingContext* device = OpenContext();
         ASSERT_NE(device, nullptr);
-        for (DWORD item : {kFinMFEuropean, kFinTwoNA, kMailbox, kShiftUnit})
-            StgSetItemOfId(device, item, 0);
-        for (DWORD item : c.installed)
-            StgSetItemOfId(device, item, 1);
+        for (SettingItem item : {kFinMFEuropean, kFinTwoNA, kMailbox, kShiftUnit})
+            StgSetItem(device, item, 0);
+        for (SettingItem item : c.installed)
+            StgSetItem(device, item, 1);
         ASSERT_TRUE(CfgWriteStoredItems(printer, device, 2, kStoredWriteForce));
         StgCloseContext(device);
         ctx = nullptr;
@@ -287,20 +291,20 @@ TEST_F(ExcValueListTest, TheTrialTakesOnlyValuesThatChangeNothingElse) {
 TEST_F(ExcValueListTest, PrinterValuesOfTheTrays) {
     SettingContext* c = session->context;
     const struct {
-        DWORD setting;
+        SettingItem setting;
         LONG_PTR stored;
         const char* key;
         const char* text; // empty: nothing
     } cases[] = {
-        {10175, 9, "TRAYPAPER1", "A4"},
-        {10175, 0, "TRAYPAPER1", "NONE"},
-        {10175, 4242, "TRAYPAPER1", ""},
-        {10202, 514, "MANUALPAPER", "FGL"},
-        {10144, 1, "TRAYPAPERORIENT2", "LANDSCAPE"},
-        {10207, 272, "TRAYPAPERMEDIA1", "TABSTOCK"},
+        {SettingItem::zdmTray1Paper, 9, "TRAYPAPER1", "A4"},
+        {SettingItem::zdmTray1Paper, 0, "TRAYPAPER1", "NONE"},
+        {SettingItem::zdmTray1Paper, 4242, "TRAYPAPER1", ""},
+        {SettingItem::zdmTray28PaperManual, 514, "MANUALPAPER", "FGL"},
+        {SettingItem::zdmTrayOrient1, 1, "TRAYPAPERORIENT2", "LANDSCAPE"},
+        {SettingItem::zdmTray1Media, 272, "TRAYPAPERMEDIA1", "TABSTOCK"},
     };
     for (const auto& k : cases) {
-        StgSetItemOfId(c, k.setting, k.stored);
+        StgSetItem(c, k.setting, k.stored);
         EXPECT_EQ(PrinterValue(k.key), k.text) << k.key << " " << k.stored;
     }
     StgSetItem(c, SettingItem::zdmTray1Paper, 9);

@@ -59,7 +59,8 @@ TEST_F(ConditionReaders, StoredValuesSeenAtOnce) {
         // Find the item by its name and give it a value the reader must see.
         const ItemRecord* found = nullptr;
         for (DWORD i = 0; i < ctx->items.count; ++i) {
-            const WCHAR* name = StgGetItemNameOfId(ctx, static_cast<DWORD>(ctx->items.first[i].id));
+            const WCHAR* name = StgGetItemName(
+                ctx, *SettingItemFromNumber(static_cast<DWORD>(ctx->items.first[i].id)));
             if (name != nullptr && std::u16string_view(name) == c.name) {
                 found = &ctx->items.first[i];
                 break;

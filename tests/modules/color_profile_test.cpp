@@ -282,12 +282,15 @@ TEST_F(ColorProfileTest, DensitySampleLevelsAndReversedSliders) {
     sample.controlId = 3039;
     const struct {
         WORD picture;
-        DWORD item;
+        SettingItem item;
         LONG_PTR option;
         ULONG_PTR level;
-    } cases[] = {{6982, 604, 0, 25}, {7668, 605, 1, 13}, {6990, 606, 2, 0}, {1234, 604, 0, 0xFFFF}};
+    } cases[] = {{6982, SettingItem::zdmTonerSaveDensityText, 0, 25},
+                 {7668, SettingItem::zdmTonerSaveDensityLine, 1, 13},
+                 {6990, SettingItem::zdmTonerSaveDensityImage, 2, 0},
+                 {1234, SettingItem::zdmTonerSaveDensityText, 0, 0xFFFF}};
     for (const auto& c : cases) {
-        StgSetItemOptionOfId(ctx, c.item, c.option);
+        StgSetItemOption(ctx, c.item, c.option);
         FmPreviewLevelArg arg{&sample, c.picture, 0xFFFF};
         EXPECT_EQ(FmColorProfileOnEvent(ctx, 56, &arg, nullptr), 1);
         EXPECT_EQ(arg.level, c.level) << c.picture;

@@ -18,6 +18,7 @@
 #include "settings/item_access_by_id.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_tables.h"
+#include "tests/support/setting_items.h"
 #include "tests/ui/ui_page_fixture.h"
 
 #include <cstring>
@@ -41,9 +42,9 @@ class LimitationTest : public UiPageTest {
         const std::u16string ini = CfgGetDriverIniPath(ctx);
         folder = ini.substr(0, ini.rfind(u'\\') + 1);
         CfgClearPresetList(ctx);
-        for (DWORD lock = ItemId(SettingItem::zdmLock000InfoBitDefault);
-             lock <= ItemId(SettingItem::zdmLock001InfoBitColor); ++lock)
-            StgSetItemOfId(ctx, lock, 0);
+        for (SettingItem lock : zelp::test::ItemsOfRun(
+                 {SettingItem::zdmLock000InfoBitDefault, SettingItem::zdmLock001InfoBitColor}))
+            StgSetItem(ctx, lock, 0);
     }
     void TearDown() override {
         DscSetHostLibrary(kDscHostInterface);

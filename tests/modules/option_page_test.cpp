@@ -21,7 +21,14 @@ namespace option_page_test {
 namespace {
 
 constexpr WORD kIds[] = {2164, 2166, 2168, 2170, 2173, 2175, 2551, 2176};
-constexpr DWORD kItems[] = {1545, 1546, 1547, 1548, 1549, 1549, 1552, 0};
+constexpr std::optional<SettingItem> kItems[] = {SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_PAPERSIZE,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_PAPERMEDIA,
+                                                 SettingItem::ZPD_RADIOLIST_5,
+                                                 SettingItem::ZPD_RADIOLIST_5,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_TRAYLOCK,
+                                                 std::nullopt};
 
 class OptionPageTest : public PredicateTest {
   protected:
@@ -41,7 +48,7 @@ class OptionPageTest : public PredicateTest {
         for (size_t i = 0; i < std::size(kIds); ++i) {
             ControlRecord c{};
             c.controlId = kIds[i];
-            c.item = kItems[i] != 0 ? StgFindItemOfId(ctx, kItems[i]) : nullptr;
+            c.item = kItems[i] ? StgFindItem(ctx, *kItems[i]) : nullptr;
             c.hwnd = CreateWindowExW(0, classes[i], u"", WS_CHILD | WS_VISIBLE | styles[i], 0,
                                      static_cast<INT>(i) * 20, 200, 80, frame,
                                      reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kIds[i])),

@@ -46,12 +46,15 @@ TEST_F(UiFixUpTest, ControlFlags) {
 
 TEST_F(UiFixUpTest, AliasesReadAndWriteOneValue) {
     UiFixUpLoadedModel(ctx);
-    for (auto [first, second] : {std::pair{92, 954}, {343, 1164}, {919, 1167}}) {
+    for (auto [first, second] :
+         {std::pair{SettingItem::zdmNUPType, SettingItem::wdmNUPType},
+          {SettingItem::zdmPaperFreeSizeOrient, SettingItem::wdmPaperFreeSizeOrient3},
+          {SettingItem::wdmFreeSizeOrient, SettingItem::wdmFreeSizeOrient2}}) {
         SCOPED_TRACE(second);
-        StgSetItemOfId(ctx, first, 1);
-        EXPECT_EQ(StgGetItemOfId(ctx, second), 1);
-        StgSetItemOfId(ctx, second, 0);
-        EXPECT_EQ(StgGetItemOfId(ctx, first), 0);
+        StgSetItem(ctx, first, 1);
+        EXPECT_EQ(StgGetItem(ctx, second), 1);
+        StgSetItem(ctx, second, 0);
+        EXPECT_EQ(StgGetItem(ctx, first), 0);
     }
 }
 

@@ -91,10 +91,11 @@ TEST_F(UiRefreshTest, ExemptItemsAndPagesKeepThePreset) {
     PageRecord* page = Open(kPagePreset);
     ASSERT_NE(page, nullptr);
     // Name, mode change, log code and chapter number are not saved settings.
-    for (DWORD id : {925u, 36u, 10003u, 996u}) {
+    for (SettingItem id : {SettingItem::wdmPresetName, SettingItem::zdmUIModeChange,
+                           SettingItem::zdmLogCode, SettingItem::wdmChapterNum}) {
         SCOPED_TRACE(id);
         ChoosePreset();
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+        ItemRecord* record = StgFindItem(ctx, id);
         ASSERT_NE(record, nullptr);
         record->flags |= 1;
         UiRefreshPage(ctx, page, 0);

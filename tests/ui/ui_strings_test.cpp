@@ -379,7 +379,9 @@ TEST_F(UiTest, PaperSourcesNameTheTrayTheirCommandFeeds) {
     }
     ASSERT_NE(tray, nullptr);
     ASSERT_NE(tray->values, nullptr);
-    const ItemRecord* source = StgFindItemOfId(ctx, static_cast<DWORD>(tray->item));
+    const std::optional<SettingItem> item = SettingItemFromNumber(static_cast<DWORD>(tray->item));
+    ASSERT_TRUE(item) << tray->item;
+    const ItemRecord* source = StgFindItem(ctx, *item);
     ASSERT_NE(source, nullptr);
     for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
         UseBuiltModule(module);
