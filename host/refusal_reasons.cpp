@@ -4,18 +4,17 @@
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
+#include "config/cfg_settings_build.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
 #include "settings/settings_block.h"
-#include "settings/settings_build.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -134,19 +133,23 @@ std::vector<Change> ChangesOf(SettingContext* ctx, const ItemRecord* refused,
     for (const InstalledOption& o : InstalledOptions(ctx)) {
         if (o.row == nullptr || IsRowInstalled(ctx, o.row))
             continue;
-        if (!items.contains(o.row->itemA) && !items.contains(o.row->itemB))
+        if (!items.contains(ItemId(o.row->itemA)) &&
+            !(o.row->itemB && items.contains(ItemId(*o.row->itemB))))
             continue;
         Change c{nullptr, "the " + o.label, {}};
         for (const auto& [item, value] :
-             {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
-            if (ItemRecord* r = item != 0 ? StgFindItemOfId(ctx, item) : nullptr)
+             {std::pair{std::optional<SettingItem>(o.row->itemA), o.row->valueA},
+              std::pair{o.row->itemB, o.row->valueB}})
+            if (ItemRecord* r = item ? StgFindItem(ctx, *item) : nullptr)
                 c.writes.push_back({r, StgOptionToRaw(ctx, r, value)});
         changes.push_back(c);
     }
     for (const InstalledOption& o : InstalledOptions(ctx))
-        if (o.row != nullptr)
-            for (const WORD item : {o.row->itemA, o.row->itemB})
-                optionItems.insert(item);
+        if (o.row != nullptr) {
+            optionItems.insert(ItemId(o.row->itemA));
+            if (o.row->itemB)
+                optionItems.insert(ItemId(*o.row->itemB));
+        }
     for (const DWORD item : items) {
         if (DscIsConditionItem(item))
             condition = true;
@@ -246,7 +249,7 @@ bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
         // A job's start runs every setting's rules once more: a value they
         // put back (an N-up order of another pages count than the one
         // chosen) does not print.
-        StgRunAllTransacts(ctx);
+        DscRunAllItemTransacts(ctx);
         kept = StgReadRaw(ctx, record) == value;
     }
     ctx->settings = own;
