@@ -133,8 +133,8 @@ TEST_F(PaperGeometry, EverySamplePaperInBothOrientationsAtEveryResolution) {
             Set(SettingItem::dmFields, DM_PAPERLENGTH | DM_PAPERWIDTH);
             Items(SettingItem::zdmSrcPaperLengthDot, {0, 0, 0, 0, 0, 0});
             Items(SettingItem::zdmDstPaperLengthDot, {0, 0, 0, 0, 0, 0});
-            StgComputeSourceGeometry(c.paper, 8, ctx, nullptr);
-            StgComputeOutputGeometry(out, 46, ctx, nullptr);
+            StgComputeSourceGeometry(c.paper, SettingItem::dmPaperSize, ctx, nullptr);
+            StgComputeOutputGeometry(out, SettingItem::zdmOutPaperSize, ctx, nullptr);
             EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6), expected);
             EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6), expected) << "output " << out;
             EXPECT_EQ(Get(SettingItem::dmPaperLength), c.lengthMm);
@@ -154,8 +154,9 @@ TEST_F(PaperGeometry, UnknownPaperLeavesTheGeometry) {
         Page(paper, 1, 600);
         Items(SettingItem::zdmSrcPaperLengthDot, {1, 2, 3, 4, 5, 6});
         Items(SettingItem::zdmDstPaperLengthDot, {7, 8, 9, 10, 11, 12});
-        StgComputeSourceGeometry(static_cast<DWORD>(paper), 8, ctx, nullptr);
-        StgComputeOutputGeometry(static_cast<DWORD>(paper), 46, ctx, nullptr);
+        StgComputeSourceGeometry(static_cast<DWORD>(paper), SettingItem::dmPaperSize, ctx, nullptr);
+        StgComputeOutputGeometry(static_cast<DWORD>(paper), SettingItem::zdmOutPaperSize, ctx,
+                                 nullptr);
         EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6),
                   (std::vector<LONG_PTR>{1, 2, 3, 4, 5, 6}))
             << paper;
@@ -208,9 +209,9 @@ TEST_F(PaperGeometry, CustomSourceSizes) {
         Set(SettingItem::zdmFuncSelectFreeShortOver, 1);
         events().clear();
         if (c.oriented) {
-            StgComputeSourceGeometryOriented(385, 8, ctx, nullptr);
+            StgComputeSourceGeometryOriented(385, SettingItem::dmPaperSize, ctx, nullptr);
         } else {
-            StgComputeSourceGeometry(385, 8, ctx, nullptr);
+            StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
         }
         EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6),
                   NamedSizePage(c.length40, c.width41));
@@ -234,7 +235,7 @@ TEST_F(PaperGeometry, UserPaperAndAnsweredSizeEvent) {
     Set(SettingItem::dmPaperLength, 1234);
     Set(SettingItem::dmPaperWidth, 567);
     handledAnswer() = 1;
-    StgComputeSourceGeometry(256, 8, ctx, nullptr);
+    StgComputeSourceGeometry(256, SettingItem::dmPaperSize, ctx, nullptr);
     EXPECT_EQ(Slot(10).width, 9921);
     EXPECT_EQ(Slot(10).length, 14031);
     EXPECT_EQ(Slot(10).tray, 3);
@@ -250,7 +251,7 @@ TEST_F(PaperGeometry, UserPaperAndAnsweredSizeEvent) {
 TEST_F(PaperGeometry, WritesTheBlockGiven) {
     auto other = std::make_unique<SettingsBlock>(f->block);
     const auto own = std::make_unique<SettingsBlock>(f->block);
-    StgComputeSourceGeometry(9, 8, ctx, other.get());
+    StgComputeSourceGeometry(9, SettingItem::dmPaperSize, ctx, other.get());
     EXPECT_EQ(std::memcmp(own.get(), &f->block, sizeof(SettingsBlock)), 0);
     SettingsBlock* mine = ctx->settings;
     ctx->settings = other.get();
@@ -283,9 +284,9 @@ TEST_F(PaperGeometry, CustomOutputSizes) {
         Set(SettingItem::zdmDstResolutionH, 1200);
         Set(SettingItem::zdmOutPaperSize, 385);
         if (c.oriented) {
-            StgComputeOutputGeometryOriented(385, 46, ctx, nullptr);
+            StgComputeOutputGeometryOriented(385, SettingItem::zdmOutPaperSize, ctx, nullptr);
         } else {
-            StgComputeOutputGeometry(385, 46, ctx, nullptr);
+            StgComputeOutputGeometry(385, SettingItem::zdmOutPaperSize, ctx, nullptr);
         }
         EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
                   NamedSizePage(c.length47, c.width48));
@@ -303,14 +304,14 @@ TEST_F(PaperGeometry, SameAsCustomSourceCopiesTheSource) {
         Page(387, 1, 600);
         Items(SettingItem::zdmSrcPaperLengthDot, {11, 12, 13, 14, 15, 16});
         Items(SettingItem::zdmDstPaperLengthDot, {0, 0, 0, 0, 0, 0});
-        StgComputeOutputGeometry(1024, 46, ctx, nullptr);
+        StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
         EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
                   (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
     }
     // The graphics library copies a standard source as it stands too.
     Page(9, 1, 600);
     Items(SettingItem::zdmDstPaperLengthDot, {0, 0, 0, 0, 0, 0});
-    StgComputeOutputGeometry(1024, 46, ctx, nullptr);
+    StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
     EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
               (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
 }
@@ -321,7 +322,7 @@ TEST_F(PaperGeometry, GraphicsSourceAlwaysFollowsTheOrientation) {
     DscSetHostLibrary(kDscHostGraphics);
     Custom(1, 9921, 14031);
     Page(385, 2, 600);
-    StgComputeSourceGeometry(385, 8, ctx, nullptr);
+    StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
     EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 2), (std::vector<LONG_PTR>{4960, 7015}));
 }
 
