@@ -146,19 +146,7 @@ BY_ID_FILES = {
     "settings/item_lookup.cpp",
     "settings/item_option.cpp",
     # Callers that still hold items as ids.
-    "description/command_table.cpp",
-    "description/cond_paper_resolution.cpp",
     "description/cond_readers.cpp",
-    "description/condition_dispatch.cpp",
-    "description/node_queries.cpp",
-    "description/rule_evaluator.cpp",
-    "install/inst_batch.cpp",
-    "install/inst_default_section.cpp",
-    "install/inst_device_answers.cpp",
-    "install/inst_device_query.cpp",
-    "install/inst_model_lists.cpp",
-    "install/inst_pull_merge.cpp",
-    "install/inst_setup.cpp",
     "moduledialogs/color_profile_dlg.cpp",
     "moduledialogs/limitation_dlg.cpp",
     "moduledialogs/preset_dlg.cpp",
@@ -167,7 +155,6 @@ BY_ID_FILES = {
     "moduledialogs/watermark_dlg.cpp",
     "modules/color_profile.cpp",
     "modules/custom_size.cpp",
-    "settings/paper_geometry.cpp",
     "settings/units.cpp",
 }
 # A number or a named constant made an item by a cast or a brace:
