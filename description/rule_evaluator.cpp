@@ -2,10 +2,10 @@
 
 #include "description/condition_dispatch.h"
 #include "description/desc_memory.h"
+#include "description/node_queries.h"
 #include "description/rule_compiler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
@@ -302,7 +302,8 @@ DWORD DscEvalRuleCode(const RuleWord* code, SettingContext* ctx) {
         switch (w->kind) {
         case kRuleWordItem: {
             if (w->operand != lastItem) {
-                const ItemRecord* record = StgFindItemOfId(ctx, w->operand);
+                const std::optional<SettingItem> item = SettingItemFromNumber(w->operand);
+                const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
                 if (record == nullptr) {
                     return 0;
                 }
@@ -484,7 +485,9 @@ DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx) {
                 gHostLibrary == kDscHostInterface) {
                 UiRaiseAction(ctx, static_cast<WORD>(a.value()));
             } else {
-                StgSetItemFromResourceOfId(ctx, a.target(), a.value());
+                if (const std::optional<SettingItem> target = SettingItemFromNumber(a.target())) {
+                    StgSetItemFromResource(ctx, *target, a.value());
+                }
             }
         }
     }
@@ -522,6 +525,34 @@ DWORD DscRunTransactsBySeq(WORD symbol, DWORD, SettingContext* ctx) {
     }
     return DscRunTransactList(
         reinterpret_cast<const TransactRecord*>(ExclusiveOf(record).transacts().at), ctx);
+}
+
+DWORD DscRunAllItemTransacts(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr) {
+        return 0;
+    }
+    DWORD count = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemNode* node = DscFindItemNode(ctx, static_cast<DWORD>(ctx->items.first[i].id));
+        if (node != nullptr) {
+            DscRunNodeTransacts(node, ctx);
+            ++count;
+        }
+    }
+    return count;
+}
+
+DWORD DscRunItemTransacts(SettingContext* ctx, DWORD item) {
+    const std::optional<SettingItem> known = SettingItemFromNumber(item);
+    if (ctx == nullptr || !known || StgFindItem(ctx, *known) == nullptr) {
+        return 0;
+    }
+    const ItemNode* node = DscFindItemNode(ctx, item);
+    if (node == nullptr) {
+        return 0;
+    }
+    DscRunNodeTransacts(node, ctx);
+    return 1;
 }
 
 DWORD DscRunAlertActionEntry(const AlertRecord* alert, WORD button, SettingContext* ctx) {

@@ -15,6 +15,7 @@
 #include "config/cfg_print_notify.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_ini.h"
@@ -23,6 +24,7 @@
 #include "description/node_queries.h"
 #include "install/inst_batch.h"
 #include "install/inst_default_lists.h"
+#include "install/inst_default_section.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_first_use.h"
 #include "install/inst_model_lists.h"
@@ -33,13 +35,11 @@
 #include "platform/spooler/spooler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
-#include "settings/settings_build.h"
 
 #include <cstring>
 #include <memory>
@@ -94,9 +94,11 @@ void InstNoteInstallRecord(INT type) {
 // printer would lose what is installed: they take the description's
 // defaults, then what the printer data holds.
 static void KeepInstalledOptions(SettingContext* ctx) {
-    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        if (StgFindItemOfId(ctx, id) != nullptr && DscFindItemNode(ctx, id) != nullptr) {
-            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
+    for (int step = 0; step < ItemRunLength(kInstDeviceItems); ++step) {
+        const std::optional<SettingItem> item = SettingItemAt(kInstDeviceItems, step);
+        if (item && StgFindItem(ctx, *item) != nullptr &&
+            DscFindItemNode(ctx, ItemId(*item)) != nullptr) {
+            StgSetItemFromResource(ctx, *item, DscGetItemDefault(ctx, ItemId(*item)));
         }
     }
     CfgLoadDeviceConfig(ctx);

@@ -1,9 +1,9 @@
 // The built-in defaults of a settings block and the derived settings.
+#include "config/cfg_common_block.h"
 #include "config/cfg_preset_list.h"
-#include "settings/common_block.h"
+#include "config/cfg_settings_build.h"
 #include "settings/fm_events.h"
 #include "settings/item_ids.h"
-#include "settings/settings_build.h"
 
 #include "config/cfg_language.h"
 #include "config/cfg_locks.h"
@@ -244,9 +244,9 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPrintQuality)),
                                   ctx);
     StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
-                             ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
+                             SettingItem::dmPaperSize, ctx, ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
-                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
+                             SettingItem::zdmOutPaperSize, ctx, ctx->settings);
     StampConnectionBytes(ctx);
     DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {
