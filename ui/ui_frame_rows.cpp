@@ -142,6 +142,19 @@ bool IsPushButton(const ControlRecord& c) {
            c.kind == KindId(ControlKind::DualLabelButton);
 }
 
+// A list, edit, spin or slider: named by a text or box on its row, or by
+// the one above it when its row holds none.
+bool IsInput(const ControlRecord& c) {
+    constexpr ControlKind kInputs[] = {
+        ControlKind::OptionList, ControlKind::OptionCombo,  ControlKind::IconList,
+        ControlKind::IconCombo,  ControlKind::CheckList,    ControlKind::TextEdit,
+        ControlKind::TextEdit62, ControlKind::NumericEdit,  ControlKind::Spin,
+        ControlKind::SpinScroll, ControlKind::ScrollSlider, ControlKind::PaintedSlider,
+        ControlKind::TrackBar};
+    return std::any_of(std::begin(kInputs), std::end(kInputs),
+                       [&](ControlKind k) { return c.kind == KindId(k); });
+}
+
 // The bands of a column that hold hidden controls only.
 std::vector<Band> ClosedBands(std::vector<Mark> marks) {
     std::sort(marks.begin(), marks.end(),
@@ -269,9 +282,16 @@ Holds RowHolds(const std::vector<Entry*>& row) {
 }
 
 // The units of a column, top to bottom, from its entries as they stand now.
-// A row indented past the column's left edge, or a radio button under
-// another, stays with the row above it.
-std::vector<Unit> UnitsOf(std::vector<Entry*> column, LONG columnLeft, LONG indent) {
+// A row indented past the column's left edge, a radio button under
+// another, a row of inputs alone (named by the box or label above them) or
+// a row of push buttons alone (the buttons that act on the row above them:
+// the stamp's Delete, Overlay..., Text... and Image... under its list)
+// stays with the row above it, and so does a row of pictures alone, with the
+// row under it (an arrow points from the row above to the row below, a
+// preview shows what the rows around it set); the rows of one of the page's
+// row blocks (settings/data/row_blocks.tsv) make one unit: a unit is placed
+// whole.
+std::vector<Unit> UnitsOf(std::vector<Entry*> column, LONG columnLeft, LONG indent, UiPage page) {
     std::sort(column.begin(), column.end(),
               [](const Entry* a, const Entry* b) { return NowTop(*a) < NowTop(*b); });
     std::vector<Unit> rows;
@@ -292,9 +312,16 @@ std::vector<Unit> UnitsOf(std::vector<Entry*> column, LONG columnLeft, LONG inde
         const Holds holds = RowHolds(row.entries);
         bool indented = true;
         bool radio = true;
+        bool buttons = true;
+        bool inputs = true;
+        bool pictures = true;
         for (const Entry* e : row.entries) {
             indented = indented && e->place.left - e->leftShift >= columnLeft + indent;
             radio = radio && e->control->kind == KindId(ControlKind::RadioButton);
+            buttons = buttons && IsPushButton(*e->control);
+            inputs = inputs && IsInput(*e->control);
+            pictures = pictures && (e->control->kind == KindId(ControlKind::ValuePicture) ||
+                                    e->control->kind == KindId(ControlKind::ValueIcon));
         }
         bool afterRadio = false;
         if (!units.empty()) {
@@ -303,15 +330,46 @@ std::vector<Unit> UnitsOf(std::vector<Entry*> column, LONG columnLeft, LONG inde
                     return e->control->kind == KindId(ControlKind::RadioButton);
                 });
         }
-        if (!units.empty() &&
-            (joinNext || indented || holds == Holds::Previous || (radio && afterRadio))) {
+        if (!units.empty() && (joinNext || indented || buttons || inputs || pictures ||
+                               holds == Holds::Previous || (radio && afterRadio))) {
             units.back().bottom = std::max(units.back().bottom, row.bottom);
             units.back().entries.insert(units.back().entries.end(), row.entries.begin(),
                                         row.entries.end());
         } else {
             units.push_back(std::move(row));
         }
-        joinNext = holds == Holds::Next;
+        joinNext = holds == Holds::Next || pictures;
+    }
+    for (const RowBlock& block : kRowBlocks) {
+        if (block.page != page) {
+            continue;
+        }
+        const auto at = [&](UiControl id) {
+            const auto found = std::find_if(column.begin(), column.end(), [&](const Entry* e) {
+                return ControlOf(*e->control) == id;
+            });
+            return found == column.end() ? nullptr : *found;
+        };
+        const Entry* first = at(block.first);
+        const Entry* last = at(block.last);
+        if (first == nullptr || last == nullptr) {
+            continue;
+        }
+        const LONG top = NowTop(*first);
+        const LONG bottom = NowBottom(*last);
+        std::vector<Unit> merged;
+        for (Unit& u : units) {
+            const bool inside = u.top < bottom - kTouch && u.bottom > top + kTouch;
+            if (inside && !merged.empty() && merged.back().top < bottom - kTouch &&
+                merged.back().bottom > top + kTouch) {
+                merged.back().bottom = std::max(merged.back().bottom, u.bottom);
+                merged.back().entries.insert(merged.back().entries.end(), u.entries.begin(),
+                                             u.entries.end());
+            } else {
+                merged.push_back(std::move(u));
+            }
+        }
+        units = std::move(merged);
     }
     // what shows nothing goes with the unit it stands in (or under)
     for (Entry* e : column) {
@@ -339,8 +397,8 @@ void Shift(Unit& unit, LONG down, LONG left) {
     unit.bottom += down;
 }
 
-// In a dialog whose hidden controls closed rows, the units at the top of a
-// column rise to the foot of the column before it, one after the other,
+// In a dialog or page whose hidden controls closed rows, the units at the
+// top of a column rise to the foot of the column before it, one after the other,
 // while they fit above the foot of the tallest column with `room` pixels
 // more (0: the dialog grows no taller), and what stays in their column
 // rises after them: no column is left short above an empty space while a
@@ -348,7 +406,7 @@ void Shift(Unit& unit, LONG down, LONG left) {
 // order, top to bottom and left to right.  A control wider than its column
 // keeps the form as it is.
 void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page,
-                      LONG room) {
+                      UiPage id, LONG room) {
     bool closed = false;
     for (const Entry& e : entries) {
         if (e.bar) {
@@ -373,7 +431,7 @@ void FillShortColumns(std::vector<Entry>& entries, int columns, LONG left, LONG 
                 column.push_back(&e);
             }
         }
-        form[static_cast<std::size_t>(k)] = UnitsOf(column, left + k * pitch, units.right);
+        form[static_cast<std::size_t>(k)] = UnitsOf(column, left + k * pitch, units.right, id);
         for (const Unit& u : form[static_cast<std::size_t>(k)]) {
             tallest = std::max(tallest, u.bottom);
         }
@@ -438,8 +496,9 @@ LONG FormFoot(const std::vector<Entry>& entries) {
 // where they cannot empty a column, the dialog takes one column fewer when
 // it grows by no more than a part of its height for it (a column of a few
 // rows beside two columns of many reads as a strip left over).
-void BalanceColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page) {
-    FillShortColumns(entries, columns, left, pitch, page, 0);
+void BalanceColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pitch, HWND page,
+                    UiPage id) {
+    FillShortColumns(entries, columns, left, pitch, page, id, 0);
     const int inSight = ColumnsInSight(entries);
     const LONG foot = FormFoot(entries);
     RECT step{kUnitGap, 0, 0, 0};
@@ -449,7 +508,7 @@ void BalanceColumns(std::vector<Entry>& entries, int columns, LONG left, LONG pi
     }
     for (LONG room = step.left; room <= foot / kGrowthPart; room += step.left) {
         std::vector<Entry> trial = entries;
-        FillShortColumns(trial, columns, left, pitch, page, room);
+        FillShortColumns(trial, columns, left, pitch, page, id, room);
         if (ColumnsInSight(trial) < inSight) {
             entries = std::move(trial);
             return;
@@ -648,7 +707,10 @@ void UiCloseHiddenRows(PageRecord* page) {
     const bool own =
         !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
     if (own) {
-        BalanceColumns(entries, columns, left, pitch, page->hwnd);
+        BalanceColumns(entries, columns, left, pitch, page->hwnd, PageOf(*page));
+    } else {
+        // a page keeps its sheet's size: its columns rise within it
+        FillShortColumns(entries, columns, left, pitch, page->hwnd, PageOf(*page), 0);
     }
     // a column with nothing in sight: the columns after it move left into
     // its place

@@ -26,8 +26,13 @@
 // the foot of the tallest column, and a column they leave empty gives up
 // its place (the dialog narrows); where no column is left empty so, the
 // columns rise as far as a third of the form's height lower when that
-// empties one (the dialog grows taller, and a column narrower).  A text
-// of several lines that is only read shows whole lines.
+// empties one (the dialog grows taller, and a column narrower); the columns
+// of a page of a sheet, which keeps the sheet's size, rise so while they
+// fit above the foot of its tallest column.  Rows that belong together rise
+// as one: a frame with its rows, a box or label with the inputs under it
+// and the buttons that act on it, a picture with the rows around it, and
+// the rows of a block of settings/data/row_blocks.tsv.  A text of several
+// lines that is only read shows whole lines.
 // Places are taken from where the template put each control, whatever moves
 // came before, so a control shown again takes its place back.
 void UiCloseHiddenRows(PageRecord* page);

@@ -1053,6 +1053,33 @@ template <typename Fault> void CheckFootGap(PageRecord* page, Fault fault) {
                          " px under the controls in sight above them");
 }
 
+// Pixels of a row of the form (15 dialog units).
+constexpr LONG kFormRow = 25;
+
+// The rows of a page that stay together (the stamp's box, its list and the
+// buttons that act on it; the paper size, the scaling and the print size
+// the arrow points to) stand in one column, no taller than their rows: a
+// column that rose into a short one before it took them whole.
+template <typename Fault> void CheckRowBlocks(PageRecord* page, Fault fault) {
+    for (const RowBlock& block : kRowBlocks) {
+        if (block.page != PageOf(*page))
+            continue;
+        HWND first = GetDlgItem(page->hwnd, ControlId(block.first));
+        HWND last = GetDlgItem(page->hwnd, ControlId(block.last));
+        if (first == nullptr || last == nullptr || IsWindowVisible(first) == 0 ||
+            IsWindowVisible(last) == 0)
+            continue;
+        const RECT f = PlaceOnPage(page, first);
+        const RECT l = PlaceOnPage(page, last);
+        if (ColumnOf(f) != ColumnOf(l) || l.top < f.top || l.bottom - f.top > block.rows * kFormRow)
+            fault(ControlId(block.last),
+                  "stands apart from control " + std::to_string(ControlId(block.first)) +
+                      " of its rows: column " + std::to_string(ColumnOf(l)) + " at " +
+                      std::to_string(l.top) + " px against column " + std::to_string(ColumnOf(f)) +
+                      " at " + std::to_string(f.top) + " px");
+    }
+}
+
 // A label reads as the setting it names, not as a choice of another
 // setting on the same page: its words (but its unit in brackets and its
 // colon) are no radio button's caption in sight ("縦 (%):" beside the
@@ -2778,10 +2805,6 @@ constexpr KnownFault kKnownFaults[] = {
     {4034, 3223, "a list or edit without a label"},
     {4034, 3225, "a list or edit without a label"},
     {4034, 3227, "a list or edit without a label"},
-    // the user settings page of the user quality sheet: two check boxes in
-    // its first column beside the colour planes' frame (the layout does not
-    // rise the columns of a sheet's page)
-    {1029, 2293, "column 0 ends"},
 };
 
 // The row of the known faults that names a fault, or none.
@@ -2979,6 +3002,7 @@ void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     CheckButtonRowGaps(page, fault);
     CheckEmptyColumns(page, fault);
     CheckFootGap(page, fault);
+    CheckRowBlocks(page, fault);
     CheckLooseIcons(page, fault);
     CheckIconRows(ctx, page, fault);
     CheckAlignedEdits(page, fault);
@@ -4377,6 +4401,63 @@ TEST_F(SheetWalkTest, ThePictureChecksSeePlantedFaults) {
         EXPECT_FALSE(said(w.before[p.page], p));
         EXPECT_TRUE(said(w.after[p.page], p)) << ::testing::PrintToString(w.after[p.page]);
     }
+}
+
+// The layout page with rows of its middle column hidden (its two-sided
+// rows, then its border lines, then its N-up orders): the stamp's box, its
+// list and the buttons that act on it rise into the middle column as one
+// where they fit under it, and stay in their column where only a part of
+// them would.
+constexpr WORD kLayoutPage = 1003;
+constexpr WORD kStampBox = 2088;
+struct StampCase {
+    std::vector<WORD> hidden;
+    LONG column; // the column the stamp's rows stand in
+};
+const StampCase kStampCases[] = {
+    {{2086, 2404, 2087, 2467}, 2},
+    {{2086, 2404, 2087, 2467, 2084}, 2}, // room for the box and its list only
+    {{2086, 2404, 2087, 2467, 2084, 2085, 2466}, 1},
+};
+
+struct StampWalk {
+    bool played = false;
+    std::vector<std::vector<std::string>> faults; // the row blocks' faults of each case
+    std::vector<LONG> columns;                    // the stamp's column in each case
+};
+
+void HideRowsBesideTheStamp(StampWalk& w, HWND window) {
+    HWND tab = GetDlgItem(window, ID_SHEET_TABCONTROL);
+    if (tab == nullptr || w.played)
+        return;
+    w.played = true;
+    PageRecord* page = ShowPage(window, tab, kLayoutPage);
+    if (page == nullptr)
+        return;
+    for (const StampCase& c : kStampCases) {
+        for (WORD id : c.hidden)
+            ShowWindow(GetDlgItem(page->hwnd, id), SW_HIDE);
+        UiCloseHiddenRows(page);
+        std::vector<std::string> faults;
+        CheckRowBlocks(page, [&](WORD id, const std::string& what) {
+            faults.push_back(std::to_string(id) + ": " + what);
+        });
+        w.faults.push_back(faults);
+        w.columns.push_back(ColumnOf(PlaceOnPage(page, GetDlgItem(page->hwnd, kStampBox))));
+    }
+}
+
+TEST_F(SheetWalkTest, TheStampsRowsRiseAsOne) {
+    OnEachSampleAndLanguage([&](bool, const char16_t*) {
+        StampWalk w;
+        PlayDocumentSheet([&](HWND window) { HideRowsBesideTheStamp(w, window); });
+        ASSERT_EQ(w.columns.size(), std::size(kStampCases));
+        for (std::size_t i = 0; i < w.columns.size(); ++i) {
+            SCOPED_TRACE("case " + std::to_string(i));
+            EXPECT_TRUE(w.faults[i].empty()) << ::testing::PrintToString(w.faults[i]);
+            EXPECT_EQ(w.columns[i], kStampCases[i].column);
+        }
+    });
 }
 
 // Each picture list of the N-up, binding, staple and punch settings has a

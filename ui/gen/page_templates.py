@@ -245,7 +245,10 @@ LABEL_OF = {2403: 2083, 2404: 2087, 2077: 2078, 2473: 2470, 2149: 2148, 2069: 20
             2242: 2532,
             # the basic page's paper-source icon stands on the row of
             # "Paper source:", over the list of sources
-            2056: 2007}
+            2056: 2007,
+            # the user settings' Fonts... stands on the row of the TrueType
+            # fonts box whose fonts it sets
+            2821: 2889}
 # The order of a page's rows where the control table's order does not tell
 # it: the print type dialog's user and the sharing of the print data that
 # every print type shows, then the password, owner and file name of the
@@ -258,12 +261,6 @@ ROW_ORDER = {1019: [2611, 2241, 2612, 3041, 2244, 2245, 2537, 2422, 2423, 2534, 
 # -> a list of the same names.  The tray's paper sizes of the options page
 # are the printer's paper sizes.
 SAME_OPTIONS = {2168: 2017}
-# Rows that stay in one column with those after them: first control -> rows.
-# The layout page's paper size, the scaling arrow and the print size; the
-# basic page's paper size (its list below it), the arrow, the scaling (the
-# check and its percentage) and the print size (its list below it); the
-# preset page's vertical and horizontal zoom, one under the other.
-TOGETHER = {2424: 3, 2046: 7, 2414: 2}
 # Pictures that point from the row above to the row below: at a row's start
 # (the scale's arrows, the copy protection's from the printed copy to the
 # photocopy).
@@ -284,6 +281,9 @@ FRAMES = {
     2990: [2985, 2986, 2987, 2988, 2989],
     3014: [3011, 3012, 3013],
     2558: [2028, 2029, 2030], 2559: [2058, 2059, 2060],
+    # the user settings' colour planes: the four planes, the settings after
+    # them in rows of their own
+    2295: [2296, 2297, 2298, 2299],
 }
 # Frames of a dialog whose rows take two columns, the frame around both (the
 # user quality's settings, far taller than a column).
@@ -532,6 +532,16 @@ def list_headings(data):
     return headings
 
 
+def row_blocks(data):
+    """Rows that stay in one column with those after them, from
+    row_blocks.tsv: {page: {first control: rows}}."""
+    blocks = {}
+    for r in read_table(Path(data) / "row_blocks.tsv", ["page", "first", "last", "rows"]):
+        blocks.setdefault(num(r, "page", "row_blocks.tsv", 1, 65535), {})[
+            num(r, "first", "row_blocks.tsv", 1, 65535)] = num(r, "rows", "row_blocks.tsv", 1, 16)
+    return blocks
+
+
 def measure_table(data):
     """Entry sizes of the owner-drawn lists in pixels, first row of an id."""
     sizes = {}
@@ -543,13 +553,14 @@ def measure_table(data):
 
 
 def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=False, options=None,
-                 swapped=None, headings=None):
+                 swapped=None, headings=None, together=None):
     """Rectangles of a sheet page's controls: {control: (x, y, cx, cy)}.
     In a dialog, numbered rows stay apart and a label whose name differs
     from the input after it still heads that input's row.  swapped gives
     the other captions a control may show ({control: [(en, jp), ...]}): its
     place fits the widest."""
     measures = measures or {}
+    together = together or {}
     lang = LANGUAGES.index(language)
     if page in ROW_ORDER:
         first = ROW_ORDER[page]
@@ -1036,8 +1047,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             continue
         for m in members:
             done.add(m)
-        if any(m in TOGETHER for m in members):
-            form.room(max(TOGETHER.get(m, 0) for m in members) * ROW_PITCH, limit)
+        if any(m in together for m in members):
+            # (rows that stay in one column with those after them)
+            form.room(max(together.get(m, 0) for m in members) * ROW_PITCH, limit)
         if any(m in followed for m in members):
             # the row, a list below it and the tray label under them stay together
             form.room(3 * ROW_PITCH, limit)
@@ -1127,7 +1139,7 @@ def templates(data, folder, skip, texts):
             continue
         layouts[page] = sheet_layout(page, texts.controls[page], texts.captions, language, limit,
                                      measure_table(data), options=texts.list_options, swapped=swapped,
-                                     headings=list_headings(data))
+                                     headings=list_headings(data), together=row_blocks(data).get(page))
     sheet_cy = max((bottom for _, bottom in layouts.values()), default=PAGE_CY) + SHEET_MARGIN
     # The dialogs the pages open are forms too, each as large as it needs.
     dialogs = {}
@@ -1138,7 +1150,8 @@ def templates(data, folder, skip, texts):
             continue
         dialogs[page] = sheet_layout(page, texts.controls[page], texts.captions, language, DIALOG_LIMIT,
                                      measure_table(data), dialog=True, options=texts.list_options,
-                                     swapped=swapped, headings=list_headings(data))
+                                     swapped=swapped, headings=list_headings(data),
+                                     together=row_blocks(data).get(page))
     for r in texts.page_rows:
         page = num(r, "page", "pages.tsv", 1, 65535)
         if page in skip:

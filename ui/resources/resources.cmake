@@ -29,6 +29,7 @@ foreach(row ${ZELP_RESOURCE_MODULES})
               ${PROJECT_SOURCE_DIR}/settings/gen/items.py ${PROJECT_SOURCE_DIR}/settings/data/items.tsv
               ${PROJECT_SOURCE_DIR}/settings/data/pages.tsv ${PROJECT_SOURCE_DIR}/settings/data/controls.tsv
               ${PROJECT_SOURCE_DIR}/settings/data/symbols.tsv ${PROJECT_SOURCE_DIR}/settings/data/list_headings.tsv
+              ${PROJECT_SOURCE_DIR}/settings/data/row_blocks.tsv
               ${PROJECT_SOURCE_DIR}/settings/data/control_image_sizes.tsv
               ${CMAKE_CURRENT_SOURCE_DIR}/gen/texts.py ${ZELP_TEXT_TABLES}
               ${PROJECT_SOURCE_DIR}/settings/data/control_extras.tsv ${PROJECT_SOURCE_DIR}/settings/data/item_value_maps.tsv
