@@ -592,7 +592,8 @@ bool SettingTakes(SettingContext* ctx, DWORD slot, DWORD value) {
         return true; // no setting has the number: nothing judges the value
     }
     const LONG_PTR signedValue = ApiSignedStatusValue(value);
-    if (CfgLockHoldingItem(ctx, slot) != nullptr && CfgLockedItemValue(ctx, slot) != signedValue) {
+    if (CfgLockHoldingItem(ctx, *item) != nullptr &&
+        CfgLockedItemValue(ctx, *item) != signedValue) {
         return false;
     }
     return StgIsItemValueAllowed(*item, signedValue, ctx) != kValidateRefused;

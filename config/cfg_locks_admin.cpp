@@ -8,7 +8,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
@@ -19,32 +18,52 @@
 
 namespace {
 
+using enum SettingItem;
+
 const CfgAdminLockRow kRows[] = {
-    {10419, "tray", {u"LockTrayData", nullptr}, {{13, 0}, {0, 0}}, 0, nullptr, {13, 0}},
-    {10420, "media", {u"LockMediaData", nullptr}, {{54, 0}, {0, 0}}, 0, nullptr, {54, 0}},
-    {10424,
+    {zdmLock000InfoBitTray,
+     "tray",
+     {u"LockTrayData", nullptr},
+     {{dmDefaultSource, {}}, {}},
+     {},
+     nullptr,
+     {dmDefaultSource, {}}},
+    {zdmLock000InfoBitMedia,
+     "media",
+     {u"LockMediaData", nullptr},
+     {{zdmMediaType, {}}, {}},
+     {},
+     nullptr,
+     {zdmMediaType, {}}},
+    {zdmLock000InfoBitPrintType,
      "print type",
      {u"LockPrnMethodData", nullptr},
-     {{209, 689}, {0, 0}},
-     0,
+     {{zdmPrnMethod, zdmLockPrnMethod}, {}},
+     {},
      nullptr,
-     {689, 0}},
-    {10426, "colour", {u"LockColorData", nullptr}, {{15, 0}, {0, 0}}, 0, nullptr, {15, 0}},
-    {10421,
+     {zdmLockPrnMethod, {}}},
+    {zdmLock001InfoBitColor,
+     "colour",
+     {u"LockColorData", nullptr},
+     {{dmColor, {}}, {}},
+     {},
+     nullptr,
+     {dmColor, {}}},
+    {zdmLock000InfoBitNupKind,
      "N-up kind",
      {u"LockNUPPOSTKindData", u"LockNUPTypeData"},
-     {{91, 0}, {92, 0}},
-     56,
+     {{zdmNUPPOSTKind, {}}, {zdmNUPType, {}}},
+     zdmFuncSelectNup,
      u"LockNUPData",
-     {91, 92}},
-    {10423,
+     {zdmNUPPOSTKind, zdmNUPType}},
+    {zdmLock000InfoBitDuplex,
      "duplex",
      {u"LockDuplexTypeData", nullptr},
-     {{94, 0}, {0, 0}},
-     58,
+     {{zdmDuplexType, {}}, {}},
+     zdmFuncSelectDuplex,
      u"LockDuplexData",
-     {94, 0}},
-    {10425, "resolution", {nullptr, nullptr}, {{0, 0}, {0, 0}}, 0, nullptr, {0, 0}},
+     {zdmDuplexType, {}}},
+    {zdmLock000InfoBitResolution, "resolution", {nullptr, nullptr}, {}, {}, nullptr, {}},
 };
 
 bool ReadU32(HANDLE printer, const WCHAR* name, DWORD* value) {
@@ -71,37 +90,37 @@ const CfgAdminLockRow* CfgAdminLockRows(DWORD* count) {
     return kRows;
 }
 
-DWORD CfgLockHeldItems(const CfgAdminLockRow& row, DWORD held[kCfgLockHeldMax]) {
+DWORD CfgLockHeldItems(const CfgAdminLockRow& row, SettingItem held[kCfgLockHeldMax]) {
     DWORD n = 0;
-    if (row.lockItem == ItemId(SettingItem::zdmLock000InfoBitResolution)) {
+    if (row.lockItem == SettingItem::zdmLock000InfoBitResolution) {
         for (SettingItem item : {SettingItem::zdmDstResolutionBoth, SettingItem::zdmDstResolutionW,
                                  SettingItem::zdmDstResolutionH}) {
-            held[n++] = ItemId(item);
+            held[n++] = item;
         }
         return n;
     }
     for (const auto& applied : row.appliedTo) {
-        for (DWORD item : applied) {
-            if (item != 0 && n < kCfgLockHeldMax) {
-                held[n++] = item;
+        for (const std::optional<SettingItem>& item : applied) {
+            if (item && n < kCfgLockHeldMax) {
+                held[n++] = *item;
             }
         }
     }
-    if (row.switchItem != 0 && n < kCfgLockHeldMax) {
-        held[n++] = row.switchItem;
+    if (row.switchItem && n < kCfgLockHeldMax) {
+        held[n++] = *row.switchItem;
     }
     return n;
 }
 
-const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, DWORD item) {
+const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, SettingItem item) {
     if (ctx == nullptr || ctx->settings == nullptr || CfgMayWriteLocks(ctx)) {
         return nullptr;
     }
     for (const CfgAdminLockRow& row : kRows) {
-        if (StgGetItemOfId(ctx, row.lockItem) == 0) {
+        if (StgGetItem(ctx, row.lockItem) == 0) {
             continue;
         }
-        DWORD held[kCfgLockHeldMax];
+        SettingItem held[kCfgLockHeldMax];
         const DWORD n = CfgLockHeldItems(row, held);
         for (DWORD i = 0; i < n; ++i) {
             if (held[i] == item) {
@@ -112,18 +131,18 @@ const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, DWORD item) {
     return nullptr;
 }
 
-LONG_PTR CfgLockedItemValue(SettingContext* ctx, DWORD item) {
+LONG_PTR CfgLockedItemValue(SettingContext* ctx, SettingItem item) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
     SettingsBlock* own = ctx->settings;
     const std::unique_ptr<SettingsBlock> trial(new (std::nothrow) SettingsBlock(*own));
     if (!trial) {
-        return StgGetItemOfId(ctx, item);
+        return StgGetItem(ctx, item);
     }
     ctx->settings = trial.get();
     CfgApplyPrinterAdminLocks(ctx->printer, ctx);
-    const LONG_PTR locked = StgGetItemOfId(ctx, item);
+    const LONG_PTR locked = StgGetItem(ctx, item);
     ctx->settings = own;
     return locked;
 }
@@ -189,7 +208,7 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
     // not lift the other locks.
     BOOL all = TRUE;
     for (const CfgAdminLockRow& row : kRows) {
-        if (StgGetItemOfId(ctx, row.lockItem) == 0) {
+        if (StgGetItem(ctx, row.lockItem) == 0) {
             continue;
         }
         if (row.values[0] == nullptr) {
@@ -197,14 +216,14 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
                        StgGetItem(ctx, SettingItem::zdmLockDstResolutionBoth));
             continue;
         }
-        if (row.switchItem != 0) {
+        if (row.switchItem) {
             // The function as the administrator left it when locking; on
             // where the lock was stored without it.
             DWORD on = 1;
             if (ReadU32(printer, row.switchValue, &on)) {
                 on = on != 0 ? 1 : 0;
             }
-            StgSetItemOfId(ctx, row.switchItem, static_cast<LONG_PTR>(on));
+            StgSetItem(ctx, *row.switchItem, static_cast<LONG_PTR>(on));
         }
         for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
             DWORD value = 0;
@@ -212,9 +231,9 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
                 all = FALSE;
                 continue;
             }
-            for (DWORD item : row.appliedTo[v]) {
-                if (item != 0) {
-                    StgSetItemOfId(ctx, item, static_cast<LONG_PTR>(value));
+            for (const std::optional<SettingItem>& item : row.appliedTo[v]) {
+                if (item) {
+                    StgSetItem(ctx, *item, static_cast<LONG_PTR>(value));
                 }
             }
         }
@@ -227,13 +246,17 @@ BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx) {
     if (ctx == nullptr) {
         return FALSE;
     }
-    constexpr DWORD kGroup0Bits = 8; // 10418 to 10425, bits 0 to 7
+    // The first byte's bits 0 to 7, one item each.
+    constexpr SettingItemRun kGroup0{SettingItem::zdmLock000InfoBitDefault,
+                                     SettingItem::zdmLock000InfoBitResolution};
     BYTE bits = 0;
     if (!CfgReadLockInfoBits(printer, &bits, ItemId(SettingItem::zdmLock000InfoBitDefault))) {
         bits = 0;
     }
-    for (DWORD b = 0; b < kGroup0Bits; ++b) {
-        StgSetItemOfId(ctx, ItemId(SettingItem::zdmLock000InfoBitDefault) + b, (bits >> b) & 1);
+    for (int b = 0; b < ItemRunLength(kGroup0); ++b) {
+        if (const std::optional<SettingItem> item = SettingItemAt(kGroup0, b)) {
+            StgSetItem(ctx, *item, (bits >> b) & 1);
+        }
     }
     if (!CfgReadLockInfoBits(printer, &bits, ItemId(SettingItem::zdmLock001InfoBitColor))) {
         bits = 0;
@@ -247,20 +270,21 @@ BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
         return FALSE;
     }
     for (const CfgAdminLockRow& row : kRows) {
-        if (row.values[0] == nullptr || StgGetItemOfId(ctx, row.lockItem) == 0) {
+        if (row.values[0] == nullptr || StgGetItem(ctx, row.lockItem) == 0) {
             continue;
         }
         for (int v = 0; v < 2 && row.values[v] != nullptr; ++v) {
             BYTE bytes[4];
-            StgWriteU32(bytes, static_cast<DWORD>(StgGetItemOfId(ctx, row.savedFrom[v])));
+            const LONG_PTR saved = row.savedFrom[v] ? StgGetItem(ctx, *row.savedFrom[v]) : 0;
+            StgWriteU32(bytes, static_cast<DWORD>(saved));
             if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.values[v]), REG_BINARY, bytes,
                                 sizeof bytes) != ERROR_SUCCESS) {
                 return FALSE;
             }
         }
-        if (row.switchItem != 0) {
+        if (row.switchItem) {
             BYTE bytes[4];
-            StgWriteU32(bytes, StgGetItemOfId(ctx, row.switchItem) != 0 ? 1 : 0);
+            StgWriteU32(bytes, StgGetItem(ctx, *row.switchItem) != 0 ? 1 : 0);
             if (SetPrinterDataW(printer, const_cast<LPWSTR>(row.switchValue), REG_BINARY, bytes,
                                 sizeof bytes) != ERROR_SUCCESS) {
                 return FALSE;

@@ -3,7 +3,10 @@
 // settings block as "LockDefaultData").  Only an administrator writes them.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
+
+#include <optional>
 
 inline constexpr const WCHAR* kCfgLockDefaultDataValue = u"LockDefaultData";
 inline constexpr const WCHAR* kCfgLockBits0Value = u"zdmLock000InfoBit";
@@ -17,13 +20,13 @@ inline constexpr const WCHAR* kCfgLockBits1Value = u"zdmLock001InfoBit";
 // own, and a lock stored without that value (by an earlier version) holds
 // the function on.
 struct CfgAdminLockRow {
-    DWORD lockItem;
+    SettingItem lockItem;
     const char* label; // "tray", "media", ... for messages
     const WCHAR* values[2];
-    DWORD appliedTo[2][2];    // per value, up to two items (0 = none)
-    DWORD switchItem;         // the function's on/off item (0 = none)
-    const WCHAR* switchValue; // the printer-data value of its locked state
-    DWORD savedFrom[2];       // per value
+    std::optional<SettingItem> appliedTo[2][2]; // per value, up to two items
+    std::optional<SettingItem> switchItem;      // the function's on/off item
+    const WCHAR* switchValue;                   // the printer-data value of its locked state
+    std::optional<SettingItem> savedFrom[2];    // per value
 };
 const CfgAdminLockRow* CfgAdminLockRows(DWORD* count);
 
@@ -31,13 +34,13 @@ const CfgAdminLockRow* CfgAdminLockRows(DWORD* count);
 // resolution lock holds the resolution code and the two resolutions.  The
 // number written to held (at most kCfgLockHeldMax).
 inline constexpr DWORD kCfgLockHeldMax = 4;
-DWORD CfgLockHeldItems(const CfgAdminLockRow& row, DWORD held[kCfgLockHeldMax]);
+DWORD CfgLockHeldItems(const CfgAdminLockRow& row, SettingItem held[kCfgLockHeldMax]);
 // The lock row that holds the item for the context's user: null for an
 // administrator (whom no lock holds), or when no lock that is on holds it.
-const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, DWORD item);
+const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, SettingItem item);
 // The value the printer's locks give the item, as a job's start puts them
 // in (on a copy of the settings; the context's own are left as they are).
-LONG_PTR CfgLockedItemValue(SettingContext* ctx, DWORD item);
+LONG_PTR CfgLockedItemValue(SettingContext* ctx, SettingItem item);
 
 // "LockDefaultData" into the context's lock-default copy: accepted only at
 // exactly the settings block's size and with the area words 0, 1236 and

@@ -102,8 +102,8 @@ DeviceState StateOf(SettingContext* ctx, const std::vector<InstalledOption>& opt
 
 // Whether an installed option is the item, or a row that sets it.
 bool Covers(const InstalledOption& o, const ItemRecord* record) {
-    return o.record == record ||
-           (o.row != nullptr && (o.row->itemA == record->id || o.row->itemB == record->id));
+    return o.record == record || (o.row != nullptr && (o.row->itemA == StgRecordItem(record) ||
+                                                       o.row->itemB == StgRecordItem(record)));
 }
 
 // Each installed option that changed, by the name device set takes, then

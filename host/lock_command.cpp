@@ -42,22 +42,13 @@ struct HostLock {
     std::vector<SettingItem> held; // the settings it holds
 };
 
-// The lock of a row of the administrator's lock table; empty for a row whose
-// lock item the item table does not hold.
-std::optional<HostLock> LockOfRow(const CfgAdminLockRow& row) {
-    const std::optional<SettingItem> lockItem = SettingItemFromNumber(row.lockItem);
-    if (!lockItem) {
-        return std::nullopt;
-    }
-    HostLock lock{*lockItem, row.label, {}};
-    DWORD held[kCfgLockHeldMax];
+// The lock of a row of the administrator's lock table.
+HostLock LockOfRow(const CfgAdminLockRow& row) {
+    HostLock lock{row.lockItem, row.label, {}};
+    SettingItem held[kCfgLockHeldMax];
     const DWORD n = CfgLockHeldItems(row, held);
-    for (DWORD i = 0; i < n; ++i) {
-        if (const std::optional<SettingItem> item = SettingItemFromNumber(held[i])) {
-            lock.held.push_back(*item);
-        }
-    }
-    if (*lockItem == SettingItem::zdmLock000InfoBitResolution) {
+    lock.held.assign(held, held + n);
+    if (row.lockItem == SettingItem::zdmLock000InfoBitResolution) {
         lock.held.insert(lock.held.begin() + 1, SettingItem::zdmLockDstResolutionBoth);
     }
     return lock;
@@ -68,9 +59,7 @@ std::vector<HostLock> Locks() {
     DWORD count = 0;
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
-        if (std::optional<HostLock> lock = LockOfRow(rows[i])) {
-            locks.push_back(std::move(*lock));
-        }
+        locks.push_back(LockOfRow(rows[i]));
     }
     return locks;
 }
@@ -127,13 +116,12 @@ std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PT
     if (record == nullptr) {
         return "";
     }
-    const auto item = static_cast<DWORD>(record->id);
+    const SettingItem item = StgRecordItem(record);
     const CfgAdminLockRow* row = CfgLockHoldingItem(ctx, item);
     if (row == nullptr || CfgLockedItemValue(ctx, item) == value) {
         return "";
     }
-    const std::optional<HostLock> lock = LockOfRow(*row);
-    return lock ? "locked by the administrator: " + LockTitle(ctx, *lock) : "";
+    return "locked by the administrator: " + LockTitle(ctx, LockOfRow(*row));
 }
 
 void PrintLocks(SettingContext* ctx) {

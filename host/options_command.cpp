@@ -77,8 +77,9 @@ std::vector<Enabler> EnablersOf(SettingContext* ctx) {
         if (o.row != nullptr && !IsRowInstalled(ctx, o.row)) {
             Enabler e{"the " + o.label, {}};
             for (const auto& [item, value] :
-                 {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
-                if (ItemRecord* r = item != 0 ? StgFindItemOfId(ctx, item) : nullptr)
+                 {std::pair{std::optional<SettingItem>(o.row->itemA), o.row->valueA},
+                  std::pair{o.row->itemB, o.row->valueB}})
+                if (ItemRecord* r = item ? StgFindItem(ctx, *item) : nullptr)
                     e.writes.push_back({r, StgOptionToRaw(ctx, r, value)});
             enablers.push_back(e);
         }

@@ -134,19 +134,23 @@ std::vector<Change> ChangesOf(SettingContext* ctx, const ItemRecord* refused,
     for (const InstalledOption& o : InstalledOptions(ctx)) {
         if (o.row == nullptr || IsRowInstalled(ctx, o.row))
             continue;
-        if (!items.contains(o.row->itemA) && !items.contains(o.row->itemB))
+        if (!items.contains(ItemId(o.row->itemA)) &&
+            !(o.row->itemB && items.contains(ItemId(*o.row->itemB))))
             continue;
         Change c{nullptr, "the " + o.label, {}};
         for (const auto& [item, value] :
-             {std::pair{o.row->itemA, o.row->valueA}, std::pair{o.row->itemB, o.row->valueB}})
-            if (ItemRecord* r = item != 0 ? StgFindItemOfId(ctx, item) : nullptr)
+             {std::pair{std::optional<SettingItem>(o.row->itemA), o.row->valueA},
+              std::pair{o.row->itemB, o.row->valueB}})
+            if (ItemRecord* r = item ? StgFindItem(ctx, *item) : nullptr)
                 c.writes.push_back({r, StgOptionToRaw(ctx, r, value)});
         changes.push_back(c);
     }
     for (const InstalledOption& o : InstalledOptions(ctx))
-        if (o.row != nullptr)
-            for (const WORD item : {o.row->itemA, o.row->itemB})
-                optionItems.insert(item);
+        if (o.row != nullptr) {
+            optionItems.insert(ItemId(o.row->itemA));
+            if (o.row->itemB)
+                optionItems.insert(ItemId(*o.row->itemB));
+        }
     for (const DWORD item : items) {
         if (DscIsConditionItem(item))
             condition = true;

@@ -256,8 +256,8 @@ std::string NotInDevmodeText(SettingContext* ctx, const ItemRecord* record,
     std::string instead;
     for (const InstalledOption& o : InstalledOptions(ctx)) {
         const bool named =
-            o.record == record ||
-            (o.row != nullptr && (o.row->itemA == record->id || o.row->itemB == record->id));
+            o.record == record || (o.row != nullptr && (o.row->itemA == StgRecordItem(record) ||
+                                                        o.row->itemB == StgRecordItem(record)));
         if (named)
             instead = "; set it with " + DeviceSetCommand(ctx, o);
     }

@@ -29,6 +29,11 @@ constexpr WORD kDeviceList = 2384;
 constexpr WORD kFaceShown = 2383;
 constexpr WORD kUserFaceShown = 2291;
 constexpr WORD kFontDefaultButton = 2386;
+constexpr WORD kFaceHeading = 2387;
+constexpr WORD kDeviceHeading = 3233;
+// Pixels from a column's left edge to its heading's text, as its rows' text
+// keeps from the line before it.
+constexpr INT kHeadingInset = 2;
 constexpr UINT kFill = WM_INITDIALOG;
 constexpr INT kNameChars = 32;
 
@@ -219,6 +224,47 @@ const DRAWITEMSTRUCT* RowToDraw(LPARAM lParam) {
     return item;
 }
 
+// The headings of the substitutions stand over the columns their rows
+// paint: "TrueType font" over the faces, "Printer font" right of the line
+// between the columns, which moves with the widest names the rows hold.
+void PlaceHeadings(SettingContext* ctx, PageRecord* page) {
+    HWND list = WindowOf(ctx, page, kFaceList);
+    HWND heads[] = {WindowOf(ctx, page, kFaceHeading), WindowOf(ctx, page, kDeviceHeading)};
+    HWND dialog = GetParent(list);
+    if (list == nullptr || heads[0] == nullptr || heads[1] == nullptr || dialog == nullptr) {
+        return;
+    }
+    RECT row{};
+    if (Send(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) == LB_ERR) {
+        return; // no row paints a column yet
+    }
+    HDC dc = GetDC(list);
+    if (dc == nullptr) {
+        return;
+    }
+    HGDIOBJ kept = nullptr;
+    if (auto font = reinterpret_cast<HFONT>(Send(list, WM_GETFONT)); font != nullptr) {
+        kept = SelectObject(dc, font);
+    }
+    const INT middle = row.left + FmFontRowFaceWidth(list, dc, row.right - row.left);
+    if (kept != nullptr) {
+        SelectObject(dc, kept);
+    }
+    ReleaseDC(list, dc);
+    // the columns' left edges and the row's right end, in the dialog
+    POINT edges[] = {{row.left, 0}, {middle, 0}, {row.right, 0}};
+    MapWindowPoints(list, dialog, edges, 3);
+    for (INT i = 0; i < 2; ++i) {
+        RECT place{};
+        GetWindowRect(heads[i], &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        const INT left = edges[i].x + kHeadingInset;
+        SetWindowPos(heads[i], nullptr, left, place.top,
+                     std::max<INT>(edges[i + 1].x - 1 - left, 0), place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 // ---- Lists ---------------------------------------------------------------------
 
 void ChooseSubstitute(SettingContext* ctx, PageRecord* page);
@@ -262,6 +308,7 @@ void FillFaceList(SettingContext* ctx, PageRecord* page, ControlRecord* control)
         Send(devices, LB_SETTOPINDEX, 0);
     }
     ChooseSubstitute(ctx, page);
+    PlaceHeadings(ctx, page);
     InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -322,6 +369,7 @@ void OnDeviceSelected(SettingContext* ctx, PageRecord* page, ControlRecord* cont
          reinterpret_cast<LPARAM>(replaced));
     Send(faces, LB_DELETESTRING, static_cast<WPARAM>(faceIndex + 1));
     Send(faces, LB_SETCURSEL, static_cast<WPARAM>(faceIndex));
+    PlaceHeadings(ctx, page);
     FmSaveFontSubstList(ctx, faces);
     DlgTellSheetChanged(page);
 }

@@ -10,7 +10,6 @@
 #include "platform/user/propsheet.h"
 #include "settings/devmode_merge.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -24,6 +23,7 @@
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -92,14 +92,14 @@ LONG TrayOfList(SettingContext* ctx, PageRecord* page) {
                             : 0;
 }
 
-LONG_PTR TrayOption(SettingContext* ctx, WORD first, LONG tray) {
-    const WORD item = FmPerTrayItem(first, tray);
-    return item != 0 ? StgGetItemOptionOfId(ctx, item) : 0;
+LONG_PTR TrayOption(SettingContext* ctx, SettingItemRun items, LONG tray) {
+    const std::optional<SettingItem> item = FmPerTrayItem(items, tray);
+    return item ? StgGetItemOption(ctx, *item) : 0;
 }
 
-void SetTrayOption(SettingContext* ctx, WORD first, LONG tray, LONG_PTR option) {
-    if (const WORD item = FmPerTrayItem(first, tray); item != 0) {
-        StgSetItemOptionOfId(ctx, item, option);
+void SetTrayOption(SettingContext* ctx, SettingItemRun items, LONG tray, LONG_PTR option) {
+    if (const std::optional<SettingItem> item = FmPerTrayItem(items, tray)) {
+        StgSetItemOption(ctx, *item, option);
     }
 }
 
@@ -113,11 +113,11 @@ void ShowOption(SettingContext* ctx, PageRecord* page, WORD id, LONG_PTR option)
 // The tray controls show the settings of the tray of the list's option.
 void ShowTray(SettingContext* ctx, PageRecord* page) {
     const LONG t = TrayOfList(ctx, page);
-    ShowOption(ctx, page, kPaperCombo, TrayOption(ctx, kTrayPaperFirst, t));
-    ShowOption(ctx, page, kMediaCombo, TrayOption(ctx, kTrayMediaFirst, t));
+    ShowOption(ctx, page, kPaperCombo, TrayOption(ctx, kTrayPaperItems, t));
+    ShowOption(ctx, page, kMediaCombo, TrayOption(ctx, kTrayMediaItems, t));
     ShowOption(ctx, page, kRadioPortrait,
-               TrayOption(ctx, kTrayOrientFirst, t) != 0 ? kRadioOther : kRadioPortrait);
-    ShowOption(ctx, page, kLockCheck, TrayOption(ctx, kTrayLockFirst, t));
+               TrayOption(ctx, kTrayOrientItems, t) != 0 ? kRadioOther : kRadioPortrait);
+    ShowOption(ctx, page, kLockCheck, TrayOption(ctx, kTrayLockItems, t));
 }
 
 // A cell's text, vertically centred, from `room` pixels past its left.
@@ -212,11 +212,12 @@ HFONT PageFont(PageRecord* page) {
 // id), which the combo's item maps as the tray labels do.
 const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT column) {
     const ControlRecord* combo = ControlOf(page, column == 1 ? kPaperCombo : kMediaCombo);
-    const WORD setting = FmPerTrayItem(column == 1 ? kTrayPaperFirst : kTrayMediaFirst, tray);
-    if (setting == 0) {
+    const std::optional<SettingItem> setting =
+        FmPerTrayItem(column == 1 ? kTrayPaperItems : kTrayMediaItems, tray);
+    if (!setting) {
         return u"";
     }
-    const LONG_PTR held = StgGetItemOptionOfId(ctx, setting);
+    const LONG_PTR held = StgGetItemOption(ctx, *setting);
     const LONG_PTR option = combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
     return StringText(ctx, static_cast<DWORD>(option));
 }
@@ -344,12 +345,12 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
                              : 0;
             SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
         }
-        if (const WORD presence = FmPerTrayItem(kTrayPresentFirst, t); presence != 0) {
-            const LONG_PTR now = StgGetItemOfId(ctx, presence);
+        if (const std::optional<SettingItem> presence = FmPerTrayItem(kTrayPresentItems, t)) {
+            const LONG_PTR now = StgGetItem(ctx, *presence);
             if (now == 0 && present) {
-                StgSetItemOfId(ctx, presence, 1);
+                StgSetItem(ctx, *presence, 1);
             } else if (now == 1 && !present) {
-                StgSetItemOfId(ctx, presence, 0);
+                StgSetItem(ctx, *presence, 0);
             }
         }
     }
@@ -392,7 +393,7 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 DrawCell(item->hDC, cell, name, kDlgCellRoom);
             } else if (column == kOrientationColumn) {
                 UiFillSolidRect(item->hDC, &cell, back);
-                const bool turned = TrayOption(ctx, kTrayOrientFirst, t) != 0;
+                const bool turned = TrayOption(ctx, kTrayOrientItems, t) != 0;
                 const bool other = StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) == 1;
                 const WORD picture = turned == other ? kPictureOrientOther : kPictureOrient;
                 UiDrawImage(ctx, page, control, item->hDC, &cell, 0, 0,
@@ -440,8 +441,9 @@ LRESULT TrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
         return 0;
     }
     UiSendControlCommand(ctx, page, control, wParam, lParam);
-    const WORD first = control->controlId == kPaperCombo ? kTrayPaperFirst : kTrayMediaFirst;
-    SetTrayOption(ctx, first, TrayOfList(ctx, page), StgGetControlOption(ctx, control));
+    const SettingItemRun items =
+        control->controlId == kPaperCombo ? kTrayPaperItems : kTrayMediaItems;
+    SetTrayOption(ctx, items, TrayOfList(ctx, page), StgGetControlOption(ctx, control));
     // The tray's new paper or paper type may be wider than its column.
     if (const ControlRecord* trays = ControlOf(page, kTrayList);
         trays != nullptr && trays->hwnd != nullptr) {
@@ -458,8 +460,8 @@ LRESULT OrientationRadio(SettingContext* ctx, PageRecord* page, ControlRecord* c
     }
     const LONG t = TrayOfList(ctx, page);
     const LONG_PTR v = StgGetControlOption(ctx, control) == kRadioPortrait ? 0 : 1;
-    if (TrayOption(ctx, kTrayOrientFirst, t) != v || message == WM_COMMAND) {
-        SetTrayOption(ctx, kTrayOrientFirst, t, v);
+    if (TrayOption(ctx, kTrayOrientItems, t) != v || message == WM_COMMAND) {
+        SetTrayOption(ctx, kTrayOrientItems, t, v);
         Repaint(ControlOf(page, kTrayList));
     }
     if (message != WM_COMMAND) {
@@ -527,7 +529,7 @@ INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
             return 0;
         }
         UiSendControlCommand(ctx, page, control, wParam, lParam);
-        SetTrayOption(ctx, kTrayLockFirst, TrayOfList(ctx, page),
+        SetTrayOption(ctx, kTrayLockItems, TrayOfList(ctx, page),
                       StgGetControlOption(ctx, control));
         Repaint(ControlOf(page, kTrayList));
         return 1;

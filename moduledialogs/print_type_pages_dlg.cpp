@@ -16,6 +16,7 @@
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
+#include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
@@ -31,6 +32,8 @@
 #include "uicommon/ui_strings.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -253,15 +256,33 @@ INT FinishSwitch(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
     return 0;
 }
 
-// The items a full answer of the device sets, as they were before it.
+// The items a full answer of the device sets, as they were before it, and
+// the whole settings with the change marks of every item.  The answer
+// clears the installed options and sets those the printer has, so an item
+// it set back to what it was is marked changed all the same: such a mark is
+// put back as it was, and only what the answer changed counts as a change
+// (the preset in use stays where the printer answered what it had).
 class AnswerChanges {
   public:
-    explicit AnswerChanges(SettingContext* ctx) {
+    explicit AnswerChanges(SettingContext* ctx)
+        : settings_(std::make_unique<SettingsBlock>(*ctx->settings)) {
         for (const std::int32_t list : kInstAnswerLists) {
             const ItemGroup* group = StgGetItemList(list);
             for (std::uint32_t i = 0; group != nullptr && i < group->count; ++i) {
                 const auto id = static_cast<DWORD>(group->ids[i]);
                 before_.emplace_back(id, StgGetItemOfId(ctx, id));
+            }
+        }
+        for (DWORD i = 0; i < ctx->items.count; ++i) {
+            marks_.push_back(ctx->items.first[i].flags & kItemChangeMark);
+        }
+    }
+    // Puts back the change mark of every item the answer left as it was.
+    void KeepMarksOfUnchanged(SettingContext* ctx) const {
+        for (DWORD i = 0; i < ctx->items.count && i < marks_.size(); ++i) {
+            ItemRecord* record = ctx->items.first + i;
+            if (Unchanged(ctx, record)) {
+                record->flags = (record->flags & ~kItemChangeMark) | marks_[i];
             }
         }
     }
@@ -278,7 +299,22 @@ class AnswerChanges {
     }
 
   private:
+    bool Unchanged(SettingContext* ctx, const ItemRecord* record) const {
+        BYTE* was = StgItemStorageIn(settings_.get(), record);
+        const BYTE* is = StgItemStorage(ctx, record);
+        if (was == nullptr || is == nullptr) {
+            return true;
+        }
+        const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+        if (StgIsBitType(type) || StgIsIntegerType(type)) {
+            return StgReadRawAt(ctx, record, was) == StgReadRaw(ctx, record);
+        }
+        return std::memcmp(was, is, StgDescriptorSize(StgItemDescriptor(record))) == 0;
+    }
+
+    std::unique_ptr<SettingsBlock> settings_;
     std::vector<std::pair<DWORD, LONG_PTR>> before_;
+    std::vector<DWORD64> marks_;
 };
 
 // Options...: the device's answer; what it changed runs its rules as a unit
@@ -288,6 +324,7 @@ INT AskTheDevice(SettingContext* ctx, PageRecord* page) {
     const UiChoices before = UiTakeChoices(ctx);
     const AnswerChanges answer(ctx);
     if (InstQueryDeviceWithProgress(ctx, page->hwnd) != FALSE) {
+        answer.KeepMarksOfUnchanged(ctx);
         answer.RunRules(ctx);
         UiDropHiddenChoices(ctx, page->hwnd, before, nullptr, true);
         return 0;

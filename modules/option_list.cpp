@@ -2,7 +2,6 @@
 #include "modules/option_list.h"
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/predicates_model.h"
 
 namespace {
@@ -19,13 +18,21 @@ constexpr TrayIndexRow kTrayIndexTable[] = {
     {0, 0, 0},
 };
 
-bool Holds(SettingContext* ctx, WORD item, LONG value) {
-    return static_cast<LONG>(StgGetItemOptionOfId(ctx, item)) == value;
+bool Holds(SettingContext* ctx, SettingItem item, LONG value) {
+    return static_cast<LONG>(StgGetItemOption(ctx, item)) == value;
 }
 
-void SetList(SettingContext* ctx, const OptionItemValue* list) {
-    for (; list != nullptr && list->item != 0; ++list) {
-        StgSetItemOptionOfId(ctx, list->item, list->value);
+void SetList(SettingContext* ctx, std::span<const OptionItemValue> list) {
+    for (const OptionItemValue& setting : list) {
+        StgSetItemOption(ctx, setting.item, setting.value);
+    }
+}
+
+// Puts the row's items at their installed values.
+void Install(SettingContext* ctx, const OptionCheckRow* row) {
+    StgSetItemOption(ctx, row->itemA, row->valueA);
+    if (row->itemB) {
+        StgSetItemOption(ctx, *row->itemB, row->valueB);
     }
 }
 
@@ -50,17 +57,17 @@ LONG FmGetTrayIndex(DWORD trayOptionValue) {
     return FmGetTrayIndexRow(trayOptionValue)->trayIndex;
 }
 
-WORD FmPerTrayItem(WORD first, LONG trayIndex) {
-    return trayIndex >= 0 && trayIndex < kPerTrayItems ? static_cast<WORD>(first + trayIndex) : 0;
+std::optional<SettingItem> FmPerTrayItem(SettingItemRun items, LONG trayIndex) {
+    return SettingItemAt(items, trayIndex);
 }
 
 const OptionCheckRow* FmFindOptionRow(DWORD key, DWORD modelCode) {
     if (key == 0) {
         return nullptr;
     }
-    for (const OptionCheckRow* row = StgGetOptionCheckTable(modelCode); row->key != 0; ++row) {
-        if (row->key == key) {
-            return row;
+    for (const OptionCheckRow& row : StgGetOptionCheckTable(modelCode)) {
+        if (row.key == key) {
+            return &row;
         }
     }
     return nullptr;
@@ -70,7 +77,7 @@ BOOL FmIsOptionInstalled(SettingContext* ctx, const OptionCheckRow* row) {
     if (row == nullptr || !Holds(ctx, row->itemA, row->valueA)) {
         return FALSE;
     }
-    return row->itemB == 0 || Holds(ctx, row->itemB, row->valueB) ? TRUE : FALSE;
+    return !row->itemB || Holds(ctx, *row->itemB, row->valueB) ? TRUE : FALSE;
 }
 
 BOOL FmIsOptionRowLocked(SettingContext* ctx, const OptionCheckRow* row) {
@@ -82,30 +89,28 @@ BOOL FmIsOptionRowLocked(SettingContext* ctx, const OptionCheckRow* row) {
 DWORD FmEnforceOptionRequirements(SettingContext* ctx, const OptionCheckRow* changed) {
     const DWORD model = StgGetModelCode(ctx);
     DWORD flags = 0;
-    for (const OptionCheckRow* row = StgGetOptionCheckTable(model); row->key != 0; ++row) {
-        if (row->requiresOneOf == nullptr || !FmIsOptionInstalled(ctx, row)) {
+    for (const OptionCheckRow& row : StgGetOptionCheckTable(model)) {
+        const std::span<const OptionRowRef> needs = row.requiresOneOf;
+        if (needs.empty() || !FmIsOptionInstalled(ctx, &row)) {
             continue;
         }
         bool holds = false;
-        for (const OptionRowRef* ref = row->requiresOneOf; ref->item != 0 && !holds; ++ref) {
-            holds = FmIsOptionInstalled(ctx, FmFindOptionRow(ref->key, model)) != FALSE;
+        for (const OptionRowRef& ref : needs) {
+            holds = holds || FmIsOptionInstalled(ctx, FmFindOptionRow(ref.key, model)) != FALSE;
         }
-        if (holds || row->requiresOneOf[0].item == 0) {
+        if (holds) {
             continue;
         }
-        const OptionCheckRow* forced = FmFindOptionRow(row->requiresOneOf[0].key, model);
-        if ((forced == nullptr || forced == changed) && row->requiresOneOf[1].item != 0) {
-            forced = FmFindOptionRow(row->requiresOneOf[1].key, model);
+        const OptionCheckRow* forced = FmFindOptionRow(needs[0].key, model);
+        if ((forced == nullptr || forced == changed) && needs.size() > 1) {
+            forced = FmFindOptionRow(needs[1].key, model);
         } else if (forced == changed) {
             forced = nullptr;
         }
         if (forced == nullptr) {
             continue;
         }
-        StgSetItemOptionOfId(ctx, forced->itemA, forced->valueA);
-        if (forced->itemB != 0) {
-            StgSetItemOptionOfId(ctx, forced->itemB, forced->valueB);
-        }
+        Install(ctx, forced);
         flags |= RowFlags(forced);
     }
     return flags;
@@ -116,13 +121,10 @@ DWORD FmToggleOptionRow(SettingContext* ctx, const OptionCheckRow* row) {
         return 0;
     }
     if (!FmIsOptionInstalled(ctx, row)) {
-        StgSetItemOptionOfId(ctx, row->itemA, row->valueA);
-        if (row->itemB != 0) {
-            StgSetItemOptionOfId(ctx, row->itemB, row->valueB);
-        }
+        Install(ctx, row);
         SetList(ctx, row->onSettings);
     } else {
-        StgSetItemOptionOfId(ctx, row->itemA, 1 - row->valueA);
+        StgSetItemOption(ctx, row->itemA, 1 - row->valueA);
         SetList(ctx, row->offSettings);
     }
     return RowFlags(row) | FmEnforceOptionRequirements(ctx, row);

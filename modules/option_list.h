@@ -9,6 +9,8 @@
 #include "settings/option_check_table.h"
 #include "settings/setting_context.h"
 
+#include <optional>
+
 // One row of the tray index table; the table ends with option value 0.
 struct TrayIndexRow {
     LONG trayIndex;
@@ -17,13 +19,15 @@ struct TrayIndexRow {
 };
 static_assert(sizeof(TrayIndexRow) == 8);
 
-// Per-tray items exist for tray indexes below this bound: item first + t.
-constexpr LONG kPerTrayItems = 32;
-constexpr WORD kTrayPresentFirst = ItemId(SettingItem::zdmTrayField0); // zdmTrayField0..
-constexpr WORD kTrayOrientFirst = ItemId(SettingItem::zdmTrayOrient0); // zdmTrayOrient0..
-constexpr WORD kTrayPaperFirst = ItemId(SettingItem::zdmTray1Paper);   // zdmTray1Paper..
-constexpr WORD kTrayMediaFirst = ItemId(SettingItem::zdmTray1Media);   // zdmTray1Media..
-constexpr WORD kTrayLockFirst = ItemId(SettingItem::zdmTrayLock0);     // zdmTrayLock0..
+// Per-tray items exist for tray indexes 0 to 31: the item at step t of a run.
+constexpr SettingItemRun kTrayPresentItems{SettingItem::zdmTrayField0, SettingItem::zdmTrayField31};
+constexpr SettingItemRun kTrayOrientItems{SettingItem::zdmTrayOrient0,
+                                          SettingItem::zdmTrayOrient31};
+constexpr SettingItemRun kTrayPaperItems{SettingItem::zdmTray1Paper,
+                                         SettingItem::zdmTray32PaperExt3};
+constexpr SettingItemRun kTrayMediaItems{SettingItem::zdmTray1Media,
+                                         SettingItem::zdmTray32MediaExt3};
+constexpr SettingItemRun kTrayLockItems{SettingItem::zdmTrayLock0, SettingItem::zdmTrayLock31};
 
 // Flags answered by the requirement rule and by a toggle.
 constexpr DWORD kOptionRefillTrays = 0x1;
@@ -33,8 +37,9 @@ constexpr DWORD kOptionRepaintList = 0x2;
 LONG FmGetTrayIndex(DWORD trayOptionValue);
 // The first row with that option value, or the end row (all 0) when none.
 const TrayIndexRow* FmGetTrayIndexRow(DWORD trayOptionValue);
-// The per-tray item first + t of tray index t; 0 when the tray has none.
-WORD FmPerTrayItem(WORD first, LONG trayIndex);
+// The per-tray item of tray index t in a run of them; empty when the tray
+// has none.
+std::optional<SettingItem> FmPerTrayItem(SettingItemRun items, LONG trayIndex);
 
 // The check-table row whose key is the key, or null.
 const OptionCheckRow* FmFindOptionRow(DWORD key, DWORD modelCode);

@@ -7,7 +7,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -17,6 +16,7 @@
 #include "settings/vocab_lookup.h"
 #include "uicommon/ui_strings.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -48,52 +48,42 @@ constexpr SettingItem kWmKind = SettingItem::zdmWmKind, kPrnMethod = SettingItem
 // Rule 1: the label's entry is written only when the setting has the value.
 struct EqualsRow {
     WORD label;
-    DWORD item;
+    SettingItem item;
     LONG value;
 };
 constexpr EqualsRow kEquals[] = {
-    {1006, ItemId(kScaleType), 3},        {1007, ItemId(kScaleType), 3},
-    {1008, ItemId(kScaleType), 1},        {1010, ItemId(kFuncCover), 1},
-    {1011, ItemId(kFuncCover), 1},        {1016, ItemId(kFuncMark), 1},
-    {1017, ItemId(kFuncMark), 1},         {1140, ItemId(kFuncReverseCover), 1},
-    {1141, ItemId(kFuncReverseCover), 1}, {1142, ItemId(kFuncReverseCover), 1},
-    {1020, ItemId(kFuncNup), 1},          {1037, ItemId(kFuncMargin), 1},
-    {1038, ItemId(kFuncMargin), 1},       {1039, ItemId(kFuncMargin), 1},
-    {1040, ItemId(kFuncMargin), 1},       {1041, ItemId(kFuncMargin), 1},
-    {1042, ItemId(kFuncMargin), 1},       {1045, ItemId(kFuncMargin), 1},
-    {1046, ItemId(kFuncMargin), 1},       {1051, ItemId(kFuncMargin), 1},
-    {1052, ItemId(kFuncMargin), 1},       {1053, ItemId(kFuncMargin), 1},
-    {13077, ItemId(kFuncMargin), 1},      {13164, ItemId(kFuncCopyProtect), 1},
-    {13166, ItemId(kFuncCopyProtect), 1}, {13167, ItemId(kFuncCopyProtect), 1},
-    {13168, ItemId(kFuncCopyProtect), 1}, {13169, ItemId(kFuncCopyProtect), 1},
-    {13170, ItemId(kFuncCopyProtect), 1}, {13171, ItemId(kFuncCopyProtect), 1},
-    {13172, ItemId(kFuncCopyProtect), 1}, {13173, ItemId(kFuncCopyProtect), 1},
-    {13174, ItemId(kFuncCopyProtect), 1}, {13175, ItemId(kFuncCopyProtect), 1},
-    {13176, ItemId(kFuncCopyProtect), 1}, {13177, ItemId(kFuncCopyProtect), 1},
-    {13178, ItemId(kFuncCopyProtect), 1}, {13179, ItemId(kFuncCopyProtect), 1},
-    {13379, ItemId(kPaper), 256},         {13380, ItemId(kPaper), 256},
-    {13381, ItemId(kPaper), 256},         {13383, ItemId(kOutPaper), 448},
-    {13384, ItemId(kOutPaper), 448},      {13385, ItemId(kOutPaper), 448},
-    {13400, ItemId(kPrnMethod), 5},       {13386, ItemId(kPrnMethod), 2},
-    {13387, ItemId(kPrnMethod), 1},       {13391, ItemId(kPrnMethod), 3},
-    {13392, ItemId(kPrnMethod), 3},       {13388, ItemId(kPrnMethod), 8},
-    {13393, ItemId(kPrnMethod), 8},       {13389, ItemId(kPrnMethod), 9},
-    {13394, ItemId(kPrnMethod), 9},       {13401, ItemId(kPrnMethod), 9},
-    {13390, ItemId(kPrnMethod), 10},      {13395, ItemId(kPrnMethod), 10},
-    {13402, ItemId(kPrnMethod), 10},      {13452, ItemId(kImageFormJob), 1},
-    {13453, ItemId(kImageFormJob), 1},    {13454, ItemId(kImageFormJob), 1},
+    {1006, kScaleType, 3},        {1007, kScaleType, 3},        {1008, kScaleType, 1},
+    {1010, kFuncCover, 1},        {1011, kFuncCover, 1},        {1016, kFuncMark, 1},
+    {1017, kFuncMark, 1},         {1140, kFuncReverseCover, 1}, {1141, kFuncReverseCover, 1},
+    {1142, kFuncReverseCover, 1}, {1020, kFuncNup, 1},          {1037, kFuncMargin, 1},
+    {1038, kFuncMargin, 1},       {1039, kFuncMargin, 1},       {1040, kFuncMargin, 1},
+    {1041, kFuncMargin, 1},       {1042, kFuncMargin, 1},       {1045, kFuncMargin, 1},
+    {1046, kFuncMargin, 1},       {1051, kFuncMargin, 1},       {1052, kFuncMargin, 1},
+    {1053, kFuncMargin, 1},       {13077, kFuncMargin, 1},      {13164, kFuncCopyProtect, 1},
+    {13166, kFuncCopyProtect, 1}, {13167, kFuncCopyProtect, 1}, {13168, kFuncCopyProtect, 1},
+    {13169, kFuncCopyProtect, 1}, {13170, kFuncCopyProtect, 1}, {13171, kFuncCopyProtect, 1},
+    {13172, kFuncCopyProtect, 1}, {13173, kFuncCopyProtect, 1}, {13174, kFuncCopyProtect, 1},
+    {13175, kFuncCopyProtect, 1}, {13176, kFuncCopyProtect, 1}, {13177, kFuncCopyProtect, 1},
+    {13178, kFuncCopyProtect, 1}, {13179, kFuncCopyProtect, 1}, {13379, kPaper, 256},
+    {13380, kPaper, 256},         {13381, kPaper, 256},         {13383, kOutPaper, 448},
+    {13384, kOutPaper, 448},      {13385, kOutPaper, 448},      {13400, kPrnMethod, 5},
+    {13386, kPrnMethod, 2},       {13387, kPrnMethod, 1},       {13391, kPrnMethod, 3},
+    {13392, kPrnMethod, 3},       {13388, kPrnMethod, 8},       {13393, kPrnMethod, 8},
+    {13389, kPrnMethod, 9},       {13394, kPrnMethod, 9},       {13401, kPrnMethod, 9},
+    {13390, kPrnMethod, 10},      {13395, kPrnMethod, 10},      {13402, kPrnMethod, 10},
+    {13452, kImageFormJob, 1},    {13453, kImageFormJob, 1},    {13454, kImageFormJob, 1},
 };
 
-// A condition of one or two settings (item 0: none).
+// A condition of one or two settings (none: always holds).
 struct Condition {
-    DWORD item1;
+    std::optional<SettingItem> item1;
     LONG value1;
-    DWORD item2;
+    std::optional<SettingItem> item2;
     LONG value2;
 };
-constexpr Condition kTextStamp{ItemId(kFuncWaterMark), 1, ItemId(kWmKind), 1};
-constexpr Condition kImageStamp{ItemId(kFuncWaterMark), 1, ItemId(kWmKind), 2};
-constexpr Condition kThirdStamp{ItemId(kFuncWaterMark), 1, ItemId(kWmKind), 3};
+constexpr Condition kTextStamp{kFuncWaterMark, 1, kWmKind, 1};
+constexpr Condition kImageStamp{kFuncWaterMark, 1, kWmKind, 2};
+constexpr Condition kThirdStamp{kFuncWaterMark, 1, kWmKind, 3};
 
 // Rule 2: two settings equal.
 struct BothRow {
@@ -113,10 +103,10 @@ struct OccurrenceRow {
     Condition conditions[3];
     int count;
 };
-constexpr Condition kDate{ItemId(kFuncMargin), 1, ItemId(kHFDate), 1};
-constexpr Condition kPage{ItemId(kFuncMargin), 1, ItemId(kHFPage), 1};
-constexpr Condition kString{ItemId(kFuncMargin), 1, ItemId(kHFString), 1};
-constexpr Condition kNup{ItemId(kFuncNup), 1, 0, 0};
+constexpr Condition kDate{kFuncMargin, 1, kHFDate, 1};
+constexpr Condition kPage{kFuncMargin, 1, kHFPage, 1};
+constexpr Condition kString{kFuncMargin, 1, kHFString, 1};
+constexpr Condition kNup{kFuncNup, 1, std::nullopt, 0};
 constexpr OccurrenceRow kOccurrences[] = {
     {1021, {kTextStamp, kImageStamp, {}}, 2},
     {1030, {kTextStamp, kImageStamp, {}}, 2},
@@ -142,22 +132,24 @@ constexpr ShiftRow kShifts[] = {{1047, 1, 3}, {1048, 2, 4}, {1049, 1, 2}, {1050,
 struct ControlSwitchRow {
     WORD page;
     WORD control;
-    DWORD item;
+    SettingItem item;
 };
 constexpr WORD kSwitchLabel = 1145;
 constexpr ControlSwitchRow kControlSwitches[] = {
-    {1030, 2861, ItemId(kFuncCover)},
-    {1031, 2863, ItemId(kFuncMark)},
-    {1043, 2865, ItemId(kFuncBack)},
-    {4014, 2855, ItemId(kFuncReverseCover)},
+    {1030, 2861, kFuncCover},
+    {1031, 2863, kFuncMark},
+    {1043, 2865, kFuncBack},
+    {4014, 2855, kFuncReverseCover},
 };
 
 // Rule 7: the entry's stored text; empty writes an empty line.
 struct TextRow {
     WORD label;
-    DWORD item;
+    SettingItem item;
 };
-constexpr TextRow kTexts[] = {{13333, 10271}, {13334, 10272}, {13335, 203}};
+constexpr TextRow kTexts[] = {{13333, SettingItem::zdmSystemVersion},
+                              {13334, SettingItem::zdmEmulationVersion},
+                              {13335, SettingItem::zdmUserCode}};
 
 // The texts of a switch's two states.
 constexpr WORD kStringOn = 370;
@@ -169,10 +161,16 @@ constexpr WORD kInstalledOptionsLabel = 13442;
 constexpr WORD kCompanionLabel = 13420;
 constexpr DWORD kJobBindingCompanion = 2;
 // Rule 10: hidden when the setting is excluded by the description.
-constexpr TextRow kExcluded[] = {{13422, 211}, {13421, 212}, {13423, 213},
-                                 {13420, 215}, {13424, 217}, {13425, 218},
-                                 {13426, 219}, {13427, 220}, {13451, ItemId(kImageFormJob)},
-                                 {13460, 178}};
+constexpr TextRow kExcluded[] = {{13422, SettingItem::zdmActionSecurity},
+                                 {13421, SettingItem::zdmActionProof},
+                                 {13423, SettingItem::zdmActionStored},
+                                 {13420, SettingItem::zdmActionMarge},
+                                 {13424, SettingItem::zdmActionOverlay},
+                                 {13425, SettingItem::zdmActionPause},
+                                 {13426, SettingItem::zdmActionSave},
+                                 {13427, SettingItem::zdmActionPrintAndSave},
+                                 {13451, kImageFormJob},
+                                 {13460, SettingItem::zdmBalanceMacro}};
 
 // The working text: every append is bounded by its room.
 class Text {
@@ -203,10 +201,10 @@ class Text {
 enum class Gate { kShow, kHide, kWritten };
 
 bool Holds(SettingContext* ctx, const Condition& c) {
-    if (c.item1 != 0 && StgGetItemOfId(ctx, c.item1) != c.value1) {
+    if (c.item1 && StgGetItem(ctx, *c.item1) != c.value1) {
         return false;
     }
-    return c.item2 == 0 || StgGetItemOfId(ctx, c.item2) == c.value2;
+    return !c.item2 || StgGetItem(ctx, *c.item2) == c.value2;
 }
 
 void AppendString(SettingContext* ctx, Text& text, WORD stringId) {
@@ -222,7 +220,8 @@ DWORD SymbolOf(SettingContext* ctx, WORD reference, ItemRecord** item) {
     if ((reference & kSummaryItemRef) == 0) {
         return reference;
     }
-    *item = StgFindItemOfId(ctx, reference & ~kSummaryItemRef);
+    const std::optional<SettingItem> named = SettingItemFromNumber(reference & ~kSummaryItemRef);
+    *item = named ? StgFindItem(ctx, *named) : nullptr;
     return *item != nullptr && (*item)->symbolId <= 0xFFFF ? static_cast<DWORD>((*item)->symbolId)
                                                            : 0;
 }
@@ -318,7 +317,7 @@ class Gates {
     Gate Evaluate(const SummaryEntry& entry) {
         const WORD label = entry.label;
         for (const EqualsRow& row : kEquals) {
-            if (row.label == label && StgGetItemOfId(ctx_, row.item) != row.value) {
+            if (row.label == label && StgGetItem(ctx_, row.item) != row.value) {
                 return Gate::kHide;
             }
         }
@@ -370,7 +369,7 @@ class Gates {
             if (row.label != label) {
                 continue;
             }
-            const ItemNode* node = DscFindEffectiveItemNode(ctx_, row.item);
+            const ItemNode* node = DscFindEffectiveItemNode(ctx_, ItemId(row.item));
             if (node != nullptr && DscIsOptionExcluded(node, 0, ctx_) != 0) {
                 return Gate::kHide;
             }
@@ -393,14 +392,14 @@ class Gates {
             const ControlRecord* control =
                 StgFindControl(pages, StgFindPage(pages, row.page), row.control);
             if (control != nullptr && control->symbol == valueSymbol) {
-                return StgGetItemOfId(ctx_, row.item) == 1;
+                return StgGetItem(ctx_, row.item) == 1;
             }
         }
         return true;
     }
 
-    bool HasText(DWORD item) {
-        const ItemRecord* record = StgFindItemOfId(ctx_, item);
+    bool HasText(SettingItem item) {
+        const ItemRecord* record = StgFindItem(ctx_, item);
         WCHAR value[kTextBufferChars] = {};
         if (record != nullptr) {
             StgGetItemText(ctx_, record, value);
@@ -411,15 +410,14 @@ class Gates {
     void WriteInstalledOptions(WORD label) {
         AppendString(ctx_, text_, label);
         text_.NewLine();
-        const OptionCheckRow* row = StgGetOptionCheckTable(StgGetModelCode(ctx_));
-        for (; row != nullptr && row->key != 0; ++row) {
-            if (StgGetItemOptionOfId(ctx_, row->itemA) != row->valueA) {
+        for (const OptionCheckRow& row : StgGetOptionCheckTable(StgGetModelCode(ctx_))) {
+            if (StgGetItemOption(ctx_, row.itemA) != row.valueA) {
                 continue;
             }
-            if (row->itemB != 0 && StgGetItemOptionOfId(ctx_, row->itemB) != row->valueB) {
+            if (row.itemB && StgGetItemOption(ctx_, *row.itemB) != row.valueB) {
                 continue;
             }
-            AppendString(ctx_, text_, row->key);
+            AppendString(ctx_, text_, row.key);
             text_.NewLine();
         }
     }

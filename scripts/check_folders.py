@@ -27,9 +27,11 @@ themselves.  Prints every finding as "file:line: reason" and exits 1 when
 there is one.  With --counts it prints the figures of the layering instead.
 
 Usage: check_folders.py [SOURCE_DIR [TABLE]]
-       check_folders.py --counts SOURCE_DIR
+       check_folders.py --counts SOURCE_DIR [TABLE]
        check_folders.py --self-test SOURCE_DIR  (plants each kind of fault in a copy)
+       check_folders.py --help
 """
+import argparse
 import bisect
 import functools
 import pathlib
@@ -806,18 +808,40 @@ def self_test(source: pathlib.Path) -> int:
     return 1 if failed else 0
 
 
+def arguments_parser() -> argparse.ArgumentParser:
+    here = pathlib.Path(__file__).resolve().parent.parent
+    parser = argparse.ArgumentParser(
+        prog="check_folders.py", description=__doc__.split("\n")[0],
+        epilog="Prints every finding as \"file:line: reason\" and exits 1 when there is one.")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--counts", action="store_true",
+                      help="print the figures of the layering (upward include lines and rows, the "
+                      "largest include cycle, the headers offered and kept per folder) instead")
+    mode.add_argument("--self-test", action="store_true",
+                      help="plant each kind of fault in a copy of the tree and see it refused")
+    parser.add_argument("source", nargs="?", default=str(here), metavar="SOURCE_DIR",
+                        help="the system's source tree (default: the one holding this script)")
+    parser.add_argument("table", nargs="?", metavar="TABLE",
+                        help="the folder table (default: SOURCE_DIR/scripts/data/driver_folders.tsv)")
+    return parser
+
+
 def main() -> int:
-    arguments = sys.argv[1:]
-    mode = None
-    if arguments and arguments[0] in ("--counts", "--self-test"):
-        mode = arguments.pop(0)
-    here = pathlib.Path(__file__).parent.parent
-    source = pathlib.Path(arguments[0] if arguments else here).resolve()
-    table = pathlib.Path(arguments[1]) if len(arguments) > 1 else source / "scripts/data/driver_folders.tsv"
+    parser = arguments_parser()
+    arguments = parser.parse_args()
+    source = pathlib.Path(arguments.source).resolve()
+    table = (pathlib.Path(arguments.table) if arguments.table
+             else source / "scripts/data/driver_folders.tsv")
+    if arguments.self_test and arguments.table:
+        parser.error("--self-test checks the table of SOURCE_DIR; it takes no TABLE")
+    if not source.is_dir():
+        parser.error(f"{source} is not a folder (SOURCE_DIR is the system's source tree)")
+    if not table.is_file():
+        parser.error(f"{table} is not a file (TABLE is the folder table)")
     try:
-        if mode == "--self-test":
+        if arguments.self_test:
             return self_test(source)
-        if mode == "--counts":
+        if arguments.counts:
             print("\n".join(counts(source, table)))
             return 0
         problems = check(source, table)

@@ -3,36 +3,38 @@
 // and the options it cannot do without.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-// {item, option value}; lists of them end with item 0.
+#include <optional>
+#include <span>
+
+// {item, option value}.
 struct OptionItemValue {
-    WORD item;
+    SettingItem item;
     LONG value;
 };
 
 // One option of the option list, named by its key (the option value of the
-// list's item 1545, which is also the string id of its text); lists of them
-// end with item 0.
+// list's item, which is also the string id of its text).
 struct OptionRowRef {
-    WORD item;
+    SettingItem item;
     WORD key;
 };
 
 struct OptionCheckRow {
-    WORD key;    // option value (and string id) of the list row; 0 ends the table
-    WORD itemA;  // item that marks the option installed
-    LONG valueA; // its installed option value
-    WORD itemB;  // second item, 0 none
+    WORD key;                         // option value (and string id) of the list row
+    SettingItem itemA;                // item that marks the option installed
+    LONG valueA;                      // its installed option value
+    std::optional<SettingItem> itemB; // second item
     LONG valueB;
-    const OptionItemValue* lock;        // row greyed while the item has the value; null none
-    const OptionRowRef* requiresOneOf;  // one of these must be installed too; null none
-    const OptionItemValue* onSettings;  // set when the option is turned on; null none
-    const OptionItemValue* offSettings; // set when the option is turned off; null none
-    DWORD refillTrays;                  // refill the tray list after a change
-    DWORD repaintList;                  // repaint the option list after a change
+    const OptionItemValue* lock; // row greyed while the item has the value; null none
+    std::span<const OptionRowRef> requiresOneOf;  // one of these must be installed too
+    std::span<const OptionItemValue> onSettings;  // set when the option is turned on
+    std::span<const OptionItemValue> offSettings; // set when the option is turned off
+    DWORD refillTrays;                            // refill the tray list after a change
+    DWORD repaintList;                            // repaint the option list after a change
 };
 
-// The table of the model (the same for every model of this build), ended by
-// a row whose key is 0.
-const OptionCheckRow* StgGetOptionCheckTable(DWORD modelCode);
+// The table of the model (the same for every model of this build).
+std::span<const OptionCheckRow> StgGetOptionCheckTable(DWORD modelCode);

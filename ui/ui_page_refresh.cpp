@@ -11,6 +11,7 @@
 
 #include "config/cfg_preset_list.h"
 #include "config/cfg_user_ini.h"
+#include "description/command_table.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/text.h"
 #include "platform/user/propsheet.h"
@@ -217,16 +218,30 @@ void UiKeepPresetHonest(SettingContext* ctx, PageRecord* page) {
     }
 }
 
+namespace {
+
+// Whether the item is the device mode's copy of one of the printer's
+// installed options (the bit the rules read in its place).
+bool IsInstalledOptionCopy(SettingContext* ctx, const ItemRecord& copy) {
+    return std::any_of(Items(ctx).begin(), Items(ctx).end(), [&](const ItemRecord& record) {
+        return StgDescriptorArea(StgItemDescriptor(&record)) == kStoragePrinter &&
+               DscMapGateItem(static_cast<DWORD>(record.id)) == copy.id;
+    });
+}
+
+} // namespace
+
 bool UiSavedSettingMarked(SettingContext* ctx) {
     std::span<const PageRecord> pages(ctx->pages.first, ctx->pages.count);
     const ControlRecord* comment = StgFindControl(
         pages, StgFindPage(pages, PageId(UiPage::ZPD_IDD_MAINTENANCE)), kControlPresetComment);
     const ItemRecord* commentItem = comment != nullptr ? comment->item : nullptr;
     for (ItemRecord& record : Items(ctx)) {
-        // The printer's own items (what it answered, its units) are no
-        // setting of a document.
+        // The printer's own items (what it answered, its units, and the
+        // device mode's copies of its units) are no setting of a document.
         if (!Marked(&record) || &record == commentItem ||
-            StgDescriptorArea(StgItemDescriptor(&record)) == kStoragePrinter) {
+            StgDescriptorArea(StgItemDescriptor(&record)) == kStoragePrinter ||
+            IsInstalledOptionCopy(ctx, record)) {
             continue;
         }
         switch (record.id) {

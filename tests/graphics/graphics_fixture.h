@@ -11,8 +11,8 @@
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/settings_build.h"
+#include "tests/context/context_fixture.h"
 #include "tests/description/evaluator_fixture.h"
-#include "tests/settings/context_fixture.h"
 
 #include <cstring>
 #include <vector>

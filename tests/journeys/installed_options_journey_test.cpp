@@ -91,6 +91,25 @@ std::vector<Param> Params() {
 
 class InstalledOptionsJourney : public ::testing::TestWithParam<Param> {
   protected:
+    // The place of the Setup page among the document sheet's tabs.
+    static int SetupTab(const std::string& printer) {
+        const HostResult r = RunHost({"ui", "pages", printer});
+        EXPECT_EQ(r.status, 0) << r.both();
+        int tab = 0;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line) && line.rfind(kSetupPage, 0) != 0;)
+            ++tab;
+        return tab;
+    }
+    // The "Model=" line of the sample's device.
+    static std::string Model(const Sample& sample) {
+        std::istringstream device(
+            zelp::test::ReadHostFile(std::string(sample.driverDir) + "/device.ini"));
+        for (std::string line; std::getline(device, line);)
+            if (line.rfind("Model=", 0) == 0)
+                return line;
+        return "";
+    }
     // Whether each unit is installed, as the printer's settings say.
     std::map<std::string, bool> Installed(const std::string& printer) {
         std::vector<std::string> args = {"settings", printer};
@@ -148,12 +167,7 @@ TEST_P(InstalledOptionsJourney, AnUnansweredQueryKeepsThePresetInUse) {
         RunHost({"printer", "add", p.sample.printer, "--driver-dir", p.sample.driverDir, "--libs",
                  ZELP_BINARY_DIR "/lib", "--bidi"});
     ASSERT_EQ(add.status, 0) << add.both();
-    const HostResult pages = RunHost({"ui", "pages", p.sample.printer});
-    ASSERT_EQ(pages.status, 0) << pages.both();
-    int setupTab = 0;
-    std::istringstream lines(pages.out);
-    for (std::string line; std::getline(lines, line) && line.rfind(kSetupPage, 0) != 0;)
-        ++setupTab;
+    const int setupTab = SetupTab(p.sample.printer);
     const std::string presetBox = "2036";
     const std::string twoInOne = "120"; // the second stored preset
     const std::string script = machine.Host(u"C:\\Users\\User\\query.txt");
@@ -170,6 +184,95 @@ TEST_P(InstalledOptionsJourney, AnUnansweredQueryKeepsThePresetInUse) {
     EXPECT_NE(sheet.out.find("zdmPresetNo: 0 -> 1"), std::string::npos) << sheet.out;
 }
 
+// The Setup page's Options... on a printer that answers: the answer clears
+// the installed options and sets those the printer has.  What the answer
+// leaves as it was, or a unit no preset holds, keeps the preset picked in
+// the Basic page's preset box picked and named; an answer whose rules turn
+// off a setting the preset holds lets the preset go, and the notice names
+// that setting.  Each road: the printer first answers `had` at the opening
+// of a sheet closed with OK (the preset of `saved` is kept then), then
+// answers `answers` to Options... in a second sheet.
+struct AnsweringRoad {
+    const char* name;
+    const char* had;
+    const char* answers;
+    const char* saved;   // --set of a preset saved after the first sheet, or null
+    const char* preset;  // the preset box's entry picked
+    const char* told[2]; // what the notice names (English, Japanese); null: no notice
+};
+// (option codes: 1 the duplex unit, 3 the hard disk, 16 the bypass tray;
+// entry 120 is the second stored preset, 122 the one saved after the three
+// stored ones)
+// clang-format off
+const AnsweringRoad kAnsweringRoads[] = {
+    {"the printer answers what it had", "1,3,16", "1,3,16", nullptr, "120", {nullptr, nullptr}},
+    {"the answer lacks the disk, which no preset holds", "1,3,16", "1,16", nullptr, "120",
+     {nullptr, nullptr}},
+    {"the answer lacks the duplex unit of the two-sided preset", "1,3,16", "3,16",
+     "zdmFuncSelectDuplex=on", "122", {"Two-sided", "両面"}},
+};
+// clang-format on
+
+TEST_P(InstalledOptionsJourney, AnAnswerKeepsThePresetUnlessItsRulesTurnOffWhatThePresetHolds) {
+    const Param& p = GetParam();
+    for (const AnsweringRoad& road : kAnsweringRoads) {
+        SCOPED_TRACE(road.name);
+        const zelp::test::TempMachine machine(zelp::road_test::FactsOf(p.language));
+        std::string why;
+        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+        HostResult r = RunHost({"printer", "add", p.sample.printer, "--driver-dir",
+                                p.sample.driverDir, "--libs", ZELP_BINARY_DIR "/lib", "--bidi"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        const int setupTab = SetupTab(p.sample.printer);
+        const std::string model = Model(p.sample);
+        ASSERT_FALSE(model.empty());
+        const std::string answer = machine.Host(u"C:\\Users\\User\\device.ini");
+        const std::string script = machine.Host(u"C:\\Users\\User\\query.txt");
+        const auto attach = [&](const char* options) {
+            zelp::test::WriteHostFile(answer, "[Device]\n" + model + "\nTrays=3,5\nOptions=" +
+                                                  options + "\nMemory=262144\n");
+            const HostResult a =
+                RunHost({"device", "attach", p.sample.printer, "C:\\Users\\User\\device.ini"});
+            ASSERT_EQ(a.status, 0) << a.both();
+        };
+        attach(road.had);
+        zelp::test::WriteHostFile(script, "ok\n");
+        r = RunHost(
+            {"sheet", "document", p.sample.printer, "--script", "C:\\Users\\User\\query.txt"});
+        ASSERT_EQ(r.status, 0) << r.both();
+        if (road.saved != nullptr) {
+            r = RunHost({"preset", "save", p.sample.printer, "Kept", "--set", road.saved});
+            ASSERT_EQ(r.status, 0) << r.both();
+        }
+        attach(road.answers);
+        const std::string presetBox = "2036";
+        const bool stays = road.told[0] == nullptr;
+        zelp::test::WriteHostFile(
+            script,
+            "select 0x3020 1\nselect " + presetBox + " " + road.preset + "\nselect 0x3020 " +
+                std::to_string(setupTab) + "\nclick " + kQueryButton + "\nselect 0x3020 1\n" +
+                (stays ? "expect " + presetBox + " data " + road.preset + "\n" : "") + "ok\n");
+        r = RunHost(
+            {"sheet", "document", p.sample.printer, "--script", "C:\\Users\\User\\query.txt"});
+        EXPECT_EQ(r.status, 0) << r.both();
+        const std::size_t box = r.out.find("message box \"");
+        if (stays) {
+            EXPECT_EQ(box, std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("wrote zdmPresetNo = -1"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find(std::string("zdmPresetNo: 0 -> ") +
+                                 std::to_string(std::stoi(road.preset) - 119)),
+                      std::string::npos)
+                << r.out;
+            continue;
+        }
+        ASSERT_NE(box, std::string::npos) << "the sheet did not tell it\n" << r.out;
+        const std::string told = r.out.substr(box, r.out.find("\" [0x", box) - box);
+        EXPECT_NE(told.find(road.told[p.language == Language::kEnglish ? 0 : 1]), std::string::npos)
+            << told;
+        EXPECT_NE(r.out.find("zdmPresetNo: 0 -> -1"), std::string::npos) << r.out;
+    }
+}
+
 // A held job picked, then the printer answers the Setup page's Options...
 // without its hard disk, which a held job needs: the job turns back to a
 // normal one at that moment, and the person is told which job type was
@@ -182,19 +285,9 @@ TEST_P(InstalledOptionsJourney, AnAnswerWithoutTheDiskNamesTheHeldJobItTurnsBack
     HostResult r = RunHost({"printer", "add", p.sample.printer, "--driver-dir", p.sample.driverDir,
                             "--libs", ZELP_BINARY_DIR "/lib", "--bidi"});
     ASSERT_EQ(r.status, 0) << r.both();
-    r = RunHost({"ui", "pages", p.sample.printer});
-    ASSERT_EQ(r.status, 0) << r.both();
-    int setupTab = 0;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line) && line.rfind(kSetupPage, 0) != 0;)
-        ++setupTab;
+    const int setupTab = SetupTab(p.sample.printer);
     // The sample's device, with its disk (code 3) and without it.
-    std::string model;
-    std::istringstream device(
-        zelp::test::ReadHostFile(std::string(p.sample.driverDir) + "/device.ini"));
-    for (std::string line; std::getline(device, line);)
-        if (line.rfind("Model=", 0) == 0)
-            model = line;
+    const std::string model = Model(p.sample);
     ASSERT_FALSE(model.empty());
     const std::string ask =
         "select 0x3020 " + std::to_string(setupTab) + "\nclick " + kQueryButton + "\n";

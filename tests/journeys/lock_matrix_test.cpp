@@ -56,12 +56,13 @@ std::vector<LockCase> LockTable() {
     DWORD count = 0;
     const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
     for (DWORD i = 0; i < count; ++i) {
-        DWORD held[kCfgLockHeldMax];
+        SettingItem held[kCfgLockHeldMax];
         const DWORD n = CfgLockHeldItems(rows[i], held);
-        LockCase c{rows[i].label, rows[i].lockItem, 0, true};
+        LockCase c{rows[i].label, ItemId(rows[i].lockItem), 0, true};
         // The switch a person turns on or off, else the settings held in
         // order: the first that offers choices is found when the case runs.
-        c.probeItem = rows[i].switchItem != 0 ? rows[i].switchItem : (n > 0 ? held[0] : 0);
+        c.probeItem =
+            rows[i].switchItem ? ItemId(*rows[i].switchItem) : (n > 0 ? ItemId(held[0]) : 0);
         locks.push_back(c);
     }
     return locks;

@@ -32,19 +32,21 @@ TEST_F(OptionListTest, TrayValuesMapToIndexAndName) {
 }
 
 TEST_F(OptionListTest, PerTrayItemsExistOnlyBelowThirtyTwo) {
-    EXPECT_EQ(FmPerTrayItem(kTrayPaperFirst, 0), 10175);
-    EXPECT_EQ(FmPerTrayItem(kTrayPaperFirst, 31), 10206);
-    EXPECT_EQ(FmPerTrayItem(kTrayPaperFirst, 286), 0);
-    EXPECT_EQ(FmPerTrayItem(kTrayLockFirst, -1), 0);
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperItems, 0), SettingItem::zdmTray1Paper);
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperItems, 31), SettingItem::zdmTray32PaperExt3);
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperItems, 32), std::nullopt);
+    EXPECT_EQ(FmPerTrayItem(kTrayPaperItems, 286), std::nullopt);
+    EXPECT_EQ(FmPerTrayItem(kTrayLockItems, -1), std::nullopt);
 }
 
 TEST_F(OptionListTest, EveryRowAndEveryListedRequirementIsKnown) {
     int rows = 0;
-    for (const OptionCheckRow* row = StgGetOptionCheckTable(0); row->key != 0; ++row, ++rows) {
-        EXPECT_EQ(Row(row->key), row);
-        EXPECT_NE(StgFindItemOfId(ctx, row->itemA), nullptr) << row->key;
-        for (const OptionItemValue* s = row->onSettings; s != nullptr && s->item != 0; ++s) {
-            EXPECT_NE(StgFindItemOfId(ctx, s->item), nullptr) << row->key << " sets " << s->item;
+    for (const OptionCheckRow& row : StgGetOptionCheckTable(0)) {
+        ++rows;
+        EXPECT_EQ(Row(row.key), &row);
+        EXPECT_NE(StgFindItem(ctx, row.itemA), nullptr) << row.key;
+        for (const OptionItemValue& s : row.onSettings) {
+            EXPECT_NE(StgFindItem(ctx, s.item), nullptr) << row.key << " sets " << ItemId(s.item);
         }
     }
     EXPECT_EQ(rows, 22) << "the option table and the three units the samples install";

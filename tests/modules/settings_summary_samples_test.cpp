@@ -10,7 +10,7 @@
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
-#include "tests/settings/context_fixture.h"
+#include "tests/context/context_fixture.h"
 
 #include <set>
 #include <string>

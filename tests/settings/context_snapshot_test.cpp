@@ -1,7 +1,7 @@
 // The baseline snapshot: a deep copy of the settings block whose font-list
 // blocks belong to the baseline alone.
 #include "context/context_open.h"
-#include "tests/settings/context_fixture.h"
+#include "tests/context/context_fixture.h"
 
 #include "settings/context_snapshot.h"
 #include "settings/item_access_by_id.h"

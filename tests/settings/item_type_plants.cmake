@@ -53,7 +53,13 @@ set(plants
     "bare number in a cover media copy|FmSyncCoverMediaTypes(c, 404)@"
     "bare number in a status write|ApiWriteStatusSetting(c, 14, 1)@"
     "status table number in a status read|const WORD sw = 65@ ApiReadStatusSetting(c, sw)@"
-    "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@")
+    "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@"
+    "bare number in a lock's holding check|CfgLockHoldingItem(c, 13)@"
+    "numeric id in a locked value|CfgLockedItemValue(c, ItemId(item))@"
+    "bare number as a lock row's item|CfgAdminLockRow row{}@ row.switchItem = 58@"
+    "bare number as a tray's first item|FmPerTrayItem(10175, 3)@"
+    "bare number in an option row's settings|constexpr OptionItemValue kOn[] = {{10049, 0}}@ (void)kOn@"
+    "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -74,7 +80,10 @@ set(well_typed
      FmApplyLockToPresetFiles(c, SettingItem::dmDefaultSource, TRUE, 1)@
      FmSyncCoverMediaTypes(c, SettingItem::zdmCoverMediaType)@
      ApiWriteStatusSetting(c, SettingItem::dmCopies, ApiReadStatusSetting(c, item))@
-     ApiStatusValueAllowed(c, item, 1)@")
+     ApiStatusValueAllowed(c, item, 1)@
+     CfgLockHoldingItem(c, item)@ CfgLockedItemValue(c, SettingItem::dmDefaultSource)@
+     if (const auto tray = FmPerTrayItem(kTrayPaperItems, 3)) { StgGetItemOption(c, *tray)@ }
+     constexpr OptionItemValue kOn[] = {{SettingItem::zdmOutputOptionTypeFin1000, 0}}@ (void)kOn@")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
@@ -83,10 +92,12 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/public_devmode.h\"
 #include \"config/cfg_build_options.h\"
 #include \"config/cfg_job_secrets.h\"
+#include \"config/cfg_locks_admin.h\"
 #include \"config/cfg_settings_file.h\"
 #include \"config/cfg_stored_items.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
+#include \"modules/option_list.h\"
 #include \"api/api_status_records.h\"
 void Plant(SettingContext* c, SettingItem item) {
     (void)c@ (void)item@" "SettingItem" "${well_typed}" ${plants})

@@ -15,8 +15,8 @@
 #include "settings/predicates_model.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
+#include "tests/context/context_fixture.h"
 #include "tests/description/evaluator_fixture.h"
-#include "tests/settings/context_fixture.h"
 #include "tests/settings/sample_settings_fixture.h"
 
 #include <cstring>

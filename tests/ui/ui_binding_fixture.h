@@ -7,7 +7,7 @@
 #include "context/context_open.h"
 #include "platform/kernel/profile.h"
 #include "settings/vocab_lookup.h"
-#include "tests/settings/context_fixture.h"
+#include "tests/context/context_fixture.h"
 
 #include <filesystem>
 #include <span>

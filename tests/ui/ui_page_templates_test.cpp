@@ -466,8 +466,11 @@ TEST_F(UiTest, TheFontDialogsLabelWhatTheyName) {
         At at;
     };
     constexpr Label kLabels[] = {
-        {1009, 2380, 2385, At::Above},  {1009, 2382, 2383, At::Before},
-        {1009, 2381, 2384, At::Before}, {4004, 2288, 2385, At::Above},
+        // "Font substitution:" over the headings of the table, "TrueType
+        // font" and "Printer font", which stand over its columns
+        {1009, 2380, 2387, At::Above},  {1009, 2387, 2385, At::Above},
+        {1009, 2382, 2383, At::Before}, {1009, 2381, 2384, At::Before},
+        {4004, 2288, 2387, At::Above},  {4004, 2387, 2385, At::Above},
         {4004, 2290, 2291, At::Before}, {4004, 2289, 2384, At::Before},
     };
     // Pixels at most between a label and what it names.

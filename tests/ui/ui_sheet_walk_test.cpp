@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -134,7 +135,7 @@ struct Walk {
     std::set<WORD> pagesSeen;
     std::map<WORD, int> shown; // controls in sight on each page when checked
     std::vector<std::string> faults;
-    std::set<std::pair<WORD, WORD>> known; // page and control of the known faults seen
+    std::set<std::size_t> known; // the rows of the known faults seen
     LONG presetRows = -1;
     std::map<WORD, LONG> presetChoices; // entries of each preset drop-down
     int tabs = 0;
@@ -1514,8 +1515,10 @@ constexpr LONG kHeadingReach = 8;
 constexpr LONG kHeadingGap = 6;
 
 // The columns a list paints its rows in, on the screen: the spans between
-// the vertical lines of its first row in sight (a line: one colour at the
-// row's top, middle and foot, unlike the pixels beside it).
+// the vertical lines of its first row in sight (a line: one colour from
+// the row's top to its foot but for their outermost pixels, unlike the
+// pixels beside it; the edge of a picture or a check box inside the row is
+// none).
 std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& picture) {
     std::vector<std::pair<LONG, LONG>> columns;
     RECT row{};
@@ -1538,7 +1541,12 @@ std::vector<std::pair<LONG, LONG>> PaintedColumns(HWND list, const PagePicture& 
         if (!picture.At(x, a.y, &up) || !picture.At(x, b.y, &mid) || !picture.At(x, c.y, &down) ||
             !picture.At(x - 1, b.y, &before) || !picture.At(x + 1, b.y, &after))
             return {};
-        if (up == mid && mid == down && mid != before && mid != after) {
+        bool line = up == mid && mid == down && mid != before && mid != after;
+        for (LONG y = a.y - 1; line && y <= c.y + 1; ++y) {
+            DWORD at = 0;
+            line = picture.At(x, y, &at) && at == mid;
+        }
+        if (line) {
             if (x - from > 2)
                 columns.emplace_back(from, x);
             from = x + 1;
@@ -1573,18 +1581,24 @@ const std::map<WORD, std::vector<WORD>>& ListHeadings() {
 
 // The headings over a list that paints its rows in columns (every list of
 // the headings table) stand in the row right over it, one over each column,
-// each starting a few pixels into its column and ending in it.
+// each starting a few pixels into its column and ending in it; a list box
+// that paints its rows in columns is one of the table's.
 template <typename Fault>
 void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
     const std::vector<InSight> shown = ControlsInSight(page);
+    const std::vector<WORD> none;
     for (const InSight& list : shown) {
         const auto named = ListHeadings().find(list.record->controlId);
-        if (named == ListHeadings().end())
-            continue;
+        if (named == ListHeadings().end()) {
+            char16_t cls[32] = {};
+            GetClassNameW(list.record->hwnd, cls, 31);
+            if (std::u16string(cls) != u"ListBox")
+                continue;
+        }
+        const std::vector<WORD>& ids = named != ListHeadings().end() ? named->second : none;
         std::vector<const InSight*> headings;
         for (const InSight& h : shown) {
-            if (std::find(named->second.begin(), named->second.end(), h.record->controlId) ==
-                named->second.end())
+            if (std::find(ids.begin(), ids.end(), h.record->controlId) == ids.end())
                 continue;
             if (h.place.bottom > list.place.top + kTouch ||
                 h.place.bottom < list.place.top - kHeadingGap ||
@@ -1595,12 +1609,12 @@ void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fau
             else
                 headings.push_back(&h);
         }
-        if (headings.empty())
-            continue;
         std::sort(headings.begin(), headings.end(),
                   [](const InSight* x, const InSight* y) { return x->place.left < y->place.left; });
         const std::vector<std::pair<LONG, LONG>> columns =
             PaintedColumns(list.record->hwnd, picture);
+        if (headings.empty() && columns.size() < 2)
+            continue;
         if (columns.size() != headings.size()) {
             fault(list.record->controlId, std::to_string(headings.size()) +
                                               " headings over a list of " +
@@ -2734,9 +2748,6 @@ constexpr KnownFault kKnownFaults[] = {
     // the English ones (the demo's Japanese machine shows them in Japanese),
     // in the Custom Paper Sizes list and in the paper lists that offer them
     {1017, 2364, "English"},
-    // the custom paper sizes dialog's list of sizes shows its fifth row cut
-    // at its foot
-    {1017, 2364, "row 5 of 10 cut"},
     {1001, 2017, "English"},
     {1002, 2017, "English"},
     // the dialogs of the greyed buttons (the samples offer no folding unit
@@ -2771,23 +2782,23 @@ constexpr KnownFault kKnownFaults[] = {
     // its first column beside the colour planes' frame (the layout does not
     // rise the columns of a sheet's page)
     {1029, 2293, "column 0 ends"},
-    // the printer's font dialog's table of substitutions paints two columns
-    // (the TrueType font, the printer font) under the one label "Font
-    // substitution:"
-    {1009, 2385, "1 headings over a list of 2 columns"},
 };
 
-bool IsKnownFault(WORD page, WORD control, const std::string& what) {
-    return std::any_of(std::begin(kKnownFaults), std::end(kKnownFaults), [&](const KnownFault& k) {
-        return k.page == page && k.control == control && what.starts_with(k.what);
-    });
+// The row of the known faults that names a fault, or none.
+std::optional<std::size_t> KnownFaultRow(WORD page, WORD control, const std::string& what) {
+    for (std::size_t r = 0; r < std::size(kKnownFaults); ++r) {
+        const KnownFault& k = kKnownFaults[r];
+        if (k.page == page && k.control == control && what.starts_with(k.what))
+            return r;
+    }
+    return std::nullopt;
 }
 
 void CheckPage(Walk& walk, SettingContext* ctx, PageRecord* page) {
     walk.pagesSeen.insert(page->pageId);
     auto fault = [&](WORD id, const std::string& what) {
-        if (IsKnownFault(page->pageId, id, what)) {
-            walk.known.insert({page->pageId, id});
+        if (const auto row = KnownFaultRow(page->pageId, id, what)) {
+            walk.known.insert(*row);
             return;
         }
         std::ostringstream s;
@@ -3612,14 +3623,13 @@ void ExpectPagesInSight(const Walk& walk) {
 
 // Each known fault of a page the walks checked is still there in one of
 // them: a mended one leaves the table.
-void ExpectKnownFaultsSeen(const std::set<std::pair<WORD, WORD>>& known,
-                           const std::set<WORD>& pages) {
-    for (const KnownFault& k : kKnownFaults) {
+void ExpectKnownFaultsSeen(const std::set<std::size_t>& known, const std::set<WORD>& pages) {
+    for (std::size_t r = 0; r < std::size(kKnownFaults); ++r) {
+        const KnownFault& k = kKnownFaults[r];
         if (!pages.contains(k.page))
             continue;
-        EXPECT_TRUE(known.contains({k.page, k.control}))
-            << "page " << k.page << " control " << k.control << " \"" << k.what
-            << "\" is mended: its row leaves the known faults";
+        EXPECT_TRUE(known.contains(r)) << "page " << k.page << " control " << k.control << " \""
+                                       << k.what << "\" is mended: its row leaves the known faults";
     }
 }
 
@@ -3638,7 +3648,7 @@ TEST_F(SheetWalkTest, EveryPageOfBothSheetsReadsInBothLanguages) {
     EXPECT_GT(presets, 0);
     // (a known fault of one language, the English names of the default
     // custom sizes, is seen in the other's walk only)
-    std::set<std::pair<WORD, WORD>> known;
+    std::set<std::size_t> known;
     std::set<WORD> pages;
     for (const char16_t* language : {u"us", u"jp"}) {
         SCOPED_TRACE(Narrow(language));
@@ -3764,7 +3774,7 @@ TEST_F(SheetWalkTest, ThePresetEditingSheetReadsInBothLanguages) {
 // lists filled and its texts fitting, in both languages, on both samples;
 // the colour sample's margin dialog keeps its duplex margins.
 TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
-    std::set<std::pair<WORD, WORD>> known; // the known faults the walks saw
+    std::set<std::size_t> known; // the rows of the known faults the walks saw
     std::set<WORD> pages;
     // the quality summary of each language: the same on both samples, whose
     // settings it shows are the same
@@ -3793,6 +3803,8 @@ TEST_F(SheetWalkTest, EachDialogButtonOpensItsDialog) {
         zelp::platform::SetWindowStallHook({});
         ExpectDialogsOpened(device);
         EXPECT_TRUE(device.checks.faults.empty()) << Faults(device.checks);
+        known.insert(device.checks.known.begin(), device.checks.known.end());
+        pages.insert(device.checks.pagesSeen.begin(), device.checks.pagesSeen.end());
         ExpectPagesInSight(device.checks);
         // the dialogs the dialogs' buttons open are read too: the settings
         // summaries of the presets dialog and of the limitations show the
@@ -4146,7 +4158,7 @@ void OpenGreyedButtonsDialogs(GreyedDialogsWalk& w, HWND window) {
 // The dialogs the samples' greyed buttons would open read as every other
 // dialog does, on both samples, in both languages.
 TEST_F(SheetWalkTest, TheDialogsOfTheGreyedButtonsRead) {
-    std::set<std::pair<WORD, WORD>> known;
+    std::set<std::size_t> known;
     std::set<WORD> pages;
     OnEachSampleAndLanguage([&](bool, const char16_t* language) {
         GreyedDialogsWalk w;

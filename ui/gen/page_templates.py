@@ -293,6 +293,10 @@ SPLIT_FRAMES = {2261}
 # other pictures stand one a row from its top.
 PICTURE_BESIDE = {2121: 2122, 2123: 2126, 2480: 2481, 2124: 2127, 2125: 2128, 2564: 2565,
                   2890: 2883, 2187: 2184, 2189: 2186, 2188: 2185}
+# Labels that stand over the row of a list's column headings and name the
+# whole list: the font dialogs' "Font substitution:" over the headings of
+# their table of substitutions (the printer's dialog, the user's).
+LIST_TITLES = {2385: [2380, 2288]}
 # Headings inside a frame and the rows they head, indented under them: the
 # set-up page's "Memory:" over its total and option memory.
 FRAME_HEADINGS = {2516: [2613, 2614]}
@@ -512,11 +516,17 @@ class Form:
 
 def list_headings(data):
     """The lists under a row of column headings: {list: [headings, left to
-    right]}, from list_headings.tsv."""
+    right]}, from list_headings.tsv.  A heading heads one list, once."""
     headings = {}
+    heads = {}
     for r in read_table(Path(data) / "list_headings.tsv", ["list", "heading"]):
-        headings.setdefault(num(r, "list", "list_headings.tsv", 1, 65535), []).append(
-            num(r, "heading", "list_headings.tsv", 1, 65535))
+        list_ = num(r, "list", "list_headings.tsv", 1, 65535)
+        heading = num(r, "heading", "list_headings.tsv", 1, 65535)
+        if heading in heads:
+            raise DataError(f"list_headings.tsv:{r['_line']}: control {heading} heads list "
+                            f"{heads[heading]} already")
+        heads[heading] = list_
+        headings.setdefault(list_, []).append(heading)
     return headings
 
 
@@ -571,7 +581,10 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
     shown_ids = {c for c, _, _ in rows}
     headers = {c: heads for c, heads in (headings or {}).items()
                if c in shown_ids and any(h in shown_ids for h in heads)}
-    keys = {c: (n, "") if c in headers or any(c in h for h in headers.values()) else row_key(n, dialog)
+    titles = {c: [t for t in LIST_TITLES.get(c, []) if t in shown_ids] for c in headers}
+    titled = {t for ts in titles.values() for t in ts}
+    keys = {c: (n, "") if c in headers or c in titled or any(c in h for h in headers.values())
+            else row_key(n, dialog)
             for c, n, _ in rows}
     if dialog:
         for (c, n, k), (d, _, dk) in zip(rows, rows[1:]):
@@ -605,11 +618,21 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
 
     def whole_rows(c, cy):
         """The height of a list box of text rows that scrolls: whole rows of
-        the measure table's height in sight, none cut at its foot."""
+        the measure table's height in sight inside its border, none cut at
+        its foot (the nearest such height below, the platform rounding a
+        half pixel up; above when that shows fewer than three rows)."""
         entry = measures.get(c, (0, 0))[1]
         if kinds[c] != 47 or c not in NAMED_SIZE_LISTS or entry <= 0:
             return cy
-        while round(cy * PX_PER_DU_Y) % entry:
+
+        def rows_fit(du):
+            inside = math.floor(du * PX_PER_DU_Y + 0.5) - 2 * LIST_BORDER_PX
+            return inside % entry == 0 and inside >= 3 * entry
+
+        for down in range(cy, 0, -1):
+            if rows_fit(down):
+                return down
+        while not rows_fit(cy):
             cy += 1
         return cy
 
@@ -878,8 +901,15 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             bw = max(bw, math.ceil((need + LIST_CHROME_PX) / PX_PER_DU_X))
             if bw > 2 * COLUMN_CX + GAP:
                 fail(heads[0], bw, 2 * COLUMN_CX + GAP)
-        form.room(ROW_PITCH + bh + 2, limit)
+        form.room(ROW_PITCH * (1 + len(titles[c])) + bh + 2, limit)
         x, y = form.x0(), form.y
+        for t in titles[c]:
+            # the list's name right over the row of its headings
+            if width_of(t) + 1 > bw:
+                fail(t, width_of(t) + 1, bw)
+            form.put(t, x, y + 2, bw, ROW_CY - 1)
+            done.add(t)
+            y += ROW_PITCH
         if starts:
             cells = bw * PX_PER_DU_X - LIST_CHROME_PX
             for h, s, e in zip(heads, starts, ends):
@@ -942,7 +972,7 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         form.y = y + BUTTON_CY + 4
 
     wide_lists = []
-    headed = {h for heads in headers.values() for h in heads}
+    headed = {h for heads in headers.values() for h in heads} | titled
     block_of = {m: h for h, members in LABEL_BLOCKS.items() if h in kinds for m in members}
     # Icons of a row of their own (no other control shares their name) stand
     # at the end of the row after them (or, at the page's end, of the row

@@ -3,7 +3,7 @@
 // releases on several threads.
 #include "context/context_open.h"
 #include "settings/item_access_by_id.h"
-#include "tests/settings/context_fixture.h"
+#include "tests/context/context_fixture.h"
 
 #include <atomic>
 #include <thread>

@@ -2,7 +2,7 @@
 // and its layout, kinds, the template, failed allocations and the
 // supported-driver lookup.
 #include "context/context_open.h"
-#include "tests/settings/context_fixture.h"
+#include "tests/context/context_fixture.h"
 
 #include "config/cfg_printer_info.h"
 #include "settings/context_template.h"
