@@ -1,6 +1,7 @@
 #include "api/api_library_routines.h"
 
 #include "config/cfg_device_config.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_files.h"
 #include "config/cfg_language.h"
 #include "config/cfg_paths.h"
@@ -15,7 +16,6 @@
 #include "install/inst_device_query.h"
 #include "platform/kernel/text.h"
 #include "settings/device_caps.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"

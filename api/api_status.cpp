@@ -11,19 +11,19 @@
 #include "api/api_status_records.h"
 #include "api/api_support.h"
 #include "config/cfg_device_config.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "modules/chapter_list.h"
 #include "settings/context_snapshot.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"
-#include "settings/settings_build.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // the sample printer and on a large generated description (the shape the
 // rule-evaluator benchmarks use), by the document-properties road and by
 // the device-capabilities road.
-#include "settings/devmode_merge.h"
+#include "config/cfg_devmode_merge.h"
 #include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "description/node_queries.h"

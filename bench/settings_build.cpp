@@ -2,7 +2,7 @@
 // defaults and by adopting a stored device mode, and one validation pass
 // over every item.  The cold open (a new context, the whole block build)
 // and the warm open (from the context cache) are in context_open.cpp.
-#include "settings/settings_build.h"
+#include "config/cfg_settings_build.h"
 
 #include "config/cfg_device_config.h"
 #include "config/cfg_font_lists.h"
@@ -10,12 +10,12 @@
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "context/context_cache.h"
 #include "context/context_open.h"
 #include "platform/kernel/memory.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_validate.h"
-#include "settings/settings_build.h"
 
 #include "bench/bench_printer.h"
 

@@ -1,6 +1,7 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_settings_file_check.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
@@ -15,7 +16,6 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"

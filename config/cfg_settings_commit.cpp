@@ -2,17 +2,20 @@
 // device mode.
 #include "config/cfg_settings_commit.h"
 
+#include "config/cfg_common_block.h"
 #include "config/cfg_device_config.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
 #include "install/inst_default_lists.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/propsheet_host.h"
-#include "settings/common_block.h"
 #include "settings/context_snapshot.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -21,7 +24,6 @@
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
-#include "settings/settings_build.h"
 
 #include <cstddef>
 

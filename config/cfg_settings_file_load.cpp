@@ -4,12 +4,14 @@
 // before a save and put back after a load, environment fields repaired,
 // job-control values exchanged, the device mode merged again).
 #include "config/cfg_custom_size_list.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_files.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_settings_file_slot.h"
@@ -20,7 +22,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/profile.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
@@ -28,7 +29,6 @@
 #include "settings/predicate_queries.h"
 #include "settings/predicates_input.h"
 #include "settings/public_devmode.h"
-#include "settings/settings_build.h"
 
 #include <memory>
 #include <new>

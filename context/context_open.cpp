@@ -7,6 +7,7 @@
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "context/context_cache.h"
@@ -22,7 +23,6 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/settings_build.h"
 #include "settings/vocab_tables.h"
 #include "uicommon/ui_strings.h"
 

@@ -4,7 +4,7 @@
 
 #include "description/cond_paper_resolution.h"
 #include "description/desc_memory.h"
-#include "settings/devmode_merge.h"
+#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -316,6 +316,6 @@ INT DscResyncAfterChange(SettingContext* ctx) {
                              ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
                              ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
-    StgRunAllTransacts(ctx);
+    DscRunAllItemTransacts(ctx);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "description/condition_dispatch.h"
 #include "description/desc_memory.h"
+#include "description/node_queries.h"
 #include "description/rule_compiler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
@@ -522,6 +523,34 @@ DWORD DscRunTransactsBySeq(WORD symbol, DWORD, SettingContext* ctx) {
     }
     return DscRunTransactList(
         reinterpret_cast<const TransactRecord*>(ExclusiveOf(record).transacts().at), ctx);
+}
+
+DWORD DscRunAllItemTransacts(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->items.first == nullptr) {
+        return 0;
+    }
+    DWORD count = 0;
+    for (WORD i = 0; i < ctx->items.count; ++i) {
+        const ItemNode* node = DscFindItemNode(ctx, static_cast<DWORD>(ctx->items.first[i].id));
+        if (node != nullptr) {
+            DscRunNodeTransacts(node, ctx);
+            ++count;
+        }
+    }
+    return count;
+}
+
+DWORD DscRunItemTransacts(SettingContext* ctx, DWORD item) {
+    const std::optional<SettingItem> known = SettingItemFromNumber(item);
+    if (ctx == nullptr || !known || StgFindItem(ctx, *known) == nullptr) {
+        return 0;
+    }
+    const ItemNode* node = DscFindItemNode(ctx, item);
+    if (node == nullptr) {
+        return 0;
+    }
+    DscRunNodeTransacts(node, ctx);
+    return 1;
 }
 
 DWORD DscRunAlertActionEntry(const AlertRecord* alert, WORD button, SettingContext* ctx) {

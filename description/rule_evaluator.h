@@ -68,6 +68,11 @@ DWORD DscRunNodeTransacts(const ItemNode* node, SettingContext* ctx);
 WORD DscNodeTransactPage(const ItemNode* node);
 // The Transact list of the ExclusiveRecord of a SymbolNumber; 0 when none.
 DWORD DscRunTransactsBySeq(WORD symbol, DWORD unused, SettingContext* ctx);
+// Runs the first Transact list of the node of every item of the context
+// that has one, in item-table order; the number of items.
+DWORD DscRunAllItemTransacts(SettingContext* ctx);
+// The same for one item: 1, or 0 without record or node.
+DWORD DscRunItemTransacts(SettingContext* ctx, DWORD item);
 // The AlertAction entry of the button (a SymbolNumber 1 to 9, equal to the
 // message-box result): runs its Transact list, then puts the focus on its
 // dialog control when the page's window is open (through the focus

@@ -3,7 +3,7 @@
 // then again through the merge's working copy, and the capabilities
 // rebuilt afterwards.  The context's own block must come back unchanged
 // from the instructions of a foreign block.
-#include "settings/common_block.h"
+#include "config/cfg_common_block.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/evaluator_stack.h"

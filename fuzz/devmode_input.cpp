@@ -17,18 +17,18 @@
 // the road that bits 6-7 pick (document properties, device capabilities,
 // print query, document sheets with a prompt).  The context is freed at
 // once, so nothing of it outlives the input.
+#include "config/cfg_devmode_merge.h"
+#include "config/cfg_settings_build.h"
 #include "context/context_open.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_block.h"
-#include "settings/settings_build.h"
 #include "tests/settings/item_fixture.h"
 
 #include <cstddef>

@@ -8,8 +8,8 @@
 // 4-5 the library that runs the merge (the interface library, the graphics
 // library or the constraint library, which leave out different steps).
 // Every input starts from the same settings.
-#include "settings/devmode_merge.h"
 #include "build_paths.h"
+#include "config/cfg_devmode_merge.h"
 
 #include "context/context_open.h"
 #include "description/rule_evaluator.h"

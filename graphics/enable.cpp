@@ -1,5 +1,6 @@
 // The driver's entry: the exported driver functions, the hook table and the
 // life of a Pdev from DrvEnablePDEV to DrvDisablePDEV.
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_plugins.h"
 #include "config/cfg_setup_values.h"
@@ -13,7 +14,6 @@
 #include "platform/gdi/gdi_engine.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"

@@ -4,6 +4,7 @@
 // page's records and trailer, and DrvEndDoc unbinds the output.
 #include "graphics/gr_document.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_job_secrets.h"
@@ -23,7 +24,6 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"

@@ -3,6 +3,7 @@
 #include "graphics/gr_document_settings.h"
 
 #include "config/cfg_device_config.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
@@ -10,7 +11,6 @@
 #include "graphics/gr_pool.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"

@@ -4,11 +4,11 @@
 // names, resolutions, the custom-paper extents) or any single DC_ index.
 #include "host/host.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
-#include "settings/devmode_merge.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
 

@@ -16,7 +16,10 @@
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
+#include "config/cfg_common_block.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_settings_commit.h"
 #include "context/context_open.h"
 #include "description/condition_dispatch.h"
@@ -26,8 +29,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
-#include "settings/common_block.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -35,7 +36,6 @@
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
-#include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
 #include <cerrno>

@@ -10,6 +10,7 @@
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
+#include "config/cfg_settings_build.h"
 #include "context/context_open.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -23,7 +24,6 @@
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/public_devmode.h"
-#include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
 #include <cerrno>

@@ -13,6 +13,7 @@
 #include "graphics/jobdecode/job_command_runs.h"
 #include "graphics/jobdecode/job_decode.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_user_code.h"
 #include "context/context_open.h"
@@ -21,7 +22,6 @@
 #include "graphics/gr_job_identity.h"
 #include "graphics/gr_job_text.h"
 #include "platform/spooler/spooler.h"
-#include "settings/devmode_merge.h"
 #include "settings/settings_block.h"
 
 #include <cstdio>

@@ -4,18 +4,17 @@
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
+#include "config/cfg_settings_build.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/item_validate.h"
 #include "settings/settings_block.h"
-#include "settings/settings_build.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -250,7 +249,7 @@ bool RulesKeep(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
         // A job's start runs every setting's rules once more: a value they
         // put back (an N-up order of another pages count than the one
         // chosen) does not print.
-        StgRunAllTransacts(ctx);
+        DscRunAllItemTransacts(ctx);
         kept = StgReadRaw(ctx, record) == value;
     }
     ctx->settings = own;

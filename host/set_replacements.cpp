@@ -4,11 +4,11 @@
 #include "host/refusal_reasons.h"
 #include "host/sheet_settings.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_quality_list.h"
 #include "context/context_open.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"

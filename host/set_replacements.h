@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 
-#include "settings/devmode_merge.h"
+#include "config/cfg_devmode_merge.h"
 
 #include <string>
 #include <vector>

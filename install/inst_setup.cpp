@@ -15,6 +15,7 @@
 #include "config/cfg_print_notify.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_ini.h"
@@ -39,7 +40,6 @@
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
-#include "settings/settings_build.h"
 
 #include <cstring>
 #include <memory>

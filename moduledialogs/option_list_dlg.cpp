@@ -4,11 +4,11 @@
 #include "moduledialogs/dialog_parts.h"
 #include "modules/option_list.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"

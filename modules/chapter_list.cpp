@@ -9,11 +9,11 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
+#include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "modules/option_list.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_stamp.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/library_memory.h"
@@ -927,7 +927,7 @@ void FmValidateChapterEntries(SettingContext* ctx) {
     for (INT i = 0; i < count; ++i) {
         ChapterEntry& e = list[i];
         StgSetItem(ctx, SettingItem::wdmChapterTray, e.tray);
-        StgRunItemTransacts(ctx, kFmChapterTrayItem);
+        DscRunItemTransacts(ctx, kFmChapterTrayItem);
         const auto tray = static_cast<SHORT>(StgGetItem(ctx, SettingItem::wdmChapterTray));
         if (tray != e.tray) {
             for (SettingItem item : kFmChapterUseTrayItems) {
@@ -939,7 +939,7 @@ void FmValidateChapterEntries(SettingContext* ctx) {
             e.tray = tray;
         }
         StgSetItem(ctx, SettingItem::wdmChapterPrint, e.print);
-        StgRunItemTransacts(ctx, kFmChapterPrintItem);
+        DscRunItemTransacts(ctx, kFmChapterPrintItem);
         e.print = static_cast<BYTE>(StgGetItem(ctx, SettingItem::wdmChapterPrint));
     }
     StgSetItem(ctx, SettingItem::wdmChapterTray, keptTray);

@@ -6,6 +6,7 @@
 #include "modules/limitation.h"
 
 #include "config/cfg_device_config.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
@@ -17,7 +18,6 @@
 #include "config/cfg_stored_lists.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_scenario.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/predicates_lock.h"

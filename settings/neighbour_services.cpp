@@ -4,11 +4,6 @@
 #include "settings/neighbour_services.h"
 #include "settings/fm_events.h"
 
-#include "config/cfg_files.h"
-#include "config/cfg_paths.h"
-#include "config/cfg_preset_list.h"
-#include "config/cfg_printer_info.h"
-#include "config/cfg_stored_lists.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/private_fields.h"

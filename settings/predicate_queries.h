@@ -1,7 +1,7 @@
-// The description queries, paper geometry and configuration calls that the
-// predicates and paper rules make, gathered in one place: the tray query is
-// the description's (description/cond_tray.cpp), the rest come from their
-// modules' own headers below.
+// The description queries and paper geometry that the predicates and paper
+// rules make, gathered in one place: the tray query is the description's
+// (description/cond_tray.cpp), the rest come from their modules' own
+// headers below.
 //
 // Tests replace an answer through StgPredicateQueryHooks(); a null hook leaves the
 // module's own answer.
@@ -21,13 +21,6 @@
 // The geometry is the settings core's own; the sourceGeometry and
 // outputGeometry hooks below stand in for it in tests.
 #include "settings/paper_geometry.h"
-
-// --- Configuration store -------------------------------------------------------
-// The model ini path, the driver name and ini integers come from the
-// configuration store.
-#include "config/cfg_files.h"
-#include "config/cfg_paths.h"
-#include "config/cfg_printer_info.h"
 
 // --- Test hooks ------------------------------------------------------------------
 struct PredicateQueryHooks {

@@ -3,9 +3,9 @@
 
 #include "ui/ui_choice_drop.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "description/node_queries.h"
 #include "platform/user/window_template.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_format.h"

@@ -1,12 +1,14 @@
 // Device-mode conversion and driver upgrade: the moments when the spooler
 // asks the driver for its default device mode, hands it a device mode of
 // another version, or tells it that its files were replaced.
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_print_notify.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
@@ -25,14 +27,12 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
 #include "settings/settings_block.h"
-#include "settings/settings_build.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_printer_open.h"
 

@@ -2,6 +2,7 @@
 // answers from the printer's stored data, and the lists of a context of the
 // capability kind, which is parked in the capability cache between calls.
 #include "config/cfg_custom_size_list.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_paths.h"
@@ -17,7 +18,6 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_template.h"
 #include "settings/device_caps.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"

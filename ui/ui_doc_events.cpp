@@ -1,6 +1,7 @@
 // Document events of a printing application, the escape-122 texts handed
 // to the graphics library at a document's start, and the job check the
 // spooler runs before a job prints (with the match of the job's form).
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_enables.h"
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
@@ -17,7 +18,6 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/resources/module_resource.h"
-#include "settings/devmode_merge.h"
 #include "ui/ui_entry.h"
 
 #include <algorithm>

@@ -1,12 +1,14 @@
 // The common opening road of the entry points, and document properties
 // without a dialog.
 #include "config/cfg_device_config.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_font_lists.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_print_notify.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_settings_commit.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_user_ini.h"
@@ -19,13 +21,11 @@
 #include "install/inst_setup.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_devmode.h"
 #include "settings/settings_block.h"
-#include "settings/settings_build.h"
 #include "ui/ui_choice_drop.h"
 #include "ui/ui_entry.h"
 

@@ -2,11 +2,11 @@
 // custom size and a watermark stamp), and loading it on a printer whose
 // lists lack them puts them back into the lists.
 #include "config/cfg_custom_size_list.h"
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access.h"
 #include "settings/predicates_input.h"
 #include "tests/config/lists_fixture.h"

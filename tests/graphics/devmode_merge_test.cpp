@@ -1,8 +1,8 @@
 // A print job's device mode merged into the printer's settings: how much of
 // it is taken, what the context keeps of its own, and input that is not
 // what it claims.
+#include "config/cfg_devmode_merge.h"
 #include "context/context_open.h"
-#include "settings/devmode_merge.h"
 #include "settings/item_access_by_id.h"
 #include "settings/private_devmode.h"
 #include "tests/graphics/graphics_fixture.h"

@@ -2,6 +2,7 @@
 // graphics library's process state as its load hook leaves it.
 #pragma once
 
+#include "config/cfg_settings_build.h"
 #include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "description/rule_evaluator.h"
@@ -10,7 +11,6 @@
 #include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
-#include "settings/settings_build.h"
 #include "tests/context/context_fixture.h"
 #include "tests/description/evaluator_fixture.h"
 

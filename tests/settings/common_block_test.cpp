@@ -3,7 +3,7 @@
 // capabilities written into its own device mode.
 #include "tests/settings/sample_settings_fixture.h"
 
-#include "settings/common_block.h"
+#include "config/cfg_common_block.h"
 #include "settings/item_validate.h"
 #include "settings/private_devmode.h"
 

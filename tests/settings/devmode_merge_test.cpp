@@ -3,15 +3,15 @@
 // administrator's print-type lock, a sibling driver's common block applied
 // without leaving anything behind, the duplex fields of the caller and the
 // Transact rules running once per merge.
-#include "settings/devmode_merge.h"
+#include "config/cfg_devmode_merge.h"
 
+#include "config/cfg_common_block.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/profile.h"
 #include "platform/registry/registry.h"
-#include "settings/common_block.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
@@ -487,12 +487,12 @@ TEST_F(MergeTest, CommonBlockOnlyInTheInterfaceLibrary) {
 // the count of items with a node is the answer.
 TEST_F(MergeTest, TransactRulesFireOnce) {
     Set(kCounter, 0);
-    EXPECT_GT(StgRunAllTransacts(ctx), 0u);
+    EXPECT_GT(DscRunAllItemTransacts(ctx), 0u);
     EXPECT_EQ(Get(kCounter), 1);
-    EXPECT_EQ(StgRunItemTransacts(ctx, 92), 1u); // the N-up type carries the counter
+    EXPECT_EQ(DscRunItemTransacts(ctx, 92), 1u); // the N-up type carries the counter
     EXPECT_EQ(Get(kCounter), 2);
-    EXPECT_EQ(StgRunItemTransacts(ctx, kCounter), 0u); // no node
-    EXPECT_EQ(StgRunItemTransacts(ctx, 1600), 0u);     // no item
+    EXPECT_EQ(DscRunItemTransacts(ctx, kCounter), 0u); // no node
+    EXPECT_EQ(DscRunItemTransacts(ctx, 1600), 0u);     // no item
     Set(kCounter, 0);
     // The common block's own Transacts (duplex) do not run it again.
     std::vector<BYTE> input = Input();

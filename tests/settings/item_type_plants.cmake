@@ -87,10 +87,10 @@ set(well_typed
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
-#include \"settings/common_block.h\"
 #include \"settings/charset.h\"
 #include \"settings/public_devmode.h\"
 #include \"config/cfg_build_options.h\"
+#include \"config/cfg_common_block.h\"
 #include \"config/cfg_job_secrets.h\"
 #include \"config/cfg_locks_admin.h\"
 #include \"config/cfg_settings_file.h\"

@@ -2,8 +2,8 @@
 // printer's stored device mode, the exact stored device mode laid over the
 // defaults, device modes of the wrong size or model, the access bytes, the
 // library variants and parking at release.
+#include "config/cfg_settings_build.h"
 #include "context/context_open.h"
-#include "settings/settings_build.h"
 
 #include "config/cfg_locks.h"
 #include "description/desc_cache.h"

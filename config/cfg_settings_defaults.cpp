@@ -1,9 +1,9 @@
 // The built-in defaults of a settings block and the derived settings.
+#include "config/cfg_common_block.h"
 #include "config/cfg_preset_list.h"
-#include "settings/common_block.h"
+#include "config/cfg_settings_build.h"
 #include "settings/fm_events.h"
 #include "settings/item_ids.h"
-#include "settings/settings_build.h"
 
 #include "config/cfg_language.h"
 #include "config/cfg_locks.h"

@@ -2,20 +2,21 @@
 // brought into the context, what the machine, the print server and the
 // companion components impose, the check of every value and what follows
 // from it.  The flag word of the calling road says which steps run.
-#include "settings/devmode_merge.h"
+#include "config/cfg_devmode_merge.h"
 #include "description/command_table.h"
 
+#include "config/cfg_common_block.h"
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks_admin.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_settings_build.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/common_block.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -26,7 +27,6 @@
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
-#include "settings/settings_build.h"
 
 #include <cstring>
 
@@ -325,7 +325,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     told(kMergeStepFinish);
     // 22. The Transact rules.
     if ((flags & kMergeRuleStepMask) != 0) {
-        StgRunAllTransacts(ctx);
+        DscRunAllItemTransacts(ctx);
         told(kMergeStepTransacts);
     }
     // 23. What follows from the values.
@@ -337,34 +337,6 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     told(kMergeStepDerived);
     DscFreeMemory(working);
     return TRUE;
-}
-
-DWORD StgRunAllTransacts(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->items.first == nullptr) {
-        return 0;
-    }
-    DWORD count = 0;
-    for (WORD i = 0; i < ctx->items.count; ++i) {
-        const ItemNode* node = DscFindItemNode(ctx, static_cast<DWORD>(ctx->items.first[i].id));
-        if (node != nullptr) {
-            DscRunNodeTransacts(node, ctx);
-            ++count;
-        }
-    }
-    return count;
-}
-
-DWORD StgRunItemTransacts(SettingContext* ctx, DWORD item) {
-    const std::optional<SettingItem> known = SettingItemFromNumber(item);
-    if (ctx == nullptr || !known || StgFindItem(ctx, *known) == nullptr) {
-        return 0;
-    }
-    const ItemNode* node = DscFindItemNode(ctx, item);
-    if (node == nullptr) {
-        return 0;
-    }
-    DscRunNodeTransacts(node, ctx);
-    return 1;
 }
 
 void StgNotifySettingsChanged(SettingContext* ctx) {

@@ -2,7 +2,7 @@
 // the caller gave, the stamp and the user's stored quality, the module
 // notices, resolution and paper geometry, the connection bytes and the
 // check of every item.
-#include "settings/devmode_merge.h"
+#include "config/cfg_devmode_merge.h"
 
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"

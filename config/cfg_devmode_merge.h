@@ -100,12 +100,6 @@ void StgApplyPublicDuplex(SettingContext* ctx);
 // load merges again) does nothing.
 void StgApplyUserQuality(SettingContext* ctx);
 
-// Runs the first Transact list of the node of every item that has one, in
-// item-table order; the number of items.
-DWORD StgRunAllTransacts(SettingContext* ctx);
-// The same for one item: 1, or 0 without record or node.
-DWORD StgRunItemTransacts(SettingContext* ctx, DWORD item);
-
 // Module event 13 (settings changed) and 11 (settings reloaded).
 void StgNotifySettingsChanged(SettingContext* ctx);
 void StgNotifySettingsLoaded(SettingContext* ctx);

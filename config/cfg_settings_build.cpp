@@ -1,6 +1,6 @@
 // The settings block of a new context: adoption of the printer's stored
 // device mode, or the defaults with an exact stored device mode over them.
-#include "settings/settings_build.h"
+#include "config/cfg_settings_build.h"
 
 #include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"

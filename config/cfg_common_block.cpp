@@ -1,8 +1,9 @@
 // The common block: applying a sibling driver's instructions and writing
 // this driver's capabilities.
-#include "settings/common_block.h"
+#include "config/cfg_common_block.h"
 
 #include "config/cfg_device_config.h"
+#include "config/cfg_settings_build.h"
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
@@ -16,7 +17,6 @@
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
-#include "settings/settings_build.h"
 #include "settings/vocab_lookup.h"
 
 #include <array>
