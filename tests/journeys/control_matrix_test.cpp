@@ -190,6 +190,9 @@ constexpr const char* kSettingLine = "@PJL SET ";
 constexpr const char* kJobNameLine = "@PJL SET JOBNAME";
 // The settings of the printer's installed device, which "device set" sets.
 constexpr const char* kInstalledGroup = "installed";
+// The persistence of the settings the printer keeps for every document in
+// its driver ini (settings/data/items.tsv).
+constexpr const char* kDriverIni = "2";
 // Every unit the samples' device sheets offer, installed.
 constexpr const char* kUnits[] = {"LCT=on", "Duplex=on", "FinMF=on", "PunchUnit=on"};
 // What print says of a value its rules replaced: "NAME=VALUE was replaced
@@ -347,46 +350,37 @@ std::string BitmapFile(std::uint32_t width, std::uint32_t height) {
 
 // The value maps (settings/data/item_value_maps.tsv): each item's stored
 // values with their option values (a radio button's control id, a list
-// entry's data), list by list.
-struct ValueMapEntry {
+// entry's data), list by list (list 2: the landscape list).
+struct OptionValue {
     int item;
     int list;
     long value;
-    long option;
-};
-std::vector<ValueMapEntry> ValueMapEntries() {
-    std::vector<ValueMapEntry> entries;
-    std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
-                                                   "/settings/data/item_value_maps.tsv"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
-            continue;
-        std::stringstream row(line);
-        std::string item, list, pairs;
-        std::getline(row, item, '\t');
-        std::getline(row, list, '\t');
-        std::getline(row, pairs);
-        std::stringstream words(pairs);
-        for (std::string pair; words >> pair;)
-            if (const std::size_t eq = pair.find('='); eq != std::string::npos)
-                entries.push_back({std::atoi(item.c_str()), std::atoi(list.c_str()),
-                                   std::stol(pair.substr(0, eq)),
-                                   std::atol(pair.c_str() + eq + 1)});
-    }
-    return entries;
-}
-
-// The first lists of the value maps.
-struct OptionValue {
-    int item;
-    long value;
     int option;
 };
-std::vector<OptionValue> OptionValues() {
-    std::vector<OptionValue> values;
-    for (const ValueMapEntry& e : ValueMapEntries())
-        if (e.list == 1)
-            values.push_back({e.item, e.value, static_cast<int>(e.option)});
+const std::vector<OptionValue>& ValueMaps() {
+    static const std::vector<OptionValue> values = [] {
+        std::vector<OptionValue> read;
+        std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                       "/settings/data/item_value_maps.tsv"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
+                continue;
+            std::stringstream row(line);
+            std::string item, list, entries;
+            std::getline(row, item, '\t');
+            std::getline(row, list, '\t');
+            std::getline(row, entries);
+            std::stringstream pairs(entries);
+            for (std::string pair; pairs >> pair;) {
+                const std::size_t eq = pair.find('=');
+                if (eq != std::string::npos)
+                    read.push_back({std::atoi(item.c_str()), std::atoi(list.c_str()),
+                                    std::stol(pair.substr(0, eq)),
+                                    std::atoi(pair.substr(eq + 1).c_str())});
+            }
+        }
+        return read;
+    }();
     return values;
 }
 
@@ -405,7 +399,9 @@ class Matrix {
           nodes_(ReadNodes(DescriptionPath(shard.sample))),
           rules_(ReadRules(DescriptionPath(shard.sample))),
           keywords_(ReadOptionKeywords(DescriptionPath(shard.sample))) {
-        for (const OptionValue& v : OptionValues()) {
+        for (const OptionValue& v : ValueMaps()) {
+            if (v.list != 1)
+                continue;
             radios_.emplace(v.option, std::make_pair(v.item, v.value));
             optionOf_.emplace(std::make_pair(v.item, v.value), v.option);
             if (v.item == kPresetItem)
@@ -1616,6 +1612,7 @@ class Matrix {
         std::string tray;            // the feed every tray is set to ("" a unit)
         std::string script;          // the device sheet's steps for the trays
         std::string answer;          // the printer's answer to Options... ("" none)
+        std::string asSetUp;         // (answer) the printer's answer with the unit
     };
     // The units, each installed and removed once on the snapshot to see what
     // it changes, then the trays fed each way.
@@ -1640,7 +1637,7 @@ class Matrix {
         for (const auto& [name, value] : named) {
             if (!entries.contains(name))
                 continue;
-            Unit u{name, entries[name], value != 0, {}, "", "", ""};
+            Unit u{name, entries[name], value != 0, {}, "", "", "", ""};
             snapshot_.Restore();
             r = Run({"device", "set", printer_, name + "=" + (u.installed ? "off" : "on")});
             if (r.status != 0)
@@ -1726,21 +1723,28 @@ class Matrix {
         for (const auto& [without, unit] : options) {
             if (offered.contains(unit) || !nodeOfItem_.contains(unit))
                 continue;
-            std::string codes;
-            for (const auto& [code, item] : options)
+            std::string codes, all;
+            for (const auto& [code, item] : options) {
                 if (item != unit)
                     codes += (codes.empty() ? "" : ",") + std::to_string(code);
+                all += (all.empty() ? "" : ",") + std::to_string(code);
+            }
+            const auto answerWith = [&](const std::string& fitted) {
+                return "[Device]\n" + model + "\nTrays=" + trayCodes + "\nOptions=" + fitted +
+                       "\n" +
+                       (memory == before.end()
+                            ? ""
+                            : "Memory=" + std::to_string(memory->second * 1024) + "\n") +
+                       (memoryType == before.end()
+                            ? ""
+                            : "MemoryType=" + std::string(memoryType->second == 0 ? "2" : "1") +
+                                  "\n");
+            };
             Unit answer;
             answer.name = nodeOfItem_.at(unit);
             answer.installed = true;
-            answer.answer =
-                "[Device]\n" + model + "\nTrays=" + trayCodes + "\nOptions=" + codes + "\n" +
-                (memory == before.end()
-                     ? ""
-                     : "Memory=" + std::to_string(memory->second * 1024) + "\n") +
-                (memoryType == before.end()
-                     ? ""
-                     : "MemoryType=" + std::string(memoryType->second == 0 ? "2" : "1") + "\n");
+            answer.answer = answerWith(codes);
+            answer.asSetUp = answerWith(all);
             answer.script = "select 0x3020 " + std::to_string(setup - offered_.begin()) +
                             "\nclick " + std::to_string(kOptionsButton) + "\nok\n";
             snapshot_.Restore();
@@ -2143,8 +2147,8 @@ class Matrix {
     static const std::map<std::pair<int, long>, long>& EntryValues() {
         static const std::map<std::pair<int, long>, long> values = [] {
             std::map<std::pair<int, long>, long> read;
-            for (const ValueMapEntry& e : ValueMapEntries())
-                read[{e.item, e.option}] = e.value;
+            for (const OptionValue& v : ValueMaps())
+                read[{v.item, v.option}] = v.value;
             return read;
         }();
         return values;
@@ -2174,11 +2178,15 @@ class Matrix {
     // the case's sheet with the change before OK and a later sheet that
     // makes the change on the case's device mode; their device modes
     // printed in one print command; then the case's device mode printed
-    // with each change given to print --set.  When a sheet of a batch
-    // changed the machine (what the printer keeps for every document, such
-    // as the print type dialog's shared-data box: the next sequence would
-    // not start from the set-up machine), the batch's sequences are played
-    // again one by one.
+    // with each change given to print --set.  A batch's jobs are printed
+    // after its last sheet, so a sheet that changed the machine at any
+    // moment (what the printer keeps for every document in its driver ini,
+    // such as the print type dialog's shared-data box or the chapter
+    // dialog's tray: the next sheet would not start from the set-up
+    // machine, and a job printed later would read what a later sheet left
+    // there) spoils the batch: its sequences are played again one by one,
+    // and a sequence that changes the machine itself one sheet at a time
+    // (PlayLaterSteps).
     void PlayLater(std::vector<Sequence>& sequences) {
         std::size_t first = 0;
         while (first < sequences.size()) {
@@ -2187,142 +2195,227 @@ class Matrix {
                 last < sequences.size() &&
                 (last == first || scripts + 2 + 2 * sequences[last].changes.size() <= kBatchCases))
                 scripts += 2 + 2 * sequences[last++].changes.size();
-            if (!PlayLaterBatch(sequences, first, last) && last - first > 1) {
-                ++replayedAlone;
+            if (!PlayLaterBatch(sequences, first, last)) {
+                if (last - first > 1)
+                    ++replayedAlone;
                 for (std::size_t k = first; k < last; ++k)
-                    PlayLaterBatch(sequences, k, k + 1);
+                    if (last - first == 1 || !PlayLaterBatch(sequences, k, k + 1))
+                        PlayLaterSteps(sequences[k]);
             }
             first = last;
         }
     }
 
-    // False when a sheet of the batch changed the machine.
+    // One opening of a later sequence's sheets.
+    struct LaterOpening {
+        std::size_t sequence;
+        int kind; // 0 the case, 1 reopened, 2 same sheet, 3 later sheet
+        std::size_t change;
+        std::string in, script, out;
+        std::string steps;      // the script's text
+        std::size_t before = 0; // (same sheet) the steps before the change
+    };
+    // The openings of a sequence, their files named from n on (each script
+    // written when it is played).
+    std::vector<LaterOpening> LaterOpenings(std::size_t k, const Sequence& q, std::size_t n) {
+        std::vector<LaterOpening> openings;
+        auto add = [&](int kind, std::size_t j, const std::string& in, const std::string& script,
+                       std::size_t before) {
+            const std::string name = "later-" + std::to_string(n + openings.size());
+            openings.push_back(
+                {k, kind, j, in, Path(name + ".txt"), Path(name + ".dm"), script, before});
+        };
+        add(0, 0, Path("app.dm"), Script(q.c), 0);
+        const std::string caseOut = openings.back().out;
+        add(1, 0, caseOut, "ok\n", 0);
+        for (std::size_t j = 0; j < q.changes.size(); ++j) {
+            // (a unit's change is no control of the document sheet: it is
+            // played in the device sheet, PlayDeviceLater)
+            if (!q.changes[j].device.empty())
+                continue;
+            std::size_t before = 0;
+            const std::string script = LaterScript(q.c, q.changes[j], &before);
+            add(2, j, Path("app.dm"), script, before);
+            add(3, j, caseOut, q.changes[j].steps + ShowAndTake(q.c), 0);
+        }
+        return openings;
+    }
+    static void ClearLater(Sequence& q) {
+        q.first = {};
+        q.firstWhy.clear();
+        q.reopened.clear();
+        q.madeBy.clear();
+        q.handedOut.clear();
+        q.sameSheet.assign(q.changes.size(), Moment{});
+        q.laterSheet.assign(q.changes.size(), Moment{});
+        q.laterPrint.assign(q.changes.size(), Moment{});
+    }
+    // What an opening's sheet (its part of the sheet command's output) came
+    // to; true when it closed with OK.
+    bool TakeLaterSheet(Sequence& q, const LaterOpening& o, const std::string& sheet, int status) {
+        std::smatch m;
+        static const std::regex exit(R"re(\nsheet \d+ exit (\d+)\n)re");
+        if (std::regex_search(sheet, m, exit))
+            status = std::stoi(m[1].str());
+        const bool closed = ClosedWithOk(status, sheet);
+        if (o.kind == 0 && !closed)
+            q.firstWhy = "the sheet did not close with OK: " + Tail(sheet);
+        if (o.kind == 0)
+            q.madeBy = SettingsChanged(sheet);
+        if (o.kind == 0 && closed)
+            q.handedOut = zelp::test::ReadHostFile(o.out);
+        if (o.kind >= 2) {
+            Moment& moment = (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change];
+            moment = SheetMoment(q.c, o.kind == 2 ? AfterSteps(sheet, o.before) : sheet);
+            moment.played = closed || moment.told;
+        }
+        return closed;
+    }
+    void TakeLaterJob(Sequence& q, const LaterOpening& o, const JobSeen& job) {
+        Unread(q.c, ApplicationUnlike(zelp::test::ReadHostFile(o.out), job));
+        if (o.kind == 0)
+            q.first = job;
+        else if (o.kind == 1)
+            q.reopened = Moved(q.first, job);
+        else
+            (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change].job = job;
+    }
+
+    // False when a sheet of the batch changed the machine: what the machine
+    // holds after it differs from the set-up machine, or a sheet wrote a
+    // setting the printer keeps for every document.
     bool PlayLaterBatch(std::vector<Sequence>& sequences, std::size_t from, std::size_t to) {
         snapshot_.Restore();
-        struct Opening {
-            std::size_t sequence;
-            int kind; // 0 the case, 1 reopened, 2 same sheet, 3 later sheet
-            std::size_t change;
-            std::string out;
-            std::size_t before = 0;
-        };
-        std::vector<Opening> openings;
+        std::vector<LaterOpening> openings;
         std::vector<std::string> args = {"sheet", "document", printer_};
         std::set<std::string> own;
-        auto add = [&](std::size_t k, int kind, std::size_t j, const std::string& in,
-                       const std::string& script, std::size_t before) {
-            const std::string n = std::to_string(openings.size());
-            const std::string path = Path("later-" + n + ".txt");
-            const std::string out = Path("later-" + n + ".dm");
-            zelp::test::WriteHostFile(path, script);
-            args.insert(args.end(), {"--in", in, "--script", path, "--out", out});
-            own.insert(path);
-            own.insert(out);
-            openings.push_back({k, kind, j, out, before});
-        };
         for (std::size_t k = from; k < to; ++k) {
-            Sequence& q = sequences[k];
-            q.first = {};
-            q.firstWhy.clear();
-            q.reopened.clear();
-            q.madeBy.clear();
-            q.handedOut.clear();
-            add(k, 0, 0, Path("app.dm"), Script(q.c), 0);
-            const std::string caseOut = openings.back().out;
-            add(k, 1, 0, caseOut, "ok\n", 0);
-            for (std::size_t j = 0; j < q.changes.size(); ++j) {
-                // (a unit's change is no control of the document sheet: it is
-                // played in the device sheet, PlayDeviceLater)
-                if (!q.changes[j].device.empty())
-                    continue;
-                std::size_t before = 0;
-                const std::string script = LaterScript(q.c, q.changes[j], &before);
-                add(k, 2, j, Path("app.dm"), script, before);
-                add(k, 3, j, caseOut, q.changes[j].steps + ShowAndTake(q.c), 0);
+            ClearLater(sequences[k]);
+            for (LaterOpening& o : LaterOpenings(k, sequences[k], openings.size())) {
+                zelp::test::WriteHostFile(o.script, o.steps);
+                args.insert(args.end(), {"--in", o.in, "--script", o.script, "--out", o.out});
+                own.insert(o.script);
+                own.insert(o.out);
+                openings.push_back(std::move(o));
             }
-            q.sameSheet.assign(q.changes.size(), Moment{});
-            q.laterSheet.assign(q.changes.size(), Moment{});
-            q.laterPrint.assign(q.changes.size(), Moment{});
         }
         const zelp::test::HostResult r = Run(args);
-        const bool untouched = !snapshot_.Touched(own);
         const std::vector<std::string> sheets = Sections(r.out, "sheet", openings.size());
+        const bool untouched =
+            !snapshot_.Touched(own) && std::none_of(sheets.begin(), sheets.end(), WroteKept);
         std::vector<std::string> printing;
         std::vector<std::size_t> printedOf;
         for (std::size_t i = 0; i < openings.size(); ++i) {
-            const Opening& o = openings[i];
-            std::smatch m;
-            static const std::regex exit(R"re(\nsheet \d+ exit (\d+)\n)re");
-            const int status = std::regex_search(sheets[i], m, exit) ? std::stoi(m[1].str()) : -1;
-            Sequence& q = sequences[o.sequence];
-            const bool closed = ClosedWithOk(status, sheets[i]);
-            if (o.kind == 0 && !closed)
-                q.firstWhy = "the sheet did not close with OK: " + Tail(sheets[i]);
-            if (o.kind == 0)
-                q.madeBy = SettingsChanged(sheets[i]);
-            if (o.kind == 0 && closed)
-                q.handedOut = zelp::test::ReadHostFile(o.out);
-            if (o.kind >= 2) {
-                Moment& moment = (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change];
-                moment =
-                    SheetMoment(q.c, o.kind == 2 ? AfterSteps(sheets[i], o.before) : sheets[i]);
-                moment.played = closed || moment.told;
-            }
-            if (closed) {
-                printing.push_back(o.out);
+            if (TakeLaterSheet(sequences[openings[i].sequence], openings[i], sheets[i], -1)) {
+                printing.push_back(openings[i].out);
                 printedOf.push_back(i);
             }
         }
         const std::vector<JobSeen> jobs = PrintMany(printing, untouched);
-        std::map<std::size_t, const JobSeen*> jobOf;
         for (std::size_t i = 0; i < printing.size(); ++i)
-            jobOf[printedOf[i]] = &jobs[i];
-        for (std::size_t i = 0; i < openings.size(); ++i) {
-            const Opening& o = openings[i];
-            Sequence& q = sequences[o.sequence];
-            const auto job = jobOf.find(i);
-            if (job == jobOf.end())
-                continue;
-            Unread(q.c, ApplicationUnlike(zelp::test::ReadHostFile(o.out), *job->second));
-            if (o.kind == 0)
-                q.first = *job->second;
-            else if (o.kind == 1)
-                q.reopened = Moved(q.first, *job->second);
-            else
-                (o.kind == 2 ? q.sameSheet : q.laterSheet)[o.change].job = *job->second;
-        }
-        // The later prints, of the case's device mode with each change.
-        for (std::size_t k = from; k < to; ++k) {
-            Sequence& q = sequences[k];
-            if (q.first.bytes.empty())
-                continue;
-            const Setting* s = SettingOfNode(NodeOfCase(q.c));
-            if (s == nullptr || q.madeBy.empty())
-                continue;
-            for (std::size_t j = 0; j < q.changes.size(); ++j) {
-                if (!q.changes[j].device.empty())
-                    continue;
-                std::vector<std::string> print = {"print", printer_};
-                for (const std::string& set : q.madeBy)
-                    print.insert(print.end(), {"--set", set});
-                for (const std::string& set : q.changes[j].sets)
-                    print.insert(print.end(), {"--set", set});
-                const zelp::test::HostResult p = Run(print);
-                Moment& moment = q.laterPrint[j];
-                // (a setting print --set does not take, a working item of
-                // the sheet, plays no print)
-                moment.played = p.status == 0;
-                moment.job = p.status == 0 ? JobOf(p.out) : JobSeen{};
-                moment.told = p.out.find(s->name + "=") != std::string::npos;
-                std::string command;
-                for (std::size_t w = 2; w < print.size(); ++w)
-                    command += (w % 2 == 0 ? " " : "") + print[w];
-                moment.said = "print" + command +
-                              (moment.told ? ": " + p.out.substr(p.out.find(s->name + "=")) : "");
-                moment.said = moment.said.substr(0, moment.said.find('\n'));
-            }
-        }
+            TakeLaterJob(sequences[openings[printedOf[i]].sequence], openings[printedOf[i]],
+                         jobs[i]);
+        for (std::size_t k = from; k < to; ++k)
+            PlayLaterPrints(sequences[k]);
         return untouched;
+    }
+
+    // A sequence whose sheets change the machine, one sheet at a time, each
+    // from the machine its moment starts from and printed at once: the
+    // case's sheet and the same sheet's changes from the set-up machine; the
+    // case's sheet again, the later sheets and the later prints from the
+    // machine the case's sheet left.
+    void PlayLaterSteps(Sequence& q) {
+        ++playedInSteps;
+        ClearLater(q);
+        MachineSnapshot afterCase;
+        for (const LaterOpening& o : LaterOpenings(0, q, 0)) {
+            if (o.kind == 0 || o.kind == 2)
+                snapshot_.Restore();
+            else
+                afterCase.Restore();
+            zelp::test::WriteHostFile(o.script, o.steps);
+            const zelp::test::HostResult r = Run({"sheet", "document", printer_, "--in", o.in,
+                                                  "--script", o.script, "--out", o.out});
+            if (o.kind == 0)
+                afterCase.Take(machine_.root());
+            if (TakeLaterSheet(q, o, r.out, r.status))
+                TakeLaterJob(q, o, PrintMany({o.out}, false)[0]);
+        }
+        PlayLaterPrints(q, &afterCase);
+        snapshot_.Restore();
+    }
+
+    // The later prints of a sequence, of the case's device mode with each
+    // change (machine: what each starts from, when not the machine as it is).
+    void PlayLaterPrints(Sequence& q, MachineSnapshot* machine = nullptr) {
+        if (q.first.bytes.empty())
+            return;
+        const Setting* s = SettingOfNode(NodeOfCase(q.c));
+        if (s == nullptr || q.madeBy.empty())
+            return;
+        for (std::size_t j = 0; j < q.changes.size(); ++j) {
+            if (!q.changes[j].device.empty())
+                continue;
+            if (machine != nullptr)
+                machine->Restore();
+            std::vector<std::string> print = {"print", printer_};
+            for (const std::string& set : q.madeBy)
+                print.insert(print.end(), {"--set", set});
+            for (const std::string& set : q.changes[j].sets)
+                print.insert(print.end(), {"--set", set});
+            const zelp::test::HostResult p = Run(print);
+            Moment& moment = q.laterPrint[j];
+            // (a setting print --set does not take, a working item of the
+            // sheet, plays no print)
+            moment.played = p.status == 0;
+            moment.job = p.status == 0 ? JobOf(p.out) : JobSeen{};
+            moment.told = p.out.find(s->name + "=") != std::string::npos;
+            std::string command;
+            for (std::size_t w = 2; w < print.size(); ++w)
+                command += (w % 2 == 0 ? " " : "") + print[w];
+            moment.said = "print" + command +
+                          (moment.told ? ": " + p.out.substr(p.out.find(s->name + "=")) : "");
+            moment.said = moment.said.substr(0, moment.said.find('\n'));
+        }
+    }
+
+    // Whether a sheet's output tells of a setting written that the printer
+    // keeps for every document (settings/data/items.tsv: stored in the
+    // driver ini).
+    static bool WroteKept(const std::string& sheet) {
+        static const std::set<std::string> kept = [] {
+            std::set<std::string> names;
+            std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                           "/settings/data/items.tsv"));
+            std::vector<std::string> head;
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty() || line[0] == '#')
+                    continue;
+                std::vector<std::string> cells;
+                std::stringstream row(line);
+                for (std::string cell; std::getline(row, cell, '\t');)
+                    cells.push_back(cell);
+                if (head.empty()) {
+                    head = cells;
+                    continue;
+                }
+                const auto column = [&](const char* name) {
+                    const auto at = std::find(head.begin(), head.end(), name);
+                    const auto n = static_cast<std::size_t>(at - head.begin());
+                    return n < cells.size() ? cells[n] : std::string();
+                };
+                if (column("persistence") == kDriverIni && column("name") != "-")
+                    names.insert(column("name"));
+            }
+            return names;
+        }();
+        static const std::regex wrote(R"re(\n  wrote (\w+) = )re");
+        for (auto at = std::sregex_iterator(sheet.begin(), sheet.end(), wrote);
+             at != std::sregex_iterator(); ++at)
+            if (kept.contains((*at)[1].str()))
+                return true;
+        return false;
     }
 
     // The later changes a unit installed or removed in the device sheet
@@ -2343,6 +2436,8 @@ class Matrix {
                     all.begin() +
                         static_cast<std::ptrdiff_t>(std::min(all.size(), first + kBatchCases)));
                 PlayDeviceBatch(sequences, device, batch);
+                if (const Unit* answer = AnswerOf(device))
+                    PlayAnswerInSheet(sequences, *answer, batch);
             }
         }
     }
@@ -2423,6 +2518,55 @@ class Matrix {
                           (moment.told ? ": " + p.out.substr(p.out.rfind('\n', line) + 1) : "");
             moment.said = moment.said.substr(0, moment.said.find('\n'));
         }
+    }
+
+    // The printer's answer without a unit taken in the case's own sheet: the
+    // sheet opens on a printer that answers as set up (a sheet that opens
+    // asks a printer it has not heard from), then the unit goes, and the
+    // person makes the case's change, presses the Setup page's Options...
+    // and takes the sheet with OK on the case's page.  Each sequence from
+    // that machine (the answer's OK stores the units the printer has), its
+    // job printed at once.
+    void PlayAnswerInSheet(std::vector<Sequence>& sequences, const Unit& answer,
+                           const std::vector<std::pair<std::size_t, std::size_t>>& batch) {
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("answer.ini"), answer.asSetUp);
+        zelp::test::WriteHostFile(Path("answer.txt"), "cancel\n");
+        zelp::test::HostResult r = Run({"device", "attach", printer_, Path("answer.ini")});
+        EXPECT_EQ(r.status, 0) << r.both();
+        r = Run({"sheet", "document", printer_, "--script", Path("answer.txt")});
+        std::string moved;
+        for (const auto& [item, now] : ItemValues())
+            if (unitBase_.contains(item) && unitBase_.at(item) != now)
+                moved += " " + std::to_string(item) + "=" + std::to_string(now);
+        EXPECT_EQ(moved, "") << "the printer's answer as set up changed the printer's settings";
+        zelp::test::WriteHostFile(Path("answer.ini"), answer.answer);
+        r = Run({"device", "attach", printer_, Path("answer.ini")});
+        EXPECT_EQ(r.status, 0) << r.both();
+        MachineSnapshot heard;
+        heard.Take(machine_.root());
+        const std::string press = answer.script.substr(0, answer.script.rfind("ok\n"));
+        for (const auto& [k, j] : batch) {
+            Sequence& q = sequences[k];
+            heard.Restore();
+            LaterChange change = q.changes[j];
+            change.steps = press + change.steps;
+            std::size_t before = 0;
+            zelp::test::WriteHostFile(Path("answer-sheet.txt"), LaterScript(q.c, change, &before));
+            r = Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                     Path("answer-sheet.txt"), "--out", Path("answer-sheet.dm")});
+            const bool closed = ClosedWithOk(r.status, r.out);
+            Moment& moment = q.sameSheet[j];
+            moment = SheetMoment(q.c, AfterSteps(r.out, before));
+            moment.played = closed || moment.told;
+            if (closed) {
+                moment.job = PrintMany({Path("answer-sheet.dm")}, false)[0];
+                Unread(q.c, ApplicationUnlike(zelp::test::ReadHostFile(Path("answer-sheet.dm")),
+                                              moment.job));
+            }
+            ++answerInSheet;
+        }
+        snapshot_.Restore();
     }
 
     // The printer's answer a later change plays (null: a device sheet's).
@@ -2676,12 +2820,14 @@ class Matrix {
     std::size_t unitChanges = 0;   // units installed or removed in the device sheet, played
     std::size_t trayChanges = 0;   // the trays' feed changed in the device sheet, played
     std::size_t answerChanges = 0; // the printer's answers to Options..., played
+    std::size_t answerInSheet = 0; // of them taken in the case's own sheet
     std::size_t cancelBatches = 0, cancelTouched = 0, defaultsPages = 0;
 
     const JobSeen& Base() const { return base_; }
     const std::vector<int>& Dialogs() const { return dialogs_; }
     int controlCount = 0;
     std::size_t replayedAlone = 0;           // batches a sheet of which changed the machine
+    std::size_t playedInSteps = 0;           // later sequences played one sheet at a time
     std::vector<std::string> unknownEntries; // shown entries that stand for no option
     std::vector<std::string> disagreements;  // cases whose job header and job differ
     std::vector<std::string> unread;   // cases whose device mode tells an application another job
@@ -3653,10 +3799,11 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
 // the trays' feed in its list of trays for a choice whose rules or notices
 // read a condition the feed changes; a unit that list does not offer (the
 // hard disk) goes when the printer answers the Setup page's Options...
-// without it (AddAnswers); then the later sheet opens on the
-// case's device mode and the later print prints it (PlayDeviceLater).  What
-// no later change gives stands in the table as not played, with its
-// reason.  At every moment the
+// without it (AddAnswers), pressed in the case's own sheet too
+// (PlayAnswerInSheet); then the later sheet opens on the case's device
+// mode and the later print prints it (PlayDeviceLater).  What no later
+// change gives stands in the table as not played, and a choice whose own
+// job does not carry it as not carried, with its reason.  At every moment the
 // choice is in the job, or the person was told then (a message box of the
 // sheet; print's line naming the choice's setting); and the choice's
 // control is neither hidden nor greyed while the job carries it.  Each
@@ -3758,7 +3905,8 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
         std::string(SampleName(shard.sample)) + (shard.units ? "+units" : "");
     std::vector<std::string> faults;
     const std::map<std::string, KnownRow> known = ReadKnownRows(
-        LaterDataPath(), 4, {"known fault", "the printer decides", "the model's own"}, &faults);
+        LaterDataPath(), 4,
+        {"known fault", "the printer decides", "the model's own", "the device's state"}, &faults);
     std::set<std::string> found;
     // A finding (a moment, the case's page, control and choice, the change):
     // a fault, unless a row names it.
@@ -3803,13 +3951,26 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
     }
     matrix.PlayLater(sequences);
     matrix.PlayDeviceLater(sequences);
-    std::size_t carried = 0, moments = 0, told = 0, kept = 0, undone = 0, replaced = 0;
+    std::size_t carried = 0, notCarried = 0, moments = 0, told = 0, kept = 0, undone = 0,
+                replaced = 0;
     std::size_t keptShown = 0; // kept as picked, its command following another setting
     for (const Matrix::Sequence& q : sequences) {
         const Case& c = q.c;
         // (a case whose choice its job does not carry alone is the matrix's)
-        if (!Matrix::Carries(c, q.first) || Matrix::Carries(c, matrix.Base()))
+        // (a case whose choice its own job does not carry is the matrix's,
+        // and stands in the table with the reason its sequence is not judged)
+        if (!Matrix::Carries(c, q.first)) {
+            ++notCarried;
+            finding("not carried", c.key, "-",
+                    q.firstWhy.empty() ? "its own job lacks \"" + c.lines[0] + "\"" : q.firstWhy);
             continue;
+        }
+        if (Matrix::Carries(c, matrix.Base())) {
+            ++notCarried;
+            finding("not carried", c.key, "-",
+                    "the untouched job carries \"" + c.lines[0] + "\" already");
+            continue;
+        }
         ++carried;
         if (!q.reopened.empty())
             finding("reopened", c.key, "OK",
@@ -3887,16 +4048,18 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
     std::printf("later moments %s: %zu sequences of %zu choices with later changes (%zu of them "
                 "a unit installed or removed in the device sheet, %zu the trays' feed changed "
                 "there, in %zu device sheets; %zu the printer's answer to Options... without a "
-                "unit, in %zu sheets; %zu changes neither sheet makes), %zu choices "
-                "their job carries, %zu "
+                "unit, in %zu sheets and %zu in the case's own sheet; %zu changes neither sheet "
+                "makes; %zu batches played again, %zu sequences one sheet at a time), %zu choices "
+                "their job carries (%zu not, named), %zu "
                 "moments played: %zu kept the choice (%zu of them shown as picked while its "
                 "command follows another setting), %zu told the person, %zu took back what it "
                 "needed, %zu moved it to another choice on the page in sight; %zu Cancel batches "
                 "(%zu that wrote the machine left), %zu pages' Restore Defaults\n",
                 sample.c_str(), changes, sequences.size(), unitSequences, traySequences,
                 matrix.unitChanges + matrix.trayChanges, answerSequences, matrix.answerChanges,
-                matrix.laterUnplayable, carried, moments, kept, keptShown, told, undone, replaced,
-                matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
+                matrix.answerInSheet, matrix.laterUnplayable, matrix.replayedAlone,
+                matrix.playedInSteps, carried, notCarried, moments, kept, keptShown, told, undone,
+                replaced, matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
     for (const auto& [need, count] : matrix.laterUnplayableNeeds)
         std::printf("  not played, needs %s: %zu\n", need.c_str(), count);
     std::string text;
