@@ -66,7 +66,10 @@ set(plants
     "bare number in the source geometry|StgComputeSourceGeometry(9, 8, c, nullptr)@"
     "numeric id in the output geometry|StgComputeOutputGeometry(9, ItemId(item), c, nullptr)@"
     "bare numbers as a range to validate|InstValidateItemRange(c, 10001, 10434)@"
-    "a tray's item kept as a number|const DWORD paperItem = InstTrayCodeToPaperItem(3)@ (void)paperItem@")
+    "a tray's item kept as a number|const DWORD paperItem = InstTrayCodeToPaperItem(3)@ (void)paperItem@"
+    "bare number in a colour entry's lookup|FmGetCmmIndexOfItem(c, 133)@"
+    "bare numbers in a locked value's text|FmLockedValueStringId(c, 13, 1202)@"
+    "numeric id in a font combo's face|FmResetFontChoice(c, nullptr, ItemId(item), 0)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -95,7 +98,10 @@ set(well_typed
      DscGetPaperOptionDimensions(c, nullptr, nullptr, SettingItem::zdmOutPaperSize)@
      StgComputeOutputGeometry(9, SettingItem::zdmOutPaperSize, c, nullptr)@
      InstValidateItemRange(c, kInstDeviceItems)@
-     if (const auto paper = InstTrayCodeToPaperItem(3)) { StgGetItem(c, *paper)@ }")
+     if (const auto paper = InstTrayCodeToPaperItem(3)) { StgGetItem(c, *paper)@ }
+     FmGetCmmIndexOfItem(c, SettingItem::zdmColorMatchingMode)@
+     FmLockedValueStringId(c, SettingItem::dmDefaultSource, SettingItem::wdmLock001Info)@
+     for (const FmLockedValue& locked : FmLockedValues()) { StgGetItem(c, locked.saved)@ }")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
@@ -110,7 +116,9 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"config/cfg_stored_items.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
+#include \"modules/color_profile.h\"
 #include \"modules/option_list.h\"
+#include \"moduledialogs/module_dialogs.h\"
 #include \"description/command_table.h\"
 #include \"description/node_queries.h\"
 #include \"install/inst_default_section.h\"
