@@ -16,8 +16,7 @@ namespace zelp::ui_test {
 namespace watermark_test {
 namespace {
 
-constexpr DWORD kTextName = 931; // wdmWmCharName
-
+constexpr SettingItem kTextName = SettingItem::wdmWmCharName;
 class WatermarkTest : public UiPageTest {
   protected:
     void SetUp() override {
@@ -39,12 +38,12 @@ class WatermarkTest : public UiPageTest {
         ASSERT_EQ(CfgGetStampCount(ctx), n);
     }
     void Name(const std::u16string& name) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), name.c_str());
+        StgSetItemText(ctx, StgFindItem(ctx, kTextName), name.c_str());
     }
     std::u16string StoredName(INT n) {
         CfgLoadStamp(ctx, n);
         WCHAR text[64]{};
-        StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
+        StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
         return text;
     }
 };
@@ -260,7 +259,7 @@ TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
             EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
             EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
             // The choice as OK takes it from the combo.
-            FmOnFontComboSelect(ctx, page, combo, p.faceItem);
+            FmOnFontComboSelect(ctx, page, combo, ItemId(p.faceItem));
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
         }
     }
