@@ -259,7 +259,7 @@ TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
             EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
             EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
             // The choice as OK takes it from the combo.
-            FmOnFontComboSelect(ctx, page, combo, ItemId(p.faceItem));
+            FmOnFontComboSelect(ctx, page, combo, p.faceItem);
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
         }
     }
