@@ -16,7 +16,6 @@
 #include "platform/gdi/gdi_user.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -61,7 +60,8 @@ constexpr DWORD kEventColorAdjustChanged = 36;
 constexpr UINT kMessageFocusBack = 0x8007; // WM_APP + 7
 
 // Items.
-constexpr DWORD kIntentObjectItems[3] = {958, 959, 960};
+constexpr SettingItem kIntentObjectItems[3] = {
+    SettingItem::wdmICMIntentText, SettingItem::wdmICMIntentLine, SettingItem::wdmICMIntentImage};
 constexpr LONG_PTR kFirstSlotValue = kStgFirstUserPlace;
 constexpr LONG_PTR kLastSlotValue = kStgFirstUserPlace + kStgUserPlaces - 1;
 
@@ -94,19 +94,49 @@ constexpr DWORD kEmptySlotText = 13700; // "(empty)": a place without a stored q
 struct BindingRow {
     WORD page;
     WORD control;
-    WORD items[4];
+    std::optional<SettingItem> items[4];
 };
+using enum SettingItem;
 constexpr BindingRow kBindings[] = {
-    {1021, 2258, {137, 967, 968, 969}},    {1021, 2256, {133, 961, 962, 963}},
-    {1021, 2260, {134, 964, 965, 966}},    {1021, 2574, {132, 958, 959, 960}},
-    {1021, 2820, {163, 1043, 1059, 1075}}, {1038, 2264, {138, 970, 971, 972}},
-    {1038, 2267, {139, 973, 974, 975}},    {1038, 2270, {140, 976, 977, 978}},
-    {1038, 2273, {141, 979, 980, 981}},    {1038, 2275, {142, 982, 983, 984}},
-    {1038, 2277, {143, 985, 986, 987}},    {1038, 2263, {138, 970, 971, 972}},
-    {1038, 2266, {139, 973, 974, 975}},    {1038, 2269, {140, 976, 977, 978}},
-    {1038, 2272, {141, 979, 980, 981}},    {1038, 2274, {142, 982, 983, 984}},
-    {1038, 2276, {143, 985, 986, 987}},    {1038, 2249, {0, 0, 0, 0}},
-    {4010, 2256, {133, 961, 962, 963}},    {4010, 2574, {132, 958, 959, 960}},
+    {1021, 2258, {zdmDitherType, wdmDitherTypeText, wdmDitherTypeLine, wdmDitherTypeImage}},
+    {1021,
+     2256,
+     {zdmColorMatchingMode, wdmColorMatchingText, wdmColorMatchingLine, wdmColorMatchingImage}},
+    {1021, 2260, {zdmColorMode, wdmColorModeText, wdmColorModeLine, wdmColorModeImage}},
+    {1021, 2574, {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
+    {1021,
+     2820,
+     {zdmQualityFuncColorRevision, wdmQualityFuncTextColorRevision, wdmQualityFuncLineColorRevision,
+      wdmQualityFuncImageColorRevision}},
+    {1038, 2264, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
+    {1038, 2267, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
+    {1038, 2270, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
+    {1038,
+     2273,
+     {zdmColorBalanceR, wdmColorBalanceRText, wdmColorBalanceRLine, wdmColorBalanceRImage}},
+    {1038,
+     2275,
+     {zdmColorBalanceG, wdmColorBalanceGText, wdmColorBalanceGLine, wdmColorBalanceGImage}},
+    {1038,
+     2277,
+     {zdmColorBalanceB, wdmColorBalanceBText, wdmColorBalanceBLine, wdmColorBalanceBImage}},
+    {1038, 2263, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
+    {1038, 2266, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
+    {1038, 2269, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
+    {1038,
+     2272,
+     {zdmColorBalanceR, wdmColorBalanceRText, wdmColorBalanceRLine, wdmColorBalanceRImage}},
+    {1038,
+     2274,
+     {zdmColorBalanceG, wdmColorBalanceGText, wdmColorBalanceGLine, wdmColorBalanceGImage}},
+    {1038,
+     2276,
+     {zdmColorBalanceB, wdmColorBalanceBText, wdmColorBalanceBLine, wdmColorBalanceBImage}},
+    {1038, 2249, {}},
+    {4010,
+     2256,
+     {zdmColorMatchingMode, wdmColorMatchingText, wdmColorMatchingLine, wdmColorMatchingImage}},
+    {4010, 2574, {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
 };
 // The six items the sample picture shows, per column (brightness, contrast,
 // saturation, red, green and blue balance).
@@ -191,8 +221,8 @@ void BindColumn(SettingContext* ctx, int column) {
         if (control == nullptr) {
             continue;
         }
-        if (row.items[0] != 0) {
-            control->item = StgFindItemOfId(ctx, row.items[column]);
+        if (row.items[0]) {
+            control->item = StgFindItem(ctx, *row.items[column]);
         } else if (control->kindData != nullptr && control->kindData[0] == kSampleDataType) {
             std::uint16_t* data = sampleData[column];
             if (control->kindData != data) {
@@ -213,10 +243,10 @@ void BindIntent(SettingContext* ctx) {
     if (StgGetItem(ctx, SettingItem::zdmAdjustMode) == 0) {
         return;
     }
-    DWORD item = 0;
+    std::optional<SettingItem> item;
     switch (StgGetItem(ctx, SettingItem::zdmICMType)) {
     case 0:
-        item = ItemId(SettingItem::zdmICMIntent);
+        item = SettingItem::zdmICMIntent;
         break;
     case 1:
     case 2: {
@@ -229,12 +259,12 @@ void BindIntent(SettingContext* ctx) {
     default:
         break;
     }
-    if (item == 0) {
+    if (!item) {
         return;
     }
     for (PageRecord& page : Pages(ctx)) {
         if (ControlRecord* control = FindControl(ctx, page.pageId, kFmIntentCombo)) {
-            control->item = StgFindItemOfId(ctx, item);
+            control->item = StgFindItem(ctx, *item);
             MarkChanged(control->item);
         }
     }

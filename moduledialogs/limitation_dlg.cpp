@@ -13,7 +13,6 @@
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
@@ -54,12 +53,12 @@ bool OwnCommand(const ControlRecord* control, UINT message, WPARAM wParam) {
 
 } // namespace
 
-WORD FmLockedValueStringId(SettingContext* ctx, DWORD item, DWORD savedItem) {
-    const ItemRecord* record = ctx != nullptr ? StgFindItemOfId(ctx, item) : nullptr;
+WORD FmLockedValueStringId(SettingContext* ctx, SettingItem item, SettingItem savedItem) {
+    const ItemRecord* record = ctx != nullptr ? StgFindItem(ctx, item) : nullptr;
     if (record == nullptr) {
         return 0;
     }
-    const LONG_PTR option = StgRawToOption(ctx, record, StgGetItemOfId(ctx, savedItem));
+    const LONG_PTR option = StgRawToOption(ctx, record, StgGetItem(ctx, savedItem));
     return option > 0 && option < kNoOption ? static_cast<WORD>(option) : 0;
 }
 
@@ -69,8 +68,8 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
         return ids;
     }
     if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) == 0) {
-        const WORD id = FmLockedValueStringId(ctx, ItemId(SettingItem::zdmNUPPOSTKind),
-                                              ItemId(SettingItem::wdmLock003Info));
+        const WORD id =
+            FmLockedValueStringId(ctx, SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info);
         if (id != 0) {
             ids.push_back(id);
         }
@@ -111,7 +110,7 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
         return;
     }
     const auto show = [&](WORD control, SettingItem item, SettingItem saved) {
-        const WORD id = FmLockedValueStringId(ctx, ItemId(item), ItemId(saved));
+        const WORD id = FmLockedValueStringId(ctx, item, saved);
         SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
     };
     show(kFmLimitTrayText, kPublicDefaultSourceItem, SettingItem::wdmLock001Info);

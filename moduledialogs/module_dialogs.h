@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/window.h"
 #include "platform/user/window_controls.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // --- The module table's message walk -------------------------------------------------------------
@@ -58,14 +59,15 @@ INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlR
 // faceItem; a face that is not installed gives way to the default
 // interface face, else to the first entry, which faceItem then takes.  The
 // combo's index item follows the selection.
-void FmFillFontCombo(SettingContext* ctx, PageRecord* page, ControlRecord* combo, DWORD faceItem);
+void FmFillFontCombo(SettingContext* ctx, PageRecord* page, ControlRecord* combo,
+                     SettingItem faceItem);
 // The combo's selection becomes its index and faceItem the selected face.
 void FmOnFontComboSelect(SettingContext* ctx, PageRecord* page, ControlRecord* combo,
-                         DWORD faceItem);
+                         SettingItem faceItem);
 // After a defaults button: the default interface face (the face the item
 // holds when the default lock is on, on pages 1024 and 4017) is selected,
 // else the first entry, and faceItem takes it.
-void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId);
+void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem, WORD comboId);
 // --- Colour-matching profiles --------------------------------------------------------------------
 // Hook of the common file-open dialog while page 4003 browses for a profile.
 UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -134,7 +136,7 @@ INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRe
 void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page);
 // The string id of the option a saved locked value stands for (through the
 // item's value map; the options of these items are string ids); 0 none.
-WORD FmLockedValueStringId(SettingContext* ctx, DWORD item, DWORD savedItem);
+WORD FmLockedValueStringId(SettingContext* ctx, SettingItem item, SettingItem savedItem);
 // The N-up text's strings: with item 10422 on, every option of the Edit
 // page's N-up kind combo the rules allow, in option order; else the saved
 // N-up kind's.

@@ -19,7 +19,6 @@
 #include "platform/user/menu.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -553,8 +552,7 @@ void KeepDeviceItems(SettingContext* ctx) {
     for (DWORD i = 0; i < ctx->items.count; ++i) {
         if (kept(i)) {
             *p++ = i + 1;
-            *p++ = static_cast<DWORD>(
-                StgGetItemOptionOfId(ctx, static_cast<DWORD>(ctx->items.first[i].id)));
+            *p++ = static_cast<DWORD>(StgReadOption(ctx, &ctx->items.first[i]));
         }
     }
     ctx->work->presetRestoreList = pairs;

@@ -18,7 +18,6 @@
 #include "platform/user/propsheet.h"
 #include "settings/charset.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -95,8 +94,8 @@ bool HasText(PageRecord* page, WORD id) {
 }
 
 // An item set to an empty text, and the edit that shows it emptied.
-void ClearItem(SettingContext* ctx, PageRecord* page, DWORD item, WORD edit) {
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+void ClearItem(SettingContext* ctx, PageRecord* page, SettingItem item, WORD edit) {
+    ItemRecord* record = StgFindItem(ctx, item);
     if (record != nullptr) {
         StgSetItemText(ctx, record, u"");
     }
@@ -106,15 +105,15 @@ void ClearItem(SettingContext* ctx, PageRecord* page, DWORD item, WORD edit) {
 }
 
 // The item's text into a secret buffer (wiped by the caller).
-void ReadSecret(SettingContext* ctx, DWORD item, WCHAR (&text)[kSecretChars]) {
+void ReadSecret(SettingContext* ctx, SettingItem item, WCHAR (&text)[kSecretChars]) {
     text[0] = 0;
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (record != nullptr && StgDescriptorSize(StgItemDescriptor(record)) < kSecretChars) {
         StgGetItemText(ctx, record, text);
     }
 }
 
-bool SameSecret(SettingContext* ctx, DWORD item, const WCHAR* typed) {
+bool SameSecret(SettingContext* ctx, SettingItem item, const WCHAR* typed) {
     WCHAR repeated[kSecretChars] = {};
     ReadSecret(ctx, item, repeated);
     const bool same = std::u16string_view(repeated) == std::u16string_view(typed);
@@ -144,8 +143,8 @@ bool Pending(SettingContext* ctx, DWORD bits) {
     return ctx->work != nullptr && (ctx->work->pendingChanges & bits) != 0;
 }
 
-bool ItemOn(SettingContext* ctx, DWORD item) {
-    return StgGetItemOfId(ctx, item) != 0;
+bool ItemOn(SettingContext* ctx, SettingItem item) {
+    return StgGetItem(ctx, item) != 0;
 }
 
 WORD Notification(WPARAM wParam) {
@@ -153,8 +152,8 @@ WORD Notification(WPARAM wParam) {
 }
 
 // A printer-data DWORD from an item, or the value deleted when it is 0.
-void StoreFlag(SettingContext* ctx, const WCHAR* name, DWORD item) {
-    const DWORD value = static_cast<DWORD>(StgGetItemOfId(ctx, item));
+void StoreFlag(SettingContext* ctx, const WCHAR* name, SettingItem item) {
+    const DWORD value = static_cast<DWORD>(StgGetItem(ctx, item));
     if (value != 0) {
         CfgSetPrinterDataTyped(ctx->printer, &value, sizeof value, REG_DWORD, name);
     } else {
@@ -247,13 +246,13 @@ INT ConfirmPassword(SettingContext* ctx, PageRecord* page) {
     }
     INT answer = 0;
     if (password[0] != 0) {
-        ClearItem(ctx, page, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), 0);
+        ClearItem(ctx, page, SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD, 0);
         const INT result =
             UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT, page->hwnd);
         const bool same =
             result != IDCANCEL &&
-            SameSecret(ctx, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), password);
-        ClearItem(ctx, page, ItemId(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD), 0);
+            SameSecret(ctx, SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD, password);
+        ClearItem(ctx, page, SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD, 0);
         if (!same) {
             if (result != IDCANCEL) {
                 UiShowWarning(ctx, page->hwnd, kFmMessagePasswordMismatch);
@@ -455,21 +454,20 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         return 1;
     }
     WCHAR password[kSecretChars] = {};
-    ReadSecret(ctx, ItemId(SettingItem::wdmAuthenticationPassword), password);
-    if (ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) && password[0] != 0) {
-        ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationPassword), 0);
+    ReadSecret(ctx, SettingItem::wdmAuthenticationPassword, password);
+    if (ItemOn(ctx, SettingItem::zdmPrnFuncAuthenticationMode) && password[0] != 0) {
+        ClearItem(ctx, page, SettingItem::wdmChkAuthenticationPassword, 0);
         const INT result =
             UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_ATPASSWORD_INPUT, page->hwnd);
-        const bool same =
-            result != IDCANCEL &&
-            SameSecret(ctx, ItemId(SettingItem::wdmChkAuthenticationPassword), password);
-        ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationPassword), 0);
+        const bool same = result != IDCANCEL &&
+                          SameSecret(ctx, SettingItem::wdmChkAuthenticationPassword, password);
+        ClearItem(ctx, page, SettingItem::wdmChkAuthenticationPassword, 0);
         FmWipe(password, sizeof password);
         if (!same) {
             if (result != IDCANCEL) {
                 UiShowWarning(ctx, page->hwnd, kFmMessageAuthPasswordMismatch);
             }
-            ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationPassword), kAuthPasswordEdit);
+            ClearItem(ctx, page, SettingItem::wdmAuthenticationPassword, kAuthPasswordEdit);
             Focus(page, kAuthPasswordEdit);
             return 1;
         }
@@ -482,13 +480,13 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         StgSetAuthCharsets(ctx, 1);
     } else {
         CfgSendJobControlCode(ctx, kJobAuthUserValue);
-        ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationUserName), 0);
+        ClearItem(ctx, page, SettingItem::wdmAuthenticationUserName, 0);
     }
     if ((fields & 2) != 0) {
         CfgWriteJobControlValue(ctx, kJobAuthPasswordValue, 0);
         StgSetAuthCharsets(ctx, 2);
     } else {
-        ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationPassword), 0);
+        ClearItem(ctx, page, SettingItem::wdmAuthenticationPassword, 0);
         CfgWriteJobControlValue(ctx, kJobAuthPasswordValue, 0);
     }
     CfgCloseJobControl(ctx);
@@ -556,19 +554,19 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     }
     SetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT, PSNRET_NOERROR);
     WCHAR key[kSecretChars] = {};
-    ReadSecret(ctx, ItemId(SettingItem::wdmAuthenticationNetworkKey), key);
-    if (!ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationMode)) ||
-        !ItemOn(ctx, ItemId(SettingItem::zdmPrnFuncAuthenticationSecureMode)) || key[0] == 0) {
+    ReadSecret(ctx, SettingItem::wdmAuthenticationNetworkKey, key);
+    if (!ItemOn(ctx, SettingItem::zdmPrnFuncAuthenticationMode) ||
+        !ItemOn(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode) || key[0] == 0) {
         FmWipe(key, sizeof key);
         SetPending(ctx, kFmPendingNetworkKeyFocused, false);
         return 0;
     }
-    ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), 0);
+    ClearItem(ctx, page, SettingItem::wdmChkAuthenticationNetworkKey, 0);
     UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_NETWORK_KEY_INPUT, page->hwnd);
     const bool confirmed = ctx->work != nullptr && ctx->work->acceptFlag == 1;
     const bool same =
-        confirmed && SameSecret(ctx, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), key);
-    ClearItem(ctx, page, ItemId(SettingItem::wdmChkAuthenticationNetworkKey), 0);
+        confirmed && SameSecret(ctx, SettingItem::wdmChkAuthenticationNetworkKey, key);
+    ClearItem(ctx, page, SettingItem::wdmChkAuthenticationNetworkKey, 0);
     FmWipe(key, sizeof key);
     if (same) {
         SetPending(ctx, kFmPendingNetworkKeyFocused, false);
@@ -577,7 +575,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     if (confirmed) {
         UiShowWarning(ctx, page->hwnd, kFmMessageNetworkKeyMismatch);
     }
-    ClearItem(ctx, page, ItemId(SettingItem::wdmAuthenticationNetworkKey), 0);
+    ClearItem(ctx, page, SettingItem::wdmAuthenticationNetworkKey, 0);
     if (current == page) {
         Focus(page, kNetworkKeyEdit);
     }
@@ -648,9 +646,9 @@ INT HiddenFunctionPage(SettingContext* ctx, PageRecord* page, UINT message, WPAR
     if (message != WM_COMMAND || LOWORD(wParam) != IDOK) {
         return 0;
     }
-    StoreFlag(ctx, u"ZMFSave", ItemId(SettingItem::zdmHidden2Func3));
-    StoreFlag(ctx, u"ZDFSave", ItemId(SettingItem::zdmHidden2Func4));
-    if (ItemOn(ctx, ItemId(SettingItem::zdmHidden2Func5)) &&
+    StoreFlag(ctx, u"ZMFSave", SettingItem::zdmHidden2Func3);
+    StoreFlag(ctx, u"ZDFSave", SettingItem::zdmHidden2Func4);
+    if (ItemOn(ctx, SettingItem::zdmHidden2Func5) &&
         UiRunSubDialog(ctx, 4, UiPage::ZPD_IDD_DIALOG_DISKLIMIT, page->hwnd) == IDCANCEL) {
         UiRefreshPage(ctx, page, 1);
         return 1;

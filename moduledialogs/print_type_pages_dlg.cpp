@@ -15,7 +15,6 @@
 #include "install/inst_device_query.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -59,20 +58,20 @@ constexpr WORD kPunchList = 2102;
 struct FinishingSwitch {
     WORD box;
     WORD lists[2];
-    DWORD onItem;
-    DWORD positionItem;
+    SettingItem onItem;
+    SettingItem positionItem;
     DWORD pickedBit;
 };
 constexpr FinishingSwitch kFinishingSwitches[] = {
     {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE),
      {kStapleList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE_LAND)},
-     ItemId(SettingItem::zdmFuncSelectStaple),
-     ItemId(SettingItem::zdmStapleType),
+     SettingItem::zdmFuncSelectStaple,
+     SettingItem::zdmStapleType,
      0x1},
     {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH),
      {kPunchList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE_LAND)},
-     ItemId(SettingItem::zdmFuncSelectPunch),
-     ItemId(SettingItem::zdmPunchType),
+     SettingItem::zdmFuncSelectPunch,
+     SettingItem::zdmPunchType,
      0x2},
 };
 
@@ -154,7 +153,7 @@ INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 // sheet, in the order they are tried; none past the count.
 std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
                        LONG_PTR (&others)[kMostOtherEdges]) {
-    if (s.positionItem == ItemId(SettingItem::zdmStapleType)) {
+    if (s.positionItem == SettingItem::zdmStapleType) {
         others[0] = position == kStaplesLeft ? kStaplesTop : kStaplesLeft;
         return position == kStaplesTop || position == kStaplesRight || position == kStaplesLeft ? 1
                                                                                                 : 0;
@@ -177,7 +176,7 @@ std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
 // Whether the switch's position list in sight offers the position.
 bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
                 LONG_PTR position) {
-    ItemRecord* record = StgFindItemOfId(ctx, s.positionItem);
+    ItemRecord* record = StgFindItem(ctx, s.positionItem);
     for (const WORD id : s.lists) {
         const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(id));
         if (list == nullptr || list->hwnd == nullptr || IsWindowVisible(list->hwnd) == FALSE) {
@@ -197,9 +196,9 @@ bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
 // Whether the rules would answer the switch ticked with the notice that
 // turns it off.
 bool TickRefused(SettingContext* ctx, const ControlRecord* box, const FinishingSwitch& s) {
-    StgSetItemOfId(ctx, s.onItem, 1);
+    StgSetItem(ctx, s.onItem, 1);
     const bool refused = static_cast<LONG>(DscGetItemAlertMessage(box->ruleNode, ctx)) > 0;
-    StgSetItemOfId(ctx, s.onItem, 0);
+    StgSetItem(ctx, s.onItem, 0);
     return refused;
 }
 
@@ -212,22 +211,22 @@ bool TickRefused(SettingContext* ctx, const ControlRecord* box, const FinishingS
 void TakeTheFedEdge(SettingContext* ctx, PageRecord* page, const ControlRecord* box,
                     const FinishingSwitch& s) {
     if ((ctx->work->finishingPicked & s.pickedBit) != 0 || box->ruleNode == nullptr ||
-        StgGetItemOfId(ctx, s.onItem) != 0 || !TickRefused(ctx, box, s)) {
+        StgGetItem(ctx, s.onItem) != 0 || !TickRefused(ctx, box, s)) {
         return;
     }
-    const LONG_PTR shown = StgGetItemOfId(ctx, s.positionItem);
+    const LONG_PTR shown = StgGetItem(ctx, s.positionItem);
     LONG_PTR others[kMostOtherEdges]{};
     const std::size_t count = OtherEdges(s, shown, others);
     for (std::size_t i = 0; i < count; ++i) {
         if (!ListOffers(ctx, page, s, others[i])) {
             continue;
         }
-        StgSetItemOfId(ctx, s.positionItem, others[i]);
+        StgSetItem(ctx, s.positionItem, others[i]);
         if (!TickRefused(ctx, box, s)) {
             return;
         }
     }
-    StgSetItemOfId(ctx, s.positionItem, shown);
+    StgSetItem(ctx, s.positionItem, shown);
 }
 
 // The staple and punch switches and their position lists: a pick in a list
@@ -269,8 +268,10 @@ class AnswerChanges {
         for (const std::int32_t list : kInstAnswerLists) {
             const ItemGroup* group = StgGetItemList(list);
             for (std::uint32_t i = 0; group != nullptr && i < group->count; ++i) {
-                const auto id = static_cast<DWORD>(group->ids[i]);
-                before_.emplace_back(id, StgGetItemOfId(ctx, id));
+                if (const std::optional<SettingItem> item =
+                        SettingItemFromNumber(static_cast<DWORD>(group->ids[i]))) {
+                    before_.emplace_back(*item, StgGetItem(ctx, *item));
+                }
             }
         }
         for (DWORD i = 0; i < ctx->items.count; ++i) {
@@ -288,11 +289,11 @@ class AnswerChanges {
     }
     // Runs the transactions of each item the answer changed.
     void RunRules(SettingContext* ctx) const {
-        for (const auto& [id, value] : before_) {
-            if (StgGetItemOfId(ctx, id) == value) {
+        for (const auto& [item, value] : before_) {
+            if (StgGetItem(ctx, item) == value) {
                 continue;
             }
-            if (const ItemNode* node = DscFindItemNode(ctx, id)) {
+            if (const ItemNode* node = DscFindItemNode(ctx, ItemId(item))) {
                 DscRunNodeTransacts(node, ctx);
             }
         }
@@ -313,7 +314,7 @@ class AnswerChanges {
     }
 
     std::unique_ptr<SettingsBlock> settings_;
-    std::vector<std::pair<DWORD, LONG_PTR>> before_;
+    std::vector<std::pair<SettingItem, LONG_PTR>> before_;
     std::vector<DWORD64> marks_;
 };
 

@@ -12,7 +12,6 @@
 #include "modules/font_subst.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
@@ -44,13 +43,13 @@ constexpr INT kEntryChars = 64;
 // A face combo, the item of its face name and the item of its index.
 struct FaceCombo {
     WORD combo;
-    DWORD faceItem;
-    DWORD indexItem;
+    SettingItem faceItem;
+    SettingItem indexItem;
 };
 constexpr FaceCombo kFaceCombos[] = {
-    {kFmTextStampFace, ItemId(kFmStampFaceItem), 933},          // wdmWmFont
-    {kFmMarginFace, ItemId(kFmMarginFaceItem), 988},            // wdmHFFont
-    {kFmCopyProtectFace, ItemId(kFmCopyProtectFaceItem), 1111}, // wdmCopyProtectFont
+    {kFmTextStampFace, kFmStampFaceItem, SettingItem::wdmWmFont},
+    {kFmMarginFace, kFmMarginFaceItem, SettingItem::wdmHFFont},
+    {kFmCopyProtectFace, kFmCopyProtectFaceItem, SettingItem::wdmCopyProtectFont},
 };
 
 ControlRecord* StampList(SettingContext* ctx) {
@@ -240,9 +239,9 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
 
 // ---- Face combos ----------------------------------------------------------------------
 
-std::u16string FaceOf(SettingContext* ctx, DWORD faceItem) {
+std::u16string FaceOf(SettingContext* ctx, SettingItem faceItem) {
     WCHAR face[kEntryChars]{};
-    StgGetItemText(ctx, StgFindItemOfId(ctx, faceItem), face);
+    StgGetItemText(ctx, StgFindItem(ctx, faceItem), face);
     face[kEntryChars - 1] = 0;
     return face;
 }
@@ -280,7 +279,7 @@ LRESULT FindFace(const ControlRecord* combo, const std::u16string& face) {
 void SetComboIndex(SettingContext* ctx, const ControlRecord* combo, LRESULT row) {
     for (const FaceCombo& f : kFaceCombos) {
         if (f.combo == combo->controlId) {
-            StgSetItemOfId(ctx, f.indexItem, row);
+            StgSetItem(ctx, f.indexItem, row);
             return;
         }
     }
@@ -289,7 +288,8 @@ void SetComboIndex(SettingContext* ctx, const ControlRecord* combo, LRESULT row)
 
 // Selects face, else entry 0 with its text (the face itself stays when the
 // combo is empty); the combo's option follows and faceItem takes the face.
-void ChooseFace(SettingContext* ctx, ControlRecord* combo, DWORD faceItem, std::u16string face) {
+void ChooseFace(SettingContext* ctx, ControlRecord* combo, SettingItem faceItem,
+                std::u16string face) {
     LRESULT row = FindFace(combo, face);
     if (row < 0) {
         row = 0;
@@ -299,12 +299,12 @@ void ChooseFace(SettingContext* ctx, ControlRecord* combo, DWORD faceItem, std::
     }
     Combo(combo, CB_SETCURSEL, static_cast<WPARAM>(row));
     SetComboIndex(ctx, combo, row);
-    StgSetItemText(ctx, StgFindItemOfId(ctx, faceItem), face.c_str());
+    StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
 }
 
 // A face combo's own messages: filled at the page's start, a choice taken.
 INT FaceComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord* combo, UINT message,
-                     DWORD faceItem) {
+                     SettingItem faceItem) {
     if (message == WM_INITDIALOG) {
         Combo(combo, CB_RESETCONTENT);
         FmFillFontCombo(ctx, page, combo, faceItem);
@@ -322,7 +322,7 @@ INT FaceComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord* combo
 
 // A defaults button: its own command, then the face chosen again.
 INT FaceDefaults(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
-                 LPARAM lParam, DWORD faceItem, WORD comboId) {
+                 LPARAM lParam, SettingItem faceItem, WORD comboId) {
     UiSendControlCommand(ctx, page, button, wParam, lParam);
     FmResetFontChoice(ctx, page, faceItem, comboId);
     return 1;
@@ -435,14 +435,13 @@ INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         return 0;
     }
     if (id == kFmTextStampFace) {
-        return FaceComboMessage(ctx, page, control, message, ItemId(kFmStampFaceItem));
+        return FaceComboMessage(ctx, page, control, message, kFmStampFaceItem);
     }
     if (message != WM_COMMAND) {
         return 0;
     }
     if (id == kFmTextStampDefaults) {
-        return FaceDefaults(ctx, page, control, wParam, lParam, ItemId(kFmStampFaceItem),
-                            kFmTextStampFace);
+        return FaceDefaults(ctx, page, control, wParam, lParam, kFmStampFaceItem, kFmTextStampFace);
     }
     if (id == kFmStampOnOff) {
         const bool on = StgGetItem(ctx, kCfgWatermarkOnItem) != 0;
@@ -483,14 +482,13 @@ INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
         return 0;
     }
     if (control->controlId == kFmMarginFace) {
-        return FaceComboMessage(ctx, page, control, message, ItemId(kFmMarginFaceItem));
+        return FaceComboMessage(ctx, page, control, message, kFmMarginFaceItem);
     }
     if (message != WM_COMMAND) {
         return 0;
     }
     if (control->controlId == kFmMarginDefaults) {
-        return FaceDefaults(ctx, page, control, wParam, lParam, ItemId(kFmMarginFaceItem),
-                            kFmMarginFace);
+        return FaceDefaults(ctx, page, control, wParam, lParam, kFmMarginFaceItem, kFmMarginFace);
     }
     if (!FmIsOneOf(kMarginEdits, control->controlId)) {
         return 0;
@@ -510,16 +508,16 @@ INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlR
         return 0;
     }
     if (control->controlId == kFmCopyProtectFace) {
-        return FaceComboMessage(ctx, page, control, message, ItemId(kFmCopyProtectFaceItem));
+        return FaceComboMessage(ctx, page, control, message, kFmCopyProtectFaceItem);
     }
     if (message == WM_COMMAND && control->controlId == kFmCopyProtectDefaults) {
-        return FaceDefaults(ctx, page, control, wParam, lParam, ItemId(kFmCopyProtectFaceItem),
+        return FaceDefaults(ctx, page, control, wParam, lParam, kFmCopyProtectFaceItem,
                             kFmCopyProtectFace);
     }
     return 0;
 }
 
-void FmFillFontCombo(SettingContext* ctx, PageRecord*, ControlRecord* combo, DWORD faceItem) {
+void FmFillFontCombo(SettingContext* ctx, PageRecord*, ControlRecord* combo, SettingItem faceItem) {
     if (ctx == nullptr || combo == nullptr || combo->hwnd == nullptr) {
         return;
     }
@@ -538,7 +536,8 @@ void FmFillFontCombo(SettingContext* ctx, PageRecord*, ControlRecord* combo, DWO
     ChooseFace(ctx, combo, faceItem, DefaultFace(ctx));
 }
 
-void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo, DWORD faceItem) {
+void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo,
+                         SettingItem faceItem) {
     if (ctx == nullptr || combo == nullptr) {
         return;
     }
@@ -548,10 +547,10 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo,
         return;
     }
     SetComboIndex(ctx, combo, row);
-    StgSetItemText(ctx, StgFindItemOfId(ctx, faceItem), face.c_str());
+    StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
 }
 
-void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WORD comboId) {
+void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem, WORD comboId) {
     ControlRecord* combo = ctx != nullptr
                                ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(comboId))
                                : nullptr;
@@ -561,9 +560,9 @@ void FmResetFontChoice(SettingContext* ctx, PageRecord* page, DWORD faceItem, WO
     std::u16string face = DefaultFace(ctx);
     if (page != nullptr && StgGetItem(ctx, SettingItem::zdmLock000InfoBitDefault) != 0) {
         if (page->pageId == kFmMarginPage) {
-            face = FaceOf(ctx, ItemId(kFmMarginFaceItem));
+            face = FaceOf(ctx, kFmMarginFaceItem);
         } else if (page->pageId == kFmCopyProtectPage) {
-            face = FaceOf(ctx, ItemId(kFmCopyProtectFaceItem));
+            face = FaceOf(ctx, kFmCopyProtectFaceItem);
         }
     }
     ChooseFace(ctx, combo, faceItem, face);

@@ -14,7 +14,6 @@
 #include "platform/gdi/icm.h"
 #include "platform/kernel/file.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -63,9 +62,11 @@ constexpr WORD kDensitySample = 3039;
 constexpr WORD kReversedSliders[] = {3032, 3035, 3038};
 struct DensityPicture {
     WORD pictureId;
-    DWORD item;
+    SettingItem item;
 };
-constexpr DensityPicture kDensityPictures[] = {{6982, 604}, {7668, 605}, {6990, 606}};
+constexpr DensityPicture kDensityPictures[] = {{6982, SettingItem::zdmTonerSaveDensityText},
+                                               {7668, SettingItem::zdmTonerSaveDensityLine},
+                                               {6990, SettingItem::zdmTonerSaveDensityImage}};
 constexpr ULONG_PTR kDensityLevels[] = {25, 13, 0};
 
 // Signatures of a maker's printer profile.
@@ -174,17 +175,17 @@ void LoadEntry(SettingContext* ctx, INT n, bool needControls) {
 
 // The stored value of the item of the object being adjusted (133 for all
 // objects, else 961-963 by item 129; photo for any other object).
-DWORD AdjustedMatchingItem(SettingContext* ctx) {
+SettingItem AdjustedMatchingItem(SettingContext* ctx) {
     if (StgGetItem(ctx, SettingItem::zdmAdjustMode) == 0) {
-        return ItemId(kMatchingItems[0]);
+        return kMatchingItems[0];
     }
     switch (StgGetItem(ctx, SettingItem::zdmAdjustObject)) {
     case 0:
-        return ItemId(kMatchingItems[1]);
+        return kMatchingItems[1];
     case 1:
-        return ItemId(kMatchingItems[2]);
+        return kMatchingItems[2];
     default:
-        return ItemId(kMatchingItems[3]);
+        return kMatchingItems[3];
     }
 }
 
@@ -239,12 +240,12 @@ INT EntryAction(SettingContext* ctx, WORD code) {
         break;
     }
     if (code >= kActionCmmGetAll && code <= kActionCmmGetPict) {
-        FmLoadCmmEntryToItems(
-            ctx, FmGetCmmIndexOfItem(ctx, ItemId(kMatchingItems[code - kActionCmmGetAll])));
+        FmLoadCmmEntryToItems(ctx,
+                              FmGetCmmIndexOfItem(ctx, kMatchingItems[code - kActionCmmGetAll]));
         return 1;
     }
     if (code >= kActionCmmSetAll && code <= kActionCmmSetPict) {
-        const INT n = FmGetCmmIndexOfItem(ctx, ItemId(kMatchingItems[code - kActionCmmSetAll]));
+        const INT n = FmGetCmmIndexOfItem(ctx, kMatchingItems[code - kActionCmmSetAll]);
         if (n >= 0) {
             FmSaveCmmEntry(ctx, n);
         }
@@ -301,7 +302,7 @@ INT PreviewLevel(SettingContext* ctx, FmPreviewLevelArg* arg) {
         if (arg->pictureId != picture.pictureId) {
             continue;
         }
-        const LONG_PTR option = StgGetItemOptionOfId(ctx, picture.item);
+        const LONG_PTR option = StgGetItemOption(ctx, picture.item);
         if (option >= 0 && option < 3) {
             arg->level = kDensityLevels[option];
         }
@@ -424,9 +425,9 @@ INT FmCmmIndexOfValue(SettingContext* ctx, LONG_PTR value) {
     return n >= 0 && n < FmGetCmmCount(ctx) ? static_cast<INT>(n) : -1;
 }
 
-INT FmGetCmmIndexOfItem(SettingContext* ctx, DWORD itemId) {
+INT FmGetCmmIndexOfItem(SettingContext* ctx, SettingItem item) {
     ItemRecord* record = nullptr;
-    const LONG_PTR value = StgGetItemOfId(ctx, itemId, &record);
+    const LONG_PTR value = StgGetItem(ctx, item, &record);
     return record != nullptr ? FmCmmIndexOfValue(ctx, value) : -1;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/user/window.h"
+#include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
@@ -67,7 +68,7 @@ BOOL FmAddCmmEntry(SettingContext* ctx);
 
 // value - 200 when it names an existing user entry, else -1.
 INT FmCmmIndexOfValue(SettingContext* ctx, LONG_PTR value);
-INT FmGetCmmIndexOfItem(SettingContext* ctx, DWORD itemId);
+INT FmGetCmmIndexOfItem(SettingContext* ctx, SettingItem item);
 // The entry of the item bound to combo 2256; -1 without the combo.
 INT FmGetSelectedCmmEntry(SettingContext* ctx);
 // Sets combo 2256's item to entry n, or to the combo's first row's value

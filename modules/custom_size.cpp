@@ -8,7 +8,6 @@
 #include "description/desc_image.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
@@ -59,26 +58,40 @@ using NodeTransactsArg = FmPageNodeArgs;
 // Controls of actions 200 and 201 and the items they are bound to.
 struct BindingRow {
     WORD control;
-    WORD paperItem;
-    WORD printItem;
+    SettingItem paperItem;
+    SettingItem printItem;
 };
+using enum SettingItem;
 constexpr BindingRow kBindings[] = {
-    {2682, 341, 345},   {2683, 341, 345},   {2684, 341, 345}, {2685, 341, 345}, {2686, 341, 345},
-    {2687, 341, 345},   {2689, 340, 344},   {2690, 340, 344}, {2691, 340, 344}, {2692, 340, 344},
-    {2693, 340, 344},   {2694, 340, 344},   {2697, 342, 346}, {2701, 343, 347}, {2702, 343, 347},
-    {3073, 1163, 1165}, {3074, 1163, 1165},
+    {2682, zdmPaperFreeSizeLength, zdmPrintFreeSizeLength},
+    {2683, zdmPaperFreeSizeLength, zdmPrintFreeSizeLength},
+    {2684, zdmPaperFreeSizeLength, zdmPrintFreeSizeLength},
+    {2685, zdmPaperFreeSizeLength, zdmPrintFreeSizeLength},
+    {2686, zdmPaperFreeSizeLength, zdmPrintFreeSizeLength},
+    {2687, zdmPaperFreeSizeLength, zdmPrintFreeSizeLength},
+    {2689, zdmPaperFreeSizeWidth, zdmPrintFreeSizeWidth},
+    {2690, zdmPaperFreeSizeWidth, zdmPrintFreeSizeWidth},
+    {2691, zdmPaperFreeSizeWidth, zdmPrintFreeSizeWidth},
+    {2692, zdmPaperFreeSizeWidth, zdmPrintFreeSizeWidth},
+    {2693, zdmPaperFreeSizeWidth, zdmPrintFreeSizeWidth},
+    {2694, zdmPaperFreeSizeWidth, zdmPrintFreeSizeWidth},
+    {2697, zdmPaperFreeSizeTray, zdmPrintFreeSizeTray},
+    {2701, zdmPaperFreeSizeOrient, zdmPrintFreeSizeOrient},
+    {2702, zdmPaperFreeSizeOrient, zdmPrintFreeSizeOrient},
+    {3073, wdmPaperFreeSizeOrient2, wdmPrintFreeSizeOrient2},
+    {3074, wdmPaperFreeSizeOrient2, wdmPrintFreeSizeOrient2},
 };
 
 // Length-before-width pairs of action 202: the slot being edited, the
 // custom paper and the custom print size.
 struct SizePair {
-    DWORD length;
-    DWORD width;
+    SettingItem length;
+    SettingItem width;
 };
 constexpr SizePair kSizePairs[] = {
-    {ItemId(kSlotLengthItem), ItemId(kSlotWidthItem)},
-    {ItemId(kFmPaperLengthItem), ItemId(kFmPaperWidthItem)},
-    {ItemId(kPrintLengthItem), ItemId(kPrintWidthItem)},
+    {kSlotLengthItem, kSlotWidthItem},
+    {kFmPaperLengthItem, kFmPaperWidthItem},
+    {kPrintLengthItem, kPrintWidthItem},
 };
 
 // Numeric edits whose text typed in inches stays while it equals the value.
@@ -96,7 +109,7 @@ void BindControls(SettingContext* ctx, bool paper) {
                 if (row.control != control.controlId) {
                     continue;
                 }
-                ItemRecord* item = StgFindItemOfId(ctx, paper ? row.paperItem : row.printItem);
+                ItemRecord* item = StgFindItem(ctx, paper ? row.paperItem : row.printItem);
                 if (item == nullptr) {
                     break;
                 }
@@ -112,12 +125,12 @@ void BindControls(SettingContext* ctx, bool paper) {
 void ExchangeLongerFirst(SettingContext* ctx) {
     bool slotExchanged = false;
     for (const SizePair& pair : kSizePairs) {
-        const LONG_PTR length = StgGetItemOptionOfId(ctx, pair.length);
-        const LONG_PTR width = StgGetItemOptionOfId(ctx, pair.width);
+        const LONG_PTR length = StgGetItemOption(ctx, pair.length);
+        const LONG_PTR width = StgGetItemOption(ctx, pair.width);
         if (static_cast<DWORD>(length) < static_cast<DWORD>(width)) {
-            StgSetItemOptionOfId(ctx, pair.length, width);
-            StgSetItemOptionOfId(ctx, pair.width, length);
-            slotExchanged = slotExchanged || pair.length == ItemId(kSlotLengthItem);
+            StgSetItemOption(ctx, pair.length, width);
+            StgSetItemOption(ctx, pair.width, length);
+            slotExchanged = slotExchanged || pair.length == kSlotLengthItem;
         }
     }
     if (slotExchanged) {
@@ -150,17 +163,18 @@ SHORT ClampShort(DWORD v) {
 }
 
 // The inch item of a length or width control, 0 for other controls.
-DWORD InchItemOf(const ControlRecord* control, const WORD (&lengths)[3], const WORD (&widths)[3]) {
+std::optional<SettingItem> InchItemOf(const ControlRecord* control, const WORD (&lengths)[3],
+                                      const WORD (&widths)[3]) {
     if (control == nullptr) {
-        return 0;
+        return std::nullopt;
     }
     if (FmIsOneOf(lengths, control->controlId)) {
-        return ItemId(kFmInchLengthItem);
+        return kFmInchLengthItem;
     }
     if (FmIsOneOf(widths, control->controlId)) {
-        return ItemId(kFmInchWidthItem);
+        return kFmInchWidthItem;
     }
-    return 0;
+    return std::nullopt;
 }
 
 void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
@@ -197,11 +211,11 @@ bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
 
 // The new inch value of a length or width when the unit became inches.
 void ToInch(SettingContext* ctx, BOOL isLength) {
-    const DWORD sizeItem = isLength ? ItemId(kFmPaperLengthItem) : ItemId(kFmPaperWidthItem);
-    const DWORD inchItem = isLength ? ItemId(kFmInchLengthItem) : ItemId(kFmInchWidthItem);
-    const LONG_PTR size = StgGetItemOptionOfId(ctx, sizeItem);
+    const SettingItem sizeItem = isLength ? kFmPaperLengthItem : kFmPaperWidthItem;
+    const SettingItem inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
+    const LONG_PTR size = StgGetItemOption(ctx, sizeItem);
     if (FmIsSizeEditDefault(ctx, static_cast<LONG>(size), isLength)) {
-        StgSetItemOfId(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
+        StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
         return;
     }
     // The value that was shown in millimetres, in hundredths of an inch.
@@ -212,18 +226,17 @@ void ToInch(SettingContext* ctx, BOOL isLength) {
         inch = std::min(inch, static_cast<DWORD>(high));
         inch = std::max(inch, static_cast<DWORD>(low));
     }
-    StgSetItemOfId(ctx, inchItem, static_cast<LONG_PTR>(inch));
+    StgSetItem(ctx, inchItem, static_cast<LONG_PTR>(inch));
 }
 
 // The new size of a length or width when the unit became millimetres.
 void ToMm(SettingContext* ctx, BOOL isLength) {
-    const DWORD sizeItem = isLength ? ItemId(kFmPaperLengthItem) : ItemId(kFmPaperWidthItem);
-    const DWORD inchItem = isLength ? ItemId(kFmInchLengthItem) : ItemId(kFmInchWidthItem);
-    if (FmIsSizeEditDefault(ctx, static_cast<LONG>(StgGetItemOptionOfId(ctx, sizeItem)),
-                            isLength)) {
+    const SettingItem sizeItem = isLength ? kFmPaperLengthItem : kFmPaperWidthItem;
+    const SettingItem inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
+    if (FmIsSizeEditDefault(ctx, static_cast<LONG>(StgGetItemOption(ctx, sizeItem)), isLength)) {
         return;
     }
-    const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItemOfId(ctx, inchItem)));
+    const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItem(ctx, inchItem)));
     auto size = static_cast<LONG>(StgDisplayToItem(ctx, 0, static_cast<LONG>(mm)));
     LONG low = 0;
     LONG high = 0;
@@ -231,7 +244,7 @@ void ToMm(SettingContext* ctx, BOOL isLength) {
         size = std::min(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, high)));
         size = std::max(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, low)));
     }
-    StgSetItemOptionOfId(ctx, sizeItem, size);
+    StgSetItemOption(ctx, sizeItem, size);
 }
 
 } // namespace
@@ -338,34 +351,34 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
     case kEventNumericEditFilled:
     case kEventNumericEditLeft:
         if (auto* arg = static_cast<ControlValueArg*>(argument); arg != nullptr) {
-            if (const DWORD item =
-                    InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
-                item != 0) {
-                arg->value = StgGetItemOfId(ctx, item);
+            if (const std::optional<SettingItem> item =
+                    InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits)) {
+                arg->value = StgGetItem(ctx, *item);
             }
         }
         break;
     case kEventNumericEditCommitted:
     case kEventScrollBarMoved:
         if (const auto* arg = static_cast<const ControlValueArg*>(argument); arg != nullptr) {
-            const DWORD item =
+            const std::optional<SettingItem> item =
                 event == kEventScrollBarMoved
                     ? InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins)
                     : InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
-            if (item != 0) {
-                StgSetItemOfId(ctx, item, static_cast<INT>(arg->value));
+            if (item) {
+                StgSetItem(ctx, *item, static_cast<INT>(arg->value));
             }
         }
         break;
     case kEventNumericEditChanged:
     case kEventSpinStep:
         if (const auto* arg = static_cast<const ControlValueArg*>(argument); arg != nullptr) {
-            DWORD item = InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
-            if (item == 0) {
+            std::optional<SettingItem> item =
+                InchItemOf(arg->control, kFmInputLengthEdits, kFmInputWidthEdits);
+            if (!item) {
                 item = InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins);
             }
-            if (item != 0) {
-                StgSetItemOfId(ctx, item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
+            if (item) {
+                StgSetItem(ctx, *item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
             }
         }
         break;

@@ -269,11 +269,8 @@ void StripLockKeys(SettingContext* ctx, const std::u16string& main, INT count,
 
 // --- Actions ---------------------------------------------------------------------
 
-void FmSaveLockedValues(SettingContext* ctx) {
-    if (!Usable(ctx)) {
-        return;
-    }
-    const SettingItem pairs[][2] = {
+std::span<const FmLockedValue> FmLockedValues() {
+    static constexpr FmLockedValue kLockedValues[] = {
         {kPublicDefaultSourceItem, SettingItem::wdmLock001Info},
         {SettingItem::zdmMediaType, SettingItem::wdmLock002Info},
         {SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info},
@@ -281,8 +278,15 @@ void FmSaveLockedValues(SettingContext* ctx) {
         {SettingItem::zdmLockDstResolutionBoth, SettingItem::wdmLock007Info},
         {SettingItem::dmColor, SettingItem::wdmLock008Info},
     };
-    for (const auto& pair : pairs) {
-        StgSetItem(ctx, pair[1], StgGetItem(ctx, pair[0]));
+    return kLockedValues;
+}
+
+void FmSaveLockedValues(SettingContext* ctx) {
+    if (!Usable(ctx)) {
+        return;
+    }
+    for (const FmLockedValue& locked : FmLockedValues()) {
+        StgSetItem(ctx, locked.saved, StgGetItem(ctx, locked.item));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,15 @@ constexpr WORD kFmMessageConfirmLocks = 12034;
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";
 
 // --- Actions ---------------------------------------------------------------------
-// Action 312: items 13, 54, 91, 209, 10434, 15 into 1202, 1203, 1204,
-// 1207, 1208, 1209.
+// A lockable setting and the item its locked value is saved in.
+struct FmLockedValue {
+    SettingItem item;
+    SettingItem saved;
+};
+// The settings action 312 saves: the tray, media, N-up kind, print type,
+// resolution and colour.
+std::span<const FmLockedValue> FmLockedValues();
+// Action 312: each of FmLockedValues() into its saved item.
 void FmSaveLockedValues(SettingContext* ctx);
 // Action 326: zdmLockPrnMethod := zdmPrnMethod unless the print type is
 // 2, 5 or 7.

@@ -147,14 +147,6 @@ BY_ID_FILES = {
     "settings/item_option.cpp",
     # Callers that still hold items as ids.
     "description/cond_readers.cpp",
-    "moduledialogs/color_profile_dlg.cpp",
-    "moduledialogs/limitation_dlg.cpp",
-    "moduledialogs/preset_dlg.cpp",
-    "moduledialogs/print_type_dlg.cpp",
-    "moduledialogs/print_type_pages_dlg.cpp",
-    "moduledialogs/watermark_dlg.cpp",
-    "modules/color_profile.cpp",
-    "modules/custom_size.cpp",
     "settings/units.cpp",
 }
 # A number or a named constant made an item by a cast or a brace:

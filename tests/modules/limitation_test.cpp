@@ -15,7 +15,6 @@
 #include "modules/limitation.h"
 #include "modules/preset.h"
 #include "platform/kernel/file.h"
-#include "settings/item_access_by_id.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_tables.h"
 #include "tests/support/setting_items.h"
@@ -96,14 +95,8 @@ class LimitationTest : public UiPageTest {
 };
 
 TEST_F(LimitationTest, InitLockInfoSavesTheLockableValues) {
-    const std::pair<SettingItem, SettingItem> pairs[] = {
-        {kPublicDefaultSourceItem, SettingItem::wdmLock001Info},
-        {SettingItem::zdmMediaType, SettingItem::wdmLock002Info},
-        {SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info},
-        {SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info},
-        {SettingItem::zdmLockDstResolutionBoth, SettingItem::wdmLock007Info},
-        {SettingItem::dmColor, SettingItem::wdmLock008Info},
-    };
+    const std::span<const FmLockedValue> pairs = FmLockedValues();
+    ASSERT_FALSE(pairs.empty());
     LONG_PTR v = 2;
     for (const auto& [item, saved] : pairs) {
         StgSetItem(ctx, item, v++);
@@ -342,12 +335,8 @@ TEST_F(LimitationTest, LockedValueTextsNameTheSavedOptions) {
     StgSetItem(ctx, SettingItem::wdmLock001Info, 7); // stored 7 = option 1
     StgSetItem(ctx, SettingItem::wdmLock008Info, 2); // stored 2 = option 38
     StgSetItem(ctx, SettingItem::wdmLock003Info, 3); // stored 3 = option 66
-    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(kPublicDefaultSourceItem),
-                                    ItemId(SettingItem::wdmLock001Info)),
-              1);
-    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(SettingItem::dmColor),
-                                    ItemId(SettingItem::wdmLock008Info)),
-              38);
+    EXPECT_EQ(FmLockedValueStringId(ctx, kPublicDefaultSourceItem, SettingItem::wdmLock001Info), 1);
+    EXPECT_EQ(FmLockedValueStringId(ctx, SettingItem::dmColor, SettingItem::wdmLock008Info), 38);
     StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, 0);
     EXPECT_EQ(FmNupLockStringIds(ctx), std::vector<WORD>{66});
     // All kinds: the combo's options the rules allow, in option order.
@@ -396,8 +385,7 @@ TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
     EXPECT_EQ(FmNupLockStringIds(ctx), (std::vector<WORD>{64, 65}));
     // The locked print type names its option: stored print.
     StgSetItem(ctx, SettingItem::wdmLock006Info, 3);
-    EXPECT_EQ(FmLockedValueStringId(ctx, ItemId(SettingItem::zdmPrnMethod),
-                                    ItemId(SettingItem::wdmLock006Info)),
+    EXPECT_EQ(FmLockedValueStringId(ctx, SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info),
               56);
 }
 

@@ -259,7 +259,7 @@ TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
             EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
             EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
             // The choice as OK takes it from the combo.
-            FmOnFontComboSelect(ctx, page, combo, ItemId(p.faceItem));
+            FmOnFontComboSelect(ctx, page, combo, p.faceItem);
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
         }
     }
@@ -303,12 +303,12 @@ TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
     ControlRecord none{};
     none.controlId = kFmMarginFace;
     SetFace(kFmMarginFaceItem, u"Kept");
-    FmFillFontCombo(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
-    FmOnFontComboSelect(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
+    FmFillFontCombo(ctx, nullptr, &none, kFmMarginFaceItem);
+    FmOnFontComboSelect(ctx, nullptr, &none, kFmMarginFaceItem);
     EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // No such combo on the page: nothing to reset.
     PageRecord* margin = StgFindPage(Pages(), UiPageFromNumber(kFmMarginPage));
-    FmResetFontChoice(ctx, margin, ItemId(kFmMarginFaceItem), 9999);
+    FmResetFontChoice(ctx, margin, kFmMarginFaceItem, 9999);
     EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // Messages of other controls and pages are not the pickers'.
     EXPECT_EQ(FmCopyProtectDialogOnMessage(ctx, margin, nullptr, WM_COMMAND, 0, 0), 0);

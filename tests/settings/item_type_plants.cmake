@@ -70,7 +70,10 @@ set(plants
     "bare number in an ANSI text read|char t = 0@ ApiGetSettingAnsi(c, 202, &t, 1)@"
     "numeric id in an ANSI text write|ApiSetSettingAnsi(c, ItemId(SettingItem::zdmUserID), \"\")@"
     "named DWORD constant in an ANSI text check|constexpr DWORD kChapterPage = 1001@ ApiAnsiSettingEquals(c, kChapterPage, \"\")@"
-    "bare number in an alert trial|ApiRaisesAlert(c, 15, 0, 0, FALSE)@")
+    "bare number in an alert trial|ApiRaisesAlert(c, 15, 0, 0, FALSE)@"
+    "bare number in a colour entry's lookup|FmGetCmmIndexOfItem(c, 133)@"
+    "bare numbers in a locked value's text|FmLockedValueStringId(c, 13, 1202)@"
+    "numeric id in a font combo's face|FmResetFontChoice(c, nullptr, ItemId(item), 0)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -101,7 +104,10 @@ set(well_typed
      InstValidateItemRange(c, kInstDeviceItems)@
      if (const auto paper = InstTrayCodeToPaperItem(3)) { StgGetItem(c, *paper)@ }
      char t = 0@ ApiGetSettingAnsi(c, SettingItem::wdmChapterPage, &t, 1)@
-     ApiRaisesAlert(c, SettingItem::dmColor, 0, 0, FALSE)@")
+     ApiRaisesAlert(c, SettingItem::dmColor, 0, 0, FALSE)@
+     FmGetCmmIndexOfItem(c, SettingItem::zdmColorMatchingMode)@
+     FmLockedValueStringId(c, SettingItem::dmDefaultSource, SettingItem::wdmLock001Info)@
+     for (const FmLockedValue& locked : FmLockedValues()) { StgGetItem(c, locked.saved)@ }")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
@@ -116,7 +122,9 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"config/cfg_stored_items.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
+#include \"modules/color_profile.h\"
 #include \"modules/option_list.h\"
+#include \"moduledialogs/module_dialogs.h\"
 #include \"description/command_table.h\"
 #include \"description/node_queries.h\"
 #include \"install/inst_default_section.h\"
