@@ -1,10 +1,10 @@
 #include "settings/paper_geometry.h"
 #include "settings/fm_events.h"
 
-#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -93,7 +93,7 @@ LONG ClampCustom(SettingContext* ctx, LONG value, DWORD minSlot, DWORD maxSlot) 
 // the code captured into it.
 const FreeSizeSlot* CapturedSlot(SettingContext* ctx, DWORD paper, DWORD* slotOut) {
     CfgReloadFreeSizes(ctx);
-    const DWORD slot = CfgGetFreeSizeSlot(paper, ctx);
+    const DWORD slot = StgGetFreeSizeSlot(paper);
     CfgCaptureUserPaperSize(ctx, paper, slot);
     if (slotOut != nullptr) {
         *slotOut = slot;
@@ -197,7 +197,7 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
             CopySourceToOutput(ctx);
             if (custom) {
                 CfgReloadFreeSizes(ctx);
-                CfgApplyFreeSizeSlotToSource(ctx, CfgGetFreeSizeSlot(paper, ctx));
+                CfgApplyFreeSizeSlotToSource(ctx, StgGetFreeSizeSlot(paper));
             }
             return;
         }
@@ -297,7 +297,7 @@ INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
     if (ctx == nullptr || !StgIsCustomPaperId(static_cast<LONG_PTR>(paper), ctx)) {
         return 0;
     }
-    const DWORD slot = CfgGetFreeSizeSlot(paper, ctx);
+    const DWORD slot = StgGetFreeSizeSlot(paper);
     CfgCaptureUserPaperSize(ctx, paper, slot);
     const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
     const SHORT tray = record != nullptr ? record->tray : 0;

@@ -17,6 +17,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "settings/context_template.h"
+#include "settings/custom_size_limits.h"
 #include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
@@ -202,7 +203,7 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
                     reloaded = true;
                 }
                 const FreeSizeSlot* slot =
-                    CfgGetFreeSizeSlotRecord(ctx, CfgGetFreeSizeSlot(listed[i].paper, ctx));
+                    CfgGetFreeSizeSlotRecord(ctx, StgGetFreeSizeSlot(listed[i].paper));
                 if (slot != nullptr) {
                     StgAnsiToWideN(entry, kUiPaperNameChars, slot->listName, sizeof slot->listName);
                 }
