@@ -18,7 +18,6 @@
 #include "platform/kernel/profile.h"
 #include "settings/context_template.h"
 #include "settings/custom_size_limits.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
@@ -27,6 +26,7 @@
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 #include "ui/ui_entry.h"
+#include "uicommon/ui_device_caps.h"
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The paper, bin and resolution lists of the device capabilities.
-#include "settings/device_caps.h"
+#include "uicommon/ui_device_caps.h"
 
 #include "config/cfg_free_sizes.h"
 #include "description/desc_image.h"
