@@ -393,7 +393,7 @@ INT ApiGetOutputSizeStatus(SettingContext* ctx, DWORD, void* record, DWORD revis
         orientation = ApiReadStatusSetting(ctx, kSlotOrient);
     } else {
         LONG w = 0, l = 0;
-        if (DscGetPaperOptionDimensions(ctx, &w, &l, ItemId(SettingItem::zdmOutPaperSize))) {
+        if (DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize)) {
             width = ApiTenthMmToDisplay(ctx, w);
             length = ApiTenthMmToDisplay(ctx, l);
         }

@@ -60,10 +60,10 @@ void RecomputeGeometry(SettingContext* ctx) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {
         StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
-                                 ItemId(SettingItem::dmPaperSize), ctx, block);
+                                 SettingItem::dmPaperSize, ctx, block);
     }
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
-                             ItemId(SettingItem::zdmOutPaperSize), ctx, block);
+                             SettingItem::zdmOutPaperSize, ctx, block);
 }
 
 void* CopyOut(const BYTE* from, DWORD size) {

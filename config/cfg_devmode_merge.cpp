@@ -153,7 +153,7 @@ void ApplyCustomPaper(SettingContext* ctx) {
         }
     }
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
-                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
+                             SettingItem::zdmOutPaperSize, ctx, ctx->settings);
 }
 
 class StepTeller {

@@ -90,7 +90,7 @@ void MergeSourceGeometry(SettingsBlock* block, SettingContext* ctx, DWORD common
             StgSetSourceGeometryFromPublic(block, ctx);
         } else if ((fields & DM_PAPERSIZE) != 0) {
             StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
-                                     ItemId(SettingItem::dmPaperSize), ctx, block);
+                                     SettingItem::dmPaperSize, ctx, block);
         }
     };
     if ((common & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0) {
@@ -143,7 +143,7 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     // 8, 9. Paper geometry.
     MergeSourceGeometry(ctx->settings, ctx, common);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
-                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
+                             SettingItem::zdmOutPaperSize, ctx, ctx->settings);
     // 10. The connection bytes of the environment.
     StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
     StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);

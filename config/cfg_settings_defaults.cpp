@@ -244,9 +244,9 @@ void StgComputeDerivedSettings(SettingsBlock* block, SettingContext* ctx, INT mo
     StgSetBalanceMacroFromQuality(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPrintQuality)),
                                   ctx);
     StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
-                             ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
+                             SettingItem::dmPaperSize, ctx, ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
-                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
+                             SettingItem::zdmOutPaperSize, ctx, ctx->settings);
     StampConnectionBytes(ctx);
     DscSyncInstalledOptionCopies(ctx);
     if (mode == 1 || mode == 3 || mode == 4) {

@@ -222,8 +222,10 @@ void CfgImportRuleSettingsFile(const WCHAR* target, const WCHAR* source, DWORD m
 
 // The tray and media names a device-settings text and a default section
 // carry after their device items.
-inline constexpr WORD kCfgFirstTrayNameItem = ItemId(SettingItem::wdmPrintPostTray1Name);
-inline constexpr WORD kCfgLastTrayNameItem = ItemId(SettingItem::wdmMedia16NameCharSet);
+inline constexpr SettingItemRun kCfgTrayNameItems{SettingItem::wdmPrintPostTray1Name,
+                                                  SettingItem::wdmMedia16NameCharSet};
+inline constexpr WORD kCfgFirstTrayNameItem = ItemId(kCfgTrayNameItems.first);
+inline constexpr WORD kCfgLastTrayNameItem = ItemId(kCfgTrayNameItems.last);
 
 // --- Device-settings text and range transfer ----------------------------------------
 // Items first to last of one section of an ini file, directly by profile

@@ -6,7 +6,6 @@
 #include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
@@ -22,31 +21,44 @@ namespace {
 constexpr DWORD kFieldPrintQuality = 0x400;
 constexpr std::size_t kTrialNotes = 20;
 
+using enum SettingItem;
+
+// The tray, media, N-up kind (the all-kinds lock holds no value), duplex,
+// print-type, resolution and colour locks.
 const LockOverrideRecord kLockOverrides[] = {
-    {13, 10419, 1202, 0},    // dmDefaultSource: the tray lock
-    {54, 10420, 1203, 0},    // zdmMediaType: the media lock
-    {91, 10421, 1204, 0},    // zdmNUPPOSTKind: the N-up kind lock
-    {0, 10422, 1205, 0},     // the all-kinds N-up lock holds no value
-    {58, 10423, 1206, 0},    // zdmFuncSelectDuplex: the duplex lock
-    {689, 10424, 1207, 0},   // zdmLockPrnMethod: the print-type lock
-    {10434, 10425, 1208, 0}, // zdmLockDstResolutionBoth: the resolution lock
-    {15, 10426, 1209, 0},    // dmColor: the colour lock
+    {dmDefaultSource, zdmLock000InfoBitTray, wdmLock001Info},
+    {zdmMediaType, zdmLock000InfoBitMedia, wdmLock002Info},
+    {zdmNUPPOSTKind, zdmLock000InfoBitNupKind, wdmLock003Info},
+    {std::nullopt, zdmLock000InfoBitNupKindAll, wdmLock004Info},
+    {zdmFuncSelectDuplex, zdmLock000InfoBitDuplex, wdmLock005Info},
+    {zdmLockPrnMethod, zdmLock000InfoBitPrintType, wdmLock006Info},
+    {zdmLockDstResolutionBoth, zdmLock000InfoBitResolution, wdmLock007Info},
+    {dmColor, zdmLock001InfoBitColor, wdmLock008Info},
 };
 
 // The installed-option items of gate chains and the device-mode support
-// bits they stand for.
+// bits they stand for, one for one.
 struct GateRange {
-    DWORD first;
-    DWORD last;
-    DWORD mapped;
+    SettingItemRun installed;
+    SettingItemRun mapped;
 };
 constexpr GateRange kGateRanges[] = {
-    {10014, 10045, 244}, {10046, 10077, 276}, {10078, 10109, 308},
-    {10290, 10321, 412}, {10322, 10353, 479},
+    {{zdmSourceOptionTypeDuplex, zdmSourceOptionType31},
+     {zdmInOptionSupportDuplex, zdmInOptionSupport31}},
+    {{zdmOutputOptionTypeSimple, zdmOutputOptionTypeFin2000NoPunch},
+     {zdmOutOptionSupportSimple, zdmOutOptionSupportFin2000NoPunch}},
+    {{zdmOutputOption2TypeFin3000NA2, zdmOutputOption2TypeLCOT},
+     {zdmOutOption2SupportFin3000NA2, zdmOutOption2SupportLCOT}},
+    {{zdmOutputOption3TypeFoldingUnit, zdmOutputOption3Type31},
+     {zdmOutOption3SupportFoldingUnit, zdmOutOption3Support31}},
+    {{zdmOutputOption4Type0, zdmOutputOption4Type31},
+     {zdmOutOption4Support0, zdmOutOption4Support31}},
 };
 
-bool Holds(SettingContext* ctx, DWORD item, INT value) {
-    const auto stored = static_cast<ULONGLONG>(StgGetItemOfId(ctx, item));
+// A term's item (from the description: a number no item has reads 0)
+// holds the value.
+bool Holds(SettingContext* ctx, std::optional<SettingItem> item, INT value) {
+    const auto stored = static_cast<ULONGLONG>(item ? StgGetItem(ctx, *item) : 0);
     return stored == static_cast<ULONGLONG>(static_cast<DWORD>(value));
 }
 
@@ -54,10 +66,10 @@ BOOL TestChain(SettingContext* ctx, const ConditionRecord* chain, bool mapped) {
     BOOL result = TRUE;
     const ConditionRecord* r = chain;
     while (r != nullptr) {
-        DWORD item = r->item;
+        std::optional<SettingItem> item = SettingItemFromNumber(r->item);
         if (mapped) {
-            item = DscMapGateItem(item);
-            if (item == 0) {
+            item = item ? DscMapGateItem(*item) : std::nullopt;
+            if (!item) {
                 r = r->next;
                 continue;
             }
@@ -104,15 +116,20 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
     std::array<BYTE, StgDevmodeSize> saved{};
     std::memcpy(saved.data(), ctx->settings->bytes, StgDevmodeSize);
     struct Note {
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
     };
     std::array<Note, kTrialNotes> notes{};
     std::size_t noted = 0;
-    auto set = [&](DWORD item, LONG_PTR v) {
-        StgSetItemOfId(ctx, item, v);
+    // The description's item numbers: one that no item has sets nothing.
+    auto set = [&](DWORD id, LONG_PTR v) {
+        const std::optional<SettingItem> item = SettingItemFromNumber(id);
+        if (!item) {
+            return;
+        }
+        StgSetItem(ctx, *item, v);
         if (noted < notes.size()) {
-            notes[noted++] = {item, StgGetItemOfId(ctx, item)};
+            notes[noted++] = {*item, StgGetItem(ctx, *item)};
         }
     };
     const auto item = static_cast<DWORD>(record->item);
@@ -129,7 +146,7 @@ BOOL TrialSetting(SettingContext* ctx, const CommandRecord* record,
     DscResyncAfterChange(ctx);
     BOOL kept = TRUE;
     for (std::size_t n = noted; n-- > 0;) {
-        if (StgGetItemOfId(ctx, notes[n].item) != notes[n].value) {
+        if (StgGetItem(ctx, notes[n].item) != notes[n].value) {
             kept = FALSE;
             break;
         }
@@ -166,13 +183,13 @@ DWORD DscGetBuiltinConditionCount() {
     return static_cast<DWORD>(std::size(kLockOverrides));
 }
 
-DWORD DscMapGateItem(DWORD item) {
+std::optional<SettingItem> DscMapGateItem(SettingItem item) {
     for (const GateRange& range : kGateRanges) {
-        if (item >= range.first && item <= range.last) {
-            return range.mapped + (item - range.first);
+        if (const std::optional<int> step = ItemRunIndex(range.installed, item)) {
+            return SettingItemAt(range.mapped, *step);
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 void DscSyncInstalledOptionCopies(SettingContext* ctx) {
@@ -180,8 +197,9 @@ void DscSyncInstalledOptionCopies(SettingContext* ctx) {
         return;
     }
     for (const GateRange& range : kGateRanges) {
-        for (DWORD item = range.first; item <= range.last; ++item) {
-            ItemRecord* installed = StgFindItemOfId(ctx, item);
+        for (int step = 0; step < ItemRunLength(range.installed); ++step) {
+            const std::optional<SettingItem> item = SettingItemAt(range.installed, step);
+            ItemRecord* installed = item ? StgFindItem(ctx, *item) : nullptr;
             if (installed != nullptr) {
                 StgWriteInstalledOptionCopy(ctx, StgRecordItem(installed),
                                             StgReadRaw(ctx, installed));
@@ -246,10 +264,10 @@ INT DscQueryAllowedValues(SettingContext* ctx, DWORD item, DWORD capacity, INT* 
     DWORD found = 0;
     bool locked = false;
     for (const LockOverrideRecord& lock : kLockOverrides) {
-        if (lock.item != item || StgGetItemOfId(ctx, lock.lockBitItem) == 0) {
+        if (!lock.item || ItemId(*lock.item) != item || StgGetItem(ctx, lock.lockBitItem) == 0) {
             continue;
         }
-        const auto saved = static_cast<DWORD>(StgGetItemOfId(ctx, lock.savedValueItem));
+        const auto saved = static_cast<DWORD>(StgGetItem(ctx, lock.savedValueItem));
         for (ULONGLONG n = 0; n < table.count; ++n) {
             if (static_cast<DWORD>(table.values[n].value) == saved) {
                 scratch[found++] = static_cast<INT>(saved);
@@ -313,9 +331,9 @@ INT DscResyncAfterChange(SettingContext* ctx) {
     StgChangePublicFields(ctx, kFieldPrintQuality, 0);
     StgSyncResolutionFromQuality(ctx->settings, ctx);
     StgComputeSourceGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
-                             ItemId(SettingItem::dmPaperSize), ctx, ctx->settings);
+                             SettingItem::dmPaperSize, ctx, ctx->settings);
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
-                             ItemId(SettingItem::zdmOutPaperSize), ctx, ctx->settings);
+                             SettingItem::zdmOutPaperSize, ctx, ctx->settings);
     DscRunAllItemTransacts(ctx);
     return 0;
 }

@@ -9,7 +9,10 @@
 // library, and never written.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
+
+#include <optional>
 
 // One term of a condition chain or of a list of settings that go with a
 // value.  In a condition chain the flags say how the terms combine; in a
@@ -98,10 +101,9 @@ const CommandTable* StgGetAvailabilityTable();
 // One row of the lock override table: while the lock bit is on, the item
 // allows only the value saved for the lock.
 struct LockOverrideRecord {
-    WORD item; // 0: none
-    WORD lockBitItem;
-    WORD savedValueItem;
-    WORD reserved;
+    std::optional<SettingItem> item; // the setting the lock holds, if any
+    SettingItem lockBitItem;
+    SettingItem savedValueItem;
 };
 const LockOverrideRecord* DscGetBuiltinConditionTable();
 DWORD DscGetBuiltinConditionCount();
@@ -133,9 +135,9 @@ BOOL DscTestConditionChain(SettingContext* ctx, const ConditionRecord* chain);
 // of the installed options and are tested through the device-mode support
 // bits; a term outside those ranges is skipped.
 BOOL DscTestMappedConditionChain(SettingContext* ctx, const ConditionRecord* chain);
-// The device-mode support bit of an installed-option item of a gate chain,
-// or 0 outside the mapped ranges.
-DWORD DscMapGateItem(DWORD item);
+// The device-mode support bit of an installed-option item of a gate chain;
+// empty outside the mapped ranges.
+std::optional<SettingItem> DscMapGateItem(SettingItem item);
 // Sets every device-mode support bit of the context from its installed-option
 // item (1 while the option is installed, else 0), so that what reads the
 // installs through the device mode follows the printer's installed options.

@@ -4,7 +4,6 @@
 
 #include "description/cond_readers.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
@@ -82,8 +81,9 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return 0;
     }
-    const DWORD resolutionItem =
-        mode == ItemId(kDscResolutionFromItem) ? kDscItemDstResolutionW : kDscItemPrintQuality;
+    const SettingItem resolutionItem = mode == ItemId(kDscResolutionFromItem)
+                                           ? SettingItem::zdmDstResolutionW
+                                           : SettingItem::dmPrintQuality;
     // A lock whose code names no resolution locks nothing.
     const ResolutionRecord* locked = nullptr;
     if (StgIsResolutionLocked(ctx)) {
@@ -93,8 +93,8 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
     DWORD lockedDpi = 0;
     if (locked != nullptr) {
         lockedDpi = locked->xDpi;
-        asked = DscReadConditionItem(ctx, resolutionItem);
-        StgSetItemOfId(ctx, resolutionItem, lockedDpi);
+        asked = static_cast<DWORD>(StgGetItem(ctx, resolutionItem));
+        StgSetItem(ctx, resolutionItem, lockedDpi);
     }
 
     SettingsBlock* block = ctx->settings;
@@ -108,9 +108,11 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
             kPublicLengthAndWidth) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {
-        StgComputeSourceGeometry(DscGetPaperSize(ctx) & 0xFFFFu, kDscItemPaperSize, ctx, block);
+        StgComputeSourceGeometry(DscGetPaperSize(ctx) & 0xFFFFu, SettingItem::dmPaperSize, ctx,
+                                 block);
     }
-    StgComputeOutputGeometry(DscGetOutPaperSize(ctx) & 0xFFFFu, kDscItemOutPaperSize, ctx, block);
+    StgComputeOutputGeometry(DscGetOutPaperSize(ctx) & 0xFFFFu, SettingItem::zdmOutPaperSize, ctx,
+                             block);
 
     bool fits = true;
     if (static_cast<INT>(DscGetPrintQuality(ctx)) > static_cast<INT>(kDscHighResThreshold)) {

@@ -8,7 +8,6 @@
 #include "description/cond_tray_predicates.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
 #include "settings/predicates_paper.h"
@@ -120,14 +119,14 @@ BOOL FoldRightLeft(SettingContext* ctx) {
 BOOL FoldBottom(SettingContext* ctx) {
     return DscEvalPaperGroupTrayCondition(ctx, 0);
 }
-BOOL DefaultLockedWith(SettingContext* ctx, DWORD item) {
-    return StgIsDefaultLocked(ctx) && StgGetLockDefaultItemOfId(ctx, item) != 0 ? TRUE : FALSE;
+BOOL DefaultLockedWith(SettingContext* ctx, SettingItem item) {
+    return StgIsDefaultLocked(ctx) && StgGetLockDefaultItem(ctx, item) != 0 ? TRUE : FALSE;
 }
 BOOL IllegalProtectDefMode(SettingContext* ctx) {
-    return DefaultLockedWith(ctx, 79); // zdmFuncSelectCopyProtect
+    return DefaultLockedWith(ctx, SettingItem::zdmFuncSelectCopyProtect);
 }
 BOOL TonerSaveDefMode(SettingContext* ctx) {
-    return DefaultLockedWith(ctx, 68); // zdmFuncSelectTonerSave
+    return DefaultLockedWith(ctx, SettingItem::zdmFuncSelectTonerSave);
 }
 
 struct Entry {

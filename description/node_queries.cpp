@@ -7,7 +7,6 @@
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
@@ -373,14 +372,14 @@ BOOL DscGetPaperPrintArea(SettingContext* ctx, RECT* area, SIZE* extents, WORD p
     return FALSE;
 }
 
-BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length, DWORD itemId) {
+BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
+                                 std::optional<SettingItem> item) {
     const DscNodeView node = PaperNode(ctx);
     if (!node) {
         return FALSE;
     }
-    const LONG_PTR value = itemId != 0
-                               ? StgGetItemOptionOfId(ctx, itemId)
-                               : StgReadOption(ctx, StgFindItemBySymbol(ctx, node.symbol()));
+    const LONG_PTR value = item ? StgGetItemOption(ctx, *item)
+                                : StgReadOption(ctx, StgFindItemBySymbol(ctx, node.symbol()));
     const DscOptionView paper = FindPaperOption(node, value);
     if (!paper) {
         return FALSE;
@@ -404,7 +403,7 @@ BOOL DscGetPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
     if (IsCustomPaperId(paper)) {
         return DscGetCustomPaperDimensions(ctx, width, length, static_cast<DWORD>(paper), TRUE);
     }
-    return DscGetPaperOptionDimensions(ctx, width, length, 0);
+    return DscGetPaperOptionDimensions(ctx, width, length, std::nullopt);
 }
 
 BOOL DscGetOutputPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {

@@ -9,7 +9,10 @@
 #pragma once
 
 #include "description/desc_image.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
+
+#include <optional>
 
 // One entry of a device-font or font-cartridge list (68 bytes).
 struct DeviceFontRecord {
@@ -87,8 +90,9 @@ BOOL DscGetPaperDimensions(SettingContext* ctx, LONG* width, LONG* length);
 // The same for the output paper (item 46).
 BOOL DscGetOutputPaperDimensions(SettingContext* ctx, LONG* width, LONG* length);
 // The stored size of the paper option that is the option value of the
-// item (0: item 8 through its node), exchanged in landscape.
-BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length, DWORD itemId);
+// item (none: the paper size through its node), exchanged in landscape.
+BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
+                                 std::optional<SettingItem> item);
 // The size of a custom paper (256, 384 to 393, 448) in 0.1 mm, in the
 // source form (sourceForm TRUE) or the output form.  Always TRUE.
 BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length, DWORD paperId,

@@ -6,7 +6,6 @@
 #include "description/rule_compiler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
@@ -303,7 +302,8 @@ DWORD DscEvalRuleCode(const RuleWord* code, SettingContext* ctx) {
         switch (w->kind) {
         case kRuleWordItem: {
             if (w->operand != lastItem) {
-                const ItemRecord* record = StgFindItemOfId(ctx, w->operand);
+                const std::optional<SettingItem> item = SettingItemFromNumber(w->operand);
+                const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
                 if (record == nullptr) {
                     return 0;
                 }
@@ -485,7 +485,9 @@ DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx) {
                 gHostLibrary == kDscHostInterface) {
                 UiRaiseAction(ctx, static_cast<WORD>(a.value()));
             } else {
-                StgSetItemFromResourceOfId(ctx, a.target(), a.value());
+                if (const std::optional<SettingItem> target = SettingItemFromNumber(a.target())) {
+                    StgSetItemFromResource(ctx, *target, a.value());
+                }
             }
         }
     }

@@ -122,9 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(input.data(), data, std::min(size, input.size()));
 
     StgMergePublicFields(nullptr, input.data(), ctx);
-    StgComputeSourceGeometry(static_cast<WORD>(StgGetItem(ctx, SettingItem::dmPaperSize)), 8, ctx,
-                             nullptr);
-    StgComputeOutputGeometry(1024, 46, ctx, nullptr);
+    StgComputeSourceGeometry(static_cast<WORD>(StgGetItem(ctx, SettingItem::dmPaperSize)),
+                             SettingItem::dmPaperSize, ctx, nullptr);
+    StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
     StgValidatePublicFields(0, ctx);
     return 0;
 }

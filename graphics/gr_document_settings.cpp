@@ -80,7 +80,7 @@ bool DuplexOutsideBinding(SettingContext* ctx) {
 void UseRegionalPaper(SettingContext* ctx) {
     const DWORD paper = StgGetRegionalDefaultPaper(ctx);
     StgSetItem(ctx, SettingItem::zdmOutPaperSize, static_cast<LONG_PTR>(paper));
-    StgComputeOutputGeometry(paper, ItemId(SettingItem::zdmOutPaperSize), ctx, nullptr);
+    StgComputeOutputGeometry(paper, SettingItem::zdmOutPaperSize, ctx, nullptr);
 }
 
 // A field of the device mode that a reset carries: its bytes, or one bit.

@@ -24,7 +24,6 @@
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -77,9 +76,9 @@ struct KeptIdentity {
     LONG_PTR secureMode;
 };
 
-void GetText(SettingContext* ctx, DWORD id, WCHAR* out) {
+void GetText(SettingContext* ctx, SettingItem item, WCHAR* out) {
     out[0] = 0;
-    if (ItemRecord* r = StgFindItemOfId(ctx, id)) {
+    if (ItemRecord* r = StgFindItem(ctx, item)) {
         StgGetItemText(ctx, r, out);
     }
     out[kTextChars - 1] = 0;
@@ -100,9 +99,12 @@ void ImportDefaultFreeSizes(const WCHAR* file, SettingContext* ctx) {
     const INT count = CfgReadListCount(CfgGetLanguageSection(ctx), u"FreeSizeCount", file);
     const INT slots = static_cast<INT>(CfgGetFreeSizeSlotCount(ctx));
     for (INT n = 0; n < count && n < slots; ++n) {
-        for (DWORD id = ItemId(SettingItem::wdmFreeSizeName);
-             id <= ItemId(SettingItem::wdmFreeSizeOrient); ++id) {
-            StgWriteRaw(ctx, StgFindItemOfId(ctx, id), 0);
+        constexpr SettingItemRun kSlotItems{SettingItem::wdmFreeSizeName,
+                                            SettingItem::wdmFreeSizeOrient};
+        for (int step = 0; step < ItemRunLength(kSlotItems); ++step) {
+            if (const std::optional<SettingItem> item = SettingItemAt(kSlotItems, step)) {
+                StgWriteRaw(ctx, StgFindItem(ctx, *item), 0);
+            }
         }
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, n, 0, ctx);
@@ -433,10 +435,10 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
         return FALSE;
     }
     std::memcpy(kept.get(), ctx->settings, sizeof(SettingsBlock));
-    GetText(ctx, ItemId(kBatchItemUserId), identity->userId);
-    GetText(ctx, ItemId(kBatchItemOwnerName), identity->owner);
-    GetText(ctx, ItemId(kBatchItemNetworkKey), identity->networkKey);
-    GetText(ctx, ItemId(kBatchItemAuthUserName), identity->authUser);
+    GetText(ctx, kBatchItemUserId, identity->userId);
+    GetText(ctx, kBatchItemOwnerName, identity->owner);
+    GetText(ctx, kBatchItemNetworkKey, identity->networkKey);
+    GetText(ctx, kBatchItemAuthUserName, identity->authUser);
     identity->authMode = StgGetItemOption(ctx, kBatchItemAuthMode);
     identity->secureMode = StgGetItemOption(ctx, kBatchItemSecureMode);
 

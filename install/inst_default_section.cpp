@@ -12,7 +12,6 @@
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/item_validate.h"
@@ -26,9 +25,11 @@ namespace {
 
 constexpr SettingItem kMachineIdItem = SettingItem::zdmMachineID;
 constexpr DWORD kKeyChars = 1025;
-constexpr WORD kLastDeviceItem = kItemLastId;
-constexpr WORD kFirstLockedItem = ItemId(SettingItem::zdmMachineID);
-constexpr WORD kLastLockedItem = ItemId(SettingItem::zdmFoldingProgramType);
+static_assert(ItemId(kInstDeviceItems.first) == kItemSecondRunFirstId &&
+              ItemId(kInstDeviceItems.last) == kItemLastId);
+// The items a locked default keeps.
+constexpr SettingItemRun kLockedItems{SettingItem::zdmMachineID,
+                                      SettingItem::zdmFoldingProgramType};
 // Range transfers with items 10001-10003 skipped: read 9, write 10.
 constexpr DWORD kRangeRead = kCfgSfRead | kCfgSfDefaults;
 constexpr DWORD kRangeWrite = kCfgSfWrite | kCfgSfDefaults;
@@ -76,8 +77,7 @@ BOOL TransferDefaultSection(SettingContext* ctx, bool load) {
         return FALSE;
     }
     const DWORD mode = load ? kRangeRead : kRangeWrite;
-    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kItemSecondRunFirstId,
-                         kLastDeviceItem);
+    CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kItemSecondRunFirstId, kItemLastId);
     CfgTransferItemRange(ini, mode, ctx, section.c_str(), key, kCfgFirstTrayNameItem,
                          kCfgLastTrayNameItem);
     if (load) {
@@ -117,9 +117,10 @@ BOOL InstSaveDefaultSection(SettingContext* ctx) {
     return zelp::platform::ProfileEndDeferredWrites() && saved ? TRUE : FALSE;
 }
 
-void InstValidateItemRange(SettingContext* ctx, WORD first, WORD last) {
-    for (DWORD id = first; id <= last; ++id) {
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+void InstValidateItemRange(SettingContext* ctx, SettingItemRun items) {
+    for (int step = 0; step < ItemRunLength(items); ++step) {
+        const std::optional<SettingItem> item = SettingItemAt(items, step);
+        ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record != nullptr) {
             StgValidateItem(StgRecordItem(record), StgReadRaw(ctx, record), ctx);
         }
@@ -140,9 +141,9 @@ BOOL InstSyncDefaultSettings(SettingContext* ctx) {
         if (CfgReadLockDefaultData(ctx->printer, ctx) && lockDefault != nullptr) {
             std::memcpy(ctx->settings, lockDefault, sizeof(SettingsBlock));
         }
-        InstValidateItemRange(ctx, kFirstLockedItem, kLastLockedItem);
-        InstValidateItemRange(ctx, kItemSecondRunFirstId, kLastDeviceItem);
-        InstValidateItemRange(ctx, kCfgFirstTrayNameItem, kCfgLastTrayNameItem);
+        InstValidateItemRange(ctx, kLockedItems);
+        InstValidateItemRange(ctx, kInstDeviceItems);
+        InstValidateItemRange(ctx, kCfgTrayNameItems);
     }
     if (lockDefault != nullptr) {
         std::memcpy(lockDefault, ctx->settings, sizeof(SettingsBlock));

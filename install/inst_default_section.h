@@ -3,6 +3,7 @@
 // printer-data block "LockDefaultData".
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 inline constexpr const WCHAR* kInstDefaultSectionSuffix = u".DefaultSection";
@@ -14,5 +15,8 @@ BOOL InstSaveDefaultSection(SettingContext* ctx);
 // Brings "LockDefaultData" and the default section in line after an
 // upgrade; the context's settings are as before.  1, 0 when out of memory.
 BOOL InstSyncDefaultSettings(SettingContext* ctx);
-// Validates the stored value of every item with an id in first..last.
-void InstValidateItemRange(SettingContext* ctx, WORD first, WORD last);
+// The device items: the second run of the item table, ids 10001 on.
+inline constexpr SettingItemRun kInstDeviceItems{SettingItem::zdmServerLogCode,
+                                                 SettingItem::zdmLockDstResolutionBoth};
+// Validates the stored value of every item of the run.
+void InstValidateItemRange(SettingContext* ctx, SettingItemRun items);

@@ -10,7 +10,6 @@
 #include "settings/device_code_maps.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -78,16 +77,16 @@ Answer Ask(BidiApiTable* table, HANDLE query, DWORD code) {
     return answer;
 }
 
-DWORD ItemSize(SettingContext* ctx, DWORD id) {
-    const ItemRecord* record = StgFindItemOfId(ctx, id);
+DWORD ItemSize(SettingContext* ctx, SettingItem item) {
+    const ItemRecord* record = StgFindItem(ctx, item);
     return record != nullptr ? StgDescriptorSize(static_cast<ValueDescriptor>(record->descriptor))
                              : 0;
 }
 
 // Sets a blob item from a buffer of at least its own size.
-void SetBlob(SettingContext* ctx, DWORD id, const std::vector<BYTE>& bytes) {
-    ItemRecord* record = StgFindItemOfId(ctx, id);
-    if (record != nullptr && bytes.size() >= ItemSize(ctx, id)) {
+void SetBlob(SettingContext* ctx, SettingItem item, const std::vector<BYTE>& bytes) {
+    ItemRecord* record = StgFindItem(ctx, item);
+    if (record != nullptr && bytes.size() >= ItemSize(ctx, item)) {
         StgWriteRaw(ctx, record, reinterpret_cast<LONG_PTR>(bytes.data()));
     }
 }
@@ -97,9 +96,9 @@ DWORD TrayLookup(DWORD code, const DeviceCodeRecord* override, const DeviceCodeR
     return value != 0 ? value : InstLookupCode(code, map);
 }
 
-void SetIfItem(SettingContext* ctx, DWORD id, LONG_PTR value) {
-    if (id != 0) {
-        StgSetItemOfId(ctx, id, value);
+void SetIfItem(SettingContext* ctx, std::optional<SettingItem> item, LONG_PTR value) {
+    if (item) {
+        StgSetItem(ctx, *item, value);
     }
 }
 
@@ -107,7 +106,7 @@ void SetIfItem(SettingContext* ctx, DWORD id, LONG_PTR value) {
 // ERROR_ACCESS_DENIED and a size counts), then the question into a buffer
 // of at least the item's size; success sets the item.  False when the probe
 // failed.
-bool AskExtendedBlob(BidiApiTable* table, HANDLE query, DWORD subCode, DWORD item,
+bool AskExtendedBlob(BidiApiTable* table, HANDLE query, DWORD subCode, SettingItem item,
                      SettingContext* ctx) {
     DWORD needed = 0;
     SetLastError(0);
@@ -148,20 +147,25 @@ DWORD InstLookupCode(DWORD code, const DeviceCodeRecord* map) {
     return 0;
 }
 
-DWORD InstTrayCodeToInstalledItem(DWORD trayCode) {
-    return TrayLookup(trayCode, StgGetTrayCodeOverride1(0), StgGetTrayCodeMap1(0));
+std::optional<SettingItem> InstTrayCodeToInstalledItem(DWORD trayCode) {
+    return SettingItemFromNumber(
+        TrayLookup(trayCode, StgGetTrayCodeOverride1(0), StgGetTrayCodeMap1(0)));
 }
-DWORD InstTrayCodeToOrientationItem(DWORD trayCode) {
-    return TrayLookup(trayCode, StgGetTrayCodeOverride2(0), StgGetTrayCodeMap2(0));
+std::optional<SettingItem> InstTrayCodeToOrientationItem(DWORD trayCode) {
+    return SettingItemFromNumber(
+        TrayLookup(trayCode, StgGetTrayCodeOverride2(0), StgGetTrayCodeMap2(0)));
 }
-DWORD InstTrayCodeToPaperItem(DWORD trayCode) {
-    return TrayLookup(trayCode, StgGetTrayCodeOverride3(0), StgGetTrayCodeMap3(0));
+std::optional<SettingItem> InstTrayCodeToPaperItem(DWORD trayCode) {
+    return SettingItemFromNumber(
+        TrayLookup(trayCode, StgGetTrayCodeOverride3(0), StgGetTrayCodeMap3(0)));
 }
-DWORD InstTrayCodeToMediaItem(DWORD trayCode) {
-    return TrayLookup(trayCode, StgGetTrayCodeOverride4(0), StgGetTrayCodeMap4(0));
+std::optional<SettingItem> InstTrayCodeToMediaItem(DWORD trayCode) {
+    return SettingItemFromNumber(
+        TrayLookup(trayCode, StgGetTrayCodeOverride4(0), StgGetTrayCodeMap4(0)));
 }
-DWORD InstTrayCodeToLockItem(DWORD trayCode) {
-    return TrayLookup(trayCode, StgGetTrayCodeOverride5(0), StgGetTrayCodeMap5(0));
+std::optional<SettingItem> InstTrayCodeToLockItem(DWORD trayCode) {
+    return SettingItemFromNumber(
+        TrayLookup(trayCode, StgGetTrayCodeOverride5(0), StgGetTrayCodeMap5(0)));
 }
 DWORD InstTrayCodeToPaperSource(DWORD trayCode) {
     return TrayLookup(trayCode, StgGetTrayCodeOverride6(0), StgGetTrayCodeMap6(0));
@@ -185,8 +189,8 @@ DWORD InstMediaCodeToValue(DWORD mediaCode) {
     return value == kNoMedia ? 0 : value;
 }
 
-DWORD InstOptionCodeToItem(DWORD optionCode, SettingContext*) {
-    return InstLookupCode(optionCode, StgGetDeviceQueryItemMap(0));
+std::optional<SettingItem> InstOptionCodeToItem(DWORD optionCode, SettingContext*) {
+    return SettingItemFromNumber(InstLookupCode(optionCode, StgGetDeviceQueryItemMap(0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -257,20 +261,20 @@ DWORD InstPickPriorityTray(const DWORD* codes, DWORD count) {
 }
 
 namespace {
-void SetDefaultTray(DWORD item, const DWORD* codes, DWORD count, SettingContext* ctx) {
+void SetDefaultTray(SettingItem item, const DWORD* codes, DWORD count, SettingContext* ctx) {
     const DWORD picked = InstPickPriorityTray(codes, count);
-    StgSetItemOfId(ctx, item, InstTrayCodeToPaperSource(picked != 0 ? picked : 3));
+    StgSetItem(ctx, item, InstTrayCodeToPaperSource(picked != 0 ? picked : 3));
 }
 } // namespace
 
 void InstSetCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx) {
-    SetDefaultTray(ItemId(kCoverDefTray), codes, count, ctx);
+    SetDefaultTray(kCoverDefTray, codes, count, ctx);
 }
 void InstSetMarkDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx) {
-    SetDefaultTray(ItemId(kMarkDefTray), codes, count, ctx);
+    SetDefaultTray(kMarkDefTray, codes, count, ctx);
 }
 void InstSetReverseCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx) {
-    SetDefaultTray(ItemId(kReverseCoverDefTray), codes, count, ctx);
+    SetDefaultTray(kReverseCoverDefTray, codes, count, ctx);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,9 +326,8 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         if (i < paper.entries.size()) {
             DWORD orientation = 0;
             LONG_PTR value = InstPaperCodeToValue(paper.entries[i], &orientation);
-            const DWORD paperItem = InstTrayCodeToPaperItem(t);
-            if (paperItem != 0 &&
-                !StgHasOptionForRaw(ctx, StgFindItemOfId(ctx, paperItem), value)) {
+            const std::optional<SettingItem> paperItem = InstTrayCodeToPaperItem(t);
+            if (paperItem && !StgHasOptionForRaw(ctx, StgFindItem(ctx, *paperItem), value)) {
                 value = 0;
             }
             SetIfItem(ctx, paperItem, value);
@@ -341,17 +344,17 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
             continue;
         }
         const DWORD attribute = attributes.entries[i];
-        const DWORD lockItem = InstTrayCodeToLockItem(t);
+        const std::optional<SettingItem> lockItem = InstTrayCodeToLockItem(t);
         SetIfItem(ctx, lockItem, InstIsTrayLocked(attribute));
-        if (lockItem >= ItemId(SettingItem::zdmTrayLock0) &&
-            lockItem - ItemId(SettingItem::zdmTrayLock0) < 32) {
-            const DWORD slot = lockItem - ItemId(SettingItem::zdmTrayLock0);
+        constexpr SettingItemRun kTrayLocks{SettingItem::zdmTrayLock0, SettingItem::zdmTrayLock31};
+        if (const std::optional<int> slot =
+                lockItem ? ItemRunIndex(kTrayLocks, *lockItem) : std::nullopt) {
             BOOL(*const tests[3])
             (DWORD, SettingContext*) = {InstIsChapterSeparationTray1, InstIsChapterSeparationTray2,
                                         InstIsChapterSeparationTray3};
             for (int k = 0; k < 3; ++k) {
                 if (tests[k](attribute, ctx)) {
-                    chapterSets[k] |= 1u << slot;
+                    chapterSets[k] |= 1u << *slot;
                 }
             }
         }
@@ -378,8 +381,11 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
         flags |= anyMark ? 0x02 : 0;
         InstSetReverseCoverDefaultTray(reverses.data(), n, ctx);
         flags |= anyReverse ? 0x40 : 0;
+        constexpr SettingItem kChapterSets[3] = {SettingItem::zdmTrayChapterSep1,
+                                                 SettingItem::zdmTrayChapterSep2,
+                                                 SettingItem::zdmTrayChapterSep3};
         for (int k = 0; k < 3; ++k) {
-            StgSetItemOfId(ctx, ItemId(SettingItem::zdmTrayChapterSep1) + k, chapterSets[k]);
+            StgSetItem(ctx, kChapterSets[k], chapterSets[k]);
             flags |= chapterSets[k] != 0 ? static_cast<BYTE>(0x04 << k) : 0;
         }
         StgPutBidiFunc(ctx, flags);
@@ -469,11 +475,11 @@ BOOL InstQuerySystemVersion(BidiApiTable* table, HANDLE query, SettingContext* c
     if (needed > (1u << 24)) {
         return FALSE;
     }
-    const DWORD itemSize = ItemSize(ctx, ItemId(kSystemVersion));
+    const DWORD itemSize = ItemSize(ctx, kSystemVersion);
     std::vector<BYTE> buffer(needed > itemSize ? needed : itemSize, 0);
     DWORD again = 0;
     if (table->query(query, kBidiSystemVersion, buffer.data(), needed, &again) > 0) {
-        SetBlob(ctx, ItemId(kSystemVersion), buffer);
+        SetBlob(ctx, kSystemVersion, buffer);
     }
     return TRUE;
 }
@@ -492,8 +498,8 @@ BOOL InstQueryExtended(BidiApiTable* table, HANDLE connection, HANDLE query, Set
         }
         StgSetItem(ctx, kMemoryType, value == 2 ? 0 : 1);
     }
-    if (AskExtendedBlob(table, query, kBidiExtEmulationVersion, ItemId(kEmulationVersion), ctx)) {
-        AskExtendedBlob(table, query, kBidiExtOther, ItemId(kOther), ctx);
+    if (AskExtendedBlob(table, query, kBidiExtEmulationVersion, kEmulationVersion, ctx)) {
+        AskExtendedBlob(table, query, kBidiExtOther, kOther, ctx);
     }
     return TRUE;
 }
@@ -503,7 +509,7 @@ BOOL InstQueryEmulationVersion(BidiApiTable* table, HANDLE connection, HANDLE qu
     if (table == nullptr || !OpenExtendedChannel(table, connection, &query)) {
         return TRUE;
     }
-    AskExtendedBlob(table, query, kBidiExtEmulationVersion, ItemId(kEmulationVersion), ctx);
+    AskExtendedBlob(table, query, kBidiExtEmulationVersion, kEmulationVersion, ctx);
     return TRUE;
 }
 
@@ -520,7 +526,7 @@ BOOL InstApplyFullQuery(BidiApiTable* table, HANDLE connection, HANDLE query, Se
     for (const std::int32_t list : kInstAnswerLists) {
         const ItemGroup* group = StgGetItemList(list);
         for (std::uint32_t i = 0; group != nullptr && i < group->count; ++i) {
-            StgSetItemOfId(ctx, static_cast<DWORD>(group->ids[i]), 0);
+            SetIfItem(ctx, SettingItemFromNumber(static_cast<DWORD>(group->ids[i])), 0);
         }
     }
     if (!InstQueryTrays(table, query, ctx) || !InstQueryOptions(table, query, ctx) ||

@@ -14,7 +14,6 @@
 #include "platform/kernel/module.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
@@ -101,9 +100,9 @@ bool ModelAccepted(SettingContext* ctx, const WCHAR* driverModel, const WCHAR* d
 }
 
 void ClearDeviceBlobs(SettingContext* ctx) {
-    for (DWORD id :
-         {ItemId(SettingItem::zdmSystemVersion), ItemId(SettingItem::zdmEmulationVersion)}) {
-        if (ItemRecord* record = StgFindItemOfId(ctx, id)) {
+    for (const SettingItem item :
+         {SettingItem::zdmSystemVersion, SettingItem::zdmEmulationVersion}) {
+        if (ItemRecord* record = StgFindItem(ctx, item)) {
             StgWriteRaw(ctx, record, 0);
         }
     }

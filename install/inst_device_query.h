@@ -6,9 +6,11 @@
 
 #include "install/inst_bidi_api.h"
 #include "settings/fm_events.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 #include <cstdint>
+#include <optional>
 
 // Query kinds of InstQueryDevice (bits).
 inline constexpr DWORD kQueryWithProgress = 1;
@@ -73,17 +75,20 @@ void InstSetCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ct
 void InstSetMarkDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx);
 void InstSetReverseCoverDefaultTray(const DWORD* codes, DWORD count, SettingContext* ctx);
 
-DWORD InstTrayCodeToInstalledItem(DWORD trayCode);
-DWORD InstTrayCodeToOrientationItem(DWORD trayCode);
-DWORD InstTrayCodeToPaperItem(DWORD trayCode);
-DWORD InstTrayCodeToMediaItem(DWORD trayCode);
-DWORD InstTrayCodeToLockItem(DWORD trayCode);
+// The tray's items by the device's tray code; empty for a code the maps do
+// not hold or that maps to no item.
+std::optional<SettingItem> InstTrayCodeToInstalledItem(DWORD trayCode);
+std::optional<SettingItem> InstTrayCodeToOrientationItem(DWORD trayCode);
+std::optional<SettingItem> InstTrayCodeToPaperItem(DWORD trayCode);
+std::optional<SettingItem> InstTrayCodeToMediaItem(DWORD trayCode);
+std::optional<SettingItem> InstTrayCodeToLockItem(DWORD trayCode);
 DWORD InstTrayCodeToPaperSource(DWORD trayCode);
 // Paper value (0 for none or unknown) and the orientation of the map that
 // held it (0 first map, 1 rotated map, 1 also when neither holds the code).
 DWORD InstPaperCodeToValue(DWORD paperCode, DWORD* orientation);
 DWORD InstMediaCodeToValue(DWORD mediaCode);
-DWORD InstOptionCodeToItem(DWORD optionCode, SettingContext* ctx);
+// The installed-option item of the device's option code; empty when none.
+std::optional<SettingItem> InstOptionCodeToItem(DWORD optionCode, SettingContext* ctx);
 struct DeviceCodeRecord;
 DWORD InstLookupCode(DWORD code, const DeviceCodeRecord* map);
 

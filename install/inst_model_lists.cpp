@@ -12,7 +12,6 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/settings_history.h"
@@ -31,14 +30,14 @@ constexpr DWORD kModelSectionChars = 4096;
 constexpr INT kMaxStamps = 64;
 
 // Applies one limit; true when the model gives it.
-bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key, DWORD item,
+bool ApplyLimit(SettingContext* ctx, const WCHAR* modelSection, const WCHAR* key, SettingItem item,
                 UINT limit, const WCHAR* model, const WCHAR* driverIni, const WCHAR* printer) {
     const INT given = static_cast<INT>(CfgReadIniInt(modelSection, key, kMissing, model));
     if (given < 0) {
         return false;
     }
     const UINT value = std::min(static_cast<UINT>(given), limit);
-    StgSetItemOfId(ctx, item, static_cast<INT>(value));
+    StgSetItem(ctx, item, static_cast<INT>(value));
     const std::string digits = std::to_string(value);
     WCHAR text[kNumberChars] = {};
     std::copy(digits.begin(), digits.end(), text);
@@ -108,11 +107,10 @@ BOOL InstApplyChapterLimits(SettingContext* ctx) {
         printer == nullptr || printer[0] == 0 || key == nullptr || key[0] == 0) {
         return FALSE;
     }
-    const bool max = ApplyLimit(ctx, key, u"ChapterMax", ItemId(SettingItem::wdmChapterMax),
+    const bool max = ApplyLimit(ctx, key, u"ChapterMax", SettingItem::wdmChapterMax,
                                 kInstChapterMaxLimit, model, driverIni, printer);
-    const bool trays =
-        ApplyLimit(ctx, key, u"ChapterTrayMax", ItemId(SettingItem::wdmChapterTrayMax),
-                   kInstChapterTrayMaxLimit, model, driverIni, printer);
+    const bool trays = ApplyLimit(ctx, key, u"ChapterTrayMax", SettingItem::wdmChapterTrayMax,
+                                  kInstChapterTrayMaxLimit, model, driverIni, printer);
     return max || trays ? TRUE : FALSE;
 }
 

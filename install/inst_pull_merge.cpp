@@ -18,7 +18,6 @@
 #include "install/inst_first_use.h"
 #include "install/inst_text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -27,15 +26,29 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 
 namespace {
 
 constexpr DWORD kValueChars = 1025;
-constexpr DWORD kFreeSizeItems[] = {915, 916, 917, 918, 919};
-constexpr DWORD kStampItems[] = {117, 935, 936, 937, 938, 939, 940, 941,  942,
-                                 943, 944, 118, 945, 946, 947, 948, 949,  950,
-                                 951, 952, 929, 930, 931, 932, 933, 1081, 1098};
+using enum SettingItem;
+constexpr SettingItem kFreeSizeItems[] = {wdmFreeSizeName, wdmFreeSizeWidth, wdmFreeSizeLength,
+                                          wdmFreeSizeTray, wdmFreeSizeOrient};
+constexpr SettingItem kStampItems[] = {zdmWmKind,           wdmWmOpaque,
+                                       wdmWmUnit,           wdmWmDensity,
+                                       wdmWmEffect,         wdmWmPosi,
+                                       wdmWmPosiTile,       wdmWmPage,
+                                       wdmWmStartPage,      wdmWmEndPage,
+                                       wdmWmAngle,          zdmWmID,
+                                       wdmWmFontName,       wdmWmFontPoint,
+                                       wdmWmColor,          wdmWmColorR,
+                                       wdmWmColorG,         wdmWmColorB,
+                                       wdmWmFontStyle,      wdmWmFontScale,
+                                       wdmWmChar,           wdmWmImage,
+                                       wdmWmCharName,       wdmWmImageName,
+                                       wdmWmFont,           wdmWMPrinterStamp2PlanePrint,
+                                       wdmWMFuncSelectOrder};
 constexpr DWORD kLoadPreset = kCfgSfPresetFileQuiet, kLoadQuality = kCfgSfQualityFile;
 
 std::u16string Read(const WCHAR* section, const std::u16string& key, const std::u16string& ini) {
@@ -81,7 +94,7 @@ std::u16string WorkFolder(SettingContext* ctx) {
 
 // Copies the entry sections of one list kind (custom sizes or stamps).
 void CopyEntrySections(SettingContext* ctx, const std::u16string& d, const std::u16string& l,
-                       const WCHAR* countKey, const DWORD* items, std::size_t itemCount,
+                       const WCHAR* countKey, std::span<const SettingItem> items,
                        WCHAR* (*format)(WCHAR*, INT, INT, SettingContext*)) {
     const WCHAR* language = CfgGetLanguageSection(ctx);
     const std::u16string count = Read(language, countKey, d);
@@ -94,8 +107,8 @@ void CopyEntrySections(SettingContext* ctx, const std::u16string& d, const std::
         if (!version.empty()) {
             CfgWriteIniString(section, u"ZstVersion", version.c_str(), l.c_str());
         }
-        for (std::size_t k = 0; k < itemCount; ++k) {
-            const WCHAR* name = StgGetItemNameOfId(ctx, items[k]);
+        for (const SettingItem item : items) {
+            const WCHAR* name = StgGetItemName(ctx, item);
             if (name != nullptr && name[0] != 0) {
                 CfgWriteIniString(section, name, Read(section, name, d).c_str(), l.c_str());
             }
@@ -211,10 +224,8 @@ BOOL InstMergeDownloadedLists(ServerPullSession* s, SettingContext* ctx,
     }
     const std::u16string folder = folderBuffer;
     const std::u16string d = folder + u"\\" + iniName;
-    CopyEntrySections(ctx, d, l, u"FreeSizeCount", kFreeSizeItems, std::size(kFreeSizeItems),
-                      CfgFormatFreeSizeSection);
-    CopyEntrySections(ctx, d, l, u"StampCount", kStampItems, std::size(kStampItems),
-                      CfgFormatStampSection);
+    CopyEntrySections(ctx, d, l, u"FreeSizeCount", kFreeSizeItems, CfgFormatFreeSizeSection);
+    CopyEntrySections(ctx, d, l, u"StampCount", kStampItems, CfgFormatStampSection);
     CopyList(s, ctx, d, l, work, u"Count", "PresetList", true);
     CopyList(s, ctx, d, l, work, u"QualityCount", "QualityList", false);
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);

@@ -24,6 +24,7 @@
 #include "description/node_queries.h"
 #include "install/inst_batch.h"
 #include "install/inst_default_lists.h"
+#include "install/inst_default_section.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_first_use.h"
 #include "install/inst_model_lists.h"
@@ -34,7 +35,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
@@ -94,9 +94,11 @@ void InstNoteInstallRecord(INT type) {
 // printer would lose what is installed: they take the description's
 // defaults, then what the printer data holds.
 static void KeepInstalledOptions(SettingContext* ctx) {
-    for (DWORD id = kItemSecondRunFirstId; id <= kItemLastId; ++id) {
-        if (StgFindItemOfId(ctx, id) != nullptr && DscFindItemNode(ctx, id) != nullptr) {
-            StgSetItemFromResourceOfId(ctx, id, DscGetItemDefault(ctx, id));
+    for (int step = 0; step < ItemRunLength(kInstDeviceItems); ++step) {
+        const std::optional<SettingItem> item = SettingItemAt(kInstDeviceItems, step);
+        if (item && StgFindItem(ctx, *item) != nullptr &&
+            DscFindItemNode(ctx, ItemId(*item)) != nullptr) {
+            StgSetItemFromResource(ctx, *item, DscGetItemDefault(ctx, ItemId(*item)));
         }
     }
     CfgLoadDeviceConfig(ctx);

@@ -239,8 +239,8 @@ void StgWriteRaw(SettingContext* ctx, ItemRecord* record, LONG_PTR value) {
 }
 
 void StgWriteInstalledOptionCopy(SettingContext* ctx, SettingItem item, LONG_PTR installed) {
-    const DWORD copy = DscMapGateItem(ItemId(item));
-    ItemRecord* record = copy != 0 ? StgFindItemOfId(ctx, copy) : nullptr;
+    const std::optional<SettingItem> copy = DscMapGateItem(item);
+    ItemRecord* record = copy ? StgFindItem(ctx, *copy) : nullptr;
     const LONG_PTR bit = installed != 0 ? 1 : 0;
     if (record != nullptr && StgReadRaw(ctx, record) != bit) {
         StgWriteRaw(ctx, record, bit);

@@ -6,7 +6,6 @@
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
@@ -136,13 +135,13 @@ void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& are
     StgChangePublicFields(ctx, DM_PAPERSIZE, 0);
 }
 
-void SourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block,
+void SourceGeometry(DWORD paper, SettingItem item, SettingContext* ctx, SettingsBlock* block,
                     bool oriented) {
     if (ctx == nullptr) {
         return;
     }
     const StgBlockScope scope(ctx, block);
-    const PrintArea area = AreaOf(ctx, StgFindItemOfId(ctx, item), paper);
+    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, item), paper);
     StgSetItem(ctx, kGeomOversizeItem, 0);
     if (StgIsListedCustomPaper(paper, ctx)) {
         // The graphics library always turns a custom size with the page.
@@ -176,7 +175,7 @@ void CopySourceToOutput(SettingContext* ctx) {
     }
 }
 
-void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block,
+void OutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx, SettingsBlock* block,
                     bool oriented) {
     if (ctx == nullptr) {
         return;
@@ -207,7 +206,7 @@ void OutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock*
         }
     }
     // The item's own map when it knows the code, else the source paper's.
-    ItemRecord* record = StgFindItemOfId(ctx, item);
+    ItemRecord* record = StgFindItem(ctx, item);
     if (!StgHasOptionForRaw(ctx, record, static_cast<LONG_PTR>(paper))) {
         record = StgFindItem(ctx, kPublicPaperItem);
     }
@@ -252,7 +251,8 @@ DWORD StgRescale(DWORD length, DWORD resolution) {
     return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(v);
 }
 
-void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
+void StgComputeSourceGeometry(DWORD paper, SettingItem item, SettingContext* ctx,
+                              SettingsBlock* block) {
     if (StgPredicateQueryHooks().sourceGeometry != nullptr) {
         StgPredicateQueryHooks().sourceGeometry(paper, item, ctx, block);
         return;
@@ -260,12 +260,13 @@ void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, Sett
     SourceGeometry(paper, item, ctx, block, false);
 }
 
-void StgComputeSourceGeometryOriented(DWORD paper, DWORD item, SettingContext* ctx,
+void StgComputeSourceGeometryOriented(DWORD paper, SettingItem item, SettingContext* ctx,
                                       SettingsBlock* block) {
     SourceGeometry(paper, item, ctx, block, true);
 }
 
-void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block) {
+void StgComputeOutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx,
+                              SettingsBlock* block) {
     if (StgPredicateQueryHooks().outputGeometry != nullptr) {
         StgPredicateQueryHooks().outputGeometry(paper, item, ctx, block);
         return;
@@ -273,7 +274,7 @@ void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, Sett
     OutputGeometry(paper, item, ctx, block, false);
 }
 
-void StgComputeOutputGeometryOriented(DWORD paper, DWORD item, SettingContext* ctx,
+void StgComputeOutputGeometryOriented(DWORD paper, SettingItem item, SettingContext* ctx,
                                       SettingsBlock* block) {
     OutputGeometry(paper, item, ctx, block, true);
 }

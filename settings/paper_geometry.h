@@ -51,12 +51,14 @@ DWORD StgRescale(DWORD length, DWORD resolution);
 // whose value map turns the code into its option value.  The oriented form
 // exchanges a custom slot's width and length in landscape (dmOrientation 2).
 // The items are written into the given block (the context's when null).
-void StgComputeSourceGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
-void StgComputeSourceGeometryOriented(DWORD paper, DWORD item, SettingContext* ctx,
+void StgComputeSourceGeometry(DWORD paper, SettingItem item, SettingContext* ctx,
+                              SettingsBlock* block);
+void StgComputeSourceGeometryOriented(DWORD paper, SettingItem item, SettingContext* ctx,
                                       SettingsBlock* block);
 // Items 47 to 52 and 596/597 for the output paper code (1024: the source).
-void StgComputeOutputGeometry(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
-void StgComputeOutputGeometryOriented(DWORD paper, DWORD item, SettingContext* ctx,
+void StgComputeOutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx,
+                              SettingsBlock* block);
+void StgComputeOutputGeometryOriented(DWORD paper, SettingItem item, SettingContext* ctx,
                                       SettingsBlock* block);
 // Items 40 to 45 from the block's public user size (dmPaperLength and
 // dmPaperWidth in 0.1 mm) at dmPrintQuality.

@@ -96,11 +96,11 @@ void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind) {
     switch (kind) {
     case kPaperChanged: {
         SettingsBlock* block = StgGetSettingsBlock(ctx);
-        StgComputeSourceGeometry(Item(ctx, SettingItem::dmPaperSize),
-                                 ItemId(SettingItem::dmPaperSize), ctx, block);
+        StgComputeSourceGeometry(Item(ctx, SettingItem::dmPaperSize), SettingItem::dmPaperSize, ctx,
+                                 block);
         const DWORD out = Item(ctx, SettingItem::zdmOutPaperSize);
         StgComputeOutputGeometry(IsRegionalChoice(out) ? StgGetRegionalDefaultPaper(ctx) : out,
-                                 ItemId(SettingItem::zdmOutPaperSize), ctx, block);
+                                 SettingItem::zdmOutPaperSize, ctx, block);
         const bool fit = Item(ctx, SettingItem::zdmFuncSelectScale) == 1 &&
                          StgGetItem(ctx, SettingItem::zdmScaleType) == kScaleFitToPaper;
         if (IsRegionalChoice(out) || fit) {

@@ -30,7 +30,9 @@ struct PredicateQueryHooks {
     const ItemNode* (*itemNode)(SettingContext* ctx, DWORD symbol);
     WORD (*nodeTypeWord)(const ItemNode* node);
     BOOL (*nodeNumericRecord)(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
-    void (*sourceGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
-    void (*outputGeometry)(DWORD paper, DWORD item, SettingContext* ctx, SettingsBlock* block);
+    void (*sourceGeometry)(DWORD paper, SettingItem item, SettingContext* ctx,
+                           SettingsBlock* block);
+    void (*outputGeometry)(DWORD paper, SettingItem item, SettingContext* ctx,
+                           SettingsBlock* block);
 };
 PredicateQueryHooks& StgPredicateQueryHooks();

@@ -500,7 +500,7 @@ bool BlockHoldsUserSize(SettingContext* ctx) {
 bool TakePaperDimensions(SettingContext* ctx) {
     LONG width = 0;
     LONG length = 0;
-    if (!DscGetPaperOptionDimensions(ctx, &width, &length, ItemId(kPublicPaperItem))) {
+    if (!DscGetPaperOptionDimensions(ctx, &width, &length, kPublicPaperItem)) {
         return false;
     }
     StgSetItem(ctx, kPublicPaperLengthItem, length);

@@ -111,6 +111,31 @@ std::vector<ShownSwitch> SwitchesOn(SettingContext* ctx) {
 
 constexpr SettingItem kTrayItem = SettingItem::dmDefaultSource;
 constexpr SettingItem kJobTypeItem = SettingItem::zdmPrnMethod;
+constexpr SettingItem kNupOrderItem = SettingItem::zdmNUPType;
+
+// Whether N-up's order of the pages on a sheet reads right to left: the
+// two-page order 2, and the orders of four, nine and sixteen pages that go
+// left first (37, 38, 69, 70, 101, 102).
+bool ReadsRightToLeft(LONG_PTR order) {
+    constexpr LONG_PTR kTwoPagesRightToLeft = 2;
+    constexpr LONG_PTR kLeftFirst = 4;
+    switch (StgNupKindOfType(order)) {
+    case 1:
+        return order == kTwoPagesRightToLeft;
+    case 2:
+    case 3:
+    case 4:
+        return (order & kLeftFirst) != 0;
+    default:
+        return false;
+    }
+}
+
+// N-up's order while N-up is on and it reads right to left.
+bool RightToLeftOrder(SettingContext* ctx) {
+    return StgGetItem(ctx, SettingItem::zdmFuncSelectNup) != 0 &&
+           ReadsRightToLeft(StgGetItem(ctx, kNupOrderItem));
+}
 // The lists an opening names when the merge replaced their choice: the
 // paper's source, the output tray, and the job type (a held or stored job
 // needs the hard disk).
@@ -176,6 +201,11 @@ UiChoices UiTakeChoices(SettingContext* ctx) {
     }
     taken.tray = Picked(ctx, kTrayItem);
     taken.jobType = Picked(ctx, kJobTypeItem);
+    if (RightToLeftOrder(ctx)) {
+        taken.rightToLeft.picked = true;
+        taken.rightToLeft.value = StgGetItem(ctx, kNupOrderItem);
+        taken.rightToLeft.text = ListText(ctx, kNupOrderItem);
+    }
     return taken;
 }
 
@@ -256,6 +286,17 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
             names += (names.empty() ? u"" : u", ") + picked->text;
             ++dropped;
         }
+    }
+    // The order of pages that read right to left, replaced by the change's
+    // rules with one that does not (the printer offers no right-to-left
+    // order of the pages per sheet picked).
+    const UiPicked& order = before.rightToLeft;
+    if (tellTurnedOff && order.picked && !order.text.empty() &&
+        (changed == nullptr || static_cast<DWORD>(changed->id) != ItemId(kNupOrderItem)) &&
+        StgGetItem(ctx, SettingItem::zdmFuncSelectNup) != 0 && !RightToLeftOrder(ctx) &&
+        !Names(shown, order.text)) {
+        names += (names.empty() ? u"" : u", ") + order.text;
+        ++dropped;
     }
     if (dropped == 0) {
         return 0;

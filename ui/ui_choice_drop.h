@@ -28,19 +28,25 @@ struct UiPicked {
     LONG_PTR value = 0;
     std::u16string text;
 };
+// The order of the pages on a sheet is taken when it reads right to left: a
+// change of the pages per sheet brings an order of the new count, and one
+// that no longer reads right to left names the order it left.
 struct UiChoices {
     std::vector<ItemRecord*> on;
     std::vector<ItemRecord*> hidden;
     UiPicked tray;
     UiPicked jobType;
+    UiPicked rightToLeft;
 };
 UiChoices UiTakeChoices(SettingContext* ctx);
 
 // After a change: turns off every switch that is on while the rules hide
 // each of its controls and was not so before, and with tellTurnedOff also
 // names each switch that was on before and the change's rules turned off
-// (but the changed item itself), and the tray or job type picked before
-// when the change's rules moved it; all of them in one notice owned by
+// (but the changed item itself), the tray or job type picked before
+// when the change's rules moved it, and the order of pages that read right
+// to left when the change's rules gave one that does not; all of them in
+// one notice owned by
 // `owner`.  A switch whose caption the
 // notice the change already showed
 // (`shown`, or null) names is not named again.  Answers how many were told.

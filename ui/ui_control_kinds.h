@@ -45,6 +45,13 @@ BOOL UiFilterTextKey(SettingContext* ctx, ControlRecord* control, WCHAR characte
 // digits only, or letters and digits only.
 constexpr WORD kUiNoticeDigitsOnly = 10084;
 constexpr WORD kUiNoticeLettersDigitsOnly = 10085;
+// The notice of a character a numeric edit of a number with decimal places
+// refuses (a length in the display unit, a fixed-point value): it takes
+// digits and the decimal separator of the language its module is of.
+constexpr WORD kUiNoticeDigitsDecimal = 10098;
+// The notice of a character a numeric edit refuses: digits only, or digits
+// and the decimal separator where its number has decimal places.
+WORD UiNumericKeyNotice(const ControlRecord* control);
 // The notice of a number left outside its range: it took the nearest limit.
 constexpr WORD kUiNoticeOutOfRange = 10091;
 // The notice string of a character the control's description does not

@@ -662,6 +662,14 @@ BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character) {
     return character == separator ? TRUE : FALSE;
 }
 
+WORD UiNumericKeyNotice(const ControlRecord* control) {
+    NumericRecord option{};
+    const bool decimals =
+        control != nullptr &&
+        (UiIsLengthControl(control) || (UiNumericOption(control, &option) && option.scale >= 10));
+    return decimals ? kUiNoticeDigitsDecimal : kUiNoticeDigitsOnly;
+}
+
 WORD UiTextKeyRefusal(const ControlRecord* control, WCHAR character) {
     StringRecord text{};
     if (control == nullptr || control->item == nullptr || !StringOf(control, &text) ||
@@ -783,7 +791,7 @@ LRESULT UiControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             // Dropped, and the person is told what the box takes.
             MessageBeep(MB_OK);
             if (page != nullptr && static_cast<WCHAR>(wParam) >= u' ')
-                UiShowNoticeTooltip(ctx, control, page->hwnd, kUiNoticeDigitsOnly);
+                UiShowNoticeTooltip(ctx, control, page->hwnd, UiNumericKeyNotice(control));
             return 0;
         } else if (kind == KindId(ControlKind::TextEdit) && control->item != nullptr &&
                    StringOf(control, &text) &&

@@ -160,40 +160,42 @@ LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return PassOn(window, message, wParam, lParam);
 }
 
+void UiDrawTooltip(HWND tip, HDC dc) {
+    WCHAR text[kUiTextChars] = {};
+    GetWindowTextW(tip, text, kUiTextChars);
+    HFONT font = nullptr;
+    HGDIOBJ keptFont = nullptr;
+    if (auto own = reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0)); own != nullptr) {
+        LOGFONTW face{};
+        if (GetObjectW(own, sizeof face, &face) != 0)
+            font = CreateFontIndirectW(&face);
+    }
+    if (font != nullptr)
+        keptFont = SelectObject(dc, font);
+    RECT client{};
+    GetClientRect(tip, &client);
+    HBRUSH brush = CreateSolidBrush(kTooltipColour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    const COLORREF keptColour = SetTextColor(dc, RGB(0, 0, 0));
+    const INT keptMode = SetBkMode(dc, TRANSPARENT);
+    RECT inner{client.left + kTooltipMargin, client.top + kTooltipMargin,
+               client.right - kTooltipMargin, client.bottom - kTooltipMargin};
+    DrawTextW(dc, text, -1, &inner, DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS);
+    SetTextColor(dc, keptColour);
+    SetBkMode(dc, keptMode);
+    if (font != nullptr) {
+        SelectObject(dc, keptFont);
+        DeleteObject(font);
+    }
+}
+
 void UiPaintTooltip(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr || ctx->work->tooltipWindow == nullptr)
         return;
     HWND tip = ctx->work->tooltipWindow;
-    HDC dc = GetDC(tip);
-    if (dc != nullptr) {
-        WCHAR text[kUiTextChars] = {};
-        GetWindowTextW(tip, text, kUiTextChars);
-        HFONT font = nullptr;
-        HGDIOBJ keptFont = nullptr;
-        if (auto own = reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0));
-            own != nullptr) {
-            LOGFONTW face{};
-            if (GetObjectW(own, sizeof face, &face) != 0)
-                font = CreateFontIndirectW(&face);
-        }
-        if (font != nullptr)
-            keptFont = SelectObject(dc, font);
-        RECT client{};
-        GetClientRect(tip, &client);
-        HBRUSH brush = CreateSolidBrush(kTooltipColour);
-        FillRect(dc, &client, brush);
-        DeleteObject(brush);
-        const COLORREF keptColour = SetTextColor(dc, RGB(0, 0, 0));
-        const INT keptMode = SetBkMode(dc, TRANSPARENT);
-        RECT inner{client.left + kTooltipMargin, client.top + kTooltipMargin,
-                   client.right - kTooltipMargin, client.bottom - kTooltipMargin};
-        DrawTextW(dc, text, -1, &inner, DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS);
-        SetTextColor(dc, keptColour);
-        SetBkMode(dc, keptMode);
-        if (font != nullptr) {
-            SelectObject(dc, keptFont);
-            DeleteObject(font);
-        }
+    if (HDC dc = GetDC(tip); dc != nullptr) {
+        UiDrawTooltip(tip, dc);
         ReleaseDC(tip, dc);
     }
     ValidateRect(tip, nullptr);

@@ -10,6 +10,10 @@
 LRESULT UiInfoIconWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Paints the tooltip pop-up when there is one.
 void UiPaintTooltip(SettingContext* ctx);
+// Draws a tooltip pop-up into a device context of it: a light yellow box
+// with its text in its own font (its window procedure draws it so when it
+// is asked to paint, as when a picture of its owner is taken).
+void UiDrawTooltip(HWND tip, HDC dc);
 
 // The cursor shown now (set back as it was).
 HCURSOR UiCurrentCursor();

@@ -225,7 +225,7 @@ namespace {
 bool IsInstalledOptionCopy(SettingContext* ctx, const ItemRecord& copy) {
     return std::any_of(Items(ctx).begin(), Items(ctx).end(), [&](const ItemRecord& record) {
         return StgDescriptorArea(StgItemDescriptor(&record)) == kStoragePrinter &&
-               DscMapGateItem(static_cast<DWORD>(record.id)) == copy.id;
+               DscMapGateItem(StgRecordItem(&record)) == StgRecordItem(&copy);
     });
 }
 

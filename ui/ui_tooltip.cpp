@@ -215,6 +215,27 @@ void DropTooltip(WorkArea* work) {
 
 namespace {
 
+// The tooltip's window procedure: it paints itself as the tooltip painter
+// draws it whenever it is asked to (shown again, or pictured with its
+// owner); the rest goes to the procedure of its class, kept in its
+// "UiKeptProc" property.
+LRESULT TooltipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        if (HDC dc = BeginPaint(window, &paint); dc != nullptr)
+            UiDrawTooltip(window, dc);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1; // the painting fills it
+    auto kept = reinterpret_cast<WNDPROC>(GetPropW(window, u"UiKeptProc"));
+    if (message == WM_NCDESTROY)
+        RemovePropW(window, u"UiKeptProc");
+    return kept != nullptr ? CallWindowProcW(kept, window, message, wParam, lParam)
+                           : DefWindowProcW(window, message, wParam, lParam);
+}
+
 // The tooltip's window with workText at the page point, kept as the work
 // area's tooltip of the control; it never takes the activation.
 HWND OpenTooltipWindow(SettingContext* ctx, ControlRecord* control, HWND page, POINT at,
@@ -228,6 +249,9 @@ HWND OpenTooltipWindow(SettingContext* ctx, ControlRecord* control, HWND page, P
     if (tip == nullptr) {
         return nullptr;
     }
+    SetPropW(tip, u"UiKeptProc",
+             reinterpret_cast<HANDLE>(SetWindowLongPtrW(
+                 tip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TooltipWndProc))));
     SendMessageW(tip, WM_SETFONT, SendMessageW(page, WM_GETFONT, 0, 0), 0);
     work->tooltipWindow = tip;
     work->tooltipControlId = control->controlId;

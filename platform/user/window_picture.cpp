@@ -37,6 +37,56 @@ void PaintTree(HWND window, bool top) {
         PaintTree(*it, false);
 }
 
+// Whether a top-level window belongs to another through its owners.
+bool OwnedBy(HWND popup, HWND window) {
+    for (auto* rec = win::Find(popup); rec != nullptr && rec->owner != nullptr;
+         rec = win::Find(rec->owner))
+        if (rec->owner == window)
+            return true;
+    return false;
+}
+
+// A shown pop-up a window owns (the tooltip beside a control of one of its
+// pages), painted into its own surface: its place on the screen and its
+// pixels, with the one-pixel frame of a bordered pop-up.
+struct PopupPicture {
+    RECT place{};
+    std::vector<DWORD> pixels; // 0x00RRGGBB, top row first
+};
+
+std::vector<PopupPicture> OwnedPopups(HWND window) {
+    std::vector<PopupPicture> out;
+    for (HWND popup : win::TopLevelWindows()) { // back to front
+        auto* rec = win::Find(popup);
+        if (popup == window || rec == nullptr || (rec->style & WS_VISIBLE) == 0 ||
+            !OwnedBy(popup, window))
+            continue;
+        PaintTree(popup, true);
+        SURFOBJ* so = nullptr;
+        POINT origin{};
+        RECT visible{};
+        if (!gdi::user::WindowSurface(popup, so, origin, visible) || so == nullptr)
+            continue;
+        PopupPicture p;
+        p.place = win::ScreenRect(popup);
+        const LONG w = so->sizlBitmap.cx, h = so->sizlBitmap.cy;
+        p.place.right = p.place.left + w;
+        p.place.bottom = p.place.top + h;
+        const bool border = ((rec = win::Find(popup)) != nullptr && (rec->style & WS_BORDER) != 0);
+        const COLORREF f = GetSysColor(COLOR_WINDOWFRAME);
+        const DWORD frame = (GetRValue(f) << 16) | (GetGValue(f) << 8) | GetBValue(f);
+        p.pixels.resize(static_cast<size_t>(w) * h);
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x)
+                p.pixels[static_cast<size_t>(y) * w + x] =
+                    border && (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                        ? frame
+                        : gdi::GetPixel(so, x, y) & 0xFFFFFF;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 std::mutex& HookLock() {
     static std::mutex m;
     return m;
@@ -96,6 +146,9 @@ bool PictureOfWindow(HWND window, WindowPicture& out, std::string* why) {
     auto* rec = win::Find(window);
     if (rec == nullptr)
         return Fail(why, "no such window");
+    // the pop-ups first: repainting the window may take them down
+    const std::vector<PopupPicture> popups = OwnedPopups(window);
+    const RECT onScreen = win::ScreenRect(window);
     PaintTree(window, true);
     SURFOBJ* so = nullptr;
     POINT origin{};
@@ -160,6 +213,18 @@ bool PictureOfWindow(HWND window, WindowPicture& out, std::string* why) {
     for (LONG y = 0; y < h; ++y)
         for (LONG x = 0; x < w; ++x)
             out.pixels[static_cast<size_t>(y) * w + x] = gdi::GetPixel(target, x, y) & 0xFFFFFF;
+    // the shown pop-ups it owns over it, where they stand on the screen
+    // (the client area's top-left corner is at the frame and caption)
+    for (const PopupPicture& p : popups) {
+        const LONG pw = p.place.right - p.place.left;
+        for (LONG y = p.place.top; y < p.place.bottom; ++y)
+            for (LONG x = p.place.left; x < p.place.right; ++x) {
+                const LONG px = x - onScreen.left + border, py = y - onScreen.top + border + bar;
+                if (px >= 0 && py >= 0 && px < w && py < h)
+                    out.pixels[static_cast<size_t>(py) * w + px] =
+                        p.pixels[static_cast<size_t>(y - p.place.top) * pw + (x - p.place.left)];
+            }
+    }
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -223,11 +223,14 @@ TEST_F(CommandTableTest, ConditionChains) {
 }
 
 TEST_F(CommandTableTest, GateChainsTestTheSupportBits) {
-    EXPECT_EQ(DscMapGateItem(10014), 244u);
-    EXPECT_EQ(DscMapGateItem(10078), 308u);
-    EXPECT_EQ(DscMapGateItem(10353), 510u);
-    EXPECT_EQ(DscMapGateItem(10110), 0u);
-    EXPECT_EQ(DscMapGateItem(10013), 0u);
+    EXPECT_EQ(DscMapGateItem(SettingItem::zdmSourceOptionTypeDuplex),
+              SettingItem::zdmInOptionSupportDuplex);
+    EXPECT_EQ(DscMapGateItem(SettingItem::zdmOutputOption2TypeFin3000NA2),
+              SettingItem::zdmOutOption2SupportFin3000NA2);
+    EXPECT_EQ(DscMapGateItem(SettingItem::zdmOutputOption4Type31),
+              SettingItem::zdmOutOption4Support31);
+    EXPECT_EQ(DscMapGateItem(SettingItem::zdm1StepOptionNum), std::nullopt);
+    EXPECT_EQ(DscMapGateItem(SettingItem::zdmMemoryType), std::nullopt);
     // {10078 = 1} is read through item 308; a term outside the ranges is skipped.
     ConditionRecord outside{nullptr, 0, 10110, 1};
     ConditionRecord term{&outside, 0, 10078, 1};
@@ -250,7 +253,7 @@ TEST_F(CommandTableTest, EntryLookupByAccessMask) {
     EXPECT_NE(DscFindConditionalEntry(ctx, 121, kCommandAccessGate), nullptr);
     EXPECT_EQ(DscFindConditionalEntry(ctx, 0, kCommandAccessQuery), nullptr);
     EXPECT_EQ(DscGetBuiltinConditionCount(), 8u);
-    EXPECT_EQ(DscGetBuiltinConditionTable()[6].item, 10434);
+    EXPECT_EQ(DscGetBuiltinConditionTable()[6].item, SettingItem::zdmLockDstResolutionBoth);
     EXPECT_FALSE(DscIsValueEntryAllowed(ctx, nullptr, nullptr));
 }
 

@@ -296,15 +296,15 @@ TEST_F(NodeQueries, PaperDimensions) {
 
     // The option of another item (item 46: A3).
     f->Set(46, 8);
-    ASSERT_TRUE(DscGetPaperOptionDimensions(ctx, &w, &l, 46));
+    ASSERT_TRUE(DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize));
     EXPECT_EQ(w, 2970);
     EXPECT_EQ(l, 4200);
     f->Set(46, 70); // A6, 1050 x 1480
-    ASSERT_TRUE(DscGetPaperOptionDimensions(ctx, &w, &l, 46));
+    ASSERT_TRUE(DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize));
     EXPECT_EQ(w, 1050);
     f->Set(46, 88); // a paper the description does not list
     w = -1;
-    EXPECT_FALSE(DscGetPaperOptionDimensions(ctx, &w, &l, 46));
+    EXPECT_FALSE(DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize));
     EXPECT_EQ(w, -1);
 
     // The output paper: the same as the source, another paper (item 8 is
@@ -418,7 +418,7 @@ TEST_F(NodeQueries, MatchingPaperSizes) {
     LONG w = -1;
     RECT area{};
     EXPECT_EQ(DscMatchPaperSize(ctx, 0, 0, TRUE), 0);
-    EXPECT_FALSE(DscGetPaperOptionDimensions(ctx, &w, nullptr, 0));
+    EXPECT_FALSE(DscGetPaperOptionDimensions(ctx, &w, nullptr, std::nullopt));
     EXPECT_FALSE(DscGetPaperPrintArea(ctx, &area, nullptr, 41));
     EXPECT_EQ(w, -1);
 }

@@ -1,9 +1,13 @@
 // zelphost ui page: a page of the sample printer played by a script, each
 // step reported.
+#include "build_paths.h"
+#include "platform/user/window_picture.h"
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,44 @@ TEST_F(UiPageCommandTest, AHoverShowsTheTooltip) {
     ASSERT_NE(hover, std::string::npos) << r.out;
     const std::size_t shown = r.out.find("  tooltip \"", hover);
     EXPECT_LT(shown, r.out.find("> cancel\n")) << r.out;
+}
+
+// A character a length edit refuses brings the notice of what it takes,
+// digits and the decimal point, in the machine's language, and the page's
+// picture shows it as a light yellow box where it stands.
+TEST_F(UiPageCommandTest, ARefusedCharacterIsToldInThePicture) {
+    const std::string japanese = machine.root() + "/ja";
+    ASSERT_EQ(RunHost({"machine", "init", japanese, "--locale", "ja-JP"}).status, 0);
+    const std::vector<std::string> inJapanese = {"ZELP_MACHINE=" + japanese};
+    ASSERT_EQ(RunHost({"printer", "add", kPrinter, "--driver-dir", ZELP_SOURCE_DIR "/data/sample",
+                       "--libs", ZELP_BINARY_DIR "/lib"},
+                      inJapanese)
+                  .status,
+              0);
+    const struct {
+        std::vector<std::string> env;
+        std::string notice;
+    } machines[] = {
+        {{}, "Only digits (0-9) and the decimal point (.) can be entered here."},
+        {inJapanese,
+         "\xE3\x81\x93\xE3\x81\x93\xE3\x81\xAB\xE3\x81\xAF\xE5\x8D\x8A\xE8\xA7\x92"
+         "\xE6\x95\xB0\xE5\xAD\x97 (0-9) \xE3\x81\xA8\xE5\xB0\x8F\xE6\x95\xB0\xE7\x82\xB9 (.) "
+         "\xE3\x81\xA0\xE3\x81\x91\xE3\x82\x92\xE5\x85\xA5\xE5\x8A\x9B\xE3\x81\xA7"
+         "\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"},
+    };
+    for (const auto& m : machines) {
+        const std::string png = machine.root() + "/notice.png";
+        const HostResult r = RunHost(
+            {"ui", "page", kPrinter, "1017", "--script", Script("keys 2220 \"x\"\n"), "--png", png},
+            m.env);
+        ASSERT_EQ(r.status, 0) << r.both();
+        EXPECT_NE(r.out.find("  tooltip \"" + m.notice + "\" shown\n"), std::string::npos) << r.out;
+        const std::string bytes = zelp::test::ReadHostFile(png);
+        zelp::platform::WindowPicture picture;
+        ASSERT_TRUE(zelp::platform::DecodePicturePng(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                     bytes.size(), picture));
+        EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0xFFFFD8u), 1000);
+    }
 }
 
 // Tray 2 of a fresh sample holds A3 while the document is Letter: the

@@ -117,11 +117,11 @@ TEST_F(DeviceQueryTest, CodeMaps) {
     EXPECT_EQ(InstMediaCodeToValue(4), 263u);
     EXPECT_EQ(InstMediaCodeToValue(6), 257u);
     EXPECT_EQ(InstMediaCodeToValue(115), 1040u);
-    EXPECT_EQ(InstOptionCodeToItem(132, ctx), 10098u);
+    EXPECT_EQ(InstOptionCodeToItem(132, ctx), SettingItem::zdmOutputOption2TypeFIN4NA2);
     EXPECT_EQ(InstTrayCodeToPaperSource(12), 5u);
-    EXPECT_EQ(InstTrayCodeToInstalledItem(11), 10136u);
+    EXPECT_EQ(InstTrayCodeToInstalledItem(11), SettingItem::zdmTrayField25);
     EXPECT_EQ(InstTrayCodeToPaperSource(99), 0u);
-    EXPECT_EQ(InstTrayCodeToLockItem(70), 10252u);
+    EXPECT_EQ(InstTrayCodeToLockItem(70), SettingItem::zdmTrayLock13);
 }
 
 TEST_F(DeviceQueryTest, TraysWithoutDetailsAreStillInstalled) {

@@ -59,7 +59,14 @@ set(plants
     "bare number as a lock row's item|CfgAdminLockRow row{}@ row.switchItem = 58@"
     "bare number as a tray's first item|FmPerTrayItem(10175, 3)@"
     "bare number in an option row's settings|constexpr OptionItemValue kOn[] = {{10049, 0}}@ (void)kOn@"
-    "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@")
+    "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@"
+    "bare number in a gate item's mapping|DscMapGateItem(10014)@"
+    "bare number as a lock override's bit|LockOverrideRecord row{}@ row.lockBitItem = 10419@"
+    "bare number in a paper option's size|DscGetPaperOptionDimensions(c, nullptr, nullptr, 46)@"
+    "bare number in the source geometry|StgComputeSourceGeometry(9, 8, c, nullptr)@"
+    "numeric id in the output geometry|StgComputeOutputGeometry(9, ItemId(item), c, nullptr)@"
+    "bare numbers as a range to validate|InstValidateItemRange(c, 10001, 10434)@"
+    "a tray's item kept as a number|const DWORD paperItem = InstTrayCodeToPaperItem(3)@ (void)paperItem@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -83,11 +90,17 @@ set(well_typed
      ApiStatusValueAllowed(c, item, 1)@
      CfgLockHoldingItem(c, item)@ CfgLockedItemValue(c, SettingItem::dmDefaultSource)@
      if (const auto tray = FmPerTrayItem(kTrayPaperItems, 3)) { StgGetItemOption(c, *tray)@ }
-     constexpr OptionItemValue kOn[] = {{SettingItem::zdmOutputOptionTypeFin1000, 0}}@ (void)kOn@")
+     constexpr OptionItemValue kOn[] = {{SettingItem::zdmOutputOptionTypeFin1000, 0}}@ (void)kOn@
+     if (const auto copy = DscMapGateItem(item)) { StgGetItem(c, *copy)@ }
+     DscGetPaperOptionDimensions(c, nullptr, nullptr, SettingItem::zdmOutPaperSize)@
+     StgComputeOutputGeometry(9, SettingItem::zdmOutPaperSize, c, nullptr)@
+     InstValidateItemRange(c, kInstDeviceItems)@
+     if (const auto paper = InstTrayCodeToPaperItem(3)) { StgGetItem(c, *paper)@ }")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
 #include \"settings/charset.h\"
+#include \"settings/paper_geometry.h\"
 #include \"settings/public_devmode.h\"
 #include \"config/cfg_build_options.h\"
 #include \"config/cfg_common_block.h\"
@@ -98,6 +111,10 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
 #include \"modules/option_list.h\"
+#include \"description/command_table.h\"
+#include \"description/node_queries.h\"
+#include \"install/inst_default_section.h\"
+#include \"install/inst_device_query.h\"
 #include \"api/api_status_records.h\"
 void Plant(SettingContext* c, SettingItem item) {
     (void)c@ (void)item@" "SettingItem" "${well_typed}" ${plants})

@@ -128,8 +128,8 @@ TEST_F(PaperGeometry, EverySamplePaperInBothOrientationsAtEveryResolution) {
             Set(6, DM_PAPERLENGTH | DM_PAPERWIDTH);
             Items(40, {0, 0, 0, 0, 0, 0});
             Items(47, {0, 0, 0, 0, 0, 0});
-            StgComputeSourceGeometry(c.paper, 8, ctx, nullptr);
-            StgComputeOutputGeometry(out, 46, ctx, nullptr);
+            StgComputeSourceGeometry(c.paper, SettingItem::dmPaperSize, ctx, nullptr);
+            StgComputeOutputGeometry(out, SettingItem::zdmOutPaperSize, ctx, nullptr);
             EXPECT_EQ(ItemsOf(40, 6), expected);
             EXPECT_EQ(ItemsOf(47, 6), expected) << "output " << out;
             EXPECT_EQ(Get(9), c.lengthMm);
@@ -149,8 +149,9 @@ TEST_F(PaperGeometry, UnknownPaperLeavesTheGeometry) {
         Page(paper, 1, 600);
         Items(40, {1, 2, 3, 4, 5, 6});
         Items(47, {7, 8, 9, 10, 11, 12});
-        StgComputeSourceGeometry(static_cast<DWORD>(paper), 8, ctx, nullptr);
-        StgComputeOutputGeometry(static_cast<DWORD>(paper), 46, ctx, nullptr);
+        StgComputeSourceGeometry(static_cast<DWORD>(paper), SettingItem::dmPaperSize, ctx, nullptr);
+        StgComputeOutputGeometry(static_cast<DWORD>(paper), SettingItem::zdmOutPaperSize, ctx,
+                                 nullptr);
         EXPECT_EQ(ItemsOf(40, 6), (std::vector<LONG_PTR>{1, 2, 3, 4, 5, 6})) << paper;
         EXPECT_EQ(ItemsOf(47, 6), (std::vector<LONG_PTR>{7, 8, 9, 10, 11, 12})) << paper;
     }
@@ -199,9 +200,9 @@ TEST_F(PaperGeometry, CustomSourceSizes) {
         Set(85, 1);
         events().clear();
         if (c.oriented) {
-            StgComputeSourceGeometryOriented(385, 8, ctx, nullptr);
+            StgComputeSourceGeometryOriented(385, SettingItem::dmPaperSize, ctx, nullptr);
         } else {
-            StgComputeSourceGeometry(385, 8, ctx, nullptr);
+            StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
         }
         EXPECT_EQ(ItemsOf(40, 6), NamedSizePage(c.length40, c.width41));
         EXPECT_EQ(Get(9), c.lengthMm);
@@ -224,7 +225,7 @@ TEST_F(PaperGeometry, UserPaperAndAnsweredSizeEvent) {
     Set(9, 1234);
     Set(10, 567);
     handledAnswer() = 1;
-    StgComputeSourceGeometry(256, 8, ctx, nullptr);
+    StgComputeSourceGeometry(256, SettingItem::dmPaperSize, ctx, nullptr);
     EXPECT_EQ(Slot(10).width, 9921);
     EXPECT_EQ(Slot(10).length, 14031);
     EXPECT_EQ(Slot(10).tray, 3);
@@ -240,7 +241,7 @@ TEST_F(PaperGeometry, UserPaperAndAnsweredSizeEvent) {
 TEST_F(PaperGeometry, WritesTheBlockGiven) {
     auto other = std::make_unique<SettingsBlock>(f->block);
     const auto own = std::make_unique<SettingsBlock>(f->block);
-    StgComputeSourceGeometry(9, 8, ctx, other.get());
+    StgComputeSourceGeometry(9, SettingItem::dmPaperSize, ctx, other.get());
     EXPECT_EQ(std::memcmp(own.get(), &f->block, sizeof(SettingsBlock)), 0);
     SettingsBlock* mine = ctx->settings;
     ctx->settings = other.get();
@@ -273,9 +274,9 @@ TEST_F(PaperGeometry, CustomOutputSizes) {
         Set(39, 1200);
         Set(46, 385);
         if (c.oriented) {
-            StgComputeOutputGeometryOriented(385, 46, ctx, nullptr);
+            StgComputeOutputGeometryOriented(385, SettingItem::zdmOutPaperSize, ctx, nullptr);
         } else {
-            StgComputeOutputGeometry(385, 46, ctx, nullptr);
+            StgComputeOutputGeometry(385, SettingItem::zdmOutPaperSize, ctx, nullptr);
         }
         EXPECT_EQ(ItemsOf(47, 6), NamedSizePage(c.length47, c.width48));
         EXPECT_EQ(Get(916), 6000); // the slot is the custom size being edited
@@ -291,13 +292,13 @@ TEST_F(PaperGeometry, SameAsCustomSourceCopiesTheSource) {
         Page(387, 1, 600);
         Items(40, {11, 12, 13, 14, 15, 16});
         Items(47, {0, 0, 0, 0, 0, 0});
-        StgComputeOutputGeometry(1024, 46, ctx, nullptr);
+        StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
         EXPECT_EQ(ItemsOf(47, 6), (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
     }
     // The graphics library copies a standard source as it stands too.
     Page(9, 1, 600);
     Items(47, {0, 0, 0, 0, 0, 0});
-    StgComputeOutputGeometry(1024, 46, ctx, nullptr);
+    StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
     EXPECT_EQ(ItemsOf(47, 6), (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
 }
 
@@ -307,7 +308,7 @@ TEST_F(PaperGeometry, GraphicsSourceAlwaysFollowsTheOrientation) {
     DscSetHostLibrary(kDscHostGraphics);
     Custom(1, 9921, 14031);
     Page(385, 2, 600);
-    StgComputeSourceGeometry(385, 8, ctx, nullptr);
+    StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
     EXPECT_EQ(ItemsOf(40, 2), (std::vector<LONG_PTR>{4960, 7015}));
 }
 

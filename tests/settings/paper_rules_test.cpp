@@ -56,14 +56,14 @@ TEST_F(PaperRules, EffectivePaper) {
 struct GeometryCall {
     bool source;
     DWORD paper;
-    DWORD item;
+    SettingItem item;
 };
 std::vector<GeometryCall> gGeometry;
 
-void RecordSource(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
+void RecordSource(DWORD paper, SettingItem item, SettingContext*, SettingsBlock*) {
     gGeometry.push_back({true, paper, item});
 }
-void RecordOutput(DWORD paper, DWORD item, SettingContext*, SettingsBlock*) {
+void RecordOutput(DWORD paper, SettingItem item, SettingContext*, SettingsBlock*) {
     gGeometry.push_back({false, paper, item});
 }
 
@@ -94,10 +94,10 @@ TEST_F(PaperDependents, GeometryOfSourceAndRegionalOutput) {
     ASSERT_EQ(gGeometry.size(), 2u);
     EXPECT_TRUE(gGeometry[0].source);
     EXPECT_EQ(gGeometry[0].paper, 5u);
-    EXPECT_EQ(gGeometry[0].item, 8u);
+    EXPECT_EQ(gGeometry[0].item, SettingItem::dmPaperSize);
     EXPECT_FALSE(gGeometry[1].source);
     EXPECT_EQ(gGeometry[1].paper, kPaperA4); // the regional choice resolved
-    EXPECT_EQ(gGeometry[1].item, 46u);
+    EXPECT_EQ(gGeometry[1].item, SettingItem::zdmOutPaperSize);
 }
 
 TEST_F(PaperDependents, ZoomFollowsThePaper) {

@@ -2,8 +2,13 @@
 // stale once the cursor left), their place inside the screen less the task
 // bar, and pop-up help.
 #include "platform/user/window_paint.h"
+#include "platform/user/window_picture.h"
+#include "settings/item_access.h"
+#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
+#include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
+#include "ui/ui_control_kinds.h"
 #include "ui/ui_tooltip.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,8 @@ namespace {
 constexpr WORD kPagePreset = 1001;
 constexpr WORD kCopiesEdit = 2029;
 constexpr WORD kMediaList = 2009;
+constexpr WORD kPageCustomSizes = 1017;
+constexpr WORD kLengthEdit = 2220;
 
 class UiTooltipTest : public UiPageTest {
   protected:
@@ -177,6 +184,73 @@ TEST_F(UiTooltipTest, ADropDownNamesTheEntryChosenNow) {
     };
     shown(0);
     shown(1);
+}
+
+// A character a numeric edit refuses brings a notice of what it takes:
+// digits in a number of copies; digits and the decimal point in a length,
+// in either unit.
+TEST_F(UiTooltipTest, ARefusedCharacterSaysWhatTheEditTakes) {
+    ASSERT_NE(Open(kPageCustomSizes), nullptr);
+    const std::u16string digits = u"Only digits (0-9) can be entered here.";
+    const std::u16string decimals =
+        u"Only digits (0-9) and the decimal point (.) can be entered here.";
+    struct Case {
+        WORD page, control;
+        bool metric;
+        const std::u16string& notice;
+    } cases[] = {
+        {kPagePreset, kCopiesEdit, true, digits},
+        {kPageCustomSizes, kLengthEdit, true, decimals},
+        {kPageCustomSizes, kLengthEdit, false, decimals},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "control " << c.control << (c.metric ? ", mm" : ", inch"));
+        StgSetItemOption(ctx, kDspUnitItem, c.metric ? 0 : 1);
+        ControlRecord* edit = Control(c.page, c.control);
+        ASSERT_NE(edit, nullptr);
+        SendMessageW(edit->hwnd, WM_CHAR, u'x', 0);
+        ASSERT_NE(ctx->work->tooltipWindow, nullptr);
+        WCHAR shown[256]{};
+        GetWindowTextW(ctx->work->tooltipWindow, shown, 256);
+        EXPECT_EQ(std::u16string(shown), c.notice);
+        UiHideTooltip(ctx);
+        Pump();
+    }
+}
+
+// The notice is a window of its own over the dialog: a picture of the
+// dialog shows it where it stands, a light yellow box in its frame.
+TEST_F(UiTooltipTest, ANoticeStandsInThePictureOfItsDialog) {
+    PageRecord* sizes = Open(kPageCustomSizes);
+    ASSERT_NE(sizes, nullptr);
+    ControlRecord* edit = Control(kPageCustomSizes, kLengthEdit);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit->hwnd, WM_CHAR, u'x', 0);
+    HWND tip = ctx->work->tooltipWindow;
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    RECT place{}, dialog{};
+    GetWindowRect(tip, &place);
+    GetWindowRect(sizes->hwnd, &dialog);
+    zelp::platform::WindowPicture picture;
+    std::string why;
+    ASSERT_TRUE(zelp::platform::PictureOfWindow(sizes->hwnd, picture, &why)) << why;
+    // the dialog's client area starts inside its frame and under its caption
+    const LONG left = place.left - dialog.left + (picture.width - (dialog.right - dialog.left)) / 2;
+    const LONG top = place.top - dialog.top + picture.height - (dialog.bottom - dialog.top) -
+                     (picture.width - (dialog.right - dialog.left)) / 2;
+    auto at = [&](LONG x, LONG y) {
+        return picture.pixels[static_cast<size_t>(top + y) * picture.width + left + x];
+    };
+    const LONG w = place.right - place.left, h = place.bottom - place.top;
+    std::size_t yellow = 0;
+    for (LONG y = 1; y + 1 < h; ++y)
+        for (LONG x = 1; x + 1 < w; ++x)
+            yellow += at(x, y) == 0xFFFFD8 ? 1 : 0;
+    EXPECT_GT(yellow, static_cast<std::size_t>((w - 2) * (h - 2) / 2)); // behind its text
+    EXPECT_EQ(at(0, h / 2), 0u);                                        // its frame
+    EXPECT_EQ(at(w / 2, h - 1), 0u);
 }
 
 TEST_F(UiTooltipTest, PopUpHelpOfAControlUnlessItRefusesIt) {

@@ -146,6 +146,95 @@ TEST(WindowPictures, MessageBoxAndPaintFlow) {
     EXPECT_GT(yellow, 100u); // the warning icon
 }
 
+// A pop-up that paints itself in one colour (its window's user data).
+LRESULT SolidPopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(window, &paint);
+        RECT all{};
+        GetClientRect(window, &all);
+        HBRUSH brush =
+            CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The shown pop-ups a window owns (a tooltip beside a control of its
+// page) stand over its picture where they stand on the screen, a bordered
+// one in its frame; a hidden one, or one of another window, does not.
+TEST(WindowPictures, ThePopUpsAWindowShowsStandOverItsPicture) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = SolidPopupProc;
+    wc.lpszClassName = u"SolidPopup";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, u"Static", u"Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100,
+                                  100, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND page = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, window,
+                                nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, u"Static", u"Other", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    struct Popup {
+        HWND owner;
+        DWORD style;
+        RECT place; // on the screen
+        COLORREF colour;
+        bool pictured;
+    } popups[] = {
+        // a tooltip of the page, with its border
+        {page, WS_POPUP | WS_BORDER | WS_VISIBLE, {150, 130, 190, 150}, RGB(255, 0, 0), true},
+        // one without a border, over the window's right edge
+        {window, WS_POPUP | WS_VISIBLE, {280, 170, 320, 190}, RGB(0, 255, 0), true},
+        // hidden
+        {page, WS_POPUP | WS_BORDER, {110, 110, 130, 120}, RGB(0, 0, 255), false},
+        // another window's
+        {other, WS_POPUP | WS_VISIBLE, {120, 160, 140, 180}, RGB(255, 0, 255), false},
+    };
+    std::vector<HWND> made;
+    for (const Popup& p : popups) {
+        HWND w = CreateWindowExW(0, u"SolidPopup", u"", p.style, p.place.left, p.place.top,
+                                 p.place.right - p.place.left, p.place.bottom - p.place.top,
+                                 p.owner, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(p.colour));
+        made.push_back(w);
+    }
+    WindowPicture picture;
+    std::string why;
+    ASSERT_TRUE(PictureOfWindow(window, picture, &why)) << why;
+    // the client area's corner: inside the frame (3) and under the caption (18)
+    auto at = [&](LONG x, LONG y) {
+        const LONG px = x - 100 + 3, py = y - 100 + 3 + 18;
+        return px < 0 || py < 0 || px >= picture.width || py >= picture.height
+                   ? static_cast<DWORD>(-1)
+                   : picture.pixels[static_cast<size_t>(py) * picture.width + px];
+    };
+    auto rgb = [](COLORREF c) {
+        return static_cast<DWORD>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    };
+    for (const Popup& p : popups) {
+        SCOPED_TRACE(testing::Message() << "the pop-up at " << p.place.left << ", " << p.place.top);
+        const LONG x = (p.place.left + p.place.right) / 2, y = (p.place.top + p.place.bottom) / 2;
+        EXPECT_EQ(at(x, y) == rgb(p.colour), p.pictured);
+        if (p.pictured && (p.style & WS_BORDER) != 0) {
+            EXPECT_EQ(at(p.place.left, y), 0u); // the frame
+            EXPECT_EQ(at(x, p.place.bottom - 1), 0u);
+            EXPECT_EQ(at(p.place.left + 1, p.place.top + 1), rgb(p.colour));
+        }
+    }
+    // what stands right of the window is no part of its picture
+    EXPECT_EQ(picture.width, 200 + 6);
+    for (HWND w : made)
+        DestroyWindow(w);
+    DestroyWindow(other);
+    DestroyWindow(window);
+}
+
 } // namespace
 } // namespace window_picture_test
 } // namespace zelp::window_test
