@@ -34,8 +34,8 @@ constexpr WORD kBusiestPage = 1024; // 68 controls
 constexpr WORD kPresetPage = 1001;
 constexpr WORD kCopiesEdit = 2029;
 constexpr WORD kPresetList = 2001;
-constexpr DWORD kItemCopies = 12;
-constexpr DWORD kItemOrientation = 7;
+constexpr SettingItem kItemCopies = SettingItem::dmCopies;
+constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
 constexpr WORD kMarginEdit = 2396; // a length edit of the busiest page
 
 struct BenchMachine : BenchPrinterMachine {
@@ -116,7 +116,7 @@ void BM_FullRefreshOfTheBusiestPage(benchmark::State& state) {
     LONG_PTR orientation = 1;
     for (auto _ : state) {
         orientation = 3 - orientation;
-        StgSetItemOfId(open.ctx, kItemOrientation, orientation);
+        StgSetItem(open.ctx, kItemOrientation, orientation);
         UiRefreshPage(open.ctx, open.page, 1);
     }
 }
@@ -142,7 +142,7 @@ void BM_ControlChangeWithRulesAndRefresh(benchmark::State& state) {
         benchmark::DoNotOptimize(UiApplyControlValue(open.ctx, open.page, copies, value));
         UiRefreshPage(open.ctx, open.page, 0);
     }
-    benchmark::DoNotOptimize(StgGetItemOfId(open.ctx, kItemCopies));
+    benchmark::DoNotOptimize(StgGetItem(open.ctx, kItemCopies));
 }
 
 void BM_FullRefreshOfThePresetPage(benchmark::State& state) {

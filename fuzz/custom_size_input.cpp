@@ -35,8 +35,16 @@ constexpr const char kRules[] = "*FileVersion: 1.0\n"
 constexpr WORD kControls[] = {2220, 2221, 2224, 2225, 2392, 2393, 2394, 2395, 2398,
                               2399, 2400, 2401, 2682, 2683, 2684, 2685, 2686, 2687,
                               2689, 2690, 2691, 2692, 2693, 2694, 2227, 2697};
-constexpr DWORD kTrayItems[] = {342, 343, 346, 347, 918, 919, 1019, 8};
-constexpr DWORD kSizeItems[] = {340, 341, 344, 345, 916, 917, 594, 595};
+constexpr SettingItem kTrayItems[] = {
+    SettingItem::zdmPaperFreeSizeTray, SettingItem::zdmPaperFreeSizeOrient,
+    SettingItem::zdmPrintFreeSizeTray, SettingItem::zdmPrintFreeSizeOrient,
+    SettingItem::wdmFreeSizeTray,      SettingItem::wdmFreeSizeOrient,
+    SettingItem::wdmInputFreeSizeType, SettingItem::dmPaperSize};
+constexpr SettingItem kSizeItems[] = {
+    SettingItem::zdmPaperFreeSizeWidth, SettingItem::zdmPaperFreeSizeLength,
+    SettingItem::zdmPrintFreeSizeWidth, SettingItem::zdmPrintFreeSizeLength,
+    SettingItem::wdmFreeSizeWidth,      SettingItem::wdmFreeSizeLength,
+    SettingItem::zdmPaperINCHLength,    SettingItem::zdmPaperINCHWidth};
 
 // The module table's event records (8-byte slots), as the raisers pass them.
 using ValueArg = FmControlValueArgs;
@@ -143,10 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FmCustomSizeOnAction(ctx, 202, nullptr);
             break;
         case 8:
-            StgSetItemOfId(ctx, kTrayItems[(op >> 4) % std::size(kTrayItems)], value);
+            StgSetItem(ctx, kTrayItems[(op >> 4) % std::size(kTrayItems)], value);
             break;
         case 9:
-            StgSetItemOptionOfId(ctx, kSizeItems[(op >> 4) % std::size(kSizeItems)], value);
+            StgSetItemOption(ctx, kSizeItems[(op >> 4) % std::size(kSizeItems)], value);
             break;
         case 10: {
             INT maximum = 0;

@@ -106,8 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GrJobIdentityOutcome outcome{};
     GrApplyJobIdentity(&c.ctx, gPrinter, &iface, &cipher, &c, kGrJobIdentityMask, &outcome);
 
-    for (DWORD id : {202u, 203u, 204u, 206u, 207u, 208u, 1112u, 1113u, 1114u}) {
-        const ItemRecord* record = StgFindItemOfId(&c.ctx, id);
+    for (SettingItem id :
+         {SettingItem::zdmUserID, SettingItem::zdmUserCode, SettingItem::zdmOwnerName,
+          SettingItem::zdmDocumentName, SettingItem::zdmJOBPassword, SettingItem::zdmStoredPassword,
+          SettingItem::wdmAuthenticationUserName, SettingItem::wdmAuthenticationPassword,
+          SettingItem::wdmAuthenticationNetworkKey}) {
+        const ItemRecord* record = StgFindItem(&c.ctx, id);
         const DWORD itemSize = StgDescriptorSize(StgItemDescriptor(record));
         const BYTE* p = StgItemStorage(&c.ctx, record);
         Check(p != nullptr && itemSize != 0 && p[itemSize - 1] == 0, "text without terminator");

@@ -33,19 +33,15 @@ std::string gHostFile; // the same on the host
 
 using zelp::fuzz::Check;
 
-constexpr DWORD kLocks[] = {ItemId(SettingItem::zdmLock000InfoBitTray),
-                            ItemId(SettingItem::zdmLock000InfoBitMedia),
-                            ItemId(SettingItem::zdmLock000InfoBitNupKind),
-                            ItemId(SettingItem::zdmLock000InfoBitDuplex),
-                            ItemId(SettingItem::zdmLock000InfoBitPrintType),
-                            ItemId(SettingItem::zdmLock000InfoBitResolution),
-                            ItemId(SettingItem::zdmLock001InfoBitColor)};
-constexpr DWORD kPresetItems[] = {
-    ItemId(kPublicDefaultSourceItem),      ItemId(SettingItem::zdmMediaType),
-    ItemId(SettingItem::zdmFuncSelectNup), ItemId(SettingItem::zdmNUPPOSTKind),
-    ItemId(SettingItem::zdmNUPType),       ItemId(SettingItem::zdmFuncSelectDuplex),
-    ItemId(SettingItem::zdmDuplexType),    ItemId(SettingItem::zdmPrnMethod),
-    ItemId(SettingItem::dmColor)};
+constexpr SettingItem kLocks[] = {
+    SettingItem::zdmLock000InfoBitTray,      SettingItem::zdmLock000InfoBitMedia,
+    SettingItem::zdmLock000InfoBitNupKind,   SettingItem::zdmLock000InfoBitDuplex,
+    SettingItem::zdmLock000InfoBitPrintType, SettingItem::zdmLock000InfoBitResolution,
+    SettingItem::zdmLock001InfoBitColor};
+constexpr SettingItem kPresetItems[] = {
+    kPublicDefaultSourceItem,    SettingItem::zdmMediaType, SettingItem::zdmFuncSelectNup,
+    SettingItem::zdmNUPPOSTKind, SettingItem::zdmNUPType,   SettingItem::zdmFuncSelectDuplex,
+    SettingItem::zdmDuplexType,  SettingItem::zdmPrnMethod, SettingItem::dmColor};
 
 } // namespace
 
@@ -83,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StgSetItem(ctx, SettingItem::zdmDstResolutionW, 1200);
     StgSetItem(ctx, SettingItem::dmColor, 2);
     for (LONG_PTR on : {1, 0}) {
-        for (DWORD lock : kLocks) {
-            StgSetItemOfId(ctx, lock, on);
+        for (SettingItem lock : kLocks) {
+            StgSetItem(ctx, lock, on);
         }
         FmLimitationOnEvent(ctx, kFmEventLocksToQualities, nullptr, nullptr);
         FmLimitationOnEvent(ctx, kFmEventLocksToPresets, nullptr, nullptr);
     }
-    for (DWORD item : kPresetItems) {
-        const std::u16string key = std::u16string(StgGetItemNameOfId(ctx, item)) + kFmLockSuffix;
+    for (SettingItem item : kPresetItems) {
+        const std::u16string key = std::u16string(StgGetItemName(ctx, item)) + kFmLockSuffix;
         WCHAR value[8] = {};
         CfgReadIniString(printer, key.c_str(), u"", value, 8, gFile.c_str());
         Check(value[0] == 0, "a lock key outlived its lock");

@@ -28,7 +28,9 @@ namespace {
 
 constexpr const char kRules[] = "*FileVersion: 1.0\n*OpenUI *ZPD_IDC_EDIT_EDIT_MARGIN: Numeric\n"
                                 "*NumericValue: 153 \"8 0 0 12000 100\"\n*CloseUI\n";
-constexpr DWORD kItems[] = {98, 3, 23, 715}; // int16, uint16, uint32, uint8
+constexpr SettingItem kItems[] = {SettingItem::zdmMarginOdd, SettingItem::dmDriverVersion,
+                                  SettingItem::dmPelsWidth,         // int16, uint16, uint32,
+                                  SettingItem::ZPD_zdmUserCodeFIX}; // uint8
 constexpr INT kScales[] = {0, 1, 10, 100, 1000, 10000, 7, -10};
 
 zelp::fuzz::ItemContext* gItems = nullptr;
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ControlRecord edit{};
     edit.kind = 63;
     edit.ruleNode = gNode;
-    edit.item = StgFindItemOfId(ctx, kItems[(control >> 4) & 3]);
+    edit.item = StgFindItem(ctx, kItems[(control >> 4) & 3]);
     edit.flags = (control & 8) != 0 ? 0x80000000u : 0;
     edit.hwnd = gEdit;
     if (edit.item == nullptr)

@@ -36,9 +36,10 @@ void StoredBlocks(HANDLE printer, const std::uint8_t* data, std::size_t size) {
     auto f = MakeItemFixture();
     f->ctx.printer = f->ctx.driverPrinter = printer;
     if (CfgGetPrinterData(printer, &f->block, sizeof f->block, lock.c_str())) {
-        for (DWORD id = 1; id <= kItemLastId; ++id) {
-            (void)StgGetItemOfId(&f->ctx, id);
-            (void)StgGetItemOptionOfId(&f->ctx, id);
+        for (DWORD id : item_ids::kAll) {
+            const SettingItem item = *SettingItemFromNumber(id);
+            (void)StgGetItem(&f->ctx, item);
+            (void)StgGetItemOption(&f->ctx, item);
         }
     }
     std::unique_ptr<BYTE[]> dm(new BYTE[StgDevmodeSize]());

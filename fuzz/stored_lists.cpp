@@ -15,7 +15,6 @@
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/machine.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,8 +31,8 @@ constexpr const char16_t* kForbidden = u"C:\\Windows\\listed.zst";
 
 using zelp::fuzz::Check;
 
-void CheckTerminated(SettingContext* ctx, DWORD id) {
-    const ItemRecord* r = StgFindItemOfId(ctx, id);
+void CheckTerminated(SettingContext* ctx, SettingItem id) {
+    const ItemRecord* r = StgFindItem(ctx, id);
     const DWORD size = StgDescriptorSize(StgItemDescriptor(r));
     const BYTE* p = StgItemStorage(ctx, r);
     Check(p != nullptr && size != 0 && p[size - 1] == 0, "text without terminator");
@@ -69,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CfgLoadQuality(ctx, n);
     }
     CfgApplySelectedStamp(ctx);
-    for (DWORD id : {915u, 925u, 926u, 927u, 929u, 930u, 931u, 932u}) {
+    for (SettingItem id :
+         {SettingItem::wdmFreeSizeName, SettingItem::wdmPresetName, SettingItem::wdmPresetComment,
+          SettingItem::wdmUserSetName, SettingItem::wdmWmChar, SettingItem::wdmWmImage,
+          SettingItem::wdmWmCharName, SettingItem::wdmWmImageName}) {
         CheckTerminated(ctx, id);
     }
     SettingsBlock before;

@@ -45,8 +45,8 @@ struct Reader {
     }
 };
 
-void SetText(SettingContext* ctx, DWORD id, const std::u16string& text) {
-    StgSetItemText(ctx, StgFindItemOfId(ctx, id), text.c_str());
+void SetText(SettingContext* ctx, SettingItem id, const std::u16string& text) {
+    StgSetItemText(ctx, StgFindItem(ctx, id), text.c_str());
 }
 
 } // namespace
@@ -65,15 +65,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StgSetItem(ctx, SettingItem::zdmFuncSelectWaterMark, 1);
     StgSetItem(ctx, SettingItem::zdmFuncSelectCopyProtect, 1);
     StgSetItem(ctx, SettingItem::zdmWmKind, switches & 3);
-    for (DWORD id : {951u, 938u, 947u, 937u, 944u, 946u, 952u, 939u, 940u, 935u})
-        StgSetItemOfId(ctx, id, in.Int());
-    for (DWORD id : {512u, 513u, 515u, 517u, 519u, 520u, 523u, 526u, 527u, 528u, 529u})
-        StgSetItemOfId(ctx, id, in.Int());
-    SetText(ctx, 929, in.Text());
-    SetText(ctx, 945, in.Text());
-    SetText(ctx, 524, in.Text());
-    SetText(ctx, 525, in.Text());
-    SetText(ctx, 930, u"C:\\Windows\\Temp\\wm.bmp");
+    for (SettingItem id :
+         {SettingItem::wdmWmFontStyle, SettingItem::wdmWmEffect, SettingItem::wdmWmColor,
+          SettingItem::wdmWmDensity, SettingItem::wdmWmAngle, SettingItem::wdmWmFontPoint,
+          SettingItem::wdmWmFontScale, SettingItem::wdmWmPosi, SettingItem::wdmWmPosiTile,
+          SettingItem::wdmWmOpaque})
+        StgSetItem(ctx, id, in.Int());
+    for (SettingItem id :
+         {SettingItem::zdmCopyProtectColor, SettingItem::zdmCopyProtectDensity,
+          SettingItem::zdmCopyProtectFuncSelectCopyGuard,
+          SettingItem::zdmCopyProtectFuncSelectOutline, SettingItem::zdmCopyProtectFuncSelectRepeat,
+          SettingItem::zdmCopyProtectFuncSelectReverse, SettingItem::zdmCopyProtectPosi,
+          SettingItem::zdmCopyProtectFontStyle, SettingItem::zdmCopyProtectFontPoint,
+          SettingItem::zdmCopyProtectAngle, SettingItem::zdmCopyProtectLinePitch})
+        StgSetItem(ctx, id, in.Int());
+    SetText(ctx, SettingItem::wdmWmChar, in.Text());
+    SetText(ctx, SettingItem::wdmWmFontName, in.Text());
+    SetText(ctx, SettingItem::zdmCopyProtectChar, in.Text());
+    SetText(ctx, SettingItem::zdmCopyProtectFontName, in.Text());
+    SetText(ctx, SettingItem::wdmWmImage, u"C:\\Windows\\Temp\\wm.bmp");
     zelp::fuzz::Plant(u"C:\\Windows\\Temp\\wm.bmp", in.data, in.size);
 
     const bool landscape = (switches & 4) != 0;

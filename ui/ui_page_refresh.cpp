@@ -98,7 +98,8 @@ constexpr StandIn kStandIns[] = {{UiPage::ZPD_IDD_DIALOG_INIT,
 // "On original pages only" box (no node of their own) go with the header and
 // footer's date box.  The colour mode list of the presets and basic pages
 // goes with its label: a printer with no colour engine shows neither, while
-// the list's one mode stays a value programs may write.
+// the list's one mode stays a value programs may write.  The colour
+// balance's colour names go with their boxes.
 struct Companion {
     UiPage page;
     UiControl control;
@@ -112,7 +113,14 @@ constexpr Companion kCompanions[] = {
     {UiPage::ZPD_IDD_PRESET, UiControl::ZPD_IDC_PRESET_CHOICE_COLOR,
      UiControl::ZPD_IDC_PRESET_STATIC_COLOR},
     {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_CHOICE_COLOR,
-     UiControl::ZPD_IDC_BASIC_STATIC_COLOR}};
+     UiControl::ZPD_IDC_BASIC_STATIC_COLOR},
+    // the colour balance's red, green and blue name their boxes
+    {UiPage::ZPD_IDD_DIALOG_USER_BALANCE, UiControl::ZPD_IDC_USER_QUALITY_STATIC_COLORBALANCER,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCER},
+    {UiPage::ZPD_IDD_DIALOG_USER_BALANCE, UiControl::ZPD_IDC_USER_QUALITY_STATIC_COLORBALANCEG,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCEG},
+    {UiPage::ZPD_IDD_DIALOG_USER_BALANCE, UiControl::ZPD_IDC_USER_QUALITY_STATIC_COLORBALANCEB,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCEB}};
 
 // Whether the control is a companion of a control its rules hide.
 bool CompanionHidden(SettingContext* ctx, const PageRecord* page, const ControlRecord* control) {

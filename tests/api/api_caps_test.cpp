@@ -12,7 +12,6 @@
 #include "description/desc_cache.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_fields.h"
 #include "settings/units.h"
@@ -190,13 +189,13 @@ constexpr const char* kScaleText = "*OpenUI *ZPD_ScaleType: PickOne\n"
 
 TEST_F(ApiCapsNodeTest, PublicValuesLeaveOutExcludedOptions) {
     ASSERT_TRUE(Load(kScaleText));
-    f.SetOption(15, 38); // colour: nothing excluded
+    f.SetOption(SettingItem::dmColor, 38); // colour: nothing excluded
     std::array<DWORD, 3> values{};
     ASSERT_EQ(ApiListPublicValues(ctx, nullptr, 87), 2);
     ASSERT_EQ(ApiListPublicValues(ctx, values.data(), 87), 2);
     EXPECT_EQ(values[0], 1u);
     EXPECT_EQ(values[1], 2u);
-    f.SetOption(15, 39); // mono
+    f.SetOption(SettingItem::dmColor, 39); // mono
     values.fill(0);
     ASSERT_EQ(ApiListPublicValues(ctx, values.data(), 87), 1);
     EXPECT_EQ(values[0], 1u);
@@ -263,15 +262,15 @@ TEST_F(ApiCapsNodeTest, RangesInTenthsOfAMillimetre) {
 TEST_F(ApiCapsNodeTest, FixedAndSwitchedFinishingAnswers) {
     ASSERT_TRUE(Load(kScaleText));
     EXPECT_EQ(ApiCapsFinishing(ctx, 24, nullptr), 1);
-    f.Set(10290, 0); // no folding unit
+    f.Set(SettingItem::zdmOutputOption3TypeFoldingUnit, 0); // no folding unit
     std::array<DWORD, 5> folds{9, 9, 9, 9, 9};
     EXPECT_EQ(ApiCapsFinishing(ctx, 75, folds.data()), 1);
     EXPECT_EQ(folds, (std::array<DWORD, 5>{0, 9, 9, 9, 9}));
-    f.Set(10290, 1);
+    f.Set(SettingItem::zdmOutputOption3TypeFoldingUnit, 1);
     EXPECT_EQ(ApiCapsFinishing(ctx, 75, folds.data()), 4);
     EXPECT_EQ(folds, (std::array<DWORD, 5>{0, 1, 2, 3, 9}));
     // Without its switch node the folding flag is 0 whatever the options say.
-    f.Set(10295, 1);
+    f.Set(SettingItem::zdmOutputOption3TypeFoldingPunch, 1);
     EXPECT_EQ(ApiCapsFinishing(ctx, 126, nullptr), 0);
     // Lists of settings without a node: nothing offered.
     EXPECT_EQ(ApiCapsFinishing(ctx, 109, nullptr), 0);
@@ -280,14 +279,14 @@ TEST_F(ApiCapsNodeTest, FixedAndSwitchedFinishingAnswers) {
 
 TEST_F(ApiCapsNodeTest, TrialListsLeaveTheSettingsAsTheyWere) {
     ASSERT_TRUE(Load(kScaleText));
-    f.Set(91, 2);
-    f.Set(58, 0);
+    f.Set(SettingItem::zdmNUPPOSTKind, 2);
+    f.Set(SettingItem::zdmFuncSelectDuplex, 0);
     std::vector<BYTE> before(ctx->settings->bytes, ctx->settings->bytes + 1236);
     std::array<DWORD, 64> out{};
     for (DWORD item : {103u, 105u, 106u}) {
         ApiCapsFinishing(ctx, item, out.data());
-        EXPECT_EQ(f.Get(91), 2) << item;
-        EXPECT_EQ(f.Get(58), 0) << item;
+        EXPECT_EQ(f.Get(SettingItem::zdmNUPPOSTKind), 2) << item;
+        EXPECT_EQ(f.Get(SettingItem::zdmFuncSelectDuplex), 0) << item;
         EXPECT_EQ(std::memcmp(before.data(), ctx->settings->bytes, before.size()), 0) << item;
     }
 }
@@ -305,9 +304,9 @@ TEST_F(ApiCapsNodeTest, ColourFollowsTheMachineAndItsLock) {
         {1, 1, 2, 1},                             // locked to colour
     };
     for (const auto& c : cases) {
-        f.Set(234, c.machineColor);
-        f.Set(10426, c.locked);
-        f.Set(1209, c.lockedValue);
+        f.Set(SettingItem::zdmMachineTypeColor, c.machineColor);
+        f.Set(SettingItem::zdmLock001InfoBitColor, c.locked);
+        f.Set(SettingItem::wdmLock008Info, c.lockedValue);
         EXPECT_EQ(ApiCapsColor(ctx, 8, nullptr), c.answer) << c.machineColor << c.locked;
         if (c.answer == 0) {
             EXPECT_EQ(ApiCapsColor(ctx, 107, nullptr), 0);
@@ -327,13 +326,13 @@ TEST_F(ApiCapsNodeTest, AdjustmentBoundsAreRawSixteenBitValues) {
 
 TEST_F(ApiCapsNodeTest, ColourModesPutTheAdjustmentModeBack) {
     ASSERT_TRUE(Load(kScaleText));
-    f.Set(128, 1);
+    f.Set(SettingItem::zdmAdjustMode, 1);
     // The colour mode has no public values: nothing is offered.
     EXPECT_EQ(ApiCapsColor(ctx, 61, nullptr), 0);
-    EXPECT_EQ(f.Get(128), 1);
+    EXPECT_EQ(f.Get(SettingItem::zdmAdjustMode), 1);
     EXPECT_EQ(ApiCapsColor(ctx, 281, nullptr), 0);
     EXPECT_EQ(ApiCapsColor(ctx, 282, nullptr), 0);
-    EXPECT_EQ(f.Get(128), 1);
+    EXPECT_EQ(f.Get(SettingItem::zdmAdjustMode), 1);
 }
 
 TEST_F(ApiCapsNodeTest, QualitiesWithoutTheUserMacroListTheCustomOne) {
@@ -385,11 +384,11 @@ TEST_F(ApiCapsNodeTest, WatermarksWithoutStoredStamps) {
 TEST_F(ApiCapsNodeTest, FixedJobAnswers) {
     ASSERT_TRUE(Load(kScaleText));
     EXPECT_EQ(ApiCapsJob(ctx, 1, nullptr), 1);
-    f.Set(234, 1);
+    f.Set(SettingItem::zdmMachineTypeColor, 1);
     EXPECT_EQ(ApiCapsJob(ctx, CapsItemId(CapsItem::Special), nullptr), 1);
-    f.Set(10070, 0);
+    f.Set(SettingItem::zdmOutputOptionTypeHDD, 0);
     EXPECT_EQ(ApiCapsJob(ctx, 50, nullptr), 0);
-    f.Set(10070, 1);
+    f.Set(SettingItem::zdmOutputOptionTypeHDD, 1);
     EXPECT_EQ(ApiCapsJob(ctx, 51, nullptr), 1);
     // Authentication without its setting: nothing offered.
     EXPECT_EQ(ApiCapsJob(ctx, 82, nullptr), 0);
@@ -522,10 +521,11 @@ TEST_F(ApiCapsSessionTest, CustomSizeLimitsInTheUnitOfThePaperRecords) {
         return static_cast<INT>(
             StgDotsToDisplay(kUnitTenthMm, StgCapsModelNumber(own, slot), 1200));
     };
-    constexpr DWORD kDisplayUnit = 171; // zdmDspUnit: 0 millimetres, else inches
+    constexpr SettingItem kDisplayUnit =
+        SettingItem::zdmDspUnit; // zdmDspUnit: 0 millimetres, else inches
     for (const LONG_PTR unit : {0, 1}) {
         SCOPED_TRACE(unit == 0 ? "millimetres" : "inches");
-        StgSetItemOfId(own, kDisplayUnit, unit);
+        StgSetItem(own, kDisplayUnit, unit);
         // A largest limit in inches is rounded down, a smallest one up.
         const auto shown = [&](DWORD slot, bool largest) {
             const INT tenths = mm(slot);

@@ -18,12 +18,12 @@ namespace {
 
 using zelp::api_test::ApiTest;
 
-constexpr DWORD kCopiesItem = 12;
-constexpr DWORD kPaperSizeItem = 8;
-constexpr DWORD kResolutionWItem = 38;
-constexpr DWORD kAdjustModeItem = 128;
-constexpr DWORD kSortItem = 61;
-constexpr DWORD kCollateItem = 19;
+constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
+constexpr SettingItem kPaperSizeItem = SettingItem::dmPaperSize;
+constexpr SettingItem kResolutionWItem = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kAdjustModeItem = SettingItem::zdmAdjustMode;
+constexpr SettingItem kSortItem = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kCollateItem = SettingItem::dmCollate;
 
 class ApiDevmodeTest : public ApiTest {
   protected:
@@ -61,20 +61,20 @@ TEST_F(ApiDevmodeTest, FlagsChooseTheRoad) {
     const LONG_PTR defaultCopies = Public(Devmode(kApiDevmodeDefaults)).dmCopies;
     // A setting the session changed: the revalidation keeps it, the
     // defaults road (also when 4 is given with 1) drops it.
-    StgSetItemOfId(session, kCopiesItem, defaultCopies + 2);
+    StgSetItem(session, kCopiesItem, defaultCopies + 2);
     EXPECT_EQ(Public(Devmode(kApiDevmodeRevalidate)).dmCopies, defaultCopies + 2);
     EXPECT_EQ(Public(Devmode(kApiDevmodeDefaults | kApiDevmodeRevalidate)).dmCopies, defaultCopies);
     // The fresh state comes from the printer's stored device mode, not from
     // the session.
-    StgSetItemOfId(session, kCopiesItem, defaultCopies + 3);
+    StgSetItem(session, kCopiesItem, defaultCopies + 3);
     EXPECT_NE(Public(Devmode(kApiDevmodeFresh)).dmCopies, defaultCopies + 3);
     EXPECT_EQ(ApiGetLastError(handle), 0);
 }
 
 TEST_F(ApiDevmodeTest, NullOutputAsksTheSizeAndStillRunsTheRoad) {
-    StgSetItemOfId(session, kCopiesItem, 7);
+    StgSetItem(session, kCopiesItem, 7);
     EXPECT_EQ(ApiGetDevmode(handle, kApiDevmodeDefaults, nullptr), 1236);
-    EXPECT_NE(StgGetItemOfId(session, kCopiesItem), 7);
+    EXPECT_NE(StgGetItem(session, kCopiesItem), 7);
 }
 
 TEST_F(ApiDevmodeTest, RefusedCallsLeaveErrorCodes) {
@@ -143,34 +143,33 @@ TEST_F(ApiDevmodeTest, GivenCustomPaperStandsWhenWithinTheRange) {
 }
 
 TEST_F(ApiDevmodeTest, RemergeKeepsTheAdjustModeAndSetsCollateBySort) {
-    StgSetItemOfId(session, kAdjustModeItem, 1);
-    StgSetItemOfId(session, kSortItem, 1);
-    StgSetItemOfId(session, kCollateItem, 0);
+    StgSetItem(session, kAdjustModeItem, 1);
+    StgSetItem(session, kSortItem, 1);
+    StgSetItem(session, kCollateItem, 0);
     ApiRemergeDevmode(session, nullptr, 0);
-    EXPECT_EQ(StgGetItemOfId(session, kAdjustModeItem), 1);
-    EXPECT_EQ(StgGetItemOfId(session, kCollateItem),
-              StgGetItemOfId(session, kSortItem) != 0 ? 1 : 0);
+    EXPECT_EQ(StgGetItem(session, kAdjustModeItem), 1);
+    EXPECT_EQ(StgGetItem(session, kCollateItem), StgGetItem(session, kSortItem) != 0 ? 1 : 0);
 }
 
 TEST_F(ApiDevmodeTest, QualityDataComesBackWithoutTouchingOtherSettings) {
-    const LONG_PTR opening = StgGetItemOfId(session, kResolutionWItem);
+    const LONG_PTR opening = StgGetItem(session, kResolutionWItem);
     // Without a save the restore brings back the settings of the opening.
-    StgSetItemOfId(session, kResolutionWItem, opening == 300 ? 600 : 300);
+    StgSetItem(session, kResolutionWItem, opening == 300 ? 600 : 300);
     ASSERT_TRUE(ApiRestoreQualityData(handle));
-    EXPECT_EQ(StgGetItemOfId(session, kResolutionWItem), opening);
+    EXPECT_EQ(StgGetItem(session, kResolutionWItem), opening);
 
-    StgSetItemOfId(session, kResolutionWItem, 1200);
+    StgSetItem(session, kResolutionWItem, 1200);
     ASSERT_TRUE(ApiSaveQualityData(handle));
-    const LONG_PTR paper = StgGetItemOfId(session, kPaperSizeItem);
-    StgSetItemOfId(session, kResolutionWItem, 400);
-    StgSetItemOfId(session, kPaperSizeItem, paper == 9 ? 1 : 9);
+    const LONG_PTR paper = StgGetItem(session, kPaperSizeItem);
+    StgSetItem(session, kResolutionWItem, 400);
+    StgSetItem(session, kPaperSizeItem, paper == 9 ? 1 : 9);
     ASSERT_TRUE(ApiRestoreQualityData(handle));
-    EXPECT_EQ(StgGetItemOfId(session, kResolutionWItem), 1200);
-    EXPECT_EQ(StgGetItemOfId(session, kPaperSizeItem), paper == 9 ? 1 : 9);
+    EXPECT_EQ(StgGetItem(session, kResolutionWItem), 1200);
+    EXPECT_EQ(StgGetItem(session, kPaperSizeItem), paper == 9 ? 1 : 9);
     // A restore can be repeated.
-    StgSetItemOfId(session, kResolutionWItem, 400);
+    StgSetItem(session, kResolutionWItem, 400);
     ASSERT_TRUE(ApiRestoreQualityData(handle));
-    EXPECT_EQ(StgGetItemOfId(session, kResolutionWItem), 1200);
+    EXPECT_EQ(StgGetItem(session, kResolutionWItem), 1200);
 
     EXPECT_FALSE(ApiSaveQualityData(0));
     EXPECT_FALSE(ApiRestoreQualityData(0));

@@ -10,7 +10,6 @@
 #include "platform/registry/registry.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
 #include "tests/api/api_desc_fixture.h"
@@ -113,7 +112,7 @@ TEST_F(ApiLookupTest, RuleLookupsWithoutNodeOrRecordAnswerMinusOne) {
     EXPECT_EQ(ApiEvalHiddenBySymbol(601, 1, ctx), -1);
     EXPECT_TRUE(ApiHasItemNode(ctx, nullptr, 15));
     EXPECT_FALSE(ApiHasItemNode(ctx, nullptr, 89));
-    f.SetOption(15, 39); // mono: the colour option is hidden
+    f.SetOption(SettingItem::dmColor, 39); // mono: the colour option is hidden
     EXPECT_EQ(ApiEvalHiddenCondition(15, 38, ctx), 1);
     EXPECT_EQ(ApiEvalHiddenBySymbol(608, 38, ctx), 1);
     EXPECT_EQ(ApiEvalHiddenBySymbol(608, 39, ctx), 0);
@@ -124,7 +123,7 @@ TEST_F(ApiLookupTest, RuleLookupsWithoutNodeOrRecordAnswerMinusOne) {
         ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), SettingItem::dmColor, 2, ctx), 5);
     EXPECT_EQ(
         ApiCheckItemValue(StgFindItem(ctx, SettingItem::dmColor), SettingItem::dmColor, 1, ctx), 1);
-    f.SetOption(15, 38);
+    f.SetOption(SettingItem::dmColor, 38);
     EXPECT_EQ(ApiEvalHiddenCondition(15, 38, ctx), 0);
 }
 
@@ -153,14 +152,14 @@ TEST_F(ApiTest, PresetSlotsLoadTheirFileOrTheFirstOne) {
     OpenContext();
     ASSERT_NE(ctx, nullptr);
     // Two preset files in the work folder, differing in the duplex switch.
-    constexpr DWORD kDuplex = 58;
+    constexpr SettingItem kDuplex = SettingItem::zdmFuncSelectDuplex;
     WCHAR folder[MAX_PATH + 1] = {};
     ASSERT_NE(CfgGetWorkFolder(ctx, folder, MAX_PATH + 1), 0u);
     const std::u16string first = std::u16string(folder) + u"\\user0000.zst";
     const std::u16string second = std::u16string(folder) + u"\\user0001.zst";
-    StgSetItemOfId(ctx, kDuplex, 1);
+    StgSetItem(ctx, kDuplex, 1);
     ASSERT_TRUE(CfgSaveSettingsFile(ctx->printer, first.c_str(), kCfgSfPresetFile, ctx));
-    StgSetItemOfId(ctx, kDuplex, 0);
+    StgSetItem(ctx, kDuplex, 0);
     ASSERT_TRUE(CfgSaveSettingsFile(ctx->printer, second.c_str(), kCfgSfPresetFile, ctx));
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const WCHAR* section = CfgGetPrinterName(ctx);
@@ -168,18 +167,18 @@ TEST_F(ApiTest, PresetSlotsLoadTheirFileOrTheFirstOne) {
     CfgWriteIniString(section, u"PresetList1", second.c_str(), ini);
     CfgWriteIniString(section, u"Count", u"2", ini);
 
-    StgSetItemOfId(ctx, kDuplex, 1);
+    StgSetItem(ctx, kDuplex, 1);
     ApiLoadPresetSlot(ctx, 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 0);
+    EXPECT_EQ(StgGetItem(ctx, kDuplex), 0);
     ApiLoadPresetSlot(ctx, 16); // outside the list: nothing
-    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 0);
+    EXPECT_EQ(StgGetItem(ctx, kDuplex), 0);
     ApiLoadPresetSlot(ctx, 5); // an empty entry takes the first preset's file
-    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 1);
+    EXPECT_EQ(StgGetItem(ctx, kDuplex), 1);
     // A path outside the lists' folders is not read.
-    StgSetItemOfId(ctx, kDuplex, 0);
+    StgSetItem(ctx, kDuplex, 0);
     CfgWriteIniString(section, u"PresetList2", u"C:\\elsewhere\\x.zst", ini);
     ApiLoadPresetSlot(ctx, 2);
-    EXPECT_EQ(StgGetItemOfId(ctx, kDuplex), 0);
+    EXPECT_EQ(StgGetItem(ctx, kDuplex), 0);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), 2);
 }
 

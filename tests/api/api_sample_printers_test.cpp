@@ -53,7 +53,7 @@ struct SamplePrinter {
     // Caps items that answer -1 on this printer by design.
     std::set<DWORD> failingCaps;
     // Installed options an administrator changes in the device settings.
-    std::vector<std::pair<DWORD, LONG_PTR>> installedChanges;
+    std::vector<std::pair<SettingItem, LONG_PTR>> installedChanges;
 };
 void PrintTo(const SamplePrinter& p, std::ostream* out) {
     *out << p.folder;
@@ -225,10 +225,10 @@ const std::set<DWORD> kNeedsInput = {1, 16, 56, 63};
 // The quality macros and their settings: print quality, colour balance,
 // the user quality (32 to 39 the saved ones) and whether it is used.
 constexpr DWORD kQualityMacroItem = 262;
-constexpr DWORD kPrintMacro = ItemId(SettingItem::zdmPrintMacro);
-constexpr DWORD kBalanceMacro = ItemId(SettingItem::zdmBalanceMacro);
-constexpr DWORD kUserPrintMacro = ItemId(SettingItem::zdmUserPrintMacro);
-constexpr DWORD kUseUserMacro = ItemId(SettingItem::zdmUseUserMacro);
+constexpr SettingItem kPrintMacro = SettingItem::zdmPrintMacro;
+constexpr SettingItem kBalanceMacro = SettingItem::zdmBalanceMacro;
+constexpr SettingItem kUserPrintMacro = SettingItem::zdmUserPrintMacro;
+constexpr SettingItem kUseUserMacro = SettingItem::zdmUseUserMacro;
 constexpr DWORD kFirstUserQuality = 32;
 
 // Every status item reads, and what it reads it takes back unchanged; an
@@ -469,8 +469,13 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
     auto refused = [&]() {
         std::string list;
         for (const ItemNode* node : nodes) {
-            const DWORD item = DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId();
-            const LONG_PTR current = StgGetItemOptionOfId(ctx, item);
+            const DWORD id = DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId();
+            const std::optional<SettingItem> item = SettingItemFromNumber(id);
+            if (!item) {
+                list += " " + symbolName(node) + ": no item " + std::to_string(id);
+                continue;
+            }
+            const LONG_PTR current = StgGetItemOption(ctx, *item);
             // An option's own rule refuses it; a switch is refused on while
             // its item's rule holds.
             const bool pick = (DscGetNodeTypeWord(node) & kDscTypePickOne) != 0;
@@ -486,7 +491,9 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
     EXPECT_EQ(refused(), "") << "the defaults";
     int made = 0;
     for (const ItemNode* node : nodes) {
-        const DWORD item = DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId();
+        const std::optional<SettingItem> item =
+            SettingItemFromNumber(DscNodeView{reinterpret_cast<const BYTE*>(node)}.itemId());
+        ASSERT_TRUE(item) << symbolName(node);
         for (const DWORD value : NodeChoices(node)) {
             std::memcpy(ctx->settings->bytes, defaults.data(), defaults.size());
             // A control whose item the rules grey is not changed, nor set to
@@ -496,7 +503,7 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
                 (pick && DscIsOptionExcluded(node, static_cast<WORD>(value), ctx) != 0)) {
                 continue;
             }
-            StgSetItemOptionOfId(ctx, item, static_cast<LONG_PTR>(value));
+            StgSetItemOption(ctx, *item, static_cast<LONG_PTR>(value));
             DscRunNodeTransacts(node, ctx);
             ++made;
             EXPECT_EQ(refused(), "") << symbolName(node) << " = " << value;
@@ -633,10 +640,10 @@ TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
     SettingContext* sheet = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     ASSERT_NE(sheet, nullptr);
-    const DWORD settings[] = {kPrintMacro, kBalanceMacro, kUserPrintMacro, kUseUserMacro};
+    const SettingItem settings[] = {kPrintMacro, kBalanceMacro, kUserPrintMacro, kUseUserMacro};
     const std::size_t offsets[] = {4, 8, 12, 28};
     for (std::size_t n = 0; n < std::size(settings); ++n) {
-        EXPECT_EQ(Word(read, offsets[n]), static_cast<DWORD>(StgGetItemOfId(sheet, settings[n])))
+        EXPECT_EQ(Word(read, offsets[n]), static_cast<DWORD>(StgGetItem(sheet, settings[n])))
             << "setting " << settings[n];
     }
     EXPECT_GE(Word(read, 12), kFirstUserQuality) << "the user quality";
@@ -645,7 +652,7 @@ TEST_P(SamplePrinterApiTest, QualityMacrosReadTheSettingsBeforeAnySet) {
     std::vector<BYTE> devmode(StgDevmodeSize);
     ASSERT_EQ(ApiGetDevmode(handle, kApiDevmodeFresh, devmode.data()),
               static_cast<INT>(StgDevmodeSize));
-    const ItemRecord* user = StgFindItemOfId(ApiGetSessionContext(handle), kUserPrintMacro);
+    const ItemRecord* user = StgFindItem(ApiGetSessionContext(handle), kUserPrintMacro);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(devmode[user->offset], Word(read, 12)) << "the device mode a job prints with";
 }
@@ -701,8 +708,8 @@ TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {
     ASSERT_NE(device, nullptr);
     std::string changed;
     for (const auto& [item, value] : GetParam().installedChanges) {
-        StgSetItemOfId(device, item, value);
-        changed += " " + std::to_string(item) + "=" + std::to_string(value);
+        StgSetItem(device, item, value);
+        changed += " " + std::to_string(ItemId(item)) + "=" + std::to_string(value);
     }
     EXPECT_TRUE(CfgSaveDeviceItemsAndFonts(printer, device));
     StgCloseContext(device);
@@ -714,14 +721,14 @@ TEST_P(SamplePrinterApiTest, CapsListsNameWhatTheStatusItemsTake) {
     ApiInit(1, &record);
     SettingContext* ctx = ApiGetSessionContext(handle);
     for (const auto& [item, value] : GetParam().installedChanges) {
-        EXPECT_EQ(StgGetItemOfId(ctx, item), value) << "installed option " << item;
+        EXPECT_EQ(StgGetItem(ctx, item), value) << "installed option " << item;
     }
     EXPECT_NE(lists(), installed) << "the lists do not follow" << changed;
     EXPECT_EQ(ListDisagreements(), "") << "with" << changed;
 }
 
-constexpr DWORD kDuplexUnit = ItemId(SettingItem::zdmSourceOptionTypeDuplex);
-constexpr DWORD kLargeCapacityTray = ItemId(SettingItem::zdmSourceOptionTypeLCT1);
+constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr SettingItem kLargeCapacityTray = SettingItem::zdmSourceOptionTypeLCT1;
 
 const SamplePrinter kSamplePrinters[] = {
     // The monochrome office printer: no duplex or punch unit or finisher

@@ -25,7 +25,7 @@ class ApiFileStatusTest : public ApiStatusTest {
   protected:
     void SetUp() override {
         ApiStatusTest::SetUp();
-        Put(209, 0);
+        Put(SettingItem::zdmPrnMethod, 0);
         // The session's settings, saved as a settings file.
         ApiSessionPrinter printer(session);
         ASSERT_TRUE(CfgSaveSettingsFile(session->printer, kWidePath, kCfgSfWrite, session));
@@ -67,33 +67,33 @@ TEST_F(ApiFileStatusTest, NamesThatAreRefused) {
 }
 
 TEST_F(ApiFileStatusTest, LoadsTheFile) {
-    const LONG_PTR copies = Setting(12);
+    const LONG_PTR copies = Setting(SettingItem::dmCopies);
     Key(u"dmCopies", copies == 3 ? u"4" : u"3");
     SettingsFileStatusRecord r = Named(kPath);
     ASSERT_EQ(SetAndVerify(kFile, &r), 1);
-    EXPECT_EQ(Setting(12), copies == 3 ? 4 : 3);
+    EXPECT_EQ(Setting(SettingItem::dmCopies), copies == 3 ? 4 : 3);
 }
 
 TEST_F(ApiFileStatusTest, StoredJobsKeepTheirSettings) {
-    Put(209, 3);
+    Put(SettingItem::zdmPrnMethod, 3);
     SettingsFileStatusRecord r = Named("C:\\Windows\\Temp\\none.zst");
     EXPECT_EQ(Set(kFile, &r), -1);
     EXPECT_EQ(LastError(), 7); // refused before the file is looked at
 }
 
 TEST_F(ApiFileStatusTest, LockedTrayMustBeKept) {
-    const LONG_PTR source = Setting(13);
+    const LONG_PTR source = Setting(SettingItem::dmDefaultSource);
     Key(u"dmDefaultSource", source == 7 ? u"8" : u"7");
-    Put(10419, 1); // the tray lock
+    Put(SettingItem::zdmLock000InfoBitTray, 1); // the tray lock
     SettingsFileStatusRecord r = Named(kPath);
     EXPECT_EQ(Set(kFile, &r), -1);
-    EXPECT_EQ(Setting(13), source);
-    Put(10419, 0);
+    EXPECT_EQ(Setting(SettingItem::dmDefaultSource), source);
+    Put(SettingItem::zdmLock000InfoBitTray, 0);
     EXPECT_EQ(Set(kFile, &r), 1);
 }
 
 TEST_F(ApiFileStatusTest, ReportsNameAndCommentWithoutLoading) {
-    const LONG_PTR copies = Setting(12);
+    const LONG_PTR copies = Setting(SettingItem::dmCopies);
     Key(u"dmCopies", copies == 3 ? u"4" : u"3");
     Key(u"wdmPresetName", u"Monthly");
     Key(u"wdmPresetComment", u"two\\nlines, one \\ alone");
@@ -102,7 +102,7 @@ TEST_F(ApiFileStatusTest, ReportsNameAndCommentWithoutLoading) {
     EXPECT_STREQ(r.presetName, "Monthly");
     EXPECT_STREQ(r.presetComment, "two\r\nlines, one \\ alone");
     EXPECT_STREQ(r.fileName, kPath);
-    EXPECT_EQ(Setting(12), copies);
+    EXPECT_EQ(Setting(SettingItem::dmCopies), copies);
 }
 
 } // namespace

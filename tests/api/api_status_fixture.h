@@ -16,7 +16,6 @@
 #include "description/node_query_hooks.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "tests/api/api_fixture.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +108,8 @@ class ApiStatusTest : public ApiTest {
         return set == 1 ? Verify(item, record) : set;
     }
     INT LastError() const { return ApiGetLastError(handle); }
-    LONG_PTR Setting(DWORD id) const { return StgGetItemOfId(session, id); }
-    void Put(DWORD id, LONG_PTR value) { StgSetItemOfId(session, id, value); }
+    LONG_PTR Setting(SettingItem item) const { return StgGetItem(session, item); }
+    void Put(SettingItem item, LONG_PTR value) { StgSetItem(session, item, value); }
     std::string Text(DWORD id) {
         char text[600] = {};
         ApiGetSettingAnsi(session, id, text, sizeof(text));

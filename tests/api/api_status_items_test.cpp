@@ -24,6 +24,7 @@
 #include "settings/predicates_input.h"
 #include "settings/units.h"
 #include "tests/api/api_status_fixture.h"
+#include "tests/support/setting_items.h"
 
 #include <gtest/gtest.h>
 
@@ -457,11 +458,11 @@ TEST_F(ApiStatusItemsTest, FoldSwitchesOnWithItsTypeAndOffAlone) {
     r.value = 2;
     r.enabled = 1;
     EXPECT_EQ(Set(51, &r), -1); // no folding unit installed
-    EXPECT_EQ(Setting(78), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectFold), 0);
     StgSetItem(session, SettingItem::zdmOutputOption2TypeFIN4EU, 1); // the folding unit
     ASSERT_EQ(Set(51, &r), 1);
-    EXPECT_EQ(Setting(511), 2);
-    EXPECT_EQ(Setting(78), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFoldType), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectFold), 1);
     EXPECT_EQ(Verify(51, &r), 1);
     SwitchValueStatusRecord read{};
     EXPECT_EQ(Get(51, &read), 32);
@@ -469,11 +470,11 @@ TEST_F(ApiStatusItemsTest, FoldSwitchesOnWithItsTypeAndOffAlone) {
     EXPECT_EQ(read.enabled, 1u);
     r.value = 3; // no option of the description
     EXPECT_EQ(Set(51, &r), -1);
-    EXPECT_EQ(Setting(511), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmFoldType), 2);
     r.enabled = 0; // off: the type is not even looked at
     ASSERT_EQ(Set(51, &r), 1);
-    EXPECT_EQ(Setting(78), 0);
-    EXPECT_EQ(Setting(511), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectFold), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFoldType), 2);
 }
 
 TEST_F(ApiStatusItemsTest, IndexRotationOnlyOnIndexPaper) {
@@ -487,12 +488,12 @@ TEST_F(ApiStatusItemsTest, IndexRotationOnlyOnIndexPaper) {
     EXPECT_EQ(state.value, 0u);
     StgSetItem(session, SettingItem::zdmMediaType, 272);
     ASSERT_EQ(Set(62, &r), 1);
-    EXPECT_EQ(Setting(197), 1);
-    EXPECT_EQ(Setting(195), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutputIndexRotation), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutputShiftPrint), 1);
     EXPECT_EQ(Verify(62, &r), 1);
     r.value = 1;
     ASSERT_EQ(Set(62, &r), 1);
-    EXPECT_EQ(Setting(195), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutputShiftPrint), 0);
     StatusValueRecord read{};
     Get(62, &read);
     EXPECT_EQ(read.value, 1u);
@@ -506,18 +507,19 @@ TEST_F(ApiStatusItemsTest, BackCoverModesAndTheirTypes) {
     r.tray = 1;
     EXPECT_EQ(Set(64, &r), -1); // booklet cover without duplex
     EXPECT_EQ(LastError(), 15);
-    EXPECT_EQ(Setting(66), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectBack), 0);
     StgSetItem(session, SettingItem::zdmFuncSelectDuplex, 1);
     r.outside = 1;
     ASSERT_EQ(Set(64, &r), 1);
-    EXPECT_EQ(Setting(66), 1);
-    EXPECT_EQ(Setting(126), 3);
-    EXPECT_EQ(Setting(127), 1);
-    EXPECT_EQ(Setting(387), 1); // the outside choice is usable here
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectBack), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmBackCoverType), 3);
+    EXPECT_EQ(Setting(SettingItem::zdmBackCoverInputTray), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutput2ReverseCoverOutside),
+              1); // the outside choice is usable here
     EXPECT_EQ(Verify(64, &r), 1);
     r = CoverStatusRecord{0, 2, 2, 0, {}};
     ASSERT_EQ(Set(64, &r), 1);
-    EXPECT_EQ(Setting(126), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmBackCoverType), 2);
     CoverStatusRecord read{};
     read.mode = 9;
     ASSERT_EQ(Get(64, &read), 32);
@@ -529,7 +531,7 @@ TEST_F(ApiStatusItemsTest, BackCoverModesAndTheirTypes) {
     EXPECT_EQ(Set(64, &r), -1);
     r.mode = 0;
     ASSERT_EQ(Set(64, &r), 1);
-    EXPECT_EQ(Setting(66), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectBack), 0);
     Get(64, &read);
     EXPECT_EQ(read.mode, 0u);
 }
@@ -537,9 +539,9 @@ TEST_F(ApiStatusItemsTest, BackCoverModesAndTheirTypes) {
 TEST_F(ApiStatusItemsTest, ReverseCoverTypeIsItsMode) {
     CoverStatusRecord r{0, 2, 2, 0, {}};
     ASSERT_EQ(Set(65, &r), 1);
-    EXPECT_EQ(Setting(70), 1);
-    EXPECT_EQ(Setting(410), 2);
-    EXPECT_EQ(Setting(408), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectReverseCover), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmReverseCoverType), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmReverseCoverInputTray), 2);
     EXPECT_EQ(Verify(65, &r), 1);
     r.mode = 3; // the back cover's booklet mode is not the reverse cover's
     EXPECT_EQ(Set(65, &r), -1);
@@ -553,14 +555,14 @@ TEST_F(ApiStatusItemsTest, ReverseCoverTypeIsItsMode) {
 TEST_F(ApiStatusItemsTest, MarginFamilySwitchesTheMarginOn) {
     PairStatusRecord crops{0, 1, 1, {}};
     ASSERT_EQ(Set(70, &crops), 1);
-    EXPECT_EQ(Setting(81), 1);
-    EXPECT_EQ(Setting(82), 1);
-    EXPECT_EQ(Setting(67), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectCrops), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectCropsFirst), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectMargin), 1);
     EXPECT_EQ(Verify(70, &crops), 1);
     StatusValueRecord overlap{};
     overlap.value = 1;
     ASSERT_EQ(Set(69, &overlap), 1);
-    EXPECT_EQ(Setting(80), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectMarginOverlap), 1);
     EXPECT_EQ(Verify(69, &overlap), 1);
     // The corner position has no description node: refused; switching the
     // edge and corner off needs none.
@@ -570,7 +572,7 @@ TEST_F(ApiStatusItemsTest, MarginFamilySwitchesTheMarginOn) {
     EXPECT_EQ(Set(68, &corner), -1);
     corner.enabled = 0;
     ASSERT_EQ(Set(68, &corner), 1);
-    EXPECT_EQ(Setting(537), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFunc2SelectEdgeCorner), 0);
     EXPECT_EQ(Verify(68, &corner), 1);
 }
 
@@ -588,7 +590,7 @@ TEST_F(ApiStatusNoMarginTest, MarginFamilyNeedsTheMarginSwitch) {
     StatusValueRecord overlap{};
     overlap.value = 1;
     EXPECT_EQ(Set(69, &overlap), -1);
-    EXPECT_EQ(Setting(80), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectMarginOverlap), 0);
     SwitchValueStatusRecord corner{};
     EXPECT_EQ(Set(68, &corner), -1);
 }
@@ -604,7 +606,7 @@ class ApiStatusHiddenMarginTest : public ApiStatusItemsTest {
 TEST_F(ApiStatusHiddenMarginTest, HiddenMarginSwitchRefusesTheMarginsAndHeaders) {
     PairStatusRecord crops{0, 1, 1, {}};
     EXPECT_EQ(Set(70, &crops), -1);
-    EXPECT_EQ(Setting(81), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectCrops), 0);
     HeaderFooterStatusRecord hf{};
     hf.revision = 2;
     EXPECT_EQ(Set(47, &hf), -1);
@@ -615,8 +617,9 @@ TEST_F(ApiStatusItemsTest, CreepMarginsTravelInTenthsOfAMillimetre) {
     EXPECT_EQ(Set(71, &r), -1); // the creep settings have no description node
     AllowAll();
     ASSERT_EQ(Set(71, &r), 1);
-    EXPECT_EQ(static_cast<DWORD>(Setting(691)), StgDisplayToDots(kUnitTenthMm, 25, 1200));
-    EXPECT_EQ(Setting(67), 1);
+    EXPECT_EQ(static_cast<DWORD>(Setting(SettingItem::zdmCreepMarginInside)),
+              StgDisplayToDots(kUnitTenthMm, 25, 1200));
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectMargin), 1);
     EXPECT_EQ(Verify(71, &r), 1);
     PairStatusRecord read{};
     Get(71, &read);
@@ -633,8 +636,8 @@ TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
     EXPECT_EQ(Set(58, &r), -1); // the switch has no description node here
     AllowAll();
     ASSERT_EQ(Set(58, &r), 1);
-    EXPECT_EQ(Setting(386), 1);
-    EXPECT_EQ(Setting(403), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutput2OrientationManualTray), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmOrientationManualTray), 2);
     EXPECT_EQ(Verify(58, &r), 1);
     PairStatusRecord read{};
     Get(58, &read);
@@ -643,8 +646,8 @@ TEST_F(ApiStatusItemsTest, ManualTrayOrientationSwitchesWithItsFirstField) {
     DscNodeQueryPeers().itemValueAllowed = nullptr;
     r.value = 0; // off needs no check and leaves the orientation
     ASSERT_EQ(Set(58, &r), 1);
-    EXPECT_EQ(Setting(386), 0);
-    EXPECT_EQ(Setting(403), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutput2OrientationManualTray), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmOrientationManualTray), 2);
     EXPECT_EQ(Verify(58, &r), 1);
 }
 
@@ -652,11 +655,11 @@ TEST_F(ApiStatusItemsTest, FoldingOffKeepsTheFoldType) {
     AllowAll();
     FoldingStatusRecord r{0, 5, 2, 3, {}};
     ASSERT_EQ(Set(79, &r), 1);
-    EXPECT_EQ(Setting(543), 1);
-    EXPECT_EQ(Setting(693), 5);
-    EXPECT_EQ(Setting(694), 2);
-    EXPECT_EQ(Setting(544), 1);
-    EXPECT_EQ(Setting(545), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFunc2SelectFolding), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFoldingType), 5);
+    EXPECT_EQ(Setting(SettingItem::zdmFoldingLongFanType), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmFunc2SelectFoldingPunch), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFunc2SelectFoldingCorner), 1);
     FoldingStatusRecord read{};
     Get(79, &read);
     EXPECT_EQ(read.foldType, 5u);
@@ -664,8 +667,8 @@ TEST_F(ApiStatusItemsTest, FoldingOffKeepsTheFoldType) {
     EXPECT_EQ(read.flags, 3u);
     r.foldType = 255;
     ASSERT_EQ(Set(79, &r), 1);
-    EXPECT_EQ(Setting(543), 0);
-    EXPECT_EQ(Setting(693), 5);
+    EXPECT_EQ(Setting(SettingItem::zdmFunc2SelectFolding), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFoldingType), 5);
     EXPECT_EQ(Verify(79, &r), 1);
     Get(79, &read);
     EXPECT_EQ(read.foldType, 255u);
@@ -681,9 +684,9 @@ TEST_F(ApiStatusItemsTest, HeaderFooterWithoutPartsTouchesNoFont) {
     r.flags = 0x10; // no known bit: cleared in the caller's record too
     ASSERT_EQ(Set(47, &r), 1);
     EXPECT_EQ(r.flags, 0u);
-    EXPECT_EQ(Setting(100), 0);
-    EXPECT_EQ(Setting(102), 0);
-    EXPECT_EQ(Setting(67), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmHFFuncSelectDate), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmHFFuncSelectString), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectMargin), 0);
     EXPECT_EQ(Verify(47, &r), 1);
 }
 
@@ -707,12 +710,12 @@ TEST_F(ApiStatusItemsTest, HeaderFooterTextAndFont) {
     r.textForm = 2;
     std::strcpy(r.text, "Draft");
     ASSERT_EQ(Set(47, &r), 1);
-    EXPECT_EQ(Setting(100), 1);
-    EXPECT_EQ(Setting(101), 0);
-    EXPECT_EQ(Setting(108), 4);
-    EXPECT_EQ(Setting(109), 16);
-    EXPECT_EQ(Setting(67), 1);
-    EXPECT_EQ(Setting(103), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmHFFuncSelectDate), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmHFFuncSelectPage), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmHFDatePosi), 4);
+    EXPECT_EQ(Setting(SettingItem::zdmHFDateForm), 16);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectMargin), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmHFFuncSelectOrder), 1);
     EXPECT_EQ(Verify(47, &r), 1);
     HeaderFooterStatusRecord read{};
     ASSERT_EQ(Get(47, &read, 2), 108);
@@ -743,8 +746,8 @@ TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
     r.page = 5;
     r.kind = 1;
     ASSERT_EQ(Set(67, &r), 1);
-    EXPECT_EQ(Setting(996), 1);
-    EXPECT_EQ(Setting(69), 1);
+    EXPECT_EQ(Setting(SettingItem::wdmChapterNum), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectChapter), 1);
     EXPECT_EQ(Verify(67, &r), 1);
     ChapterStatusRecord read{};
     read.index = 1;
@@ -772,8 +775,8 @@ TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
     remove.operation = 2;
     remove.index = 1;
     ASSERT_EQ(Set(67, &remove), 1);
-    EXPECT_EQ(Setting(996), 0);
-    EXPECT_EQ(Setting(69), 0); // the only chapter went
+    EXPECT_EQ(Setting(SettingItem::wdmChapterNum), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectChapter), 0); // the only chapter went
     EXPECT_EQ(Verify(67, &remove), 1);
     remove.index = 1;
     EXPECT_EQ(Set(67, &remove), -1); // nothing left to delete
@@ -783,7 +786,7 @@ TEST_F(ApiStatusItemsTest, ChaptersAddReadAndDelete) {
     on.revision = 2;
     on.enabled = 1;
     ASSERT_EQ(Set(67, &on), 1);
-    EXPECT_EQ(Setting(69), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectChapter), 0);
     EXPECT_EQ(Verify(67, &on), 1);
     on.enabled = 2;
     EXPECT_EQ(Set(67, &on), -1);
@@ -799,8 +802,8 @@ TEST_F(ApiStatusItemsTest, ChapterSheetPrintedOnBothSidesNeedsDuplex) {
     EXPECT_EQ(LastError(), 15);
     StgSetItem(session, SettingItem::zdmFuncSelectDuplex, 1);
     ASSERT_EQ(Set(67, &r), 1);
-    EXPECT_EQ(Setting(1003), 2);
-    EXPECT_EQ(Setting(1004), 2);
+    EXPECT_EQ(Setting(SettingItem::wdmChapterTray), 2);
+    EXPECT_EQ(Setting(SettingItem::wdmChapterPrint), 2);
     EXPECT_EQ(Verify(67, &r), 1);
     r.print = 3;
     EXPECT_EQ(Set(67, &r), -1);
@@ -840,7 +843,7 @@ TEST_F(ApiStatusItemsTest, PresetNamesAndTheSelectedPreset) {
     choose.revision = 2;
     choose.presetNumber = 1;
     ASSERT_EQ(Set(56, &choose), 1);
-    EXPECT_EQ(Setting(37), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmPresetNo), 0);
     EXPECT_EQ(Verify(56, &choose), 1);
     ASSERT_EQ(Get(56, &current, 2), 824);
     EXPECT_STREQ(current.presetName, "Office");
@@ -869,7 +872,7 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
     r.function = 254;
     r.number = 1;
     ASSERT_EQ(Set(50, &r), 1);
-    EXPECT_EQ(Setting(704), 1);
+    EXPECT_EQ(Setting(SettingItem::ZPD_zdmWorkStack), 1);
     EXPECT_EQ(Verify(50, &r), 1);
     r.number = 0;
     ASSERT_EQ(Get(50, &r), 300);
@@ -879,7 +882,7 @@ TEST_F(ApiStatusItemsTest, DriverFunctionCodes) {
     Init(11); // below the code's gate: nothing is done
     r.number = 0;
     ASSERT_EQ(Set(50, &r), 1);
-    EXPECT_EQ(Setting(704), 1);
+    EXPECT_EQ(Setting(SettingItem::ZPD_zdmWorkStack), 1);
     Init(16);
 
     r.function = 256;
@@ -964,8 +967,8 @@ TEST_F(ApiStatusItemsTest, CopyGuardAlone) {
     CopyProtectStatusRecord r{};
     r.mode = 1;
     ASSERT_EQ(Set(55, &r), 1);
-    EXPECT_EQ(Setting(79), 1);
-    EXPECT_EQ(Setting(515), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectCopyProtect), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmCopyProtectFuncSelectCopyGuard), 1);
     EXPECT_TRUE(ApiAnsiSettingEquals(session, 524, ""));
     EXPECT_EQ(Verify(55, &r), 1);
     CopyProtectStatusRecord read{};
@@ -973,7 +976,7 @@ TEST_F(ApiStatusItemsTest, CopyGuardAlone) {
     EXPECT_EQ(read.mode, 1u);
     r.mode = 0;
     ASSERT_EQ(Set(55, &r), 1);
-    EXPECT_EQ(Setting(79), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmFuncSelectCopyProtect), 0);
     Get(55, &read);
     EXPECT_EQ(read.mode, 0u);
     r.mode = 4;
@@ -1004,8 +1007,8 @@ TEST_F(ApiStatusItemsTest, PrintedPatternRepeatedOverThePage) {
     std::strcpy(r.patternText, "COPY");
     ASSERT_EQ(Set(55, &r), 1);
     EXPECT_EQ(Verify(55, &r), 1);
-    EXPECT_EQ(Setting(519), 1);
-    EXPECT_EQ(Setting(518), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmCopyProtectFuncSelectRepeat), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmCopyProtectFuncSelectWhiteBackground), 1);
     CopyProtectStatusRecord read{};
     ASSERT_EQ(Get(55, &read), 172);
     EXPECT_EQ(read.mode, 2u);
@@ -1088,8 +1091,8 @@ TEST_F(ApiStatusItemsTest, TrayInformationOfListedSources) {
 TEST_F(ApiStatusItemsTest, ManualFeedLimits) {
     TrayInfoStatusRecord r{};
     r.tray = 4;
-    StgSetItemOfId(session, 10175 + 27, 5);
-    StgSetItemOfId(session, 10175 + 28, 6);
+    StgSetItem(session, zelp::test::TrayPaperItem(27), 5);
+    StgSetItem(session, zelp::test::TrayPaperItem(28), 6);
     // The sample printer lists a manual feed: no answer is a fault.
     ASSERT_EQ(Get(63, &r, 1), 56);
     // Option 8 of the paper source has no hidden rule: the later slot wins.

@@ -23,8 +23,8 @@ class ApiJobStatusTest : public ApiStatusTest {
     void SetUp() override {
         ApiStatusTest::SetUp();
         AllowAll();
-        Put(209, 0);
-        Put(60, 0);
+        Put(SettingItem::zdmPrnMethod, 0);
+        Put(SettingItem::zdmFuncSelectWaterMark, 0);
     }
     static JobTypeStatusRecord Job(DWORD type, DWORD fields, DWORD revision = 3) {
         JobTypeStatusRecord r{};
@@ -50,19 +50,19 @@ TEST_F(ApiSampleJobStatusTest, TheSampleTakesItsPrintTypes) {
     std::strcpy(locked.jobPassword, "1234");
     ASSERT_EQ(Set(kJobType, &locked), 1);
     EXPECT_EQ(Verify(kJobType, &locked), 1);
-    EXPECT_EQ(Setting(209), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmPrnMethod), 1);
     JobTypeStatusRecord proof = Job(2, kJobFieldUserId);
     ASSERT_EQ(Set(kJobType, &proof), 1);
-    EXPECT_EQ(Setting(209), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmPrnMethod), 2);
     // Saving on the printer's disk is no print type of the sample.
     JobTypeStatusRecord save = Job(9, kJobFieldUserId | kJobFieldSavePassword);
     std::strcpy(save.savePassword, "12345678");
     EXPECT_EQ(Set(kJobType, &save), -1);
     EXPECT_EQ(LastError(), 7);
-    EXPECT_EQ(Setting(209), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmPrnMethod), 2);
     JobTypeStatusRecord normal = Job(0, 0);
     ASSERT_EQ(Set(kJobType, &normal), 1);
-    EXPECT_EQ(Setting(209), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmPrnMethod), 0);
 }
 
 TEST_F(ApiJobStatusTest, RecordSizesByRevision) {
@@ -103,7 +103,7 @@ TEST_F(ApiJobStatusTest, PasswordFaultsAndTheirCodes) {
         EXPECT_EQ(LastError(), c.error) << c.type << " " << c.password;
         if (c.answer == 1) {
             EXPECT_EQ(Verify(kJobType, &r), 1);
-            EXPECT_EQ(Setting(209), static_cast<LONG_PTR>(c.type));
+            EXPECT_EQ(Setting(SettingItem::zdmPrnMethod), static_cast<LONG_PTR>(c.type));
         }
     }
 }
@@ -135,7 +135,7 @@ TEST_F(ApiJobStatusTest, UserIdsAndNames) {
 TEST_F(ApiJobStatusTest, RevisionMasksLaterFields) {
     // At revision 1 the hold document bit does not exist: a quote in the
     // name is not tested, and the name is not written.
-    Put(206, 0);
+    Put(SettingItem::zdmDocumentName, 0);
     JobTypeStatusRecord r = Job(8, kJobFieldUserId | kJobFieldHoldDocument, 1);
     std::strcpy(r.documentName, "a\"b");
     EXPECT_EQ(Set(kJobType, &r), 1);
@@ -190,9 +190,9 @@ TEST_F(ApiJobStatusTest, OverlayJobs) {
     std::strcpy(r.overlayPath, "C:\\Windows\\Temp\\form.txt");
     EXPECT_EQ(Set(kJobType, &r), -1); // not an overlay file
     std::strcpy(r.overlayPath, "C:\\Windows\\Temp\\form.zpo");
-    Put(60, 1);
+    Put(SettingItem::zdmFuncSelectWaterMark, 1);
     EXPECT_EQ(Set(kJobType, &r), -1); // a watermark is on
-    Put(60, 0);
+    Put(SettingItem::zdmFuncSelectWaterMark, 0);
     ASSERT_EQ(Set(kJobType, &r), 1);
     EXPECT_EQ(Text(953), "C:\\Windows\\Temp\\form.zpo");
     // A merge file name must be a plain name.
@@ -206,9 +206,9 @@ TEST_F(ApiJobStatusTest, OverlayJobs) {
 
 TEST_F(ApiJobStatusTest, UserIdItem) {
     UserIdStatusRecord r{};
-    Put(209, 0);
+    Put(SettingItem::zdmPrnMethod, 0);
     EXPECT_EQ(Set(kUserId, &r), 1); // empty while the job is a normal one
-    Put(209, 1);
+    Put(SettingItem::zdmPrnMethod, 1);
     EXPECT_EQ(Set(kUserId, &r), -1); // a locked print needs an owner
     std::strcpy(r.userId, "ab_c");
     EXPECT_EQ(Set(kUserId, &r), -1);
@@ -223,7 +223,7 @@ TEST_F(ApiJobStatusTest, UserIdItem) {
 TEST_F(ApiJobStatusTest, ActionsWriteTheActionWord) {
     StatusValueRecord r{1, 1, {}};
     ASSERT_EQ(SetAndVerify(30, &r), 1);
-    EXPECT_EQ(Setting(212), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmActionProof), 1);
     EXPECT_NE(DriverIni(CfgGetPrinterName(session), u"zdmAction"), u"");
     StatusValueRecord back{};
     EXPECT_EQ(Get(30, &back), 32);

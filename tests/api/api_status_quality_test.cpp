@@ -36,7 +36,7 @@ TEST_F(ApiQualityStatusTest, ResolutionCodes) {
     ASSERT_EQ(ApiResolutionIsNumeric(session), 0); // the sample lists its resolutions
     StatusValueRecord r{1, 3, {}};
     ASSERT_EQ(SetAndVerify(34, &r), 1);
-    EXPECT_EQ(Setting(38), 600);
+    EXPECT_EQ(Setting(SettingItem::zdmDstResolutionW), 600);
     StatusValueRecord back{};
     EXPECT_EQ(Get(34, &back), 32);
     EXPECT_EQ(back.value, 3u);
@@ -49,7 +49,7 @@ TEST_F(ApiQualityStatusTest, ResolutionCodes) {
     EXPECT_EQ(LastError(), 100);
     r.value = 0x10004; // only the low 16 bits name the code
     ASSERT_EQ(Set(34, &r), 1);
-    EXPECT_EQ(Setting(38), 1200);
+    EXPECT_EQ(Setting(SettingItem::zdmDstResolutionW), 1200);
 }
 
 TEST_F(ApiQualityStatusTest, ColorPlanes) {
@@ -70,25 +70,25 @@ TEST_F(ApiQualityStatusTest, ColorPlanes) {
 }
 
 TEST_F(ApiQualityStatusTest, AdjustmentsEditThePageOrOneObject) {
-    Put(128, 0);
-    Put(138, 5);
+    Put(SettingItem::zdmAdjustMode, 0);
+    Put(SettingItem::zdmBrightness, 5);
     AdjustStatusRecord r = Adjust(-10);
     ASSERT_EQ(SetAndVerify(40, &r), 1);
-    EXPECT_EQ(Setting(138), -10);
+    EXPECT_EQ(Setting(SettingItem::zdmBrightness), -10);
     // Per object, the text's brightness is edited.
-    Put(128, 1);
-    Put(129, 0);
+    Put(SettingItem::zdmAdjustMode, 1);
+    Put(SettingItem::zdmAdjustObject, 0);
     r = Adjust(7);
     ASSERT_EQ(SetAndVerify(40, &r), 1);
-    EXPECT_EQ(Setting(970), 7);
-    EXPECT_EQ(Setting(138), -10);
+    EXPECT_EQ(Setting(SettingItem::wdmBrightnessText), 7);
+    EXPECT_EQ(Setting(SettingItem::zdmBrightness), -10);
     AdjustStatusRecord back{};
     EXPECT_EQ(Get(40, &back), 32);
     EXPECT_EQ(back.value, -10);
     EXPECT_EQ(back.textValue, 7);
 
     // Contrast of images, still checked against the page's contrast.
-    Put(129, 2);
+    Put(SettingItem::zdmAdjustObject, 2);
     DWORD asked = 0;
     static DWORD* seen = &asked;
     DscNodeQueryPeers().itemValueAllowed = [](DWORD item, LONG_PTR, SettingContext*) -> INT {
@@ -98,24 +98,24 @@ TEST_F(ApiQualityStatusTest, AdjustmentsEditThePageOrOneObject) {
     r = Adjust(3);
     ASSERT_EQ(Set(41, &r), 1);
     EXPECT_EQ(asked, 139u);
-    EXPECT_EQ(Setting(975), 3);
+    EXPECT_EQ(Setting(SettingItem::wdmContrastImage), 3);
     // The verifier sees what the rules left.
-    Put(975, 4);
+    Put(SettingItem::wdmContrastImage, 4);
     EXPECT_EQ(Verify(41, &r), -1);
 }
 
 TEST_F(ApiQualityStatusTest, ColorModeForPhotosOnly) {
-    Put(128, 1);
-    Put(129, 0);
+    Put(SettingItem::zdmAdjustMode, 1);
+    Put(SettingItem::zdmAdjustObject, 0);
     AdjustStatusRecord r = Adjust(255);
     EXPECT_EQ(Set(39, &r), -1);
 }
 
 TEST_F(ApiQualityStatusTest, ColorBalanceWritesAllOrNothing) {
-    Put(128, 0);
-    Put(141, 0);
-    Put(142, 0);
-    Put(143, 0);
+    Put(SettingItem::zdmAdjustMode, 0);
+    Put(SettingItem::zdmColorBalanceR, 0);
+    Put(SettingItem::zdmColorBalanceG, 0);
+    Put(SettingItem::zdmColorBalanceB, 0);
     DscNodeQueryPeers().itemValueAllowed = [](DWORD item, LONG_PTR, SettingContext*) -> INT {
         return item == 143 ? 0 : 1;
     };
@@ -125,8 +125,8 @@ TEST_F(ApiQualityStatusTest, ColorBalanceWritesAllOrNothing) {
     r.values[0][1] = 2;
     r.values[0][2] = 3;
     EXPECT_EQ(Set(43, &r), -1);
-    EXPECT_EQ(Setting(141), 0);
-    EXPECT_EQ(Setting(142), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmColorBalanceR), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmColorBalanceG), 0);
     AllowAll();
     ASSERT_EQ(SetAndVerify(43, &r), 1);
     ColorBalanceStatusRecord back{};
@@ -137,7 +137,7 @@ TEST_F(ApiQualityStatusTest, ColorBalanceWritesAllOrNothing) {
 TEST_F(ApiQualityStatusTest, PlainSingleSettings) {
     StatusValueRecord r{1, 1, {}};
     ASSERT_EQ(SetAndVerify(45, &r), 1);
-    EXPECT_EQ(Setting(383), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutput2A4Fit), 1);
     StatusValueRecord back{1, 0xEEEE, {}};
     EXPECT_EQ(Get(45, &back), 32);
     EXPECT_EQ(back.value, 1u);
@@ -147,7 +147,7 @@ TEST_F(ApiQualityStatusTest, PlainSingleSettings) {
     };
     r.value = 0;
     EXPECT_EQ(Set(45, &r), -1);
-    EXPECT_EQ(Setting(383), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmExtOutput2A4Fit), 1);
     // The reduced-font item is read only.
     EXPECT_EQ(ApiFindStatusItem(75)->setter, nullptr);
     EXPECT_EQ(Get(75, &back), 32);
@@ -163,11 +163,13 @@ TEST_F(ApiQualityStatusTest, CoverMediaTypesMoveTogether) {
     StatusValueRecord r{1, 5, {}};
     ASSERT_EQ(SetAndVerify(66, &r), 1);
     EXPECT_EQ(asked, 404u);
-    for (DWORD item : {404u, 405u, 406u, 407u, 409u}) {
+    for (SettingItem item : {SettingItem::zdmCoverMediaType, SettingItem::zdmBackCoverMediaType,
+                             SettingItem::zdmMPInputMediaType, SettingItem::zdmChapterMediaType,
+                             SettingItem::zdmReverseCoverMediaType}) {
         EXPECT_EQ(Setting(item), 5) << item;
     }
     StatusValueRecord back{};
-    Put(406, 6);
+    Put(SettingItem::zdmMPInputMediaType, 6);
     EXPECT_EQ(Get(66, &back), 32);
     EXPECT_EQ(back.value, 6u);
 }
@@ -180,20 +182,20 @@ TEST_F(ApiQualityStatusTest, LoadShareValues) {
     const DWORD kept = state->loadShareUsable;
     state->loadShareUsable = 0;
     StatusValueRecord r{1, 0, {}};
-    Put(227, 2);
+    Put(SettingItem::zdmLoadShare, 2);
     EXPECT_EQ(Set(61, &r), -1); // no usable row
-    EXPECT_EQ(Setting(227), 2);
+    EXPECT_EQ(Setting(SettingItem::zdmLoadShare), 2);
     state->loadShareUsable = 1u << 1;
     ASSERT_EQ(SetAndVerify(61, &r), 1);
-    EXPECT_EQ(Setting(227), 16);
+    EXPECT_EQ(Setting(SettingItem::zdmLoadShare), 16);
     state->loadShareUsable |= 1u << 0;
     ASSERT_EQ(SetAndVerify(61, &r), 1); // either usable row of the value is kept
-    EXPECT_EQ(Setting(227), 0);
+    EXPECT_EQ(Setting(SettingItem::zdmLoadShare), 0);
     StatusValueRecord back{1, 9, {}};
-    Put(227, 17); // no usable row: the caller's value stays
+    Put(SettingItem::zdmLoadShare, 17); // no usable row: the caller's value stays
     EXPECT_EQ(Get(61, &back), 32);
     EXPECT_EQ(back.value, 9u);
-    Put(227, 16);
+    Put(SettingItem::zdmLoadShare, 16);
     EXPECT_EQ(Get(61, &back), 32);
     EXPECT_EQ(back.value, 0u);
     // The caps list offers the session's usable rows: the first and the last.
@@ -220,7 +222,7 @@ TEST_F(ApiQualityStatusTest, PageSeparationNeedsItsFunctionBit) {
     EXPECT_EQ(Get(73, nullptr), -1);
     WriteModelIni("[ZUDAVAZ]\r\nZUDAVAZVer=16\r\nZUDAVAZFunc1=512\r\n");
     ASSERT_EQ(SetAndVerify(73, &r), 1);
-    EXPECT_EQ(Setting(539), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmFunc2SelectPageSeparation), 1);
     r.value = 2;
     EXPECT_EQ(Set(73, &r), -1);
     EXPECT_EQ(Get(73, nullptr), 32);
@@ -233,10 +235,10 @@ TEST_F(ApiQualityStatusTest, ToneSaveVerifier) {
     EXPECT_EQ(Verify(264, &r), 1);
     r.enabled = 1;
     r.value = 2;
-    Put(68, 1);
-    Put(200, 2);
+    Put(SettingItem::zdmFuncSelectTonerSave, 1);
+    Put(SettingItem::zdmTonerSave, 2);
     EXPECT_EQ(Verify(264, &r), 1);
-    Put(200, 1);
+    Put(SettingItem::zdmTonerSave, 1);
     EXPECT_EQ(Verify(264, &r), -1);
     TonerSaveStatusRecord back{};
     EXPECT_EQ(Get(264, &back), 32);
@@ -261,7 +263,7 @@ TEST_F(ApiQualityStatusTest, GatedItemsFollowTheirCapsItems) {
         }
     }
     // The type of colour matching needs colour matching on.
-    Put(130, 0);
+    Put(SettingItem::zdmColorMatching, 0);
     StatusValueRecord r{1, 1, {}};
     EXPECT_EQ(Set(266, &r), -1);
 }
@@ -274,16 +276,16 @@ TEST_F(ApiQualityStatusTest, QualityMacros) {
     r.enabled = 1;
     r.userMacro = 160; // the current settings as a user quality
     ASSERT_EQ(SetAndVerify(262, &r), 1);
-    EXPECT_EQ(Setting(176), 1);
-    EXPECT_EQ(Setting(179), 160);
+    EXPECT_EQ(Setting(SettingItem::zdmUseUserMacro), 1);
+    EXPECT_EQ(Setting(SettingItem::zdmUserPrintMacro), 160);
     QualityMacroStatusRecord back{};
     EXPECT_EQ(Get(262, &back), 32);
     EXPECT_EQ(back.enabled, 1u);
     EXPECT_EQ(back.userMacro, 160u);
     r.enabled = 0;
     ASSERT_EQ(SetAndVerify(262, &r), 1);
-    EXPECT_EQ(Setting(176), 0);
-    Put(176, 1); // the rules switched it back on
+    EXPECT_EQ(Setting(SettingItem::zdmUseUserMacro), 0);
+    Put(SettingItem::zdmUseUserMacro, 1); // the rules switched it back on
     EXPECT_EQ(Verify(262, &r), -1);
 }
 

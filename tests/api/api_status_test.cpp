@@ -8,7 +8,6 @@
 #include "api/api_status_items.h"
 #include "api/api_status_records.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/settings_block.h"
 #include "settings/units.h"
 #include "tests/api/api_desc_fixture.h"
@@ -28,43 +27,44 @@ namespace {
 
 using zelp::api_test::ApiTest;
 
-constexpr DWORD kCopies = 12;      // dmCopies
-constexpr DWORD kColor = 15;       // dmColor
-constexpr DWORD kPresetNo = 37;    // zdmPresetNo
-constexpr DWORD kStapleOn = 63;    // zdmFuncSelectStaple
-constexpr DWORD kStapleType = 121; // zdmStapleType
-constexpr DWORD kDuplexOn = 58;    // zdmFuncSelectDuplex
-constexpr DWORD kDuplexUnit = 10014;
-constexpr DWORD kPunchUnit = 10072;  // without it the sample's rules switch finishing off
-constexpr DWORD kFinisher = 10099;   // the multi-folding finisher: staples and punches
-constexpr DWORD kSource = 13;        // dmDefaultSource
-constexpr DWORD kPostcard = 43;      // a paper code
-constexpr DWORD kOutPaper = 46;      // zdmOutPaperSize
-constexpr DWORD kScaleOn = 55;       // zdmFuncSelectScale
-constexpr DWORD kNupOn = 56;         // zdmFuncSelectNup
-constexpr DWORD kSortOn = 61;        // zdmFuncSelectSort
-constexpr DWORD kMarkOn = 64;        // zdmFuncSelectMark
-constexpr DWORD kCoverOn = 65;       // zdmFuncSelectCover
-constexpr DWORD kMarginOn = 67;      // zdmFuncSelectMargin
-constexpr DWORD kScaleType = 87;     // zdmScaleType
-constexpr DWORD kScaleH = 89;        // zdmScaleH
-constexpr DWORD kScaleV = 90;        // zdmScaleV
-constexpr DWORD kNupKind = 91;       // zdmNUPPOSTKind
-constexpr DWORD kNupType = 92;       // zdmNUPType
-constexpr DWORD kNupLine = 93;       // zdmNUPLine
-constexpr DWORD kDuplexType = 94;    // zdmDuplexType
-constexpr DWORD kMarginOdd = 98;     // zdmMarginOdd
-constexpr DWORD kMarginEven = 99;    // zdmMarginEven
-constexpr DWORD kSortType = 119;     // zdmSortType
-constexpr DWORD kMarkType = 122;     // zdmMarkPaperType
-constexpr DWORD kMarkTray = 123;     // zdmMPInputTray
-constexpr DWORD kCoverType = 124;    // zdmCoverType
-constexpr DWORD kCoverTray = 125;    // zdmCoverInputTray
-constexpr DWORD kRotation = 194;     // zdmExtOutputPaperRotation
-constexpr DWORD kRotationMode = 602; // zdmRotationMode
-constexpr DWORD kNupLayout = 679;    // zdmNupLayout
-constexpr DWORD kPaper = 8;          // dmPaperSize
-
+constexpr SettingItem kCopies = SettingItem::dmCopies;
+constexpr SettingItem kColor = SettingItem::dmColor;
+constexpr SettingItem kPresetNo = SettingItem::zdmPresetNo;
+constexpr SettingItem kStapleOn = SettingItem::zdmFuncSelectStaple;
+constexpr SettingItem kStapleType = SettingItem::zdmStapleType;
+constexpr SettingItem kDuplexOn = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr SettingItem kPunchUnit =
+    SettingItem::zdmOutputOptionTypePunch; // without it the sample's rules switch finishing off
+constexpr SettingItem kFinisher =
+    SettingItem::zdmOutputOption2TypeFIN4EU; // the multi-folding finisher: staples and punches
+constexpr SettingItem kSource = SettingItem::dmDefaultSource;
+constexpr DWORD kPostcard = 43; // a paper code
+constexpr SettingItem kOutPaper = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kScaleOn = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kNupOn = SettingItem::zdmFuncSelectNup;
+constexpr SettingItem kSortOn = SettingItem::zdmFuncSelectSort;
+constexpr SettingItem kMarkOn = SettingItem::zdmFuncSelectMark;
+constexpr SettingItem kCoverOn = SettingItem::zdmFuncSelectCover;
+constexpr SettingItem kMarginOn = SettingItem::zdmFuncSelectMargin;
+constexpr SettingItem kScaleType = SettingItem::zdmScaleType;
+constexpr SettingItem kScaleH = SettingItem::zdmScaleH;
+constexpr SettingItem kScaleV = SettingItem::zdmScaleV;
+constexpr SettingItem kNupKind = SettingItem::zdmNUPPOSTKind;
+constexpr SettingItem kNupType = SettingItem::zdmNUPType;
+constexpr SettingItem kNupLine = SettingItem::zdmNUPLine;
+constexpr SettingItem kDuplexType = SettingItem::zdmDuplexType;
+constexpr SettingItem kMarginOdd = SettingItem::zdmMarginOdd;
+constexpr SettingItem kMarginEven = SettingItem::zdmMarginEven;
+constexpr SettingItem kSortType = SettingItem::zdmSortType;
+constexpr SettingItem kMarkType = SettingItem::zdmMarkPaperType;
+constexpr SettingItem kMarkTray = SettingItem::zdmMPInputTray;
+constexpr SettingItem kCoverType = SettingItem::zdmCoverType;
+constexpr SettingItem kCoverTray = SettingItem::zdmCoverInputTray;
+constexpr SettingItem kRotation = SettingItem::zdmExtOutputPaperRotation;
+constexpr SettingItem kRotationMode = SettingItem::zdmRotationMode;
+constexpr SettingItem kNupLayout = SettingItem::zdmNupLayout;
+constexpr SettingItem kPaper = SettingItem::dmPaperSize;
 using Record = std::array<DWORD, 8>;
 
 // The status transactions themselves, called as a program calls them.
@@ -76,7 +76,7 @@ class ApiStatusTest : public zelp::api_test::ApiStatusTest {
     INT Get(DWORD item, Record& record, DWORD revision = 0) {
         return ApiGetStatus(handle, item, record.data(), revision);
     }
-    LONG_PTR Item(DWORD id) const { return StgGetItemOfId(session, id); }
+    LONG_PTR Item(SettingItem item) const { return StgGetItem(session, item); }
     DWORD Fields() const {
         return reinterpret_cast<const DEVMODEW*>(StgGetSettingsBlock(session)->bytes)->dmFields;
     }
@@ -223,7 +223,7 @@ TEST_F(ApiStatusTest, ItemWithoutRecordAtTheNegotiatedVersion) {
 
 TEST_F(ApiStatusTest, CopiesSetReadAndRefused) {
     Record r{1, 5};
-    StgSetItemOfId(session, kPresetNo, 3);
+    StgSetItem(session, kPresetNo, 3);
     EXPECT_EQ(Set(9, r), 0);
     EXPECT_EQ(Item(kCopies), 5);
     EXPECT_NE(Fields() & DM_COPIES, 0u);
@@ -280,8 +280,8 @@ TEST_F(ApiStatusTest, RevisionHandshakeOfGetStatus) {
 
 TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
     // Staple (level 1) with a revision-5 record.
-    StgSetItemOfId(session, kPunchUnit, 1);
-    StgSetItemOfId(session, kFinisher, 1);
+    StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     const std::vector<BYTE> before = Block();
     Record r{5, 50, 0, 0, 0, 0, 0, 1};
     EXPECT_EQ(Set(20, r, nullptr, kApiStatusLevelOnly), 1);
@@ -292,8 +292,8 @@ TEST_F(ApiStatusTest, NewerRecordInModeTwoOnlyAsksTheLevel) {
 }
 
 TEST_F(ApiStatusTest, StapleSwitchedOnAndOff) {
-    StgSetItemOfId(session, kPunchUnit, 1);
-    StgSetItemOfId(session, kFinisher, 1);
+    StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     Record on{1, 50, 0, 0, 0, 0, 0, 1};
     std::array<BYTE, 64> changed{};
     EXPECT_EQ(Set(20, on, changed.data()), 0);
@@ -333,7 +333,7 @@ TEST_F(ApiStatusTest, GuardSettingConstrainedRefuses) {
 TEST_F(ApiStatusTest, DuplexBindingsCarryTheirMargins) {
     // With the unit installed a binding takes its two margins, in 0.1 mm,
     // stored in 1/1200 inch, and switches margin shift on.
-    StgSetItemOfId(session, kDuplexUnit, 1);
+    StgSetItem(session, kDuplexUnit, 1);
     Record duplex{1, 2, 50, 30, 0, 0, 0, 1};
     ASSERT_EQ(Set(15, duplex), 0) << LastError();
     EXPECT_EQ(Item(kDuplexOn), 1);
@@ -353,7 +353,7 @@ TEST_F(ApiStatusTest, DuplexBindingsCarryTheirMargins) {
     Record off{1, 2, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(15, off), 0);
     EXPECT_EQ(Item(kDuplexOn), 0);
-    StgSetItemOfId(session, kMarginOn, 0);
+    StgSetItem(session, kMarginOn, 0);
     EXPECT_EQ(Get(15, read), 32);
     EXPECT_EQ(read[7], 0u);
     EXPECT_EQ(read[2], 0u);
@@ -406,7 +406,7 @@ TEST_F(ApiStatusTest, ItemStatesAreRecordedForEveryRelatedSetting) {
 TEST_F(ApiStatusTest, StandardPaperSize) {
     Record a3{1, 8};
     EXPECT_EQ(Set(7, a3), 0);
-    EXPECT_EQ(Item(8), 8);
+    EXPECT_EQ(Item(SettingItem::dmPaperSize), 8);
     EXPECT_NE(Fields() & DM_PAPERSIZE, 0u);
     EXPECT_EQ(Fields() & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0u);
     Record read{};
@@ -417,7 +417,7 @@ TEST_F(ApiStatusTest, StandardPaperSize) {
     EXPECT_EQ(read[4], 0u); // no orientation of its own
     Record unknown{1, 4321};
     EXPECT_EQ(Set(7, unknown), -1);
-    EXPECT_EQ(Item(8), 8);
+    EXPECT_EQ(Item(SettingItem::dmPaperSize), 8);
 }
 
 TEST_F(ApiStatusTest, CustomPaperWithinTheSampleRange) {
@@ -428,12 +428,12 @@ TEST_F(ApiStatusTest, CustomPaperWithinTheSampleRange) {
     EXPECT_EQ(Set(7, narrow), -1);
     EXPECT_EQ(LastError(), 7);
     EXPECT_EQ(narrow[2], 500u);
-    EXPECT_EQ(Item(8), 9);
+    EXPECT_EQ(Item(SettingItem::dmPaperSize), 9);
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, 2970, 0));
     EXPECT_FALSE(ApiIsCustomSizeInRange(session, 2100, 6100));
     Record custom{1, 256, 2000, 2500};
     ASSERT_EQ(Set(7, custom), 0) << LastError();
-    EXPECT_EQ(Item(8), 256);
+    EXPECT_EQ(Item(SettingItem::dmPaperSize), 256);
     EXPECT_TRUE(ApiIsCustomSizeInRange(session, 2000, 2500));
 }
 
@@ -611,8 +611,8 @@ TEST_F(ApiStatusTest, RotationRevisionsAndVersions) {
 // --- Propagation and the changed-item bitmap ----------------------------------------------------
 
 TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
-    StgSetItemOfId(session, kPunchUnit, 1);
-    StgSetItemOfId(session, kFinisher, 1);
+    StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     Record staple{1, 50, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(20, staple), 0);
     EXPECT_EQ(Item(kStapleOn), 1);
@@ -634,14 +634,14 @@ TEST_F(ApiStatusTest, ChangedBitmapReportsWhatTheRulesChanged) {
 }
 
 TEST_F(ApiStatusTest, VerifierRejectionRollsBack) {
-    StgSetItemOfId(session, kPunchUnit, 1);
-    StgSetItemOfId(session, kFinisher, 1);
+    StgSetItem(session, kPunchUnit, 1);
+    StgSetItem(session, kFinisher, 1);
     Record postcard{1, kPostcard};
     ASSERT_EQ(Set(7, postcard), 0);
     // The switch already reads on, so the trial is skipped; the device-mode
     // merge of the propagation switches stapling off again and the verifier
     // sees it.
-    StgSetItemOfId(session, kStapleOn, 1);
+    StgSetItem(session, kStapleOn, 1);
     const std::vector<BYTE> before = Block();
     std::array<BYTE, 64> changed{};
     changed.fill(0xFF);
@@ -661,7 +661,7 @@ TEST_F(ApiStatusTest, WatermarkChoiceNeedsAStoredStamp) {
     StgSetItem(session, SettingItem::zdmFuncSelectWaterMark, 1);
     Record off{1, 9999, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(Set(17, off), 0);
-    EXPECT_EQ(Item(60), 0);
+    EXPECT_EQ(Item(SettingItem::zdmFuncSelectWaterMark), 0);
     StgSetItem(session, SettingItem::zdmWmID, 4);
     Record read{};
     EXPECT_EQ(Get(17, read), 32);
@@ -678,7 +678,7 @@ TEST_F(ApiStatusTest, ScaleOnTheSample) {
     EXPECT_EQ(Item(kScaleOn), 1);
     EXPECT_EQ(Item(kScaleType), 1);
     EXPECT_EQ(Item(kScaleH), 150);
-    EXPECT_EQ(Item(88), 1); // centred
+    EXPECT_EQ(Item(SettingItem::zdmScaleCentering), 1); // centred
     Record separate{2, 3, 80, 120, 0, 0, 0, 1};
     ASSERT_EQ(Set(11, separate), 0);
     Record read{};
@@ -716,7 +716,7 @@ TEST_F(ApiStatusTest, CoversAndMarkPaperOnTheSample) {
     // Printed on both sides is hidden without the duplex unit.
     Record both{1, 3, 4, 0, 0, 0, 0, 1};
     ExpectRefused(12, both);
-    StgSetItemOfId(session, kDuplexUnit, 1);
+    StgSetItem(session, kDuplexUnit, 1);
     ASSERT_EQ(Set(12, both), 0) << LastError();
     EXPECT_EQ(Item(kCoverType), 3);
     EXPECT_EQ(Item(kCoverTray), 4);
@@ -753,7 +753,7 @@ TEST_F(ApiStatusTest, NupLayoutsSetTheirKind) {
     EXPECT_EQ(read[1], 65u);
     EXPECT_EQ(read[2], 1u);
     // Nine pages are refused on A3; the kind and layout stay.
-    StgSetItemOfId(session, kPaper, 8);
+    StgSetItem(session, kPaper, 8);
     Record four{2, 33, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(Set(14, four), 0) << LastError();
     ExpectRefused(14, Record{2, 65, 0, 0, 0, 0, 0, 1});
@@ -793,13 +793,15 @@ TEST_F(ApiStatusTest, MarginShiftOnTheSample) {
     Record shift{1, 3, 50, 30, 0, 0, 0, 0};
     ASSERT_EQ(Set(18, shift), 0) << LastError();
     EXPECT_EQ(Item(kMarginOn), 1);
-    EXPECT_EQ(Item(95), 3); // zdmShiftDir: right and top
-    EXPECT_EQ(static_cast<DWORD>(Item(96)), StgDisplayToDots(kUnitTenthMm, 50, 1200));
-    EXPECT_EQ(static_cast<DWORD>(Item(97)), StgDisplayToDots(kUnitTenthMm, 30, 1200));
+    EXPECT_EQ(Item(SettingItem::zdmShiftDir), 3); // zdmShiftDir: right and top
+    EXPECT_EQ(static_cast<DWORD>(Item(SettingItem::zdmShiftMarginX)),
+              StgDisplayToDots(kUnitTenthMm, 50, 1200));
+    EXPECT_EQ(static_cast<DWORD>(Item(SettingItem::zdmShiftMarginY)),
+              StgDisplayToDots(kUnitTenthMm, 30, 1200));
     Record read{};
     EXPECT_EQ(Get(18, read), 32);
     EXPECT_EQ(read[1], 3u);
-    EXPECT_EQ(read[2], StgDotsToDisplay(kUnitTenthMm, Item(96), 1200));
+    EXPECT_EQ(read[2], StgDotsToDisplay(kUnitTenthMm, Item(SettingItem::zdmShiftMarginX), 1200));
     ExpectRefused(18, Record{1, 5, 50, 30, 0, 0, 0, 1});  // no such direction
     ExpectRefused(18, Record{1, 1, 50, 600, 0, 0, 0, 1}); // 60 mm: beyond the range
 }

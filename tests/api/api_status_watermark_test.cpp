@@ -58,7 +58,7 @@ TEST_F(ApiWatermarkStatusTest, TextStoredAsStamp256AndReadBack) {
     if (face.empty()) {
         GTEST_SKIP() << "no TrueType font on this machine";
     }
-    const LONG_PTR kindBefore = Setting(117);
+    const LONG_PTR kindBefore = Setting(SettingItem::zdmWmKind);
     const std::string charBefore = Text(929);
     CustomWatermarkStatusRecord r = TextMark(face);
     r.angle = 45;
@@ -69,7 +69,7 @@ TEST_F(ApiWatermarkStatusTest, TextStoredAsStamp256AndReadBack) {
     EXPECT_EQ(Verify(16, &r), 1);
     EXPECT_EQ(DriverIni(StampSection().c_str(), u"wdmWmChar"), u"DRAFT");
     // The session's own settings are as they were.
-    EXPECT_EQ(Setting(117), kindBefore);
+    EXPECT_EQ(Setting(SettingItem::zdmWmKind), kindBefore);
     EXPECT_EQ(Text(929), charBefore);
 
     CustomWatermarkStatusRecord back{};
@@ -85,7 +85,7 @@ TEST_F(ApiWatermarkStatusTest, TextStoredAsStamp256AndReadBack) {
     EXPECT_EQ(std::string(back.fontName), face);
     EXPECT_EQ(back.linePitch, 0u);         // no tile fields for text
     EXPECT_EQ(back.twoPlane, 0xEEEEEEEEu); // beyond revision 2: untouched
-    EXPECT_EQ(Setting(117), kindBefore);
+    EXPECT_EQ(Setting(SettingItem::zdmWmKind), kindBefore);
 }
 
 TEST_F(ApiWatermarkStatusTest, RefusedRecords) {

@@ -58,10 +58,10 @@ TEST(ApiTablesTest, ObjectTwins) {
     EXPECT_EQ(ApiObjectVariantItem(nullptr, 163, 1), 1059u);
     EXPECT_EQ(ApiObjectVariantItem(nullptr, 15, 2), 15u); // dmColor has no twins
     zelp::test::EvaluatorFixture f;
-    f.Set(128, 1);
-    f.Set(129, 1);
+    f.Set(SettingItem::zdmAdjustMode, 1);
+    f.Set(SettingItem::zdmAdjustObject, 1);
     EXPECT_EQ(ApiAdjustedItem(&f.ctx, 143), 986u);
-    f.Set(128, 0);
+    f.Set(SettingItem::zdmAdjustMode, 0);
     EXPECT_EQ(ApiAdjustedItem(&f.ctx, 143), 143u);
 }
 
@@ -144,7 +144,7 @@ constexpr const char* kColorText = "*OpenUI *ZPD_Color: PickOne\n"
 
 TEST_F(ApiNodeTest, PublicValuesOfPickOneOptions) {
     ASSERT_TRUE(Load(kColorText));
-    f.SetOption(15, 39); // mono: the colour option is hidden
+    f.SetOption(SettingItem::dmColor, 39); // mono: the colour option is hidden
     WORD values[4] = {};
     ASSERT_EQ(ApiListValues(ctx, values, 15), 2);
     EXPECT_EQ(std::vector<WORD>(values, values + 2), (std::vector<WORD>{1, 2}));
@@ -191,34 +191,46 @@ TEST_F(ApiNodeTest, ResolutionDescriptionKinds) {
         } else {
             ASSERT_TRUE(Load(c.text)) << c.text;
         }
-        f.Set(38, c.value);
+        f.Set(SettingItem::zdmDstResolutionW, c.value);
         EXPECT_EQ(ApiResolutionIsNumeric(ctx), c.answer) << c.text;
     }
 }
 
 TEST_F(ApiNodeTest, AnAlertNotFoundLeavesTheTriedValue) {
     ASSERT_TRUE(Load(kColorText));
-    f.SetOption(15, 39);
-    const LONG_PTR before = f.Get(15);
+    f.SetOption(SettingItem::dmColor, 39);
+    const LONG_PTR before = f.Get(SettingItem::dmColor);
     EXPECT_FALSE(ApiRaisesAlert(ctx, 15, 1234, 2, TRUE));
-    EXPECT_EQ(f.Get(15), 2);
+    EXPECT_EQ(f.Get(SettingItem::dmColor), 2);
     EXPECT_NE(before, 2);
 }
 
 TEST_F(ApiNodeTest, MarginAndShiftSteps) {
     ASSERT_TRUE(Load(kColorText));
-    for (DWORD item : {96u, 97u, 98u, 99u, 100u, 101u, 102u, 537u, 81u, 82u, 691u, 692u}) {
+    for (SettingItem item :
+         {SettingItem::zdmShiftMarginX, SettingItem::zdmShiftMarginY, SettingItem::zdmMarginOdd,
+          SettingItem::zdmMarginEven, SettingItem::zdmHFFuncSelectDate,
+          SettingItem::zdmHFFuncSelectPage, SettingItem::zdmHFFuncSelectString,
+          SettingItem::zdmFunc2SelectEdgeCorner, SettingItem::zdmFuncSelectCrops,
+          SettingItem::zdmFuncSelectCropsFirst, SettingItem::zdmCreepMarginInside,
+          SettingItem::zdmCreepMarginOutside}) {
         f.Set(item, 1);
     }
-    f.Set(67, 1);
+    f.Set(SettingItem::zdmFuncSelectMargin, 1);
     EXPECT_TRUE(ApiMarginShiftAtRisk(ctx, 14));
     EXPECT_FALSE(ApiMarginShiftAtRisk(ctx, 16));
     ApiClearMarginShiftIfOff(ctx); // the margin is on: nothing changes
-    EXPECT_EQ(f.Get(98), 1);
-    f.Set(67, 0);
+    EXPECT_EQ(f.Get(SettingItem::zdmMarginOdd), 1);
+    f.Set(SettingItem::zdmFuncSelectMargin, 0);
     EXPECT_FALSE(ApiMarginShiftAtRisk(ctx, 14));
     ApiClearMarginShiftIfOff(ctx);
-    for (DWORD item : {96u, 97u, 98u, 99u, 100u, 101u, 102u, 537u, 81u, 82u, 691u, 692u}) {
+    for (SettingItem item :
+         {SettingItem::zdmShiftMarginX, SettingItem::zdmShiftMarginY, SettingItem::zdmMarginOdd,
+          SettingItem::zdmMarginEven, SettingItem::zdmHFFuncSelectDate,
+          SettingItem::zdmHFFuncSelectPage, SettingItem::zdmHFFuncSelectString,
+          SettingItem::zdmFunc2SelectEdgeCorner, SettingItem::zdmFuncSelectCrops,
+          SettingItem::zdmFuncSelectCropsFirst, SettingItem::zdmCreepMarginInside,
+          SettingItem::zdmCreepMarginOutside}) {
         EXPECT_EQ(f.Get(item), 0) << item;
     }
 }
@@ -227,34 +239,34 @@ TEST_F(ApiNodeTest, CustomPaperFromAStatusRecord) {
     const DWORD record[4] = {1, 256, 0x10000 | 2100, 2970};
     ApiSetCustomPaper(ctx, record);
     const auto* dm = reinterpret_cast<const DEVMODEW*>(ctx->settings->bytes);
-    EXPECT_EQ(f.Get(8), 256);
+    EXPECT_EQ(f.Get(SettingItem::dmPaperSize), 256);
     EXPECT_EQ(dm->dmPaperWidth, 2100); // the low 16 bits
     EXPECT_EQ(dm->dmPaperLength, 2970);
     EXPECT_EQ(dm->dmFields & 0xEu, 0xCu); // length and width, not the size
 }
 
 TEST_F(ApiNodeTest, SnapshotsRestoreOrDrop) {
-    f.Set(12, 5);   // area 1
-    f.Set(1010, 0); // area 3
+    f.Set(SettingItem::dmCopies, 5);          // area 1
+    f.Set(SettingItem::wdmCtrlWorkPrompt, 0); // area 3
     void* devmode = ApiSnapshotDevmode(ctx);
     void* area3 = ApiSnapshotArea3(ctx);
     ASSERT_NE(devmode, nullptr);
     ASSERT_NE(area3, nullptr);
-    f.Set(12, 9);
-    f.Set(1010, 1);
+    f.Set(SettingItem::dmCopies, 9);
+    f.Set(SettingItem::wdmCtrlWorkPrompt, 1);
     ApiRestoreDevmode(ctx, devmode, TRUE);
     ApiRestoreArea3(ctx, area3, TRUE);
-    EXPECT_EQ(f.Get(12), 5);
-    EXPECT_EQ(f.Get(1010), 0);
-    f.Set(12, 9);
+    EXPECT_EQ(f.Get(SettingItem::dmCopies), 5);
+    EXPECT_EQ(f.Get(SettingItem::wdmCtrlWorkPrompt), 0);
+    f.Set(SettingItem::dmCopies, 9);
     ApiRestoreDevmode(ctx, ApiSnapshotDevmode(ctx), FALSE);
-    EXPECT_EQ(f.Get(12), 9);
+    EXPECT_EQ(f.Get(SettingItem::dmCopies), 9);
     ApiRestoreDevmode(ctx, nullptr, TRUE); // ignored
 
     // A saved block answers by its own area offsets.
     SettingsBlock saved;
     std::memcpy(&saved, ctx->settings, sizeof saved);
-    f.Set(12, 3);
+    f.Set(SettingItem::dmCopies, 3);
     ItemRecord* record = StgFindItem(ctx, SettingItem::dmCopies);
     EXPECT_EQ(ApiReadSavedItem(ctx, record, &saved), 9);
     EXPECT_EQ(ApiSavedItemStorage(record, &saved),
@@ -272,10 +284,10 @@ TEST(ApiEnvironmentTest, TerminalUserAndQualityMacro) {
     EXPECT_TRUE(ApiIsRestrictedTerminalUser(&f.ctx));
     StgPutAdmin(&f.ctx, 1);
     EXPECT_FALSE(ApiIsRestrictedTerminalUser(&f.ctx));
-    f.Set(176, 1);
-    f.Set(179, 160);
+    f.Set(SettingItem::zdmUseUserMacro, 1);
+    f.Set(SettingItem::zdmUserPrintMacro, 160);
     EXPECT_TRUE(ApiIsCustomQualityMacro(&f.ctx));
-    f.Set(179, 35);
+    f.Set(SettingItem::zdmUserPrintMacro, 35);
     EXPECT_FALSE(ApiIsCustomQualityMacro(&f.ctx));
 }
 

@@ -129,10 +129,14 @@ TEST_F(ExcValueListTest, FinishingValuesFollowTheInstalledFinisher) {
 // keeps (as the device sheet's OK stores them), read by a session opened
 // afterwards: a value whose unit is not installed is not listed.
 TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
-    constexpr DWORD kFinMFEuropean = 10099; // the samples' multi-folding finisher
-    constexpr DWORD kFinTwoNA = 10090;      // a finisher with the US punch kit
-    constexpr DWORD kMailbox = 10049;       // the optional output bins
-    constexpr DWORD kShiftUnit = 10066;     // the shifting output unit
+    constexpr SettingItem kFinMFEuropean =
+        SettingItem::zdmOutputOption2TypeFIN4EU; // the samples' multi-folding finisher
+    constexpr SettingItem kFinTwoNA =
+        SettingItem::zdmOutputOption2TypeFIN2NA; // a finisher with the US punch kit
+    constexpr SettingItem kMailbox =
+        SettingItem::zdmOutputOptionTypeFin1000; // the optional output bins
+    constexpr SettingItem kShiftUnit =
+        SettingItem::zdmOutputOptionTypeTelLine4; // the shifting output unit
     const Values allStaples = {"LEFTTOPSLANT", "RIGHTTOPSLANT", "TOP2",     "LEFT2", "RIGHT2",
                                "BOOKLET",      "LEFTTOP",       "RIGHTTOP", "OFF"};
     // The printer's own choice of tray comes first whatever is installed.
@@ -142,7 +146,7 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
         mailboxBins.push_back("OPTIONALOUTPUTBIN" + std::to_string(n));
     const struct {
         const char* installs;
-        std::vector<DWORD> installed;
+        std::vector<SettingItem> installed;
         Values outbin, staple, punch, collate;
     } cases[] = {
         {"nothing", {}, ownBins, {"OFF"}, {"OFF"}, {"SORT", "ROTATEALL", "OFF"}},
@@ -171,10 +175,10 @@ TEST_F(ExcValueListTest, ValuesFollowThePrintersInstalledOptions) {
         ExcCloseExclusive(session);
         SettingContext* device = OpenContext();
         ASSERT_NE(device, nullptr);
-        for (DWORD item : {kFinMFEuropean, kFinTwoNA, kMailbox, kShiftUnit})
-            StgSetItemOfId(device, item, 0);
-        for (DWORD item : c.installed)
-            StgSetItemOfId(device, item, 1);
+        for (SettingItem item : {kFinMFEuropean, kFinTwoNA, kMailbox, kShiftUnit})
+            StgSetItem(device, item, 0);
+        for (SettingItem item : c.installed)
+            StgSetItem(device, item, 1);
         ASSERT_TRUE(CfgWriteStoredItems(printer, device, 2, kStoredWriteForce));
         StgCloseContext(device);
         ctx = nullptr;
@@ -287,20 +291,20 @@ TEST_F(ExcValueListTest, TheTrialTakesOnlyValuesThatChangeNothingElse) {
 TEST_F(ExcValueListTest, PrinterValuesOfTheTrays) {
     SettingContext* c = session->context;
     const struct {
-        DWORD setting;
+        SettingItem setting;
         LONG_PTR stored;
         const char* key;
         const char* text; // empty: nothing
     } cases[] = {
-        {10175, 9, "TRAYPAPER1", "A4"},
-        {10175, 0, "TRAYPAPER1", "NONE"},
-        {10175, 4242, "TRAYPAPER1", ""},
-        {10202, 514, "MANUALPAPER", "FGL"},
-        {10144, 1, "TRAYPAPERORIENT2", "LANDSCAPE"},
-        {10207, 272, "TRAYPAPERMEDIA1", "TABSTOCK"},
+        {SettingItem::zdmTray1Paper, 9, "TRAYPAPER1", "A4"},
+        {SettingItem::zdmTray1Paper, 0, "TRAYPAPER1", "NONE"},
+        {SettingItem::zdmTray1Paper, 4242, "TRAYPAPER1", ""},
+        {SettingItem::zdmTray28PaperManual, 514, "MANUALPAPER", "FGL"},
+        {SettingItem::zdmTrayOrient1, 1, "TRAYPAPERORIENT2", "LANDSCAPE"},
+        {SettingItem::zdmTray1Media, 272, "TRAYPAPERMEDIA1", "TABSTOCK"},
     };
     for (const auto& k : cases) {
-        StgSetItemOfId(c, k.setting, k.stored);
+        StgSetItem(c, k.setting, k.stored);
         EXPECT_EQ(PrinterValue(k.key), k.text) << k.key << " " << k.stored;
     }
     StgSetItem(c, SettingItem::zdmTray1Paper, 9);
@@ -312,7 +316,7 @@ TEST_F(ExcValueListTest, PrinterValuesOfTheTrays) {
 }
 
 TEST_F(ExcValueListTest, PrinterValuesNeedTheirAccessAndLinkedSettings) {
-    StgSetItem(session->context, SettingItem::zdmLogCodeUse, 0); // zdmLogCodeUse
+    StgSetItem(session->context, SettingItem::zdmLogCodeUse, 0);
     for (const char* key : {"USERCODE", "TRAY", "COPIES", "NOSUCHKEY"}) {
         EXPECT_EQ(PrinterValue(key), "") << key;
     }
@@ -365,14 +369,14 @@ class ExcNodeValueTest : public zelp::api_test::ApiDescTest {
 };
 
 TEST_F(ExcNodeValueTest, MemoryAndUserCodeByTheirNodes) {
-    f.SetOption(10012, 609);
+    f.SetOption(SettingItem::zdmPrinterMemory, 609);
     EXPECT_EQ(Printer("MEMORYSIZE"), "256MB");
     ItemRecord* code = StgFindItem(ctx, SettingItem::zdmLogCode);
     ASSERT_NE(code, nullptr);
     StgSetItemText(ctx, code, u"4711");
-    f.Set(10002, 0);
+    f.Set(SettingItem::zdmLogCodeUse, 0);
     EXPECT_EQ(Printer("USERCODE"), ""); // reported only while the user code is in use
-    f.Set(10002, 1);
+    f.Set(SettingItem::zdmLogCodeUse, 1);
     EXPECT_EQ(Printer("USERCODE"), "\"4711\"");
     StgSetItemText(ctx, code, u"");
     EXPECT_EQ(Printer("USERCODE"), ""); // an empty code is no text
@@ -382,9 +386,9 @@ TEST_F(ExcNodeValueTest, NumberRangesOfTheNode) {
     EXPECT_EQ(Range("COPIES", FALSE), (Values{"1", "250", "10"}));
     EXPECT_EQ(Range("PAPERSCALEH", FALSE), (Values{"25", "400", "10"}));
     // The scale's range is offered only while the scale type is 1.
-    f.Set(87, 0);
+    f.Set(SettingItem::zdmScaleType, 0);
     EXPECT_EQ(Range("PAPERSCALEH", TRUE), Values{});
-    f.Set(87, 1);
+    f.Set(SettingItem::zdmScaleType, 1);
     EXPECT_EQ(Range("PAPERSCALEH", TRUE), (Values{"25", "400", "10"}));
     EXPECT_EQ(Range("PAPERSCALEW", FALSE), Values{}); // no node for setting 89
 }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace exc_command_values_test {
@@ -18,28 +19,30 @@ TEST(ExcValueAllowed, SelectableShownRecordsWhoseConditionHolds) {
     struct Case {
         const char* key;
         ULONGLONG code;
-        DWORD option; // set to 1 before the test; 0: none
+        std::optional<SettingItem> option; // set to 1 before the test
         INT allowed;
     } cases[] = {
-        {"TRAY", 7, 0, 1},                                // no condition
-        {"COLLATE", 0, 0, 1},                             // a switch-off record
-        {"TRAY", 11, 0, 0},                               // LCT without the unit
-        {"TRAY", 11, 10018, 1},                           // LCT with it
-        {"OUTBIN", 0, 0, 1},                              // the printer's own choice
-        {"OUTBIN", 42, 0, 0},                             // hidden, its finisher missing
-        {"OUTBIN", 42, 10090, 1},                         // hidden, its finisher there
-        {"PUNCH", 18, 10090, 0},                          // never selectable
-        {"PUNCH", 2, 10090, 1},   {"PUNCH", 2, 10093, 0}, // a finisher without punch
-        {"BINDING", 3, 58, 1},    {"BINDING", 3, 0, 0},
+        {"TRAY", 7, std::nullopt, 1},                               // no condition
+        {"COLLATE", 0, std::nullopt, 1},                            // a switch-off record
+        {"TRAY", 11, std::nullopt, 0},                              // LCT without the unit
+        {"TRAY", 11, SettingItem::zdmSourceOptionTypeLCT1, 1},      // LCT with it
+        {"OUTBIN", 0, std::nullopt, 1},                             // the printer's own choice
+        {"OUTBIN", 42, std::nullopt, 0},                            // hidden, its finisher missing
+        {"OUTBIN", 42, SettingItem::zdmOutputOption2TypeFIN2NA, 1}, // hidden, its finisher there
+        {"PUNCH", 18, SettingItem::zdmOutputOption2TypeFIN2NA, 0},  // never selectable
+        {"PUNCH", 2, SettingItem::zdmOutputOption2TypeFIN2NA, 1},
+        {"PUNCH", 2, SettingItem::zdmOutputOption2TypeFIN2NoPunch, 0}, // a finisher without punch
+        {"BINDING", 3, SettingItem::zdmFuncSelectDuplex, 1},
+        {"BINDING", 3, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         zelp::test::EvaluatorFixture f;
-        if (c.option != 0)
-            f.Set(c.option, 1);
+        if (c.option)
+            f.Set(*c.option, 1);
         const CommandValueRecord* v = zelp::test::FirstValueWithCode(c.key, c.code);
         ASSERT_NE(v, nullptr) << c.key << " " << c.code;
         EXPECT_EQ(ExcIsValueAllowed(&f.ctx, ExcFindCommand(nullptr, c.key, 7), v), c.allowed)
-            << c.key << " " << c.code << " with " << c.option;
+            << c.key << " " << c.code << " with " << (c.option ? ItemId(*c.option) : 0);
     }
     zelp::test::EvaluatorFixture f;
     EXPECT_EQ(ExcIsValueAllowed(&f.ctx, nullptr, nullptr), 0);
@@ -58,10 +61,10 @@ TEST_F(ExcClampTest, TableCommandsTakeWhatTheRulesLeave) {
     const std::vector<BYTE> before(f->block.bytes, f->block.bytes + StgSettingsBlockSize);
     EXPECT_EQ(ExcClampNumber(ctx, duplex, 1), 0);
     EXPECT_EQ(std::memcmp(before.data(), f->block.bytes, StgSettingsBlockSize), 0);
-    Set(10014, 1); // the duplex unit
+    Set(SettingItem::zdmSourceOptionTypeDuplex, 1); // the duplex unit
     EXPECT_EQ(ExcClampNumber(ctx, duplex, 1), 1);
-    EXPECT_EQ(Get(58), 0);
-    EXPECT_EQ(Get(10014), 1);
+    EXPECT_EQ(Get(SettingItem::zdmFuncSelectDuplex), 0);
+    EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeDuplex), 1);
 }
 
 TEST_F(ExcClampTest, OtherCommandsClampToTheirRange) {

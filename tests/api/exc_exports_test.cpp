@@ -20,9 +20,9 @@ namespace {
 
 using zelp::api_test::ExcTest;
 
-constexpr DWORD kStampKindItem = 117;
-constexpr DWORD kStampIdItem = 118;
-constexpr DWORD kStampTextItem = 929; // wdmWmChar
+constexpr SettingItem kStampKindItem = SettingItem::zdmWmKind;
+constexpr SettingItem kStampIdItem = SettingItem::zdmWmID;
+constexpr SettingItem kStampTextItem = SettingItem::wdmWmChar; // wdmWmChar
 const std::string kOrderLine = "@PJL SET WMKORDER = PAPER \r\n";
 
 class ExcExportsTest : public ExcTest {
@@ -30,7 +30,7 @@ class ExcExportsTest : public ExcTest {
     // Appends a stored stamp of the kind (1 text, 2 image).
     void StoreStamp(LONG_PTR kind) {
         SettingContext* c = session->context;
-        StgSetItemOfId(c, kStampKindItem, kind);
+        StgSetItem(c, kStampKindItem, kind);
         ASSERT_TRUE(CfgSaveStamp(c, CfgGetStampCount(c)));
     }
     // The blocks of a watermark list, asked by size first.
@@ -76,9 +76,9 @@ TEST_F(ExcExportsTest, WatermarkListsByKind) {
 TEST_F(ExcExportsTest, WatermarkListLeavesTheDeviceModeAsItWas) {
     StoreStamp(1);
     StoreStamp(1);
-    StgSetItemOfId(session->context, kStampIdItem, 0);
+    StgSetItem(session->context, kStampIdItem, 0);
     Blocks(0);
-    EXPECT_EQ(StgGetItemOfId(session->context, kStampIdItem), 0);
+    EXPECT_EQ(StgGetItem(session->context, kStampIdItem), 0);
     INT needed = 3;
     EXPECT_EQ(ExcReadWaterMarkList(nullptr, 0, 0, nullptr, &needed), -1);
     ExcSession foreign{};
@@ -89,7 +89,7 @@ TEST_F(ExcExportsTest, WatermarkListLeavesTheDeviceModeAsItWas) {
 // control bytes in it cannot close them (the stamp list keeps no line ends).
 TEST_F(ExcExportsTest, StampTextStaysInsideItsQuotedLine) {
     SettingContext* c = session->context;
-    StgSetItemText(c, StgFindItemOfId(c, kStampTextItem), u"A\" HOLD=ON\t\x01\"B");
+    StgSetItemText(c, StgFindItem(c, kStampTextItem), u"A\" HOLD=ON\t\x01\"B");
     StoreStamp(1);
     const std::vector<std::string> texts = Blocks(0);
     ASSERT_FALSE(texts.empty());

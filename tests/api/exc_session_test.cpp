@@ -25,7 +25,7 @@ namespace {
 
 using zelp::api_test::ApiTest;
 
-constexpr DWORD kUserCodeItem = 203;
+constexpr SettingItem kUserCodeItem = SettingItem::zdmUserCode;
 
 class ExcSessionTest : public ApiTest {
   protected:
@@ -51,7 +51,7 @@ class ExcSessionTest : public ApiTest {
         RegCloseKey(key);
     }
     std::string UserCode() {
-        return reinterpret_cast<const char*>(StgGetItemOfId(session->context, kUserCodeItem));
+        return reinterpret_cast<const char*>(StgGetItem(session->context, kUserCodeItem));
     }
     // A text copied into the session's global memory, as the engine keeps it.
     static char* Held(const std::string& text) {
@@ -96,7 +96,7 @@ TEST_F(ExcSessionTest, OnlyLiveSessionsAreFreed) {
 
 TEST_F(ExcSessionTest, WithoutTheComponentTheStoredUserCodeStays) {
     SettingContext* plain = OpenContext();
-    const std::string stored = reinterpret_cast<const char*>(StgGetItemOfId(plain, kUserCodeItem));
+    const std::string stored = reinterpret_cast<const char*>(StgGetItem(plain, kUserCodeItem));
     session = ExcOpenExclusive(kPrinterAnsi);
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(UserCode(), stored);

@@ -28,13 +28,13 @@ TEST_F(StoredItemsTest, CustomMediaRecordsRoundTrip) {
     EXPECT_EQ(ItemId(last.charsetItem), 1542u);
     EXPECT_FALSE(CfgCustomMediaRow(16)); // no seventeenth medium
 
-    Set(1493, 3);
-    Set(1494, 2);
-    Set(1495, 40);
-    Set(1527, 128);
-    StgSetItemText(ctx, Item(1511), u"Heavy 1");
-    Set(1496, 7);
-    StgSetItemText(ctx, Item(1512), u"Glossy");
+    Set(SettingItem::wdmCustomMediaMaxNum, 3);
+    Set(SettingItem::wdmCustomMediaDataNum, 2);
+    Set(SettingItem::wdmCustomMedia1Quot, 40);
+    Set(SettingItem::wdmMedia1NameCharSet, 128);
+    StgSetItemText(ctx, Item(SettingItem::wdmCustomMedia1Name), u"Heavy 1");
+    Set(SettingItem::wdmCustomMedia2Quot, 7);
+    StgSetItemText(ctx, Item(SettingItem::wdmCustomMedia2Name), u"Glossy");
     ASSERT_TRUE(CfgSaveCustomMedia(local, ctx));
     Bytes count, records;
     ASSERT_TRUE(Data(u"CustomMediaDataNum", &count));
@@ -47,16 +47,16 @@ TEST_F(StoredItemsTest, CustomMediaRecordsRoundTrip) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&records[268 + 8])), "Glossy");
 
     CfgResetCustomMediaItems(ctx);
-    EXPECT_EQ(Get(1494), 3);
-    EXPECT_EQ(Get(1495), 1);
+    EXPECT_EQ(Get(SettingItem::wdmCustomMediaDataNum), 3);
+    EXPECT_EQ(Get(SettingItem::wdmCustomMedia1Quot), 1);
     EXPECT_EQ(Name(ctx, 0), "");
     EXPECT_TRUE(CfgLoadCustomMedia(local, ctx));
-    EXPECT_EQ(Get(1494), 2);
-    EXPECT_EQ(Get(1495), 40);
-    EXPECT_EQ(Get(1527), 128);
+    EXPECT_EQ(Get(SettingItem::wdmCustomMediaDataNum), 2);
+    EXPECT_EQ(Get(SettingItem::wdmCustomMedia1Quot), 40);
+    EXPECT_EQ(Get(SettingItem::wdmMedia1NameCharSet), 128);
     EXPECT_EQ(Name(ctx, 0), "Heavy 1");
     EXPECT_EQ(Name(ctx, 1), "Glossy");
-    EXPECT_EQ(Get(1497), 1); // the third stays reset
+    EXPECT_EQ(Get(SettingItem::wdmCustomMedia3Quot), 1); // the third stays reset
 
     struct Case {
         const char* what;
@@ -77,7 +77,7 @@ TEST_F(StoredItemsTest, CustomMediaRecordsRoundTrip) {
         std::memcpy(&array[8], "Name", 5);
         PutData(u"CustomMediaData", array);
         EXPECT_TRUE(CfgLoadCustomMedia(local, ctx));
-        EXPECT_EQ(Get(1494), c.countAfter);
+        EXPECT_EQ(Get(SettingItem::wdmCustomMediaDataNum), c.countAfter);
         EXPECT_EQ(Name(ctx, 0), c.firstName);
         EXPECT_LE(Name(ctx, 1).size(), 256u);
     }

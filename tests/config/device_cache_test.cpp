@@ -56,7 +56,7 @@ TEST_F(DeviceCacheTest, WhatTheCacheKeysAreTakenToMean) {
 }
 
 TEST_F(DeviceCacheTest, SaveWritesTheDeviceItemsAndTheFlagsAndClearRemovesThem) {
-    Set(10012, 256); // zdmPrinterMemory, a device item
+    Set(SettingItem::zdmPrinterMemory, 256); // zdmPrinterMemory, a device item
     StgPutBidiFunc(ctx, 0x1C5);
     ASSERT_TRUE(InstSaveDeviceCache(ctx));
     EXPECT_EQ(IniValue(u"Office", u"BidiFlag", kCache), u"1");
@@ -65,9 +65,9 @@ TEST_F(DeviceCacheTest, SaveWritesTheDeviceItemsAndTheFlagsAndClearRemovesThem) 
     EXPECT_EQ(IniValue(u"Office", u"zdmPrinterMemory", kCache), u"256");
     ASSERT_TRUE(InstWriteCacheBidiFunc(ctx, 0x1C5));
     EXPECT_EQ(IniValue(u"Office", u"BidiFunc", kCache), u"197");
-    Set(10012, 0);
+    Set(SettingItem::zdmPrinterMemory, 0);
     InstLoadDeviceCache(ctx);
-    EXPECT_EQ(Get(10012), 256);
+    EXPECT_EQ(Get(SettingItem::zdmPrinterMemory), 256);
     EXPECT_TRUE(InstClearDeviceCache(ctx));
     EXPECT_EQ(IniValue(u"Office", u"BidiFlag", kCache), u"<missing>");
     EXPECT_FALSE(InstHasDeviceCacheEntry(ctx));
@@ -136,20 +136,20 @@ TEST_F(DeviceCacheTest, DefaultTraysAreTakenOverOnce) {
     ClearPrinterData();
     PutU32(u"BidiFlag", 1);
     Plant(kCache, "");
-    Set(10276, 3); // zdmCoverDefTray
-    Set(10277, 4); // zdmMPDefTray
-    Set(10288, 5); // zdmReverseCoverDefTray
-    Set(10278, 2); // zdmChapterDefTray1
+    Set(SettingItem::zdmCoverDefTray, 3);
+    Set(SettingItem::zdmMPDefTray, 4);
+    Set(SettingItem::zdmReverseCoverDefTray, 5);
+    Set(SettingItem::zdmChapterDefTray1, 2);
     InstApplyBidiDefaultTrays(ctx);
-    EXPECT_EQ(Get(125), 3);
-    EXPECT_EQ(Get(127), 3);
-    EXPECT_EQ(Get(123), 4);
-    EXPECT_EQ(Get(408), 5);
-    EXPECT_EQ(Get(1003), 2);
+    EXPECT_EQ(Get(SettingItem::zdmCoverInputTray), 3);
+    EXPECT_EQ(Get(SettingItem::zdmBackCoverInputTray), 3);
+    EXPECT_EQ(Get(SettingItem::zdmMPInputTray), 4);
+    EXPECT_EQ(Get(SettingItem::zdmReverseCoverInputTray), 5);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTray), 2);
     ASSERT_TRUE(InstSetBidiExFlag(ctx));
-    Set(10276, 6);
+    Set(SettingItem::zdmCoverDefTray, 6);
     InstApplyBidiDefaultTrays(ctx);
-    EXPECT_EQ(Get(125), 3);
+    EXPECT_EQ(Get(SettingItem::zdmCoverInputTray), 3);
 }
 
 } // namespace

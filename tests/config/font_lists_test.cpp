@@ -5,7 +5,6 @@
 #include "config/cfg_font_lists.h"
 #include "context/context_cache.h"
 #include "context/context_open.h"
-#include "settings/item_access_by_id.h"
 #include "settings/private_fields.h"
 #include "tests/config/stored_fixture.h"
 
@@ -49,8 +48,8 @@ class FontListsTest : public StoredItemsTest {
             std::memcpy(block[i].deviceFont, dev.c_str(), (dev.size() + 1) * 2);
         }
         CfgFreeFontLists(ctx);
-        Set(ItemId(kItemFontTableNum), n);
-        Set(ItemId(kFontTableItem), reinterpret_cast<LONG_PTR>(block));
+        Set(kItemFontTableNum, n);
+        Set(kFontTableItem, reinterpret_cast<LONG_PTR>(block));
     }
     void TearDown() override {
         CfgFreeFontLists(ctx);
@@ -75,8 +74,8 @@ TEST_F(FontListsTest, AShrunkTableDeletesTheValuesOfTheLongerOne) {
     // Read back: the new records, in order.
     CfgFreeFontLists(ctx);
     ASSERT_TRUE(CfgLoadFontTable(local, ctx));
-    ASSERT_EQ(Get(ItemId(kItemFontTableNum)), 5);
-    auto* table = reinterpret_cast<FontSubstitutionRecord*>(Get(ItemId(kFontTableItem)));
+    ASSERT_EQ(Get(kItemFontTableNum), 5);
+    auto* table = reinterpret_cast<FontSubstitutionRecord*>(Get(kFontTableItem));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(Face(table[0].trueTypeFace), u"NTT1");
     EXPECT_EQ(Face(table[4].deviceFont), u"NDEV5");
@@ -86,14 +85,14 @@ TEST_F(FontListsTest, AnEmptyTableKeepsTheOldPairsAndLoadsEmpty) {
     HoldTable(3);
     ASSERT_TRUE(CfgWriteFontTable(local, ctx, 0));
     CfgFreeFontLists(ctx);
-    Set(ItemId(kItemFontTableNum), 0);
+    Set(kItemFontTableNum, 0);
     EXPECT_FALSE(CfgWriteFontTable(local, ctx, 0));
     EXPECT_EQ(Count(u"FontTableNum"), 0);
     EXPECT_EQ(Count(u"LastFontTableNum"), 3);
     EXPECT_TRUE(Has(u"DevFontTable3"));
     EXPECT_TRUE(CfgLoadFontTable(local, ctx));
-    EXPECT_EQ(Get(ItemId(kItemFontTableNum)), 0);
-    EXPECT_EQ(Get(ItemId(kFontTableItem)), 0);
+    EXPECT_EQ(Get(kItemFontTableNum), 0);
+    EXPECT_EQ(Get(kFontTableItem), 0);
 }
 
 TEST_F(FontListsTest, AMissingOrBadValueLeavesTheListEmpty) {
@@ -101,7 +100,8 @@ TEST_F(FontListsTest, AMissingOrBadValueLeavesTheListEmpty) {
         const char* what;
         std::function<void()> plant;
         BOOL (*load)(HANDLE, SettingContext*);
-        DWORD countItem;
+        SettingItem countItem;
+        SettingItem listItem;
         BOOL expected;
     };
     const Case cases[] = {
@@ -112,27 +112,27 @@ TEST_F(FontListsTest, AMissingOrBadValueLeavesTheListEmpty) {
              std::u16string name = u"DevFontTable3";
              DeletePrinterDataW(local, name.data());
          },
-         CfgLoadFontTable, ItemId(kItemFontTableNum), FALSE},
+         CfgLoadFontTable, kItemFontTableNum, kFontTableItem, FALSE},
         {"a negative device-font count",
          [this] {
              PutCount(u"DeviceFontNum", -3);
              PutData(u"DeviceFont", std::vector<BYTE>(68, 'A'));
          },
-         CfgLoadDeviceFontList, ItemId(kItemDeviceFontNum), FALSE},
+         CfgLoadDeviceFontList, kItemDeviceFontNum, kDeviceFontItem, FALSE},
         {"an option-font array longer than its count",
          [this] {
              PutCount(u"OptionFontNum", 2);
              std::vector<BYTE> one(68 * 3, 'B'); // three records: refused
              PutData(u"OptionFont", one);
          },
-         CfgLoadOptionFontList, ItemId(kItemOptionFontNum), FALSE},
+         CfgLoadOptionFontList, kItemOptionFontNum, kOptionFontItem, FALSE},
     };
     for (const Case& c : cases) {
         c.plant();
         CfgFreeFontLists(ctx);
         EXPECT_EQ(c.load(local, ctx), c.expected) << c.what;
         EXPECT_EQ(Get(c.countItem), 0) << c.what;
-        EXPECT_EQ(Get(c.countItem + 1), 0) << c.what;
+        EXPECT_EQ(Get(c.listItem), 0) << c.what;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(FontListsTest, FontNamesFromPrinterDataAlwaysEndWithATerminator) {
     PutCount(u"DeviceFontNum", 1);
     PutData(u"DeviceFont", std::vector<BYTE>(68, 'A')); // no terminator anywhere
     ASSERT_TRUE(CfgLoadDeviceFontList(local, ctx));
-    auto* fonts = reinterpret_cast<DeviceFontRecord*>(Get(ItemId(kDeviceFontItem)));
+    auto* fonts = reinterpret_cast<DeviceFontRecord*>(Get(kDeviceFontItem));
     ASSERT_NE(fonts, nullptr);
     EXPECT_EQ(fonts[0].name[31], 0);
     EXPECT_EQ(std::char_traits<char16_t>::length(fonts[0].name), 31u);
@@ -152,17 +152,17 @@ TEST_F(FontListsTest, UnchangedListsAreNotWrittenAgain) {
         const char* what;
         BOOL (*write)(HANDLE, SettingContext*, DWORD);
         const char16_t* countName;
-        DWORD countItem;
-        DWORD referenceItem;
+        SettingItem countItem;
+        SettingItem referenceItem;
         DWORD recordSize;
     };
     const Case cases[] = {
-        {"device fonts", CfgWriteDeviceFontList, u"DeviceFontNum", ItemId(kItemDeviceFontNum),
-         ItemId(kDeviceFontItem), sizeof(DeviceFontRecord)},
-        {"option fonts", CfgWriteOptionFontList, u"OptionFontNum", ItemId(kItemOptionFontNum),
-         ItemId(kOptionFontItem), sizeof(DeviceFontRecord)},
-        {"substitution table", CfgWriteFontTable, u"FontTableNum", ItemId(kItemFontTableNum),
-         ItemId(kFontTableItem), sizeof(FontSubstitutionRecord)},
+        {"device fonts", CfgWriteDeviceFontList, u"DeviceFontNum", kItemDeviceFontNum,
+         kDeviceFontItem, sizeof(DeviceFontRecord)},
+        {"option fonts", CfgWriteOptionFontList, u"OptionFontNum", kItemOptionFontNum,
+         kOptionFontItem, sizeof(DeviceFontRecord)},
+        {"substitution table", CfgWriteFontTable, u"FontTableNum", kItemFontTableNum,
+         kFontTableItem, sizeof(FontSubstitutionRecord)},
     };
     ctx->work->baselineBlock = &blocks->baseline;
     ctx->work->loadMode = kLoadFull;
@@ -174,8 +174,8 @@ TEST_F(FontListsTest, UnchangedListsAreNotWrittenAgain) {
         std::memcpy(base, live, bytes);
         Set(c.countItem, 2);
         Set(c.referenceItem, reinterpret_cast<LONG_PTR>(live));
-        StgSetBaselineItemOfId(ctx, c.countItem, 2);
-        StgSetBaselineItemOfId(ctx, c.referenceItem, reinterpret_cast<LONG_PTR>(base));
+        StgSetBaselineItem(ctx, c.countItem, 2);
+        StgSetBaselineItem(ctx, c.referenceItem, reinterpret_cast<LONG_PTR>(base));
 
         EXPECT_TRUE(c.write(local, ctx, kFontWriteIfChanged)) << c.what;
         EXPECT_FALSE(Has(c.countName)) << c.what << ": unchanged, not written";
@@ -189,7 +189,7 @@ TEST_F(FontListsTest, UnchangedListsAreNotWrittenAgain) {
         EXPECT_EQ(Count(c.countName), 2) << c.what;
 
         Set(c.referenceItem, 0);
-        StgSetBaselineItemOfId(ctx, c.referenceItem, 0);
+        StgSetBaselineItem(ctx, c.referenceItem, 0);
         StgFreeItemBlock(ctx, live);
         StgFreeItemBlock(ctx, base);
     }
@@ -198,7 +198,7 @@ TEST_F(FontListsTest, UnchangedListsAreNotWrittenAgain) {
 
 TEST_F(FontListsTest, TheFactoryTableIsWrittenOnceAndLoadedOnRequest) {
     EXPECT_TRUE(CfgLoadDefaultFontTable(local, ctx)); // none: an empty table
-    EXPECT_EQ(Get(ItemId(kItemFontTableNum)), 0);
+    EXPECT_EQ(Get(kItemFontTableNum), 0);
     HoldTable(2, u"F");
     ASSERT_TRUE(CfgWriteFontTable(local, ctx, kFontWriteFactory));
     EXPECT_EQ(Count(u"DefFontTableNum"), 2);
@@ -207,8 +207,8 @@ TEST_F(FontListsTest, TheFactoryTableIsWrittenOnceAndLoadedOnRequest) {
     EXPECT_TRUE(CfgInitDefaultFontTable(local, ctx)); // present: not rewritten
     HoldTable(1);
     ASSERT_TRUE(CfgLoadDefaultFontTable(local, ctx));
-    ASSERT_EQ(Get(ItemId(kItemFontTableNum)), 2);
-    auto* table = reinterpret_cast<FontSubstitutionRecord*>(Get(ItemId(kFontTableItem)));
+    ASSERT_EQ(Get(kItemFontTableNum), 2);
+    auto* table = reinterpret_cast<FontSubstitutionRecord*>(Get(kFontTableItem));
     EXPECT_EQ(Face(table[1].trueTypeFace), u"FTT2");
 }
 
@@ -237,11 +237,13 @@ TEST_F(FontListsTest, TheDeviceCacheCarriesDeviceItemsButNeverLocks) {
         if (c.canStore) {
             PutU32(u"BidiFlag", 1);
         }
-        Set(10012, 0);
+        Set(SettingItem::zdmPrinterMemory, 0);
         StgPutServerClientMode(ctx, c.serverClient);
         ASSERT_TRUE(CfgLoadDeviceConfig(ctx)) << c.what;
-        EXPECT_EQ(Get(10012), c.memory) << c.what;
-        for (DWORD lock : {10386u, 10418u, 10426u}) {
+        EXPECT_EQ(Get(SettingItem::zdmPrinterMemory), c.memory) << c.what;
+        for (SettingItem lock :
+             {SettingItem::zdmLockInfoLockInfo, SettingItem::zdmLock000InfoBitDefault,
+              SettingItem::zdmLock001InfoBitColor}) {
             EXPECT_EQ(Get(lock), 0) << c.what << ": lock " << lock;
         }
         EXPECT_EQ(IniValue(u"Office", u"BidiFlag", cache), c.sectionKept ? u"1" : u"<missing>")
@@ -290,22 +292,22 @@ TEST_F(DescriptionFontsTest, AFirstFullOpenCreatesTheListsFromTheDescription) {
     ASSERT_NE(ctx, nullptr);
     struct Case {
         const char16_t* countName;
-        DWORD countItem;
-        DWORD referenceItem;
+        SettingItem countItem;
+        SettingItem referenceItem;
         SHORT count;
         const char16_t* first;
     };
     const Case cases[] = {
-        {u"DeviceFontNum", ItemId(kItemDeviceFontNum), ItemId(kDeviceFontItem), 8, u"Courier"},
-        {u"OptionFontNum", ItemId(kItemOptionFontNum), ItemId(kOptionFontItem), 3, u"OCR-A"},
-        {u"FontTableNum", ItemId(kItemFontTableNum), ItemId(kFontTableItem), 5, u"Arial"},
+        {u"DeviceFontNum", kItemDeviceFontNum, kDeviceFontItem, 8, u"Courier"},
+        {u"OptionFontNum", kItemOptionFontNum, kOptionFontItem, 3, u"OCR-A"},
+        {u"FontTableNum", kItemFontTableNum, kFontTableItem, 5, u"Arial"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Count(c.countName), c.count) << std::string(c.countName, c.countName + 3);
-        EXPECT_EQ(StgGetItemOfId(ctx, c.countItem), c.count);
-        const void* block = reinterpret_cast<const void*>(StgGetItemOfId(ctx, c.referenceItem));
+        EXPECT_EQ(StgGetItem(ctx, c.countItem), c.count);
+        const void* block = reinterpret_cast<const void*>(StgGetItem(ctx, c.referenceItem));
         ASSERT_NE(block, nullptr);
-        const WCHAR* first = c.countItem == ItemId(kItemFontTableNum)
+        const WCHAR* first = c.countItem == kItemFontTableNum
                                  ? static_cast<const FontSubstitutionRecord*>(block)->trueTypeFace
                                  : static_cast<const DeviceFontRecord*>(block)->name;
         EXPECT_EQ(std::u16string(first), c.first);

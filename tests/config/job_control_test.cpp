@@ -58,25 +58,27 @@ class JobControlTest : public StoredItemsTest {
         }
         return buffer;
     }
-    std::u16string Text(DWORD id) {
+    std::u16string Text(SettingItem item) {
         WCHAR buffer[300] = {};
-        StgGetItemText(ctx, Item(id), buffer);
+        StgGetItemText(ctx, StgFindItem(ctx, item), buffer);
         return buffer;
     }
-    void SetText(DWORD id, const char16_t* text) { StgSetItemText(ctx, Item(id), text); }
+    void SetText(SettingItem item, const char16_t* text) { StgSetItemText(ctx, Item(item), text); }
     void FillJobItems() {
-        SetText(203, u"U1234");
-        SetText(204, u"Owner");
-        SetText(207, u"jobpw");
-        SetText(206, u"Report");
-        Set(232, 3);
-        SetText(1112, u"alice");
+        SetText(SettingItem::zdmUserCode, u"U1234");
+        SetText(SettingItem::zdmOwnerName, u"Owner");
+        SetText(SettingItem::zdmJOBPassword, u"jobpw");
+        SetText(SettingItem::zdmDocumentName, u"Report");
+        Set(SettingItem::zdmTelLine, 3);
+        SetText(SettingItem::wdmAuthenticationUserName, u"alice");
     }
     void ClearJobItems() {
-        for (DWORD id : {203u, 204u, 207u, 206u, 1112u}) {
+        for (SettingItem id :
+             {SettingItem::zdmUserCode, SettingItem::zdmOwnerName, SettingItem::zdmJOBPassword,
+              SettingItem::zdmDocumentName, SettingItem::wdmAuthenticationUserName}) {
             SetText(id, u"");
         }
-        Set(232, 0);
+        Set(SettingItem::zdmTelLine, 0);
     }
 };
 
@@ -97,45 +99,47 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
          [this] {
              const DWORD pushed = CfgPushJobControlValues(ctx, kJobMaskAll | 0x40);
              ClearJobItems();
-             Set(716, 1);
-             Set(719, 1);
+             Set(SettingItem::ZPD_zdmUserCodeGet, 1);
+             Set(SettingItem::ZPD_zdmUserCodeDLL, 1);
              return pushed | CfgFetchJobControlValues(ctx, kJobMaskAll | 0x40);
          },
          0,
          [this] {
-             EXPECT_EQ(Text(203), u"U1234");
-             EXPECT_EQ(Text(204), u"Owner");
-             EXPECT_EQ(Text(206), u"Report");
-             EXPECT_EQ(Get(232), 3);
-             EXPECT_EQ(Text(1112), u"alice");
-             EXPECT_EQ(Text(207), u""); // a secret lives only in the session that got it
-             EXPECT_EQ(Get(716), 0);    // the user-code source flags are cleared
-             EXPECT_EQ(Get(719), 0);
+             EXPECT_EQ(Text(SettingItem::zdmUserCode), u"U1234");
+             EXPECT_EQ(Text(SettingItem::zdmOwnerName), u"Owner");
+             EXPECT_EQ(Text(SettingItem::zdmDocumentName), u"Report");
+             EXPECT_EQ(Get(SettingItem::zdmTelLine), 3);
+             EXPECT_EQ(Text(SettingItem::wdmAuthenticationUserName), u"alice");
+             EXPECT_EQ(Text(SettingItem::zdmJOBPassword),
+                       u""); // a secret lives only in the session that got it
+             EXPECT_EQ(Get(SettingItem::ZPD_zdmUserCodeGet),
+                       0); // the user-code source flags are cleared
+             EXPECT_EQ(Get(SettingItem::ZPD_zdmUserCodeDLL), 0);
              EXPECT_EQ(Kept(u"1"), u"U1234");
              EXPECT_EQ(Kept(u"3"), u"<none>");
          }},
         {"write and read in one session",
          [this] {
              Install();
-             SetText(203, u"ABC");
+             SetText(SettingItem::zdmUserCode, u"ABC");
          },
          [this] {
              DWORD r = CfgOpenJobControl(ctx);
              r |= CfgWriteJobControlValues(ctx, kJobMaskUserCode);
-             SetText(203, u"X");
+             SetText(SettingItem::zdmUserCode, u"X");
              r |= CfgReadJobControlValues(ctx, kJobMaskUserCode);
              // A secret written and read in the same session comes back.
-             SetText(207, u"pw");
+             SetText(SettingItem::zdmJOBPassword, u"pw");
              r |= CfgWriteJobControlValues(ctx, 0x4);
-             SetText(207, u"");
+             SetText(SettingItem::zdmJOBPassword, u"");
              r |= CfgReadJobControlValues(ctx, 0x4);
              r |= CfgCloseJobControl(ctx);
              return r;
          },
          0,
          [this] {
-             EXPECT_EQ(Text(203), u"ABC");
-             EXPECT_EQ(Text(207), u"pw");
+             EXPECT_EQ(Text(SettingItem::zdmUserCode), u"ABC");
+             EXPECT_EQ(Text(SettingItem::zdmJOBPassword), u"pw");
              EXPECT_EQ(ctx->work->jobControl.module, nullptr);
          }},
         {"reset empties the items and the component's values",
@@ -148,7 +152,7 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
              DWORD r = CfgOpenJobControl(ctx);
              r |= CfgResetJobControlValues(ctx, kJobMaskUserCode | 0x40);
              r |= CfgCloseJobControl(ctx);
-             SetText(203, u"KEEP");
+             SetText(SettingItem::zdmUserCode, u"KEEP");
              r |= CfgFetchJobControlValues(ctx, kJobMaskUserCode);
              return r;
          },
@@ -156,14 +160,14 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
          [this] {
              EXPECT_EQ(Kept(u"1"), u"");
              EXPECT_EQ(Kept(u"7"), u"0");
-             EXPECT_EQ(Get(232), 0);        // the description default (none here)
-             EXPECT_EQ(Text(203), u"KEEP"); // an empty answer leaves the item
+             EXPECT_EQ(Get(SettingItem::zdmTelLine), 0); // the description default (none here)
+             EXPECT_EQ(Text(SettingItem::zdmUserCode), u"KEEP"); // an empty answer leaves the item
          }},
         {"the driver's identity",
          [this] {
              Install();
-             SetText(1249, u"3.22.0");
-             Set(169, 0);
+             SetText(SettingItem::wdmDriverVersion, u"3.22.0");
+             Set(SettingItem::zdmLanguageID, 0);
          },
          [this] { return CfgPushJobControlValues(ctx, kJobMaskDriverIdentity); }, 0,
          [this] {
@@ -173,14 +177,14 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
          }},
         {"no component in the driver directory", [this] { FillJobItems(); },
          [this] {
-             Set(716, 1);
+             Set(SettingItem::ZPD_zdmUserCodeGet, 1);
              return CfgFetchJobControlValues(ctx, kJobMaskAll);
          },
          ERROR_MOD_NOT_FOUND,
          [this] {
-             EXPECT_EQ(Text(203), u"U1234");
-             EXPECT_EQ(Text(1112), u"alice");
-             EXPECT_EQ(Get(716), 1); // not cleared after a failed bind
+             EXPECT_EQ(Text(SettingItem::zdmUserCode), u"U1234");
+             EXPECT_EQ(Text(SettingItem::wdmAuthenticationUserName), u"alice");
+             EXPECT_EQ(Get(SettingItem::ZPD_zdmUserCodeGet), 1); // not cleared after a failed bind
          }},
         {"a component without its dispose export",
          [this] {
@@ -205,7 +209,7 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
              FillJobItems();
              CfgPushJobControlValues(ctx, kJobMaskUserCode);
              Setting(u"Refuse", 0x1);
-             SetText(203, u"NEW");
+             SetText(SettingItem::zdmUserCode, u"NEW");
          },
          [this] {
              CfgOpenJobControl(ctx);
@@ -218,14 +222,14 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
          ERROR_ACCESS_DENIED,
          [this] {
              EXPECT_EQ(Kept(u"1"), u"U1234");
-             EXPECT_EQ(Text(203), u"NEW");
+             EXPECT_EQ(Text(SettingItem::zdmUserCode), u"NEW");
          }},
         {"authentication managed by the component",
          [this] {
              Install();
              Setting(u"AuthManaged", 1);
              FillJobItems();
-             SetText(1113, u"secret");
+             SetText(SettingItem::wdmAuthenticationPassword, u"secret");
          },
          [this] {
              EXPECT_TRUE(CfgIsAuthManagedByJobControl(ctx));
@@ -240,7 +244,7 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
         {"set-up synchronisation with a component",
          [this] {
              Install();
-             SetText(1249, u"3.22.0");
+             SetText(SettingItem::wdmDriverVersion, u"3.22.0");
          },
          [this] { return CfgSyncJobControlOnSetup(ctx); }, 0,
          [this] { EXPECT_EQ(Kept(u"256"), u"ZELP"); }},
@@ -248,7 +252,7 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
          [this] {
              Install();
              Setting(u"AuthManaged", 1);
-             Set(169, 0);
+             Set(SettingItem::zdmLanguageID, 0);
          },
          [this] {
              DWORD r = CfgOpenJobControl(ctx);
@@ -278,9 +282,9 @@ TEST_F(JobControlTest, TheClientAgainstTheStandIn) {
 
 TEST_F(JobControlTest, SecretsNeverGoToPrinterData) {
     FillJobItems();
-    SetText(208, u"stored");
-    SetText(1113, u"authpw");
-    SetText(1114, u"netkey");
+    SetText(SettingItem::zdmStoredPassword, u"stored");
+    SetText(SettingItem::wdmAuthenticationPassword, u"authpw");
+    SetText(SettingItem::wdmAuthenticationNetworkKey, u"netkey");
     PutData(u"zdmJOBPassword", {'o', 'l', 'd', 0}); // left by an older writer
     ASSERT_TRUE(CfgSaveJobItemsToPrinterData(ctx, kJobMaskInstall));
     std::vector<BYTE> bytes;
@@ -293,15 +297,15 @@ TEST_F(JobControlTest, SecretsNeverGoToPrinterData) {
     // a clear value planted under the item's name is ignored.
     ASSERT_TRUE(Data(u"zdmStoredPasswordSealed", &bytes));
     PutData(u"zdmStoredPassword", {'p', 'w', 0});
-    SetText(208, u"");
+    SetText(SettingItem::zdmStoredPassword, u"");
     ClearJobItems();
     CfgLoadJobItemsFromPrinterData(ctx, kJobMaskInstall);
-    EXPECT_EQ(Text(204), u"Owner");
-    EXPECT_EQ(Text(208), u"stored");
+    EXPECT_EQ(Text(SettingItem::zdmOwnerName), u"Owner");
+    EXPECT_EQ(Text(SettingItem::zdmStoredPassword), u"stored");
     CfgDropSealedJobItems(ctx, kJobMaskInstall);
-    SetText(208, u"");
+    SetText(SettingItem::zdmStoredPassword, u"");
     CfgLoadJobItemsFromPrinterData(ctx, kJobMaskInstall);
-    EXPECT_EQ(Text(208), u"");
+    EXPECT_EQ(Text(SettingItem::zdmStoredPassword), u"");
 }
 
 // A component in the process, answering what a test tells it.
@@ -349,12 +353,12 @@ TEST_F(JobControlTest, BadAnswersStayInsideTheBuffers) {
             gFake.bytes.push_back('A');
             gFake.bytes.push_back(0);
         }
-        SetText(203, u"KEEP");
+        SetText(SettingItem::zdmUserCode, u"KEEP");
         ctx->work->jobControl.iface = &fake;
         ctx->work->jobControl.session = &gFake;
         ctx->work->jobControl.version = kJobControlVersion;
         CfgReadJobControlValue(ctx, 1);
-        EXPECT_EQ(Text(203), c.expected) << c.what;
+        EXPECT_EQ(Text(SettingItem::zdmUserCode), c.expected) << c.what;
         ctx->work->jobControl = {};
     }
 }

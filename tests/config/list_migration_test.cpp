@@ -131,7 +131,7 @@ TEST_F(ListMigrationTest, RenamedPrinterGetsItsKeysAndRepairedLists) {
     // The printer's new name names the section of its keys; the language
     // lists are shared and repaired from the model.
     lstrcpyW(ctx->work->printerName, u"Office 2");
-    Set(933, 444);
+    Set(SettingItem::wdmWmFont, 444);
     ASSERT_TRUE(CfgSyncPrinterIniKeys(ctx, kCfgSyncCopyAll, nullptr));
     ASSERT_TRUE(CfgRepairStoredLists(ctx));
     EXPECT_EQ(Ini(u"Office 2", u"MergeKey"), u"renamed");
@@ -140,24 +140,24 @@ TEST_F(ListMigrationTest, RenamedPrinterGetsItsKeysAndRepairedLists) {
     EXPECT_EQ(Ini(u"us", u"FreeSizeCount"), u"10");
     EXPECT_EQ(Ini(u"FreeSize4us", u"wdmFreeSizeWidth"), u"1004");
     EXPECT_EQ(Ini(u"FreeSize4us", u"wdmFreeSizeName"), u"Size4");
-    EXPECT_EQ(Get(933), 444);
+    EXPECT_EQ(Get(SettingItem::wdmWmFont), 444);
 }
 
 TEST_F(ListMigrationTest, RepairKeepsUserEntriesAndCompletesMissingKeys) {
     PlantModel();
     // Three user stamps; entry 2 is an image watermark without a text.
     for (INT n = 0; n < 3; ++n) {
-        Set(117, n == 2 ? 2 : 1);
-        Set(933, static_cast<LONG_PTR>(10 + n));
-        SetText(929, u"text");
-        SetText(930, u"image.bmp");
-        SetText(931, u"name");
-        SetText(932, u"imagename");
+        Set(SettingItem::zdmWmKind, n == 2 ? 2 : 1);
+        Set(SettingItem::wdmWmFont, static_cast<LONG_PTR>(10 + n));
+        SetText(SettingItem::wdmWmChar, u"text");
+        SetText(SettingItem::wdmWmImage, u"image.bmp");
+        SetText(SettingItem::wdmWmCharName, u"name");
+        SetText(SettingItem::wdmWmImageName, u"imagename");
         ASSERT_TRUE(CfgSaveStamp(ctx, n));
     }
     PutIni(u"Stamp2us", u"wdmWmChar", u"");
     for (INT n = 0; n < 10; ++n) {
-        Set(916, 5000 + n);
+        Set(SettingItem::wdmFreeSizeWidth, 5000 + n);
         ASSERT_TRUE(CfgSaveFreeSize(ctx, n));
     }
     ASSERT_TRUE(CfgRepairStoredLists(ctx));
@@ -220,7 +220,7 @@ TEST_F(ListMigrationTest, RepairedSizesKeepTheModelsNamesInTheMachinesCodePage) 
         EXPECT_EQ(Ini(u"FreeSize9jp", u"wdmFreeSizeWidth"), u"9009");
         // and the sheet's list reads it so
         ASSERT_TRUE(CfgLoadFreeSize(ctx, 0));
-        EXPECT_EQ(Text(915), c.first);
+        EXPECT_EQ(Text(SettingItem::wdmFreeSizeName), c.first);
     }
     machine.SetFacts(platform::MachineFacts{});
 }
@@ -244,12 +244,12 @@ TEST_F(ListMigrationTest, ResetRewritesEveryListAndKeepsTheSettings) {
     PlantModel();
     ASSERT_TRUE(CfgSaveStamp(ctx, 0));
     PutIni(u"Stamp0us", u"ZstVersion", u"210");
-    Set(933, 31);
+    Set(SettingItem::wdmWmFont, 31);
     ASSERT_TRUE(CfgResetStoredLists(local, ctx));
     EXPECT_EQ(Ini(u"Stamp0us", u"ZstVersion"), u"322");
     EXPECT_EQ(Ini(u"FreeSize9us", u"ZstVersion"), u"322");
     EXPECT_EQ(Ini(u"Office", u"PresetRefresh"), u"1");
-    EXPECT_EQ(Get(933), 31);
+    EXPECT_EQ(Get(SettingItem::wdmWmFont), 31);
 }
 
 TEST_F(ListMigrationTest, UserWorkPathsPointIntoThePerUserFolder) {

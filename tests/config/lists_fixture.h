@@ -39,20 +39,20 @@ class ListsTest : public StoredItemsTest {
                 const char16_t* file = kDriverIni) {
         ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, file));
     }
-    std::u16string Text(DWORD id) {
+    std::u16string Text(SettingItem item) {
         WCHAR buffer[600] = {};
-        StgGetItemText(ctx, Item(id), buffer);
+        StgGetItemText(ctx, Item(item), buffer);
         return buffer;
     }
-    void SetText(DWORD id, const char16_t* text) { StgSetItemText(ctx, Item(id), text); }
+    void SetText(SettingItem item, const char16_t* text) { StgSetItemText(ctx, Item(item), text); }
     // Items 915 to 919: the custom size being edited.
     void SetFreeSize(const char16_t* name, LONG_PTR width, LONG_PTR length, LONG_PTR tray,
                      LONG_PTR orientation) {
-        SetText(915, name);
-        Set(916, width);
-        Set(917, length);
-        Set(918, tray);
-        Set(919, orientation);
+        SetText(SettingItem::wdmFreeSizeName, name);
+        Set(SettingItem::wdmFreeSizeWidth, width);
+        Set(SettingItem::wdmFreeSizeLength, length);
+        Set(SettingItem::wdmFreeSizeTray, tray);
+        Set(SettingItem::wdmFreeSizeOrient, orientation);
     }
 
     struct History {

@@ -6,6 +6,7 @@
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/machine.h"
 #include "tests/config/stored_fixture.h"
+#include "tests/support/setting_items.h"
 
 #include <map>
 #include <string>
@@ -21,64 +22,90 @@ using Bytes = std::vector<BYTE>;
 TEST_F(StoredItemsTest, LockedValuesAreAppliedRowByRow) {
     struct Case {
         const char* what;
-        std::vector<DWORD> bits;
+        std::vector<SettingItem> bits;
         std::map<std::u16string, DWORD> data;
         BOOL result;
-        std::map<DWORD, LONG_PTR> after;
+        std::map<SettingItem, LONG_PTR> after;
     } cases[] = {
-        {"no lock: nothing read", {}, {{u"LockColorData", 2}}, TRUE, {{15, 1}, {13, 7}}},
+        {"no lock: nothing read",
+         {},
+         {{u"LockColorData", 2}},
+         TRUE,
+         {{SettingItem::dmColor, 1}, {SettingItem::dmDefaultSource, 7}}},
         // One missing value leaves the other locks enforced.
         {"tray value missing, colour applied",
-         {10419, 10426},
+         {SettingItem::zdmLock000InfoBitTray, SettingItem::zdmLock001InfoBitColor},
          {{u"LockColorData", 2}},
          FALSE,
-         {{13, 7}, {15, 2}}},
+         {{SettingItem::dmDefaultSource, 7}, {SettingItem::dmColor, 2}}},
         {"print type goes to both items",
-         {10424},
+         {SettingItem::zdmLock000InfoBitPrintType},
          {{u"LockPrnMethodData", 3}},
          TRUE,
-         {{209, 3}, {689, 3}}},
-        {"N-up is switched on before its values are read", {10421}, {}, FALSE, {{56, 1}, {91, 0}}},
+         {{SettingItem::zdmPrnMethod, 3}, {SettingItem::zdmLockPrnMethod, 3}}},
+        {"N-up is switched on before its values are read",
+         {SettingItem::zdmLock000InfoBitNupKind},
+         {},
+         FALSE,
+         {{SettingItem::zdmFuncSelectNup, 1}, {SettingItem::zdmNUPPOSTKind, 0}}},
         {"N-up kind and layout",
-         {10421},
+         {SettingItem::zdmLock000InfoBitNupKind},
          {{u"LockNUPPOSTKindData", 2}, {u"LockNUPTypeData", 4}},
          TRUE,
-         {{56, 1}, {91, 2}, {92, 4}}},
-        {"duplex", {10423}, {{u"LockDuplexTypeData", 2}}, TRUE, {{58, 1}, {94, 2}}},
+         {{SettingItem::zdmFuncSelectNup, 1},
+          {SettingItem::zdmNUPPOSTKind, 2},
+          {SettingItem::zdmNUPType, 4}}},
+        {"duplex",
+         {SettingItem::zdmLock000InfoBitDuplex},
+         {{u"LockDuplexTypeData", 2}},
+         TRUE,
+         {{SettingItem::zdmFuncSelectDuplex, 1}, {SettingItem::zdmDuplexType, 2}}},
         // A lock taken while the function was off holds it off.
         {"duplex locked off",
-         {10423},
+         {SettingItem::zdmLock000InfoBitDuplex},
          {{u"LockDuplexTypeData", 2}, {u"LockDuplexData", 0}},
          TRUE,
-         {{58, 0}, {94, 2}}},
+         {{SettingItem::zdmFuncSelectDuplex, 0}, {SettingItem::zdmDuplexType, 2}}},
         {"duplex locked on",
-         {10423},
+         {SettingItem::zdmLock000InfoBitDuplex},
          {{u"LockDuplexTypeData", 3}, {u"LockDuplexData", 1}},
          TRUE,
-         {{58, 1}, {94, 3}}},
+         {{SettingItem::zdmFuncSelectDuplex, 1}, {SettingItem::zdmDuplexType, 3}}},
         {"N-up locked off",
-         {10421},
+         {SettingItem::zdmLock000InfoBitNupKind},
          {{u"LockNUPPOSTKindData", 2}, {u"LockNUPTypeData", 4}, {u"LockNUPData", 0}},
          TRUE,
-         {{56, 0}, {91, 2}, {92, 4}}},
-        {"resolution from the stored item", {10425}, {}, TRUE, {{152, 4}}},
+         {{SettingItem::zdmFuncSelectNup, 0},
+          {SettingItem::zdmNUPPOSTKind, 2},
+          {SettingItem::zdmNUPType, 4}}},
+        {"resolution from the stored item",
+         {SettingItem::zdmLock000InfoBitResolution},
+         {},
+         TRUE,
+         {{SettingItem::zdmDstResolutionBoth, 4}}},
         {"media and tray",
-         {10420, 10419},
+         {SettingItem::zdmLock000InfoBitMedia, SettingItem::zdmLock000InfoBitTray},
          {{u"LockMediaData", 260}, {u"LockTrayData", 4}},
          TRUE,
-         {{54, 260}, {13, 4}}},
+         {{SettingItem::zdmMediaType, 260}, {SettingItem::dmDefaultSource, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (DWORD id = 10418; id <= 10433; ++id) {
+        for (SettingItem id : zelp::test::ItemsOfRun(
+                 {SettingItem::zdmLock000InfoBitDefault, SettingItem::zdmLock001InfoBit7})) {
             Set(id, 0);
         }
-        for (DWORD id : {13u, 15u, 54u, 56u, 58u, 91u, 92u, 94u, 152u, 209u, 689u}) {
+        for (SettingItem id :
+             {SettingItem::dmDefaultSource, SettingItem::dmColor, SettingItem::zdmMediaType,
+              SettingItem::zdmFuncSelectNup, SettingItem::zdmFuncSelectDuplex,
+              SettingItem::zdmNUPPOSTKind, SettingItem::zdmNUPType, SettingItem::zdmDuplexType,
+              SettingItem::zdmDstResolutionBoth, SettingItem::zdmPrnMethod,
+              SettingItem::zdmLockPrnMethod}) {
             Set(id, 0);
         }
-        Set(13, 7);
-        Set(15, 1);
-        Set(10434, 4);
+        Set(SettingItem::dmDefaultSource, 7);
+        Set(SettingItem::dmColor, 1);
+        Set(SettingItem::zdmLockDstResolutionBoth, 4);
         for (const char16_t* name : {u"LockTrayData", u"LockMediaData", u"LockPrnMethodData",
                                      u"LockColorData", u"LockNUPPOSTKindData", u"LockNUPTypeData",
                                      u"LockDuplexTypeData", u"LockNUPData", u"LockDuplexData"}) {
@@ -88,7 +115,7 @@ TEST_F(StoredItemsTest, LockedValuesAreAppliedRowByRow) {
         for (const auto& [name, value] : c.data) {
             PutU32(name.c_str(), value);
         }
-        for (DWORD bit : c.bits) {
+        for (SettingItem bit : c.bits) {
             Set(bit, 1);
         }
         EXPECT_EQ(CfgApplyAdminLocks(local, ctx), c.result);
@@ -99,10 +126,10 @@ TEST_F(StoredItemsTest, LockedValuesAreAppliedRowByRow) {
 }
 
 TEST_F(StoredItemsTest, LockedValuesAreSavedByAnAdministratorOnly) {
-    Set(10424, 1);
-    Set(10419, 1);
-    Set(689, 3);
-    Set(13, 260);
+    Set(SettingItem::zdmLock000InfoBitPrintType, 1);
+    Set(SettingItem::zdmLock000InfoBitTray, 1);
+    Set(SettingItem::zdmLockPrnMethod, 3);
+    Set(SettingItem::dmDefaultSource, 260);
     EXPECT_TRUE(CfgSaveAdminLocks(local, ctx));
     Bytes v;
     ASSERT_TRUE(Data(u"LockPrnMethodData", &v));
@@ -111,34 +138,34 @@ TEST_F(StoredItemsTest, LockedValuesAreSavedByAnAdministratorOnly) {
     EXPECT_EQ(v, (Bytes{4, 1, 0, 0}));
     EXPECT_FALSE(Data(u"LockColorData", &v));
     // Applied back: the print type reaches both items.
-    Set(209, 0);
-    Set(689, 0);
+    Set(SettingItem::zdmPrnMethod, 0);
+    Set(SettingItem::zdmLockPrnMethod, 0);
     EXPECT_TRUE(CfgApplyAdminLocks(local, ctx));
-    EXPECT_EQ(Get(209), 3);
+    EXPECT_EQ(Get(SettingItem::zdmPrnMethod), 3);
 
     // The duplex lock taken while two-sided printing is off keeps it off,
     // and after it is taken on, on.
     for (const LONG_PTR on : {0, 1}) {
-        Set(10423, 1);
-        Set(58, on);
-        Set(94, 2);
+        Set(SettingItem::zdmLock000InfoBitDuplex, 1);
+        Set(SettingItem::zdmFuncSelectDuplex, on);
+        Set(SettingItem::zdmDuplexType, 2);
         EXPECT_TRUE(CfgSaveAdminLocks(local, ctx));
         ASSERT_TRUE(Data(u"LockDuplexData", &v));
         EXPECT_EQ(v, (Bytes{static_cast<BYTE>(on), 0, 0, 0}));
-        Set(58, 1 - on);
+        Set(SettingItem::zdmFuncSelectDuplex, 1 - on);
         EXPECT_TRUE(CfgApplyAdminLocks(local, ctx));
-        EXPECT_EQ(Get(58), on);
+        EXPECT_EQ(Get(SettingItem::zdmFuncSelectDuplex), on);
     }
-    Set(10423, 0);
+    Set(SettingItem::zdmLock000InfoBitDuplex, 0);
 
     // A user who is not an administrator writes no lock, even through a
     // handle that an administrator opened.
     zelp::platform::MachineFacts user;
     user.administrator = false;
     machine.SetFacts(user);
-    Set(689, 5);
-    Set(10418, 1);
-    Set(10175, 8);
+    Set(SettingItem::zdmLockPrnMethod, 5);
+    Set(SettingItem::zdmLock000InfoBitDefault, 1);
+    Set(SettingItem::zdmTray1Paper, 8);
     EXPECT_FALSE(CfgSaveAdminLocks(local, ctx));
     ASSERT_TRUE(Data(u"LockPrnMethodData", &v));
     EXPECT_EQ(v, (Bytes{3, 0, 0, 0}));
@@ -206,7 +233,7 @@ TEST_F(StoredItemsTest, DefaultLockReadsTheLockedDefaultsWithTheArea) {
     PutData(kCfgLockDefaultDataValue, whole);
     PutData(kCfgLockBits0Value, {0x01});
     EXPECT_TRUE(CfgReadStoredItems(local, ctx, 2, kStoredReadNormal, nullptr));
-    EXPECT_EQ(Get(10418), 1);
+    EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitDefault), 1);
     EXPECT_EQ(blocks->lockDefault.bytes[900], 0x77);
 }
 
@@ -255,13 +282,16 @@ TEST_F(StoredItemsTest, FunctionEnablesFromTheUserInformationFile) {
         Plant(u"C:\\info\\users.ini", std::string("[Common]\r\nSectionName=") + c.sectionName +
                                           "\r\n[Office]\r\n" + functions + "[User]\r\n" +
                                           functions + "[ZELP Sample 186]\r\n" + functions);
-        for (DWORD id = 1169; id <= 1184; ++id) {
+        for (SettingItem id :
+             zelp::test::ItemsOfRun({SettingItem::wdmSpecial1, SettingItem::wdmSpecial16})) {
             Set(id, 9);
         }
         CfgLoadFunctionEnables(ctx);
         CfgApplyUserEnableValue(ctx); // switch 1 is off: item 1170 stays
-        for (DWORD id = 1169; id <= 1184; ++id) {
-            const bool keyed = id == 1171 || id == 1175 || id == 1176 || id == 1180;
+        for (SettingItem id :
+             zelp::test::ItemsOfRun({SettingItem::wdmSpecial1, SettingItem::wdmSpecial16})) {
+            const bool keyed = id == SettingItem::wdmSpecial3 || id == SettingItem::wdmSpecial7 ||
+                               id == SettingItem::wdmSpecial8 || id == SettingItem::wdmSpecial12;
             EXPECT_EQ(Get(id), c.on && keyed ? 5 : 0) << id;
         }
     }

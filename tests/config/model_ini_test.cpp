@@ -4,7 +4,6 @@
 #include "config/cfg_model_ini.h"
 #include "config/cfg_user_ini.h"
 #include "platform/kernel/text.h"
-#include "settings/item_access_by_id.h"
 #include "settings/vocab_tables.h"
 #include "tests/config/config_fixture.h"
 #include "tests/settings/item_fixture.h"
@@ -279,7 +278,7 @@ class UserIniTest : public ConfigTest {
         machine.SetFacts(facts);
     }
     SettingContext* ctx() { return &items->ctx; }
-    LONG_PTR Item(DWORD id) { return StgGetItemOfId(ctx(), id); }
+    LONG_PTR Item(SettingItem item) { return StgGetItem(ctx(), item); }
     std::u16string Key(const char16_t* key) { return Read(u"Office", key, kUserIni); }
     void PlantUserIni(const std::string& body) { Plant(kUserIni, "[Office]\r\n" + body); }
 
@@ -307,8 +306,8 @@ TEST_F(UserIniTest, LocaleCountryDecidesPaperUnitAndLocaleItem) {
         EXPECT_EQ(items->work.localeCountry, c.digit);
         EXPECT_EQ(items->work.defPaper, c.paper);
         EXPECT_EQ(items->work.defUnit, c.unit);
-        EXPECT_EQ(Item(ItemId(kItemLocaleId)), static_cast<LONG_PTR>(c.digit));
-        EXPECT_EQ(Item(ItemId(kItemPaperSize)), 70); // paper and unit items are left alone
+        EXPECT_EQ(Item(kItemLocaleId), static_cast<LONG_PTR>(c.digit));
+        EXPECT_EQ(Item(kItemPaperSize), 70); // paper and unit items are left alone
     }
 }
 
@@ -322,11 +321,11 @@ TEST_F(UserIniTest, FirstUseWritesTheDerivedDefaults) {
     EXPECT_EQ(Key(u"DefPaper"), u"9");
     EXPECT_EQ(Key(u"DefUnit"), u"0");
     EXPECT_EQ(Key(u"ZelpInstDone"), u""); // set-up leaves the key to the interface
-    EXPECT_EQ(Item(ItemId(kItemLanguageId)), 1);
-    EXPECT_EQ(Item(ItemId(kItemDisplayLanguageId)), 1);
-    EXPECT_EQ(Item(ItemId(kItemPaperSize)), 9);
-    EXPECT_EQ(Item(ItemId(kItemDisplayUnit)), 0);
-    EXPECT_EQ(Item(ItemId(kItemLocaleId)), 0);
+    EXPECT_EQ(Item(kItemLanguageId), 1);
+    EXPECT_EQ(Item(kItemDisplayLanguageId), 1);
+    EXPECT_EQ(Item(kItemPaperSize), 9);
+    EXPECT_EQ(Item(kItemDisplayUnit), 0);
+    EXPECT_EQ(Item(kItemLocaleId), 0);
 
     // Without the key the file is never applied: a US user's next start
     // derives (and writes) its own defaults.
@@ -334,8 +333,8 @@ TEST_F(UserIniTest, FirstUseWritesTheDerivedDefaults) {
     CfgLoadUserDefaults(nullptr, ctx());
     EXPECT_EQ(Key(u"DefPaper"), u"1");
     EXPECT_EQ(Key(u"DefUnit"), u"1");
-    EXPECT_EQ(Item(ItemId(kItemPaperSize)), 1);
-    EXPECT_EQ(Item(ItemId(kItemLocaleId)), 1);
+    EXPECT_EQ(Item(kItemPaperSize), 1);
+    EXPECT_EQ(Item(kItemLocaleId), 1);
 }
 
 TEST_F(UserIniTest, APendingFileIsAppliedOnce) {
@@ -347,18 +346,18 @@ TEST_F(UserIniTest, APendingFileIsAppliedOnce) {
     EXPECT_EQ(items->work.userCodeUse, 1);
     EXPECT_EQ(items->work.userCodeFix, 1);
     EXPECT_EQ(std::u16string(items->work.userCodeText), u"AB123456"); // at most 8 characters
-    EXPECT_EQ(Item(ItemId(kItemLogCodeUse)), 1);
+    EXPECT_EQ(Item(kItemLogCodeUse), 1);
     WCHAR code[32] = {};
     StgGetItemText(ctx(), StgFindItem(ctx(), kItemLogCode), code);
     EXPECT_EQ(std::u16string(code), u"AB123456");
-    EXPECT_EQ(Item(ItemId(kItemPaperSize)), 9); // the file's paper, not the locale's
-    EXPECT_EQ(Item(ItemId(kItemDisplayUnit)), 0);
-    EXPECT_EQ(Item(ItemId(kItemLocaleId)), 1);
+    EXPECT_EQ(Item(kItemPaperSize), 9); // the file's paper, not the locale's
+    EXPECT_EQ(Item(kItemDisplayUnit), 0);
+    EXPECT_EQ(Item(kItemLocaleId), 1);
 
     // Applied ("1"): the next load writes the derived defaults instead.
     CfgLoadUserDefaults(nullptr, ctx());
     EXPECT_EQ(Key(u"DefPaper"), u"1");
-    EXPECT_EQ(Item(ItemId(kItemPaperSize)), 1);
+    EXPECT_EQ(Item(kItemPaperSize), 1);
     EXPECT_EQ(Key(u"ZelpInstDone"), u"1");
 }
 
@@ -388,7 +387,7 @@ TEST_F(UserIniTest, ModelVariantZeroAlwaysStartsWithA4) {
     CfgLoadUserDefaults(nullptr, ctx());
     EXPECT_EQ(Key(u"DefPaper"), u"9");
     EXPECT_EQ(Key(u"DefUnit"), u"1");
-    EXPECT_EQ(Item(ItemId(kItemPaperSize)), 9);
+    EXPECT_EQ(Item(kItemPaperSize), 9);
     items->ctx.model = nullptr;
 }
 

@@ -14,8 +14,8 @@ namespace zelp::test {
 namespace preset_list_test {
 namespace {
 
-constexpr DWORD kMarginItem = 96;      // zdmShiftMarginX, preset-marked
-constexpr DWORD kBrightnessItem = 138; // zdmBrightness, quality-marked
+constexpr SettingItem kMarginItem = SettingItem::zdmShiftMarginX; // zdmShiftMarginX, preset-marked
+constexpr SettingItem kBrightnessItem = SettingItem::zdmBrightness; // zdmBrightness, quality-marked
 
 class PresetListTest : public ListsTest {
   protected:
@@ -102,27 +102,27 @@ TEST_F(PresetListTest, ASecondLoadComesFromTheCache) {
     Set(kMarginItem, 0);
     ASSERT_TRUE(CfgLoadPreset(ctx, 1));
     EXPECT_EQ(Get(kMarginItem), 30);
-    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Three");
+    EXPECT_EQ(Text(kCfgPresetNameItem), u"Three");
     ASSERT_TRUE(std::filesystem::remove(machine.Host(u"C:\\_zelp\\user0001.zst")));
     Set(kMarginItem, 0);
-    SetText(ItemId(kCfgPresetNameItem), u"");
+    SetText(kCfgPresetNameItem, u"");
     EXPECT_TRUE(CfgLoadPreset(ctx, 1));
     EXPECT_EQ(Get(kMarginItem), 30);
-    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Three");
+    EXPECT_EQ(Text(kCfgPresetNameItem), u"Three");
     // A save frees the cache.
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
     EXPECT_FALSE(CfgManagePresetCache(ctx, u"PresetList1", kCfgPresetCacheRestore));
 }
 
 TEST_F(PresetListTest, CacheRestoresOnlyTheMarkedBitsOfASharedField) {
-    Set(60, 1); // zdmFuncSelectWaterMark, preset-marked
-    Set(57, 0); // zdmFuncSelectPoster, same field, unmarked
+    Set(SettingItem::zdmFuncSelectWaterMark, 1); // zdmFuncSelectWaterMark, preset-marked
+    Set(SettingItem::zdmFuncSelectPoster, 0);    // zdmFuncSelectPoster, same field, unmarked
     CfgManagePresetCache(ctx, u"PresetList4", kCfgPresetCacheStore);
-    Set(60, 0);
-    Set(57, 1);
+    Set(SettingItem::zdmFuncSelectWaterMark, 0);
+    Set(SettingItem::zdmFuncSelectPoster, 1);
     EXPECT_TRUE(CfgManagePresetCache(ctx, u"PresetList4", kCfgPresetCacheRestore));
-    EXPECT_EQ(Get(60), 1);
-    EXPECT_EQ(Get(57), 1);
+    EXPECT_EQ(Get(SettingItem::zdmFuncSelectWaterMark), 1);
+    EXPECT_EQ(Get(SettingItem::zdmFuncSelectPoster), 1);
     EXPECT_FALSE(CfgManagePresetCache(ctx, u"PresetList5", kCfgPresetCacheRestore));
     EXPECT_FALSE(CfgManagePresetCache(ctx, u"presetlist4", kCfgPresetCacheRestore));
 }
@@ -134,7 +134,7 @@ TEST_F(PresetListTest, CompanionFileGivesThePresetItemsOfTheLanguageSection) {
     Set(kMarginItem, 0);
     ASSERT_TRUE(CfgLoadPresetCompanionFile(ctx, 0));
     EXPECT_EQ(Get(kMarginItem), 42);
-    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Default");
+    EXPECT_EQ(Text(kCfgPresetNameItem), u"Default");
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
     EXPECT_FALSE(CfgLoadPresetCompanionFile(ctx, 1));
     EXPECT_FALSE(CfgLoadPresetCompanionFile(ctx, 16));
@@ -148,7 +148,7 @@ TEST_F(PresetListTest, APresetWhoseFileFailsStaysListedAndLoadsTheDefault) {
     Set(kMarginItem, 0);
     CfgLoadPreset(ctx, 1);
     EXPECT_EQ(Get(kMarginItem), 10);
-    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"Five");
+    EXPECT_EQ(Text(kCfgPresetNameItem), u"Five");
     EXPECT_EQ(Key(1), path);
     EXPECT_EQ(CfgGetPresetCount(ctx), 2);
 }
@@ -174,25 +174,25 @@ TEST_F(PresetListTest, PathsOutsideTheListsFoldersAreNeitherReadNorWritten) {
 }
 
 TEST_F(PresetListTest, WatermarkOfAMissingStampIsSwitchedOff) {
-    Set(60, 1);
-    Set(117, 1);
-    Set(118, 4);
+    Set(SettingItem::zdmFuncSelectWaterMark, 1);
+    Set(SettingItem::zdmWmKind, 1);
+    Set(SettingItem::zdmWmID, 4);
     AddWithMargin(u"Default", 1);
     CfgSetStampCount(ctx, 3);
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);
-    Set(60, 1);
+    Set(SettingItem::zdmFuncSelectWaterMark, 1);
     CfgLoadPreset(ctx, 0);
-    EXPECT_EQ(Get(60), 0);
-    EXPECT_EQ(Get(118), 0);
+    EXPECT_EQ(Get(SettingItem::zdmFuncSelectWaterMark), 0);
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 0);
 }
 
 TEST_F(PresetListTest, LoadOutsideTheSlotsOnlyEmptiesNameAndComment) {
-    SetText(ItemId(kCfgPresetNameItem), u"x");
-    SetText(ItemId(kCfgPresetCommentItem), u"y");
+    SetText(kCfgPresetNameItem, u"x");
+    SetText(kCfgPresetCommentItem, u"y");
     Set(kMarginItem, 5);
     EXPECT_FALSE(CfgLoadPreset(ctx, 16));
-    EXPECT_EQ(Text(ItemId(kCfgPresetNameItem)), u"");
-    EXPECT_EQ(Text(ItemId(kCfgPresetCommentItem)), u"");
+    EXPECT_EQ(Text(kCfgPresetNameItem), u"");
+    EXPECT_EQ(Text(kCfgPresetCommentItem), u"");
     EXPECT_EQ(Get(kMarginItem), 5);
 }
 
@@ -317,15 +317,15 @@ TEST_F(PresetListTest, QualitySavedAndLoadedWithItsName) {
     PutIni(u"Office", u"QualityCount", u"1");
     PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
     Set(kBrightnessItem, 5);
-    SetText(ItemId(kCfgQualityNameItem), u"Bright");
+    SetText(kCfgQualityNameItem, u"Bright");
     ASSERT_TRUE(CfgSaveQuality(ctx, 0));
     EXPECT_EQ(Ini(u"Office", u"QualityList0Name"), u"Bright");
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", u"C:\\_zelp\\q0.zst"), u"5");
     Set(kBrightnessItem, 0);
-    SetText(ItemId(kCfgQualityNameItem), u"");
+    SetText(kCfgQualityNameItem, u"");
     ASSERT_TRUE(CfgLoadQuality(ctx, 0));
     EXPECT_EQ(Get(kBrightnessItem), 5);
-    EXPECT_EQ(Text(ItemId(kCfgQualityNameItem)), u"Bright");
+    EXPECT_EQ(Text(kCfgQualityNameItem), u"Bright");
     EXPECT_EQ(CfgGetQualityCount(ctx), 1);
     Set(kBrightnessItem, 3);
     ASSERT_TRUE(CfgRebuildQualityFiles(ctx));
@@ -344,7 +344,7 @@ TEST_F(PresetListTest, AnEmptyQualityPlaceTakesAFileOfItsOwn) {
     EXPECT_EQ(fresh, u"C:\\_zelp\\user0000.zst");
     EXPECT_EQ(CfgGetQualityCount(ctx), 5);
     Set(kBrightnessItem, 7);
-    SetText(ItemId(kCfgQualityNameItem), u"Dark");
+    SetText(kCfgQualityNameItem, u"Dark");
     ASSERT_TRUE(CfgSaveQuality(ctx, 4));
     EXPECT_EQ(Ini(u"Office", u"zdmBrightness", fresh.c_str()), u"7");
     // The file now holds this printer's settings: a later place takes the
@@ -363,7 +363,7 @@ TEST_F(PresetListTest, AnEmptyQualityPlaceTakesAFileOfItsOwn) {
 // the rebuild of the lists a set-up runs for either, puts anything over it
 // (not even the driver's copy of a shipped quality).
 TEST_F(PresetListTest, QualitiesServeUsersOfEitherLanguageInTurn) {
-    constexpr DWORD kLanguageItem = 169; // zdmLanguageID
+    constexpr SettingItem kLanguageItem = SettingItem::zdmLanguageID;
     constexpr SHORT kJapanese = 0, kEnglish = 1;
     Plant(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\q0.zsq",
           "[us]\r\nzdmBrightness=-9\r\n[jp]\r\nzdmBrightness=-9\r\n");
@@ -371,7 +371,7 @@ TEST_F(PresetListTest, QualitiesServeUsersOfEitherLanguageInTurn) {
     PutIni(u"Office", u"QualityList0", u"C:\\_zelp\\q0.zst");
     Set(kLanguageItem, kEnglish);
     Set(kBrightnessItem, 5);
-    SetText(ItemId(kCfgQualityNameItem), u"Bright");
+    SetText(kCfgQualityNameItem, u"Bright");
     ASSERT_TRUE(CfgSaveQuality(ctx, 0));
 
     Set(kLanguageItem, kJapanese);
@@ -428,12 +428,12 @@ TEST_F(PresetListTest, QualityWorkCopyGivesItemsAndName) {
         if ((record.flags & kItemGroupQuality) != 0) {
             const std::u16string name = record.side->name;
             copy += std::string(name.begin(), name.end()) +
-                    (record.id == kBrightnessItem ? "=-3\r\n" : "=0\r\n");
+                    (record.id == ItemId(kBrightnessItem) ? "=-3\r\n" : "=0\r\n");
         }
     }
     Plant(u"C:\\_zelp\\fine.zsq", copy + "qualityname=Work\r\n");
     ASSERT_TRUE(CfgReadQualityWorkCopyName(ctx, 1));
-    EXPECT_EQ(Text(ItemId(kCfgQualityNameItem)), u"Work");
+    EXPECT_EQ(Text(kCfgQualityNameItem), u"Work");
     ASSERT_TRUE(CfgLoadQualityWorkCopy(ctx, 1));
     EXPECT_EQ(Get(kBrightnessItem), -3);
     // The listed file itself lies outside the lists' folders: never written.

@@ -79,8 +79,8 @@ TEST_F(PrintNotifyTest, CapabilitiesAndSwitchesFromTheLibrary) {
          {0, 1, 0, 1},
          {1, 0, 0, 1}},
     };
-    const DWORD items[4] = {ItemId(kCfgItemSupportJobComplete), ItemId(kCfgItemSupportJobError),
-                            ItemId(kCfgItemJobComplete), ItemId(kCfgItemJobError)};
+    const SettingItem items[4] = {kCfgItemSupportJobComplete, kCfgItemSupportJobError,
+                                  kCfgItemJobComplete, kCfgItemJobError};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Install(c.library);
@@ -91,11 +91,11 @@ TEST_F(PrintNotifyTest, CapabilitiesAndSwitchesFromTheLibrary) {
         f->ctx.printer = local;
         f->ctx.driverPrinter = local;
         for (int i = 0; i < 4; ++i) {
-            StgSetItemOfId(&f->ctx, items[i], c.before[i]);
+            StgSetItem(&f->ctx, items[i], c.before[i]);
         }
         CfgLoadPrintNotificationCaps(&f->ctx, c.flags);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(StgGetItemOfId(&f->ctx, items[i]), c.after[i]) << "item " << items[i];
+            EXPECT_EQ(StgGetItem(&f->ctx, items[i]), c.after[i]) << "item " << items[i];
         }
     }
 }

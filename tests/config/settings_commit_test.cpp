@@ -19,8 +19,11 @@ namespace zelp::test {
 namespace settings_commit_test {
 namespace {
 
-constexpr DWORD kFieldsItem = 6, kCollateItem = 19, kJobPassword = 207, kSavePassword = 610,
-                kPrintAndSavePassword = 682, kCallSrcItem = 706;
+constexpr SettingItem kFieldsItem = SettingItem::dmFields, kCollateItem = SettingItem::dmCollate,
+                      kJobPassword = SettingItem::zdmJOBPassword,
+                      kSavePassword = SettingItem::zdmSavePrintPassword,
+                      kPrintAndSavePassword = SettingItem::zdmPrintAndSavePassword,
+                      kCallSrcItem = SettingItem::ZPD_zdmCallSrc;
 
 class SettingsCommitTest : public StoredItemsTest {
   protected:
@@ -31,7 +34,7 @@ class SettingsCommitTest : public StoredItemsTest {
         StgWriteU16(dm + kDevmodeDriverExtraOffset, StgPrivateDevmodeSize);
         Set(kFieldsItem, DM_COLLATE | DM_COPIES);
         Set(kCollateItem, 1);
-        Set(12, 4); // dmCopies
+        Set(SettingItem::dmCopies, 4);
         StgSetItemText(ctx, Item(kJobPassword), u"secret1");
         StgSetItemText(ctx, Item(kSavePassword), u"secret2");
         StgSetItemText(ctx, Item(kPrintAndSavePassword), u"secret3");

@@ -62,21 +62,21 @@ class SettingsFileTest : public StoredItemsTest {
                "\r\nZstMachine=" + std::to_string(machineCode) +
                "\r\nZstLanguage=" + std::to_string(language) + "\r\nZstOSKind=2\r\n";
     }
-    std::string Text(DWORD id) {
+    std::string Text(SettingItem item) {
         WCHAR buffer[1100] = {};
-        StgGetItemText(ctx, Item(id), buffer);
+        StgGetItemText(ctx, Item(item), buffer);
         return std::string(buffer, buffer + std::char_traits<char16_t>::length(buffer));
     }
-    void SetText(DWORD id, const std::string& text) {
+    void SetText(SettingItem item, const std::string& text) {
         std::u16string wide(text.begin(), text.end());
-        StgSetItemText(ctx, Item(id), wide.c_str());
+        StgSetItemText(ctx, Item(item), wide.c_str());
     }
 
     struct History {
         SettingsBlock blocks[kHistoryLevels]{};
     };
     std::unique_ptr<History> history;
-    static constexpr DWORD kLanguage = 169;
+    static constexpr SettingItem kLanguage = SettingItem::zdmLanguageID;
     static constexpr const char16_t* kFile = u"C:\\_zelp\\a.zst";
     static constexpr const char* kDriver = "ZELP Sample 186";
 };

@@ -57,7 +57,7 @@ TEST_F(SettingsFileFormatTest, HeaderAcceptanceTable) {
         {"", 0x201, kCfgSfApplied, true}, // source custom sizes: no header
     };
     for (const Case& c : cases) {
-        Set(118, 3); // zdmWmID, a stamp item too
+        Set(SettingItem::zdmWmID, 3); // zdmWmID, a stamp item too
         Plant(kFile, "[Office]\r\n" + c.header + "zdmWmID=9\r\n");
         const BOOL result = CfgTransferSettingsFile(local, kFile, c.mode, ctx);
         EXPECT_EQ(StgGetFileLoadStatus(ctx), c.status) << c.header << " mode " << c.mode;
@@ -65,23 +65,24 @@ TEST_F(SettingsFileFormatTest, HeaderAcceptanceTable) {
             EXPECT_TRUE(result); // not a failure: nothing was applied
         }
         if (c.mode != 0x201) {
-            EXPECT_EQ(Get(118), c.applied ? 9 : 3) << c.header << " mode " << c.mode;
+            EXPECT_EQ(Get(SettingItem::zdmWmID), c.applied ? 9 : 3)
+                << c.header << " mode " << c.mode;
         }
     }
 }
 
 TEST_F(SettingsFileFormatTest, QualityHeaderAndUnreadableFiles) {
-    Set(138, 2);
+    Set(SettingItem::zdmBrightness, 2);
     // (a quality of another machine; another language is read, see above)
     Plant(kFile, "[Office]\r\n" + Header(322, 187, 1) + "zdmBrightness=-7\r\n");
     EXPECT_TRUE(CfgTransferSettingsFile(local, kFile, 0x11, ctx));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
-    EXPECT_EQ(Get(138), 2);
+    EXPECT_EQ(Get(SettingItem::zdmBrightness), 2);
     // The items the file lacks make the result 0; the others apply.
     Plant(kFile, "[Office]\r\n" + Header() + "zdmBrightness=-7\r\n");
     EXPECT_FALSE(CfgTransferSettingsFile(local, kFile, 0x11, ctx));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(138), -7);
+    EXPECT_EQ(Get(SettingItem::zdmBrightness), -7);
     // A path without a drive letter is refused before anything is touched.
     EXPECT_FALSE(CfgTransferSettingsFile(local, u"a.zst", 0x1, ctx));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
@@ -93,18 +94,18 @@ TEST_F(SettingsFileFormatTest, QualityHeaderAndUnreadableFiles) {
 
 // The exact files of the custom-size modes and the quality mode.
 TEST_F(SettingsFileFormatTest, FixtureFilesOfTheSmallModes) {
-    SetText(915, "Wide");
-    Set(916, 30000);
-    Set(917, 4294967295LL);
-    Set(918, 2);
-    Set(919, 1);
+    SetText(SettingItem::wdmFreeSizeName, "Wide");
+    Set(SettingItem::wdmFreeSizeWidth, 30000);
+    Set(SettingItem::wdmFreeSizeLength, 4294967295LL);
+    Set(SettingItem::wdmFreeSizeTray, 2);
+    Set(SettingItem::wdmFreeSizeOrient, 1);
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x82, ctx));
     EXPECT_EQ(Bytes(kFile), "[Office]\r\nZstVersion=322\r\nwdmFreeSizeName=Wide\r\n"
                             "wdmFreeSizeWidth=30000\r\nwdmFreeSizeLength=4294967295\r\n"
                             "wdmFreeSizeTray=2\r\nwdmFreeSizeOrient=1\r\n");
 
     // Source sizes: no header; the section of another mode stays below.
-    Set(921, 7);
+    Set(SettingItem::wdmSrcFreeSizeWidth, 7);
     ASSERT_TRUE(CfgTransferSettingsFile(local, u"C:\\_zelp\\b.zst", 0x202, ctx));
     EXPECT_EQ(Bytes(u"C:\\_zelp\\b.zst"),
               "[Office]\r\nwdmSrcFreeSizeName=\r\nwdmSrcFreeSizeWidth=7\r\n"
@@ -318,7 +319,11 @@ TEST_F(SettingsFileFormatTest, KeySetsOfTheWideModes) {
 }
 
 TEST_F(SettingsFileFormatTest, NoPasswordIsWrittenByAnyMode) {
-    for (DWORD id : {207u, 208u, 610u, 682u, 1113u, 1114u, 1115u, 1116u}) {
+    for (SettingItem id :
+         {SettingItem::zdmJOBPassword, SettingItem::zdmStoredPassword,
+          SettingItem::zdmSavePrintPassword, SettingItem::zdmPrintAndSavePassword,
+          SettingItem::wdmAuthenticationPassword, SettingItem::wdmAuthenticationNetworkKey,
+          SettingItem::wdmChkAuthenticationPassword, SettingItem::wdmChkAuthenticationNetworkKey}) {
         SetText(id, "secret");
     }
     for (DWORD mode : {0x2u, 0x6u, 0x20006u, 0x12u, 0x102u, 0x802u, 0x2006u}) {
@@ -331,27 +336,27 @@ TEST_F(SettingsFileFormatTest, NoPasswordIsWrittenByAnyMode) {
 // Every item class written by a save and read back unchanged.
 TEST_F(SettingsFileFormatTest, RoundTripOfEveryItemClass) {
     struct Value {
-        DWORD id;
+        SettingItem id;
         LONG_PTR value;
     } numbers[] = {
-        {138, -100},         // int8
-        {7, -2},             // int16 (dmOrientation)
-        {36, 200},           // uint8
-        {53, 65000},         // uint16
-        {22, 4294967290LL},  // uint32 at the top of its range
-        {6, 0x80000001LL},   // uint32 with the high bit
-        {55, 1},             // bit
-        {56, 0},             // bit
-        {916, 4000000000LL}, // uint32 of area 3
+        {SettingItem::zdmBrightness, -100},            // int8
+        {SettingItem::dmOrientation, -2},              // int16 (dmOrientation)
+        {SettingItem::zdmUIModeChange, 200},           // uint8
+        {SettingItem::zdmOutputTrayID, 65000},         // uint16
+        {SettingItem::dmBitsPerPel, 4294967290LL},     // uint32 at the top of its range
+        {SettingItem::dmFields, 0x80000001LL},         // uint32 with the high bit
+        {SettingItem::zdmFuncSelectScale, 1},          // bit
+        {SettingItem::zdmFuncSelectNup, 0},            // bit
+        {SettingItem::wdmFreeSizeWidth, 4000000000LL}, // uint32 of area 3
     };
     for (const Value& v : numbers) {
         Set(v.id, v.value);
     }
-    SetText(114, "Header text"); // ANSI
-    SetText(20, "Letter Form");  // UTF-16
-    SetText(524, "COPY");        // blankable ANSI
-    Set(10289, 4294967295LL);    // the 32-bit item of code 3 (device items)
-    Set(10012, 0x90000000LL);
+    SetText(SettingItem::zdmHFString, "Header text"); // ANSI
+    SetText(SettingItem::dmFormName, "Letter Form");  // UTF-16
+    SetText(SettingItem::zdmCopyProtectChar, "COPY"); // blankable ANSI
+    Set(SettingItem::zdmTotalCounter, 4294967295LL);  // the 32-bit item of code 3 (device items)
+    Set(SettingItem::zdmPrinterMemory, 0x90000000LL);
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x2, ctx));
     ASSERT_TRUE(CfgTransferSettingsFile(local, u"C:\\_zelp\\dev.ini", 0x102, ctx));
     EXPECT_NE(Bytes(kFile).find("dmFields=2147483649\r\n"), std::string::npos);
@@ -366,57 +371,58 @@ TEST_F(SettingsFileFormatTest, RoundTripOfEveryItemClass) {
     for (const Value& v : numbers) {
         EXPECT_EQ(Get(v.id), v.value) << v.id;
     }
-    EXPECT_EQ(Text(114), "Header text");
-    EXPECT_EQ(Text(20), "Letter Form");
-    EXPECT_EQ(Text(524), "COPY");
-    EXPECT_EQ(static_cast<DWORD>(Get(10289)), 4294967295u);
-    EXPECT_EQ(static_cast<DWORD>(Get(10012)), 0x90000000u);
-    EXPECT_EQ(Get(37) & 0xFF, 255); // a plain read always leaves zdmPresetNo at 255
-    EXPECT_EQ(Item(114)->flags & kItemChangeMark, 1u);
+    EXPECT_EQ(Text(SettingItem::zdmHFString), "Header text");
+    EXPECT_EQ(Text(SettingItem::dmFormName), "Letter Form");
+    EXPECT_EQ(Text(SettingItem::zdmCopyProtectChar), "COPY");
+    EXPECT_EQ(static_cast<DWORD>(Get(SettingItem::zdmTotalCounter)), 4294967295u);
+    EXPECT_EQ(static_cast<DWORD>(Get(SettingItem::zdmPrinterMemory)), 0x90000000u);
+    EXPECT_EQ(Get(SettingItem::zdmPresetNo) & 0xFF,
+              255); // a plain read always leaves zdmPresetNo at 255
+    EXPECT_EQ(Item(SettingItem::zdmHFString)->flags & kItemChangeMark, 1u);
     EXPECT_EQ(ctx->work->settingsDirty, 1);
 }
 
 TEST_F(SettingsFileFormatTest, EmptyValuesAndCutFiles) {
-    SetText(114, "kept");
-    SetText(524, "COPY");
-    SetText(1112, "user");
-    Set(12, 3);
+    SetText(SettingItem::zdmHFString, "kept");
+    SetText(SettingItem::zdmCopyProtectChar, "COPY");
+    SetText(SettingItem::wdmAuthenticationUserName, "user");
+    Set(SettingItem::dmCopies, 3);
     Plant(kFile, "[Office]\r\n" + Header() +
                      "zdmHFString=\r\nzdmCopyProtectChar=\r\nwdmAuthenticationUserName=\r\n"
                      "dmCopies=\r\nzdmWmID=12\r\nzdmBrightnes");
     EXPECT_FALSE(CfgTransferSettingsFile(local, kFile, 0x1, ctx));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Text(114), "kept");
-    EXPECT_EQ(Text(524), "");
-    EXPECT_EQ(Text(1112), "");
-    EXPECT_EQ(Get(12), 3);
-    EXPECT_EQ(Get(118), 12); // what the file holds still applies
+    EXPECT_EQ(Text(SettingItem::zdmHFString), "kept");
+    EXPECT_EQ(Text(SettingItem::zdmCopyProtectChar), "");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationUserName), "");
+    EXPECT_EQ(Get(SettingItem::dmCopies), 3);
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 12); // what the file holds still applies
     // A blankable item whose key is missing keeps its text.
-    SetText(524, "COPY");
+    SetText(SettingItem::zdmCopyProtectChar, "COPY");
     Plant(kFile, "[Office]\r\n" + Header() + "zdmWmID=1\r\n");
     CfgTransferSettingsFile(local, kFile, 0x1, ctx);
-    EXPECT_EQ(Text(524), "COPY");
+    EXPECT_EQ(Text(SettingItem::zdmCopyProtectChar), "COPY");
 }
 
 // Numbers that do not fit their item are refused item by item.
 TEST_F(SettingsFileFormatTest, NumbersOutsideTheItemWidthAreRefused) {
     struct Case {
-        DWORD id;
+        SettingItem id;
         const char* key;
         const char* text;
         LONG_PTR expected; // the value afterwards (kept 5 when refused)
     } cases[] = {
-        {138, "zdmBrightness", "-128", -128},
-        {138, "zdmBrightness", "128", 5},
-        {36, "zdmUIModeChange", "255", 255},
-        {36, "zdmUIModeChange", "300", 5},
-        {36, "zdmUIModeChange", "-1", 5},
-        {53, "zdmOutputTrayID", "65535", 65535},
-        {53, "zdmOutputTrayID", "65536", 5},
-        {7, "dmOrientation", "-32769", 5},
-        {6, "dmFields", "4294967295", 4294967295LL},
-        {6, "dmFields", "4294967296", 5},
-        {55, "zdmFuncSelectScale", "7", 1},
+        {SettingItem::zdmBrightness, "zdmBrightness", "-128", -128},
+        {SettingItem::zdmBrightness, "zdmBrightness", "128", 5},
+        {SettingItem::zdmUIModeChange, "zdmUIModeChange", "255", 255},
+        {SettingItem::zdmUIModeChange, "zdmUIModeChange", "300", 5},
+        {SettingItem::zdmUIModeChange, "zdmUIModeChange", "-1", 5},
+        {SettingItem::zdmOutputTrayID, "zdmOutputTrayID", "65535", 65535},
+        {SettingItem::zdmOutputTrayID, "zdmOutputTrayID", "65536", 5},
+        {SettingItem::dmOrientation, "dmOrientation", "-32769", 5},
+        {SettingItem::dmFields, "dmFields", "4294967295", 4294967295LL},
+        {SettingItem::dmFields, "dmFields", "4294967296", 5},
+        {SettingItem::zdmFuncSelectScale, "zdmFuncSelectScale", "7", 1},
     };
     std::vector<std::pair<DWORD, INT>> seen;
     CfgSetTransferObserver(
@@ -431,17 +437,19 @@ TEST_F(SettingsFileFormatTest, NumbersOutsideTheItemWidthAreRefused) {
         Plant(kFile, "[Office]\r\n" + Header() + c.key + "=" + c.text + "\r\n");
         CfgTransferSettingsFile(local, kFile, 0x1, ctx);
         EXPECT_EQ(Get(c.id), c.expected) << c.key << "=" << c.text;
-        const bool refused = std::find(seen.begin(), seen.end(),
-                                       std::make_pair(c.id, kCfgItemOutOfRange)) != seen.end();
-        EXPECT_EQ(refused, c.expected == 5 && c.id != 55) << c.key << "=" << c.text;
+        const bool refused =
+            std::find(seen.begin(), seen.end(), std::make_pair(ItemId(c.id), kCfgItemOutOfRange)) !=
+            seen.end();
+        EXPECT_EQ(refused, c.expected == 5 && c.id != SettingItem::zdmFuncSelectScale)
+            << c.key << "=" << c.text;
     }
     CfgSetTransferObserver(nullptr, nullptr);
 }
 
 TEST_F(SettingsFileFormatTest, LockedItemsRefuseAFileWhole) {
-    Set(13, 7);    // dmDefaultSource
-    Set(10419, 1); // the tray lock
-    Set(118, 1);
+    Set(SettingItem::dmDefaultSource, 7);
+    Set(SettingItem::zdmLock000InfoBitTray, 1); // the tray lock
+    Set(SettingItem::zdmWmID, 1);
     struct Case {
         std::string keys;
         bool accepted;
@@ -452,26 +460,26 @@ TEST_F(SettingsFileFormatTest, LockedItemsRefuseAFileWhole) {
         {"dmDefaultSource=\r\nzdmWmID=5\r\n", false},
     };
     for (const Case& c : cases) {
-        Set(118, 1);
+        Set(SettingItem::zdmWmID, 1);
         Plant(kFile, "[Office]\r\n" + Header() + c.keys);
         const BOOL result = CfgTransferSettingsFile(local, kFile, 0x1, ctx);
         EXPECT_EQ(StgGetFileLoadStatus(ctx), c.accepted ? kCfgSfApplied : kCfgSfLockRefused)
             << c.keys;
-        EXPECT_EQ(Get(118), c.accepted ? 5 : 1) << c.keys;
+        EXPECT_EQ(Get(SettingItem::zdmWmID), c.accepted ? 5 : 1) << c.keys;
         if (!c.accepted) {
             EXPECT_FALSE(result);
         }
     }
     // N-up kind while every kind is allowed: any of 1 to 4.
-    Set(10419, 0);
-    Set(10421, 1);
-    Set(10422, 1);
-    Set(91, 2);
+    Set(SettingItem::zdmLock000InfoBitTray, 0);
+    Set(SettingItem::zdmLock000InfoBitNupKind, 1);
+    Set(SettingItem::zdmLock000InfoBitNupKindAll, 1);
+    Set(SettingItem::zdmNUPPOSTKind, 2);
     Plant(kFile, "[Office]\r\n" + Header() + "zdmNUPPOSTKind=4\r\nzdmFuncSelectNup=0\r\n");
-    Set(56, 0);
+    Set(SettingItem::zdmFuncSelectNup, 0);
     CfgTransferSettingsFile(local, kFile, 0x1, ctx);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(91), 4);
+    EXPECT_EQ(Get(SettingItem::zdmNUPPOSTKind), 4);
 }
 
 TEST_F(SettingsFileFormatTest, SavesKeepOneSectionInItsPlaceAndFailuresKeepTheFile) {
@@ -496,27 +504,27 @@ TEST_F(SettingsFileFormatTest, SavesKeepOneSectionInItsPlaceAndFailuresKeepTheFi
 }
 
 TEST_F(SettingsFileFormatTest, DeviceItemPass) {
-    Set(10421, 1); // a lock bit
-    Set(10386, 0);
-    Set(10354, 1);
+    Set(SettingItem::zdmLock000InfoBitNupKind, 1); // a lock bit
+    Set(SettingItem::zdmLockInfoLockInfo, 0);
+    Set(SettingItem::zdmPrnFuncAuthenticationMode, 1);
     ASSERT_TRUE(CfgTransferDeviceItems(kFile, 0x2, ctx, 10001, 10434));
     EXPECT_EQ(IniValue(u"Office", u"zdmLockInfoLockInfo", kFile), u"1");
     EXPECT_EQ(IniValue(u"Office", u"zdmPrnFuncAuthenticationMode", kFile), u"1");
     EXPECT_EQ(IniValue(u"Office", u"zdmLock000InfoBitNupKind", kFile), u"1");
-    EXPECT_EQ(Get(10386), 0);
+    EXPECT_EQ(Get(SettingItem::zdmLockInfoLockInfo), 0);
     // Another mode moves nothing.
     EXPECT_TRUE(CfgTransferDeviceItems(u"C:\\_zelp\\none.zst", 0x6, ctx, 10001, 10434));
     EXPECT_EQ(Bytes(u"C:\\_zelp\\none.zst"), "");
     EXPECT_FALSE(CfgTransferDeviceItems(u"none.zst", 0x2, ctx, 10001, 10434));
 
     // Opening a file never changes the printer's authentication or locks.
-    Set(10354, 0);
-    Set(10421, 0);
+    Set(SettingItem::zdmPrnFuncAuthenticationMode, 0);
+    Set(SettingItem::zdmLock000InfoBitNupKind, 0);
     std::vector<BYTE> data;
     const bool hadData = Data(u"AuthenticationMode", &data);
     ASSERT_TRUE(CfgTransferDeviceItems(kFile, 0x1, ctx, 10001, 10434));
-    EXPECT_EQ(Get(10354), 0);
-    EXPECT_EQ(Get(10421), 0);
+    EXPECT_EQ(Get(SettingItem::zdmPrnFuncAuthenticationMode), 0);
+    EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitNupKind), 0);
     std::vector<BYTE> after;
     EXPECT_EQ(Data(u"AuthenticationMode", &after), hadData);
     EXPECT_EQ(after, data);
@@ -526,7 +534,7 @@ TEST_F(SettingsFileFormatTest, PlainWriteRefreshesTheTextExport) {
     const char16_t* exportFile = u"C:\\_zelp\\KVSETEXP.txt";
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x6, ctx));
     EXPECT_EQ(Bytes(exportFile), "");
-    Set(10012, 256);
+    Set(SettingItem::zdmPrinterMemory, 256);
     ASSERT_TRUE(CfgTransferSettingsFile(local, kFile, 0x2, ctx));
     EXPECT_EQ(IniValue(u"ZELPPrnSection", u"zdmPrinterMemory", exportFile), u"256");
 }

@@ -16,9 +16,9 @@ namespace {
 
 using SettingsFileListsTest = ListsTest;
 
-constexpr DWORD kOutPaperItem = 46;    // zdmOutPaperSize
-constexpr DWORD kWatermarkOnItem = 60; // zdmFuncSelectWaterMark
-constexpr DWORD kWmFontItem = 933;     // wdmWmFont
+constexpr SettingItem kOutPaperItem = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kWatermarkOnItem = SettingItem::zdmFuncSelectWaterMark;
+constexpr SettingItem kWmFontItem = SettingItem::wdmWmFont;
 constexpr const char16_t* kFile = u"C:\\_zelp\\trip.zst";
 
 TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
@@ -30,9 +30,9 @@ TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     ASSERT_TRUE(CfgSaveStamp(ctx, 0));
     Set(kOutPaperItem, 387); // custom size 3
     Set(kWatermarkOnItem, 1);
-    Set(ItemId(kCfgStampIdItem), 0);
-    SetText(915, u"");
-    Set(916, 1);
+    Set(kCfgStampIdItem, 0);
+    SetText(SettingItem::wdmFreeSizeName, u"");
+    Set(SettingItem::wdmFreeSizeWidth, 1);
     Set(kWmFontItem, 5);
 
     ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
@@ -41,7 +41,7 @@ TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     EXPECT_EQ(Ini(driver.c_str(), u"wdmFreeSizeWidth", kFile), u"12000");
     EXPECT_EQ(Ini(driver.c_str(), u"wdmFreeSizeName", kFile), u"Poster");
     EXPECT_EQ(Ini(driver.c_str(), u"wdmWmFont", kFile), u"44");
-    EXPECT_EQ(Get(916), 1);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 1);
     EXPECT_EQ(Get(kWmFontItem), 5);
 
     // Another printer state: no list entries at all.
@@ -51,7 +51,7 @@ TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     // whole.
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kApplied);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(916), 12000);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 12000);
     EXPECT_EQ(Get(kWmFontItem), 44);
     // The loaded entries are back in the lists and the slot table.
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeWidth"), u"12000");
@@ -81,14 +81,14 @@ TEST_F(SettingsFileListsTest, UserQualityIsReadOnlyFromTheListsFolders) {
         }
     }
     ASSERT_NE(item, nullptr);
-    const DWORD id = static_cast<DWORD>(item->id);
+    const SettingItem id = *SettingItemFromNumber(static_cast<DWORD>(item->id));
     const std::u16string wide = item->side->name;
     const std::string name(wide.begin(), wide.end());
-    Set(176, 1);  // zdmUseUserMacro
-    Set(179, 32); // zdmUserPrintMacro: quality 0
-    const std::string header =
-        "ZstVersion=322\r\nZstMachine=186\r\nZstLanguage=" + std::to_string(Get(169) & 0xFFFF) +
-        "\r\nZstOSKind=2\r\n";
+    Set(SettingItem::zdmUseUserMacro, 1);
+    Set(SettingItem::zdmUserPrintMacro, 32); // zdmUserPrintMacro: quality 0
+    const std::string header = "ZstVersion=322\r\nZstMachine=186\r\nZstLanguage=" +
+                               std::to_string(Get(SettingItem::zdmLanguageID) & 0xFFFF) +
+                               "\r\nZstOSKind=2\r\n";
     struct Case {
         const char16_t* path;
         bool read;

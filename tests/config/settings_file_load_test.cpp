@@ -5,6 +5,7 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "tests/config/settings_file_fixture.h"
+#include "tests/support/setting_items.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,28 @@ namespace {
 using SettingsFileLoadTest = SettingsFileTest;
 
 TEST_F(SettingsFileLoadTest, PlainFilesCarryTheDriverSection) {
-    Set(118, 6);
+    Set(SettingItem::zdmWmID, 6);
     ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
     EXPECT_EQ(Bytes(kFile).rfind(std::string("[") + kDriver + "]\r\nZstVersion=322\r\n", 0), 0u);
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
 
-    Set(118, 1);
+    Set(SettingItem::zdmWmID, 1);
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kApplied);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(118), 6);
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 6);
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
 
     // The older form: a section named by the printer.
     Plant(kFile, "[Office]\r\n" + Header() + "zdmWmID=4\r\n");
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kPartlyApplied);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(118), 4);
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 4);
 }
 
 // Each outcome of a load told apart, with what reached the context: a
 // file cut short is applied as far as it goes and says so.
 TEST_F(SettingsFileLoadTest, TheResultSaysWhatTheLoadDid) {
-    Set(118, 6);
+    Set(SettingItem::zdmWmID, 6);
     ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
     const std::string whole = Bytes(kFile);
     const std::size_t cut = whole.find("\r\n", whole.size() / 2);
@@ -77,11 +78,11 @@ TEST_F(SettingsFileLoadTest, TheResultSaysWhatTheLoadDid) {
          kCfgSfHeaderRefused, 1},
     };
     for (const Case& c : cases) {
-        Set(118, 1);
+        Set(SettingItem::zdmWmID, 1);
         Plant(kFile, c.body);
         EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), c.result) << c.name;
         EXPECT_EQ(StgGetFileLoadStatus(ctx), c.status) << c.name;
-        EXPECT_EQ(Get(118), c.watermark) << c.name;
+        EXPECT_EQ(Get(SettingItem::zdmWmID), c.watermark) << c.name;
     }
     EXPECT_EQ(CfgLoadSettingsFile(local, u"", 0, ctx), CfgLoadResult::kNotRun);
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, nullptr), CfgLoadResult::kNotRun);
@@ -97,48 +98,50 @@ TEST_F(SettingsFileLoadTest, SaveIntoTheLanguageSection) {
 }
 
 TEST_F(SettingsFileLoadTest, PlainLoadKeepsAndRepairs) {
-    Set(707, 2); // zdmOSKind of this system
-    for (DWORD id = 1169; id <= 1184; ++id) {
+    Set(SettingItem::ZPD_zdmOSKind, 2); // zdmOSKind of this system
+    for (SettingItem id :
+         zelp::test::ItemsOfRun({SettingItem::wdmSpecial1, SettingItem::wdmSpecial16})) {
         Set(id, 1);
     }
-    Set(6, 0x02800000); // DM_MEDIATYPE and DM_ICMMETHOD
-    Set(36, 1);
+    Set(SettingItem::dmFields, 0x02800000); // DM_MEDIATYPE and DM_ICMMETHOD
+    Set(SettingItem::zdmUIModeChange, 1);
     Plant(kFile, "[Office]\r\n" + Header() +
                      "wdmSpecial1=0\r\nwdmSpecial16=0\r\nzdmPresetNo=3\r\ndmFields=33554432\r\n");
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kPartlyApplied);
-    for (DWORD id = 1169; id <= 1184; ++id) {
+    for (SettingItem id :
+         zelp::test::ItemsOfRun({SettingItem::wdmSpecial1, SettingItem::wdmSpecial16})) {
         EXPECT_EQ(Get(id), 1) << id;
     }
-    EXPECT_EQ(Get(707), 2);
-    EXPECT_EQ(Get(6) & DM_MEDIATYPE, 0);
-    EXPECT_EQ(Get(37) & 0xFF, 255);
-    EXPECT_EQ(Get(36), 1);
+    EXPECT_EQ(Get(SettingItem::ZPD_zdmOSKind), 2);
+    EXPECT_EQ(Get(SettingItem::dmFields) & DM_MEDIATYPE, 0);
+    EXPECT_EQ(Get(SettingItem::zdmPresetNo) & 0xFF, 255);
+    EXPECT_EQ(Get(SettingItem::zdmUIModeChange), 1);
 }
 
 TEST_F(SettingsFileLoadTest, LockedLoadSkipsEverything) {
-    Set(13, 7);
-    Set(10419, 1);
-    Set(37, 5);
+    Set(SettingItem::dmDefaultSource, 7);
+    Set(SettingItem::zdmLock000InfoBitTray, 1);
+    Set(SettingItem::zdmPresetNo, 5);
     Plant(kFile, "[Office]\r\n" + Header() + "dmDefaultSource=8\r\nzdmWmID=5\r\n");
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kLockRefused);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfLockRefused);
-    EXPECT_EQ(Get(13), 7);
-    EXPECT_EQ(Get(37), 5); // no fix-up ran
+    EXPECT_EQ(Get(SettingItem::dmDefaultSource), 7);
+    EXPECT_EQ(Get(SettingItem::zdmPresetNo), 5); // no fix-up ran
 }
 
 TEST_F(SettingsFileLoadTest, RefusedHeaderIsNoFailure) {
-    Set(37, 5);
+    Set(SettingItem::zdmPresetNo, 5);
     Plant(kFile, "[Office]\r\n" + Header(322, 186, 4) + "zdmWmID=5\r\n");
-    Set(118, 2);
+    Set(SettingItem::zdmWmID, 2);
     EXPECT_EQ(CfgLoadSettingsFile(local, kFile, 0, ctx), CfgLoadResult::kHeaderRefused);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
-    EXPECT_EQ(Get(118), 2);
-    EXPECT_EQ(Get(37) & 0xFF, 255); // the fix-ups still ran
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 2);
+    EXPECT_EQ(Get(SettingItem::zdmPresetNo) & 0xFF, 255); // the fix-ups still ran
 }
 
 TEST_F(SettingsFileLoadTest, SaveLeavesTheSettingsAsTheyWere) {
-    Set(118, 6);
-    Set(12, 2);
+    Set(SettingItem::zdmWmID, 6);
+    Set(SettingItem::dmCopies, 2);
     ctx->work->settingsDirty = 0;
     const SettingsBlock before = blocks->block;
     ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, 0, ctx));
@@ -149,19 +152,19 @@ TEST_F(SettingsFileLoadTest, SaveLeavesTheSettingsAsTheyWere) {
 }
 
 TEST_F(SettingsFileLoadTest, PresetAndQualityFilesOfTheLists) {
-    Set(118, 6);
-    Set(38, 600);
+    Set(SettingItem::zdmWmID, 6);
+    Set(SettingItem::zdmDstResolutionW, 600);
     ASSERT_TRUE(CfgSaveSettingsFile(local, kFile, kCfgSfPresetFile, ctx));
     ASSERT_TRUE(CfgSaveSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx));
-    Set(118, 1);
-    Set(38, 300);
+    Set(SettingItem::zdmWmID, 1);
+    Set(SettingItem::zdmDstResolutionW, 300);
     EXPECT_TRUE(CfgLoadApplied(CfgLoadSettingsFile(local, kFile, kCfgSfPresetFileQuiet, ctx)));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(118), 6);
-    EXPECT_EQ(Get(38), 300); // not a preset item
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 6);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionW), 300); // not a preset item
     EXPECT_TRUE(
         CfgLoadApplied(CfgLoadSettingsFile(local, u"C:\\_zelp\\q.zsq", kCfgSfQualityFile, ctx)));
-    EXPECT_EQ(Get(38), 600);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionW), 600);
 }
 
 TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
@@ -171,11 +174,11 @@ TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
                           "ConditionOption0_0=A\r\n");
     const char16_t* work = u"C:\\_zelp\\Fine.zsq";
     Plant(work, "[Office]\r\nZstVersion=210\r\nzdmBrightness=4\r\n");
-    Set(138, 1);
+    Set(SettingItem::zdmBrightness, 1);
     EXPECT_EQ(CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx),
               CfgLoadResult::kHeaderRefused);
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfHeaderRefused);
-    EXPECT_EQ(Get(138), 1); // the context is as before the rebuild
+    EXPECT_EQ(Get(SettingItem::zdmBrightness), 1); // the context is as before the rebuild
     EXPECT_EQ(IniValue(u"Office", u"zdmBrightness", work), u"-9");
     EXPECT_EQ(IniValue(u"Office", u"ZstVersion", work), u"322");
     EXPECT_EQ(IniValue(u"Office", u"Readonly", work), u"1");
@@ -183,7 +186,7 @@ TEST_F(SettingsFileLoadTest, QualityFileWithAnOldHeaderIsRebuilt) {
     // Now it loads.
     EXPECT_TRUE(CfgLoadApplied(CfgLoadSettingsFile(local, work, kCfgSfQualityFile, ctx)));
     EXPECT_EQ(StgGetFileLoadStatus(ctx), kCfgSfApplied);
-    EXPECT_EQ(Get(138), -9);
+    EXPECT_EQ(Get(SettingItem::zdmBrightness), -9);
 }
 
 } // namespace

@@ -44,9 +44,9 @@ class SettingsFileRulesTest : public SettingsFileTest {
         SettingsFileTest::TearDown();
     }
     void Terms(int p, int q, int r) {
-        Set(705, p);
-        Set(706, q);
-        Set(708, r);
+        Set(SettingItem::ZPD_zdmMGInstalled, p);
+        Set(SettingItem::ZPD_zdmCallSrc, q);
+        Set(SettingItem::ZPD_zdmBatchInst, r);
     }
     BOOL Admits(const std::string& condition) {
         Plant(kFile, "[condition]\r\n" + condition);
@@ -138,7 +138,7 @@ TEST_F(SettingsFileRulesTest, DisableSectionAndWatermarkRefusal) {
     const char16_t* zsr = u"C:\\_zelp\\a.zsr";
     Plant(zsr, "[Office]\r\nzdmFuncSelectWaterMark=1\r\n");
     EXPECT_TRUE(CfgIsFileAllowedByStamp(zsr, ctx)); // tint block off
-    Set(540, 1);
+    Set(SettingItem::zdmFunc2SelectTintBlockUI, 1);
     EXPECT_FALSE(CfgIsFileAllowedByStamp(zsr, ctx));
     Plant(zsr, "[Office]\r\nzdmFuncSelectWaterMark=0\r\n");
     EXPECT_TRUE(CfgIsFileAllowedByStamp(zsr, ctx));
@@ -176,9 +176,9 @@ TEST_F(SettingsFileRulesTest, ImportRebuildsTheWorkCopy) {
     Plant(source, "[" + Language() + "]\r\nzdmWmID=7\r\nReadonly=1\r\n[disable]\r\nX=1\r\n");
     const char16_t* target = u"C:\\_zelp\\Fine.zsr";
     Plant(target, "[condition]\r\nConditionOption0_0=A\r\n[Office]\r\nold=1\r\n");
-    Set(118, 2);
+    Set(SettingItem::zdmWmID, 2);
     CfgImportRuleSettingsFile(target, source, kCfgSfPreset, ctx);
-    EXPECT_EQ(Get(118), 2); // the context is as before
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 2); // the context is as before
     EXPECT_EQ(IniValue(u"Office", u"zdmWmID", target), u"7");
     EXPECT_EQ(IniValue(u"Office", u"ZstVersion", target), u"322");
     EXPECT_EQ(IniValue(u"Office", u"Readonly", target), u"1");

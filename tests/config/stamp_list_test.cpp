@@ -18,13 +18,13 @@ class StampListTest : public ListsTest {
   protected:
     // Entry n with a recognisable font number.
     void SaveEntry(INT n, WORD font) {
-        Set(933, font);
+        Set(SettingItem::wdmWmFont, font);
         ASSERT_TRUE(CfgSaveStamp(ctx, n));
     }
     INT FontOf(INT n) {
-        Set(933, 0);
+        Set(SettingItem::wdmWmFont, 0);
         EXPECT_TRUE(CfgLoadStamp(ctx, n));
-        return static_cast<INT>(Get(933));
+        return static_cast<INT>(Get(SettingItem::wdmWmFont));
     }
 };
 
@@ -38,7 +38,7 @@ TEST_F(StampListTest, SavingAnEntryGrowsTheCountOnlyPastTheEnd) {
         ASSERT_TRUE(CfgSetStampCount(ctx, 2));
         SaveEntry(c.entry, 7);
         EXPECT_EQ(CfgGetStampCount(ctx), c.countAfter) << "entry " << c.entry;
-        EXPECT_EQ(Get(118), c.entry);
+        EXPECT_EQ(Get(SettingItem::zdmWmID), c.entry);
     }
     EXPECT_EQ(Ini(u"us", u"StampCount"), u"3");
     EXPECT_EQ(Ini(u"Stamp3us", u"wdmWmFont"), u"7");
@@ -48,9 +48,9 @@ TEST_F(StampListTest, SavingAnEntryGrowsTheCountOnlyPastTheEnd) {
 TEST_F(StampListTest, LoadingAnEntrySetsItsNumberAsTheWatermarkId) {
     SaveEntry(0, 11);
     SaveEntry(1, 22);
-    Set(118, 9);
+    Set(SettingItem::zdmWmID, 9);
     EXPECT_EQ(FontOf(1), 22);
-    EXPECT_EQ(Get(118), 1);
+    EXPECT_EQ(Get(SettingItem::zdmWmID), 1);
     EXPECT_EQ(FontOf(0), 11);
 }
 
@@ -58,11 +58,11 @@ TEST_F(StampListTest, DeletingMovesTheLaterEntriesDownAndKeepsTheSettings) {
     for (INT n = 0; n < 4; ++n) {
         SaveEntry(n, static_cast<WORD>(100 + n));
     }
-    Set(933, 55);
-    Set(936, 2);
+    Set(SettingItem::wdmWmFont, 55);
+    Set(SettingItem::wdmWmUnit, 2);
     ASSERT_TRUE(CfgDeleteStamp(ctx, 1));
-    EXPECT_EQ(Get(933), 55);
-    EXPECT_EQ(Get(936), 2);
+    EXPECT_EQ(Get(SettingItem::wdmWmFont), 55);
+    EXPECT_EQ(Get(SettingItem::wdmWmUnit), 2);
     EXPECT_EQ(CfgGetStampCount(ctx), 3);
     EXPECT_EQ(Ini(u"Stamp1us", u"wdmWmFont"), u"102");
     EXPECT_EQ(Ini(u"Stamp2us", u"wdmWmFont"), u"103");
@@ -156,12 +156,12 @@ TEST_F(StampListTest, TheSelectedEntryIsAppliedWhileTheWatermarkIsOn) {
         bool applied;
     };
     for (const Case& c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 9, false}}) {
-        Set(60, c.on);
-        Set(117, c.kind);
-        Set(118, 1);
-        Set(933, 0);
+        Set(SettingItem::zdmFuncSelectWaterMark, c.on);
+        Set(SettingItem::zdmWmKind, c.kind);
+        Set(SettingItem::zdmWmID, 1);
+        Set(SettingItem::wdmWmFont, 0);
         EXPECT_EQ(CfgApplySelectedStamp(ctx), c.applied ? TRUE : FALSE) << c.on << c.kind;
-        EXPECT_EQ(Get(933), c.applied ? 6 : 0);
+        EXPECT_EQ(Get(SettingItem::wdmWmFont), c.applied ? 6 : 0);
     }
 }
 
@@ -169,11 +169,11 @@ TEST_F(StampListTest, ModelAndFileListsReadTheSameLayout) {
     Plant(kModelIni, "[us]\r\nStampCount=2\r\n[Stamp1us]\r\nwdmWmFont=9\r\n");
     EXPECT_EQ(CfgGetModelStampCount(ctx), 2);
     ASSERT_TRUE(CfgLoadModelStamp(ctx, 1));
-    EXPECT_EQ(Get(933), 9);
+    EXPECT_EQ(Get(SettingItem::wdmWmFont), 9);
     EXPECT_EQ(CfgReadFileStampCount(kModelIni, u"us"), 2);
-    Set(933, 0);
+    Set(SettingItem::wdmWmFont, 0);
     ASSERT_TRUE(CfgLoadStampFromFile(kModelIni, 0, 1, ctx));
-    EXPECT_EQ(Get(933), 9);
+    EXPECT_EQ(Get(SettingItem::wdmWmFont), 9);
 }
 
 // --- Custom sizes -----------------------------------------------------------
@@ -214,9 +214,9 @@ TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
     ASSERT_TRUE(CfgSaveFreeSize(ctx, 3));
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeWidth"), u"12000");
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeName"), u"Label");
-    EXPECT_EQ(Get(1130), 12000);
-    EXPECT_EQ(Get(1133), 2);
-    Set(916, 1);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSize4Width), 12000);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSize4Orient), 2);
+    Set(SettingItem::wdmFreeSizeWidth, 1);
     CfgReloadFreeSizes(ctx);
     const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, 3);
     EXPECT_STREQ(slot->userName, "Label");
@@ -225,7 +225,7 @@ TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
     EXPECT_EQ(slot->tray, 3);
     // The entry items are back as they were; a missing entry gives the
     // model's default size (here the built-in one), not a sheet of nothing.
-    EXPECT_EQ(Get(916), 1);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 1);
     EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->width, 9921);
     EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->length, 14031);
 }
@@ -240,7 +240,7 @@ TEST_F(StampListTest, ReloadReadsTheIniOncePerChange) {
     StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
     CfgReloadFreeSizes(ctx);
     EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 600);
-    EXPECT_EQ(Get(1118), 600);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSize1Width), 600);
 }
 
 TEST_F(StampListTest, DefaultSizesComeFromTheModelIni) {
@@ -263,11 +263,11 @@ TEST_F(StampListTest, DefaultSizesComeFromTheModelIni) {
 
 TEST_F(StampListTest, SaveAllWritesEverySlotAndKeepsTheSettings) {
     CfgGetFreeSizeSlotRecord(ctx, 7)->width = 4321;
-    Set(916, 77);
+    Set(SettingItem::wdmFreeSizeWidth, 77);
     ASSERT_TRUE(CfgSaveAllFreeSizes(ctx));
     EXPECT_EQ(Ini(u"FreeSize7us", u"wdmFreeSizeWidth"), u"4321");
     EXPECT_EQ(Ini(u"FreeSize9us", u"wdmFreeSizeWidth"), u"0");
-    EXPECT_EQ(Get(916), 77);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 77);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
 #include "settings/neighbour_services.h"
 #include "tests/config/config_fixture.h"
@@ -57,9 +56,7 @@ class StoredItemsTest : public ConfigTest {
         StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
     }
 
-    ItemRecord* Item(DWORD id) { return StgFindItemOfId(ctx, id); }
-    LONG_PTR Get(DWORD id) { return StgGetItemOfId(ctx, id); }
-    void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
+    ItemRecord* Item(SettingItem item) { return StgFindItem(ctx, item); }
     LONG_PTR Get(SettingItem item) { return StgGetItem(ctx, item); }
     void Set(SettingItem item, LONG_PTR v) { StgSetItem(ctx, item, v); }
 

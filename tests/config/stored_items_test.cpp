@@ -7,6 +7,7 @@
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
 #include "tests/config/stored_fixture.h"
+#include "tests/support/setting_items.h"
 
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ std::u16string Text(SettingContext* ctx, const ItemRecord* r) {
 
 struct TypeCase {
     const char* what;
-    DWORD id;
+    SettingItem id;
     DWORD typeOverride; // 0: the item's own code
     LONG_PTR number;
     const char16_t* text; // text items: the value
@@ -37,10 +38,18 @@ struct TypeCase {
 };
 
 const TypeCase kTypeCases[] = {
-    {"code 1 signed byte", 37, 0, -5, nullptr, {0xFB}, 1, REG_BINARY, u"-5"},
-    {"code 2 signed 16-bit", 38, 0, -300, nullptr, {0xD4, 0xFE}, 2, REG_BINARY, u"-300"},
+    {"code 1 signed byte", SettingItem::zdmPresetNo, 0, -5, nullptr, {0xFB}, 1, REG_BINARY, u"-5"},
+    {"code 2 signed 16-bit",
+     SettingItem::zdmDstResolutionW,
+     0,
+     -300,
+     nullptr,
+     {0xD4, 0xFE},
+     2,
+     REG_BINARY,
+     u"-300"},
     {"code 3 32-bit",
-     10289,
+     SettingItem::zdmTotalCounter,
      0,
      0xFFFFFFFF,
      nullptr,
@@ -48,10 +57,26 @@ const TypeCase kTypeCases[] = {
      4,
      REG_BINARY,
      u"-1"},
-    {"code 4 unsigned byte", 35, 0, 200, nullptr, {200}, 1, REG_BINARY, u"200"},
-    {"code 5 unsigned 16-bit", 53, 0, 65535, nullptr, {0xFF, 0xFF}, 2, REG_BINARY, u"65535"},
+    {"code 4 unsigned byte",
+     SettingItem::zdmMachineID,
+     0,
+     200,
+     nullptr,
+     {200},
+     1,
+     REG_BINARY,
+     u"200"},
+    {"code 5 unsigned 16-bit",
+     SettingItem::zdmOutputTrayID,
+     0,
+     65535,
+     nullptr,
+     {0xFF, 0xFF},
+     2,
+     REG_BINARY,
+     u"65535"},
     {"code 6 unsigned 32-bit, top value",
-     40,
+     SettingItem::zdmSrcPaperLengthDot,
      0,
      0xFFFFFFFF,
      nullptr,
@@ -60,7 +85,7 @@ const TypeCase kTypeCases[] = {
      REG_BINARY,
      u"4294967295"},
     {"code 6 unsigned 32-bit, sign bit",
-     41,
+     SettingItem::zdmSrcPaperWidthDot,
      0,
      0x80000000,
      nullptr,
@@ -68,11 +93,35 @@ const TypeCase kTypeCases[] = {
      4,
      REG_BINARY,
      u"2147483648"},
-    {"code 6 logging is a DWORD", 10275, 0, 7, nullptr, {7, 0, 0, 0}, 4, REG_DWORD, u"7"},
-    {"bit 31 on", 86, 0, 1, nullptr, {1, 0, 0, 0}, 4, REG_BINARY, u"1"},
-    {"bit 0 off", 55, 0, 0, nullptr, {0, 0, 0, 0}, 4, REG_BINARY, u"0"},
+    {"code 6 logging is a DWORD",
+     SettingItem::zdmLogging,
+     0,
+     7,
+     nullptr,
+     {7, 0, 0, 0},
+     4,
+     REG_DWORD,
+     u"7"},
+    {"bit 31 on",
+     SettingItem::zdmFuncSelectReserve1,
+     0,
+     1,
+     nullptr,
+     {1, 0, 0, 0},
+     4,
+     REG_BINARY,
+     u"1"},
+    {"bit 0 off",
+     SettingItem::zdmFuncSelectScale,
+     0,
+     0,
+     nullptr,
+     {0, 0, 0, 0},
+     4,
+     REG_BINARY,
+     u"0"},
     {"code 10 ANSI text",
-     114,
+     SettingItem::zdmHFString,
      0,
      0,
      u"Draft copy",
@@ -81,7 +130,7 @@ const TypeCase kTypeCases[] = {
      REG_BINARY,
      u"Draft copy"},
     {"code 11 UTF-16 text",
-     1,
+     SettingItem::dmDeviceName,
      0,
      0,
      u"B\u00fcro",
@@ -89,7 +138,7 @@ const TypeCase kTypeCases[] = {
      0,
      REG_BINARY,
      u"B\u00fcro"},
-    {"code 13 string value", 114, 13, 0, nullptr, {}, 0, REG_SZ, nullptr},
+    {"code 13 string value", SettingItem::zdmHFString, 13, 0, nullptr, {}, 0, REG_SZ, nullptr},
 };
 
 TEST_F(StoredItemsTest, EveryTypeCodeRoundTripsThroughPrinterDataAndTheIni) {
@@ -159,7 +208,7 @@ TEST_F(StoredItemsTest, EveryTypeCodeRoundTripsThroughPrinterDataAndTheIni) {
 TEST_F(StoredItemsTest, PrinterDataValuesOfAnotherSizeOrWithoutTerminator) {
     struct Case {
         const char* what;
-        DWORD id;
+        SettingItem id;
         const char16_t* key; // the item's own key unless given
         Bytes stored;        // empty: no value
         BOOL result;
@@ -168,20 +217,41 @@ TEST_F(StoredItemsTest, PrinterDataValuesOfAnotherSizeOrWithoutTerminator) {
         const char16_t* text; // texts read back
     } cases[] = {
         {"u16 stored as 4 bytes is refused",
-         10175,
+         SettingItem::zdmTray1Paper,
          nullptr,
          {1, 0, 0, 0},
          FALSE,
          0x1234,
          0x1234,
          nullptr},
-        {"u16 stored as 1 byte: the rest is zero", 10175, nullptr, {7}, TRUE, 0x1234, 7, nullptr},
-        {"missing value leaves the item", 10176, nullptr, {}, FALSE, 9, 9, nullptr},
-        {"bit stored as 4-byte 0 clears it", 10356, nullptr, {0, 0, 0, 0}, TRUE, 1, 0, nullptr},
-        {"ANSI text without terminator is cut", 1452, nullptr, Bytes(17, 'A'), TRUE, 0, 0,
-         u"AAAAAAAAAAAAAAAA"},
-        {"UTF-16 text without terminator is cut", 1, u"ProbeName", Bytes(64, 'x'), TRUE, 0, 0,
+        {"u16 stored as 1 byte: the rest is zero",
+         SettingItem::zdmTray1Paper,
+         nullptr,
+         {7},
+         TRUE,
+         0x1234,
+         7,
          nullptr},
+        {"missing value leaves the item",
+         SettingItem::zdmTray2Paper,
+         nullptr,
+         {},
+         FALSE,
+         9,
+         9,
+         nullptr},
+        {"bit stored as 4-byte 0 clears it",
+         SettingItem::zdmPrnFuncTakeOver,
+         nullptr,
+         {0, 0, 0, 0},
+         TRUE,
+         1,
+         0,
+         nullptr},
+        {"ANSI text without terminator is cut", SettingItem::wdmPrintPostTray1Name, nullptr,
+         Bytes(17, 'A'), TRUE, 0, 0, u"AAAAAAAAAAAAAAAA"},
+        {"UTF-16 text without terminator is cut", SettingItem::dmDeviceName, u"ProbeName",
+         Bytes(64, 'x'), TRUE, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,7 +259,7 @@ TEST_F(StoredItemsTest, PrinterDataValuesOfAnotherSizeOrWithoutTerminator) {
         if (c.key != nullptr) {
             r->iniKey = c.key;
         }
-        if (c.text == nullptr && c.id != 1) {
+        if (c.text == nullptr && c.id != SettingItem::dmDeviceName) {
             StgWriteRaw(ctx, r, c.before);
         }
         if (!c.stored.empty()) {
@@ -198,7 +268,7 @@ TEST_F(StoredItemsTest, PrinterDataValuesOfAnotherSizeOrWithoutTerminator) {
         EXPECT_EQ(CfgReadItemFromPrinterData(local, ctx, r, kStoredReadNormal, nullptr), c.result);
         if (c.text != nullptr) {
             EXPECT_EQ(Text(ctx, r), c.text);
-        } else if (c.id == 1) {
+        } else if (c.id == SettingItem::dmDeviceName) {
             const BYTE* p = StgItemStorage(ctx, r);
             EXPECT_EQ(p[62], 0);
             EXPECT_EQ(p[63], 0);
@@ -213,25 +283,32 @@ TEST_F(StoredItemsTest, IniTextsNumbersAndPaths) {
     Plant(u"C:\\_zelp\\ZLSETTNG.ini",
           "[Office]\r\nwdmChapterPage=\r\nzdmCopyProtectChar=\r\nOther=XYZ\r\n"
           "ChapterMax=  42abc\r\nChapterTrayMax=\r\nNeg=-7\r\n");
-    Item(524)->iniKey = u"zdmCopyProtectChar";
+    Item(SettingItem::zdmCopyProtectChar)->iniKey = u"zdmCopyProtectChar";
     struct Case {
         const char* what;
-        DWORD id;
+        SettingItem id;
         const char16_t* key;
         const WCHAR* path;
         BOOL result;
         const char16_t* text; // texts afterwards
         LONG_PTR number;      // numbers afterwards
     } cases[] = {
-        {"empty value leaves an ordinary text", 1001, nullptr, kDriverIni, FALSE, u"keep", 0},
-        {"empty value clears a blankable text", 524, nullptr, kDriverIni, TRUE, u"", 0},
-        {"a missing key leaves a blankable text", 524, u"Absent", kDriverIni, FALSE, u"keep", 0},
-        {"a blankable text is read", 524, u"Other", kDriverIni, TRUE, u"XYZ", 0},
-        {"digits up to the first other character", 994, nullptr, kDriverIni, TRUE, nullptr, 42},
-        {"an empty number is no value", 995, nullptr, kDriverIni, FALSE, nullptr, 11},
-        {"a signed 16-bit number", 997, u"Neg", kDriverIni, TRUE, nullptr, -7},
-        {"a path without a drive letter does nothing", 994, nullptr, u"\\\\srv\\x\\a.ini", TRUE,
+        {"empty value leaves an ordinary text", SettingItem::wdmChapterPage, nullptr, kDriverIni,
+         FALSE, u"keep", 0},
+        {"empty value clears a blankable text", SettingItem::zdmCopyProtectChar, nullptr,
+         kDriverIni, TRUE, u"", 0},
+        {"a missing key leaves a blankable text", SettingItem::zdmCopyProtectChar, u"Absent",
+         kDriverIni, FALSE, u"keep", 0},
+        {"a blankable text is read", SettingItem::zdmCopyProtectChar, u"Other", kDriverIni, TRUE,
+         u"XYZ", 0},
+        {"digits up to the first other character", SettingItem::wdmChapterMax, nullptr, kDriverIni,
+         TRUE, nullptr, 42},
+        {"an empty number is no value", SettingItem::wdmChapterTrayMax, nullptr, kDriverIni, FALSE,
          nullptr, 11},
+        {"a signed 16-bit number", SettingItem::wdmChapterUseTray1, u"Neg", kDriverIni, TRUE,
+         nullptr, -7},
+        {"a path without a drive letter does nothing", SettingItem::wdmChapterMax, nullptr,
+         u"\\\\srv\\x\\a.ini", TRUE, nullptr, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,25 +331,30 @@ TEST_F(StoredItemsTest, IniTextsNumbersAndPaths) {
         r->iniKey = key;
     }
     // Writing through a path without a drive letter creates nothing.
-    EXPECT_TRUE(CfgWriteItemToIni(local, ctx, Item(994), u"\\\\srv\\x\\a.ini", nullptr, nullptr));
+    EXPECT_TRUE(CfgWriteItemToIni(local, ctx, Item(SettingItem::wdmChapterMax),
+                                  u"\\\\srv\\x\\a.ini", nullptr, nullptr));
 }
 
 TEST_F(StoredItemsTest, WriteBufferAndIniImageSection) {
-    Set(996, 12);
-    StgSetItemText(ctx, Item(1001), u"1,5,9");
+    Set(SettingItem::wdmChapterNum, 12);
+    StgSetItemText(ctx, Item(SettingItem::wdmChapterPage), u"1,5,9");
     std::vector<char> buffer(kCfgIniWriteBufferSize, 0);
     DWORD length = 0;
-    ASSERT_TRUE(CfgWriteItemToIni(local, ctx, Item(996), kDriverIni, buffer.data(), &length));
-    ASSERT_TRUE(CfgWriteItemToIni(local, ctx, Item(1001), kDriverIni, buffer.data(), &length));
+    ASSERT_TRUE(CfgWriteItemToIni(local, ctx, Item(SettingItem::wdmChapterNum), kDriverIni,
+                                  buffer.data(), &length));
+    ASSERT_TRUE(CfgWriteItemToIni(local, ctx, Item(SettingItem::wdmChapterPage), kDriverIni,
+                                  buffer.data(), &length));
     EXPECT_EQ(std::string(buffer.data(), length), "wdmChapterNum=12\r\nwdmChapterPage=1,5,9\r\n");
     // Read back from the same text as an image section body.
-    Set(996, 0);
-    StgSetItemText(ctx, Item(1001), u"");
+    Set(SettingItem::wdmChapterNum, 0);
+    StgSetItemText(ctx, Item(SettingItem::wdmChapterPage), u"");
     DWORD position = 0;
-    EXPECT_TRUE(CfgReadItemFromIni(ctx, Item(996), kDriverIni, buffer.data(), &position));
-    EXPECT_TRUE(CfgReadItemFromIni(ctx, Item(1001), kDriverIni, buffer.data(), &position));
-    EXPECT_EQ(Get(996), 12);
-    EXPECT_EQ(Text(ctx, Item(1001)), u"1,5,9");
+    EXPECT_TRUE(CfgReadItemFromIni(ctx, Item(SettingItem::wdmChapterNum), kDriverIni, buffer.data(),
+                                   &position));
+    EXPECT_TRUE(CfgReadItemFromIni(ctx, Item(SettingItem::wdmChapterPage), kDriverIni,
+                                   buffer.data(), &position));
+    EXPECT_EQ(Get(SettingItem::wdmChapterNum), 12);
+    EXPECT_EQ(Text(ctx, Item(SettingItem::wdmChapterPage)), u"1,5,9");
 }
 
 TEST_F(StoredItemsTest, PackedGroupsAreRebuiltFromSingleKeysOnce) {
@@ -281,40 +363,43 @@ TEST_F(StoredItemsTest, PackedGroupsAreRebuiltFromSingleKeysOnce) {
     PutU32(u"LockDuplex", 1);
     constexpr SettingItemRun kLockBits0{SettingItem::zdmLock000InfoBitDefault,
                                         SettingItem::zdmLock000InfoBitResolution};
-    EXPECT_TRUE(CfgReadPackedItemGroup(local, ctx, Item(10418), 0, kValueUInt8,
-                                       u"zdmLock000InfoBit", kLockBits0));
-    EXPECT_EQ(Get(10418), 1);
-    EXPECT_EQ(Get(10423), 1);
-    EXPECT_EQ(Get(10419), 0);
+    EXPECT_TRUE(CfgReadPackedItemGroup(local, ctx, Item(SettingItem::zdmLock000InfoBitDefault), 0,
+                                       kValueUInt8, u"zdmLock000InfoBit", kLockBits0));
+    EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitDefault), 1);
+    EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitDuplex), 1);
+    EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitTray), 0);
     Bytes group;
     ASSERT_TRUE(Data(u"zdmLock000InfoBit", &group));
     EXPECT_EQ(group, Bytes{0x21});
     // The record is itself again.
-    EXPECT_EQ(std::u16string(Item(10418)->iniKey), u"LockDefault");
-    EXPECT_EQ(StgDescriptorType(StgItemDescriptor(Item(10418))), kValueBitFirst);
+    EXPECT_EQ(std::u16string(Item(SettingItem::zdmLock000InfoBitDefault)->iniKey), u"LockDefault");
+    EXPECT_EQ(StgDescriptorType(StgItemDescriptor(Item(SettingItem::zdmLock000InfoBitDefault))),
+              kValueBitFirst);
 
     // Once the group exists, the single keys no longer count.
     PutU32(u"LockDefault", 0);
-    Set(10418, 0);
-    CfgReadPackedItemGroup(local, ctx, Item(10418), 0, kValueUInt8, u"zdmLock000InfoBit",
-                           kLockBits0);
-    EXPECT_EQ(Get(10418), 1);
+    Set(SettingItem::zdmLock000InfoBitDefault, 0);
+    CfgReadPackedItemGroup(local, ctx, Item(SettingItem::zdmLock000InfoBitDefault), 0, kValueUInt8,
+                           u"zdmLock000InfoBit", kLockBits0);
+    EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitDefault), 1);
 
     // Actions: "ACT_SECUREPRINT" and "ACT_PAUSEPRINT" give "zdmAction" 129.
     Plant(u"C:\\_zelp\\ZLSETTNG.ini", "[Office]\r\nACT_SECUREPRINT=1\r\nACT_PAUSEPRINT=1\r\n");
-    EXPECT_TRUE(CfgReadPackedItemGroup(local, ctx, Item(211), 1, kValueUInt16, u"zdmAction",
+    EXPECT_TRUE(CfgReadPackedItemGroup(local, ctx, Item(SettingItem::zdmActionSecurity), 1,
+                                       kValueUInt16, u"zdmAction",
                                        {SettingItem::zdmActionSecurity, SettingItem::zdmAction15}));
-    EXPECT_EQ(Get(211), 1);
-    EXPECT_EQ(Get(218), 1);
-    EXPECT_EQ(Get(212), 0);
+    EXPECT_EQ(Get(SettingItem::zdmActionSecurity), 1);
+    EXPECT_EQ(Get(SettingItem::zdmActionPause), 1);
+    EXPECT_EQ(Get(SettingItem::zdmActionProof), 0);
     EXPECT_EQ(IniValue(u"Office", u"zdmAction", kDriverIni), u"129");
 
     // Neither group nor single keys: the items keep their values and the
     // group is written with them.
-    Set(10426, 1);
-    CfgReadPackedItemGroup(local, ctx, Item(10426), 0, kValueUInt8, u"zdmLock001InfoBit",
+    Set(SettingItem::zdmLock001InfoBitColor, 1);
+    CfgReadPackedItemGroup(local, ctx, Item(SettingItem::zdmLock001InfoBitColor), 0, kValueUInt8,
+                           u"zdmLock001InfoBit",
                            {SettingItem::zdmLock001InfoBitColor, SettingItem::zdmLock001InfoBit7});
-    EXPECT_EQ(Get(10426), 1);
+    EXPECT_EQ(Get(SettingItem::zdmLock001InfoBitColor), 1);
     ASSERT_TRUE(Data(u"zdmLock001InfoBit", &group));
     EXPECT_EQ(group, Bytes{0x01});
     EXPECT_FALSE(CfgReadPackedItemGroup(local, ctx, nullptr, 0, kValueUInt8, u"x",
@@ -338,17 +423,20 @@ TEST_F(StoredItemsTest, AreaReadTakesEveryStoreAndTheSwitches) {
         std::memset(blocks->block.bytes + 400, 0, sizeof blocks->block.bytes - 400);
         ctx->work->loadMode = c.loadMode;
         EXPECT_TRUE(CfgReadStoredItems(local, ctx, kStoredAllAreas, kStoredReadNormal, nullptr));
-        EXPECT_EQ(Get(10175), 5);
-        EXPECT_EQ(Get(10386), 1);
-        EXPECT_EQ(Get(10387), 1);
-        EXPECT_EQ(Get(10419), 1);
-        EXPECT_EQ(Get(348), c.frontFunc);
-        EXPECT_EQ(Get(996), c.chapterNum);
-        EXPECT_EQ(Get(211), c.action0);
-        EXPECT_EQ(Get(213), c.action2);
+        EXPECT_EQ(Get(SettingItem::zdmTray1Paper), 5);
+        EXPECT_EQ(Get(SettingItem::zdmLockInfoLockInfo), 1);
+        EXPECT_EQ(Get(SettingItem::zdmLockInfo1), 1);
+        EXPECT_EQ(Get(SettingItem::zdmLock000InfoBitTray), 1);
+        EXPECT_EQ(Get(SettingItem::zdmFrontFunc), c.frontFunc);
+        EXPECT_EQ(Get(SettingItem::wdmChapterNum), c.chapterNum);
+        EXPECT_EQ(Get(SettingItem::zdmActionSecurity), c.action0);
+        EXPECT_EQ(Get(SettingItem::zdmActionStored), c.action2);
         // Switches 2, 6, 7 and 11 are on in this build.
-        for (DWORD id = 1185; id <= 1200; ++id) {
-            const bool on = id == 1187 || id == 1191 || id == 1192 || id == 1196;
+        for (SettingItem id : zelp::test::ItemsOfRun(
+                 {SettingItem::wdmSpecial1Func0, SettingItem::wdmSpecial2Func7})) {
+            const bool on =
+                id == SettingItem::wdmSpecial1Func2 || id == SettingItem::wdmSpecial1Func6 ||
+                id == SettingItem::wdmSpecial1Func7 || id == SettingItem::wdmSpecial2Func3;
             EXPECT_EQ(Get(id), on ? 1 : 0) << id;
         }
     }
@@ -357,8 +445,8 @@ TEST_F(StoredItemsTest, AreaReadTakesEveryStoreAndTheSwitches) {
 TEST_F(StoredItemsTest, AreaWriteSkipsUnchangedItemsUnlessForced) {
     ctx->work->loadMode = 0;
     ctx->work->baselineBlock = &blocks->baseline;
-    Set(10175, 9); // differs from the baseline
-    Set(10176, 0); // equal to it
+    Set(SettingItem::zdmTray1Paper, 9); // differs from the baseline
+    Set(SettingItem::zdmTray2Paper, 0); // equal to it
     EXPECT_TRUE(CfgWriteStoredItems(local, ctx, 2, 0));
     Bytes v;
     EXPECT_TRUE(Data(u"Tray1Paper", &v));
@@ -372,9 +460,9 @@ TEST_F(StoredItemsTest, AreaWriteSkipsUnchangedItemsUnlessForced) {
     EXPECT_TRUE(CfgWriteStoredItems(local, ctx, 2, kStoredWriteForce));
     EXPECT_TRUE(Data(u"Tray2Paper", &v));
     // Areas 1 and 3 go to the driver ini; the actions as one value.
-    Set(209, 3);
-    Set(212, 1);
-    Set(219, 1);
+    Set(SettingItem::zdmPrnMethod, 3);
+    Set(SettingItem::zdmActionProof, 1);
+    Set(SettingItem::zdmActionSave, 1);
     EXPECT_TRUE(CfgSaveWorkAndDevmodeItems(local, ctx));
     EXPECT_EQ(IniValue(u"Office", u"PrnMethod", kDriverIni), u"3");
     EXPECT_EQ(IniValue(u"Office", u"zdmAction", kDriverIni), u"258");
@@ -394,31 +482,31 @@ BOOL ChapterModule(SettingContext*, DWORD event, void* argument) {
 
 TEST_F(StoredItemsTest, OwnNameWriteFollowsEveryPlainWriteOfArea3) {
     FmSetModuleEventHook(ChapterModule);
-    Set(1002, 4);
-    Set(1005, 2);
+    Set(SettingItem::wdmChapterKind, 4);
+    Set(SettingItem::wdmChapterUseTray4, 2);
     EXPECT_TRUE(CfgWriteStoredItems(local, ctx, 3, 0));
     EXPECT_EQ(IniValue(u"Office", u"wdmChapterKind", kDriverIni), u"4");
     EXPECT_EQ(IniValue(u"Office", u"wdmChapterUseTray4", kDriverIni), u"2");
     // Other area-3 items stay where they were.
     EXPECT_EQ(IniValue(u"Office", u"wdmSpecial1", kDriverIni), u"<missing>");
     // The conversion lasts: a plain read now finds the chapter items.
-    Set(1005, 0);
+    Set(SettingItem::wdmChapterUseTray4, 0);
     EXPECT_TRUE(CfgReadStoredItems(local, ctx, 3, kStoredReadNormal, nullptr));
     ctx->work->loadMode = 0;
     EXPECT_TRUE(CfgReadStoredItems(local, ctx, 3, kStoredReadNormal, nullptr));
-    EXPECT_EQ(Get(1005), 2);
+    EXPECT_EQ(Get(SettingItem::wdmChapterUseTray4), 2);
     // An own-name read of item 203 through printer data.
     PutData(u"zdmUserCode", {'4', '2', 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_TRUE(CfgReadItemByOwnName(local, ctx, Item(203)));
-    EXPECT_EQ(Text(ctx, Item(203)), u"42");
+    EXPECT_TRUE(CfgReadItemByOwnName(local, ctx, Item(SettingItem::zdmUserCode)));
+    EXPECT_EQ(Text(ctx, Item(SettingItem::zdmUserCode)), u"42");
     EXPECT_FALSE(CfgReadItemByOwnName(local, ctx, nullptr));
 }
 
 TEST_F(StoredItemsTest, ChapterLimitsAndDeferredSettings) {
     Plant(u"C:\\_zelp\\ZLSETTNG.ini", "[Office]\r\nChapterMax=8\r\nChapterTrayMax=3\r\n");
     EXPECT_TRUE(CfgLoadChapterLimits(ctx));
-    EXPECT_EQ(Get(994), 8);
-    EXPECT_EQ(Get(995), 3);
+    EXPECT_EQ(Get(SettingItem::wdmChapterMax), 8);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTrayMax), 3);
     EXPECT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
 }
 

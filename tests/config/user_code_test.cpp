@@ -16,7 +16,7 @@ class UserCodeTest : public StoredItemsTest {
   protected:
     std::u16string Code() {
         WCHAR buffer[16] = {};
-        StgGetItemText(ctx, Item(ItemId(kItemLogCode)), buffer);
+        StgGetItemText(ctx, Item(kItemLogCode), buffer);
         return buffer;
     }
     void BecomeUser(const char16_t* name) {
@@ -81,10 +81,10 @@ TEST_F(UserCodeTest, TheCodeComesFromPrinterDataOrTheUsersIni) {
         WCHAR path[MAX_PATH + 1] = {};
         ASSERT_TRUE(CfgMakeUserCodeIniPath(path, MAX_PATH + 1));
         DeleteFileW(path);
-        Set(ItemId(kItemLogCodeUse), 5);
+        Set(kItemLogCodeUse, 5);
         c.arrange();
         EXPECT_TRUE(CfgLoadUserCodeSource(ctx));
-        EXPECT_EQ(Get(ItemId(kItemLogCodeUse)), c.inUse);
+        EXPECT_EQ(Get(kItemLogCodeUse), c.inUse);
         EXPECT_EQ(Code(), c.code);
     }
     // Without an entry the printer's entry is written ("UserCode" "0").
@@ -96,9 +96,9 @@ TEST_F(UserCodeTest, AConnectionReadsNothing) {
     SettingContext* remoteCtx = Context(remote);
     remoteCtx->settings = ctx->settings;
     remoteCtx->items = ctx->items;
-    Set(ItemId(kItemLogCodeUse), 7);
+    Set(kItemLogCodeUse, 7);
     EXPECT_FALSE(CfgLoadUserCodeSource(remoteCtx));
-    EXPECT_EQ(Get(ItemId(kItemLogCodeUse)), 7);
+    EXPECT_EQ(Get(kItemLogCodeUse), 7);
 }
 
 TEST_F(UserCodeTest, TwoUsersKeepTheirCodesApart) {
@@ -111,7 +111,7 @@ TEST_F(UserCodeTest, TwoUsersKeepTheirCodesApart) {
 
     BecomeUser(u"Bob");
     ASSERT_TRUE(CfgLoadUserCodeSource(ctx));
-    EXPECT_EQ(Get(ItemId(kItemLogCodeUse)), 0);
+    EXPECT_EQ(Get(kItemLogCodeUse), 0);
     EXPECT_EQ(Code(), u""); // neither Alice's code nor her most recent one
     EXPECT_EQ(UserIni(kCfgUserCodeMruSection, u"MRUUserCode"), u"");
 
@@ -125,11 +125,11 @@ TEST_F(UserCodeTest, SetUpPushesTheLoggedCodeWhenNoComponentAnswers) {
     PutData(u"ServerUse", {1});
     PutData(u"UserCodeUse", {1});
     PutData(u"UserCode", {'L', 'O', 'G', 0});
-    Set(716, 1);
+    Set(SettingItem::ZPD_zdmUserCodeGet, 1);
     EXPECT_NE(CfgSyncJobControlOnSetup(ctx), 0u);
-    EXPECT_EQ(Get(716), 0); // the source flags are cleared
+    EXPECT_EQ(Get(SettingItem::ZPD_zdmUserCodeGet), 0); // the source flags are cleared
     WCHAR code[16] = {};
-    StgGetItemText(ctx, Item(203), code);
+    StgGetItemText(ctx, Item(SettingItem::zdmUserCode), code);
     EXPECT_EQ(std::u16string(code), u"LOG");
 }
 

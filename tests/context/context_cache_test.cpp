@@ -2,7 +2,6 @@
 // horizon with a moved clock, take-over of the oldest slot, and opens and
 // releases on several threads.
 #include "context/context_open.h"
-#include "settings/item_access_by_id.h"
 #include "tests/context/context_fixture.h"
 
 #include <atomic>
@@ -12,8 +11,8 @@ namespace context_cache_test {
 
 namespace {
 
-constexpr DWORD kCopiesItem = 12;
-constexpr DWORD kWorkStackItem = 704;
+constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
+constexpr SettingItem kWorkStackItem = SettingItem::ZPD_zdmWorkStack;
 
 struct CacheCase {
     const char* name;
@@ -77,9 +76,9 @@ TEST_F(ContextCacheTest, ReuseTable) {
                                                  c.firstKind, c.firstDocProps, nullptr);
         ASSERT_NE(first, nullptr);
         if (first->settings != nullptr) {
-            StgSetItemOfId(first, kCopiesItem, 77);
+            StgSetItem(first, kCopiesItem, 77);
             if (c.workStack) {
-                StgSetItemOfId(first, kWorkStackItem, StgGetItemOfId(first, kWorkStackItem) | 1);
+                StgSetItem(first, kWorkStackItem, StgGetItem(first, kWorkStackItem) | 1);
             }
         }
         StgFreeContext(first, c.closeType);
@@ -89,7 +88,7 @@ TEST_F(ContextCacheTest, ReuseTable) {
         SettingContext* again = StgCreateContext(second, second, nullptr, c.secondMode,
                                                  c.secondKind, c.secondDocProps, nullptr);
         ASSERT_NE(again, nullptr);
-        const bool reused = again->settings != nullptr && StgGetItemOfId(again, kCopiesItem) == 77;
+        const bool reused = again->settings != nullptr && StgGetItem(again, kCopiesItem) == 77;
         EXPECT_EQ(reused, c.reused);
         // The new owner's handles, whichever context it got.
         EXPECT_EQ(again->printer, second);
@@ -116,12 +115,12 @@ TEST_F(ContextCacheTest, HorizonAcrossTheTickWrap) {
         SetTick(c.parkedAt);
         SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(ctx, nullptr);
-        StgSetItemOfId(ctx, kCopiesItem, 77);
+        StgSetItem(ctx, kCopiesItem, 77);
         StgCloseContext(ctx);
         Advance(c.advance);
         SettingContext* again = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(StgGetItemOfId(again, kCopiesItem) == 77, c.reused);
+        EXPECT_EQ(StgGetItem(again, kCopiesItem) == 77, c.reused);
         StgFreeContext(again, kCloseFreeNow);
     }
 }
@@ -131,7 +130,7 @@ TEST_F(ContextCacheTest, ThirdReleaseTakesOverTheOldestSlot) {
     for (int i = 0; i < 3; ++i) {
         ctx[i] = StgOpenContext(printer, printer, nullptr, kKindGeneral);
         ASSERT_NE(ctx[i], nullptr);
-        StgSetItemOfId(ctx[i], kCopiesItem, 100 + i);
+        StgSetItem(ctx[i], kCopiesItem, 100 + i);
     }
     SetTick(0xFFFFFFF0u); // the three releases straddle the wrap
     for (int i = 0; i < 3; ++i) {
@@ -143,7 +142,7 @@ TEST_F(ContextCacheTest, ThirdReleaseTakesOverTheOldestSlot) {
     // the two younger ones are still there.
     SettingContext* a = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     SettingContext* b = StgOpenContext(printer, printer, nullptr, kKindGeneral);
-    const LONG_PTR values[2] = {StgGetItemOfId(a, kCopiesItem), StgGetItemOfId(b, kCopiesItem)};
+    const LONG_PTR values[2] = {StgGetItem(a, kCopiesItem), StgGetItem(b, kCopiesItem)};
     EXPECT_TRUE((values[0] == 101 && values[1] == 102) || (values[0] == 102 && values[1] == 101));
     EXPECT_EQ(StgCachedContextCount(), 0u);
     StgCloseContext(a);
@@ -197,7 +196,7 @@ TEST_F(ContextCacheTest, ConcurrentOpenAndRelease) {
                     ++failures;
                     continue;
                 }
-                StgSetItemOfId(ctx, kCopiesItem, t * 1000 + round);
+                StgSetItem(ctx, kCopiesItem, t * 1000 + round);
                 if (round % 7 == 0) {
                     StgFlushContextCaches(FALSE);
                 }

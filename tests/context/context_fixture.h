@@ -6,6 +6,7 @@
 #include "platform/kernel/test_hooks.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
+#include "tests/support/setting_items.h"
 #include "tests/support/test_machine.h"
 
 #include <string>

@@ -25,17 +25,17 @@ namespace command_table_test {
 namespace {
 
 // Installed options and switches.
-constexpr DWORD kFinBF = 10059;    // zdmOutputOptionTypeFinBF
-constexpr DWORD kFin1000 = 10049;  // zdmOutputOptionTypeFin1000
-constexpr DWORD kTelLine4 = 10066; // zdmOutputOptionTypeTelLine4
-constexpr DWORD kFin2NA = 10090;   // zdmOutputOption2TypeFIN2NA
-constexpr DWORD kFin2EU = 10091;   // zdmOutputOption2TypeFIN2EU
-constexpr DWORD kFin2NoPunch = 10093;
-constexpr DWORD kFin3NE = 10096;  // zdmOutputOption2TypeFIN3NE
-constexpr DWORD kFin4NA2 = 10098; // zdmOutputOption2TypeFIN4NA2
-constexpr DWORD kLct1 = 10018;    // zdmSourceOptionTypeLCT1
-constexpr DWORD kDuplexOn = 58;   // zdmFuncSelectDuplex
-constexpr DWORD kNupOn = 56;      // zdmFuncSelectNup
+constexpr SettingItem kFinBF = SettingItem::zdmOutputOptionTypeFinBF;
+constexpr SettingItem kFin1000 = SettingItem::zdmOutputOptionTypeFin1000;
+constexpr SettingItem kTelLine4 = SettingItem::zdmOutputOptionTypeTelLine4;
+constexpr SettingItem kFin2NA = SettingItem::zdmOutputOption2TypeFIN2NA;
+constexpr SettingItem kFin2EU = SettingItem::zdmOutputOption2TypeFIN2EU;
+constexpr SettingItem kFin2NoPunch = SettingItem::zdmOutputOption2TypeFIN2NoPunch;
+constexpr SettingItem kFin3NE = SettingItem::zdmOutputOption2TypeFIN3NE;
+constexpr SettingItem kFin4NA2 = SettingItem::zdmOutputOption2TypeFIN4NA2;
+constexpr SettingItem kLct1 = SettingItem::zdmSourceOptionTypeLCT1;
+constexpr SettingItem kDuplexOn = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kNupOn = SettingItem::zdmFuncSelectNup;
 
 class CommandTableTest : public ::testing::Test {
   protected:
@@ -77,7 +77,7 @@ TEST_F(CommandTableTest, TableHoldsTheFortyEightRecordsInOrder) {
 // allowed values in table order.
 TEST_F(CommandTableTest, AllowedValuesUnderInstalledOptions) {
     struct Case {
-        std::vector<std::pair<DWORD, LONG_PTR>> set;
+        std::vector<std::pair<SettingItem, LONG_PTR>> set;
         DWORD item;
         std::vector<INT> allowed;
     } cases[] = {
@@ -117,7 +117,7 @@ TEST_F(CommandTableTest, AllowedValuesUnderInstalledOptions) {
         std::string label = "item " + std::to_string(c.item);
         for (const auto& [item, value] : c.set) {
             f->Set(item, value);
-            label += " " + std::to_string(item) + "=" + std::to_string(value);
+            label += " " + std::to_string(ItemId(item)) + "=" + std::to_string(value);
         }
         EXPECT_EQ(Allowed(c.item), c.allowed) << label;
     }
@@ -156,30 +156,31 @@ TEST_F(CommandTableTest, CountOnlyAndTooSmallBuffers) {
 
 TEST_F(CommandTableTest, LocksNarrowTheValues) {
     // The duplex lock allows only the saved value.
-    f->Set(10423, 1);
-    f->Set(1206, 1);
+    f->Set(SettingItem::zdmLock000InfoBitDuplex, 1);
+    f->Set(SettingItem::wdmLock005Info, 1);
     EXPECT_EQ(Allowed(58), (std::vector<INT>{1}));
     // A saved value the table lacks leaves the list as it is.
-    f->Set(1206, 7);
+    f->Set(SettingItem::wdmLock005Info, 7);
     EXPECT_EQ(Allowed(58), (std::vector<INT>{1, 0}));
-    f->Set(10423, 0);
+    f->Set(SettingItem::zdmLock000InfoBitDuplex, 0);
 
     // The N-up kind lock: no 0, and only layouts of the saved kind.
-    f->Set(10421, 1);
-    f->Set(1204, 2);
+    f->Set(SettingItem::zdmLock000InfoBitNupKind, 1);
+    f->Set(SettingItem::wdmLock003Info, 2);
     EXPECT_EQ(Allowed(92), (std::vector<INT>{33, 37, 34, 38}));
-    f->Set(10422, 1); // every kind locked: any layout, still no 0
+    f->Set(SettingItem::zdmLock000InfoBitNupKindAll,
+           1); // every kind locked: any layout, still no 0
     const std::vector<INT> all = Allowed(92);
     EXPECT_EQ(all.size(), 20u);
     EXPECT_EQ(std::count(all.begin(), all.end(), 0), 0);
-    f->Set(10422, 0);
-    f->Set(10421, 0);
+    f->Set(SettingItem::zdmLock000InfoBitNupKindAll, 0);
+    f->Set(SettingItem::zdmLock000InfoBitNupKind, 0);
     EXPECT_EQ(Allowed(92).size(), 21u);
 }
 
 TEST_F(CommandTableTest, QueryChangesNoSetting) {
     f->Set(kFin2NA, 1);
-    f->Set(10421, 1);
+    f->Set(SettingItem::zdmLock000InfoBitNupKind, 1);
     f->Settle();
     const zelp::test::SettingsSnapshot before(*f);
     for (DWORD item : {119u, 53u, 13u, 58u, 121u, 120u, 46u, 92u, 723u, 724u})
@@ -188,12 +189,14 @@ TEST_F(CommandTableTest, QueryChangesNoSetting) {
 }
 
 TEST_F(CommandTableTest, ConditionChains) {
-    // Items 10090 to 10093 as four switches A to D.
-    auto chain = [](std::vector<std::pair<DWORD, DWORD>> terms) {
+    // Four items in a row as four switches A to D.
+    constexpr SettingItemRun kSwitches{SettingItem::zdmOutputOption2TypeFIN2NA,
+                                       SettingItem::zdmOutputOption2TypeFIN2NoPunch};
+    auto chain = [&](std::vector<std::pair<DWORD, DWORD>> terms) {
         std::vector<ConditionRecord> records(terms.size());
         for (std::size_t n = 0; n < terms.size(); ++n)
             records[n] = {n + 1 < terms.size() ? &records[n + 1] : nullptr, terms[n].second,
-                          10090 + terms[n].first, 1};
+                          ItemId(*SettingItemAt(kSwitches, static_cast<int>(terms[n].first))), 1};
         return records;
     };
     struct Case {
@@ -214,8 +217,8 @@ TEST_F(CommandTableTest, ConditionChains) {
         {{{0, 2}, {1, 1}, {2, 0}}, 7, TRUE},
     };
     for (const Case& c : cases) {
-        for (DWORD n = 0; n < 4; ++n)
-            f->Set(10090 + n, (c.on >> n) & 1);
+        for (int n = 0; n < ItemRunLength(kSwitches); ++n)
+            f->Set(*SettingItemAt(kSwitches, n), (c.on >> n) & 1);
         const std::vector<ConditionRecord> records = chain(c.terms);
         EXPECT_EQ(DscTestConditionChain(ctx, records.empty() ? nullptr : records.data()), c.holds)
             << "switches " << c.on << ", " << c.terms.size() << " terms";
@@ -236,14 +239,14 @@ TEST_F(CommandTableTest, GateChainsTestTheSupportBits) {
     ConditionRecord term{&outside, 0, 10078, 1};
     EXPECT_FALSE(DscTestMappedConditionChain(ctx, &term));
     // Installing the option keeps its copy; the chain reads the copy.
-    f->Set(10078, 1);
+    f->Set(SettingItem::zdmOutputOption2TypeFin3000NA2, 1);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmOutOption2SupportFin3000NA2), 1);
     EXPECT_TRUE(DscTestMappedConditionChain(ctx, &term));
-    f->Set(308, 0);
+    f->Set(SettingItem::zdmOutOption2SupportFin3000NA2, 0);
     EXPECT_FALSE(DscTestMappedConditionChain(ctx, &term));
-    f->Set(308, 1);
+    f->Set(SettingItem::zdmOutOption2SupportFin3000NA2, 1);
     EXPECT_TRUE(DscTestMappedConditionChain(ctx, &term));
-    f->Set(10078, 0);
+    f->Set(SettingItem::zdmOutputOption2TypeFin3000NA2, 0);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmOutOption2SupportFin3000NA2), 0);
 }
 
@@ -353,8 +356,8 @@ TEST_F(TrialSettingTest, AValueTheRulesUndoIsNotAllowed) {
     // The device mode is the one before the trials; the unit, kept outside
     // it, stays as the trial set it.
     EXPECT_EQ(std::memcmp(before.data(), f->block.bytes, StgDevmodeSize), 0);
-    EXPECT_EQ(Get(58), 0);
-    EXPECT_EQ(Get(10014), 1);
+    EXPECT_EQ(Get(SettingItem::zdmFuncSelectDuplex), 0);
+    EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeDuplex), 1);
 }
 
 } // namespace

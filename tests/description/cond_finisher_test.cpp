@@ -18,20 +18,20 @@ DWORD Cond(DWORD group, DWORD question) {
 }
 
 // Units: one item of each group's unit.
-constexpr DWORD kMF = 10102;    // Fin1Dom: punches 1 to 3
-constexpr DWORD kMFNA = 10098;  // FIN4NA2: 1 to 3, 17 to 19
-constexpr DWORD kMFNE = 10100;  // FIN4NE: 49 to 51
-constexpr DWORD kMFNo = 10101;  // FIN4NoPunch
-constexpr DWORD k50 = 10083;    // Fin50: 1 to 3
-constexpr DWORD k50NA = 10090;  // FIN2NA: 1 to 3, 17 to 19
-constexpr DWORD k50EU = 10091;  // FIN2EU: 1 to 3, 33 to 35
-constexpr DWORD k50No = 10093;  // FIN2NoPunch
-constexpr DWORD k100 = 10084;   // Fin100
-constexpr DWORD k100NE = 10096; // FIN3NE: 49 to 51
-constexpr DWORD kExNA2 = 10078; // Fin3000NA2: 1 to 3
-constexpr DWORD kExEU2 = 10079; // Fin3000EU2: 17 to 19
-constexpr DWORD kExNA3 = 10080; // Fin3000NA3: 33 to 35
-constexpr DWORD kFinBF = 10059;
+constexpr SettingItem kMF = SettingItem::zdmOutputOption2TypeFin1Dom;   // Fin1Dom: punches 1 to 3
+constexpr SettingItem kMFNA = SettingItem::zdmOutputOption2TypeFIN4NA2; // FIN4NA2: 1 to 3, 17 to 19
+constexpr SettingItem kMFNE = SettingItem::zdmOutputOption2TypeFIN4NE;  // FIN4NE: 49 to 51
+constexpr SettingItem kMFNo = SettingItem::zdmOutputOption2TypeFIN4NoPunch; // FIN4NoPunch
+constexpr SettingItem k50 = SettingItem::zdmOutputOption2TypeFin50;         // Fin50: 1 to 3
+constexpr SettingItem k50NA = SettingItem::zdmOutputOption2TypeFIN2NA; // FIN2NA: 1 to 3, 17 to 19
+constexpr SettingItem k50EU = SettingItem::zdmOutputOption2TypeFIN2EU; // FIN2EU: 1 to 3, 33 to 35
+constexpr SettingItem k50No = SettingItem::zdmOutputOption2TypeFIN2NoPunch; // FIN2NoPunch
+constexpr SettingItem k100 = SettingItem::zdmOutputOption2TypeFin100;       // Fin100
+constexpr SettingItem k100NE = SettingItem::zdmOutputOption2TypeFIN3NE;     // FIN3NE: 49 to 51
+constexpr SettingItem kExNA2 = SettingItem::zdmOutputOption2TypeFin3000NA2; // Fin3000NA2: 1 to 3
+constexpr SettingItem kExEU2 = SettingItem::zdmOutputOption2TypeFin3000EU2; // Fin3000EU2: 17 to 19
+constexpr SettingItem kExNA3 = SettingItem::zdmOutputOption2TypeFin3000NA3; // Fin3000NA3: 33 to 35
+constexpr SettingItem kFinBF = SettingItem::zdmOutputOptionTypeFinBF;
 
 constexpr INT kNotLoaded = -1;
 
@@ -39,7 +39,7 @@ struct Case {
     const char* what;
     DWORD group;
     DWORD question;
-    std::vector<DWORD> units;
+    std::vector<SettingItem> units;
     DWORD paper;
     LONG_PTR orientation; // of the page: 1 upright sheet, 2 turned
     INT trayOrientation;  // how tray 1 (selected) holds the paper
@@ -332,7 +332,7 @@ const Case kCases[] = {
     {"100ex punch 2 via FIN2NE",
      kDscFin100Ex,
      kDscFinPunchTypeSupport,
-     {10092},
+     {SettingItem::zdmOutputOption2TypeFIN2NE},
      kB5,
      1,
      1,
@@ -359,20 +359,21 @@ TEST_F(FinisherConditions, Table) {
         fixture = std::make_unique<PredicateFixture>();
         ctx = &fixture->ctx;
         fixture->model[kModelSlotCode].number = 186;
-        SetAll({{kDscItemOutPaperSize, kOutPaperSameAsSource}, {kDscItemDefaultSource, 1}});
-        for (DWORD unit : c.units) {
+        SetAll({{SettingItem::zdmOutPaperSize, kOutPaperSameAsSource},
+                {SettingItem::dmDefaultSource, 1}});
+        for (SettingItem unit : c.units) {
             Set(unit, 1);
         }
         Paper(c.paper);
-        Set(kDscItemOrientation, c.orientation);
+        Set(SettingItem::dmOrientation, c.orientation);
         if (c.trayOrientation != kNotLoaded) {
-            Set(kDscItemTray1Paper, c.paper);
-            Set(kDscItemTrayOrient0, c.trayOrientation);
+            Set(SettingItem::zdmTray1Paper, c.paper);
+            Set(SettingItem::zdmTrayOrient0, c.trayOrientation);
         }
-        SetAll({{kDscItemFuncSelectPunch, c.punch != 0},
-                {kDscItemPunchType, c.punch},
-                {kDscItemFuncSelectStaple, c.staple != 0},
-                {kDscItemStapleType, c.staple}});
+        SetAll({{SettingItem::zdmFuncSelectPunch, c.punch != 0},
+                {SettingItem::zdmPunchType, c.punch},
+                {SettingItem::zdmFuncSelectStaple, c.staple != 0},
+                {SettingItem::zdmStapleType, c.staple}});
         EXPECT_EQ(DscGetConditionValue(ctx, Cond(c.group, c.question)), c.answer);
         EXPECT_EQ(static_cast<DWORD>(DscEvalFinisherCondition(ctx, c.group, c.question)), c.answer);
     }
@@ -398,13 +399,13 @@ TEST_F(FinisherConditions, NamedPredicatesMatchTheirIds) {
     // Every unit installed, A4 upright in the selected tray, top staple
     // and punch: every predicate of every group answers 1 except where
     // the paper or unit rules say otherwise; the point is the match.
-    for (DWORD unit : {kMF, k50, k100, kExNA2}) {
+    for (SettingItem unit : {kMF, k50, k100, kExNA2}) {
         Set(unit, 1);
     }
     Paper(kA3Wide);
-    SetAll({{kDscItemDefaultSource, 1}, {kDscItemTray1Paper, kA3Wide}});
-    SetAll({{kDscItemFuncSelectStaple, 1}, {kDscItemStapleType, 65}});
-    SetAll({{kDscItemFuncSelectPunch, 1}, {kDscItemPunchType, 1}});
+    SetAll({{SettingItem::dmDefaultSource, 1}, {SettingItem::zdmTray1Paper, kA3Wide}});
+    SetAll({{SettingItem::zdmFuncSelectStaple, 1}, {SettingItem::zdmStapleType, 65}});
+    SetAll({{SettingItem::zdmFuncSelectPunch, 1}, {SettingItem::zdmPunchType, 1}});
     int ones = 0;
     for (DWORD g = 0; g < kDscFinisherGroups; ++g) {
         for (DWORD q = 0; q < kDscFinisherQuestions; ++q) {
@@ -426,11 +427,11 @@ TEST_F(FinisherConditions, NamedPredicatesMatchTheirIds) {
 
 // Ids of the range without a predicate answer 0; ids outside it too.
 TEST_F(FinisherConditions, IdsWithoutPredicate) {
-    for (DWORD unit : {kMF, k50, k100, kExNA2}) {
+    for (SettingItem unit : {kMF, k50, k100, kExNA2}) {
         Set(unit, 1);
     }
     Paper(kA4);
-    SetAll({{kDscItemDefaultSource, 1}, {kDscItemTray1Paper, kA4}});
+    SetAll({{SettingItem::dmDefaultSource, 1}, {SettingItem::zdmTray1Paper, kA4}});
     for (DWORD id : {723u, 737u, 766u, 771u, 781u, 787u, 803u, 818u, 834u, 872u, 882u, 900u, 914u,
                      722u, 915u, 0u, 0xFFFFFFFFu}) {
         EXPECT_EQ(DscGetConditionValue(ctx, id), 0u) << id;

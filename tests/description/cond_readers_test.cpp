@@ -18,17 +18,17 @@ class ConditionReaders : public ConditionTest {};
 // once; each names the item it is documented for.
 TEST_F(ConditionReaders, StoredValuesSeenAtOnce) {
     EXPECT_EQ(DscGetStapleType(ctx), 0u);
-    Set(kDscItemStapleType, 65);
+    Set(SettingItem::zdmStapleType, 65);
     EXPECT_EQ(DscGetStapleType(ctx), 65u);
-    Set(kDscItemStapleType, 68);
+    Set(SettingItem::zdmStapleType, 68);
     EXPECT_EQ(DscGetStapleType(ctx), 68u);
     // A mapped item reads its stored value: tray paper 9 is A4 whatever its
     // option value is.
-    Set(kDscItemTray2Paper, 9);
+    Set(SettingItem::zdmTray2Paper, 9);
     EXPECT_EQ(DscGetTray2Paper(ctx), 9u);
-    EXPECT_NE(StgGetItemOptionOfId(ctx, kDscItemTray2Paper), 9);
+    EXPECT_NE(StgGetItemOption(ctx, SettingItem::zdmTray2Paper), 9);
     // Bits read 0 or 1.
-    Set(kDscItemTrayOrient25, 1);
+    Set(SettingItem::zdmTrayOrient25, 1);
     EXPECT_EQ(DscGetTrayOrient25(ctx), 1u);
     EXPECT_EQ(DscGetTrayOrient27(ctx), 0u);
 
@@ -59,20 +59,21 @@ TEST_F(ConditionReaders, StoredValuesSeenAtOnce) {
         // Find the item by its name and give it a value the reader must see.
         const ItemRecord* found = nullptr;
         for (DWORD i = 0; i < ctx->items.count; ++i) {
-            const WCHAR* name = StgGetItemNameOfId(ctx, static_cast<DWORD>(ctx->items.first[i].id));
+            const WCHAR* name = StgGetItemName(
+                ctx, *SettingItemFromNumber(static_cast<DWORD>(ctx->items.first[i].id)));
             if (name != nullptr && std::u16string_view(name) == c.name) {
                 found = &ctx->items.first[i];
                 break;
             }
         }
         ASSERT_NE(found, nullptr);
-        const DWORD id = static_cast<DWORD>(found->id);
+        const SettingItem item = *SettingItemFromNumber(static_cast<DWORD>(found->id));
         const bool bit = StgIsBitType(StgDescriptorType(StgItemDescriptor(found)));
         const LONG_PTR value = bit ? 1 : 3;
-        Set(id, value);
-        EXPECT_EQ(c.reader(ctx), static_cast<DWORD>(value)) << id;
-        Set(id, 0);
-        EXPECT_EQ(c.reader(ctx), 0u) << id;
+        Set(item, value);
+        EXPECT_EQ(c.reader(ctx), static_cast<DWORD>(value)) << item;
+        Set(item, 0);
+        EXPECT_EQ(c.reader(ctx), 0u) << item;
     }
 }
 
@@ -80,36 +81,66 @@ TEST_F(ConditionReaders, StoredValuesSeenAtOnce) {
 TEST_F(ConditionReaders, FinisherUnits) {
     struct Case {
         BOOL (*test)(SettingContext*);
-        std::vector<DWORD> items;
+        std::vector<SettingItem> items;
     } cases[] = {
-        {DscHasFin2000Unit, {10058, 10074, 10075, 10076, 10077}},
-        {DscHasFin3000Unit, {10050, 10078, 10079, 10080, 10081}},
+        {DscHasFin2000Unit,
+         {SettingItem::zdmOutputOptionTypeFin2000, SettingItem::zdmOutputOptionTypeFin2000NA,
+          SettingItem::zdmOutputOptionTypeFin2000EU, SettingItem::zdmOutputOptionTypeFin2000NE,
+          SettingItem::zdmOutputOptionTypeFin2000NoPunch}},
+        {DscHasFin3000Unit,
+         {SettingItem::zdmOutputOptionTypeFin3000, SettingItem::zdmOutputOption2TypeFin3000NA2,
+          SettingItem::zdmOutputOption2TypeFin3000EU2, SettingItem::zdmOutputOption2TypeFin3000NA3,
+          SettingItem::zdmOutputOption2TypeFin3000NoPunch}},
         {DscHasFin2000Or3000Unit,
-         {10058, 10074, 10075, 10076, 10077, 10050, 10078, 10079, 10080, 10081}},
-        {DscHasFin1000Unit, {10049}},
-        {DscHasFinBFUnit, {10059}},
-        {DscHasType14Unit, {10060}},
-        {DscHasType15Unit, {10061}},
-        {DscHasFin1Unit, {10082, 10086, 10087, 10088, 10089}},
-        {DscHasFin100ExUnit, {10078, 10079, 10092, 10080}},
-        {DscHasFin50Unit, {10083, 10090, 10091, 10092, 10093}},
-        {DscHasFin100Unit, {10084, 10094, 10095, 10096, 10097}},
-        {DscHasFinDomUnit, {10102, 10098, 10099, 10100, 10101, 10103}},
-        {DscHasFinMFUnit, {10102, 10098, 10099, 10100, 10101}},
-        {DscHasFin3DomUnit, {10104}},
-        {DscHasFin4DomUnit, {10105, 10098, 10099, 10100, 10101}},
+         {SettingItem::zdmOutputOptionTypeFin2000, SettingItem::zdmOutputOptionTypeFin2000NA,
+          SettingItem::zdmOutputOptionTypeFin2000EU, SettingItem::zdmOutputOptionTypeFin2000NE,
+          SettingItem::zdmOutputOptionTypeFin2000NoPunch, SettingItem::zdmOutputOptionTypeFin3000,
+          SettingItem::zdmOutputOption2TypeFin3000NA2, SettingItem::zdmOutputOption2TypeFin3000EU2,
+          SettingItem::zdmOutputOption2TypeFin3000NA3,
+          SettingItem::zdmOutputOption2TypeFin3000NoPunch}},
+        {DscHasFin1000Unit, {SettingItem::zdmOutputOptionTypeFin1000}},
+        {DscHasFinBFUnit, {SettingItem::zdmOutputOptionTypeFinBF}},
+        {DscHasType14Unit, {SettingItem::zdmOutputOptionType14}},
+        {DscHasType15Unit, {SettingItem::zdmOutputOptionType15}},
+        {DscHasFin1Unit,
+         {SettingItem::zdmOutputOption2TypeFinMF, SettingItem::zdmOutputOption2TypeFIN1NA,
+          SettingItem::zdmOutputOption2TypeFIN1EU, SettingItem::zdmOutputOption2TypeFIN1NE,
+          SettingItem::zdmOutputOption2TypeFIN1NoPunch}},
+        {DscHasFin100ExUnit,
+         {SettingItem::zdmOutputOption2TypeFin3000NA2, SettingItem::zdmOutputOption2TypeFin3000EU2,
+          SettingItem::zdmOutputOption2TypeFIN2NE, SettingItem::zdmOutputOption2TypeFin3000NA3}},
+        {DscHasFin50Unit,
+         {SettingItem::zdmOutputOption2TypeFin50, SettingItem::zdmOutputOption2TypeFIN2NA,
+          SettingItem::zdmOutputOption2TypeFIN2EU, SettingItem::zdmOutputOption2TypeFIN2NE,
+          SettingItem::zdmOutputOption2TypeFIN2NoPunch}},
+        {DscHasFin100Unit,
+         {SettingItem::zdmOutputOption2TypeFin100, SettingItem::zdmOutputOption2TypeFIN3NA,
+          SettingItem::zdmOutputOption2TypeFIN3EU, SettingItem::zdmOutputOption2TypeFIN3NE,
+          SettingItem::zdmOutputOption2TypeFIN3NoPunch}},
+        {DscHasFinDomUnit,
+         {SettingItem::zdmOutputOption2TypeFin1Dom, SettingItem::zdmOutputOption2TypeFIN4NA2,
+          SettingItem::zdmOutputOption2TypeFIN4EU, SettingItem::zdmOutputOption2TypeFIN4NE,
+          SettingItem::zdmOutputOption2TypeFIN4NoPunch, SettingItem::zdmOutputOption2TypeFin2Dom}},
+        {DscHasFinMFUnit,
+         {SettingItem::zdmOutputOption2TypeFin1Dom, SettingItem::zdmOutputOption2TypeFIN4NA2,
+          SettingItem::zdmOutputOption2TypeFIN4EU, SettingItem::zdmOutputOption2TypeFIN4NE,
+          SettingItem::zdmOutputOption2TypeFIN4NoPunch}},
+        {DscHasFin3DomUnit, {SettingItem::zdmOutputOption2TypeFin3Dom}},
+        {DscHasFin4DomUnit,
+         {SettingItem::zdmOutputOption2TypeFin4Dom, SettingItem::zdmOutputOption2TypeFIN4NA2,
+          SettingItem::zdmOutputOption2TypeFIN4EU, SettingItem::zdmOutputOption2TypeFIN4NE,
+          SettingItem::zdmOutputOption2TypeFIN4NoPunch}},
     };
     // Every item any unit looks at, plus neighbours that belong to none.
-    std::vector<DWORD> all;
-    for (DWORD id = 10046; id <= 10109; ++id) {
-        all.push_back(id);
-    }
+    constexpr SettingItemRun kAll{SettingItem::zdmOutputOptionTypeSimple,
+                                  SettingItem::zdmOutputOption2TypeLCOT};
     for (const Case& c : cases) {
-        for (DWORD id : all) {
-            Set(id, 1);
-            const bool member = std::find(c.items.begin(), c.items.end(), id) != c.items.end();
-            EXPECT_EQ(c.test(ctx) != 0, member) << "item " << id;
-            Set(id, 0);
+        for (int i = 0; i < ItemRunLength(kAll); ++i) {
+            const SettingItem item = *SettingItemAt(kAll, i);
+            Set(item, 1);
+            const bool member = std::find(c.items.begin(), c.items.end(), item) != c.items.end();
+            EXPECT_EQ(c.test(ctx) != 0, member) << "item " << item;
+            Set(item, 0);
         }
     }
 }

@@ -4,7 +4,6 @@
 #include "description/cond_paper_resolution.h"
 #include "description/condition_dispatch.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "tests/description/cond_test_fixture.h"
 
 #include <cstring>
@@ -14,21 +13,21 @@ namespace cond_resolution_test {
 
 namespace {
 
-constexpr DWORD kBalanceMacroItem = 178;
-constexpr DWORD kResolutionLockItem = 10425;
-constexpr DWORD kYResolutionItem = 17;
-constexpr DWORD kResolutionHItem = 39;
+constexpr SettingItem kBalanceMacroItem = SettingItem::zdmBalanceMacro;
+constexpr SettingItem kResolutionLockItem = SettingItem::zdmLock000InfoBitResolution;
+constexpr SettingItem kYResolutionItem = SettingItem::dmYResolution;
+constexpr SettingItem kResolutionHItem = SettingItem::zdmDstResolutionH;
 
 class ResolutionConditions : public ConditionTest {
   protected:
     // A page of the given size in 1200-dpi dots, source and output alike,
     // asked at the resolution given (zdmDstResolutionW).
     void Page(DWORD width, DWORD length, LONG_PTR resolution) {
-        SetAll({{kDscItemSrcPaperWidthDot, width},
-                {kDscItemSrcPaperLengthDot, length},
-                {kDscItemDstPaperWidthDot, width},
-                {kDscItemDstPaperLengthDot, length},
-                {kDscItemDstResolutionW, resolution}});
+        SetAll({{SettingItem::zdmSrcPaperWidthDot, width},
+                {SettingItem::zdmSrcPaperLengthDot, length},
+                {SettingItem::zdmDstPaperWidthDot, width},
+                {SettingItem::zdmDstPaperLengthDot, length},
+                {SettingItem::zdmDstResolutionW, resolution}});
     }
 };
 
@@ -56,7 +55,8 @@ TEST_F(ResolutionConditions, PageLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Page(c.width, c.length, c.resolution);
-        SetAll({{kDscItemLoadShare, c.loadShare}, {kDscItemOutPaperSize, c.outPaper}});
+        SetAll(
+            {{SettingItem::zdmLoadShare, c.loadShare}, {SettingItem::zdmOutPaperSize, c.outPaper}});
         EXPECT_EQ(DscCheckResolutionOver(ctx, ItemId(kDscResolutionFromItem), 1), c.result);
         // Quality followed the resolution asked for.
         EXPECT_EQ(static_cast<LONG_PTR>(DscGetPrintQuality(ctx)), c.resolution);
@@ -95,23 +95,25 @@ TEST_F(ResolutionConditions, ScaledSourcePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetAll({{kDscItemFuncSelectScale, c.scaleOn},
-                {kDscItemScaleType, c.scaleType},
-                {kDscItemScaleH, c.scaleH},
-                {kDscItemScaleV, c.scaleV},
-                {kDscItemFuncSelectNup, c.nupOn},
-                {kDscItemNUPPOSTKind, c.postKind},
-                {kDscItemNUPType, c.nupType},
-                {kDscItemSrcPaperWidthDot, c.width},
-                {kDscItemSrcPaperLengthDot, c.length}});
+        SetAll({{SettingItem::zdmFuncSelectScale, c.scaleOn},
+                {SettingItem::zdmScaleType, c.scaleType},
+                {SettingItem::zdmScaleH, c.scaleH},
+                {SettingItem::zdmScaleV, c.scaleV},
+                {SettingItem::zdmFuncSelectNup, c.nupOn},
+                {SettingItem::zdmNUPPOSTKind, c.postKind},
+                {SettingItem::zdmNUPType, c.nupType},
+                {SettingItem::zdmSrcPaperWidthDot, c.width},
+                {SettingItem::zdmSrcPaperLengthDot, c.length}});
         EXPECT_EQ(DscFitsHighResScaledPage(ctx), c.fits);
     }
     // Through the check: share 16 with an output page that fits.
-    SetAll({{kDscItemLoadShare, 16}, {kDscItemDstPaperWidthDot, 9920}});
-    SetAll({{kDscItemDstPaperLengthDot, 14030}, {kDscItemDstResolutionW, 1200}});
-    SetAll({{kDscItemFuncSelectNup, 0}, {kDscItemFuncSelectScale, 1}, {kDscItemScaleType, 0}});
-    SetAll({{kDscItemScaleH, 200}, {kDscItemScaleV, 200}});
-    SetAll({{kDscItemSrcPaperWidthDot, 20000}, {kDscItemSrcPaperLengthDot, 20000}});
+    SetAll({{SettingItem::zdmLoadShare, 16}, {SettingItem::zdmDstPaperWidthDot, 9920}});
+    SetAll({{SettingItem::zdmDstPaperLengthDot, 14030}, {SettingItem::zdmDstResolutionW, 1200}});
+    SetAll({{SettingItem::zdmFuncSelectNup, 0},
+            {SettingItem::zdmFuncSelectScale, 1},
+            {SettingItem::zdmScaleType, 0}});
+    SetAll({{SettingItem::zdmScaleH, 200}, {SettingItem::zdmScaleV, 200}});
+    SetAll({{SettingItem::zdmSrcPaperWidthDot, 20000}, {SettingItem::zdmSrcPaperLengthDot, 20000}});
     EXPECT_EQ(DscGetResolutionOverLimit(ctx, ItemId(kDscResolutionFromItem)), 600u);
 }
 
@@ -148,12 +150,13 @@ TEST_F(ResolutionConditions, ResolutionLock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetAll({{kResolutionLockItem, 1}, {kDscItemLockDstResolutionBoth, c.lockCode}});
-        SetAll({{kDscItemLoadShare, 16}, {kDscItemOutPaperSize, 9}});
+        SetAll({{kResolutionLockItem, 1}, {SettingItem::zdmLockDstResolutionBoth, c.lockCode}});
+        SetAll({{SettingItem::zdmLoadShare, 16}, {SettingItem::zdmOutPaperSize, 9}});
         Page(c.page, c.page, c.asked);
-        Set(kDscItemPrintQuality, c.asked);
-        const DWORD item = c.mode == ItemId(kDscResolutionFromItem) ? kDscItemDstResolutionW
-                                                                    : kDscItemPrintQuality;
+        Set(SettingItem::dmPrintQuality, c.asked);
+        const SettingItem item = c.mode == ItemId(kDscResolutionFromItem)
+                                     ? SettingItem::zdmDstResolutionW
+                                     : SettingItem::dmPrintQuality;
         EXPECT_EQ(DscCheckResolutionOver(ctx, c.mode, c.ruleFlag), c.result);
         EXPECT_EQ(Get(item), c.after);
     }
@@ -163,19 +166,19 @@ TEST_F(ResolutionConditions, ResolutionLock) {
 // there into zdmDstResolutionW; the balance macro follows the quality
 // while the resolution is not locked.
 TEST_F(ResolutionConditions, QualityModeFollowsTheLock) {
-    SetAll({{kResolutionLockItem, 1}, {kDscItemLockDstResolutionBoth, 6}});
-    SetAll({{kDscItemLoadShare, 16}, {kDscItemOutPaperSize, 9}});
+    SetAll({{kResolutionLockItem, 1}, {SettingItem::zdmLockDstResolutionBoth, 6}});
+    SetAll({{SettingItem::zdmLoadShare, 16}, {SettingItem::zdmOutPaperSize, 9}});
     Page(40000, 40000, 1200);
-    Set(kDscItemPrintQuality, 1200);
+    Set(SettingItem::dmPrintQuality, 1200);
     EXPECT_EQ(DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality), 0u);
-    EXPECT_EQ(Get(kDscItemPrintQuality), 200);
-    EXPECT_EQ(Get(kDscItemDstResolutionW), 200);
+    EXPECT_EQ(Get(SettingItem::dmPrintQuality), 200);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionW), 200);
     EXPECT_EQ(Get(kBalanceMacroItem), 0);
     Set(kResolutionLockItem, 0);
-    Set(kDscItemPrintQuality, 300);
+    Set(SettingItem::dmPrintQuality, 300);
     EXPECT_EQ(DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality), 0u);
     EXPECT_EQ(Get(kBalanceMacroItem), 17);
-    Set(kDscItemPrintQuality, 1200);
+    Set(SettingItem::dmPrintQuality, 1200);
     EXPECT_EQ(DscGetResolutionOverLimit(ctx, kDscResolutionFromQuality), 600u);
     EXPECT_EQ(Get(kBalanceMacroItem), 18);
 }
@@ -184,8 +187,8 @@ TEST_F(ResolutionConditions, QualityModeFollowsTheLock) {
 // the dirty flag and the change word as they were; on a road that changes
 // settings the lock's correction and the re-derived items stay.
 TEST_F(ResolutionConditions, RoadsKeepOrPutBack) {
-    SetAll({{kResolutionLockItem, 1}, {kDscItemLockDstResolutionBoth, 1}});
-    SetAll({{kDscItemLoadShare, 16}, {kDscItemOutPaperSize, 9}});
+    SetAll({{kResolutionLockItem, 1}, {SettingItem::zdmLockDstResolutionBoth, 1}});
+    SetAll({{SettingItem::zdmLoadShare, 16}, {SettingItem::zdmOutPaperSize, 9}});
     Page(9000, 9000, 1200);
     // Make the settings clean, as after a load.
     for (DWORD i = 0; i < ctx->items.count; ++i) {
@@ -237,10 +240,10 @@ TEST_F(ResolutionConditions, RoadsKeepOrPutBack) {
     }
     EXPECT_FALSE(DscIsSettingsChangeRoad(ctx));
     // The correction stayed: the locked 300 dpi with quality following it.
-    EXPECT_EQ(Get(kDscItemDstResolutionW), 300);
-    EXPECT_EQ(Get(kDscItemPrintQuality), 300);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionW), 300);
+    EXPECT_EQ(Get(SettingItem::dmPrintQuality), 300);
     EXPECT_EQ(ctx->work->settingsDirty, 1);
-    EXPECT_NE(StgFindItemOfId(ctx, kDscItemDstResolutionW)->flags & kItemChangeMark, 0u);
+    EXPECT_NE(StgFindItem(ctx, SettingItem::zdmDstResolutionW)->flags & kItemChangeMark, 0u);
 }
 
 } // namespace

@@ -67,27 +67,27 @@ struct SampleFixture : EvaluatorFixture {
     SampleFixture() {
         model[36].number = 186;
         ctx.model = model;
-        Set(35, 186);                // zdmMachineID: the paper groups of model 186
-        Set(kDscItemOrientation, 1); // portrait
-        Set(kDscItemPaperSize, 9);   // A4
-        Set(kDscItemOutPaperSize, 1024);
-        Set(kDscItemDefaultSource, 7); // automatic
-        Set(kDscItemDstResolutionW, 600);
-        Set(kDscItemPrintQuality, 600);
-        Set(kDscItemSrcPaperWidthDot, 9921);
-        Set(kDscItemSrcPaperLengthDot, 14031);
-        Set(kDscItemDstPaperWidthDot, 9921);
-        Set(kDscItemDstPaperLengthDot, 14031);
-        Set(54, 1); // plain paper
+        Set(SettingItem::zdmMachineID, 186); // zdmMachineID: the paper groups of model 186
+        Set(SettingItem::dmOrientation, 1);  // portrait
+        Set(SettingItem::dmPaperSize, 9);    // A4
+        Set(SettingItem::zdmOutPaperSize, 1024);
+        Set(SettingItem::dmDefaultSource, 7); // automatic
+        Set(SettingItem::zdmDstResolutionW, 600);
+        Set(SettingItem::dmPrintQuality, 600);
+        Set(SettingItem::zdmSrcPaperWidthDot, 9921);
+        Set(SettingItem::zdmSrcPaperLengthDot, 14031);
+        Set(SettingItem::zdmDstPaperWidthDot, 9921);
+        Set(SettingItem::zdmDstPaperLengthDot, 14031);
+        Set(SettingItem::zdmMediaType, 1); // plain paper
     }
 
-    void SetAll(const std::vector<std::pair<DWORD, LONG_PTR>>& values) {
+    void SetAll(const std::vector<std::pair<SettingItem, LONG_PTR>>& values) {
         for (const auto& v : values) {
             Set(v.first, v.second);
         }
     }
     // A value of the lock-default copy of the settings.
-    void SetLockDefault(DWORD id, LONG_PTR value) {
+    void SetLockDefault(SettingItem id, LONG_PTR value) {
         SettingsBlock* own = ctx.settings;
         ctx.settings = &lockDefault;
         Set(id, value);
@@ -95,124 +95,164 @@ struct SampleFixture : EvaluatorFixture {
     }
 };
 
-using Settings = std::vector<std::pair<DWORD, LONG_PTR>>;
+using Settings = std::vector<std::pair<SettingItem, LONG_PTR>>;
 
 // Trays: A4 upright in tray 1, A3 upright in tray 2, A4 turned in tray 3.
-const Settings kTrays = {{kDscItemTray1Paper, 9},
-                         {kDscItemTray2Paper, 8},
-                         {kDscItemTray3Paper, 9},
-                         {kDscItemTrayOrient2, 1}};
+const Settings kTrays = {{SettingItem::zdmTray1Paper, 9},
+                         {SettingItem::zdmTray2Paper, 8},
+                         {SettingItem::zdmTray3Paper, 9},
+                         {SettingItem::zdmTrayOrient2, 1}};
 
 const Settings kScenarios[] = {
     {},
     kTrays,
     // Fin50 stapling and punching A4 from tray 1.
-    {{kDscItemTray1Paper, 9}, {10083, 1}, {63, 1}, {121, 65}, {62, 1}, {120, 1}},
+    {{SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmOutputOption2TypeFin50, 1},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 65},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 1}},
     // Fin50 with the NA punch kit, A3 turned, landscape page, 4-hole punch.
-    {{kDscItemTray2Paper, 8},
-     {kDscItemTrayOrient1, 1},
-     {10090, 1},
-     {8, 8},
-     {7, 2},
-     {62, 1},
-     {120, 17},
-     {63, 1},
-     {121, 34}},
+    {{SettingItem::zdmTray2Paper, 8},
+     {SettingItem::zdmTrayOrient1, 1},
+     {SettingItem::zdmOutputOption2TypeFIN2NA, 1},
+     {SettingItem::dmPaperSize, 8},
+     {SettingItem::dmOrientation, 2},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 17},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 34}},
     // The multi-folding finisher punching A4 turned in tray 1 at the side.
-    {{10102, 1}, {kDscItemTray1Paper, 9}, {kDscItemTrayOrient0, 1}, {62, 1}, {120, 2}},
+    {{SettingItem::zdmOutputOption2TypeFin1Dom, 1},
+     {SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmTrayOrient0, 1},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 2}},
     // The 100-sheet finisher stapling and punching A4 upright.
-    {{10084, 1}, {kDscItemTray1Paper, 9}, {62, 1}, {120, 1}, {63, 1}, {121, 65}},
+    {{SettingItem::zdmOutputOption2TypeFin100, 1},
+     {SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 1},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 65}},
     // The multi-folding finisher on A3 wide in tray 4, staple 68.
-    {{kDscItemTray4Paper, 512}, {10102, 1}, {8, 512}, {63, 1}, {121, 68}, {62, 1}, {120, 2}},
+    {{SettingItem::zdmTray4Paper, 512},
+     {SettingItem::zdmOutputOption2TypeFin1Dom, 1},
+     {SettingItem::dmPaperSize, 512},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 68},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 2}},
     // The 100-sheet finisher with the booklet unit, staple 68, landscape
     // Letter turned in tray 3.
-    {{kDscItemTray3Paper, 1},
-     {kDscItemTrayOrient2, 1},
-     {10084, 1},
-     {10059, 1},
-     {8, 1},
-     {7, 2},
-     {63, 1},
-     {121, 68}},
+    {{SettingItem::zdmTray3Paper, 1},
+     {SettingItem::zdmTrayOrient2, 1},
+     {SettingItem::zdmOutputOption2TypeFin100, 1},
+     {SettingItem::zdmOutputOptionTypeFinBF, 1},
+     {SettingItem::dmPaperSize, 1},
+     {SettingItem::dmOrientation, 2},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 68}},
     // Fin100Ex (through FIN2NE) on A5 and A4, both turned in the trays.
-    {{kDscItemTray1Paper, 11},
-     {kDscItemTrayOrient0, 1},
-     {10092, 1},
-     {8, 11},
-     {62, 1},
-     {120, 18},
-     {63, 1},
-     {121, 66}},
-    {{kDscItemTray1Paper, 9},
-     {kDscItemTrayOrient0, 1},
-     {10092, 1},
-     {62, 1},
-     {120, 18},
-     {63, 1},
-     {121, 49},
-     {7, 2}},
-    {{kDscItemTray1Paper, 9}, {10078, 1}, {62, 1}, {120, 1}, {63, 1}, {121, 33}},
-    {{kDscItemTray2Paper, 12},
-     {kDscItemTrayOrient1, 1},
-     {10079, 1},
-     {10080, 1},
-     {8, 12},
-     {7, 2},
-     {62, 1},
-     {120, 17},
-     {63, 1},
-     {121, 34}},
+    {{SettingItem::zdmTray1Paper, 11},
+     {SettingItem::zdmTrayOrient0, 1},
+     {SettingItem::zdmOutputOption2TypeFIN2NE, 1},
+     {SettingItem::dmPaperSize, 11},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 18},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 66}},
+    {{SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmTrayOrient0, 1},
+     {SettingItem::zdmOutputOption2TypeFIN2NE, 1},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 18},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 49},
+     {SettingItem::dmOrientation, 2}},
+    {{SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmOutputOption2TypeFin3000NA2, 1},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 1},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 33}},
+    {{SettingItem::zdmTray2Paper, 12},
+     {SettingItem::zdmTrayOrient1, 1},
+     {SettingItem::zdmOutputOption2TypeFin3000EU2, 1},
+     {SettingItem::zdmOutputOption2TypeFin3000NA3, 1},
+     {SettingItem::dmPaperSize, 12},
+     {SettingItem::dmOrientation, 2},
+     {SettingItem::zdmFuncSelectPunch, 1},
+     {SettingItem::zdmPunchType, 17},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 34}},
     // 2-in-1 on a portrait page and a booklet.
-    {{56, 1},
-     {92, 1},
-     {kDscItemTray1Paper, 9},
-     {kDscItemTrayOrient0, 1},
-     {10083, 1},
-     {63, 1},
-     {121, 65}},
-    {{58, 1}, {94, 17}, {kDscItemTray3Paper, 9}},
+    {{SettingItem::zdmFuncSelectNup, 1},
+     {SettingItem::zdmNUPType, 1},
+     {SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmTrayOrient0, 1},
+     {SettingItem::zdmOutputOption2TypeFin50, 1},
+     {SettingItem::zdmFuncSelectStaple, 1},
+     {SettingItem::zdmStapleType, 65}},
+    {{SettingItem::zdmFuncSelectDuplex, 1},
+     {SettingItem::zdmDuplexType, 17},
+     {SettingItem::zdmTray3Paper, 9}},
     // Chosen trays and the insert-sheet trays.
-    {{kDscItemTray2Paper, 9},
-     {13, 3},
-     {125, 3},
-     {123, 1},
-     {127, 4},
-     {kDscItemSourceOptionTypeMulti, 1},
-     {kDscItemTray29PaperMulti, 9},
-     {1003, 286},
-     {kDscItemTray30PaperExt1, 9},
-     {408, 5}},
-    {{kDscItemTray1Paper, 9},
-     {kDscItemTray2Paper, 9},
-     {13, 1},
-     {125, 2},
-     {123, 3},
-     {127, 1},
-     {1003, 1},
-     {408, 1}},
-    {{kDscItemTray3Paper, 9}, {kDscItemTrayOrient2, 1}, {13, 2}, {125, 2}, {408, 2}},
-    {{kDscItemTray4Paper, 9},
-     {kDscItemTray26PaperLCT1, 9},
-     {kDscItemTray28PaperManual, 9},
-     {kDscItemSourceOptionTypeManual, 1},
-     {13, 4},
-     {127, 4}},
-    {{kDscItemTray1Paper, 9},
-     {kDscItemTrayLock0, 1},
-     {kDscItemTray26PaperLCT1, 9},
-     {kDscItemSourceOptionTypeLCT1, 1},
-     {13, 11}},
+    {{SettingItem::zdmTray2Paper, 9},
+     {SettingItem::dmDefaultSource, 3},
+     {SettingItem::zdmCoverInputTray, 3},
+     {SettingItem::zdmMPInputTray, 1},
+     {SettingItem::zdmBackCoverInputTray, 4},
+     {SettingItem::zdmSourceOptionTypeMulti, 1},
+     {SettingItem::zdmTray29PaperMulti, 9},
+     {SettingItem::wdmChapterTray, 286},
+     {SettingItem::zdmTray30PaperExt1, 9},
+     {SettingItem::zdmReverseCoverInputTray, 5}},
+    {{SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmTray2Paper, 9},
+     {SettingItem::dmDefaultSource, 1},
+     {SettingItem::zdmCoverInputTray, 2},
+     {SettingItem::zdmMPInputTray, 3},
+     {SettingItem::zdmBackCoverInputTray, 1},
+     {SettingItem::wdmChapterTray, 1},
+     {SettingItem::zdmReverseCoverInputTray, 1}},
+    {{SettingItem::zdmTray3Paper, 9},
+     {SettingItem::zdmTrayOrient2, 1},
+     {SettingItem::dmDefaultSource, 2},
+     {SettingItem::zdmCoverInputTray, 2},
+     {SettingItem::zdmReverseCoverInputTray, 2}},
+    {{SettingItem::zdmTray4Paper, 9},
+     {SettingItem::zdmTray26PaperLCT1, 9},
+     {SettingItem::zdmTray28PaperManual, 9},
+     {SettingItem::zdmSourceOptionTypeManual, 1},
+     {SettingItem::dmDefaultSource, 4},
+     {SettingItem::zdmBackCoverInputTray, 4}},
+    {{SettingItem::zdmTray1Paper, 9},
+     {SettingItem::zdmTrayLock0, 1},
+     {SettingItem::zdmTray26PaperLCT1, 9},
+     {SettingItem::zdmSourceOptionTypeLCT1, 1},
+     {SettingItem::dmDefaultSource, 11}},
     // Paper groups for folding: A3 (group 1) and A4 (group 2), B5 (group 3).
-    {{8, 8}, {kDscItemTray1Paper, 8}},
-    {{8, 13}, {kDscItemTray1Paper, 8}, {kDscItemTray2Paper, 9}},
-    {{8, 6}, {kDscItemTray1Paper, 9}},
-    {{8, 43}, {kDscItemTray1Paper, 43}}, // a postcard: no finisher takes it
+    {{SettingItem::dmPaperSize, 8}, {SettingItem::zdmTray1Paper, 8}},
+    {{SettingItem::dmPaperSize, 13},
+     {SettingItem::zdmTray1Paper, 8},
+     {SettingItem::zdmTray2Paper, 9}},
+    {{SettingItem::dmPaperSize, 6}, {SettingItem::zdmTray1Paper, 9}},
+    {{SettingItem::dmPaperSize, 43},
+     {SettingItem::zdmTray1Paper, 43}}, // a postcard: no finisher takes it
     // 1200 dpi on a page too large for it (a user-defined output paper of
     // 20000 by 40000 1/1200 inch), and on one that fits.
-    {{38, 1200}, {227, 16}, {344, 20000}, {345, 40000}, {46, 448}},
-    {{38, 1200}, {227, 16}, {46, 9}},
+    {{SettingItem::zdmDstResolutionW, 1200},
+     {SettingItem::zdmLoadShare, 16},
+     {SettingItem::zdmPrintFreeSizeWidth, 20000},
+     {SettingItem::zdmPrintFreeSizeLength, 40000},
+     {SettingItem::zdmOutPaperSize, 448}},
+    {{SettingItem::zdmDstResolutionW, 1200},
+     {SettingItem::zdmLoadShare, 16},
+     {SettingItem::zdmOutPaperSize, 9}},
     // Default lock with copy protection and toner save in the locked copy.
-    {{10418, 1}},
+    {{SettingItem::zdmLock000InfoBitDefault, 1}},
 };
 
 class SampleConditions : public ::testing::Test {
@@ -238,9 +278,9 @@ TEST_F(SampleConditions, EveryNamedConditionAnswersAJudgeAsADirectCall) {
         SCOPED_TRACE(testing::Message() << "scenario " << scenario++);
         Load(text);
         f->SetAll(settings);
-        if (f->Get(10418) != 0) {
-            f->SetLockDefault(79, 1);
-            f->SetLockDefault(68, 1);
+        if (f->Get(SettingItem::zdmLock000InfoBitDefault) != 0) {
+            f->SetLockDefault(SettingItem::zdmFuncSelectCopyProtect, 1);
+            f->SetLockDefault(SettingItem::zdmFuncSelectTonerSave, 1);
         }
         const ItemNode* copies = f->Node(12);
         ASSERT_NE(copies, nullptr);
@@ -275,38 +315,42 @@ class SampleRulesOnConditions : public SampleConditions {
 TEST_F(SampleRulesOnConditions, FinisherSizesAndPositions) {
     const ItemNode* staple = f->Node(63);
     const ItemNode* stapleType = f->Node(121);
-    f->SetAll({{kDscItemTray1Paper, 11}, {8, 11}, {10083, 1}}); // A5, Fin50
+    f->SetAll({{SettingItem::zdmTray1Paper, 11},
+               {SettingItem::dmPaperSize, 11},
+               {SettingItem::zdmOutputOption2TypeFin50, 1}}); // A5, Fin50
     EXPECT_NE(DscIsOptionExcluded(staple, 0, ctx), 0u);
-    f->Set(63, 1);
-    f->Set(62, 1);
+    f->Set(SettingItem::zdmFuncSelectStaple, 1);
+    f->Set(SettingItem::zdmFuncSelectPunch, 1);
     EXPECT_EQ(DscRunNodeTransacts(staple, ctx), 0u);
-    EXPECT_EQ(f->Get(63), 0); // A5 cannot be stapled
-    EXPECT_EQ(f->Get(62), 1); // but punched
-    f->SetAll({{kDscItemTray1Paper, 9}, {8, 9}});
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectStaple), 0); // A5 cannot be stapled
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectPunch), 1);  // but punched
+    f->SetAll({{SettingItem::zdmTray1Paper, 9}, {SettingItem::dmPaperSize, 9}});
     EXPECT_EQ(DscIsOptionExcluded(staple, 0, ctx), 0u);
 
     // Without a finisher staple is not offered on any paper, and the
     // finishing Transact turns staple and punch off.
-    f->Set(10083, 0);
+    f->Set(SettingItem::zdmOutputOption2TypeFin50, 0);
     EXPECT_NE(DscIsOptionExcluded(staple, 0, ctx), 0u);
-    f->Set(8, 11);
+    f->Set(SettingItem::dmPaperSize, 11);
     EXPECT_NE(DscIsOptionExcluded(staple, 0, ctx), 0u);
-    f->SetAll({{63, 1}, {62, 1}});
+    f->SetAll({{SettingItem::zdmFuncSelectStaple, 1}, {SettingItem::zdmFuncSelectPunch, 1}});
     EXPECT_EQ(DscRunNodeTransacts(staple, ctx), 0u);
-    EXPECT_EQ(f->Get(63), 0);
-    EXPECT_EQ(f->Get(62), 0);
-    f->SetAll({{10083, 1}, {8, 9}});
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectStaple), 0);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectPunch), 0);
+    f->SetAll({{SettingItem::zdmOutputOption2TypeFin50, 1}, {SettingItem::dmPaperSize, 9}});
 
     // Staple top-left on A4 upright in tray 1: possible.  A turned sheet
     // needs the paper turned in the tray: the position is refused, and the
     // feed does not match the tray.
-    f->SetAll({{63, 1}, {121, 33}, {62, 0}});
+    f->SetAll({{SettingItem::zdmFuncSelectStaple, 1},
+               {SettingItem::zdmStapleType, 33},
+               {SettingItem::zdmFuncSelectPunch, 0}});
     EXPECT_EQ(DscGetItemAlertMessage(stapleType, ctx), 0u);
-    f->Set(kDscItemOrientation, 2);
+    f->Set(SettingItem::dmOrientation, 2);
     EXPECT_EQ(DscGetItemAlertMessage(stapleType, ctx), Message("ZPD_StaplePunchOffMessage"));
     EXPECT_EQ(DscGetConditionValue(ctx, 828), 1u); // ZPD_ForceFeedLand
-    f->Set(kDscItemTray3Paper, 9);
-    f->Set(kDscItemTrayOrient2, 1); // A4 turned in tray 3 as well
+    f->Set(SettingItem::zdmTray3Paper, 9);
+    f->Set(SettingItem::zdmTrayOrient2, 1); // A4 turned in tray 3 as well
     EXPECT_EQ(DscGetItemAlertMessage(stapleType, ctx), 0u);
 }
 
@@ -317,15 +361,15 @@ TEST_F(SampleRulesOnConditions, PaperNotLoaded) {
     const DWORD message = Message("ZPD_PrintSizeIllegalMessage");
     ASSERT_NE(message, 0u);
     EXPECT_EQ(DscGetItemAlertMessage(source, ctx), message);
-    f->Set(kDscItemTray2Paper, 9);
+    f->Set(SettingItem::zdmTray2Paper, 9);
     EXPECT_EQ(DscGetItemAlertMessage(source, ctx), 0u);
-    f->Set(kDscItemTrayLock1, 1); // automatic selection skips a locked tray
+    f->Set(SettingItem::zdmTrayLock1, 1); // automatic selection skips a locked tray
     EXPECT_EQ(DscGetItemAlertMessage(source, ctx), message);
-    f->Set(13, 3); // but tray 2 chosen by hand feeds it
+    f->Set(SettingItem::dmDefaultSource, 3); // but tray 2 chosen by hand feeds it
     EXPECT_EQ(DscGetItemAlertMessage(source, ctx), 0u);
-    f->Set(13, 1);
+    f->Set(SettingItem::dmDefaultSource, 1);
     EXPECT_EQ(DscGetItemAlertMessage(source, ctx), message);
-    f->Set(13, 4); // the bypass is not checked
+    f->Set(SettingItem::dmDefaultSource, 4); // the bypass is not checked
     EXPECT_EQ(DscGetItemAlertMessage(source, ctx), 0u);
 }
 
@@ -337,26 +381,32 @@ TEST_F(SampleRulesOnConditions, ResolutionLimits) {
     constexpr WORD k600 = 86;
     constexpr WORD k1200 = 87;
     const ItemNode* resolution = f->Node(38);
-    f->SetAll({{38, 1200}, {227, 16}, {46, 9}});
+    f->SetAll({{SettingItem::zdmDstResolutionW, 1200},
+               {SettingItem::zdmLoadShare, 16},
+               {SettingItem::zdmOutPaperSize, 9}});
     EXPECT_EQ(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
-    f->SetAll({{344, 9921}, {345, 30709}, {46, 448}}); // a user-defined output paper too long
+    f->SetAll({{SettingItem::zdmPrintFreeSizeWidth, 9921},
+               {SettingItem::zdmPrintFreeSizeLength, 30709},
+               {SettingItem::zdmOutPaperSize, 448}}); // a user-defined output paper too long
     EXPECT_NE(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
     EXPECT_EQ(DscGetItemAlertMessage(resolution, ctx), Message("ZPD_ResolutionSizeOverMessage"));
     EXPECT_EQ(DscRunNodeTransacts(resolution, ctx), 0u);
-    EXPECT_EQ(f->Option(38), k600);
+    EXPECT_EQ(f->Option(SettingItem::zdmDstResolutionW), k600);
 
     // Locked at 300 dpi: the check moves the resolution to 300 on the
     // Transact road only.
-    f->SetAll({{38, 1200}, {10425, 1}, {10434, 1}});
+    f->SetAll({{SettingItem::zdmDstResolutionW, 1200},
+               {SettingItem::zdmLock000InfoBitResolution, 1},
+               {SettingItem::zdmLockDstResolutionBoth, 1}});
     f->Settle();
     const zelp::test::SettingsSnapshot before(*f);
     EXPECT_EQ(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
     EXPECT_EQ(DscGetItemAlertMessage(resolution, ctx), 0u);
     EXPECT_TRUE(before.SameAs(*f));
-    EXPECT_EQ(f->Get(38), 1200);
+    EXPECT_EQ(f->Get(SettingItem::zdmDstResolutionW), 1200);
     EXPECT_EQ(DscRunNodeTransacts(resolution, ctx), 0u);
-    EXPECT_EQ(f->Get(38), 300);
-    EXPECT_EQ(f->Get(kDscItemPrintQuality), 300);
+    EXPECT_EQ(f->Get(SettingItem::zdmDstResolutionW), 300);
+    EXPECT_EQ(f->Get(SettingItem::dmPrintQuality), 300);
 }
 
 // The punch type's lock Judge reads the print-sheet orientation, the
@@ -364,16 +414,17 @@ TEST_F(SampleRulesOnConditions, ResolutionLimits) {
 TEST_F(SampleRulesOnConditions, OrientationAndTrayThirdConditions) {
     const ItemNode* punchType = f->Node(120);
     EXPECT_EQ(DscIsOptionThirdCondition(punchType, 0, ctx), 0u);
-    f->Set(kDscItemOrientation, 2);
+    f->Set(SettingItem::dmOrientation, 2);
     EXPECT_EQ(DscIsOptionThirdCondition(punchType, 0, ctx), 1u);
-    f->SetAll({{56, 1}, {92, 1}}); // 2-in-1 turns the landscape page back
+    f->SetAll({{SettingItem::zdmFuncSelectNup, 1},
+               {SettingItem::zdmNUPType, 1}}); // 2-in-1 turns the landscape page back
     EXPECT_EQ(DscIsOptionThirdCondition(punchType, 0, ctx), 0u);
 
     constexpr WORD kPostcard = 13481;
     const ItemNode* paper = f->Node(8);
-    f->SetOption(8, kPostcard);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
     EXPECT_EQ(DscIsOptionThirdCondition(paper, kPostcard, ctx), 1u);
-    f->Set(kDscItemTray1Paper, f->Get(8));
+    f->Set(SettingItem::zdmTray1Paper, f->Get(SettingItem::dmPaperSize));
     EXPECT_EQ(DscIsOptionThirdCondition(paper, kPostcard, ctx), 0u);
 }
 

@@ -16,14 +16,14 @@ class ConditionTest : public PredicateTest {
 
     ConditionTest() {
         fixture->model[kModelSlotCode].number = 186;
-        Set(kDscItemOrientation, 1);
-        Set(kDscItemOutPaperSize, kOutPaperSameAsSource);
+        Set(SettingItem::dmOrientation, 1);
+        Set(SettingItem::zdmOutPaperSize, kOutPaperSameAsSource);
     }
 
     // The printed paper (source paper, output the same).
-    void Paper(DWORD paper) { Set(kDscItemPaperSize, paper); }
+    void Paper(DWORD paper) { Set(SettingItem::dmPaperSize, paper); }
 
-    void SetAll(std::initializer_list<std::pair<DWORD, LONG_PTR>> values) {
+    void SetAll(std::initializer_list<std::pair<SettingItem, LONG_PTR>> values) {
         for (const auto& v : values) {
             Set(v.first, v.second);
         }

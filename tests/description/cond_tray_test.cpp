@@ -23,17 +23,17 @@ class TrayConditions : public ConditionTest {};
 TEST_F(TrayConditions, BinRows) {
     struct Row {
         DWORD bin;
-        DWORD paper;
-        DWORD orientation;
+        SettingItem paper;
+        SettingItem orientation;
     } rows[] = {
-        {1, kDscItemTray1Paper, kDscItemTrayOrient0},
-        {3, kDscItemTray2Paper, kDscItemTrayOrient1},
-        {2, kDscItemTray3Paper, kDscItemTrayOrient2},
-        {256, kDscItemTray4Paper, kDscItemTrayOrient3},
-        {261, kDscItemTray26PaperLCT1, kDscItemTrayOrient25},
-        {262, kDscItemTray6Paper, kDscItemTrayOrient5},
-        {263, kDscItemTray7Paper, kDscItemTrayOrient6},
-        {11, kDscItemTray26PaperLCT1, kDscItemTrayOrient25},
+        {1, SettingItem::zdmTray1Paper, SettingItem::zdmTrayOrient0},
+        {3, SettingItem::zdmTray2Paper, SettingItem::zdmTrayOrient1},
+        {2, SettingItem::zdmTray3Paper, SettingItem::zdmTrayOrient2},
+        {256, SettingItem::zdmTray4Paper, SettingItem::zdmTrayOrient3},
+        {261, SettingItem::zdmTray26PaperLCT1, SettingItem::zdmTrayOrient25},
+        {262, SettingItem::zdmTray6Paper, SettingItem::zdmTrayOrient5},
+        {263, SettingItem::zdmTray7Paper, SettingItem::zdmTrayOrient6},
+        {11, SettingItem::zdmTray26PaperLCT1, SettingItem::zdmTrayOrient25},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.bin);
@@ -56,7 +56,7 @@ TEST_F(TrayConditions, BinRows) {
         Set(r.orientation, 0);
     }
     // Bins without a tray hold nothing, not even the empty paper code.
-    Set(kDscItemTray1Paper, kA4);
+    Set(SettingItem::zdmTray1Paper, kA4);
     for (DWORD bin : {0u, 5u, 264u, 285u, 0xFFFFu}) {
         EXPECT_FALSE(DscTrayHoldsPaper(ctx, bin, kA4)) << bin;
         EXPECT_FALSE(DscTrayHoldsPaper(ctx, bin, 0)) << bin;
@@ -67,20 +67,20 @@ TEST_F(TrayConditions, BinRows) {
 // Bin 4 is the manual tray when that option is installed, else the multi
 // bypass when that one is, else no tray.
 TEST_F(TrayConditions, ManualBinChoice) {
-    SetAll({{kDscItemTray28PaperManual, kA4}, {kDscItemTray29PaperMulti, kA3}});
-    SetAll({{kDscItemTrayOrient27, 0}, {kDscItemTrayOrient28, 1}});
+    SetAll({{SettingItem::zdmTray28PaperManual, kA4}, {SettingItem::zdmTray29PaperMulti, kA3}});
+    SetAll({{SettingItem::zdmTrayOrient27, 0}, {SettingItem::zdmTrayOrient28, 1}});
     INT paper = 0;
     INT orientation = 0;
     EXPECT_FALSE(DscTrayHoldsPaper(ctx, kDscBinManual, kA4));
     EXPECT_FALSE(DscTrayHoldsPaper(ctx, kDscBinManual, kA3));
     EXPECT_EQ(DscGetTrayLoadedPaper(ctx, kDscBinManual, &paper, &orientation), kDscNoTray);
 
-    Set(kDscItemSourceOptionTypeMulti, 1);
+    Set(SettingItem::zdmSourceOptionTypeMulti, 1);
     EXPECT_TRUE(DscTrayHoldsPaperInOrient(ctx, kDscBinManual, kA3, 1));
     EXPECT_EQ(DscGetTrayLoadedPaper(ctx, kDscBinManual, &paper, &orientation), 1);
     EXPECT_EQ(paper, static_cast<INT>(kA3));
 
-    Set(kDscItemSourceOptionTypeManual, 1);
+    Set(SettingItem::zdmSourceOptionTypeManual, 1);
     EXPECT_TRUE(DscTrayHoldsPaperInOrient(ctx, kDscBinManual, kA4, 0));
     EXPECT_FALSE(DscTrayHoldsPaper(ctx, kDscBinManual, kA3));
     EXPECT_EQ(DscGetTrayLoadedPaper(ctx, kDscBinManual, &paper, &orientation), 0);
@@ -90,33 +90,33 @@ TEST_F(TrayConditions, ManualBinChoice) {
 // Automatic selection: unlocked trays whose condition holds, in either
 // orientation; the feed flags gather them all.
 TEST_F(TrayConditions, AutomaticSelectionAndFeedFlags) {
-    Set(kDscItemDefaultSource, kDscBinAuto);
+    Set(SettingItem::dmDefaultSource, kDscBinAuto);
     struct Step {
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
         DWORD flagsA4; // feed flags of A4 after the step
     } steps[] = {
-        {kDscItemTray1Paper, kA4, 1},
-        {kDscItemTray2Paper, kA4, 1},
-        {kDscItemTrayOrient1, 1, 3},        // A4 in tray 1 upright and tray 2 turned
-        {kDscItemTrayLock1, 1, 1},          // tray 2 locked
-        {kDscItemTrayLock0, 1, 0},          // tray 1 locked too
-        {kDscItemTray29PaperMulti, kA4, 0}, // multi bypass not installed
-        {kDscItemSourceOptionTypeMulti, 1, 1},
-        {kDscItemTrayLock28, 1, 0},
-        {kDscItemTray28PaperManual, kA4, 0}, // manual not installed
-        {kDscItemTrayOrient27, 1, 0},
-        {kDscItemSourceOptionTypeManual, 1, 2},
-        {kDscItemTrayLock27, 1, 0},
+        {SettingItem::zdmTray1Paper, kA4, 1},
+        {SettingItem::zdmTray2Paper, kA4, 1},
+        {SettingItem::zdmTrayOrient1, 1, 3},        // A4 in tray 1 upright and tray 2 turned
+        {SettingItem::zdmTrayLock1, 1, 1},          // tray 2 locked
+        {SettingItem::zdmTrayLock0, 1, 0},          // tray 1 locked too
+        {SettingItem::zdmTray29PaperMulti, kA4, 0}, // multi bypass not installed
+        {SettingItem::zdmSourceOptionTypeMulti, 1, 1},
+        {SettingItem::zdmTrayLock28, 1, 0},
+        {SettingItem::zdmTray28PaperManual, kA4, 0}, // manual not installed
+        {SettingItem::zdmTrayOrient27, 1, 0},
+        {SettingItem::zdmSourceOptionTypeManual, 1, 2},
+        {SettingItem::zdmTrayLock27, 1, 0},
         // Tray 5 reads the large-capacity items and counts when unlocked;
         // the large-capacity row only with its option.
-        {kDscItemTray26PaperLCT1, kA4, 1},
-        {kDscItemTrayLock25, 1, 0},
-        {kDscItemSourceOptionTypeLCT1, 1, 0},
-        {kDscItemTrayLock25, 0, 1},
+        {SettingItem::zdmTray26PaperLCT1, kA4, 1},
+        {SettingItem::zdmTrayLock25, 1, 0},
+        {SettingItem::zdmSourceOptionTypeLCT1, 1, 0},
+        {SettingItem::zdmTrayLock25, 0, 1},
         // The external tray never feeds.
-        {kDscItemTray26PaperLCT1, 0, 0},
-        {kDscItemTray30PaperExt1, kA4, 0},
+        {SettingItem::zdmTray26PaperLCT1, 0, 0},
+        {SettingItem::zdmTray30PaperExt1, kA4, 0},
     };
     for (const Step& s : steps) {
         Set(s.item, s.value);
@@ -150,11 +150,11 @@ TEST_F(TrayConditions, FeedFlagsOfOneTray) {
         {1, kA4, 0, 0x10000u + kA4, 1},
     };
     for (const Case& c : cases) {
-        SetAll({{kDscItemTray1Paper, 0}, {kDscItemTray2Paper, 0}});
-        SetAll({{kDscItemTrayOrient0, 0}, {kDscItemTrayOrient1, 0}});
-        Set(kDscItemDefaultSource, c.bin);
-        Set(c.bin == 3 ? kDscItemTray2Paper : kDscItemTray1Paper, c.paperLoaded);
-        Set(c.bin == 3 ? kDscItemTrayOrient1 : kDscItemTrayOrient0, c.orientation);
+        SetAll({{SettingItem::zdmTray1Paper, 0}, {SettingItem::zdmTray2Paper, 0}});
+        SetAll({{SettingItem::zdmTrayOrient0, 0}, {SettingItem::zdmTrayOrient1, 0}});
+        Set(SettingItem::dmDefaultSource, c.bin);
+        Set(c.bin == 3 ? SettingItem::zdmTray2Paper : SettingItem::zdmTray1Paper, c.paperLoaded);
+        Set(c.bin == 3 ? SettingItem::zdmTrayOrient1 : SettingItem::zdmTrayOrient0, c.orientation);
         EXPECT_EQ(DscGetPaperFeedFlags(ctx, c.asked), c.flags) << c.bin << " " << c.asked;
     }
 }
@@ -170,8 +170,8 @@ TEST_F(TrayConditions, LoadedPaperOfABinWithoutTray) {
         EXPECT_EQ(orientation, 0);
     }
     // Null outputs are skipped.
-    Set(kDscItemTray1Paper, kA4);
-    Set(kDscItemTrayOrient0, 1);
+    Set(SettingItem::zdmTray1Paper, kA4);
+    Set(SettingItem::zdmTrayOrient0, 1);
     EXPECT_EQ(DscGetTrayLoadedPaper(ctx, 1, nullptr, nullptr), 1);
     EXPECT_EQ(DscGetTrayLoadedPaper(ctx, 7, nullptr, nullptr), kDscNoTray);
 }
@@ -179,8 +179,8 @@ TEST_F(TrayConditions, LoadedPaperOfABinWithoutTray) {
 // Conditions 820 to 826 through the dispatcher.
 TEST_F(TrayConditions, SameSizeConditions) {
     Paper(kA4);
-    Set(kDscItemTray2Paper, kA4);
-    Set(kDscItemTrayLock1, 1);
+    Set(SettingItem::zdmTray2Paper, kA4);
+    Set(SettingItem::zdmTrayLock1, 1);
     struct Case {
         DWORD id;
         DWORD answer;
@@ -188,21 +188,23 @@ TEST_F(TrayConditions, SameSizeConditions) {
     for (const Case& c : locked) {
         EXPECT_EQ(DscGetConditionValue(ctx, c.id), c.answer) << c.id;
     }
-    Set(kDscItemTrayLock1, 0);
+    Set(SettingItem::zdmTrayLock1, 0);
     EXPECT_EQ(DscGetConditionValue(ctx, 820), 1u);
     // The output paper decides, not the source.
-    Set(kDscItemOutPaperSize, kA3);
+    Set(SettingItem::zdmOutPaperSize, kA3);
     EXPECT_EQ(DscGetConditionValue(ctx, 822), 0u);
-    Set(kDscItemOutPaperSize, kOutPaperSameAsSource);
+    Set(SettingItem::zdmOutPaperSize, kOutPaperSameAsSource);
 
     // Manual: neither option answers 0 even with the paper in both rows.
-    SetAll({{kDscItemTray28PaperManual, kA4}, {kDscItemTray29PaperMulti, kA4}});
+    SetAll({{SettingItem::zdmTray28PaperManual, kA4}, {SettingItem::zdmTray29PaperMulti, kA4}});
     EXPECT_EQ(DscGetConditionValue(ctx, 826), 0u);
-    Set(kDscItemSourceOptionTypeMulti, 1);
+    Set(SettingItem::zdmSourceOptionTypeMulti, 1);
     EXPECT_EQ(DscGetConditionValue(ctx, 826), 1u);
 
     // Large capacity, tray 4 and the unnamed trays 5 to 7.
-    SetAll({{kDscItemTray26PaperLCT1, kA4}, {kDscItemTray4Paper, kA4}, {kDscItemTray7Paper, kA4}});
+    SetAll({{SettingItem::zdmTray26PaperLCT1, kA4},
+            {SettingItem::zdmTray4Paper, kA4},
+            {SettingItem::zdmTray7Paper, kA4}});
     for (DWORD id : {825u, 824u, 829u, 830u, 833u}) {
         EXPECT_EQ(DscGetConditionValue(ctx, id), 1u) << id;
     }
@@ -214,17 +216,19 @@ TEST_F(TrayConditions, SameSizeConditions) {
 TEST_F(TrayConditions, SamePaperAsInsertSheetTrays) {
     struct InsertTray {
         DWORD id;
-        DWORD item;
-    } inserts[] = {{836, kDscItemCoverInputTray},
-                   {837, kDscItemMPInputTray},
-                   {838, kDscItemBackCoverInputTray},
-                   {839, kDscItemChapterTray},
-                   {840, kDscItemReverseCoverInputTray}};
-    SetAll({{kDscItemTray1Paper, kA4}, {kDscItemTray2Paper, kA4}, {kDscItemTrayOrient1, 1}});
-    SetAll({{kDscItemTray3Paper, kLetter}, {kDscItemTray30PaperExt1, kA4}});
+        SettingItem item;
+    } inserts[] = {{836, SettingItem::zdmCoverInputTray},
+                   {837, SettingItem::zdmMPInputTray},
+                   {838, SettingItem::zdmBackCoverInputTray},
+                   {839, SettingItem::wdmChapterTray},
+                   {840, SettingItem::zdmReverseCoverInputTray}};
+    SetAll({{SettingItem::zdmTray1Paper, kA4},
+            {SettingItem::zdmTray2Paper, kA4},
+            {SettingItem::zdmTrayOrient1, 1}});
+    SetAll({{SettingItem::zdmTray3Paper, kLetter}, {SettingItem::zdmTray30PaperExt1, kA4}});
     for (const InsertTray& s : inserts) {
         SCOPED_TRACE(s.id);
-        Set(kDscItemDefaultSource, 1); // tray 1: A4 upright
+        Set(SettingItem::dmDefaultSource, 1); // tray 1: A4 upright
         Set(s.item, 1);
         EXPECT_EQ(DscGetConditionValue(ctx, s.id), 1u);
         Set(s.item, 3); // A4, but turned
@@ -233,38 +237,38 @@ TEST_F(TrayConditions, SamePaperAsInsertSheetTrays) {
         EXPECT_EQ(DscGetConditionValue(ctx, s.id), 0u);
         Set(s.item, kDscBinExternal1); // A4 upright on the external tray
         EXPECT_EQ(DscGetConditionValue(ctx, s.id), 1u);
-        Set(kDscItemDefaultSource, kDscBinAuto);
+        Set(SettingItem::dmDefaultSource, kDscBinAuto);
         Set(s.item, 3);
         EXPECT_EQ(DscGetConditionValue(ctx, s.id), 1u);
         // A bin without a tray answers 0, even while an empty tray would
         // match its initialised outputs.
-        Set(kDscItemTray1Paper, 0);
+        Set(SettingItem::zdmTray1Paper, 0);
         Set(s.item, 5);
         EXPECT_EQ(DscGetConditionValue(ctx, s.id), 0u);
         Set(s.item, kDscBinManual); // neither manual option installed
         EXPECT_EQ(DscGetConditionValue(ctx, s.id), 0u);
-        Set(kDscItemTray1Paper, kA4);
+        Set(SettingItem::zdmTray1Paper, kA4);
         Set(s.item, 0);
     }
 }
 
 // Without automatic selection the main tray of bin 7 is tray 1.
 TEST_F(TrayConditions, MainTrayOfAModelWithoutAutomaticSelection) {
-    SetAll({{kDscItemDefaultSource, kDscBinAuto}, {kDscItemTray2Paper, kA4}});
+    SetAll({{SettingItem::dmDefaultSource, kDscBinAuto}, {SettingItem::zdmTray2Paper, kA4}});
     EXPECT_TRUE(DscMainTrayHoldsPaper(ctx, kA4, 0));
     fixture->model[kModelSlotCode].number = 153;
     EXPECT_FALSE(DscMainTrayHoldsPaper(ctx, kA4, 0));
-    Set(kDscItemTray1Paper, kA4);
+    Set(SettingItem::zdmTray1Paper, kA4);
     EXPECT_TRUE(DscMainTrayHoldsPaper(ctx, kA4, 0));
     EXPECT_TRUE(DscSelectedTrayHoldsPaper(ctx, kA4, 0));
 }
 
 // The settings' tray predicates read the real trays now.
 TEST_F(TrayConditions, ModelTrayListSeesTheTrays) {
-    Set(ItemId(kMachineIdItem), 186);
+    Set(kMachineIdItem, 186);
     EXPECT_FALSE(DscIsPaperInAnyTray(ctx, kA4, 1));
-    Set(kDscItemTray26PaperLCT1, kA4); // bin 11 of the model's list
-    Set(kDscItemTrayOrient25, 1);
+    Set(SettingItem::zdmTray26PaperLCT1, kA4); // bin 11 of the model's list
+    Set(SettingItem::zdmTrayOrient25, 1);
     EXPECT_TRUE(DscIsPaperInAnyTray(ctx, kA4, 1));
     EXPECT_FALSE(DscIsPaperInAnyTray(ctx, kA4, 0));
 }

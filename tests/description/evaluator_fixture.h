@@ -12,7 +12,6 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "tests/settings/item_fixture.h"
 #include "tests/support/test_machine.h"
 
@@ -55,12 +54,10 @@ struct EvaluatorFixture : ItemFixture {
         return image != nullptr;
     }
 
-    LONG_PTR Get(DWORD id) { return StgGetItemOfId(&ctx, id); }
-    void Set(DWORD id, LONG_PTR value) { StgSetItemOfId(&ctx, id, value); }
     LONG_PTR Get(SettingItem item) { return StgGetItem(&ctx, item); }
     void Set(SettingItem item, LONG_PTR value) { StgSetItem(&ctx, item, value); }
-    LONG_PTR Option(DWORD id) { return StgGetItemOptionOfId(&ctx, id); }
-    void SetOption(DWORD id, LONG_PTR option) { StgSetItemOptionOfId(&ctx, id, option); }
+    LONG_PTR Option(SettingItem item) { return StgGetItemOption(&ctx, item); }
+    void SetOption(SettingItem item, LONG_PTR option) { StgSetItemOption(&ctx, item, option); }
     const ItemNode* Node(DWORD id) { return DscFindItemNode(&ctx, id); }
 
     // Clears the change marks, the dirty flag and the change word.

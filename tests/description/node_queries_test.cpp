@@ -34,10 +34,10 @@ class NodeQueries : public ::testing::Test {
     }
     void LoadSample() {
         ASSERT_TRUE(f->Load(zelp::test::SampleDescriptionText()));
-        f->Set(8, 9);    // A4
-        f->Set(7, 1);    // portrait
-        f->Set(38, 600); // 600 dpi
-        f->Set(46, 1024);
+        f->Set(SettingItem::dmPaperSize, 9);         // A4
+        f->Set(SettingItem::dmOrientation, 1);       // portrait
+        f->Set(SettingItem::zdmDstResolutionW, 600); // 600 dpi
+        f->Set(SettingItem::zdmOutPaperSize, 1024);
         f->Settle();
     }
     static WORD Symbol(const char* name) {
@@ -188,18 +188,18 @@ TEST_F(NodeQueries, FixtureNodes) {
     ASSERT_NE(w1, nullptr);
     EXPECT_EQ(View(w1).symbol(), 600);
     EXPECT_EQ(DscGetItemDefault(ctx, 340), 100);
-    f->Set(1019, 0);
+    f->Set(SettingItem::wdmInputFreeSizeType, 0);
     f->Settle();
     const SettingsSnapshot before(*f);
     const ItemNode* effective = DscFindEffectiveItemNode(ctx, 340);
     ASSERT_NE(effective, nullptr);
     EXPECT_EQ(View(effective).symbol(), 601);
     EXPECT_TRUE(before.SameAs(*f));
-    EXPECT_EQ(f->Get(1019), 0);
+    EXPECT_EQ(f->Get(SettingItem::wdmInputFreeSizeType), 0);
     // Unblocked nodes under the current settings: 1019 = 0 blocks nothing;
     // 1019 = 2 hides the first and excludes the second.
     EXPECT_EQ(DscFindUnblockedItemNode(ctx, 340, kDscSkipConstrained), w1);
-    f->Set(1019, 2);
+    f->Set(SettingItem::wdmInputFreeSizeType, 2);
     EXPECT_EQ(DscFindUnblockedItemNode(ctx, 340, kDscSkipConstrained), w1);
     EXPECT_EQ(View(DscFindUnblockedItemNode(ctx, 340, kDscSkipHidden)).symbol(), 601);
     EXPECT_EQ(DscFindUnblockedItemNode(ctx, 340, kDscSkipConstrained | kDscSkipHidden), nullptr);
@@ -222,8 +222,8 @@ TEST_F(NodeQueries, PrintableAreasOfTheSample) {
         {13481, 1200, 2, {236, 236, 236 + 6520, 236 + 4252}, {6992, 4724}},
     };
     for (const Case& c : cases) {
-        f->Set(38, c.resolution);
-        f->Set(7, c.orientation);
+        f->Set(SettingItem::zdmDstResolutionW, c.resolution);
+        f->Set(SettingItem::dmOrientation, c.orientation);
         RECT area{};
         SIZE extents{};
         ASSERT_TRUE(DscGetPaperPrintArea(ctx, &area, &extents, c.paper)) << c.paper;
@@ -237,9 +237,9 @@ TEST_F(NodeQueries, PrintableAreasOfTheSample) {
     // No such paper, or no area at the resolution: outputs untouched.
     RECT area{1, 2, 3, 4};
     SIZE extents{5, 6};
-    f->Set(38, 600);
+    f->Set(SettingItem::zdmDstResolutionW, 600);
     EXPECT_FALSE(DscGetPaperPrintArea(ctx, &area, &extents, 999));
-    f->Set(38, 2400); // not a resolution of the description
+    f->Set(SettingItem::zdmDstResolutionW, 2400); // not a resolution of the description
     EXPECT_FALSE(DscGetPaperPrintArea(ctx, &area, &extents, 41));
     EXPECT_EQ(area.left, 1);
     EXPECT_EQ(extents.cy, 6);
@@ -258,20 +258,20 @@ TEST_F(NodeQueries, PrintableAreasTurnedAndConditional) {
 *PageValue A3 IDS_PAPERSIZE_8: IDS_DSTRESOLUTIONW_600 IDC_PRESET_RADIO_PORTRAIT "10 20 300 400 500 600"
 *CloseUI
 )"));
-    f->Set(38, 600);
-    f->Set(7, 1);
-    f->Set(58, 0);
+    f->Set(SettingItem::zdmDstResolutionW, 600);
+    f->Set(SettingItem::dmOrientation, 1);
+    f->Set(SettingItem::zdmFuncSelectDuplex, 0);
     RECT area{};
     SIZE extents{};
     ASSERT_TRUE(DscGetPaperPrintArea(ctx, &area, &extents, 41)); // condition false: the second
     EXPECT_EQ(area.left, 10);
     EXPECT_EQ(area.bottom, 420);
-    f->Set(58, 1);
+    f->Set(SettingItem::zdmFuncSelectDuplex, 1);
     ASSERT_TRUE(DscGetPaperPrintArea(ctx, &area, &extents, 41)); // condition true: the first
     EXPECT_EQ(area.top, 142);
     EXPECT_EQ(extents.cx, 4960);
     // Landscape without a landscape area: the portrait one turned.
-    f->Set(7, 2);
+    f->Set(SettingItem::dmOrientation, 2);
     ASSERT_TRUE(DscGetPaperPrintArea(ctx, &area, &extents, 40));
     EXPECT_EQ(area.left, 20);
     EXPECT_EQ(area.top, 10);
@@ -288,53 +288,53 @@ TEST_F(NodeQueries, PaperDimensions) {
     ASSERT_TRUE(DscGetPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(w, 2100);
     EXPECT_EQ(l, 2970);
-    f->Set(7, 2);
+    f->Set(SettingItem::dmOrientation, 2);
     ASSERT_TRUE(DscGetPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(w, 2970);
     EXPECT_EQ(l, 2100);
-    f->Set(7, 1);
+    f->Set(SettingItem::dmOrientation, 1);
 
     // The option of another item (item 46: A3).
-    f->Set(46, 8);
+    f->Set(SettingItem::zdmOutPaperSize, 8);
     ASSERT_TRUE(DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize));
     EXPECT_EQ(w, 2970);
     EXPECT_EQ(l, 4200);
-    f->Set(46, 70); // A6, 1050 x 1480
+    f->Set(SettingItem::zdmOutPaperSize, 70); // A6, 1050 x 1480
     ASSERT_TRUE(DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize));
     EXPECT_EQ(w, 1050);
-    f->Set(46, 88); // a paper the description does not list
+    f->Set(SettingItem::zdmOutPaperSize, 88); // a paper the description does not list
     w = -1;
     EXPECT_FALSE(DscGetPaperOptionDimensions(ctx, &w, &l, SettingItem::zdmOutPaperSize));
     EXPECT_EQ(w, -1);
 
     // The output paper: the same as the source, another paper (item 8 is
     // set for the call only), a custom size.
-    f->Set(46, 1024);
+    f->Set(SettingItem::zdmOutPaperSize, 1024);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(w, 2100);
-    f->Set(46, 3); // ledger
+    f->Set(SettingItem::zdmOutPaperSize, 3); // ledger
     f->Settle();
     const SettingsSnapshot before(*f);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(w, 2794);
     EXPECT_EQ(l, 4318);
     EXPECT_TRUE(before.SameAs(*f));
-    EXPECT_EQ(f->Get(8), 9);
+    EXPECT_EQ(f->Get(SettingItem::dmPaperSize), 9);
 
     // Custom sizes: a stored slot (loaded into items 916 and 917) and the
     // user-defined output paper (from the slot table).
     zelp::test::StoredFreeSizes stored(ctx);
-    stored.Plant(0, 4961, 7016);   // A6 in 1/1200 inch
-    stored.Plant(1, 9921, 14031);  // A4
-    stored.Plant(2, 14031, 19842); // A3
-    f->Set(344, 9921);             // the output user size: A4 in 1/1200 inch
-    f->Set(345, 14031);
-    f->Set(46, 385);
+    stored.Plant(0, 4961, 7016);                      // A6 in 1/1200 inch
+    stored.Plant(1, 9921, 14031);                     // A4
+    stored.Plant(2, 14031, 19842);                    // A3
+    f->Set(SettingItem::zdmPrintFreeSizeWidth, 9921); // the output user size: A4 in 1/1200 inch
+    f->Set(SettingItem::zdmPrintFreeSizeLength, 14031);
+    f->Set(SettingItem::zdmOutPaperSize, 385);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
-    EXPECT_EQ(f->Get(916), 9921); // slot 1
+    EXPECT_EQ(f->Get(SettingItem::wdmFreeSizeWidth), 9921); // slot 1
     EXPECT_EQ(w, 2100);
     EXPECT_EQ(l, 2970);
-    f->Set(46, 448);
+    f->Set(SettingItem::zdmOutPaperSize, 448);
     ASSERT_TRUE(DscGetOutputPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(f->work.freeSizeSlots[11].width, 9921); // captured into the slot table
     EXPECT_EQ(f->work.freeSizeSlots[11].length, 14031);
@@ -342,17 +342,17 @@ TEST_F(NodeQueries, PaperDimensions) {
     EXPECT_EQ(l, 2970);
 
     // The source paper in its three forms.
-    f->Set(8, 386);
-    f->Set(6, DM_PAPERSIZE);
-    f->Set(7, 2);
+    f->Set(SettingItem::dmPaperSize, 386);
+    f->Set(SettingItem::dmFields, DM_PAPERSIZE);
+    f->Set(SettingItem::dmOrientation, 2);
     ASSERT_TRUE(DscGetPaperDimensions(ctx, &w, &l));
-    EXPECT_EQ(f->Get(916), 14031); // slot 2
-    EXPECT_EQ(w, 4200);            // landscape
+    EXPECT_EQ(f->Get(SettingItem::wdmFreeSizeWidth), 14031); // slot 2
+    EXPECT_EQ(w, 4200);                                      // landscape
     EXPECT_EQ(l, 2970);
-    f->Set(8, 256);
-    f->Set(85, 0);
-    f->Set(10, 1000); // public width and length
-    f->Set(9, 1500);
+    f->Set(SettingItem::dmPaperSize, 256);
+    f->Set(SettingItem::zdmFuncSelectFreeShortOver, 0);
+    f->Set(SettingItem::dmPaperWidth, 1000); // public width and length
+    f->Set(SettingItem::dmPaperLength, 1500);
     ASSERT_TRUE(DscGetPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(w, 1500);
     EXPECT_EQ(l, 1000);
@@ -360,7 +360,8 @@ TEST_F(NodeQueries, PaperDimensions) {
     ASSERT_TRUE(DscGetPaperDimensions(ctx, &w, &l));
     EXPECT_EQ(w, 1000);
     EXPECT_EQ(l, 1500);
-    f->Set(85, 1); // oversize: the slot table, exchanged in every library
+    f->Set(SettingItem::zdmFuncSelectFreeShortOver,
+           1); // oversize: the slot table, exchanged in every library
     ASSERT_TRUE(DscGetCustomPaperDimensions(ctx, &w, &l, 448, TRUE));
     EXPECT_EQ(w, 2970);
     EXPECT_EQ(l, 2100);
@@ -496,7 +497,8 @@ TEST_F(NodeQueries, FontListsOfFixtures) {
 // exactly as they were.
 TEST_F(NodeQueries, ReadOnlyQueriesLeaveTheSettingsByteIdentical) {
     LoadSample();
-    f->Set(46, 3); // output ledger: item 8 changes for the time of the call
+    f->Set(SettingItem::zdmOutPaperSize,
+           3); // output ledger: item 8 changes for the time of the call
     f->Settle();
     const SettingsSnapshot before(*f);
     for (DWORD i = 0; i < f->records.size(); ++i) {

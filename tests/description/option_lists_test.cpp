@@ -46,10 +46,11 @@ constexpr DWORD kDuplex = 58;
 constexpr DWORD kDuplexType = 94;
 constexpr DWORD kPunchType = 120;
 constexpr DWORD kCopies = 12;
-constexpr DWORD kDuplexUnit = 10014;
-constexpr DWORD kPunchUnit = 10072;
-constexpr DWORD kFinisher = 10099;  // the multi-folding finisher
-constexpr DWORD kOrientation = 7;   // dmOrientation
+constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr SettingItem kPunchUnit = SettingItem::zdmOutputOptionTypePunch;
+constexpr SettingItem kFinisher =
+    SettingItem::zdmOutputOption2TypeFIN4EU; // the multi-folding finisher
+constexpr SettingItem kOrientation = SettingItem::dmOrientation;
 constexpr WORD kColourSymbol = 592; // a PickOne without rules
 
 // Module stand-in for event 3: decides the controls listed in gDecide.
@@ -95,12 +96,12 @@ class OptionLists : public ::testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(f->Load(zelp::test::SampleDescriptionText()));
-        f->Set(kPaper, 9);      // A4
-        f->Set(kSource, 7);     // automatic
-        f->Set(54, 1);          // plain paper
-        f->Set(kDuplexUnit, 1); // installed
-        f->Set(kPunchUnit, 1);  // installed
-        f->Set(kFinisher, 1);   // installed
+        f->Set(SettingItem::dmPaperSize, 9);     // A4
+        f->Set(SettingItem::dmDefaultSource, 7); // automatic
+        f->Set(SettingItem::zdmMediaType, 1);    // plain paper
+        f->Set(kDuplexUnit, 1);                  // installed
+        f->Set(kPunchUnit, 1);                   // installed
+        f->Set(kFinisher, 1);                    // installed
         f->Settle();
     }
 
@@ -207,10 +208,10 @@ TEST_F(OptionLists, StringNodeGivesItsRecordsFirstField) {
 TEST_F(OptionLists, ConstrainedOptionsDropOutOfTheWalk) {
     const ItemNode* source = f->Node(kSource);
     EXPECT_EQ(Allowed(source).size(), 5u);
-    f->SetOption(kPaper, kPostcard);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
     EXPECT_EQ(Allowed(source), std::vector<DWORD>{kSourceBypass});
-    f->Set(kPaper, 9);
-    f->SetOption(54, 13); // transparency
+    f->Set(SettingItem::dmPaperSize, 9);
+    f->SetOption(SettingItem::zdmMediaType, 13); // transparency
     EXPECT_EQ(Allowed(source), std::vector<DWORD>{kSourceBypass});
 
     // The punch type: the fourth option is excluded without the punch unit.
@@ -240,7 +241,7 @@ TEST_F(OptionLists, ItemAndControlConstraints) {
     EXPECT_EQ(StgIsItemConstrained(ctx, 1899), 0u);
     f->Set(kDuplexUnit, 1);
 
-    f->SetOption(kPaper, kPostcard);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
     const ItemNode* source = f->Node(kSource);
     const ItemNode* duplex = f->Node(kDuplex);
     struct Case {
@@ -269,7 +270,7 @@ TEST_F(OptionLists, ItemAndControlConstraints) {
         ++*counter;
         return 0;
     };
-    f->Set(38, 1200);
+    f->Set(SettingItem::zdmDstResolutionW, 1200);
     const ItemNode* resolution = f->Node(38);
     EXPECT_EQ(StgComputeControlHide(ctx, resolution, kControlAlwaysHidden), 1u);
     EXPECT_EQ(reads, 0);
@@ -281,7 +282,7 @@ TEST_F(OptionLists, HiddenStateFromTheNodeAndTheOption) {
     ControlRecord booklet = Control(kDuplexType, kDuplexBooklet, 0x1);
     ControlRecord shortEdge = Control(kDuplexType, kDuplexRight, 0x1);
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 0u);
-    f->SetOption(kPaper, kA3); // large paper hides the booklet option only
+    f->SetOption(SettingItem::dmPaperSize, kA3); // large paper hides the booklet option only
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &booklet), 1u);
     EXPECT_EQ(StgComputeControlGrey(ctx, &page, &shortEdge), 0u);
     EXPECT_EQ(booklet.state, 0x1);
@@ -307,7 +308,7 @@ TEST_F(OptionLists, HiddenStateFromTheNodeAndTheOption) {
 
 TEST_F(OptionLists, ModuleEventDecidesTheHiddenState) {
     FmSetModuleEventHook(FakeModule);
-    f->SetOption(kPaper, kA3); // the rules would hide the booklet option
+    f->SetOption(SettingItem::dmPaperSize, kA3); // the rules would hide the booklet option
     ControlRecord booklet = Control(kDuplexType, kDuplexBooklet, 0x2);
 
     // A module answers "shown": the rules are not asked, the word comes back.
@@ -359,7 +360,7 @@ TEST_F(OptionLists, RuleCodeReadsOfChangedItems) {
     const RuleWord end{kRuleWordOperator, kRuleOpEnd};
     EXPECT_EQ(StgRuleUsesChangedItem(ctx, nullptr), 0u);
     EXPECT_EQ(uses({{kRuleWordItem, kSource}, {kRuleWordConstant, 2}, {3, kRuleOpEqual}, end}), 0u);
-    f->Set(kSource, 7); // written with the same value: marked all the same
+    f->Set(SettingItem::dmDefaultSource, 7); // written with the same value: marked all the same
     EXPECT_EQ(uses({{kRuleWordItem, kSource}, {kRuleWordConstant, 2}, {3, kRuleOpEqual}, end}), 1u);
     // A constant equal to the id reads nothing; reads after the end do not count.
     EXPECT_EQ(uses({{kRuleWordConstant, kSource}, end}), 0u);
@@ -407,7 +408,7 @@ TEST_F(OptionLists, ConstraintChangedByResultOrByChangedReads) {
     // that changes no result is still reported.
     ControlRecord tray = Control(kSource, kSourceTray1, 0);
     EXPECT_EQ(StgControlHideChanged(ctx, &tray), 0u);
-    f->Set(kPaper, 9);
+    f->Set(SettingItem::dmPaperSize, 9);
     EXPECT_EQ(StgControlHideChanged(ctx, &tray), 1u);
     // A node without rules and a control without node.
     f->Settle();
@@ -425,7 +426,7 @@ TEST_F(OptionLists, WalksAndStatesLeaveTheSettingsAsTheyWere) {
     FmSetModuleEventHook(FakeModule);
     gDecideControl = kDuplexRight;
     gDecideBits = 1;
-    f->SetOption(kPaper, kA3);
+    f->SetOption(SettingItem::dmPaperSize, kA3);
     f->Set(kPunchUnit, 0);
     f->Set(kDuplexUnit, 0);
     const SettingsSnapshot before(*f);

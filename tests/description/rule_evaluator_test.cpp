@@ -19,6 +19,9 @@ using zelp::test::EvaluatorFixture;
 RuleWord I(WORD id) {
     return {kRuleWordItem, id};
 }
+RuleWord I(SettingItem item) {
+    return I(static_cast<WORD>(ItemId(item)));
+}
 RuleWord C(WORD value) {
     return {kRuleWordConstant, value};
 }
@@ -29,9 +32,9 @@ const RuleWord kEnd{kRuleWordOperator, kRuleOpEnd};
 
 // Items of the hand-built code: two 32-bit items without value maps, a
 // text item and an id without an item.
-constexpr WORD kItemA = 916;
-constexpr WORD kItemB = 917;
-constexpr WORD kTextItem = 915;
+constexpr SettingItem kItemA = SettingItem::wdmFreeSizeWidth;
+constexpr SettingItem kItemB = SettingItem::wdmFreeSizeLength;
+constexpr SettingItem kTextItem = SettingItem::wdmFreeSizeName;
 constexpr WORD kNoSuchItem = 2000;
 constexpr WORD kCondition1 = 723;
 constexpr WORD kCondition2 = 724;
@@ -188,11 +191,11 @@ TEST_F(RuleEvaluator, ItemWordsReuseOnlyTheLastItemAndAllRun) {
 
 TEST_F(RuleEvaluator, HooksAndTextItems) {
     // Module condition 1403: copies below the separation-sheet cycle.
-    f->Set(12, 2);
-    f->Set(411, 5);
-    EXPECT_EQ(Eval({I(1403), kEnd}), 1u);
-    f->Set(12, 6);
-    EXPECT_EQ(Eval({I(1403), kEnd}), 0u);
+    f->Set(SettingItem::dmCopies, 2);
+    f->Set(SettingItem::zdmSeparationSheetCycle, 5);
+    EXPECT_EQ(Eval({I(SettingItem::wdmJudgeHookUcf90), kEnd}), 1u);
+    f->Set(SettingItem::dmCopies, 6);
+    EXPECT_EQ(Eval({I(SettingItem::wdmJudgeHookUcf90), kEnd}), 0u);
 
     // Core hook 1419 (preview print) and its five inputs.
     struct Case {
@@ -204,15 +207,16 @@ TEST_F(RuleEvaluator, HooksAndTextItems) {
         {0x10100, 0, 2, 1, 1, 1}, // 348 read as 16 bits; 704 only bit 0
     };
     for (const Case& c : cases) {
-        f->Set(348, c.front);
-        f->Set(243, c.api);
-        f->Set(704, c.stack);
-        f->Set(601, c.preview);
-        f->Set(705, c.installed);
-        EXPECT_EQ(Eval({I(1419), kEnd}), c.expected) << c.front << " " << c.stack;
+        f->Set(SettingItem::zdmFrontFunc, c.front);
+        f->Set(SettingItem::zdmAPIUseFlag, c.api);
+        f->Set(SettingItem::ZPD_zdmWorkStack, c.stack);
+        f->Set(SettingItem::zdmPreviewPrint, c.preview);
+        f->Set(SettingItem::ZPD_zdmMGInstalled, c.installed);
+        EXPECT_EQ(Eval({I(SettingItem::wdmJudgeHookCore00), kEnd}), c.expected)
+            << c.front << " " << c.stack;
         EXPECT_EQ(DscEvalCoreHook(ctx, 1419), c.expected);
     }
-    EXPECT_EQ(Eval({I(1420), kEnd}), 0u);
+    EXPECT_EQ(Eval({I(SettingItem::wdmJudgeHookCore01), kEnd}), 0u);
 
     // A text item counts its characters.
     StgSetItemText(ctx, f->Item(kTextItem), u"Hello");
@@ -222,7 +226,7 @@ TEST_F(RuleEvaluator, HooksAndTextItems) {
 
     // Built-in conditions reach the dispatcher (through the test hook here).
     gConditions[800] = 0x12345;
-    EXPECT_EQ(Eval({I(800), kEnd}), 0x12345u);
+    EXPECT_EQ(Eval({I(SettingItem::ZPD_Fin100PunchSupportSize), kEnd}), 0x12345u);
 }
 
 // A description of the fixture rules, on the system vocabulary.
@@ -268,8 +272,8 @@ TEST_F(RuleEvaluator, JudgesThatNameEarlierJudgesAndItemRules) {
         DWORD constraint, hidden;
     } cases[] = {{1, 1, 0, 0}, {11, 0, 0, 1}, {11, 1, 1, 1}, {10, 1, 0, 0}};
     for (const Case& c : cases) {
-        f->Set(12, c.copies);
-        f->Set(19, c.collate);
+        f->Set(SettingItem::dmCopies, c.copies);
+        f->Set(SettingItem::dmCollate, c.collate);
         EXPECT_EQ(DscEvalConstraint(copies, 0, ctx), c.constraint) << c.copies << c.collate;
         EXPECT_EQ(DscEvalHiddenCondition(copies, 0, ctx), c.hidden) << c.copies;
         EXPECT_EQ(DscIsOptionExcluded(f->Node(12), 0, ctx), c.constraint);
@@ -292,35 +296,35 @@ TEST_F(RuleEvaluator, TransactsApplyInOrderAndSkipASharedFalseJudge) {
     const WORD copies = Symbol("ZPD_IDC_PRESET_EDIT_COPIES");
 
     // Shared Judge false: evaluated once, the second entry skipped.
-    f->Set(12, 1);
+    f->Set(SettingItem::dmCopies, 1);
     gConditions[835] = 0;
     EXPECT_EQ(DscRunTransactsBySeq(copies, 0, ctx), 0u);
     EXPECT_EQ(gConditionReads[835], 1);
-    EXPECT_EQ(f->Get(12), 1);
+    EXPECT_EQ(f->Get(SettingItem::dmCopies), 1);
     // Shared Judge true: evaluated again for the second entry; both apply.
     gConditionReads.clear();
     gConditions[835] = 1;
     EXPECT_EQ(DscRunNodeTransacts(f->Node(12), ctx), 0u);
     EXPECT_EQ(gConditionReads[835], 2);
-    EXPECT_EQ(f->Get(12), 7);
+    EXPECT_EQ(f->Get(SettingItem::dmCopies), 7);
 
     // An entry without Judge always applies.
-    f->Set(19, 0);
+    f->Set(SettingItem::dmCollate, 0);
     EXPECT_EQ(DscRunTransactsBySeq(Symbol("ZPD_OptionDuplex"), 0, ctx), 0u);
-    EXPECT_EQ(f->Get(19), 1);
+    EXPECT_EQ(f->Get(SettingItem::dmCollate), 1);
 
     // A page Action returns its page after the Actions before it and
     // before any later entry.
-    f->Set(12, 1);
+    f->Set(SettingItem::dmCopies, 1);
     const PageRecord* finish = StgFindPageByName(StgStaticPages(), "ZPD_IDD_FINISH");
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(DscRunTransactsBySeq(Symbol("ZPD_OptionPunchUnit"), 0, ctx), finish->pageId);
-    EXPECT_EQ(f->Get(12), 5);
+    EXPECT_EQ(f->Get(SettingItem::dmCopies), 5);
 
     // Each entry sees the values set by the ones before it.
-    f->Set(12, 20);
+    f->Set(SettingItem::dmCopies, 20);
     DscRunTransactsBySeq(Symbol("ZPD_dmCollate"), 0, ctx);
-    EXPECT_EQ(f->Get(12), 7); // 7 is not "many": the second entry does not apply
+    EXPECT_EQ(f->Get(SettingItem::dmCopies), 7); // 7 is not "many": the second entry does not apply
 
     // Unknown symbols and lists: 0.
     EXPECT_EQ(DscRunTransactsBySeq(Symbol("ZPD_RADIOLIST_1"), 0, ctx), 0u);
@@ -334,15 +338,15 @@ TEST_F(RuleEvaluator, BuiltInFunctionActionsByLibrary) {
     // The interface raises code 2, which sets the pending change flag.
     f->Settle();
     DscRunTransactsBySeq(raise, 0, ctx);
-    EXPECT_EQ(f->Get(1018), 0);
+    EXPECT_EQ(f->Get(SettingItem::wdmBuiltInFunc), 0);
     EXPECT_EQ(StgGetChangeFlags(ctx) & 0x10000000u, 0x10000000u);
     // The graphics and constraint libraries store the value.
     for (DscHostLibrary host : {kDscHostGraphics, kDscHostConstraint}) {
         f->Settle();
-        f->Set(1018, 0);
+        f->Set(SettingItem::wdmBuiltInFunc, 0);
         DscSetHostLibrary(host);
         DscRunTransactsBySeq(raise, 0, ctx);
-        EXPECT_EQ(f->Get(1018), 2);
+        EXPECT_EQ(f->Get(SettingItem::wdmBuiltInFunc), 2);
         EXPECT_EQ(StgGetChangeFlags(ctx) & 0x10000000u, 0u);
     }
 }
@@ -375,16 +379,16 @@ class SampleRules : public RuleEvaluator {
   protected:
     void SetUp() override {
         ASSERT_TRUE(f->Load(zelp::test::SampleDescriptionText()));
-        f->Set(8, 9);         // A4
-        f->Set(13, 7);        // automatic source
-        f->Set(38, 600);      // 600 dpi
-        f->Set(54, 1);        // plain paper
-        f->Set(10014, 1);     // duplex unit installed
-        f->Set(10072, 1);     // punch unit installed
-        f->Set(58, 0);        // duplex off
-        f->Set(63, 0);        // staple off
-        f->Set(62, 0);        // punch off
-        gConditions[835] = 1; // the page fits at the chosen resolution
+        f->Set(SettingItem::dmPaperSize, 9);               // A4
+        f->Set(SettingItem::dmDefaultSource, 7);           // automatic source
+        f->Set(SettingItem::zdmDstResolutionW, 600);       // 600 dpi
+        f->Set(SettingItem::zdmMediaType, 1);              // plain paper
+        f->Set(SettingItem::zdmSourceOptionTypeDuplex, 1); // duplex unit installed
+        f->Set(SettingItem::zdmOutputOptionTypePunch, 1);  // punch unit installed
+        f->Set(SettingItem::zdmFuncSelectDuplex, 0);       // duplex off
+        f->Set(SettingItem::zdmFuncSelectStaple, 0);       // staple off
+        f->Set(SettingItem::zdmFuncSelectPunch, 0);        // punch off
+        gConditions[835] = 1;                              // the page fits at the chosen resolution
         f->Settle();
     }
     static constexpr WORD kPostcard = 13481; // option values
@@ -400,17 +404,17 @@ TEST_F(SampleRules, ConstraintsHiddenAndThirdConditions) {
     // Trays other than the bypass are excluded for postcards and
     // transparencies; the bypass has no rule.
     EXPECT_EQ(DscIsOptionExcluded(source, kTray1, ctx), 0u);
-    f->SetOption(8, kPostcard);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
     EXPECT_NE(DscIsOptionExcluded(source, kTray1, ctx), 0u);
     EXPECT_EQ(DscIsOptionExcluded(source, kBypass, ctx), 0u);
-    f->Set(8, 9);
-    f->SetOption(54, kTransparency);
+    f->Set(SettingItem::dmPaperSize, 9);
+    f->SetOption(SettingItem::zdmMediaType, kTransparency);
     EXPECT_NE(DscIsOptionExcluded(source, kTray1, ctx), 0u);
 
     // 1200 dpi is excluded while the page does not fit at it (condition
     // 835 is 0).
     const ItemNode* resolution = f->Node(38);
-    f->Set(38, 1200);
+    f->Set(SettingItem::zdmDstResolutionW, 1200);
     EXPECT_EQ(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
     gConditions[835] = 0;
     EXPECT_NE(DscIsOptionExcluded(resolution, k1200, ctx), 0u);
@@ -418,11 +422,11 @@ TEST_F(SampleRules, ConstraintsHiddenAndThirdConditions) {
 
     // Duplex is excluded without the duplex unit; the punch is excluded and
     // hidden without the punch unit, and so are its types.
-    f->Set(54, 1);
+    f->Set(SettingItem::zdmMediaType, 1);
     EXPECT_EQ(DscIsOptionExcluded(f->Node(58), 0, ctx), 0u);
-    f->Set(10014, 0);
+    f->Set(SettingItem::zdmSourceOptionTypeDuplex, 0);
     EXPECT_NE(DscIsOptionExcluded(f->Node(58), 0, ctx), 0u);
-    f->Set(10072, 0);
+    f->Set(SettingItem::zdmOutputOptionTypePunch, 0);
     EXPECT_NE(DscIsOptionExcluded(f->Node(62), 0, ctx), 0u);
     EXPECT_NE(DscIsOptionHidden(f->Node(62), 0, ctx), 0u);
     EXPECT_NE(DscIsOptionHidden(f->Node(120), 6396, ctx), 0u);
@@ -449,28 +453,28 @@ TEST_F(SampleRules, ConstraintsHiddenAndThirdConditions) {
 TEST_F(SampleRules, TransactsOfThePaperSeeEachOther) {
     // A postcard from tray 1 with duplex and finishing: the source becomes
     // the bypass, duplex goes off, staple and punch go off.
-    f->SetOption(8, kPostcard);
-    f->SetOption(13, kTray1);
-    f->Set(58, 1);
-    f->Set(63, 1);
-    f->Set(62, 1);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
+    f->SetOption(SettingItem::dmDefaultSource, kTray1);
+    f->Set(SettingItem::zdmFuncSelectDuplex, 1);
+    f->Set(SettingItem::zdmFuncSelectStaple, 1);
+    f->Set(SettingItem::zdmFuncSelectPunch, 1);
     EXPECT_EQ(DscRunNodeTransacts(f->Node(8), ctx), 0u);
-    EXPECT_EQ(f->Option(13), kBypass);
-    EXPECT_EQ(f->Get(58), 0);
-    EXPECT_EQ(f->Get(63), 0);
-    EXPECT_EQ(f->Get(62), 0);
+    EXPECT_EQ(f->Option(SettingItem::dmDefaultSource), kBypass);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectDuplex), 0);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectStaple), 0);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectPunch), 0);
     // Nothing to do for A4.
-    f->Set(8, 9);
-    f->SetOption(13, kTray1);
-    f->Set(58, 1);
+    f->Set(SettingItem::dmPaperSize, 9);
+    f->SetOption(SettingItem::dmDefaultSource, kTray1);
+    f->Set(SettingItem::zdmFuncSelectDuplex, 1);
     EXPECT_EQ(DscRunNodeTransacts(f->Node(8), ctx), 0u);
-    EXPECT_EQ(f->Option(13), kTray1);
-    EXPECT_EQ(f->Get(58), 1);
+    EXPECT_EQ(f->Option(SettingItem::dmDefaultSource), kTray1);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectDuplex), 1);
     // A Transact whose Action sets the default of the resolution.
-    f->Set(38, 1200);
+    f->Set(SettingItem::zdmDstResolutionW, 1200);
     gConditions[835] = 0;
     DscRunNodeTransacts(f->Node(38), ctx);
-    EXPECT_EQ(f->Option(38), 86);
+    EXPECT_EQ(f->Option(SettingItem::zdmDstResolutionW), 86);
 }
 
 HWND gFocusWindow = nullptr;
@@ -485,8 +489,8 @@ BOOL RecordFocus(HWND window, WORD control) {
 
 TEST_F(SampleRules, AlertActionsRunTheButtonsTransactsAndMoveTheFocus) {
     // Duplex on a postcard: the duplex item's Alert holds.
-    f->SetOption(8, kPostcard);
-    f->Set(58, 1);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
+    f->Set(SettingItem::zdmFuncSelectDuplex, 1);
     const ItemNode* duplex = f->Node(58);
     const MessageRecord* duplexMessage = StgFindMessageByName("ZPD_DuplexOnMessage");
     ASSERT_NE(duplexMessage, nullptr);
@@ -506,33 +510,33 @@ TEST_F(SampleRules, AlertActionsRunTheButtonsTransactsAndMoveTheFocus) {
 
     // Cancel: no Transact; the window is closed, so the focus stays.
     EXPECT_EQ(DscRunAlertAction(duplex, alert, 2, ctx), 0u);
-    EXPECT_EQ(f->Get(58), 1);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectDuplex), 1);
     EXPECT_EQ(gFocusCalls, 0);
 
     // OK with the page open: duplex off, the focus on the entry's control.
     pages[1].hwnd = reinterpret_cast<HWND>(0x1234);
     EXPECT_EQ(DscRunAlertAction(duplex, alert, 1, ctx), 0u);
-    EXPECT_EQ(f->Get(58), 0);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectDuplex), 0);
     EXPECT_EQ(gFocusCalls, 1);
     EXPECT_EQ(gFocusWindow, pages[1].hwnd);
     EXPECT_EQ(gFocusControl, ok.controlId());
 
     // A button without an entry does nothing.
-    f->Set(58, 1);
+    f->Set(SettingItem::zdmFuncSelectDuplex, 1);
     EXPECT_EQ(DscRunAlertActionEntry(alert, 7, ctx), 0u);
-    EXPECT_EQ(f->Get(58), 1);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectDuplex), 1);
     EXPECT_EQ(gFocusCalls, 1);
     EXPECT_EQ(DscRunAlertActionEntry(nullptr, 1, ctx), 0u);
 
     // Without a focus handler (no windows) the Transacts still run.
     DscSetFocusHandler(nullptr);
     EXPECT_EQ(DscRunAlertActionEntry(alert, 1, ctx), 0u);
-    EXPECT_EQ(f->Get(58), 0);
+    EXPECT_EQ(f->Get(SettingItem::zdmFuncSelectDuplex), 0);
     f->ctx.pages = {};
 }
 
 TEST_F(SampleRules, RuleTestsLeaveTheSettingsAsTheyWere) {
-    f->SetOption(8, kPostcard);
+    f->SetOption(SettingItem::dmPaperSize, kPostcard);
     f->Settle();
     const zelp::test::SettingsSnapshot before(*f);
     for (DscNodeView n = DscImageFirstNode(static_cast<const DescImage*>(f->image)); n;

@@ -3,7 +3,6 @@
 // what it claims.
 #include "config/cfg_devmode_merge.h"
 #include "context/context_open.h"
-#include "settings/item_access_by_id.h"
 #include "settings/private_devmode.h"
 #include "tests/graphics/graphics_fixture.h"
 
@@ -13,7 +12,8 @@ namespace devmode_merge_test {
 
 namespace {
 
-constexpr DWORD kCopies = 12, kPrompt = 1010, kEmfSpool = 193;
+constexpr SettingItem kCopies = SettingItem::dmCopies, kPrompt = SettingItem::wdmCtrlWorkPrompt,
+                      kEmfSpool = SettingItem::zdmExtOutputEMFSpool;
 constexpr DWORD kAdminByte = 1234, kTerminalServerByte = 1233;
 
 TEST_F(GraphicsTest, MergeTakesWhatTheDevmodeCanBeTrustedWith) {
@@ -46,14 +46,14 @@ TEST_F(GraphicsTest, MergeTakesWhatTheDevmodeCanBeTrustedWith) {
         const BYTE terminalServer = ctx->settings->bytes[kTerminalServerByte];
         ASSERT_EQ(ctx->settings->bytes[kAdminByte], 1);
         EXPECT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), c.flags));
-        EXPECT_EQ(StgGetItemOfId(ctx, kCopies), c.copies);
+        EXPECT_EQ(StgGetItem(ctx, kCopies), c.copies);
         EXPECT_EQ(ctx->settings->bytes[kAdminByte], c.admin);
         EXPECT_EQ(ctx->settings->bytes[kTerminalServerByte], terminalServer);
         EXPECT_TRUE(StgIsDevmodeExact(ctx->settings->bytes, StgDevmodeSize));
         if (c.flags == kMergeGraphics) {
             EXPECT_EQ(ctx->work->mergeFlags, kMergeGraphics);
-            EXPECT_EQ(StgGetItemOfId(ctx, kPrompt), 0);
-            EXPECT_EQ(StgGetItemOfId(ctx, kEmfSpool), 1);
+            EXPECT_EQ(StgGetItem(ctx, kPrompt), 0);
+            EXPECT_EQ(StgGetItem(ctx, kEmfSpool), 1);
         }
         StgFreeContext(ctx, kCloseFreeNow);
     }

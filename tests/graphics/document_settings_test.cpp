@@ -4,7 +4,6 @@
 #include "context/context_open.h"
 #include "graphics/gr_document_settings.h"
 #include "platform/kernel/errors.h"
-#include "settings/item_access_by_id.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +13,16 @@ namespace document_settings_test {
 
 namespace {
 
-constexpr DWORD kCopies = 12, kNup = 56, kSort = 61, kImagePrint = 174, kOutPaper = 46, kScale = 55,
-                kScaleType = 87, kUserCode = 203, kOwner = 204, kPreviewFlag = 561,
-                kAuthUser = 1112, kTelLine = 232;
+constexpr SettingItem kUserCode = SettingItem::zdmUserCode, kOwner = SettingItem::zdmOwnerName,
+                      kAuthUser = SettingItem::wdmAuthenticationUserName;
+constexpr SettingItem kCopies = SettingItem::dmCopies, kNup = SettingItem::zdmFuncSelectNup,
+                      kImagePrint = SettingItem::zdmImagePrint;
+constexpr SettingItem kSort = SettingItem::zdmFuncSelectSort,
+                      kOutPaper = SettingItem::zdmOutPaperSize,
+                      kScale = SettingItem::zdmFuncSelectScale,
+                      kScaleType = SettingItem::zdmScaleType,
+                      kPreviewFlag = SettingItem::zdmFunc2SelectPreviewFlag,
+                      kTelLine = SettingItem::zdmTelLine;
 
 class DocumentSettingsTest : public GraphicsTest {
   protected:
@@ -26,21 +32,21 @@ class DocumentSettingsTest : public GraphicsTest {
         EXPECT_NE(c, nullptr);
         return c;
     }
-    static std::string Text(SettingContext* c, DWORD id) {
-        ItemRecord* r = StgFindItemOfId(c, id);
+    static std::string Text(SettingContext* c, SettingItem id) {
+        ItemRecord* r = StgFindItem(c, id);
         const BYTE* storage = StgItemStorage(c, r);
         return storage != nullptr ? reinterpret_cast<const char*>(storage) : "<no item>";
     }
-    static void SetText(SettingContext* c, DWORD id, const char* text) {
-        ItemRecord* r = StgFindItemOfId(c, id);
+    static void SetText(SettingContext* c, SettingItem id, const char* text) {
+        ItemRecord* r = StgFindItem(c, id);
         std::string value(StgDescriptorSize(StgItemDescriptor(r)), '\0');
         std::memcpy(value.data(), text, std::strlen(text));
         StgWriteRaw(c, r, reinterpret_cast<LONG_PTR>(value.data()));
     }
-    static LONG_PTR Field(const std::vector<BYTE>& dm, DWORD id) {
+    static LONG_PTR Field(const std::vector<BYTE>& dm, SettingItem id) {
         ItemFixture f;
         std::memcpy(f.block.bytes, dm.data(), StgDevmodeSize);
-        return StgGetItemOfId(&f.ctx, id);
+        return StgGetItem(&f.ctx, id);
     }
 };
 
@@ -52,59 +58,59 @@ TEST_F(DocumentSettingsTest, PreparationKeepsWhatTheApplicationSet) {
     devmode->dmFields &= ~DM_COLLATE;
     SetText(ctx, kUserCode, "APP1");
     SetText(ctx, kOwner, "Someone");
-    StgSetItemOfId(ctx, kTelLine, 3);
+    StgSetItem(ctx, kTelLine, 3);
     ASSERT_TRUE(GrPrepareDocSettings(ctx, devmode, 0x20008, printer, 1));
     EXPECT_EQ(Text(ctx, kUserCode), "APP1");
     EXPECT_EQ(Text(ctx, kOwner), "Someone");
-    EXPECT_EQ(StgGetItemOfId(ctx, kTelLine), 3);
+    EXPECT_EQ(StgGetItem(ctx, kTelLine), 3);
     // The sample offers sorting: the merge gives the context's device mode
     // DM_COLLATE with the sort the application chose.
-    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kPreviewFlag), 1);
+    EXPECT_EQ(StgGetItem(ctx, kSort), 1);
+    EXPECT_EQ(StgGetItem(ctx, kPreviewFlag), 1);
 
     // The rule itself, on the context's device mode: without DM_COLLATE
     // sorting goes off; with it, the collation decides.
     auto* own = reinterpret_cast<DEVMODEW*>(ctx->settings->bytes);
     own->dmFields &= ~DM_COLLATE;
     GrApplyDocPaperSettings(ctx);
-    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 0);
+    EXPECT_EQ(StgGetItem(ctx, kSort), 0);
     own->dmFields |= DM_COLLATE;
     own->dmCollate = 1;
     GrApplyDocPaperSettings(ctx);
-    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 1);
+    EXPECT_EQ(StgGetItem(ctx, kSort), 1);
     own->dmCollate = 0;
     GrApplyDocPaperSettings(ctx);
-    EXPECT_EQ(StgGetItemOfId(ctx, kSort), 1); // unchanged
+    EXPECT_EQ(StgGetItem(ctx, kSort), 1); // unchanged
     StgFreeContext(ctx, kCloseFreeNow);
 }
 
 TEST_F(DocumentSettingsTest, PaperSets) {
     SettingContext* ctx = Open();
     ASSERT_NE(ctx, nullptr);
-    StgSetItemOfId(ctx, kOutPaper, 1025);
-    StgSetItemOfId(ctx, kScale, 0);
-    StgSetItemOfId(ctx, kScaleType, 1);
+    StgSetItem(ctx, kOutPaper, 1025);
+    StgSetItem(ctx, kScale, 0);
+    StgSetItem(ctx, kScaleType, 1);
     EXPECT_EQ(GrIsPaperSet1Saved(ctx), 0u);
     GrSavePaperSet1(ctx, TRUE);
     EXPECT_EQ(GrIsPaperSet1Saved(ctx), 1u);
-    StgSetItemOfId(ctx, kOutPaper, 9);
-    StgSetItemOfId(ctx, kScale, 1);
-    StgSetItemOfId(ctx, kScaleType, 2);
+    StgSetItem(ctx, kOutPaper, 9);
+    StgSetItem(ctx, kScale, 1);
+    StgSetItem(ctx, kScaleType, 2);
     GrRestorePaperSet1(ctx);
-    EXPECT_EQ(StgGetItemOfId(ctx, kOutPaper), 1025);
-    EXPECT_EQ(StgGetItemOfId(ctx, kScale), 0);
-    EXPECT_EQ(StgGetItemOfId(ctx, kScaleType), 1);
+    EXPECT_EQ(StgGetItem(ctx, kOutPaper), 1025);
+    EXPECT_EQ(StgGetItem(ctx, kScale), 0);
+    EXPECT_EQ(StgGetItem(ctx, kScaleType), 1);
     GrSavePaperSet1(ctx, FALSE);
-    StgSetItemOfId(ctx, kOutPaper, 9);
+    StgSetItem(ctx, kOutPaper, 9);
     GrRestorePaperSet1(ctx); // not saved: nothing
-    EXPECT_EQ(StgGetItemOfId(ctx, kOutPaper), 9);
+    EXPECT_EQ(StgGetItem(ctx, kOutPaper), 9);
     EXPECT_EQ(GrIsPaperSet2Saved(ctx), 0u);
 
     // An output paper outside 1024 to 1028: neither rule does anything.
-    StgSetItemOfId(ctx, kOutPaper, 1000);
+    StgSetItem(ctx, kOutPaper, 1000);
     GrApplyPaperFitRule(ctx);
     GrApplyPaperZoomRule(ctx);
-    EXPECT_EQ(StgGetItemOfId(ctx, kOutPaper), 1000);
+    EXPECT_EQ(StgGetItem(ctx, kOutPaper), 1000);
     EXPECT_EQ(GrIsPaperSet1Saved(ctx), 0u);
     EXPECT_EQ(GrIsPaperSet2Saved(ctx), 0u);
     StgFreeContext(ctx, kCloseFreeNow);
@@ -149,11 +155,11 @@ TEST_F(DocumentSettingsTest, TheJobIdentityMovesToTheNewContext) {
     ASSERT_NE(newCtx, nullptr);
     SetText(oldCtx, kUserCode, "U77");
     SetText(oldCtx, kAuthUser, "alice");
-    StgSetItemOfId(oldCtx, kTelLine, 2);
+    StgSetItem(oldCtx, kTelLine, 2);
     GrCarryJobIdentity(newCtx, oldCtx);
     EXPECT_EQ(Text(newCtx, kUserCode), "U77");
     EXPECT_EQ(Text(newCtx, kAuthUser), "alice");
-    EXPECT_EQ(StgGetItemOfId(newCtx, kTelLine), 2);
+    EXPECT_EQ(StgGetItem(newCtx, kTelLine), 2);
     StgFreeContext(oldCtx, kCloseFreeNow);
     StgFreeContext(newCtx, kCloseFreeNow);
 }

@@ -4,7 +4,6 @@
 
 #include "graphics/gr_escape.h"
 #include "platform/kernel/errors.h"
-#include "settings/item_access_by_id.h"
 #include "tests/graphics/stream_fixture.h"
 
 #include <cstring>
@@ -33,8 +32,8 @@ class EscapeTest : public GraphicsTest {
         return DrvEscape(&so, escape, inSize, const_cast<void*>(in), outSize, out);
     }
     ULONG Query(WORD escape) { return Esc(kEscQuerySupport, &escape, sizeof escape); }
-    std::string ItemText(DWORD id) {
-        return reinterpret_cast<const char*>(StgGetItemOfId(e.pdev->context, id));
+    std::string ItemText(SettingItem id) {
+        return reinterpret_cast<const char*>(StgGetItem(e.pdev->context, id));
     }
 
     Enabled e;
@@ -138,13 +137,13 @@ TEST_F(EscapeTest, TextsAreCutToTheItemAndToTheInput) {
     // A longer text than the item holds is cut and terminated.
     const std::string longCode = "123456789012";
     EXPECT_EQ(Esc(111, longCode.c_str(), static_cast<ULONG>(longCode.size() + 1)), 1u);
-    EXPECT_EQ(ItemText(203), "12345678");
+    EXPECT_EQ(ItemText(SettingItem::zdmUserCode), "12345678");
     // The input's size bounds what is read, whatever follows it.
     const char owner[] = "Alice and more";
     EXPECT_EQ(Esc(112, owner, 5), 1u);
-    EXPECT_EQ(ItemText(204), "Alice");
+    EXPECT_EQ(ItemText(SettingItem::zdmOwnerName), "Alice");
     EXPECT_EQ(Esc(115, "Report", 7), 1u);
-    EXPECT_EQ(ItemText(206), "Report");
+    EXPECT_EQ(ItemText(SettingItem::zdmDocumentName), "Report");
     EXPECT_EQ(Esc(117, "42xyz", 5), 1u);
     EXPECT_EQ(StgGetItem(e.pdev->context, SettingItem::zdmTelLine), 42);
     EXPECT_EQ(Esc(111, nullptr, 8), 0u);

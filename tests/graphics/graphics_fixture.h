@@ -10,7 +10,6 @@
 #include "graphics/gr_pdev.h"
 #include "platform/gdi/gdi_engine.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "tests/context/context_fixture.h"
 #include "tests/description/evaluator_fixture.h"
 
@@ -45,15 +44,15 @@ class GraphicsTest : public ContextTest {
 
     // The printer's device mode with items set (id, stored value), built
     // by a context of the printer as an application's would be.
-    std::vector<BYTE> Devmode(const std::vector<std::pair<DWORD, LONG_PTR>>& values) {
+    std::vector<BYTE> Devmode(const std::vector<std::pair<SettingItem, LONG_PTR>>& values) {
         SettingContext* ctx =
             StgOpenContextLoadMode(printer, printer, nullptr, kLoadSettings, kKindGeneral);
         EXPECT_NE(ctx, nullptr);
         if (ctx == nullptr) {
             return {};
         }
-        for (const auto& [id, value] : values) {
-            StgSetItemOfId(ctx, id, value);
+        for (const auto& [item, value] : values) {
+            StgSetItem(ctx, item, value);
         }
         StgRefreshDerivedSettings(ctx->settings, ctx, 1);
         std::vector<BYTE> dm(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);

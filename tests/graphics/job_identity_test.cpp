@@ -8,7 +8,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/module.h"
 #include "platform/registry/registry.h"
-#include "settings/item_access_by_id.h"
 #include "tests/graphics/graphics_fixture.h"
 
 #include <filesystem>
@@ -22,8 +21,13 @@ namespace {
 constexpr const char16_t* kDriverDll =
     u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\USACC64.DLL";
 constexpr const char16_t* kUserKey = u"SOFTWARE\\KAVOL\\JobControl\\Printers\\ZELP Sample 186";
-constexpr DWORD kUserCode = 203, kOwner = 204, kUserId = 202, kDocName = 206, kJobPassword = 207,
-                kAuthUser = 1112, kAuthPassword = 1113, kNetworkKey = 1114, kAuthMode = 10354;
+constexpr SettingItem kUserCode = SettingItem::zdmUserCode, kOwner = SettingItem::zdmOwnerName,
+                      kUserId = SettingItem::zdmUserID, kDocName = SettingItem::zdmDocumentName,
+                      kJobPassword = SettingItem::zdmJOBPassword,
+                      kAuthUser = SettingItem::wdmAuthenticationUserName,
+                      kAuthPassword = SettingItem::wdmAuthenticationPassword,
+                      kNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
+constexpr SettingItem kAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
 
 class JobIdentityTest : public GraphicsTest {
   protected:
@@ -65,8 +69,8 @@ class JobIdentityTest : public GraphicsTest {
                        static_cast<DWORD>((text.size() + 1) * 2));
         RegCloseKey(key);
     }
-    std::string Text(DWORD id) {
-        ItemRecord* r = StgFindItemOfId(ctx, id);
+    std::string Text(SettingItem id) {
+        ItemRecord* r = StgFindItem(ctx, id);
         const BYTE* storage = StgItemStorage(ctx, r);
         if (storage == nullptr) {
             return "<no item>";
@@ -78,8 +82,8 @@ class JobIdentityTest : public GraphicsTest {
         }
         return text;
     }
-    void SetText(DWORD id, const char* text) {
-        ItemRecord* r = StgFindItemOfId(ctx, id);
+    void SetText(SettingItem id, const char* text) {
+        ItemRecord* r = StgFindItem(ctx, id);
         std::string value(StgDescriptorSize(StgItemDescriptor(r)), '\0');
         std::memcpy(value.data(), text, std::strlen(text));
         StgWriteRaw(ctx, r, reinterpret_cast<LONG_PTR>(value.data()));
@@ -240,7 +244,7 @@ TEST_F(JobIdentityTest, ManagedAuthenticationFollowsTheCharacterRules) {
         {"no user name: no password", u"", u"pw", "", false, false},
     };
     for (const Case& c : cases) {
-        StgSetItemOfId(ctx, kAuthMode, 1);
+        StgSetItem(ctx, kAuthMode, 1);
         SetText(kAuthUser, "stale");
         SetText(kAuthPassword, "stale");
         Tables t = Open();
@@ -272,7 +276,7 @@ TEST_F(JobIdentityTest, AManagedRefusalFailsTheDocument) {
     Install();
     Setting(u"AuthManaged", 1);
     Known(9, u"bad\"name");
-    StgSetItemOfId(ctx, kAuthMode, 1);
+    StgSetItem(ctx, kAuthMode, 1);
     SetText(kAuthUser, "stale");
     EXPECT_FALSE(GrLoadJobIdentity(ctx, printer, 1));
     EXPECT_EQ(Text(kAuthUser), "");

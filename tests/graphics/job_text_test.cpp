@@ -8,7 +8,6 @@
 #include "graphics/gr_special_items.h"
 #include "platform/gdi/gdi_host.h"
 #include "platform/kernel/errors.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/text_convert.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -24,10 +23,17 @@ namespace {
 using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*);
 
 // Items the fixture's commands name.
-constexpr DWORD kCopies = 12, kResolution = 38, kDuplex = 58, kUserCode = 203, kShiftDir = 95,
-                kShiftX = 96, kMarginOdd = 98, kChapter = 69, kChapterTrayMax = 995,
-                kChapterNum = 996, kPageForm = 111, kTrueType = 180, kDeviceFontNum = 10006,
-                kFontTableNum = 10004;
+constexpr SettingItem kUserCode = SettingItem::zdmUserCode;
+constexpr SettingItem kCopies = SettingItem::dmCopies, kResolution = SettingItem::zdmDstResolutionW,
+                      kDuplex = SettingItem::zdmFuncSelectDuplex,
+                      kShiftDir = SettingItem::zdmShiftDir, kShiftX = SettingItem::zdmShiftMarginX,
+                      kMarginOdd = SettingItem::zdmMarginOdd,
+                      kChapter = SettingItem::zdmFuncSelectChapter,
+                      kChapterTrayMax = SettingItem::wdmChapterTrayMax,
+                      kChapterNum = SettingItem::wdmChapterNum,
+                      kPageForm = SettingItem::zdmHFPageForm, kTrueType = SettingItem::zdmTTFont,
+                      kDeviceFontNum = SettingItem::zdmDeviceFontNum,
+                      kFontTableNum = SettingItem::zdmFontTableNum;
 
 const char kItems[] =
     "*OpenUI *ZPD_zdmDstResolutionW: PickOne\n"
@@ -172,8 +178,8 @@ class JobTextTest : public GraphicsTest {
         return buffer.substr(0, length);
     }
 
-    void SetText(DWORD id, const char* text) {
-        ItemRecord* r = StgFindItemOfId(ctx, id);
+    void SetText(SettingItem id, const char* text) {
+        ItemRecord* r = StgFindItem(ctx, id);
         ASSERT_NE(r, nullptr);
         std::string value(StgDescriptorSize(StgItemDescriptor(r)), '\0');
         std::memcpy(value.data(), text, std::min(value.size() - 1, std::strlen(text)));
@@ -208,7 +214,7 @@ TEST_F(JobTextTest, FixtureListsGiveTheirExactTexts) {
                      "    Command: DuplexOn { Type: StringType 4 Type: StringType 4 }\n"
                      "    Type: StringType 5\n"
                      "}\n"));
-    StgSetItemOfId(ctx, kCopies, 7);
+    StgSetItem(ctx, kCopies, 7);
     SetText(kUserCode, "1234");
     EXPECT_EQ(Text(), "\x1B%-12345X@PJL\r\n"
                       "@PJL SET RESOLUTION=600\r\n"
@@ -218,8 +224,8 @@ TEST_F(JobTextTest, FixtureListsGiveTheirExactTexts) {
     EXPECT_EQ(Text(GrBuildPageHeaderText), "@ZELP PAGE BEGIN\r\n");
     EXPECT_EQ(Text(GrBuildPageTrailerText), "");
 
-    StgSetItemOfId(ctx, kDuplex, 1);
-    StgSetItemOfId(ctx, kResolution, 300);
+    StgSetItem(ctx, kDuplex, 1);
+    StgSetItem(ctx, kResolution, 300);
     SetText(kUserCode, "");
     EXPECT_EQ(Text(), "\x1B%-12345X@PJL\r\n"
                       "@PJL SET RESOLUTION=300\r\n"
@@ -271,12 +277,12 @@ TEST_F(JobTextTest, ValuesCannotBreakOutOfTheirLine) {
 
 TEST_F(JobTextTest, NumericAndSelectEdges) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_zdmDstResolutionW"));
-    StgSetItemOfId(ctx, kResolution, 1200); // an option without command text
+    StgSetItem(ctx, kResolution, 1200); // an option without command text
     EXPECT_EQ(Text(), "");
 
     // A negative number stays negative through its scale (7 x 10 / 3).
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_PRESET_EDIT_COPIES"));
-    StgSetItemOfId(ctx, kCopies, -7);
+    StgSetItem(ctx, kCopies, -7);
     EXPECT_EQ(Text(), "@PJL SET COPIES=-23\r\n");
     // A NumericValue whose divisor is 0 has nothing to scale by: no line.
     ASSERT_TRUE(Load("*OpenUI *ZPD_IDC_EDIT_CHOICE_DUPLEX: Numeric\n"
@@ -308,21 +314,21 @@ TEST_F(JobTextTest, DeviceFontAndSubstitutionLines) {
     // A name of all 32 characters is cut to fit its 32 bytes.
     put(table[1].trueTypeFace, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
     put(table[1].deviceFont, u"Times");
-    StgSetItemOfId(ctx, kDeviceFontNum, 3);
+    StgSetItem(ctx, kDeviceFontNum, 3);
     StgSetItem(ctx, kDeviceFontItem, reinterpret_cast<LONG_PTR>(fonts));
-    StgSetItemOfId(ctx, kFontTableNum, 2);
+    StgSetItem(ctx, kFontTableNum, 2);
     StgSetItem(ctx, kFontTableItem, reinterpret_cast<LONG_PTR>(table));
-    StgSetItemOptionOfId(ctx, kTrueType, 2284);
+    StgSetItemOption(ctx, kTrueType, 2284);
     EXPECT_EQ(Text(), "@PJL SET DEVFONTID = \"5+Courier/12+Gothic'\" \r\n"
                       "SUBST=ON\r\n"
                       "@PJL SET SUBFONTTABLE = \"Arial+Helvetica/"
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234+Times\" \r\n");
     // The download option has no substitution table: no SUBFONTTABLE line.
-    StgSetItemOptionOfId(ctx, kTrueType, 2285);
+    StgSetItemOption(ctx, kTrueType, 2285);
     fonts[0].fontId = 0xFFFF;
     fonts[2].fontId = 0xFFFF;
     EXPECT_EQ(Text(), "@PJL SET DEVFONTID = \" \r\nSUBST=OFF\r\n");
-    StgSetItemOfId(ctx, kDeviceFontNum, 0);
+    StgSetItem(ctx, kDeviceFontNum, 0);
     EXPECT_EQ(Text(), "SUBST=OFF\r\n");
     StgSetItem(ctx, kDeviceFontItem, 0);
     StgSetItem(ctx, kFontTableItem, 0);
@@ -377,10 +383,10 @@ TEST_F(JobTextTest, MarginsInDeviceDots) {
         {300, 1200, 1200, 4, "M=300;X=-300;"},
     };
     for (const Case& c : cases) {
-        StgSetItemOfId(ctx, kResolution, c.resolution);
-        StgSetItemOfId(ctx, kMarginOdd, c.odd);
-        StgSetItemOfId(ctx, kShiftX, c.shift);
-        StgSetItemOfId(ctx, kShiftDir, c.dir);
+        StgSetItem(ctx, kResolution, c.resolution);
+        StgSetItem(ctx, kMarginOdd, c.odd);
+        StgSetItem(ctx, kShiftX, c.shift);
+        StgSetItem(ctx, kShiftDir, c.dir);
         EXPECT_EQ(Text(), c.text) << c.resolution << " dir " << c.dir;
     }
 }
@@ -423,12 +429,12 @@ TEST_F(JobTextTest, PageNumberStyles) {
     GrCopyWideText(expected, 261, localised);
     // Option 731's own text is "ALPHA", yet the page form's special kind
     // decides: the line carries the localised style name.
-    StgSetItemOptionOfId(ctx, kPageForm, 731);
+    StgSetItemOption(ctx, kPageForm, 731);
     ASSERT_STRNE(expected, "ALPHA");
     EXPECT_EQ(Text(), std::string("FORM=") + expected + ";");
-    StgSetItemOptionOfId(ctx, kPageForm, 732);
+    StgSetItemOption(ctx, kPageForm, 732);
     EXPECT_EQ(Text(), "FORM=NUMBER;");
-    StgSetItemOptionOfId(ctx, kPageForm, 734);
+    StgSetItemOption(ctx, kPageForm, 734);
     EXPECT_EQ(Text(), "FORM=NONE;");
 }
 
@@ -450,12 +456,12 @@ const ChapterEntry* MixedChapters(SettingContext*, INT index) {
 TEST_F(JobTextTest, ChapterLines) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_CVRMARK_CHOICE_CHAPTER"));
     GrSetChapterEntryReader(TwoChapters);
-    StgSetItemOfId(ctx, kChapterNum, 2);
-    StgSetItemOfId(ctx, kChapterTrayMax, 2);
-    StgSetItemOfId(ctx, kDuplex, 1);
-    StgSetItemOfId(ctx, kChapter, 0);
+    StgSetItem(ctx, kChapterNum, 2);
+    StgSetItem(ctx, kChapterTrayMax, 2);
+    StgSetItem(ctx, kDuplex, 1);
+    StgSetItem(ctx, kChapter, 0);
     EXPECT_EQ(Text(), "@PJL SET CHAPTER=OFF\r\n");
-    StgSetItemOfId(ctx, kChapter, 1);
+    StgSetItem(ctx, kChapter, 1);
     EXPECT_EQ(Text(), "@PJL SET CHAPTER=ON\r\n"
                       "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 \r\n"
                       "@PJL SET CHAPTERPRINTDUPLEX1 = ON \r\n"
@@ -467,8 +473,8 @@ TEST_F(JobTextTest, ChapterLines) {
                       "@PJL SET CHAPTERPAGETRAY2 = CHAPTERPRINTTRAY1 \r\n");
 
     GrSetChapterEntryReader(MixedChapters);
-    StgSetItemOfId(ctx, kChapterNum, 4);
-    StgSetItemOfId(ctx, kDuplex, 0);
+    StgSetItem(ctx, kChapterNum, 4);
+    StgSetItem(ctx, kDuplex, 0);
     EXPECT_EQ(Text(), "@PJL SET CHAPTER=ON\r\n"
                       "@PJL SET CHAPTERPRINTTRAY1 = TRAY1 \r\n"
                       "@PJL SET CHAPTERPRINTDUPLEX1 = OFF \r\n"
@@ -496,9 +502,9 @@ const ChapterEntry* OneChapter(SettingContext*, INT index) {
 TEST_F(JobTextTest, AChaptersTrayIsToldTwoSidedWhenItsSheetsPrintOnBothSides) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_CVRMARK_CHOICE_CHAPTER"));
     GrSetChapterEntryReader(OneChapter);
-    StgSetItemOfId(ctx, kChapterNum, 1);
-    StgSetItemOfId(ctx, kChapterTrayMax, 2);
-    StgSetItemOfId(ctx, kChapter, 1);
+    StgSetItem(ctx, kChapterNum, 1);
+    StgSetItem(ctx, kChapterTrayMax, 2);
+    StgSetItem(ctx, kChapter, 1);
     // A blank sheet, a sheet printed (on the sides the document is printed
     // on) and a sheet printed on both sides, in a one- and a two-sided job.
     struct Case {
@@ -513,7 +519,7 @@ TEST_F(JobTextTest, AChaptersTrayIsToldTwoSidedWhenItsSheetsPrintOnBothSides) {
     };
     for (const Case& c : kCases) {
         oneChapter.print = c.print;
-        StgSetItemOfId(ctx, kDuplex, c.duplex);
+        StgSetItem(ctx, kDuplex, c.duplex);
         EXPECT_EQ(Text(), std::string("@PJL SET CHAPTER=ON\r\n"
                                       "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 \r\n"
                                       "@PJL SET CHAPTERPRINTDUPLEX1 = ") +
@@ -532,8 +538,8 @@ TEST_F(JobTextTest, SpecialItemsIgnoreTheirFormatter) {
     // The chapter switch with no chapter entries: its own line alone, none
     // of the entry lines its special kind adds.
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_CVRMARK_CHOICE_CHAPTER"));
-    StgSetItemOfId(ctx, kChapter, 1);
-    StgSetItemOfId(ctx, kChapterNum, 0);
+    StgSetItem(ctx, kChapter, 1);
+    StgSetItem(ctx, kChapterNum, 0);
     EXPECT_EQ(Text(), "@PJL SET CHAPTER=ON\r\n");
 }
 

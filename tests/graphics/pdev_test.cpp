@@ -11,8 +11,14 @@ namespace pdev_test {
 
 namespace {
 
-constexpr DWORD kPrintQuality = 14, kColor = 15, kCopies = 12, kResolutionW = 38, kYResolution = 17,
-                kImagePrint = 174, kColorProcess = 175, kWorkStack = 704, kHidden2Func9 = 456;
+constexpr SettingItem kPrintQuality = SettingItem::dmPrintQuality, kColor = SettingItem::dmColor,
+                      kCopies = SettingItem::dmCopies,
+                      kResolutionW = SettingItem::zdmDstResolutionW,
+                      kYResolution = SettingItem::dmYResolution,
+                      kImagePrint = SettingItem::zdmImagePrint,
+                      kColorProcess = SettingItem::zdmColorProcess,
+                      kWorkStack = SettingItem::ZPD_zdmWorkStack,
+                      kHidden2Func9 = SettingItem::zdmHidden2Func9;
 
 TEST_F(GraphicsTest, WithoutADevmodeThePrintersSettingsHold) {
     Enabled e = Enable(nullptr);
@@ -56,7 +62,7 @@ TEST_F(GraphicsTest, WithoutADevmodeThePrintersSettingsHold) {
 TEST_F(GraphicsTest, TheJobsDevmodeIsMergedAndCopied) {
     struct Case {
         const char* name;
-        std::vector<std::pair<DWORD, LONG_PTR>> values;
+        std::vector<std::pair<SettingItem, LONG_PTR>> values;
         WORD resolution;
         SHORT imagePrint, colorProcess;
         DWORD color;
@@ -132,7 +138,7 @@ TEST_F(GraphicsTest, WithoutTheModuleHandleNothingIsMade) {
 TEST_F(GraphicsTest, EachFailedStepFreesWhatItTook) {
     struct Road {
         const char* name;
-        std::vector<std::pair<DWORD, LONG_PTR>> values;
+        std::vector<std::pair<SettingItem, LONG_PTR>> values;
         bool devmode;
     } roads[] = {
         {"image print mono with a devmode",

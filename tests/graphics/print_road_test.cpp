@@ -263,14 +263,16 @@ TEST_F(PrintRoadTest, ThreePagesFollowTheGrammarAndTheModuleHearsOfEveryPage) {
 TEST_F(PrintRoadTest, EscapedSecretsStayOutOfTheSnapshotAndTheFiles) {
     struct Case {
         ULONG escape;
-        DWORD item;
+        SettingItem item;
         const char* secret;
     };
     const Case cases[] = {
-        {113, 207, "Lk7q2w"},          // locked print's password
-        {118, 208, "St9x4v"},          // a stored job's password
-        {124, 1114, "NetKey-5r8t"},    // the authentication network key
-        {125, 1113, "Auth-Pw-3m6n1b"}, // the authentication password
+        {113, SettingItem::zdmJOBPassword, "Lk7q2w"},    // locked print's password
+        {118, SettingItem::zdmStoredPassword, "St9x4v"}, // a stored job's password
+        {124, SettingItem::wdmAuthenticationNetworkKey,
+         "NetKey-5r8t"}, // the authentication network key
+        {125, SettingItem::wdmAuthenticationPassword,
+         "Auth-Pw-3m6n1b"}, // the authentication password
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.escape);
@@ -285,8 +287,7 @@ TEST_F(PrintRoadTest, EscapedSecretsStayOutOfTheSnapshotAndTheFiles) {
                   1u);
         ASSERT_TRUE(Pages(1));
         // The job's header still finds the value in the job's settings.
-        const BYTE* held =
-            StgItemStorage(e.pdev->context, StgFindItemOfId(e.pdev->context, c.item));
+        const BYTE* held = StgItemStorage(e.pdev->context, StgFindItem(e.pdev->context, c.item));
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(held)), secret);
         ASSERT_TRUE(DrvEndDoc(&so, 0));

@@ -83,14 +83,14 @@ TEST_F(BatchTest, UserCodeIsCheckedThenConsumed) {
         {"1234567890", 1, u"12345678", 1, 1}, // read as its first eight
     };
     for (const Case& c : cases) {
-        Set(ItemId(kItemLogCodeUse), 0);
-        SetText(ItemId(kItemLogCode), u"keep");
+        Set(kItemLogCodeUse, 0);
+        SetText(kItemLogCode, u"keep");
         Section(std::string("SetUserCode=") + c.value + "\r\n");
         BOOL changed = FALSE;
         EXPECT_TRUE(InstApplyBatchUserCode(kInstallIni, u"Office", &changed, ctx));
         EXPECT_TRUE(changed);
-        EXPECT_EQ(Get(ItemId(kItemLogCodeUse)), c.use) << c.value;
-        EXPECT_EQ(Text(ItemId(kItemLogCode)), c.code) << c.value;
+        EXPECT_EQ(Get(kItemLogCodeUse), c.use) << c.value;
+        EXPECT_EQ(Text(kItemLogCode), c.code) << c.value;
         EXPECT_EQ(StgGetPrintLog(ctx), c.printLog) << c.value;
         EXPECT_EQ(ctx->work->batchUserCodeSet, c.set) << c.value;
         EXPECT_FALSE(HasKey(u"SetUserCode")) << c.value;
@@ -102,23 +102,23 @@ TEST_F(BatchTest, UserCodeIsCheckedThenConsumed) {
 }
 
 TEST_F(BatchTest, IdentityKeysAreCheckedThenConsumed) {
-    SetText(202, u"OLDID");
-    SetText(204, u"Old owner");
+    SetText(SettingItem::zdmUserID, u"OLDID");
+    SetText(SettingItem::zdmOwnerName, u"Old owner");
     Section("SetUserID=ABCDEFGHI\r\nSetOwnerID=0123456789abcdef\r\n");
     EXPECT_TRUE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));
-    EXPECT_EQ(Text(202), u"OLDID"); // nine letters: refused
-    EXPECT_EQ(Text(204), u"0123456789abcdef");
+    EXPECT_EQ(Text(SettingItem::zdmUserID), u"OLDID"); // nine letters: refused
+    EXPECT_EQ(Text(SettingItem::zdmOwnerName), u"0123456789abcdef");
     EXPECT_FALSE(HasKey(u"SetUserID"));
     EXPECT_FALSE(HasKey(u"SetOwnerID"));
     EXPECT_EQ(Key(u"DrvInstSet"), u"1");
 
     Section("SetUserID=AB-12\r\nSetOwnerID=0123456789abcdefg\r\n");
     InstApplyBatchIdentity(kInstallIni, u"Office", ctx);
-    EXPECT_EQ(Text(202), u"OLDID");
-    EXPECT_EQ(Text(204), u"0123456789abcdef");
+    EXPECT_EQ(Text(SettingItem::zdmUserID), u"OLDID");
+    EXPECT_EQ(Text(SettingItem::zdmOwnerName), u"0123456789abcdef");
     Section("SetUserID=AB12\r\n");
     InstApplyBatchIdentity(kInstallIni, u"Office", ctx);
-    EXPECT_EQ(Text(202), u"AB12");
+    EXPECT_EQ(Text(SettingItem::zdmUserID), u"AB12");
 }
 
 TEST_F(BatchTest, NetworkKeyForcesBothModesAndOutranksALaterModeKey) {
@@ -127,7 +127,7 @@ TEST_F(BatchTest, NetworkKeyForcesBothModesAndOutranksALaterModeKey) {
     Section("SetAuthenticationNetworkKey=Key42\r\nSetAuthenticationMode=0\r\n"
             "SetAuthenticationSecureMode=0\r\n");
     EXPECT_TRUE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));
-    EXPECT_EQ(Text(1114), u"Key42");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationNetworkKey), u"Key42");
     EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode), 1);
     EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode), 1);
     EXPECT_EQ(ctx->work->batchAuthFlags, 0x07);
@@ -143,36 +143,36 @@ TEST_F(BatchTest, NetworkKeyForcesBothModesAndOutranksALaterModeKey) {
     ASSERT_TRUE(Data(u"wdmAuthenticationNetworkKeySealed", &bytes));
     const std::string raw(bytes.begin(), bytes.end());
     EXPECT_EQ(raw.find("K\0e\0y\0004\0002", 0, 9), std::string::npos);
-    SetText(1114, u"");
+    SetText(SettingItem::wdmAuthenticationNetworkKey, u"");
     EXPECT_TRUE(CfgUnsealJobItem(ctx, SettingItem::wdmAuthenticationNetworkKey));
-    EXPECT_EQ(Text(1114), u"Key42");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationNetworkKey), u"Key42");
     CfgDropSealedJobItems(ctx, kJobMaskNetworkKey);
     EXPECT_FALSE(Data(u"wdmAuthenticationNetworkKeySealed", &bytes));
 }
 
 TEST_F(BatchTest, SealedSecretsAreBoundToTheirName) {
-    SetText(1114, u"Key42");
+    SetText(SettingItem::wdmAuthenticationNetworkKey, u"Key42");
     ASSERT_TRUE(CfgSealJobItem(ctx, SettingItem::wdmAuthenticationNetworkKey));
     std::vector<BYTE> bytes;
     ASSERT_TRUE(Data(u"wdmAuthenticationNetworkKeySealed", &bytes));
     // Copied under another secret's name, or altered, it does not unseal.
     PutData(u"wdmAuthenticationPasswordSealed", bytes);
-    SetText(1113, u"mine");
+    SetText(SettingItem::wdmAuthenticationPassword, u"mine");
     EXPECT_FALSE(CfgUnsealJobItem(ctx, SettingItem::wdmAuthenticationPassword));
-    EXPECT_EQ(Text(1113), u"mine");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationPassword), u"mine");
     bytes.back() ^= 1;
     PutData(u"wdmAuthenticationNetworkKeySealed", bytes);
-    SetText(1114, u"");
+    SetText(SettingItem::wdmAuthenticationNetworkKey, u"");
     EXPECT_FALSE(CfgUnsealJobItem(ctx, SettingItem::wdmAuthenticationNetworkKey));
-    EXPECT_EQ(Text(1114), u"");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationNetworkKey), u"");
 }
 
 TEST_F(BatchTest, EmptyUserNameAndBadModesAreHandled) {
     StgSetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode, 0);
-    SetText(1112, u"someone");
+    SetText(SettingItem::wdmAuthenticationUserName, u"someone");
     Section("SetAuthenticationUserName=\r\nSetAuthenticationSecureMode=7\r\n");
     EXPECT_TRUE(InstApplyBatchIdentity(kInstallIni, u"Office", ctx));
-    EXPECT_EQ(Text(1112), u"");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationUserName), u"");
     EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmPrnFuncAuthenticationMode), 1);
     EXPECT_EQ(ctx->work->batchAuthFlags & 0x31, 0x31);
     Section("SetAuthenticationMode=0\r\n");

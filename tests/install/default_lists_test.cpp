@@ -35,7 +35,7 @@ class DefaultListsTest : public InstallTest {
         ASSERT_NE(image, nullptr);
         ctx->description = static_cast<const DescImage*>(image);
         DscAllocEvalStack(ctx);
-        Set(705, 1);
+        Set(SettingItem::ZPD_zdmMGInstalled, 1);
     }
     void TearDown() override {
         DscFreeEvalStack(ctx);

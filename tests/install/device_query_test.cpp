@@ -59,23 +59,24 @@ constexpr const char* kDevice =
 
 TEST_F(DeviceQueryTest, FullQueryMapsTheAnswersToTheDeviceItems) {
     Device(kDevice);
-    Set(10014, 0);
+    Set(SettingItem::zdmSourceOptionTypeDuplex, 0);
     ASSERT_TRUE(Query());
-    EXPECT_EQ(Get(10111), 1); // tray code 3 installed
-    EXPECT_EQ(Get(10112), 1); // tray code 4 installed
-    EXPECT_EQ(Get(10113), 0);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField0), 1); // tray code 3 installed
+    EXPECT_EQ(Get(SettingItem::zdmTrayField1), 1); // tray code 4 installed
+    EXPECT_EQ(Get(SettingItem::zdmTrayField2), 0);
     // Paper 999 is in neither map: no paper, turned.
-    EXPECT_EQ(Get(10176), 0);
-    EXPECT_EQ(Get(10144), 1);
-    EXPECT_EQ(Get(10143), 0);
-    EXPECT_EQ(Get(10207), 1); // media 0: none becomes 1
-    EXPECT_EQ(Get(10276), 3); // tray code 4 is the cover tray: its paper source
+    EXPECT_EQ(Get(SettingItem::zdmTray2Paper), 0);
+    EXPECT_EQ(Get(SettingItem::zdmTrayOrient1), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayOrient0), 0);
+    EXPECT_EQ(Get(SettingItem::zdmTray1Media), 1); // media 0: none becomes 1
+    EXPECT_EQ(Get(SettingItem::zdmCoverDefTray),
+              3); // tray code 4 is the cover tray: its paper source
     EXPECT_EQ(StgGetBidiFunc(ctx) & 0x01, 0x01);
-    EXPECT_EQ(Get(10012), 256);
-    EXPECT_EQ(Get(10014), 1); // option 1: duplex
-    EXPECT_EQ(Get(10013), 0); // memory type 2
-    EXPECT_EQ(Text(10271), u"SYS 1.2");
-    EXPECT_EQ(Text(10272), u"EMU 7");
+    EXPECT_EQ(Get(SettingItem::zdmPrinterMemory), 256);
+    EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeDuplex), 1); // option 1: duplex
+    EXPECT_EQ(Get(SettingItem::zdmMemoryType), 0);             // memory type 2
+    EXPECT_EQ(Text(SettingItem::zdmSystemVersion), u"SYS 1.2");
+    EXPECT_EQ(Text(SettingItem::zdmEmulationVersion), u"EMU 7");
     std::vector<BYTE> flag;
     ASSERT_TRUE(Data(u"BidiFlag", &flag));
     EXPECT_EQ(flag[0], 1);
@@ -96,7 +97,7 @@ TEST_F(DeviceQueryTest, DefaultTraysFollowThePriorityTable) {
         Device(std::string("Model=ZELP 186\r\nTrays=") + c.trays +
                "\r\nPaper=23,23\r\nMedia=1,1\r\n" + "Attributes=" + c.attributes + "\r\n");
         ASSERT_TRUE(Query()) << c.trays << " " << c.attributes;
-        EXPECT_EQ(Get(10276), c.cover) << c.trays << " " << c.attributes;
+        EXPECT_EQ(Get(SettingItem::zdmCoverDefTray), c.cover) << c.trays << " " << c.attributes;
     }
     const DWORD codes[] = {1, 0, 5, 77};
     EXPECT_EQ(InstPickPriorityTray(codes, 4), 5u);
@@ -126,10 +127,10 @@ TEST_F(DeviceQueryTest, CodeMaps) {
 
 TEST_F(DeviceQueryTest, TraysWithoutDetailsAreStillInstalled) {
     Device("Model=ZELP 186\r\nTrays=3,5\r\n");
-    Set(10111, 0);
+    Set(SettingItem::zdmTrayField0, 0);
     ASSERT_TRUE(Query());
-    EXPECT_EQ(Get(10111), 1);
-    EXPECT_EQ(Get(10113), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField0), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField2), 1);
 }
 
 // The device tells its memory in KiB; the printer stores the memory size
@@ -154,27 +155,27 @@ TEST_F(DeviceQueryTest, MemoryAnswerTakesTheNearestOfferedSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kib);
         Device(std::string("Model=ZELP 186\r\nTrays=3\r\nMemory=") + c.kib + "\r\n");
-        Set(10012, 384);
+        Set(SettingItem::zdmPrinterMemory, 384);
         ASSERT_TRUE(Query());
-        EXPECT_EQ(Get(10012), c.stored);
+        EXPECT_EQ(Get(SettingItem::zdmPrinterMemory), c.stored);
     }
 }
 
 TEST_F(DeviceQueryTest, AFailedQuestionLeavesArea2ByteForByte) {
     for (const char* fail : {"query2", "query1", "query20", "query23"}) {
         Device(std::string(kDevice) + "Fail=" + fail + "\r\n");
-        Set(10014, 1);
-        Set(10111, 1);
-        Set(10047, 1);
+        Set(SettingItem::zdmSourceOptionTypeDuplex, 1);
+        Set(SettingItem::zdmTrayField0, 1);
+        Set(SettingItem::zdmOutputOptionTypeOutside, 1);
         const std::vector<BYTE> before = Area2();
         EXPECT_FALSE(Query()) << fail;
         std::vector<BYTE> after = Area2();
         // Only the two device-information blobs are cleared by a failure.
-        EXPECT_EQ(Text(10271), u"") << fail;
-        EXPECT_EQ(Text(10272), u"") << fail;
-        EXPECT_EQ(Get(10014), 1) << fail;
-        EXPECT_EQ(Get(10111), 1) << fail;
-        EXPECT_EQ(Get(10047), 1) << fail;
+        EXPECT_EQ(Text(SettingItem::zdmSystemVersion), u"") << fail;
+        EXPECT_EQ(Text(SettingItem::zdmEmulationVersion), u"") << fail;
+        EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeDuplex), 1) << fail;
+        EXPECT_EQ(Get(SettingItem::zdmTrayField0), 1) << fail;
+        EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeOutside), 1) << fail;
         EXPECT_EQ(StgGetBiDirect(ctx), 0) << fail;
         (void)before;
     }
@@ -182,8 +183,8 @@ TEST_F(DeviceQueryTest, AFailedQuestionLeavesArea2ByteForByte) {
 
 TEST_F(DeviceQueryTest, OptionFailureRestoresTheWholeArea) {
     Device(std::string(kDevice) + "Fail=query2\r\n");
-    Set(10014, 1);
-    Set(10111, 1);
+    Set(SettingItem::zdmSourceOptionTypeDuplex, 1);
+    Set(SettingItem::zdmTrayField0, 1);
     BidiApiTable* table = InstGetBidiApiTable();
     const std::vector<BYTE> before = Area2();
     // The connection's own answer, before the query clears the blobs.
@@ -250,23 +251,23 @@ TEST_F(DeviceQueryTest, ModelIniWithoutModelsFailsEveryQuery) {
 
 TEST_F(DeviceQueryTest, NotSupportedAnswersOneWithoutTheDevice) {
     Device(kDevice);
-    Set(10111, 0);
+    Set(SettingItem::zdmTrayField0, 0);
     PutIni(u"us", u"bIsBIDISupportForZELP", u"0");
     StgPutBiDirect(ctx, 1);
     EXPECT_TRUE(Query());
     EXPECT_EQ(StgGetBiDirect(ctx), 0);
-    EXPECT_EQ(Get(10111), 0);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField0), 0);
     EXPECT_FALSE(InstIsBidiSupported(ctx));
 }
 
 TEST_F(DeviceQueryTest, QuickQueryTakesOnlyTheVersions) {
     Device(kDevice);
-    Set(10111, 0);
+    Set(SettingItem::zdmTrayField0, 0);
     StgPutBiDirect(ctx, 0);
     EXPECT_TRUE(InstQueryDeviceQuick(ctx, nullptr));
-    EXPECT_EQ(Text(10271), u"SYS 1.2");
-    EXPECT_EQ(Text(10272), u"EMU 7");
-    EXPECT_EQ(Get(10111), 0);
+    EXPECT_EQ(Text(SettingItem::zdmSystemVersion), u"SYS 1.2");
+    EXPECT_EQ(Text(SettingItem::zdmEmulationVersion), u"EMU 7");
+    EXPECT_EQ(Get(SettingItem::zdmTrayField0), 0);
     EXPECT_EQ(StgGetBiDirect(ctx), 0);
     std::vector<BYTE> flag;
     EXPECT_FALSE(Data(u"BidiFlag", &flag));

@@ -15,9 +15,9 @@ namespace {
 
 using zelp::test::InstallTest;
 
-constexpr DWORD kChapterMax = 994;
-constexpr DWORD kChapterTrayMax = 995;
-constexpr DWORD kLanguage = 169;
+constexpr SettingItem kChapterMax = SettingItem::wdmChapterMax;
+constexpr SettingItem kChapterTrayMax = SettingItem::wdmChapterTrayMax;
+constexpr SettingItem kLanguage = SettingItem::zdmLanguageID;
 constexpr LONG_PTR kJapanese = 0; // driver language code of "jp"
 constexpr LONG_PTR kEnglish = 1;  // "us"
 

@@ -340,7 +340,7 @@ TEST_F(PullTest, ServerCacheWithoutBidiFlagClearsTheLocalSection) {
 
 TEST_F(PullTest, ActivePullKeepsTheDeviceQueryAway) {
     ASSERT_TRUE(InstPullServerConfigFull(ctx));
-    Set(10111, 0);
+    Set(SettingItem::zdmTrayField0, 0);
     const std::vector<BYTE> before(StgGetArea2(ctx), StgGetArea2(ctx) + StgArea2Size);
     EXPECT_TRUE(InstQueryDevice(ctx, nullptr, kQuerySilent));
     EXPECT_EQ(std::vector<BYTE>(StgGetArea2(ctx), StgGetArea2(ctx) + StgArea2Size), before);

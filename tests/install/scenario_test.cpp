@@ -103,7 +103,7 @@ TEST_F(ScenarioTest, LongChosenNameIsCutSoTheMainPathFits) {
 
 TEST_F(ScenarioTest, ExportWritesTheWholeFileSet) {
     PlantLists(16, 2);
-    Set(12, 3);
+    Set(SettingItem::dmCopies, 3);
     std::u16string main;
     ASSERT_TRUE(Save(kChosen, &main));
     ASSERT_EQ(main, kMain);
@@ -357,30 +357,30 @@ TEST_F(ScenarioTest, DeleteTable) {
 TEST_F(ScenarioTest, DefaultSectionWithoutMachineIdIsAbsentAndSyncFallsBackToLockDefaults) {
     Plant(kDriverIni, "[Office.DefaultSection]\r\ndmCopies=9\r\n");
     EXPECT_FALSE(InstLoadDefaultSection(ctx));
-    EXPECT_EQ(Get(12), 0);
+    EXPECT_EQ(Get(SettingItem::dmCopies), 0);
     // The locked defaults carry 7 copies.
-    Set(12, 7);
+    Set(SettingItem::dmCopies, 7);
     const std::vector<BYTE> locked(ctx->settings->bytes,
                                    ctx->settings->bytes + sizeof(SettingsBlock));
-    Set(12, 2);
+    Set(SettingItem::dmCopies, 2);
     PutData(u"LockDefaultData", locked);
     ASSERT_TRUE(InstSyncDefaultSettings(ctx));
-    EXPECT_EQ(Get(12), 2);
+    EXPECT_EQ(Get(SettingItem::dmCopies), 2);
     EXPECT_EQ(Ini(u"Office.DefaultSection", u"dmCopies"), u"7");
     EXPECT_EQ(std::memcmp(blocks->lockDefault.bytes, locked.data(), locked.size()), 0);
     EXPECT_EQ(Ini(u"Office", u"dmCopies"), u"<missing>");
 }
 
 TEST_F(ScenarioTest, DefaultSectionWithMachineIdLoadsAndSaves) {
-    Set(12, 4);
-    Set(35, 186);
+    Set(SettingItem::dmCopies, 4);
+    Set(SettingItem::zdmMachineID, 186);
     ASSERT_TRUE(InstSaveDefaultSection(ctx));
     EXPECT_EQ(Ini(u"Office.DefaultSection", u"dmCopies"), u"4");
     EXPECT_EQ(Ini(u"Office.DefaultSection", u"zdmMachineID"), u"186");
     EXPECT_EQ(std::u16string(ctx->work->printerName), u"Office");
-    Set(12, 1);
+    Set(SettingItem::dmCopies, 1);
     ASSERT_TRUE(InstLoadDefaultSection(ctx));
-    EXPECT_EQ(Get(12), 4);
+    EXPECT_EQ(Get(SettingItem::dmCopies), 4);
 }
 
 TEST_F(ScenarioTest, SystemPathExpansionTable) {

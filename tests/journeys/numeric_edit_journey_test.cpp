@@ -7,9 +7,8 @@
 // names, whose setting the printer's options give a range, on both
 // samples, on an English and a Japanese machine.
 #include "build_paths.h"
-#include "platform/kernel/machine.h"
-#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
+#include "tests/journeys/journey_machine.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,12 @@ namespace numeric_edit_journey_test {
 
 namespace {
 
+using zelp::journey_test::AddPrinter;
+using zelp::journey_test::FactsOf;
+using zelp::journey_test::InstallSheetHost;
+using zelp::journey_test::kMachineLanguages;
+using zelp::journey_test::MachineLanguage;
+using zelp::journey_test::PageIds;
 using zelp::test::HostResult;
 using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
@@ -32,15 +37,8 @@ struct Sample {
     const char* printer;
     const char* folder;
 };
-const Sample kSamples[] = {{"Numbers mono", "/data/sample"},
-                           {"Numbers colour", "/data/sample-color"}};
-
-struct Language {
-    const char* name;
-    std::uint32_t codePage;
-    std::uint16_t id;
-};
-const Language kLanguages[] = {{"English", 1252, 0x0409}, {"Japanese", 932, 0x0411}};
+const Sample kSamples[] = {{"Numbers mono", "data/sample"},
+                           {"Numbers colour", "data/sample-color"}};
 
 constexpr int kNumericEdit = 63;
 
@@ -55,17 +53,6 @@ struct Edit {
     Range range;
     int away = 0; // a control the focus moves to
 };
-
-std::vector<std::string> PageIds() {
-    std::vector<std::string> pages;
-    std::istringstream in(ReadHostFile(ZELP_SOURCE_DIR "/settings/data/pages.tsv"));
-    for (std::string line; std::getline(in, line);) {
-        const std::string id = line.substr(0, line.find('\t'));
-        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
-            pages.push_back(id);
-    }
-    return pages;
-}
 
 // The setting names by item number ("settings PRINTER").
 std::map<std::string, std::string> ItemNames(const std::string& printer) {
@@ -154,19 +141,12 @@ TEST(NumericEditJourney, WhatIsTypedOutsideTheRangeIsNeverStored) {
     ASSERT_GT(pages.size(), 40u);
     std::vector<std::string> faults;
     std::map<std::string, int> checked; // edits per sample and language
-    for (const Language& l : kLanguages) {
-        zelp::platform::MachineFacts facts;
-        facts.codePage = l.codePage;
-        facts.userLcid = facts.systemLcid = facts.uiLanguage = l.id;
-        const zelp::test::TempMachine machine(facts);
-        std::string why;
-        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    for (const MachineLanguage& l : kMachineLanguages) {
+        const zelp::test::TempMachine machine(FactsOf(l));
+        ASSERT_TRUE(InstallSheetHost(machine));
         for (const Sample& s : kSamples) {
             SCOPED_TRACE(std::string(l.name) + ", " + s.printer);
-            const HostResult add = RunHost({"printer", "add", s.printer, "--driver-dir",
-                                            std::string(ZELP_SOURCE_DIR) + s.folder, "--libs",
-                                            ZELP_BINARY_DIR "/lib"});
-            ASSERT_EQ(add.status, 0) << add.both();
+            ASSERT_TRUE(AddPrinter(s.printer, s.folder));
             const auto names = ItemNames(s.printer);
             const auto ranges = Ranges(s.printer);
             ASSERT_TRUE(ranges.contains("zdmScaleH")) << "the options give no zoom range";

@@ -5,9 +5,8 @@
 // zoom applies; a greyed control takes no focus, so no key reaches it.  Both samples, on an English
 // and a Japanese machine.
 #include "build_paths.h"
-#include "platform/kernel/machine.h"
-#include "platform/user/propsheet_host.h"
 #include "tests/host/host_run.h"
+#include "tests/journeys/journey_machine.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,11 @@ namespace scale_journey_test {
 
 namespace {
 
+using zelp::journey_test::AddPrinter;
+using zelp::journey_test::FactsOf;
+using zelp::journey_test::InstallSheetHost;
+using zelp::journey_test::kMachineLanguages;
+using zelp::journey_test::MachineLanguage;
 using zelp::test::HostResult;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
@@ -26,14 +30,7 @@ struct Sample {
     const char* printer;
     const char* folder;
 };
-const Sample kSamples[] = {{"Scale mono", "/data/sample"}, {"Scale colour", "/data/sample-color"}};
-
-struct Language {
-    const char* name;
-    std::uint32_t codePage;
-    std::uint16_t id;
-};
-const Language kLanguages[] = {{"English", 1252, 0x0409}, {"Japanese", 932, 0x0411}};
+const Sample kSamples[] = {{"Scale mono", "data/sample"}, {"Scale colour", "data/sample-color"}};
 
 // The Basic page's controls: the zoom edit and its spin, the Scale box,
 // the scaling list, "Centre on page" and the copies edit (somewhere else
@@ -84,18 +81,11 @@ TEST(ScaleJourney, AZoomEnteredAnyWayTurnsScaleOnAndScaleOffGreysWhatItGoverns) 
         {"the greyed centring takes no focus", S("focus ", kCentre, "\nkey SPACE\n"), "",
          "is greyed: it takes no focus"},
     };
-    for (const Language& l : kLanguages) {
-        zelp::platform::MachineFacts facts;
-        facts.codePage = l.codePage;
-        facts.userLcid = facts.systemLcid = facts.uiLanguage = l.id;
-        const zelp::test::TempMachine machine(facts);
-        std::string why;
-        ASSERT_TRUE(zelp::platform::InstallPropertySheetHost(machine.root(), &why)) << why;
+    for (const MachineLanguage& l : kMachineLanguages) {
+        const zelp::test::TempMachine machine(FactsOf(l));
+        ASSERT_TRUE(InstallSheetHost(machine));
         for (const Sample& s : kSamples) {
-            const HostResult add = RunHost({"printer", "add", s.printer, "--driver-dir",
-                                            std::string(ZELP_SOURCE_DIR) + s.folder, "--libs",
-                                            ZELP_BINARY_DIR "/lib"});
-            ASSERT_EQ(add.status, 0) << add.both();
+            ASSERT_TRUE(AddPrinter(s.printer, s.folder));
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(l.name) + ", " + s.printer + ": " + c.what);
                 const std::string path = machine.root() + "/scale.script";

@@ -10,6 +10,7 @@
 // two together then (README, "picked first and the switch ticked after").
 #include "build_paths.h"
 #include "tests/host/host_run.h"
+#include "tests/journeys/journey_machine.h"
 #include "tests/support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ namespace switch_groups_journey_test {
 
 namespace {
 
+using zelp::journey_test::AddPrinter;
+using zelp::journey_test::PageIds;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::ReadHostFile;
@@ -181,18 +184,6 @@ Items(const std::string& printer, const std::set<std::string>& symbols,
     return items;
 }
 
-// The pages and dialogs of the interface.
-std::vector<std::string> PageIds() {
-    std::vector<std::string> pages;
-    std::istringstream in(ReadHostFile(ZELP_SOURCE_DIR "/settings/data/pages.tsv"));
-    for (std::string line; std::getline(in, line);) {
-        const std::string id = line.substr(0, line.find('\t'));
-        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
-            pages.push_back(id);
-    }
-    return pages;
-}
-
 // The steps a person takes to pick something else in a control.
 std::string PickOther(const Control& c, const std::vector<Control>& page) {
     switch (c.kind) {
@@ -291,10 +282,7 @@ TEST_F(SwitchGroupsJourney, AGroupABoxTurnsOnIsGreyedOrTicksTheBoxWhileTheBoxIsO
     for (const Sample& s : kSamples) {
         SCOPED_TRACE(s.name);
         const std::string printer = std::string("Switches ") + s.name;
-        const HostResult add = RunHost({"printer", "add", printer, "--driver-dir",
-                                        std::string(ZELP_SOURCE_DIR) + "/" + s.folder, "--libs",
-                                        ZELP_BINARY_DIR "/lib"});
-        ASSERT_EQ(add.status, 0) << add.both();
+        ASSERT_TRUE(AddPrinter(printer, s.folder));
         std::vector<std::string> units{"device", "set", printer};
         units.insert(units.end(), s.units.begin(), s.units.end());
         const HostResult set = RunHost(units);

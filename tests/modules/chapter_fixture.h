@@ -33,8 +33,8 @@ class ChapterTest : public StoredItemsTest {
         FmSetModuleEventHook([](SettingContext* c, DWORD code, void* argument) {
             return static_cast<BOOL>(FmCoverChapterOnEvent(c, code, argument, nullptr));
         });
-        Set(kFmChapterMaxItem, 20);
-        Set(kFmChapterTrayMaxItem, 8);
+        Set(SettingItem::wdmChapterMax, 20);
+        Set(SettingItem::wdmChapterTrayMax, 8);
     }
     void TearDown() override {
         FmFreeChapterList(ctx);
@@ -63,9 +63,9 @@ class ChapterTest : public StoredItemsTest {
 
     // Adds the typed text with the kind, tray and print of new entries.
     INT Add(const std::u16string& text, LONG kind = 0, LONG tray = 1, LONG print = 1) {
-        Set(kFmChapterKindItem, kind);
-        Set(kFmChapterTrayItem, tray);
-        Set(kFmChapterPrintItem, print);
+        Set(SettingItem::wdmChapterKind, kind);
+        Set(SettingItem::wdmChapterTray, tray);
+        Set(SettingItem::wdmChapterPrint, print);
         log = DialogLog{};
         const ChapterDialog dialog = log.Dialog();
         return FmAddChapterPages(ctx, &dialog, text.c_str());

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{u"5-9,7", 3, {}, kMsgChapterOverlap}));
 
 TEST_F(ChapterTest, RangesBeyondTheRequestBufferAreRefusedNotOverrun) {
-    Set(kFmChapterMaxItem, 2000); // more than a request can hold
+    Set(SettingItem::wdmChapterMax, 2000); // more than a request can hold
     EXPECT_EQ(Add(u"1-30000"), 1);
     EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
     EXPECT_EQ(FmGetChapterCount(ctx), 0);
@@ -78,7 +78,7 @@ TEST_F(ChapterTest, RangesBeyondTheRequestBufferAreRefusedNotOverrun) {
 }
 
 TEST_F(ChapterTest, NoEntriesAtAllWhenTheLimitIsZero) {
-    Set(kFmChapterMaxItem, 0);
+    Set(SettingItem::wdmChapterMax, 0);
     EXPECT_EQ(Add(u"4"), 1);
     EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
     EXPECT_EQ(Add(u"1-2"), 1);
@@ -93,7 +93,7 @@ TEST_F(ChapterTest, ANewPageReplacesTheEntryAndTheListStaysSorted) {
 }
 
 TEST_F(ChapterTest, FullListRefusesAndKeepsWhatItHad) {
-    Set(kFmChapterMaxItem, 3);
+    Set(SettingItem::wdmChapterMax, 3);
     ASSERT_EQ(Add(u"1,5,9"), 0);
     EXPECT_EQ(Add(u"5,7"), 1);
     EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
@@ -114,21 +114,21 @@ TEST_F(ChapterTest, RangesRefuseOverlapsWithEveryEntry) {
 }
 
 TEST_F(ChapterTest, ARangeFromPageOneClashesWithAPrintedCover) {
-    Set(65, 1);
-    Set(124, 2);
+    Set(SettingItem::zdmFuncSelectCover, 1);
+    Set(SettingItem::zdmCoverType, 2);
     EXPECT_EQ(Add(u"1-4", 3), 1);
     EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterCoverPage});
-    Set(124, 1); // the cover is not printed
+    Set(SettingItem::zdmCoverType, 1); // the cover is not printed
     EXPECT_EQ(Add(u"1-4", 3), 0);
 }
 
 TEST_F(ChapterTest, DistinctChapterTraysAreCountedAndLimited) {
-    Set(kFmChapterTrayMaxItem, 2);
+    Set(SettingItem::wdmChapterTrayMax, 2);
     ASSERT_EQ(Add(u"1", 0, 1), 0);
     ASSERT_EQ(Add(u"2", 0, 2), 0);
-    EXPECT_EQ(Get(kFmChapterTrayNumItem), 2);
-    EXPECT_EQ(Get(997), 1);
-    EXPECT_EQ(Get(998), 2);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTrayNum), 2);
+    EXPECT_EQ(Get(SettingItem::wdmChapterUseTray1), 1);
+    EXPECT_EQ(Get(SettingItem::wdmChapterUseTray2), 2);
     EXPECT_EQ(Add(u"3", 0, 11), 1);
     EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooManyTrays});
     EXPECT_EQ(FmGetChapterCount(ctx), 2);
@@ -142,10 +142,10 @@ TEST_F(ChapterTest, TrayIndexesPastThirtyOneStayDistinct) {
     ASSERT_EQ(Add(u"1", 0, 13551), 0);
     ASSERT_EQ(Add(u"2", 0, 13552), 0);
     ASSERT_EQ(Add(u"3", 0, 1), 0);
-    EXPECT_EQ(Get(kFmChapterTrayNumItem), 3);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTrayNum), 3);
     FmCollectChapterTrays(ctx);
-    EXPECT_EQ(Get(kFmChapterTrayNumItem), 3);
-    EXPECT_EQ(Get(999), 1);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTrayNum), 3);
+    EXPECT_EQ(Get(SettingItem::wdmChapterUseTray3), 1);
 }
 
 TEST_F(ChapterTest, OneTrayCannotFeedBothTwoSidedAndOneSidedSheets) {
@@ -156,8 +156,8 @@ TEST_F(ChapterTest, OneTrayCannotFeedBothTwoSidedAndOneSidedSheets) {
 }
 
 TEST_F(ChapterTest, TheWindowFreeMergeTakesOneValue) {
-    Set(kFmChapterKindItem, 3);
-    Set(kFmChapterTrayItem, 2);
+    Set(SettingItem::wdmChapterKind, 3);
+    Set(SettingItem::wdmChapterTray, 2);
     EXPECT_EQ(FmMergeChapterValue(ctx, 4, u"4-8"), 0);
     EXPECT_EQ(FmMergeChapterValue(ctx, 6, u"6"), 1);
     EXPECT_EQ(FmMergeChapterValue(ctx, 0, nullptr), 1);
@@ -206,7 +206,7 @@ TEST_F(ChapterTest, AListRoundTripsThroughTheDriverIni) {
     EXPECT_EQ(IniValue(section, u"wdmChapterPageRange1", ini), u"3-5");
     EXPECT_EQ(IniValue(section, u"wdmChapterTray2", ini), u"256");
     FmDeleteAllChapterEntries(ctx, nullptr);
-    Set(kFmChapterNumItem, 2);
+    Set(SettingItem::wdmChapterNum, 2);
     EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 2);
     EXPECT_EQ(Entries(), (Rows{"3/3/2/2/3-5", "9/0/256/1"}));
 }
@@ -230,7 +230,7 @@ TEST_F(ChapterTest, ASaveAfterALoadStoresTheListWhateverChangedTheFileMeanwhile)
         FmDeleteAllChapterEntries(ctx, nullptr);
         ASSERT_EQ(Add(u"1,2,3", 0, 2, 1), 0);
         FmSaveChapterList(ctx, nullptr);
-        Set(kFmChapterNumItem, 3);
+        Set(SettingItem::wdmChapterNum, 3);
         ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 3);
         // Another writer, not through the list's own functions.
         ASSERT_TRUE(WritePrivateProfileStringW(section, c.key, c.value, ini));
@@ -255,7 +255,7 @@ TEST_F(ChapterTest, ASaveAfterALoadStoresTheListWhateverChangedTheFileMeanwhile)
 // Saving a list one entry longer than the one just loaded reads none of the
 // file's entries again: an add costs one entry, not the list.
 TEST_F(ChapterTest, ASaveRightAfterALoadReadsNoKeysOfTheFile) {
-    Set(kFmChapterMaxItem, 300);
+    Set(SettingItem::wdmChapterMax, 300);
     ASSERT_EQ(Add(u"1-200"), 0);
     ASSERT_EQ(FmGetChapterCount(ctx), 200);
     FmSaveChapterList(ctx, nullptr);
@@ -271,7 +271,7 @@ TEST_F(ChapterTest, ASaveRightAfterALoadReadsNoKeysOfTheFile) {
     // Loaded again from the file, the list is the one in memory.
     const std::vector<std::string> before = Entries();
     FmDeleteAllChapterEntries(ctx, nullptr);
-    Set(kFmChapterNumItem, 201);
+    Set(SettingItem::wdmChapterNum, 201);
     ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 201);
     EXPECT_EQ(Entries(), before);
 }
@@ -287,7 +287,7 @@ TEST_F(ChapterTest, ALoadAfterASaveReadsNoKeysYetSeesAnotherProcesssEdit) {
     for (const bool enclosed : {false, true}) {
         SCOPED_TRACE(enclosed ? "inside a deferred scope" : "on its own");
         FmDeleteAllChapterEntries(ctx, nullptr);
-        Set(kFmChapterMaxItem, 300);
+        Set(SettingItem::wdmChapterMax, 300);
         ASSERT_EQ(Add(u"1-50"), 0);
         auto save = [&] {
             if (enclosed) {
@@ -320,7 +320,7 @@ TEST_F(ChapterTest, ALoadAfterASaveReadsNoKeysYetSeesAnotherProcesssEdit) {
         const Rows now = Entries();
         FmDeleteAllChapterEntries(ctx, nullptr);
         zelp::platform::ProfileCacheClear();
-        Set(kFmChapterNumItem, 51);
+        Set(SettingItem::wdmChapterNum, 51);
         ASSERT_EQ(FmLoadChapterList(ctx, nullptr), 51);
         EXPECT_EQ(Entries(), now);
     }
@@ -339,7 +339,7 @@ TEST_F(ChapterTest, AnEmptyEntryBelowTheCountEndsTheStoredList) {
 TEST_F(ChapterTest, LoadingWithNoCountLeavesEveryEntryEmpty) {
     ASSERT_EQ(Add(u"1,2"), 0);
     FmSaveChapterList(ctx, nullptr);
-    Set(kFmChapterNumItem, 0);
+    Set(SettingItem::wdmChapterNum, 0);
     EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 0);
     const ChapterEntry* list = FmEnsureChapterList(ctx);
     for (INT i = 0; i <= 20; ++i) {
@@ -348,23 +348,23 @@ TEST_F(ChapterTest, LoadingWithNoCountLeavesEveryEntryEmpty) {
 }
 
 TEST_F(ChapterTest, AStoredCountPastTheLimitIsCutToIt) {
-    Set(kFmChapterMaxItem, 2);
+    Set(SettingItem::wdmChapterMax, 2);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const WCHAR* section = CfgGetPrinterName(ctx);
     for (INT n = 1; n <= 5; ++n) {
         const std::u16string key = u"wdmChapterPage" + std::u16string(1, char16_t(u'0' + n));
         CfgWriteIniString(section, key.c_str(), key.c_str() + 14, ini);
     }
-    Set(kFmChapterNumItem, 5);
+    Set(SettingItem::wdmChapterNum, 5);
     EXPECT_EQ(FmLoadChapterList(ctx, nullptr), 2);
     EXPECT_EQ(FmGetChapterCount(ctx), 2);
     EXPECT_EQ(Entries(), (Rows{"1/0/0/0", "2/0/0/0"}));
 }
 
 TEST_F(ChapterTest, AGrownLimitKeepsTheEntries) {
-    Set(kFmChapterMaxItem, 2);
+    Set(SettingItem::wdmChapterMax, 2);
     ASSERT_EQ(Add(u"4,6"), 0);
-    Set(kFmChapterMaxItem, 300);
+    Set(SettingItem::wdmChapterMax, 300);
     ASSERT_EQ(Add(u"100-110"), 0);
     EXPECT_EQ(FmGetChapterCount(ctx), 13);
     EXPECT_EQ(ctx->work->chapterCapacity, 300);
@@ -373,19 +373,22 @@ TEST_F(ChapterTest, AGrownLimitKeepsTheEntries) {
 
 TEST_F(ChapterTest, ValidationPassesTraysThroughTheRules) {
     ASSERT_EQ(Add(u"2", 0, 3), 0);
-    Set(kFmChapterTrayItem, 5);
-    Set(kFmChapterPrintItem, 2);
+    Set(SettingItem::wdmChapterTray, 5);
+    Set(SettingItem::wdmChapterPrint, 2);
     FmValidateChapterEntries(ctx);
-    EXPECT_EQ(Get(kFmChapterTrayItem), 5) << "remembered values come back";
-    EXPECT_EQ(Get(kFmChapterPrintItem), 2);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTray), 5) << "remembered values come back";
+    EXPECT_EQ(Get(SettingItem::wdmChapterPrint), 2);
     EXPECT_EQ(Entries(), (Rows{"2/0/3/1"}));
 }
 
 TEST_F(ChapterTest, OwnNameTransfersMoveOnlyTheChapterItems) {
-    for (DWORD id : {994u, 995u, 996u, 1009u}) {
+    for (SettingItem id : {SettingItem::wdmChapterMax, SettingItem::wdmChapterTrayMax,
+                           SettingItem::wdmChapterNum, SettingItem::wdmChapterUseTray8}) {
         FmItemTransferEvent e{2, Item(id), 0};
         FmCoverChapterOnEvent(ctx, kFmEventBeforeItemWrite, &e, nullptr);
-        EXPECT_EQ(e.answer, id == 996 || id == 1009 ? 0 : 1) << id;
+        EXPECT_EQ(e.answer,
+                  id == SettingItem::wdmChapterNum || id == SettingItem::wdmChapterUseTray8 ? 0 : 1)
+            << id;
     }
 }
 
@@ -404,16 +407,16 @@ TEST_F(ChapterTest, SettingsFilesCarryTheListWhenTheirModeSaysSo) {
     // A preset file carries it only while the count item is preset-marked.
     FmDeleteAllChapterEntries(ctx, nullptr);
     ASSERT_EQ(Add(u"8"), 0);
-    Item(kFmChapterNumItem)->flags &= ~DWORD64{0xC};
+    Item(SettingItem::wdmChapterNum)->flags &= ~DWORD64{0xC};
     e.mode = 4 | 2;
     FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
     EXPECT_EQ(IniValue(section, u"wdmChapterPage1", file.c_str()), u"7");
-    Item(kFmChapterNumItem)->flags |= 0x4;
+    Item(SettingItem::wdmChapterNum)->flags |= 0x4;
     FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
     EXPECT_EQ(IniValue(section, u"wdmChapterPage1", file.c_str()), u"8");
 
     FmDeleteAllChapterEntries(ctx, nullptr);
-    Set(kFmChapterNumItem, 1);
+    Set(SettingItem::wdmChapterNum, 1);
     e.mode = 1;
     FmCoverChapterOnEvent(ctx, 24, &e, nullptr);
     EXPECT_EQ(Entries(), (Rows{"8/0/1/1"}));
@@ -427,25 +430,25 @@ TEST_F(ChapterTest, PreparationRunsOncePerContextAndBoundsTheTrayLimit) {
     CfgWriteIniString(section, u"wdmChapterNum", u"1", ini);
     CfgWriteIniString(section, u"wdmChapterPage1", u"12", ini);
     CfgWriteIniString(section, u"wdmChapterTray1", u"2", ini);
-    Set(kFmChapterMaxItem, 0); // not read yet
+    Set(SettingItem::wdmChapterMax, 0); // not read yet
     ctx->work->loadMode = kLoadFull;
     EXPECT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
-    EXPECT_EQ(Get(kFmChapterMaxItem), 10);
-    EXPECT_EQ(Get(kFmChapterTrayMaxItem), 8);
-    EXPECT_EQ(Get(kFmChapterNumItem), 1);
+    EXPECT_EQ(Get(SettingItem::wdmChapterMax), 10);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTrayMax), 8);
+    EXPECT_EQ(Get(SettingItem::wdmChapterNum), 1);
     EXPECT_EQ(Entries(), (Rows{"12/0/2/0"}));
     EXPECT_EQ(ctx->work->chapterPrepared, 1);
 
     CfgWriteIniString(section, u"ChapterMax", u"3", ini);
     EXPECT_EQ(CfgEnsureDeferredSettingsLoaded(ctx), TRUE);
-    EXPECT_EQ(Get(kFmChapterMaxItem), 10) << "prepared once";
+    EXPECT_EQ(Get(SettingItem::wdmChapterMax), 10) << "prepared once";
 }
 
 TEST_F(ChapterTest, ChaptersOffLeaveTheDeferredSettingsAlone) {
-    Set(kFmChapterSwitchItem, 0);
+    Set(SettingItem::zdmFuncSelectChapter, 0);
     FmCoverChapterOnEvent(ctx, 13, nullptr, nullptr);
     EXPECT_EQ(ctx->work->chapterPrepared, 0);
-    Set(kFmChapterSwitchItem, 1);
+    Set(SettingItem::zdmFuncSelectChapter, 1);
     FmCoverChapterOnEvent(ctx, 13, nullptr, nullptr);
     EXPECT_EQ(ctx->work->chapterPrepared, 1);
 }

@@ -21,7 +21,7 @@ namespace zelp::ui_test {
 namespace color_profile_test {
 namespace {
 
-constexpr DWORD kMatchingItem = 133;
+constexpr SettingItem kMatchingItem = SettingItem::zdmColorMatchingMode;
 
 int warnings = 0;
 int refreshes = 0;
@@ -118,7 +118,7 @@ TEST_F(ColorProfileTest, DeletingMovesLaterEntriesDownAndLeavesTheLastSection) {
     ControlRecord* combo = Control(kFmCmmPage, kFmCmmCombo);
     ASSERT_NE(combo, nullptr);
     ASSERT_NE(combo->item, nullptr);
-    StgSetItemOfId(ctx, kMatchingItem, 201); // entry 1 selected
+    StgSetItem(ctx, kMatchingItem, 201); // entry 1 selected
     EXPECT_EQ(FmGetSelectedCmmEntry(ctx), 1);
     EXPECT_EQ(Action(112), 1);
     EXPECT_EQ(FmGetCmmCount(ctx), 2);
@@ -182,7 +182,7 @@ TEST_F(ColorProfileTest, GetAndSetActionsFollowTheUserEntryOfTheirItem) {
 
 TEST_F(ColorProfileTest, EditAndAddConfirmationsStoreSelectAndRefresh) {
     AddEntries(2);
-    StgSetItemOfId(ctx, kMatchingItem, 200);
+    StgSetItem(ctx, kMatchingItem, 200);
     Entry(u"First", u"C:\\f.zcm");
     EXPECT_EQ(Action(113), 1);
     EXPECT_EQ(Read(u"ColorMatching0us", u"zdmColorMatchingMode"), u"First");
@@ -192,7 +192,7 @@ TEST_F(ColorProfileTest, EditAndAddConfirmationsStoreSelectAndRefresh) {
     // the new last entry (the third: option 202).
     EXPECT_EQ(Action(123), 1);
     EXPECT_EQ(FmGetCmmCount(ctx), 3);
-    EXPECT_EQ(StgGetItemOfId(ctx, kMatchingItem), 202);
+    EXPECT_EQ(StgGetItem(ctx, kMatchingItem), 202);
     EXPECT_EQ(refreshes, 2);
 }
 
@@ -200,11 +200,11 @@ TEST_F(ColorProfileTest, ConditionsOnTheSelectionTheFullListAndTheChosenFile) {
     Ini(u"CmmDefault", u"1");
     Ini(u"CmmMax", u"2");
     AddEntries(1);
-    StgSetItemOfId(ctx, kMatchingItem, 3); // a built-in mode: no user entry
+    StgSetItem(ctx, kMatchingItem, 3); // a built-in mode: no user entry
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1291), 1u);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1292), 0u);
     AddEntries(2);
-    StgSetItemOfId(ctx, kMatchingItem, 201);
+    StgSetItem(ctx, kMatchingItem, 201);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1291), 0u);
     EXPECT_EQ(FmEvalColorProfileCondition(ctx, 1292), 1u);
     FmSetCmmEditText(ctx, kFmCmmFileEdit,
@@ -282,12 +282,15 @@ TEST_F(ColorProfileTest, DensitySampleLevelsAndReversedSliders) {
     sample.controlId = 3039;
     const struct {
         WORD picture;
-        DWORD item;
+        SettingItem item;
         LONG_PTR option;
         ULONG_PTR level;
-    } cases[] = {{6982, 604, 0, 25}, {7668, 605, 1, 13}, {6990, 606, 2, 0}, {1234, 604, 0, 0xFFFF}};
+    } cases[] = {{6982, SettingItem::zdmTonerSaveDensityText, 0, 25},
+                 {7668, SettingItem::zdmTonerSaveDensityLine, 1, 13},
+                 {6990, SettingItem::zdmTonerSaveDensityImage, 2, 0},
+                 {1234, SettingItem::zdmTonerSaveDensityText, 0, 0xFFFF}};
     for (const auto& c : cases) {
-        StgSetItemOptionOfId(ctx, c.item, c.option);
+        StgSetItemOption(ctx, c.item, c.option);
         FmPreviewLevelArg arg{&sample, c.picture, 0xFFFF};
         EXPECT_EQ(FmColorProfileOnEvent(ctx, 56, &arg, nullptr), 1);
         EXPECT_EQ(arg.level, c.level) << c.picture;

@@ -144,30 +144,30 @@ TEST_F(CoverChapterPageTest, TheChapterTableShowsItsNumbersClearOfItsEdgesAndLin
 // its dialog chooses: the label's option is the tray setting's, so its name
 // is the chosen tray's, and it is read-only (a label never writes).
 TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
-    constexpr DWORD kBodyTray = 13; // dmDefaultSource
+    constexpr SettingItem kBodyTray = SettingItem::dmDefaultSource;
     struct Case {
         WORD page;
         WORD label;
-        DWORD item;
+        SettingItem item;
     } cases[] = {
-        {kFmCoverPage, 2458, 125},
-        {kFmCoverPage, 2459, 125},
+        {kFmCoverPage, 2458, SettingItem::zdmCoverInputTray},
+        {kFmCoverPage, 2459, SettingItem::zdmCoverInputTray},
         {kFmCoverPage, 2462, kBodyTray},
         {kFmCoverPage, 2463, kBodyTray},
-        {kFmMarkPage, 2518, 123},
-        {kFmMarkPage, 2519, 123},
+        {kFmMarkPage, 2518, SettingItem::zdmMPInputTray},
+        {kFmMarkPage, 2519, SettingItem::zdmMPInputTray},
         {kFmMarkPage, 2462, kBodyTray},
         {kFmMarkPage, 2463, kBodyTray},
-        {kFmBackCoverPage, 2754, 127},
-        {kFmBackCoverPage, 2760, 127},
+        {kFmBackCoverPage, 2754, SettingItem::zdmBackCoverInputTray},
+        {kFmBackCoverPage, 2760, SettingItem::zdmBackCoverInputTray},
         {kFmBackCoverPage, 2462, kBodyTray},
         {kFmBackCoverPage, 2463, kBodyTray},
-        {kFmReverseCoverPage, 2847, 408},
-        {kFmReverseCoverPage, 2848, 408},
+        {kFmReverseCoverPage, 2847, SettingItem::zdmReverseCoverInputTray},
+        {kFmReverseCoverPage, 2848, SettingItem::zdmReverseCoverInputTray},
         {kFmReverseCoverPage, 2462, kBodyTray},
         {kFmReverseCoverPage, 2463, kBodyTray},
-        {kFmChapterPage, 2772, 1003},
-        {kFmChapterPage, 2782, 1003},
+        {kFmChapterPage, 2772, SettingItem::wdmChapterTray},
+        {kFmChapterPage, 2782, SettingItem::wdmChapterTray},
         {kFmChapterPage, 2462, kBodyTray},
         {kFmChapterPage, 2463, kBodyTray},
     };
@@ -177,9 +177,9 @@ TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
         ControlRecord* label = Control(c.page, c.label);
         ASSERT_NE(label, nullptr);
         ASSERT_NE(label->item, nullptr);
-        EXPECT_EQ(label->item, StgFindItemOfId(ctx, c.item));
+        EXPECT_EQ(label->item, StgFindItem(ctx, c.item));
         const LONG_PTR option = StgGetControlOption(ctx, label);
-        EXPECT_EQ(option, StgGetItemOptionOfId(ctx, c.item));
+        EXPECT_EQ(option, StgGetItemOption(ctx, c.item));
         if (option == 0) {
             continue; // no tray chosen (the chapter tray before a chapter is added)
         }

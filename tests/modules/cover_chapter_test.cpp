@@ -44,16 +44,18 @@ using CoverChapterTest = ChapterTest;
 // --- Media types -------------------------------------------------------------------------
 
 TEST_F(CoverChapterTest, MediaTypeCopiesReachEveryOtherSheet) {
-    const WORD items[] = {404, 405, 406, 407, 409};
+    const SettingItem items[] = {SettingItem::zdmCoverMediaType, SettingItem::zdmBackCoverMediaType,
+                                 SettingItem::zdmMPInputMediaType, SettingItem::zdmChapterMediaType,
+                                 SettingItem::zdmReverseCoverMediaType};
     for (WORD action = 303; action <= 307; ++action) {
         SCOPED_TRACE(action);
-        const WORD source = items[action - 303];
-        for (WORD item : items) {
+        const SettingItem source = items[action - 303];
+        for (SettingItem item : items) {
             Set(item, 1);
         }
         Set(source, 5);
         EXPECT_EQ(FmCoverChapterOnAction(ctx, action, nullptr), 1);
-        for (WORD item : items) {
+        for (SettingItem item : items) {
             EXPECT_EQ(Get(item), 5) << item;
         }
     }
@@ -63,12 +65,12 @@ TEST_F(CoverChapterTest, MediaTypeCopiesReachEveryOtherSheet) {
 
 TEST_F(CoverChapterTest, LibrariesWithoutWindowsCopyMediaTypesOnly) {
     const HostLibrary constraint(kDscHostConstraint);
-    Set(404, 7);
-    Set(405, 1);
+    Set(SettingItem::zdmCoverMediaType, 7);
+    Set(SettingItem::zdmBackCoverMediaType, 1);
     EXPECT_EQ(FmCoverChapterOnAction(ctx, 300, nullptr), 0);
     EXPECT_EQ(FmCoverChapterOnAction(ctx, 302, nullptr), 0);
     EXPECT_EQ(FmCoverChapterOnAction(ctx, 303, nullptr), 1);
-    EXPECT_EQ(Get(405), 7);
+    EXPECT_EQ(Get(SettingItem::zdmBackCoverMediaType), 7);
 }
 
 // --- Designated trays ----------------------------------------------------------------------
@@ -96,23 +98,23 @@ TEST_F(CoverChapterTest, AChapterTrayFlagSetsTheFirstDefaultTrayOnly) {
     BYTE mask = 0x01;
     FmChapterTrayApplyArgs args{0xA0, 3, &mask};
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 9, &args, nullptr), 1);
-    EXPECT_EQ(Get(10278), 3);
-    EXPECT_EQ(Get(10279), 0);
-    EXPECT_EQ(Get(10280), 0);
+    EXPECT_EQ(Get(SettingItem::zdmChapterDefTray1), 3);
+    EXPECT_EQ(Get(SettingItem::zdmChapterDefTray2), 0);
+    EXPECT_EQ(Get(SettingItem::zdmChapterDefTray3), 0);
     EXPECT_EQ(mask, 0x05);
 
     FmChapterTrayApplyArgs third{0x80, 4, &mask};
     FmCoverChapterOnEvent(ctx, 9, &third, nullptr);
-    EXPECT_EQ(Get(10280), 4);
+    EXPECT_EQ(Get(SettingItem::zdmChapterDefTray3), 4);
     EXPECT_EQ(mask, 0x15);
 
     FmChapterTrayApplyArgs none{0x1F, 2, &mask};
     FmCoverChapterOnEvent(ctx, 9, &none, nullptr);
-    EXPECT_EQ(Get(10278), 3);
+    EXPECT_EQ(Get(SettingItem::zdmChapterDefTray1), 3);
     EXPECT_EQ(mask, 0x15);
     FmChapterTrayApplyArgs noByte{0x40, 2, nullptr};
     FmCoverChapterOnEvent(ctx, 9, &noByte, nullptr);
-    EXPECT_EQ(Get(10279), 2);
+    EXPECT_EQ(Get(SettingItem::zdmChapterDefTray2), 2);
 }
 
 TEST_F(CoverChapterTest, ResetGivesTheChapterTraysTheFallbackSource) {
@@ -123,7 +125,8 @@ TEST_F(CoverChapterTest, ResetGivesTheChapterTraysTheFallbackSource) {
     {
         const HostLibrary graphics(kDscHostGraphics);
         EXPECT_EQ(FmCoverChapterOnEvent(ctx, 10, nullptr, nullptr), 1);
-        EXPECT_EQ(Get(10278), 9) << "the graphics library keeps its trays";
+        EXPECT_EQ(Get(SettingItem::zdmChapterDefTray1), 9)
+            << "the graphics library keeps its trays";
     }
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 10, nullptr, nullptr), 1);
     for (SettingItem item : kFmChapterDefTrayItems) {
@@ -145,7 +148,7 @@ TEST_F(CoverChapterTest, ARollbackRestoresTheListOfTheLatestPush) {
     ASSERT_NE(block.snapshot, nullptr);
     ASSERT_EQ(Add(u"9"), 0);
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 27, nullptr, &block), 0);
-    Set(kFmChapterNumItem, 2); // the history puts the count back itself
+    Set(SettingItem::wdmChapterNum, 2); // the history puts the count back itself
     EXPECT_EQ(Entries(), (Rows{"2/0/1/1", "5/0/1/1"}));
     const ChapterEntry* list = reinterpret_cast<const ChapterEntry*>(ctx->work->chapterList);
     EXPECT_EQ(list[2].page, 0) << "the page added after the push is gone";
@@ -155,7 +158,7 @@ TEST_F(CoverChapterTest, ARollbackRestoresTheListOfTheLatestPush) {
     FmCoverChapterOnEvent(ctx, 26, nullptr, &block);
     ASSERT_EQ(Add(u"8"), 0);
     FmCoverChapterOnEvent(ctx, 27, nullptr, &block);
-    Set(kFmChapterNumItem, 3);
+    Set(SettingItem::wdmChapterNum, 3);
     EXPECT_EQ(Entries(), (Rows{"2/0/1/1", "5/0/1/1", "7/0/1/1"}));
 
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 2, nullptr, &block), 0);
@@ -173,7 +176,7 @@ TEST_F(CoverChapterTest, ACommittedInnerLevelLeavesTheOuterCopyForCancel) {
     ctx->work->historyDepth = 1;
     ASSERT_EQ(Add(u"6"), 0);
     FmCoverChapterOnEvent(ctx, 27, nullptr, &block); // Cancel
-    Set(kFmChapterNumItem, 1);
+    Set(SettingItem::wdmChapterNum, 1);
     EXPECT_EQ(Entries(), (Rows{"2/0/1/1"}));
     const ChapterEntry* list = reinterpret_cast<const ChapterEntry*>(ctx->work->chapterList);
     EXPECT_EQ(list[1].page, 0);
@@ -187,10 +190,10 @@ TEST_F(CoverChapterTest, ACommittedInnerLevelLeavesTheOuterCopyForCancel) {
 
 TEST_F(CoverChapterTest, ARollbackAfterTheLimitGrewStaysInsideBothBlocks) {
     PrivateBlock block;
-    Set(kFmChapterMaxItem, 2);
+    Set(SettingItem::wdmChapterMax, 2);
     ASSERT_EQ(Add(u"1,2"), 0);
     FmCoverChapterOnEvent(ctx, 26, nullptr, &block);
-    Set(kFmChapterMaxItem, 6);
+    Set(SettingItem::wdmChapterMax, 6);
     ASSERT_EQ(Add(u"3-6"), 0);
     ASSERT_EQ(FmGetChapterCount(ctx), 6);
     FmCoverChapterOnEvent(ctx, 27, nullptr, &block);
@@ -203,10 +206,10 @@ TEST_F(CoverChapterTest, ARollbackAfterTheLimitGrewStaysInsideBothBlocks) {
     // A push with the larger list makes the copy larger.
     ASSERT_EQ(Add(u"3-6"), 0);
     FmCoverChapterOnEvent(ctx, 26, nullptr, &block);
-    Set(kFmChapterNumItem, 0);
+    Set(SettingItem::wdmChapterNum, 0);
     FmDeleteAllChapterEntries(ctx, nullptr);
     FmCoverChapterOnEvent(ctx, 27, nullptr, &block);
-    Set(kFmChapterNumItem, 6);
+    Set(SettingItem::wdmChapterNum, 6);
     EXPECT_EQ(Entries().size(), 6u);
     EXPECT_EQ(Entries().back(), "6/0/1/1");
     FmCoverChapterOnEvent(ctx, 2, nullptr, &block);
@@ -233,15 +236,15 @@ TEST_F(CoverChapterTest, HistoryEventsWithoutBlockListOrCopyDoNothing) {
 TEST_F(CoverChapterTest, OkCollectsTheTraysAndCancelTakesTheCountBack) {
     ASSERT_EQ(Add(u"2", 0, 3), 0);
     ASSERT_EQ(Add(u"6", 0, 2), 0);
-    Set(kFmChapterTrayNumItem, 0);
-    Set(997, 0);
+    Set(SettingItem::wdmChapterTrayNum, 0);
+    Set(SettingItem::wdmChapterUseTray1, 0);
     PageRecord dialog{};
     dialog.pageId = 1044;
     FmClosingButtonArgs ok{&dialog, nullptr, 1};
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 25, &ok, nullptr), 0);
-    EXPECT_EQ(Get(kFmChapterTrayNumItem), 2);
-    EXPECT_EQ(Get(997), 3);
-    EXPECT_EQ(Get(998), 2);
+    EXPECT_EQ(Get(SettingItem::wdmChapterTrayNum), 2);
+    EXPECT_EQ(Get(SettingItem::wdmChapterUseTray1), 3);
+    EXPECT_EQ(Get(SettingItem::wdmChapterUseTray2), 2);
 
     ASSERT_EQ(FmDeleteChapterEntry(ctx, nullptr, 0), 0);
     ASSERT_EQ(FmGetChapterCount(ctx), 1);
@@ -251,7 +254,7 @@ TEST_F(CoverChapterTest, OkCollectsTheTraysAndCancelTakesTheCountBack) {
 
     PageRecord other{};
     other.pageId = 1030;
-    Set(kFmChapterNumItem, 1);
+    Set(SettingItem::wdmChapterNum, 1);
     FmClosingButtonArgs elsewhere{&other, nullptr, 2};
     FmCoverChapterOnEvent(ctx, 25, &elsewhere, nullptr);
     EXPECT_EQ(FmGetChapterCount(ctx), 1);
@@ -365,11 +368,12 @@ bool CoverChapterWindowTest::TrayCombo(WORD id, const char* symbol, ItemRecord* 
 TEST_F(CoverChapterWindowTest, TheCoverTrayTheDeviceDesignatedIsMarked) {
     ControlRecord combo{};
     PageRecord page{};
-    ASSERT_TRUE(TrayCombo(2440, "ZPD_IDC_COVER_CHOICE_TRAY", Item(125), 1030, combo, page));
+    ASSERT_TRUE(TrayCombo(2440, "ZPD_IDC_COVER_CHOICE_TRAY", Item(SettingItem::zdmCoverInputTray),
+                          1030, combo, page));
 
-    Set(10276, 2); // stored value 2 is the third option (5)
-    Set(722, 0x01);
-    Set(125, 3);
+    Set(SettingItem::zdmCoverDefTray, 2); // stored value 2 is the third option (5)
+    Set(SettingItem::ZPD_zdmBidiFunc, 0x01);
+    Set(SettingItem::zdmCoverInputTray, 3);
     EXPECT_EQ(FmCoverChapterOnMessage(ctx, &page, &combo, WM_INITDIALOG, 0, 0, nullptr), 1);
     ASSERT_NE(String(916), u"");
     const std::u16string mark = u"   " + String(916);
@@ -379,7 +383,7 @@ TEST_F(CoverChapterWindowTest, TheCoverTrayTheDeviceDesignatedIsMarked) {
     EXPECT_EQ(SendMessageW(combo.hwnd, CB_GETCURSEL, 0, 0), 1) << "the current value, 3";
 
     // Not from the device: no mark.
-    Set(722, 0x40);
+    Set(SettingItem::ZPD_zdmBidiFunc, 0x40);
     FmCoverChapterOnMessage(ctx, &page, &combo, WM_INITDIALOG, 0, 0, nullptr);
     EXPECT_EQ(ComboTexts(combo.hwnd).back(), String(5));
     // Without a bound item nothing is filled, and the message is still taken.
@@ -392,24 +396,24 @@ TEST_F(CoverChapterWindowTest, TheCoverTrayTheDeviceDesignatedIsMarked) {
 TEST_F(CoverChapterWindowTest, ChapterTraysAreMarkedByDesignationOrTrayMask) {
     ControlRecord combo{};
     PageRecord page{};
-    ASSERT_TRUE(TrayCombo(2771, "ZPD_IDC_CHAPTER_CHOICE_TRAY", Item(kFmChapterTrayItem), 1044,
-                          combo, page));
+    ASSERT_TRUE(TrayCombo(2771, "ZPD_IDC_CHAPTER_CHOICE_TRAY", Item(SettingItem::wdmChapterTray),
+                          1044, combo, page));
 
-    Set(kFmChapterTrayMaxItem, 2);
-    Set(10278, 1); // chapter tray 1 is stored value 1 (option 2)
-    Set(10279, 3); // chapter tray 2 is stored value 3 (option 3)
-    Set(10280, 2); // read only with a tray limit of 3
-    Set(722, 0x04 | 0x08 | 0x10);
-    Set(10285, 0);
-    Set(10286, 0);
-    Set(10287, 1u << 27); // tray index 27 is option 4
+    Set(SettingItem::wdmChapterTrayMax, 2);
+    Set(SettingItem::zdmChapterDefTray1, 1); // chapter tray 1 is stored value 1 (option 2)
+    Set(SettingItem::zdmChapterDefTray2, 3); // chapter tray 2 is stored value 3 (option 3)
+    Set(SettingItem::zdmChapterDefTray3, 2); // read only with a tray limit of 3
+    Set(SettingItem::ZPD_zdmBidiFunc, 0x04 | 0x08 | 0x10);
+    Set(SettingItem::zdmTrayChapterSep1, 0);
+    Set(SettingItem::zdmTrayChapterSep2, 0);
+    Set(SettingItem::zdmTrayChapterSep3, 1u << 27); // tray index 27 is option 4
     EXPECT_EQ(FmCoverChapterOnMessage(ctx, &page, &combo, WM_INITDIALOG, 0, 0, nullptr), 1);
     EXPECT_EQ(ComboTexts(combo.hwnd),
               (std::vector<std::u16string>{String(2) + u"   " + String(912),
                                            String(3) + u"   " + String(913), String(5),
                                            String(4) + u"   " + String(914)}));
     // The first matching designation wins.
-    Set(10285, 1u << 1); // tray index 1 (option 3) is also chapter tray 1
+    Set(SettingItem::zdmTrayChapterSep1, 1u << 1); // tray index 1 (option 3) is also chapter tray 1
     FmCoverChapterOnMessage(ctx, &page, &combo, WM_INITDIALOG, 0, 0, nullptr);
     EXPECT_EQ(ComboTexts(combo.hwnd)[1], String(3) + u"   " + String(912));
 }
@@ -448,7 +452,7 @@ class ChapterListWindowTest : public CoverChapterWindowTest {
 
 TEST_F(ChapterListWindowTest, TheListBoxGetsOneRowPerUsableEntry) {
     ASSERT_EQ(Add(u"3"), 0);
-    Set(kFmChapterMaxItem, 5);
+    Set(SettingItem::wdmChapterMax, 5);
     EXPECT_EQ(Message(0, WM_INITDIALOG), 1);
     EXPECT_EQ(SendMessageW(List(), LB_GETCOUNT, 0, 0), 5);
     EXPECT_EQ(SendMessageW(List(), LB_GETCURSEL, 0, 0), 0);
@@ -515,28 +519,28 @@ TEST_F(ChapterListWindowTest, TurningChaptersOnWarnsWhenAChapterUsesTheSourceTra
     page.pageId = 1042;
     ASSERT_EQ(Add(u"2", 0, 3), 0);
     ASSERT_EQ(Add(u"5", 0, 4), 0);
-    Set(kFmChapterSwitchItem, 0);
+    Set(SettingItem::zdmFuncSelectChapter, 0);
     auto click = [&] {
         platform::ClearWindowLog();
         return FmCoverChapterOnMessage(ctx, &page, &check, WM_COMMAND, MAKEWPARAM(2726, 0), 0,
                                        nullptr);
     };
     SendMessageW(check.hwnd, BM_SETCHECK, BST_CHECKED, 0);
-    Set(ItemId(kPublicDefaultSourceItem), 4);
+    Set(kPublicDefaultSourceItem, 4);
     EXPECT_EQ(click(), 0);
     EXPECT_NE(Log().find("tray of the paper source"), std::string::npos)
         << Log() << "the second chapter feeds from the source tray";
-    Set(ItemId(kPublicDefaultSourceItem), 7);
+    Set(kPublicDefaultSourceItem, 7);
     click();
     EXPECT_EQ(Log(), "") << "automatic tray selection";
-    Set(ItemId(kPublicDefaultSourceItem), 1);
+    Set(kPublicDefaultSourceItem, 1);
     click();
     EXPECT_EQ(Log(), "") << "no chapter uses tray 1";
-    Set(ItemId(kPublicDefaultSourceItem), 3);
-    Set(kFmChapterSwitchItem, 1);
+    Set(kPublicDefaultSourceItem, 3);
+    Set(SettingItem::zdmFuncSelectChapter, 1);
     click();
     EXPECT_EQ(Log(), "") << "chapters were on already";
-    Set(kFmChapterSwitchItem, 0);
+    Set(SettingItem::zdmFuncSelectChapter, 0);
     SendMessageW(check.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
     click();
     EXPECT_EQ(Log(), "") << "the box was turned off";
@@ -546,10 +550,10 @@ TEST_F(ChapterListWindowTest, TheChapterDialogEmptiesItsPageTextAtStart) {
     ControlRecord edit{};
     edit.controlId = kFmChapterPageEdit;
     WCHAR typed[] = u"1-3";
-    StgSetItemText(ctx, Item(kFmChapterPageItem), typed);
+    StgSetItemText(ctx, Item(SettingItem::wdmChapterPage), typed);
     EXPECT_EQ(FmCoverChapterOnMessage(ctx, &page, &edit, WM_INITDIALOG, 0, 0, nullptr), 0);
     WCHAR text[kTextBufferChars] = {};
-    StgGetItemText(ctx, Item(kFmChapterPageItem), text);
+    StgGetItemText(ctx, Item(SettingItem::wdmChapterPage), text);
     EXPECT_EQ(std::u16string(text), u"");
 }
 

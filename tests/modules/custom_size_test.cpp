@@ -7,7 +7,6 @@
 #include "modules/fm_table.h"
 #include "platform/kernel/text.h"
 #include "settings/fm_events.h"
-#include "settings/item_access_by_id.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "uicommon/ui_strings.h"
@@ -19,12 +18,24 @@ namespace zelp::ui_test {
 namespace custom_size_test {
 namespace {
 
-constexpr DWORD kPaperItem = 8, kSourceItem = 13;
-constexpr DWORD kWidth = 340, kLength = 341, kTray = 342, kDirection = 343;
-constexpr DWORD kPrintWidth = 344, kPrintLength = 345, kPrintTray = 346, kPrintDirection = 347;
-constexpr DWORD kInchLength = 594, kInchWidth = 595;
-constexpr DWORD kSlotWidth = 916, kSlotLength = 917, kSlotTray = 918, kSlotDirection = 919;
-constexpr DWORD kInputType = 1019, kUnitBefore = 1117;
+constexpr SettingItem kPaperItem = SettingItem::dmPaperSize,
+                      kSourceItem = SettingItem::dmDefaultSource;
+constexpr SettingItem kWidth = SettingItem::zdmPaperFreeSizeWidth,
+                      kLength = SettingItem::zdmPaperFreeSizeLength,
+                      kTray = SettingItem::zdmPaperFreeSizeTray,
+                      kDirection = SettingItem::zdmPaperFreeSizeOrient;
+constexpr SettingItem kPrintWidth = SettingItem::zdmPrintFreeSizeWidth,
+                      kPrintLength = SettingItem::zdmPrintFreeSizeLength,
+                      kPrintTray = SettingItem::zdmPrintFreeSizeTray,
+                      kPrintDirection = SettingItem::zdmPrintFreeSizeOrient;
+constexpr SettingItem kInchLength = SettingItem::zdmPaperINCHLength,
+                      kInchWidth = SettingItem::zdmPaperINCHWidth;
+constexpr SettingItem kSlotWidth = SettingItem::wdmFreeSizeWidth,
+                      kSlotLength = SettingItem::wdmFreeSizeLength,
+                      kSlotTray = SettingItem::wdmFreeSizeTray,
+                      kSlotDirection = SettingItem::wdmFreeSizeOrient;
+constexpr SettingItem kInputType = SettingItem::wdmInputFreeSizeType,
+                      kUnitBefore = SettingItem::wdmDspUnit;
 
 std::pair<LONG, LONG> Range(LONG low, LONG high) {
     return {low, high};
@@ -58,8 +69,8 @@ class CustomSizeTest : public UiPageTest {
         Unit(0);
     }
     void Unit(LONG_PTR unit) { StgSetItemOption(ctx, kDspUnitItem, unit); }
-    LONG_PTR Get(DWORD id) { return StgGetItemOfId(ctx, id); }
-    void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
+    LONG_PTR Get(SettingItem item) { return StgGetItem(ctx, item); }
+    void Set(SettingItem item, LONG_PTR v) { StgSetItem(ctx, item, v); }
     // Custom paper edited on the input page in the given unit.
     void CustomPaper(LONG_PTR unit) {
         Set(kPaperItem, 256);
@@ -168,8 +179,8 @@ TEST_F(CustomSizeTest, RangeTextsComeFromTheModule) {
 TEST_F(CustomSizeTest, UnitChangeConvertsTheEnteredSize) {
     CustomPaper(0);
     Set(kUnitBefore, 0);
-    StgDisplayToItem(ctx, kLength, 2100); // 210.0 mm
-    StgDisplayToItem(ctx, kWidth, 1480);  // 148.0 mm
+    StgDisplayToItem(ctx, ItemId(kLength), 2100); // 210.0 mm
+    StgDisplayToItem(ctx, ItemId(kWidth), 1480);  // 148.0 mm
     Set(kTray, 4);
     Set(kDirection, 1);
     Unit(1);
@@ -182,8 +193,8 @@ TEST_F(CustomSizeTest, UnitChangeConvertsTheEnteredSize) {
     // Back to millimetres: the inch value rounded up to whole 0.1 mm.
     Unit(0);
     FmApplyUnitChange(ctx);
-    EXPECT_EQ(StgItemToDisplay(ctx, kLength, 0), 2099u);
-    EXPECT_EQ(StgItemToDisplay(ctx, kWidth, 0), 1479u);
+    EXPECT_EQ(StgItemToDisplay(ctx, ItemId(kLength), 0), 2099u);
+    EXPECT_EQ(StgItemToDisplay(ctx, ItemId(kWidth), 0), 1479u);
     // OK without a change of unit changes nothing.
     const LONG_PTR length = Get(kLength);
     Set(kInchLength, 1);
@@ -196,9 +207,9 @@ TEST_F(CustomSizeTest, UnitChangeKeepsDefaultsAndClampsIntoTheRange) {
     CustomPaper(0);
     Set(kUnitBefore, 0);
     Set(kTray, 4);
-    Set(kDirection, 2);                        // portrait: at most 305.0 mm, 12.00 inch
-    StgSetItemOptionOfId(ctx, kLength, 14031); // the edit's default
-    StgDisplayToItem(ctx, kWidth, 3050);       // 305.0 mm = 12.007 inch
+    Set(kDirection, 2);                          // portrait: at most 305.0 mm, 12.00 inch
+    StgSetItemOption(ctx, kLength, 14031);       // the edit's default
+    StgDisplayToItem(ctx, ItemId(kWidth), 3050); // 305.0 mm = 12.007 inch
     Unit(1);
     FmApplyUnitChange(ctx);
     EXPECT_EQ(Get(kInchLength), StgItemToDisplay(ctx, 0, 14031)); // the default as shown
@@ -209,7 +220,7 @@ TEST_F(CustomSizeTest, UnitChangeKeepsDefaultsAndClampsIntoTheRange) {
     FmApplyUnitChange(ctx);
     EXPECT_EQ(Get(kLength), 14031);
     // A size below the range is raised to its minimum.
-    StgDisplayToItem(ctx, kLength, 1000); // 100.0 mm, not the default
+    StgDisplayToItem(ctx, ItemId(kLength), 1000); // 100.0 mm, not the default
     Unit(1);
     FmApplyUnitChange(ctx);
     EXPECT_EQ(Get(kInchLength), 550); // 5.50 inch
@@ -218,12 +229,12 @@ TEST_F(CustomSizeTest, UnitChangeKeepsDefaultsAndClampsIntoTheRange) {
 TEST_F(CustomSizeTest, LongerSideFirst) {
     CustomPaper(1);
     ctx->work->freeSizeCurrentSlot = 3;
-    StgSetItemOptionOfId(ctx, kSlotWidth, 14031); // 297.0 mm
-    StgSetItemOptionOfId(ctx, kSlotLength, 9921); // 210.0 mm
-    StgSetItemOptionOfId(ctx, kWidth, 9921);
-    StgSetItemOptionOfId(ctx, kLength, 14031);
-    StgSetItemOptionOfId(ctx, kPrintWidth, 200);
-    StgSetItemOptionOfId(ctx, kPrintLength, 100);
+    StgSetItemOption(ctx, kSlotWidth, 14031); // 297.0 mm
+    StgSetItemOption(ctx, kSlotLength, 9921); // 210.0 mm
+    StgSetItemOption(ctx, kWidth, 9921);
+    StgSetItemOption(ctx, kLength, 14031);
+    StgSetItemOption(ctx, kPrintWidth, 200);
+    StgSetItemOption(ctx, kPrintLength, 100);
     Set(kInchLength, 826);
     Set(kInchWidth, 1169);
     EXPECT_EQ(FmCustomSizeOnAction(ctx, 202, nullptr), 1);
@@ -244,17 +255,17 @@ TEST_F(CustomSizeTest, LongerSideFirst) {
 }
 
 TEST_F(CustomSizeTest, ActionsBindStoreAndSetTheTray) {
-    EXPECT_EQ(Control(1041, 2682)->item, StgFindItemOfId(ctx, kLength));
+    EXPECT_EQ(Control(1041, 2682)->item, StgFindItem(ctx, kLength));
     EXPECT_EQ(FmCustomSizeOnAction(ctx, 201, nullptr), 1);
-    EXPECT_EQ(Control(1041, 2682)->item, StgFindItemOfId(ctx, kPrintLength));
-    EXPECT_EQ(Control(1041, 2694)->item, StgFindItemOfId(ctx, kPrintWidth));
-    EXPECT_EQ(Control(1041, 2697)->item, StgFindItemOfId(ctx, kPrintTray));
+    EXPECT_EQ(Control(1041, 2682)->item, StgFindItem(ctx, kPrintLength));
+    EXPECT_EQ(Control(1041, 2694)->item, StgFindItem(ctx, kPrintWidth));
+    EXPECT_EQ(Control(1041, 2697)->item, StgFindItem(ctx, kPrintTray));
     EXPECT_NE(Control(1041, 2682)->ruleNode, nullptr); // keeps its own range
     FmCustomSizeOnAction(ctx, 200, nullptr);
-    EXPECT_EQ(Control(1041, 2702)->item, StgFindItemOfId(ctx, kDirection));
+    EXPECT_EQ(Control(1041, 2702)->item, StgFindItem(ctx, kDirection));
     // Store the edited slot.
     ctx->work->freeSizeCurrentSlot = 2;
-    StgSetItemOptionOfId(ctx, kSlotLength, 12345);
+    StgSetItemOption(ctx, kSlotLength, 12345);
     EXPECT_EQ(FmCustomSizeOnAction(ctx, 205, nullptr), 1);
     EXPECT_EQ(ctx->work->freeSizeSlots[2].length, 12345);
     // The custom paper's tray becomes the paper source.
@@ -367,8 +378,8 @@ TEST_F(CustomSizeTest, InchPairFollowsTheSizeWithinTheEditRange) {
     ctx->pageId = 1041;
     Set(kTray, 4);
     Set(kDirection, 2);
-    StgSetItemOptionOfId(ctx, kLength, 9921);
-    StgSetItemOptionOfId(ctx, kWidth, 14406); // within the node, above 12.00 inch shown
+    StgSetItemOption(ctx, kLength, 9921);
+    StgSetItemOption(ctx, kWidth, 14406); // within the node, above 12.00 inch shown
     FmSyncInchSize(ctx);
     EXPECT_EQ(Get(kInchLength), 827);
     EXPECT_EQ(Get(kInchWidth), 1200);
@@ -443,7 +454,7 @@ TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
     // Custom size 1 of the source paper: the driver ini has no entry, so the
     // slot items take the model's default size.
     Set(kPaperItem, 384);
-    StgSetItemOptionOfId(ctx, kSlotLength, 12345);
+    StgSetItemOption(ctx, kSlotLength, 12345);
     struct {
         PageRecord* page;
         const ItemNode* node;
@@ -462,8 +473,8 @@ TEST_F(CustomSizeTest, InputPageCommandsKeepTheInchPair) {
     CustomPaper(1);
     ctx->pageId = 1041;
     PageRecord* page = StgFindPage(Pages(), 1041);
-    StgSetItemOptionOfId(ctx, kLength, 9921);
-    StgSetItemOptionOfId(ctx, kWidth, 7200);
+    StgSetItemOption(ctx, kLength, 9921);
+    StgSetItemOption(ctx, kWidth, 7200);
     Set(kInchLength, 0);
     Set(kInchWidth, 0);
     const auto command = [&](WORD id, WORD code) {
@@ -507,24 +518,24 @@ TEST_F(CustomSizeTest, ListPageKeepsTheSlotsAsTheUserMoves) {
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 10);
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETITEMDATA, 9, 0), 118);
     EXPECT_EQ(FmCurrentFreeSizeSlot(ctx), 0u);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kSlotLength), 8000);
+    EXPECT_EQ(StgGetItemOption(ctx, kSlotLength), 8000);
     // The user edits slot 0, then picks row 5.
-    StgSetItemOptionOfId(ctx, kSlotLength, 9999);
+    StgSetItemOption(ctx, kSlotLength, 9999);
     SendMessageW(list->hwnd, LB_SETCURSEL, 5, 0);
     FmCustomSizeOnMessage(ctx, page, list, WM_COMMAND, MAKEWPARAM(2364, LBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(list->hwnd), nullptr);
     EXPECT_EQ(ctx->work->freeSizeSlots[0].length, 9999);
     EXPECT_EQ(FmCurrentFreeSizeSlot(ctx), 5u);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kSlotLength), 8005);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kSlotWidth), 4005);
+    EXPECT_EQ(StgGetItemOption(ctx, kSlotLength), 8005);
+    EXPECT_EQ(StgGetItemOption(ctx, kSlotWidth), 4005);
     // An edited name or size is stored into the current slot at once.
-    StgSetItemOptionOfId(ctx, kSlotWidth, 4321);
+    StgSetItemOption(ctx, kSlotWidth, 4321);
     EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1017, 2224), WM_COMMAND,
                                     MAKEWPARAM(2224, EN_KILLFOCUS), 0, nullptr),
               1);
     EXPECT_EQ(ctx->work->freeSizeSlots[5].width, 4321);
     // The tray combo stores the selected row's slot before its own handling.
-    StgSetItemOptionOfId(ctx, kSlotWidth, 4444);
+    StgSetItemOption(ctx, kSlotWidth, 4444);
     EXPECT_EQ(FmCustomSizeOnMessage(ctx, page, Control(1017, 2217), WM_COMMAND,
                                     MAKEWPARAM(2217, CBN_SELCHANGE), 0, nullptr),
               0);

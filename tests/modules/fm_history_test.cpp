@@ -91,7 +91,7 @@ TEST_F(FmHistoryTest, CommitInsideANestedLevelKeepsTheTableOfTheLevelBelow) {
 }
 
 TEST_F(FmHistoryTest, SnapshotPutsTheRecordsBack) {
-    ItemRecord* copies = fixture->Item(12);
+    ItemRecord* copies = fixture->Item(SettingItem::dmCopies);
     const ItemRecord before = *copies;
     ItemTableSnapshot* snapshot = FmSnapshotItemTable(ctx);
     ASSERT_NE(snapshot, nullptr);

@@ -169,7 +169,7 @@ TEST_F(FmListTest, ControlStateOfAnUnclaimedControlIsLeftToTheRules) {
 }
 
 TEST_F(FmListTest, ModuleConditionsGoToTheirModules) {
-    fixture->Item(12);
+    fixture->Item(SettingItem::dmCopies);
     StgSetItem(ctx, SettingItem::dmCopies, 1);
     StgSetItem(ctx, SettingItem::zdmSeparationSheetCycle, 3);
     struct Case {

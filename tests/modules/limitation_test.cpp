@@ -18,6 +18,7 @@
 #include "settings/item_access_by_id.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_tables.h"
+#include "tests/support/setting_items.h"
 #include "tests/ui/ui_page_fixture.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@
 namespace zelp::ui_test {
 namespace {
 
-constexpr DWORD kTextName = 931; // wdmWmCharName
+constexpr SettingItem kTextName = SettingItem::wdmWmCharName;
 const std::u16string kAbsent = u"<absent>";
 
 class LimitationTest : public UiPageTest {
@@ -41,9 +42,9 @@ class LimitationTest : public UiPageTest {
         const std::u16string ini = CfgGetDriverIniPath(ctx);
         folder = ini.substr(0, ini.rfind(u'\\') + 1);
         CfgClearPresetList(ctx);
-        for (DWORD lock = ItemId(SettingItem::zdmLock000InfoBitDefault);
-             lock <= ItemId(SettingItem::zdmLock001InfoBitColor); ++lock)
-            StgSetItemOfId(ctx, lock, 0);
+        for (SettingItem lock : zelp::test::ItemsOfRun(
+                 {SettingItem::zdmLock000InfoBitDefault, SettingItem::zdmLock001InfoBitColor}))
+            StgSetItem(ctx, lock, 0);
     }
     void TearDown() override {
         DscSetHostLibrary(kDscHostInterface);
@@ -255,33 +256,33 @@ TEST_F(LimitationTest, StampLockSectionsAreWrittenRestoredAndCleared) {
     CfgSetStampCount(ctx, 0);
     StgSetItem(ctx, kCfgStampKindItem, 1);
     for (INT i = 0; i < 2; ++i) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), i == 0 ? u"A" : u"B");
+        StgSetItemText(ctx, StgFindItem(ctx, kTextName), i == 0 ? u"A" : u"B");
         ASSERT_TRUE(CfgSaveStamp(ctx, i));
     }
-    StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"current");
+    StgSetItemText(ctx, StgFindItem(ctx, kTextName), u"current");
     StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 1);
     EXPECT_EQ(Event(kFmEventDefaultLocked), 1);
     // The settings are as before.
     WCHAR text[64]{};
-    StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
+    StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
     EXPECT_EQ(std::u16string(text), u"current");
     WCHAR section[kCfgListNameChars]{};
     CfgFormatStampSection(section, 1, 0, ctx);
     const std::u16string lock1 = std::u16string(section) + u"Lock";
     EXPECT_EQ(Get(CfgGetDriverIniPath(ctx), lock1, u"wdmWmCharName"), u"B");
     // Stamp 1 changed later: its locked copy comes back by action 319.
-    StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"changed");
+    StgSetItemText(ctx, StgFindItem(ctx, kTextName), u"changed");
     ASSERT_TRUE(CfgSaveStamp(ctx, 1));
     StgSetItem(ctx, kCfgStampIdItem, 0);
     EXPECT_EQ(Action(kFmActionStampLockFirst + 1), 1);
-    StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
+    StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
     EXPECT_EQ(std::u16string(text), u"B");
     EXPECT_EQ(StgGetItemOption(ctx, kCfgStampIdItem), 1);
     // Without the default lock the action does nothing.
     StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
-    StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), u"kept");
+    StgSetItemText(ctx, StgFindItem(ctx, kTextName), u"kept");
     EXPECT_EQ(Action(kFmActionStampLockFirst + 1), 0);
-    StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
+    StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
     EXPECT_EQ(std::u16string(text), u"kept");
     EXPECT_EQ(Event(kFmEventDefaultNotLocked), 1);
     EXPECT_EQ(Get(CfgGetDriverIniPath(ctx), lock1, u"wdmWmCharName"), kAbsent);
@@ -483,14 +484,16 @@ namespace zelp::ui_test {
 namespace {
 
 TEST_F(LimitationTest, ReloadedLockedDefaultsKeepTheBidirectionalItems) {
-    constexpr DWORD kBiDirect = 710, kBidiFunc = 722, kPropertyType = 718;
-    StgSetItemOfId(ctx, kBiDirect, 1);
-    StgSetItemOfId(ctx, kBidiFunc, 0x44);
-    StgSetItemOfId(ctx, kPropertyType, 0);
+    constexpr SettingItem kBiDirect = SettingItem::ZPD_zdmBiDirect,
+                          kBidiFunc = SettingItem::ZPD_zdmBidiFunc,
+                          kPropertyType = SettingItem::ZPD_zdmPropertyType;
+    StgSetItem(ctx, kBiDirect, 1);
+    StgSetItem(ctx, kBidiFunc, 0x44);
+    StgSetItem(ctx, kPropertyType, 0);
     EXPECT_EQ(Action(kFmActionLockUpdateDevmode), 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kBiDirect), 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kBidiFunc), 0x44);
-    EXPECT_EQ(StgGetItemOfId(ctx, kPropertyType), 1);
+    EXPECT_EQ(StgGetItem(ctx, kBiDirect), 1);
+    EXPECT_EQ(StgGetItem(ctx, kBidiFunc), 0x44);
+    EXPECT_EQ(StgGetItem(ctx, kPropertyType), 1);
 }
 
 TEST_F(LimitationTest, StatusWindowPaintsTheSettingsSummary) {

@@ -54,53 +54,55 @@ TEST_F(OptionListTest, EveryRowAndEveryListedRequirementIsKnown) {
 }
 
 TEST_F(OptionListTest, ABookletFinisherTurnsTheOutsideTrayOffAndBack) {
-    Set(10047, 1);
-    Set(10059, 1);
+    Set(SettingItem::zdmOutputOptionTypeOutside, 1);
+    Set(SettingItem::zdmOutputOptionTypeFinBF, 1);
     EXPECT_EQ(Toggle(13597), kOptionRepaintList);
-    EXPECT_EQ(Get(10101), 1);
-    EXPECT_EQ(Get(10047), 0);
-    EXPECT_EQ(Get(10059), 0);
-    Set(10049, 1);
-    Set(10290, 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NoPunch), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeOutside), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFinBF), 0);
+    Set(SettingItem::zdmOutputOptionTypeFin1000, 1);
+    Set(SettingItem::zdmOutputOption3TypeFoldingUnit, 1);
     Toggle(13597);
-    EXPECT_EQ(Get(10101), 0);
-    EXPECT_EQ(Get(10047), 1);
-    EXPECT_EQ(Get(10049), 0);
-    EXPECT_EQ(Get(10085), 0);
-    EXPECT_EQ(Get(10290), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NoPunch), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeOutside), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeCvrFeeder), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption3TypeFoldingUnit), 0);
 }
 
 TEST_F(OptionListTest, AMountNeedsAFinisherAndGetsTheFirstListed) {
     const DWORD flags = Toggle(810);
-    EXPECT_EQ(Get(10049), 1);
-    EXPECT_EQ(Get(10101), 1) << "13597 installed by the requirement rule";
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NoPunch), 1)
+        << "13597 installed by the requirement rule";
     EXPECT_EQ(flags, kOptionRepaintList);
     EXPECT_TRUE(FmIsOptionInstalled(ctx, Row(13597)));
 }
 
 TEST_F(OptionListTest, ARequirementAlreadyMetChangesNothing) {
-    Set(10094, 1); // 13602
+    Set(SettingItem::zdmOutputOption2TypeFIN3NA, 1); // 13602
     Toggle(842);
-    EXPECT_EQ(Get(10059), 1);
-    EXPECT_EQ(Get(10097), 0);
-    EXPECT_EQ(Get(10094), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFinBF), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN3NoPunch), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN3NA), 1);
 }
 
 TEST_F(OptionListTest, TheChangedRowIsNotForcedBackOn) {
     // The row just changed is passed over for the second listed one.
-    Set(10049, 1); // 810, which needs 13597, 13598, ...
+    Set(SettingItem::zdmOutputOptionTypeFin1000, 1); // 810, which needs 13597, 13598, ...
     EXPECT_EQ(FmEnforceOptionRequirements(ctx, Row(13597)), kOptionRepaintList);
-    EXPECT_EQ(Get(10101), 0);
-    EXPECT_EQ(Get(10098), 1) << "13598, the second listed";
-    Set(10098, 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NoPunch), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NA2), 1) << "13598, the second listed";
+    Set(SettingItem::zdmOutputOption2TypeFIN4NA2, 0);
     FmEnforceOptionRequirements(ctx, Row(274));
-    EXPECT_EQ(Get(10101), 1) << "any other change gets the first";
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NoPunch), 1)
+        << "any other change gets the first";
 }
 
 TEST_F(OptionListTest, TheOutsideTrayAndTheMemoryStayInstalled) {
-    Set(10047, 1);
+    Set(SettingItem::zdmOutputOptionTypeOutside, 1);
     Toggle(275);
-    EXPECT_EQ(Get(10047), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeOutside), 1);
     EXPECT_EQ(Toggle(275) & kOptionRefillTrays, kOptionRefillTrays);
     StgSetItemOption(ctx, SettingItem::zdmPrinterMemory, 617);
     Toggle(617);
@@ -109,7 +111,7 @@ TEST_F(OptionListTest, TheOutsideTrayAndTheMemoryStayInstalled) {
 
 TEST_F(OptionListTest, TheLargeCapacityTrayAsksForTheTrayListAgain) {
     EXPECT_EQ(Toggle(274), kOptionRefillTrays | kOptionRepaintList);
-    EXPECT_EQ(Get(10018), 1);
+    EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeLCT1), 1);
     EXPECT_FALSE(FmIsOptionRowLocked(ctx, Row(274)));
     EXPECT_EQ(FmToggleOptionRow(ctx, nullptr), 0u);
 }

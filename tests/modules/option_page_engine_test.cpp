@@ -3,7 +3,7 @@
 // the module table.
 #include "config/cfg_language.h"
 #include "modules/option_list.h"
-#include "settings/item_access_by_id.h"
+#include "tests/support/setting_items.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_tray_labels.h"
 #include "uicommon/ui_strings.h"
@@ -78,10 +78,9 @@ class TrayColumnsTest : public OptionPageEngineTest,
         return size.cx;
     }
     // The option shown for a tray's item through a combo's item.
-    std::u16string Shown(WORD combo, DWORD item) {
+    std::u16string Shown(WORD combo, SettingItem item) {
         const ControlRecord* c = Control(1011, combo);
-        return Text(
-            static_cast<DWORD>(StgRawToOption(ctx, c->item, StgGetItemOptionOfId(ctx, item))));
+        return Text(static_cast<DWORD>(StgRawToOption(ctx, c->item, StgGetItemOption(ctx, item))));
     }
     void CheckColumns(const char* when) {
         SCOPED_TRACE(when);
@@ -105,9 +104,8 @@ class TrayColumnsTest : public OptionPageEngineTest,
             row.iItem = r;
             SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
             whole =
-                whole &&
-                Extent(dc, Shown(2168, 10175 + FmGetTrayIndex(static_cast<DWORD>(row.lParam)))) <=
-                    width[1];
+                whole && Extent(dc, Shown(2168, zelp::test::TrayPaperItem(FmGetTrayIndex(
+                                                    static_cast<DWORD>(row.lParam))))) <= width[1];
         }
         for (INT r = 0; r < rows; ++r) {
             WCHAR name[128]{};
@@ -120,10 +118,11 @@ class TrayColumnsTest : public OptionPageEngineTest,
             const LONG t = FmGetTrayIndex(static_cast<DWORD>(row.lParam));
             EXPECT_LE(Extent(dc, name), width[0]) << "the tray name of row " << r;
             WCHAR paper[128]{};
-            UiShortPaperName(Shown(2168, 10175 + t).c_str(), paper, 128);
-            EXPECT_LE(Extent(dc, whole ? Shown(2168, 10175 + t) : paper), width[1])
+            UiShortPaperName(Shown(2168, zelp::test::TrayPaperItem(t)).c_str(), paper, 128);
+            EXPECT_LE(Extent(dc, whole ? Shown(2168, zelp::test::TrayPaperItem(t)) : paper),
+                      width[1])
                 << "the paper of row " << r;
-            EXPECT_LE(Extent(dc, Shown(2170, 10207 + t)), width[3])
+            EXPECT_LE(Extent(dc, Shown(2170, zelp::test::TrayMediaItem(t))), width[3])
                 << "the paper type of row " << r;
         }
         SelectObject(dc, old);

@@ -9,6 +9,7 @@
 #include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/predicates_fixture.h"
+#include "tests/support/setting_items.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,14 @@ namespace option_page_test {
 namespace {
 
 constexpr WORD kIds[] = {2164, 2166, 2168, 2170, 2173, 2175, 2551, 2176};
-constexpr DWORD kItems[] = {1545, 1546, 1547, 1548, 1549, 1549, 1552, 0};
+constexpr std::optional<SettingItem> kItems[] = {SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_PAPERSIZE,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_PAPERMEDIA,
+                                                 SettingItem::ZPD_RADIOLIST_5,
+                                                 SettingItem::ZPD_RADIOLIST_5,
+                                                 SettingItem::ZPD_IDC_OPTION_CHOICE_TRAYLOCK,
+                                                 std::nullopt};
 
 class OptionPageTest : public PredicateTest {
   protected:
@@ -40,7 +48,7 @@ class OptionPageTest : public PredicateTest {
         for (size_t i = 0; i < std::size(kIds); ++i) {
             ControlRecord c{};
             c.controlId = kIds[i];
-            c.item = kItems[i] != 0 ? StgFindItemOfId(ctx, kItems[i]) : nullptr;
+            c.item = kItems[i] ? StgFindItem(ctx, *kItems[i]) : nullptr;
             c.hwnd = CreateWindowExW(0, classes[i], u"", WS_CHILD | WS_VISIBLE | styles[i], 0,
                                      static_cast<INT>(i) * 20, 200, 80, frame,
                                      reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kIds[i])),
@@ -133,54 +141,54 @@ TEST_F(OptionPageTest, OtherPagesAreNotTouched) {
     page.pageId = 1010;
     Options({810}, 0);
     EXPECT_EQ(Send(2164, WM_LBUTTONUP), 0);
-    EXPECT_EQ(Get(10049), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 0);
 }
 
 TEST_F(OptionPageTest, AClickInstallsTheOptionAndWhatItNeeds) {
     Options({274, 810}, 1);
-    Set(1545, 810);
+    Set(SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION, 810);
     EXPECT_EQ(Send(2164, WM_LBUTTONUP), 0) << "the list box goes on with the click";
-    EXPECT_EQ(Get(10049), 1);
-    EXPECT_EQ(Get(10101), 1);
-    EXPECT_EQ(Get(1545), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4NoPunch), 1);
+    EXPECT_EQ(Get(SettingItem::ZPD_IDC_OPTION_CHOICE_OPTION), 0);
     EXPECT_EQ(Send(2164, WM_CHAR, u' '), 0);
-    EXPECT_EQ(Get(10049), 0) << "a blank toggles it back";
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 0) << "a blank toggles it back";
     Send(2164, WM_CHAR, u'a');
-    EXPECT_EQ(Get(10049), 0) << "other keys do nothing";
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 0) << "other keys do nothing";
 }
 
 TEST_F(OptionPageTest, AGreyedListOrARowWithoutTableChangesNothing) {
     Options({810, 286}, 0);
     Control(2164)->state = 0x4;
     Send(2164, WM_LBUTTONUP);
-    EXPECT_EQ(Get(10049), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 0);
     Control(2164)->state = 0;
     SendMessageW(Control(2164)->hwnd, LB_SETCURSEL, 1, 0);
     Send(2164, WM_LBUTTONUP);
-    EXPECT_EQ(Get(10049), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeFin1000), 0);
 }
 
 TEST_F(OptionPageTest, RemoteOutputRowsAreGreyedWithoutTheRemoteOutput) {
     EXPECT_EQ(RowBack(286), GetSysColor(COLOR_BTNFACE));
-    Set(10062, 1);
+    Set(SettingItem::zdmOutputOptionTypeRemote, 1);
     EXPECT_EQ(RowBack(286), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(RowBack(274), GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(OptionPageTest, TheTrayListShowsThePresentTraysAndMarksThemPresent) {
     TrayRules();
-    Set(10111, 0);     // tray index 0: becomes present
-    Set(10113, 1);     // tray index 2: stays present
-    Set(10112 + 0, 0); // tray index 1
-    Set(10175, 9);     // paper of tray index 0
-    Set(10143, 1);     // turned
+    Set(SettingItem::zdmTrayField0, 0);  // tray index 0: becomes present
+    Set(SettingItem::zdmTrayField2, 1);  // tray index 2: stays present
+    Set(SettingItem::zdmTrayField1, 0);  // tray index 1
+    Set(SettingItem::zdmTray1Paper, 9);  // paper of tray index 0
+    Set(SettingItem::zdmTrayOrient0, 1); // turned
     EXPECT_EQ(Send(2166, WM_INITDIALOG), 1);
     HWND list = Control(2166)->hwnd;
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
-    EXPECT_EQ(Get(10111), 1);
-    EXPECT_EQ(Get(10113), 1);
-    EXPECT_EQ(Get(10112), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField0), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField2), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField1), 1);
     EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE), 2)
         << "the first present tray";
     EXPECT_EQ(StgGetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_PAPERSIZE),
@@ -192,17 +200,17 @@ TEST_F(OptionPageTest, TheTrayListShowsThePresentTraysAndMarksThemPresent) {
 
 TEST_F(OptionPageTest, AnExcludedTrayIsLeftOutAndMarkedAbsent) {
     TrayRules(true);
-    Set(10112, 1); // tray index 1, excluded by the rules
+    Set(SettingItem::zdmTrayField1, 1); // tray index 1, excluded by the rules
     EXPECT_EQ(Send(2166, WM_INITDIALOG), 1);
     EXPECT_EQ(SendMessageW(Control(2166)->hwnd, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(Get(10112), 0);
-    EXPECT_EQ(Get(10111), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField1), 0);
+    EXPECT_EQ(Get(SettingItem::zdmTrayField0), 1);
 }
 
 TEST_F(OptionPageTest, ChoosingAnotherTrayShowsItsSettingsAndEditsThem) {
     TrayRules();
     Send(2166, WM_INITDIALOG);
-    Set(10145, 1); // tray index 2 turned
+    Set(SettingItem::zdmTrayOrient2, 1); // tray index 2 turned
     NMLISTVIEW change{};
     change.hdr.idFrom = 2166;
     change.hdr.code = static_cast<UINT>(LVN_ITEMCHANGED);
@@ -216,10 +224,10 @@ TEST_F(OptionPageTest, ChoosingAnotherTrayShowsItsSettingsAndEditsThem) {
     // The lock box and the orientation radios write the tray's items.
     StgSetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_TRAYLOCK, 1);
     EXPECT_EQ(Send(2551, WM_COMMAND, MAKEWPARAM(2551, BN_CLICKED)), 1);
-    EXPECT_EQ(Get(10241), 1);
+    EXPECT_EQ(Get(SettingItem::zdmTrayLock2), 1);
     StgSetItemOption(ctx, SettingItem::ZPD_RADIOLIST_5, 2173);
     EXPECT_EQ(Send(2173, WM_COMMAND, MAKEWPARAM(2173, BN_CLICKED)), 1);
-    EXPECT_EQ(Get(10145), 0);
+    EXPECT_EQ(Get(SettingItem::zdmTrayOrient2), 0);
     EXPECT_EQ(Send(2170, WM_COMMAND, MAKEWPARAM(2170, CBN_DROPDOWN)), 0);
     change.hdr.idFrom = 2164;
     EXPECT_EQ(Send(2166, WM_NOTIFY, 2164, reinterpret_cast<LPARAM>(&change)), 0)
@@ -231,7 +239,8 @@ TEST_F(OptionPageTest, TraysWithoutPerTrayItemsAreLeftAlone) {
     StgSetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE, 13551);
     StgSetItemOption(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_TRAYLOCK, 1);
     EXPECT_EQ(Send(2551, WM_COMMAND, MAKEWPARAM(2551, BN_CLICKED)), 1);
-    for (DWORD id = 10239; id < 10271; ++id) {
+    for (SettingItem id :
+         zelp::test::ItemsOfRun({SettingItem::zdmTrayLock0, SettingItem::zdmTrayLock31})) {
         EXPECT_EQ(Get(id), 0) << id;
     }
 }

@@ -7,7 +7,6 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_sub_dialog_fixture.h"
 #include "ui/ui_control_dispatch.h"
 
@@ -18,8 +17,12 @@ namespace print_type_dlg_test {
 
 namespace {
 
-constexpr DWORD kPrintMethod = 209, kStoredPassword = 208, kJobPassword = 207;
-constexpr DWORD kAuthMode = 10354, kAuthPassword = 1113, kAuthUser = 1112;
+constexpr SettingItem kPrintMethod = SettingItem::zdmPrnMethod,
+                      kStoredPassword = SettingItem::zdmStoredPassword,
+                      kJobPassword = SettingItem::zdmJOBPassword;
+constexpr SettingItem kAuthMode = SettingItem::zdmPrnFuncAuthenticationMode,
+                      kAuthPassword = SettingItem::wdmAuthenticationPassword,
+                      kAuthUser = SettingItem::wdmAuthenticationUserName;
 
 class PrintTypeDialogTest : public SubDialogTest {
   protected:
@@ -29,13 +32,13 @@ class PrintTypeDialogTest : public SubDialogTest {
             return;
         BindPages(); // the module table offers the pages' messages to the module
     }
-    std::u16string Text(DWORD id) {
+    std::u16string Text(SettingItem id) {
         WCHAR text[kTextBufferChars] = {};
-        StgGetItemText(ctx, StgFindItemOfId(ctx, id), text);
+        StgGetItemText(ctx, StgFindItem(ctx, id), text);
         return text;
     }
-    void SetText(DWORD id, const char16_t* text) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, id), text);
+    void SetText(SettingItem id, const char16_t* text) {
+        StgSetItemText(ctx, StgFindItem(ctx, id), text);
     }
     DWORD PrinterDword(const char16_t* name, DWORD* type = nullptr) {
         DWORD value = 0;
@@ -50,7 +53,7 @@ class PrintTypeDialogTest : public SubDialogTest {
 };
 
 TEST_F(PrintTypeDialogTest, StoredPasswordIsConfirmedBeforeTheDialogCloses) {
-    StgSetItemOfId(ctx, kPrintMethod, kFmPrintStored);
+    StgSetItem(ctx, kPrintMethod, kFmPrintStored);
     SetText(kStoredPassword, u"");
     // Typed twice alike: the dialog closes with the password.
     EXPECT_EQ(Run(4, kFmPrintTypePage,
@@ -59,7 +62,8 @@ TEST_F(PrintTypeDialogTest, StoredPasswordIsConfirmedBeforeTheDialogCloses) {
               IDOK);
     EXPECT_EQ(Text(kStoredPassword), u"4711");
     EXPECT_EQ(ctx->work->pendingChanges & kFmPendingPasswordUnconfirmed, 0u);
-    EXPECT_EQ(Text(1551), u""); // the repeated entry is not kept
+    EXPECT_EQ(Text(SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD),
+              u""); // the repeated entry is not kept
     // Typed differently: the warning, the password emptied, the dialog stays.
     EXPECT_EQ(Run(4, kFmPrintTypePage,
                   "type 2533 \"1234\"\nclick IDOK\n"
@@ -82,7 +86,7 @@ TEST_F(PrintTypeDialogTest, StoredPasswordIsConfirmedBeforeTheDialogCloses) {
 }
 
 TEST_F(PrintTypeDialogTest, EmptyPasswordNeedsNoRepeat) {
-    StgSetItemOfId(ctx, kPrintMethod, kFmPrintStored);
+    StgSetItem(ctx, kPrintMethod, kFmPrintStored);
     SetText(kStoredPassword, u"77");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
                   "type 2533 \"\"\nfocus 2533\nkey BACK\nkey BACK\n"
@@ -92,8 +96,8 @@ TEST_F(PrintTypeDialogTest, EmptyPasswordNeedsNoRepeat) {
 }
 
 TEST_F(PrintTypeDialogTest, PastesIntoTheUserIdAndPasswordEdits) {
-    StgSetItemOfId(ctx, kPrintMethod, kFmPrintLocked);
-    SetText(202, u"");
+    StgSetItem(ctx, kPrintMethod, kFmPrintLocked);
+    SetText(SettingItem::zdmUserID, u"");
     SetText(kJobPassword, u"");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
                   "paste 2241 \"AB-12\"\nexpect 2241 text \"\"\n"
@@ -110,8 +114,8 @@ TEST_F(PrintTypeDialogTest, PastesIntoTheUserIdAndPasswordEdits) {
 TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
     const std::string heldUnderUser = "the printer holds the job under your login name, User.";
     for (const LONG_PTR type : {kFmPrintLocked, kFmPrintProof, kFmPrintStored}) {
-        StgSetItemOfId(ctx, kPrintMethod, type);
-        SetText(202, u"");
+        StgSetItem(ctx, kPrintMethod, type);
+        SetText(SettingItem::zdmUserID, u"");
         SetText(kJobPassword, u"");
         SetText(kStoredPassword, u"");
         EXPECT_EQ(Run(4, kFmPrintTypePage,
@@ -120,30 +124,30 @@ TEST_F(PrintTypeDialogTest, AnEmptyUserIdSaysTheLoginNameTheJobIsHeldUnder) {
                   IDOK)
             << type;
         EXPECT_NE(Log().find(heldUnderUser), std::string::npos) << type << Log();
-        EXPECT_EQ(Text(202), u"");
+        EXPECT_EQ(Text(SettingItem::zdmUserID), u"");
         // A user ID typed: nothing to say.
         EXPECT_EQ(Run(4, kFmPrintTypePage, "type 2241 \"alice\"\nclick IDOK\n"), IDOK) << type;
         EXPECT_EQ(Log().find(heldUnderUser), std::string::npos) << type << Log();
-        EXPECT_EQ(Text(202), u"alice");
+        EXPECT_EQ(Text(SettingItem::zdmUserID), u"alice");
     }
     // A job that is not held carries no user ID.
-    StgSetItemOfId(ctx, kPrintMethod, kFmPrintNormal);
-    SetText(202, u"");
+    StgSetItem(ctx, kPrintMethod, kFmPrintNormal);
+    SetText(SettingItem::zdmUserID, u"");
     EXPECT_EQ(Run(4, kFmPrintTypePage, "click IDOK\n"), IDOK);
     EXPECT_EQ(Log().find(heldUnderUser), std::string::npos) << Log();
 
     zelp::platform::MachineFacts facts;
     facts.userName = u"\u5C71\u7530";
     machine.SetFacts(facts);
-    StgSetItemOfId(ctx, kPrintMethod, kFmPrintProof);
+    StgSetItem(ctx, kPrintMethod, kFmPrintProof);
     EXPECT_EQ(Run(4, kFmPrintTypePage,
                   "click IDOK\nanswer #10088 OK\ntype 2241 \"yamada\"\nclick IDOK\n"),
               IDOK);
-    EXPECT_EQ(Text(202), u"yamada");
+    EXPECT_EQ(Text(SettingItem::zdmUserID), u"yamada");
 }
 
 TEST_F(PrintTypeDialogTest, MergeFileNameIsChecked) {
-    StgSetItemOfId(ctx, kPrintMethod, kFmPrintMerge);
+    StgSetItem(ctx, kPrintMethod, kFmPrintMerge);
     std::filesystem::create_directories(machine.Host(u"C:\\Windows\\Temp\\Zmp"));
     zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\Zmp\\old.zmp"), "x");
     EXPECT_EQ(Run(4, kFmPrintTypePage,
@@ -153,7 +157,7 @@ TEST_F(PrintTypeDialogTest, MergeFileNameIsChecked) {
                   "type 2243 \"old\"\nclick IDOK\nanswer #10050 OK\nclick IDCANCEL\n"),
               IDCANCEL);
     EXPECT_EQ(Run(4, kFmPrintTypePage, "type 2243 \"new job\"\nclick IDOK\n"), IDOK);
-    EXPECT_EQ(Text(205), u"new job");
+    EXPECT_EQ(Text(SettingItem::zdmMergeFileName), u"new job");
 }
 
 TEST_F(PrintTypeDialogTest, UserCodeStaysOpenUntilConfirmed) {
@@ -162,7 +166,7 @@ TEST_F(PrintTypeDialogTest, UserCodeStaysOpenUntilConfirmed) {
 }
 
 TEST_F(PrintTypeDialogTest, AuthenticationPasswordIsRepeated) {
-    StgSetItemOfId(ctx, kAuthMode, 1);
+    StgSetItem(ctx, kAuthMode, 1);
     SetText(kAuthUser, u"");
     SetText(kAuthPassword, u"");
     EXPECT_EQ(Run(4, kFmAuthenticationPage,
@@ -177,7 +181,7 @@ TEST_F(PrintTypeDialogTest, AuthenticationPasswordIsRepeated) {
               IDOK);
     EXPECT_EQ(Text(kAuthUser), u"");
     EXPECT_EQ(Text(kAuthPassword), u"pw");
-    EXPECT_EQ(Text(1115), u"");
+    EXPECT_EQ(Text(SettingItem::wdmChkAuthenticationPassword), u"");
     EXPECT_EQ(Log().find("pw"), std::string::npos);
 }
 

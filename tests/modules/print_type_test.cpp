@@ -11,7 +11,6 @@
 #include "platform/user/propsheet.h"
 #include "platform/user/window_script.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/paper_rules.h"
 #include "settings/ui_control_state.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -23,8 +22,11 @@
 namespace zelp::ui_test {
 namespace {
 
-constexpr DWORD kCopies = 12, kCycle = 411, kColorMode = 133, kColorText = 961;
-constexpr DWORD kDriverVersion = 1249;
+constexpr SettingItem kCopies = SettingItem::dmCopies,
+                      kCycle = SettingItem::zdmSeparationSheetCycle,
+                      kColorMode = SettingItem::zdmColorMatchingMode,
+                      kColorText = SettingItem::wdmColorMatchingText;
+constexpr SettingItem kDriverVersion = SettingItem::wdmDriverVersion;
 
 struct Answer {
     std::int64_t result;
@@ -51,9 +53,9 @@ class PrintTypeTest : public UiPageTest {
     INT Event(DWORD event, void* argument) {
         return FmPrintTypeOnEvent(ctx, event, argument, nullptr);
     }
-    std::u16string Text(DWORD id) {
+    std::u16string Text(SettingItem item) {
         WCHAR text[kTextBufferChars] = {};
-        StgGetItemText(ctx, StgFindItemOfId(ctx, id), text);
+        StgGetItemText(ctx, StgFindItem(ctx, item), text);
         return text;
     }
 };
@@ -68,12 +70,12 @@ TEST_F(PrintTypeTest, CopiesAgainstTheSeparationCycle) {
         {3, 5, 1, 3}, {5, 5, 0, 5}, {7, 5, 0, 7}, {0, 5, 1, 5}, {-2, 5, 1, 5}, {1, -1, 0, 1},
     };
     for (const Case& c : cases) {
-        StgSetItemOfId(ctx, kCopies, c.copies);
-        StgSetItemOfId(ctx, kCycle, c.cycle);
+        StgSetItem(ctx, kCopies, c.copies);
+        StgSetItem(ctx, kCycle, c.cycle);
         EXPECT_EQ(FmEvalPrintTypeCondition(ctx, 1403), c.below) << c.copies << "/" << c.cycle;
         EXPECT_EQ(FmEvalPrintTypeCondition(ctx, 1404), 0u);
         EXPECT_EQ(FmPrintTypeOnAction(ctx, 901, nullptr), 1);
-        EXPECT_EQ(static_cast<SHORT>(StgGetItemOfId(ctx, kCycle)), c.cycleAfter901)
+        EXPECT_EQ(static_cast<SHORT>(StgGetItem(ctx, kCycle)), c.cycleAfter901)
             << c.copies << "/" << c.cycle;
     }
     EXPECT_EQ(FmPrintTypeOnAction(ctx, 309, nullptr), 0);
@@ -135,8 +137,8 @@ TEST_F(PrintTypeTest, UnknownPrintQualityTakesTheDescriptionDefault) {
 TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
     PageRecord* page = StgFindPage(Pages(), 1001);
     ASSERT_NE(page, nullptr);
-    StgSetItemOfId(ctx, kColorMode, 1);
-    StgSetItemOfId(ctx, kColorText, 1);
+    StgSetItem(ctx, kColorMode, 1);
+    StgSetItem(ctx, kColorText, 1);
     ctx->work->savedColorMatching[0] = 2;
     ctx->work->savedColorMatching[1] = 3;
     ctx->work->savedItemMask = 0x1; // only the mode was remembered
@@ -146,12 +148,12 @@ TEST_F(PrintTypeTest, CancelledSubSheetPutsBackTheRememberedColourChoice) {
     page->flags = static_cast<WORD>(flags & ~0x20);
     PageArg arg{page};
     EXPECT_EQ(Event(34, &arg), 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kColorMode), 1);
+    EXPECT_EQ(StgGetItem(ctx, kColorMode), 1);
     EXPECT_TRUE(RaisedEvents().empty());
     page->flags = static_cast<WORD>(flags | 0x20);
     EXPECT_EQ(Event(34, &arg), 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kColorMode), 2);
-    EXPECT_EQ(StgGetItemOfId(ctx, kColorText), 1);
+    EXPECT_EQ(StgGetItem(ctx, kColorMode), 2);
+    EXPECT_EQ(StgGetItem(ctx, kColorText), 1);
     EXPECT_EQ(RaisedEvents(), (std::vector<DWORD>{36, 35}));
     // The confirmation clears the remembered choice.
     EXPECT_EQ(Event(35, &arg), 1);
@@ -291,7 +293,7 @@ TEST_F(PrintTypeTest, MergeFileMustBeNew) {
 }
 
 TEST_F(PrintTypeTest, VersionDialogShowsTheSubstituteUntilOk) {
-    ItemRecord* version = StgFindItemOfId(ctx, kDriverVersion);
+    ItemRecord* version = StgFindItem(ctx, kDriverVersion);
     StgSetItemText(ctx, version, u"1.20");
     // Without a substitute nothing changes.
     FmBeginVersionDialog(ctx);
@@ -363,21 +365,21 @@ TEST_F(PrintTypePageTest, NetworkKeyIsTypedAgainOnApply) {
     EXPECT_EQ(Apply(page), 0);
     EXPECT_TRUE(PlayedFailures().empty());
     EXPECT_EQ(ctx->work->pendingChanges & kFmPendingNetworkKeyFocused, 0u);
-    EXPECT_EQ(Text(1114), u"k3y!");
-    EXPECT_EQ(Text(1116), u"");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationNetworkKey), u"k3y!");
+    EXPECT_EQ(Text(SettingItem::wdmChkAuthenticationNetworkKey), u"");
     // Typed differently: the warning, the key emptied, the apply refused.
     Send(page, 2988, WM_SETFOCUS);
     Script("type 2999 \"other\"\nclick IDOK\nanswer #12014 OK\n");
     EXPECT_EQ(Apply(page), 1);
     EXPECT_TRUE(PlayedFailures().empty());
     EXPECT_EQ(GetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT), PSNRET_INVALID_NOCHANGEPAGE);
-    EXPECT_EQ(Text(1114), u"");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationNetworkKey), u"");
     // With the secure mode off the key is not asked again.
     StgSetItemText(ctx, key, u"k3y!");
     StgSetItem(ctx, SettingItem::zdmPrnFuncAuthenticationSecureMode, 0);
     Send(page, 2988, WM_SETFOCUS);
     EXPECT_EQ(Apply(page), 0);
-    EXPECT_EQ(Text(1114), u"k3y!");
+    EXPECT_EQ(Text(SettingItem::wdmAuthenticationNetworkKey), u"k3y!");
     // Reset forgets the focus.
     Send(page, 2988, WM_SETFOCUS);
     NMHDR reset{page->hwnd, 0, static_cast<UINT>(PSN_RESET)};
@@ -388,15 +390,15 @@ TEST_F(PrintTypePageTest, NetworkKeyIsTypedAgainOnApply) {
 TEST_F(PrintTypePageTest, TrayNameFocusFollowsTheEdits) {
     PageRecord* page = StgFindPage(Pages(), 1015);
     ASSERT_NE(page, nullptr);
-    constexpr DWORD kTrayNo = 1021;
+    constexpr SettingItem kTrayNo = SettingItem::wdmPrintPostTrayNo;
     EXPECT_EQ(Send(page, 2197, WM_SETFOCUS), 0); // edit 3
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 3);
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 3);
     EXPECT_EQ(Send(page, 2197, WM_KILLFOCUS), 0);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 0);
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 0);
     EXPECT_EQ(Send(page, 2201, WM_SETFOCUS), 0); // edit 5
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 5);
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 5);
     EXPECT_EQ(Send(page, 2209, WM_SETFOCUS), 0); // edit 9
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kTrayNo), 9);
+    EXPECT_EQ(StgGetItemOption(ctx, kTrayNo), 9);
     // A command of another control is not the edit's.
     EXPECT_EQ(Send(page, 2201, WM_COMMAND, MAKEWPARAM(2203, EN_CHANGE)), 0);
 }
@@ -498,7 +500,7 @@ TEST_F(PrintTypePageTest, VersionDialogsAndRefusedRules) {
     std::filesystem::create_directories(
         std::filesystem::path(machine.Host(modelIni)).parent_path());
     ASSERT_TRUE(WritePrivateProfileStringW(u"common", u"DummyVersion", u"0.9", modelIni));
-    StgSetItemText(ctx, StgFindItemOfId(ctx, kDriverVersion), u"2.1");
+    StgSetItemText(ctx, StgFindItem(ctx, kDriverVersion), u"2.1");
     EXPECT_EQ(Send(version, 0, WM_INITDIALOG), 0);
     EXPECT_EQ(Text(kDriverVersion), u"0.9");
     EXPECT_EQ(Send(version, 0, WM_COMMAND, IDOK), 0);

@@ -233,14 +233,15 @@ TEST_F(SampleListsTest, TheInstalledOptionsAreRowsOfTheOptionTableWithTexts) {
 TEST_F(SampleListsTest, TheCopyProtectionPatternListEditsTheMask) {
     struct Case {
         WORD control;
-        DWORD item;
+        SettingItem item;
         size_t options;
-    } cases[] = {{2941, 522, 10}, {2961, 519, 0}};
+    } cases[] = {{2941, SettingItem::zdmCopyProtectTileMask, 10},
+                 {2961, SettingItem::zdmCopyProtectFuncSelectRepeat, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         const ControlRecord* control = Control(kCopyProtectPage, c.control);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->item, StgFindItemOfId(ctx, c.item));
+        EXPECT_EQ(control->item, StgFindItem(ctx, c.item));
         if (c.options != 0) {
             EXPECT_EQ(Options(control).size(), c.options);
         }

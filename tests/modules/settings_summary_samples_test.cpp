@@ -61,8 +61,11 @@ class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterf
     }
     // The item a gate or value names; null when it names none.
     const ItemRecord* ItemOf(WORD reference) {
-        if ((reference & kSummaryItemRef) != 0)
-            return StgFindItemOfId(ctx, reference & ~kSummaryItemRef);
+        if ((reference & kSummaryItemRef) != 0) {
+            const std::optional<SettingItem> item =
+                SettingItemFromNumber(reference & ~kSummaryItemRef);
+            return item ? StgFindItem(ctx, *item) : nullptr;
+        }
         return StgFindSymbolById(reference) != nullptr ? StgFindItemBySymbol(ctx, reference)
                                                        : nullptr;
     }

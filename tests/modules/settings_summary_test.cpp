@@ -4,7 +4,6 @@
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/settings_summary.h"
-#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "uicommon/ui_strings.h"
 
@@ -15,8 +14,8 @@ namespace zelp::ui_test {
 namespace settings_summary_test {
 namespace {
 
-constexpr DWORD kUserCode = 203; // zdmUserCode, a text shown as it is
-constexpr WORD kUserCodeSymbol = kSummaryItemRef | kUserCode;
+constexpr SettingItem kUserCode = SettingItem::zdmUserCode; // a text shown as it is
+constexpr WORD kUserCodeSymbol = kSummaryItemRef | ItemId(kUserCode);
 
 class SettingsSummaryTest : public UiPageTest {
   protected:
@@ -27,9 +26,9 @@ class SettingsSummaryTest : public UiPageTest {
         FmSetModuleEventHook(nullptr);
         SetText(kUserCode, u"4321");
     }
-    void Set(DWORD id, LONG_PTR v) { StgSetItemOfId(ctx, id, v); }
-    void SetText(DWORD id, const char16_t* text) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, id), text);
+    void Set(SettingItem item, LONG_PTR v) { StgSetItem(ctx, item, v); }
+    void SetText(SettingItem id, const char16_t* text) {
+        StgSetItemText(ctx, StgFindItem(ctx, id), text);
     }
     std::u16string Compose(const SummaryList* list, INT capacity = kFmSummaryChars) {
         std::u16string text(static_cast<size_t>(capacity), u'#');
@@ -102,31 +101,50 @@ TEST_F(SettingsSummaryTest, StatusPageHasOneLinePerEntry) {
 
 TEST_F(SettingsSummaryTest, SettingRulesGateTheirLabels) {
     struct Case {
-        std::vector<std::pair<DWORD, LONG_PTR>> settings;
+        std::vector<std::pair<SettingItem, LONG_PTR>> settings;
         std::vector<WORD> labels;
         std::string shown;
     };
     const Case cases[] = {
         // Margins off: no margin, header or footer lines.
-        {{{67, 0}}, {1037, 1038, 1045, 1046, 13077, 1043, 1044, 1047}, "00000000"},
-        {{{67, 1}, {95, 2}}, {1037, 13077, 1047, 1048, 1049, 1050}, "110110"},
+        {{{SettingItem::zdmFuncSelectMargin, 0}},
+         {1037, 1038, 1045, 1046, 13077, 1043, 1044, 1047},
+         "00000000"},
+        {{{SettingItem::zdmFuncSelectMargin, 1}, {SettingItem::zdmShiftDir, 2}},
+         {1037, 13077, 1047, 1048, 1049, 1050},
+         "110110"},
         // Scaling.
-        {{{87, 3}}, {1006, 1007, 1008}, "110"},
+        {{{SettingItem::zdmScaleType, 3}}, {1006, 1007, 1008}, "110"},
         // Custom paper and custom output paper.
-        {{{8, 256}, {46, 9}}, {13379, 13381, 13383, 13385}, "1100"},
+        {{{SettingItem::dmPaperSize, 256}, {SettingItem::zdmOutPaperSize, 9}},
+         {13379, 13381, 13383, 13385},
+         "1100"},
         // Print methods.
-        {{{209, 9}}, {13400, 13386, 13389, 13394, 13401, 13390}, "001110"},
+        {{{SettingItem::zdmPrnMethod, 9}}, {13400, 13386, 13389, 13394, 13401, 13390}, "001110"},
         // Text stamp in the list: only the text stamp's lines.
-        {{{60, 1}, {117, 1}}, {1022, 13075, 1034, 13076, 1035, 1036}, "110000"},
-        {{{60, 0}, {117, 1}}, {1022, 1029}, "00"},
+        {{{SettingItem::zdmFuncSelectWaterMark, 1}, {SettingItem::zdmWmKind, 1}},
+         {1022, 13075, 1034, 13076, 1035, 1036},
+         "110000"},
+        {{{SettingItem::zdmFuncSelectWaterMark, 0}, {SettingItem::zdmWmKind, 1}},
+         {1022, 1029},
+         "00"},
         // The n-th entry of a label takes the n-th condition.
-        {{{60, 1}, {117, 2}}, {1021, 1021, 1021, 1033, 1033, 1033}, "011010"},
-        {{{60, 1}, {117, 3}}, {1033, 1033, 1033, 1033}, "0011"},
-        {{{67, 1}, {100, 0}, {101, 1}, {102, 1}}, {1043, 1043, 1043, 1044, 1044}, "01101"},
-        {{{56, 0}}, {1201, 1201, 1201, 1020}, "0010"},
+        {{{SettingItem::zdmFuncSelectWaterMark, 1}, {SettingItem::zdmWmKind, 2}},
+         {1021, 1021, 1021, 1033, 1033, 1033},
+         "011010"},
+        {{{SettingItem::zdmFuncSelectWaterMark, 1}, {SettingItem::zdmWmKind, 3}},
+         {1033, 1033, 1033, 1033},
+         "0011"},
+        {{{SettingItem::zdmFuncSelectMargin, 1},
+          {SettingItem::zdmHFFuncSelectDate, 0},
+          {SettingItem::zdmHFFuncSelectPage, 1},
+          {SettingItem::zdmHFFuncSelectString, 1}},
+         {1043, 1043, 1043, 1044, 1044},
+         "01101"},
+        {{{SettingItem::zdmFuncSelectNup, 0}}, {1201, 1201, 1201, 1020}, "0010"},
         // Operating system kinds.
-        {{{707, 2}}, {1057, 13455}, "01"},
-        {{{707, 1}}, {1057, 13455}, "10"},
+        {{{SettingItem::ZPD_zdmOSKind, 2}}, {1057, 13455}, "01"},
+        {{{SettingItem::ZPD_zdmOSKind, 1}}, {1057, 13455}, "10"},
         // Labels no rule names always pass.
         {{}, {1001, 240, 13405}, "111"},
     };
@@ -141,12 +159,12 @@ TEST_F(SettingsSummaryTest, SwitchLabelFollowsTheControlOfItsValue) {
     const WORD cover = Control(1030, 2861)->symbol;
     ASSERT_NE(cover, 0);
     const auto shown = [&](WORD value) { return Lines(Summary({{1145, 0, value}})) == 1; };
-    Set(65, 0);
+    Set(SettingItem::zdmFuncSelectCover, 0);
     EXPECT_FALSE(shown(cover));
-    Set(65, 1);
+    Set(SettingItem::zdmFuncSelectCover, 1);
     EXPECT_TRUE(shown(cover));
     // A value that no listed control has passes.
-    Set(65, 0);
+    Set(SettingItem::zdmFuncSelectCover, 0);
     EXPECT_TRUE(shown(kUserCodeSymbol));
 }
 
@@ -169,19 +187,19 @@ TEST_F(SettingsSummaryTest, DescriptionConstraintHidesItsSetting) {
              "*OpenUI *ZPD_dmCollate: Boolean\n*CloseUI\n" +
              "*Judge 1=Collated: (ZPD_dmCollate == 1)\n" + "*Exclusive: {\n    {" + name +
              " Collated NULL NULL NULL NULL NULL NULL}\n}\n");
-    Set(19, 1);
+    Set(SettingItem::dmCollate, 1);
     EXPECT_EQ(Lines(Summary({{13422, 0, kUserCodeSymbol}})), 0);
-    Set(19, 0);
+    Set(SettingItem::dmCollate, 0);
     EXPECT_EQ(Lines(Summary({{13422, 0, kUserCodeSymbol}})), 1);
     // The rule names only its own labels.
-    Set(19, 1);
+    Set(SettingItem::dmCollate, 1);
     EXPECT_EQ(Lines(Summary({{13421, 0, kUserCodeSymbol}})), 1);
 }
 
 TEST_F(SettingsSummaryTest, EmptyVersionTextsLeaveEmptyLines) {
     const SummaryList* version = FmGetSummaryList(Control(4027, 3086));
-    SetText(10271, u"2.10");
-    SetText(10272, u"1.05");
+    SetText(SettingItem::zdmSystemVersion, u"2.10");
+    SetText(SettingItem::zdmEmulationVersion, u"1.05");
     std::u16string text = Compose(version);
     EXPECT_EQ(Lines(text), 9);
     EXPECT_NE(text.find(u"2.10"), std::u16string::npos);
@@ -245,28 +263,29 @@ TEST_F(SettingsSummaryTest, PaintSetsTheTextOnlyWhenItChanged) {
 TEST_F(SettingsSummaryTest, SettingsWithoutANodeShowWords) {
     constexpr WORD kOn = 370, kOff = 371, kDigits = 0;
     struct Case {
-        DWORD item;
+        SettingItem item;
         LONG_PTR stored;
         WORD words; // the string of the words, or kDigits
         const char16_t* digits;
     };
     const Case cases[] = {
-        {181, 0, 90, nullptr},     // edge enhancement: the text of its option
-        {181, 3, 89, nullptr},     //
-        {182, 1, 92, nullptr},     // smoothing, by its option
-        {182, 0, kOff, nullptr},   // and off, outside its options
-        {137, 0, kOff, nullptr},   // dithering, unset
-        {135, 1, kOn, nullptr},    // pure black text, a bit
-        {135, 0, kOff, nullptr},   //
-        {174, 1, kOn, nullptr},    // image printing, a byte of 0 or 1
-        {174, 0, kOff, nullptr},   //
-        {175, 2, kDigits, u"2"},   // colour processing past a switch
-        {138, -5, kDigits, u"-5"}, // brightness, a signed number
+        {SettingItem::zdmResBorder, 0, 90, nullptr},    // edge enhancement: the text of its option
+        {SettingItem::zdmResBorder, 3, 89, nullptr},    //
+        {SettingItem::zdmSmoothing, 1, 92, nullptr},    // smoothing, by its option
+        {SettingItem::zdmSmoothing, 0, kOff, nullptr},  // and off, outside its options
+        {SettingItem::zdmDitherType, 0, kOff, nullptr}, // dithering, unset
+        {SettingItem::zdmCharBlack, 1, kOn, nullptr},   // pure black text, a bit
+        {SettingItem::zdmCharBlack, 0, kOff, nullptr},  //
+        {SettingItem::zdmImagePrint, 1, kOn, nullptr},  // image printing, a byte of 0 or 1
+        {SettingItem::zdmImagePrint, 0, kOff, nullptr}, //
+        {SettingItem::zdmColorProcess, 2, kDigits, u"2"}, // colour processing past a switch
+        {SettingItem::zdmBrightness, -5, kDigits, u"-5"}, // brightness, a signed number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.item << " = " << c.stored);
         Set(c.item, c.stored);
-        const SummaryEntry entry{240, 0, static_cast<std::uint16_t>(kSummaryItemRef | c.item)};
+        const SummaryEntry entry{240, 0,
+                                 static_cast<std::uint16_t>(kSummaryItemRef | ItemId(c.item))};
         const SummaryList list{kSummaryListType, 1, 10, 0, &entry};
         std::u16string expected(kTextBufferChars, u'\0');
         UiLoadString(ctx, 240, expected.data(), static_cast<INT>(expected.size()), TRUE);
@@ -290,7 +309,7 @@ TEST_F(SettingsSummaryTest, PlainControlShowsItsSettingWithLineBreaks) {
     control.hwnd = CreateWindowExW(0, u"Edit", u"old", WS_POPUP | ES_MULTILINE, 0, 0, 200, 200,
                                    nullptr, nullptr, nullptr, nullptr);
     windows.push_back(control.hwnd);
-    SetText(926, u"first\\nsecond");
+    SetText(SettingItem::wdmPresetComment, u"first\\nsecond");
     FmBuildStatusText(ctx, nullptr, &control);
     WCHAR text[64] = {};
     GetWindowTextW(control.hwnd, text, 64);

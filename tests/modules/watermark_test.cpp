@@ -5,7 +5,6 @@
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/watermark.h"
-#include "settings/item_access_by_id.h"
 #include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
@@ -17,8 +16,7 @@ namespace zelp::ui_test {
 namespace watermark_test {
 namespace {
 
-constexpr DWORD kTextName = 931; // wdmWmCharName
-
+constexpr SettingItem kTextName = SettingItem::wdmWmCharName;
 class WatermarkTest : public UiPageTest {
   protected:
     void SetUp() override {
@@ -40,12 +38,12 @@ class WatermarkTest : public UiPageTest {
         ASSERT_EQ(CfgGetStampCount(ctx), n);
     }
     void Name(const std::u16string& name) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, kTextName), name.c_str());
+        StgSetItemText(ctx, StgFindItem(ctx, kTextName), name.c_str());
     }
     std::u16string StoredName(INT n) {
         CfgLoadStamp(ctx, n);
         WCHAR text[64]{};
-        StgGetItemText(ctx, StgFindItemOfId(ctx, kTextName), text);
+        StgGetItemText(ctx, StgFindItem(ctx, kTextName), text);
         return text;
     }
 };
@@ -168,25 +166,26 @@ struct FacePicker {
     WORD page;
     WORD combo;
     WORD defaults;
-    DWORD faceItem;
-    DWORD indexItem;
+    SettingItem faceItem;
+    SettingItem indexItem;
 };
 constexpr FacePicker kPickers[] = {
-    {kFmTextStampPage, kFmTextStampFace, kFmTextStampDefaults, ItemId(kFmStampFaceItem), 933},
-    {kFmMarginPage, kFmMarginFace, kFmMarginDefaults, ItemId(kFmMarginFaceItem), 988},
-    {kFmCopyProtectPage, kFmCopyProtectFace, kFmCopyProtectDefaults, ItemId(kFmCopyProtectFaceItem),
-     1111},
+    {kFmTextStampPage, kFmTextStampFace, kFmTextStampDefaults, kFmStampFaceItem,
+     SettingItem::wdmWmFont},
+    {kFmMarginPage, kFmMarginFace, kFmMarginDefaults, kFmMarginFaceItem, SettingItem::wdmHFFont},
+    {kFmCopyProtectPage, kFmCopyProtectFace, kFmCopyProtectDefaults, kFmCopyProtectFaceItem,
+     SettingItem::wdmCopyProtectFont},
 };
 
 class WatermarkFaceTest : public WatermarkTest {
   protected:
-    std::u16string Face(DWORD item) {
+    std::u16string Face(SettingItem item) {
         WCHAR text[64]{};
-        StgGetItemText(ctx, StgFindItemOfId(ctx, item), text);
+        StgGetItemText(ctx, StgFindItem(ctx, item), text);
         return text;
     }
-    void SetFace(DWORD item, const std::u16string& face) {
-        StgSetItemText(ctx, StgFindItemOfId(ctx, item), face.c_str());
+    void SetFace(SettingItem item, const std::u16string& face) {
+        StgSetItemText(ctx, StgFindItem(ctx, item), face.c_str());
     }
     // The face that stands in for one that is not installed.
     static std::u16string Fallback(const std::vector<std::u16string>& entries) {
@@ -233,7 +232,7 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
         const std::u16string fallback = Fallback(faces);
         EXPECT_EQ(Face(p.faceItem), fallback) << p.page;
         EXPECT_EQ(Selected(), Index(faces, fallback)) << p.page;
-        EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), Index(faces, fallback)) << p.page;
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, fallback)) << p.page;
 
         // An installed face is selected as it stands.
         const auto other = std::find_if(faces.rbegin(), faces.rend(),
@@ -243,7 +242,7 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
         faces = OpenWith(p, installed);
         EXPECT_EQ(Face(p.faceItem), installed) << p.page;
         EXPECT_EQ(Selected(), Index(faces, installed)) << p.page;
-        EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), Index(faces, installed)) << p.page;
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, installed)) << p.page;
     }
 }
 
@@ -258,9 +257,9 @@ TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
             ASSERT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << p.page;
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
             EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
-            EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), Index(faces, face)) << p.page;
+            EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
             // The choice as OK takes it from the combo.
-            FmOnFontComboSelect(ctx, page, combo, p.faceItem);
+            FmOnFontComboSelect(ctx, page, combo, ItemId(p.faceItem));
             EXPECT_EQ(Face(p.faceItem), face) << p.page;
         }
     }
@@ -278,7 +277,7 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
         SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
         EXPECT_EQ(Offer(combo, CBN_SELCHANGE), 1) << p.page;
         EXPECT_EQ(Face(p.faceItem), faces[pick]) << p.page;
-        EXPECT_EQ(StgGetItemOfId(ctx, p.indexItem), pick) << p.page;
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), pick) << p.page;
 
         // Defaults: the interface face, whatever was chosen.
         StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
@@ -303,14 +302,14 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
 TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
     ControlRecord none{};
     none.controlId = kFmMarginFace;
-    SetFace(ItemId(kFmMarginFaceItem), u"Kept");
+    SetFace(kFmMarginFaceItem, u"Kept");
     FmFillFontCombo(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
     FmOnFontComboSelect(ctx, nullptr, &none, ItemId(kFmMarginFaceItem));
-    EXPECT_EQ(Face(ItemId(kFmMarginFaceItem)), u"Kept");
+    EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // No such combo on the page: nothing to reset.
     PageRecord* margin = StgFindPage(Pages(), kFmMarginPage);
     FmResetFontChoice(ctx, margin, ItemId(kFmMarginFaceItem), 9999);
-    EXPECT_EQ(Face(ItemId(kFmMarginFaceItem)), u"Kept");
+    EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // Messages of other controls and pages are not the pickers'.
     EXPECT_EQ(FmCopyProtectDialogOnMessage(ctx, margin, nullptr, WM_COMMAND, 0, 0), 0);
 }

@@ -40,21 +40,21 @@ class SystemCharset : public zelp::test::MachineTest {
 TEST_F(SystemCharset, ItemsFollowTheAnsiCodePage) {
     CodePage(1251);
     StgSetAuthCharsets(ctx, 3);
-    EXPECT_EQ(fixture->Get(ItemId(kAuthUserNameCharsetItem)), 5);
-    EXPECT_EQ(fixture->Get(ItemId(kAuthPasswordCharsetItem)), 5);
+    EXPECT_EQ(fixture->Get(kAuthUserNameCharsetItem), 5);
+    EXPECT_EQ(fixture->Get(kAuthPasswordCharsetItem), 5);
     StgSetItemToSystemCharset(ctx, kCharsetItem);
-    EXPECT_EQ(fixture->Get(ItemId(kCharsetItem)), 5);
+    EXPECT_EQ(fixture->Get(kCharsetItem), 5);
 
     CodePage(1252);
     StgSetAuthCharsets(ctx, 1);
-    EXPECT_EQ(fixture->Get(ItemId(kAuthUserNameCharsetItem)), 2);
-    EXPECT_EQ(fixture->Get(ItemId(kAuthPasswordCharsetItem)), 5); // not asked for
+    EXPECT_EQ(fixture->Get(kAuthUserNameCharsetItem), 2);
+    EXPECT_EQ(fixture->Get(kAuthPasswordCharsetItem), 5); // not asked for
     StgSetAuthCharsets(ctx, 2);
-    EXPECT_EQ(fixture->Get(ItemId(kAuthPasswordCharsetItem)), 2);
+    EXPECT_EQ(fixture->Get(kAuthPasswordCharsetItem), 2);
 
     CodePage(65001);
     StgSetItemToSystemCharset(ctx, kCharsetItem);
-    EXPECT_EQ(fixture->Get(ItemId(kCharsetItem)), 0);
+    EXPECT_EQ(fixture->Get(kCharsetItem), 0);
 }
 
 } // namespace

@@ -20,13 +20,14 @@ namespace {
 
 using zelp::test::SettingsSnapshot;
 
-constexpr DWORD kDuplexUnit = 10014;
-constexpr DWORD kPunchUnit = 10072;
-constexpr DWORD kFoldingFinisher = 10099; // staples, and punches with the punch unit
+constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr SettingItem kPunchUnit = SettingItem::zdmOutputOptionTypePunch;
+constexpr SettingItem kFoldingFinisher =
+    SettingItem::zdmOutputOption2TypeFIN4EU; // staples, and punches with the punch unit
 constexpr char kMark[8] = "ZCOMMON";
 
 struct ItemValue {
-    DWORD item;
+    SettingItem item;
     LONG_PTR value;
 };
 
@@ -59,7 +60,7 @@ class CommonBlockTest : public SampleSettingsTest {
     }
 
     // The value of an item as the working copy holds it.
-    LONG_PTR InCopy(const std::vector<BYTE>& w, DWORD item) {
+    LONG_PTR InCopy(const std::vector<BYTE>& w, SettingItem item) {
         SettingsBlock saved = f->block;
         std::memcpy(f->block.bytes, w.data(), StgDevmodeSize);
         const LONG_PTR value = Get(item);
@@ -76,32 +77,74 @@ struct ApplyCase {
 
 TEST_F(CommonBlockTest, MemberFieldsSetTheirItems) {
     const ApplyCase cases[] = {
-        {"duplex short edge", {{2, 3}}, {{58, 1}, {94, 2}, {704, 0}}},
-        {"duplex off", {{2, 1}}, {{58, 0}}},
-        {"duplex unknown", {{2, 9}}, {{58, 1}, {94, 255}}},
-        {"sort type 4 collates", {{3, 3}}, {{61, 1}, {119, 4}, {19, 1}}},
-        {"sort off, no collation", {{3, 1}}, {{61, 0}, {19, 0}}},
-        {"punch 3", {{4, 4}}, {{62, 1}, {120, 3}}},
-        {"punch unknown", {{4, 200}}, {{62, 1}, {120, 255}}},
-        {"staple 49", {{5, 5}}, {{63, 1}, {121, 49}}},
-        {"staple last code", {{5, 12}}, {{63, 1}, {121, 49}}},
-        {"staple unknown", {{5, 13}}, {{63, 1}, {121, 0xFFFF}}},
-        {"tray 1 gives 0", {{6, 1}}, {{53, 0}}},
-        {"tray 7 gives 17", {{6, 7}}, {{53, 17}}},
-        {"tray 16 gives 14", {{6, 16}}, {{53, 14}}},
-        {"tray 17 gives 1", {{6, 17}}, {{53, 1}}},
-        {"tray unknown", {{6, 99}}, {{53, 0xFFFF}}},
-        {"resolution 600", {{7, 2}}, {{38, 600}}},
-        {"print area extended", {{8, 2}}, {{173, 1}}},
-        {"scale 80 percent", {{10, 0x04}, {11, 0x40}}, {{55, 1}, {87, 1}, {89, 80}}},
-        {"scale as a number", {{10, 150}}, {{55, 1}, {87, 1}, {89, 150}}},
-        {"2-up portrait", {{12, 2}}, {{56, 1}, {91, 1}, {92, 1}}},
-        {"4-up", {{12, 5}}, {{56, 1}, {91, 2}, {92, 34}}},
-        {"n-up unknown", {{12, 8}}, {{56, 1}, {91, 255}, {92, 0xFFFF}}},
-        {"n-up off", {{12, 1}}, {{56, 0}}},
-        {"output paper 18", {{13, 18}}, {{46, 269}}},
-        {"output paper 16 is unknown", {{13, 16}}, {{46, -1}}},
-        {"output paper 1", {{13, 1}}, {{46, 8}}},
+        {"duplex short edge",
+         {{2, 3}},
+         {{SettingItem::zdmFuncSelectDuplex, 1},
+          {SettingItem::zdmDuplexType, 2},
+          {SettingItem::ZPD_zdmWorkStack, 0}}},
+        {"duplex off", {{2, 1}}, {{SettingItem::zdmFuncSelectDuplex, 0}}},
+        {"duplex unknown",
+         {{2, 9}},
+         {{SettingItem::zdmFuncSelectDuplex, 1}, {SettingItem::zdmDuplexType, 255}}},
+        {"sort type 4 collates",
+         {{3, 3}},
+         {{SettingItem::zdmFuncSelectSort, 1},
+          {SettingItem::zdmSortType, 4},
+          {SettingItem::dmCollate, 1}}},
+        {"sort off, no collation",
+         {{3, 1}},
+         {{SettingItem::zdmFuncSelectSort, 0}, {SettingItem::dmCollate, 0}}},
+        {"punch 3",
+         {{4, 4}},
+         {{SettingItem::zdmFuncSelectPunch, 1}, {SettingItem::zdmPunchType, 3}}},
+        {"punch unknown",
+         {{4, 200}},
+         {{SettingItem::zdmFuncSelectPunch, 1}, {SettingItem::zdmPunchType, 255}}},
+        {"staple 49",
+         {{5, 5}},
+         {{SettingItem::zdmFuncSelectStaple, 1}, {SettingItem::zdmStapleType, 49}}},
+        {"staple last code",
+         {{5, 12}},
+         {{SettingItem::zdmFuncSelectStaple, 1}, {SettingItem::zdmStapleType, 49}}},
+        {"staple unknown",
+         {{5, 13}},
+         {{SettingItem::zdmFuncSelectStaple, 1}, {SettingItem::zdmStapleType, 0xFFFF}}},
+        {"tray 1 gives 0", {{6, 1}}, {{SettingItem::zdmOutputTrayID, 0}}},
+        {"tray 7 gives 17", {{6, 7}}, {{SettingItem::zdmOutputTrayID, 17}}},
+        {"tray 16 gives 14", {{6, 16}}, {{SettingItem::zdmOutputTrayID, 14}}},
+        {"tray 17 gives 1", {{6, 17}}, {{SettingItem::zdmOutputTrayID, 1}}},
+        {"tray unknown", {{6, 99}}, {{SettingItem::zdmOutputTrayID, 0xFFFF}}},
+        {"resolution 600", {{7, 2}}, {{SettingItem::zdmDstResolutionW, 600}}},
+        {"print area extended", {{8, 2}}, {{SettingItem::zdmExtPrintArea, 1}}},
+        {"scale 80 percent",
+         {{10, 0x04}, {11, 0x40}},
+         {{SettingItem::zdmFuncSelectScale, 1},
+          {SettingItem::zdmScaleType, 1},
+          {SettingItem::zdmScaleH, 80}}},
+        {"scale as a number",
+         {{10, 150}},
+         {{SettingItem::zdmFuncSelectScale, 1},
+          {SettingItem::zdmScaleType, 1},
+          {SettingItem::zdmScaleH, 150}}},
+        {"2-up portrait",
+         {{12, 2}},
+         {{SettingItem::zdmFuncSelectNup, 1},
+          {SettingItem::zdmNUPPOSTKind, 1},
+          {SettingItem::zdmNUPType, 1}}},
+        {"4-up",
+         {{12, 5}},
+         {{SettingItem::zdmFuncSelectNup, 1},
+          {SettingItem::zdmNUPPOSTKind, 2},
+          {SettingItem::zdmNUPType, 34}}},
+        {"n-up unknown",
+         {{12, 8}},
+         {{SettingItem::zdmFuncSelectNup, 1},
+          {SettingItem::zdmNUPPOSTKind, 255},
+          {SettingItem::zdmNUPType, 0xFFFF}}},
+        {"n-up off", {{12, 1}}, {{SettingItem::zdmFuncSelectNup, 0}}},
+        {"output paper 18", {{13, 18}}, {{SettingItem::zdmOutPaperSize, 269}}},
+        {"output paper 16 is unknown", {{13, 16}}, {{SettingItem::zdmOutPaperSize, -1}}},
+        {"output paper 1", {{13, 1}}, {{SettingItem::zdmOutPaperSize, 8}}},
     };
     for (const ApplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,12 +162,12 @@ TEST_F(CommonBlockTest, MemberFieldsSetTheirItems) {
 }
 
 TEST_F(CommonBlockTest, DuplexFollowsIntoThePublicFieldAndTheContextKeepsItsOwn) {
-    ASSERT_EQ(Get(58), 0);
+    ASSERT_EQ(Get(SettingItem::zdmFuncSelectDuplex), 0);
     const SettingsSnapshot before(*f);
     std::vector<BYTE> w = Working({{2, 3}});
     ASSERT_EQ(StgApplyCommonBlock(ctx, w.data(), w.size()), 1);
-    EXPECT_EQ(InCopy(w, 58), 1);
-    EXPECT_GT(InCopy(w, 16), 1); // dmDuplex: two-sided
+    EXPECT_EQ(InCopy(w, SettingItem::zdmFuncSelectDuplex), 1);
+    EXPECT_GT(InCopy(w, SettingItem::dmDuplex), 1); // dmDuplex: two-sided
     EXPECT_TRUE(before.SameAs(*f));
 }
 
@@ -132,10 +175,11 @@ TEST_F(CommonBlockTest, DuplexFollowsIntoThePublicFieldAndTheContextKeepsItsOwn)
 // their unit is not there.
 TEST_F(CommonBlockTest, TransactRulesOfChangedItemsRun) {
     const struct {
-        DWORD unit;
+        SettingItem unit;
         int memberByte;
-        DWORD item;
-    } cases[] = {{kDuplexUnit, 2, 58}, {kPunchUnit, 4, 62}};
+        SettingItem item;
+    } cases[] = {{kDuplexUnit, 2, SettingItem::zdmFuncSelectDuplex},
+                 {kPunchUnit, 4, SettingItem::zdmFuncSelectPunch}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         Set(c.unit, 0);
@@ -205,14 +249,14 @@ TEST_F(CommonBlockTest, ProtectedBytesNeverComeFromTheForeignBlock) {
     for (DWORD offset : kProtected) {
         EXPECT_EQ(w[offset], f->block.bytes[offset]) << "offset " << offset;
     }
-    EXPECT_EQ(InCopy(w, 58), 1);
+    EXPECT_EQ(InCopy(w, SettingItem::zdmFuncSelectDuplex), 1);
 }
 
 TEST_F(CommonBlockTest, RebuildFromDefaultsHandsTheDefaultsBack) {
-    Set(58, 1);
+    Set(SettingItem::zdmFuncSelectDuplex, 1);
     std::vector<BYTE> w = Working({{2, 1}}, kCommonModeDefaults);
     ASSERT_EQ(StgApplyCommonBlock(ctx, w.data(), w.size()), 1);
-    EXPECT_EQ(Get(58), 0);
+    EXPECT_EQ(Get(SettingItem::zdmFuncSelectDuplex), 0);
     EXPECT_EQ(std::memcmp(w.data(), f->block.bytes, StgDevmodeSize), 0);
 }
 
@@ -237,7 +281,7 @@ TEST_F(CommonBlockTest, CapabilitiesOfTheSamplePrinter) {
     const std::pair<int, BYTE> kSampleCaps[] = {{2, 0x05},  {3, 3},     {7, 0x0B},
                                                 {10, 0x06}, {11, 1},    {12, 63},
                                                 {13, 0xBF}, {14, 0x0D}, {17, 1}};
-    constexpr DWORD kFinisherFin3 = 10094; // zdmOutputOption2TypeFIN3NA
+    constexpr SettingItem kFinisherFin3 = SettingItem::zdmOutputOption2TypeFIN3NA;
     struct Case {
         const char* name;
         LONG_PTR duplexUnit;
@@ -303,9 +347,9 @@ TEST_F(CommonBlockTest, CommonItemBits) {
     EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::ZPD_zdmWorkStack, 0), 1u);
     EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::zdmFuncSelectDuplex, 1), 1u << 6);
     EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::zdmExtPrintArea, 0), 1u << 18);
-    const LONG_PTR collate = Get(19);
+    const LONG_PTR collate = Get(SettingItem::dmCollate);
     EXPECT_EQ(StgSetCommonItem(ctx, SettingItem::dmCollate, !collate), 0u);
-    EXPECT_EQ(Get(19), collate);
+    EXPECT_EQ(Get(SettingItem::dmCollate), collate);
 }
 
 // Rules fed by the foreign block may write settings outside the device
@@ -336,12 +380,12 @@ TEST_F(CommonBlockTest, RulesLeaveNothingInTheOtherAreas) {
     const SettingsSnapshot before(*f);
     std::vector<BYTE> w = Working({{2, 3}});
     ASSERT_EQ(StgApplyCommonBlock(ctx, w.data(), w.size()), 1);
-    EXPECT_EQ(InCopy(w, 58), 1);
+    EXPECT_EQ(InCopy(w, SettingItem::zdmFuncSelectDuplex), 1);
     EXPECT_TRUE(before.SameAs(*f));
     EXPECT_EQ(Get(kDuplexUnit), 0);
 
     // The same rule run on the context itself does reach area 2.
-    Set(58, 1);
+    Set(SettingItem::zdmFuncSelectDuplex, 1);
     StgRunCommonItemTransacts(ctx, 1u << 6);
     EXPECT_EQ(Get(kDuplexUnit), 1);
 }

@@ -4,7 +4,7 @@
 #include "tests/context/context_fixture.h"
 
 #include "settings/context_snapshot.h"
-#include "settings/item_access_by_id.h"
+#include "settings/item_access.h"
 
 #include <cstring>
 
@@ -13,11 +13,13 @@ namespace context_snapshot_test {
 namespace {
 
 struct FontList {
-    DWORD countItem;
-    DWORD referenceItem;
+    SettingItem countItem;
+    SettingItem referenceItem;
     DWORD entrySize;
 };
-constexpr FontList kLists[] = {{10004, 10005, 128}, {10006, 10007, 68}, {10008, 10009, 68}};
+constexpr FontList kLists[] = {{SettingItem::zdmFontTableNum, SettingItem::zdmFontTable, 128},
+                               {SettingItem::zdmDeviceFontNum, SettingItem::zdmDeviceFont, 68},
+                               {SettingItem::zdmOptionFontNum, SettingItem::zdmOptionFont, 68}};
 
 class ContextSnapshotTest : public ContextTest {
   protected:
@@ -34,14 +36,14 @@ class ContextSnapshotTest : public ContextTest {
     void GiveList(const FontList& list, DWORD n, BYTE fill) {
         void* block = StgAllocZeroed(n * list.entrySize);
         std::memset(block, fill, n * list.entrySize);
-        StgSetItemOfId(ctx, list.countItem, n);
-        StgSetItemOfId(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(block));
+        StgSetItem(ctx, list.countItem, n);
+        StgSetItem(ctx, list.referenceItem, reinterpret_cast<LONG_PTR>(block));
     }
     void* Live(const FontList& list) {
-        return reinterpret_cast<void*>(StgGetItemOfId(ctx, list.referenceItem));
+        return reinterpret_cast<void*>(StgGetItem(ctx, list.referenceItem));
     }
     void* Copy(const FontList& list) {
-        return reinterpret_cast<void*>(StgGetBaselineItemOfId(ctx, list.referenceItem));
+        return reinterpret_cast<void*>(StgGetBaselineItem(ctx, list.referenceItem));
     }
     SettingContext* ctx = nullptr;
 };
@@ -54,13 +56,13 @@ TEST_F(ContextSnapshotTest, CopiesShareNoFontBlock) {
     ASSERT_TRUE(StgSnapshotSettings(ctx));
     EXPECT_EQ(StgGetBaselineItem(ctx, SettingItem::dmCopies), 5);
     for (const FontList& list : kLists) {
-        SCOPED_TRACE(list.referenceItem);
+        SCOPED_TRACE(ItemId(list.referenceItem));
         void* live = Live(list);
         void* copy = Copy(list);
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, live);
-        const DWORD n = static_cast<DWORD>(StgGetItemOfId(ctx, list.countItem));
-        EXPECT_EQ(StgGetBaselineItemOfId(ctx, list.countItem), static_cast<LONG_PTR>(n));
+        const DWORD n = static_cast<DWORD>(StgGetItem(ctx, list.countItem));
+        EXPECT_EQ(StgGetBaselineItem(ctx, list.countItem), static_cast<LONG_PTR>(n));
         EXPECT_EQ(std::memcmp(copy, live, n * list.entrySize), 0);
         // A change of the live list leaves the baseline as it was.
         std::memset(live, 0x7F, n * list.entrySize);
@@ -92,7 +94,7 @@ TEST_F(ContextSnapshotTest, EmptyOrUnbelievableListsGiveNoCopy) {
     StgSetItem(ctx, SettingItem::zdmOptionFontNum, -1);
     ASSERT_TRUE(StgSnapshotSettings(ctx));
     for (const FontList& list : kLists) {
-        EXPECT_EQ(StgGetBaselineItemOfId(ctx, list.countItem), 0);
+        EXPECT_EQ(StgGetBaselineItem(ctx, list.countItem), 0);
         EXPECT_EQ(Copy(list), nullptr);
     }
 }

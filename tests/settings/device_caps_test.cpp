@@ -86,7 +86,7 @@ TEST_F(DeviceCapsTest, SampleBinsFollowTheSourceRules) {
         {43, true, {7, 1, 3, 2, 4, 11}}, // a module that answers lists every bin
     };
     for (const Case& c : cases) {
-        Set(ItemId(kCapsPaperItem), c.paper);
+        Set(kCapsPaperItem, c.paper);
         FmSetModuleEventHook(c.moduleAnswers ? &AnswerListEvents : &RecordEvent);
         std::vector<WORD> bins(8, 0xFFFF);
         const INT count = StgGetBins(ctx, bins.data(), ItemId(kCapsSourceItem));
@@ -130,16 +130,16 @@ TEST_F(DeviceCapsTest, EveryPaperExcludedGivesNoList) {
                         "*Item 1=PaperRules: { {IDS_PAPERSIZE_9 IsA4 NULL NULL} }\n"
                         "*Exclusive: { {ZPD_IDC_PRESET_CHOICE_PAPERSIZE NULL NULL PaperRules "
                         "NULL NULL NULL NULL} }\n"));
-    Set(ItemId(kCapsPaperItem), 9);
+    Set(kCapsPaperItem, 9);
     EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
     EXPECT_EQ(StgGetPaperNames(ctx, nullptr, kCapsPaperNameChars, ItemId(kCapsPaperItem)), -1);
     EXPECT_EQ(StgGetPaperSizes(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
-    Set(ItemId(kCapsPaperItem), 8); // the rule holds no longer
+    Set(kCapsPaperItem, 8); // the rule holds no longer
     EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), 1);
 }
 
 TEST_F(DeviceCapsTest, ListsChangeNoSetting) {
-    Set(ItemId(kCapsPaperItem), 43);
+    Set(kCapsPaperItem, 43);
     f->Settle();
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     const SettingsSnapshot before(*f);
@@ -264,8 +264,9 @@ TEST_F(DeviceCapsPapersTest, CustomSizesAndAMissingConstant) {
     std::strcpy(custom.listName, "My envelope");
     custom.width = 4800; // 1/1200 inch: 101.6 mm
     custom.length = 7200;
-    f->SetOption(340, 6000); // the user-defined size, captured into slot 10
-    f->SetOption(341, 12000);
+    f->SetOption(SettingItem::zdmPaperFreeSizeWidth,
+                 6000); // the user-defined size, captured into slot 10
+    f->SetOption(SettingItem::zdmPaperFreeSizeLength, 12000);
 
     // The paper without a constant spoils the id list but keeps its name.
     EXPECT_EQ(StgGetPaperIds(ctx, nullptr, ItemId(kCapsPaperItem)), -1);
@@ -314,7 +315,7 @@ TEST_F(DeviceCapsPapersTest, ResolutionFallbacks) {
         if (!c.text.empty()) {
             ASSERT_TRUE(Load(c.text));
         }
-        f->Set(ItemId(kCapsResolutionItem), c.current);
+        f->Set(kCapsResolutionItem, c.current);
         std::vector<INT> pairs(2, 0);
         ASSERT_EQ(StgGetResolutions(ctx, pairs.data()), 1) << c.text;
         EXPECT_EQ(pairs, c.pairs) << c.text;

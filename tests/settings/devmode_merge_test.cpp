@@ -33,26 +33,27 @@ namespace {
 
 using zelp::test::SettingsSnapshot;
 
-enum : DWORD {
-    kFields = 6,
-    kOrientation = 7,
-    kDuplex = 16,
-    kResolution = 38,
-    kOutPaper = 46,
-    kScaleOn = 55,
-    kDuplexOn = 58,
-    kDuplexType = 94,
-    kPrnMethod = 209,
-    kPreviewFlag = 561,
-    kCounter = 1021,  // counted by the test description's Transact
-    kMarkArea3 = 948, // set by a Transact of the duplex switch
-    kMarkArea2 = 10013,
-    kCtrlWorkPrompt = 1010,
-    kImageFormJob = 1159,
-    kDuplexUnit = 10014,
-    kHardDisk = 10070, // held and stored jobs need it
-    kLockPrintType = 10424,
-};
+constexpr SettingItem kFields = SettingItem::dmFields;
+constexpr SettingItem kOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kDuplex = SettingItem::dmDuplex;
+constexpr SettingItem kResolution = SettingItem::zdmDstResolutionW;
+constexpr SettingItem kOutPaper = SettingItem::zdmOutPaperSize;
+constexpr SettingItem kScaleOn = SettingItem::zdmFuncSelectScale;
+constexpr SettingItem kDuplexOn = SettingItem::zdmFuncSelectDuplex;
+constexpr SettingItem kDuplexType = SettingItem::zdmDuplexType;
+constexpr SettingItem kPrnMethod = SettingItem::zdmPrnMethod;
+constexpr SettingItem kPreviewFlag = SettingItem::zdmFunc2SelectPreviewFlag;
+constexpr SettingItem kCounter =
+    SettingItem::wdmPrintPostTrayNo; // counted by the test description's Transact
+constexpr SettingItem kMarkArea3 =
+    SettingItem::wdmWmColorR; // set by a Transact of the duplex switch
+constexpr SettingItem kMarkArea2 = SettingItem::zdmMemoryType;
+constexpr SettingItem kCtrlWorkPrompt = SettingItem::wdmCtrlWorkPrompt;
+constexpr SettingItem kImageFormJob = SettingItem::wdmImageFormJob;
+constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr SettingItem kHardDisk =
+    SettingItem::zdmOutputOptionTypeHDD; // held and stored jobs need it
+constexpr SettingItem kLockPrintType = SettingItem::zdmLock000InfoBitPrintType;
 
 // The sample description with a counting Transact on the N-up type and a
 // Transact of the duplex switch that marks an item of areas 2 and 3.  The
@@ -133,11 +134,11 @@ class MergeTest : public zelp::test::ConfigTest {
         dm[kMachineIdOffset] = 186;
         dm[kDriverTypeOffset] = 1;
         ASSERT_TRUE(StgIsDevmodeExact(dm, StgDevmodeSize));
-        Set(35, 186);
-        Set(8, 9);
-        Set(7, 1);
+        Set(SettingItem::zdmMachineID, 186);
+        Set(SettingItem::dmPaperSize, 9);
+        Set(SettingItem::dmOrientation, 1);
         Set(kResolution, 600);
-        Set(39, 600);
+        Set(SettingItem::zdmDstResolutionH, 600);
         Set(kOutPaper, 1024);
         Set(kDuplexUnit, 1);
         Set(kHardDisk, 1);
@@ -150,8 +151,8 @@ class MergeTest : public zelp::test::ConfigTest {
         ConfigTest::TearDown();
     }
 
-    LONG_PTR Get(DWORD id) { return f->Get(id); }
-    void Set(DWORD id, LONG_PTR value) { f->Set(id, value); }
+    LONG_PTR Get(SettingItem item) { return f->Get(item); }
+    void Set(SettingItem item, LONG_PTR value) { f->Set(item, value); }
 
     // The context's device mode as a caller's, changed by fn on a copy.
     template <typename Fn> std::vector<BYTE> Input(Fn fn) {
@@ -252,7 +253,7 @@ TEST_F(MergeTest, EachRoadRunsTheStepsOfItsFlagWord) {
         if (r.imageForm) {
             EXPECT_EQ(Get(kOutPaper), 1024);
         }
-        EXPECT_EQ(Get(193), 1); // zdmExtOutputEMFSpool, on every road
+        EXPECT_EQ(Get(SettingItem::zdmExtOutputEMFSpool), 1); // zdmExtOutputEMFSpool, on every road
     }
 }
 
@@ -358,17 +359,17 @@ TEST_F(MergeTest, LockedPublicFieldSurvivesTheCallersField) {
     ASSERT_EQ(SetPrinterDataW(local, value.data(), REG_DWORD, reinterpret_cast<BYTE*>(&locked), 4),
               0u);
     f->work.connectionKind = 1;
-    Set(10426, 1); // the colour lock
-    Set(15, 2);
+    Set(SettingItem::zdmLock001InfoBitColor, 1); // the colour lock
+    Set(SettingItem::dmColor, 2);
     std::vector<BYTE> input = Input([&] {
-        Set(15, 1); // monochrome
+        Set(SettingItem::dmColor, 1); // monochrome
         Set(kFields, static_cast<LONG_PTR>(Get(kFields) | DM_COLOR));
     });
     ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadPrintQuery));
-    EXPECT_EQ(Get(15), 2);
-    Set(10426, 0);
+    EXPECT_EQ(Get(SettingItem::dmColor), 2);
+    Set(SettingItem::zdmLock001InfoBitColor, 0);
     ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadPrintQuery));
-    EXPECT_EQ(Get(15), 1);
+    EXPECT_EQ(Get(SettingItem::dmColor), 1);
 }
 
 // The print-type lock byte of the private part is the context's while the
@@ -414,20 +415,20 @@ TEST_F(MergeTest, PrintTypeLockByteIsTheContextsBeforeValidation) {
 // With 0x400000 the context's job-notification bits survive an input that
 // has them off; other bits of the word come from the input.
 TEST_F(MergeTest, JobNotificationBitsSurviveWithTheirFlag) {
-    Set(562, 1);
-    Set(563, 1);
+    Set(SettingItem::zdmSupportFunc2SelectJobComplete, 1);
+    Set(SettingItem::zdmSupportFunc2SelectJobErr, 1);
     std::vector<BYTE> input = Input([&] {
-        Set(562, 0);
-        Set(563, 0);
-        Set(564, 1);
+        Set(SettingItem::zdmSupportFunc2SelectJobComplete, 0);
+        Set(SettingItem::zdmSupportFunc2SelectJobErr, 0);
+        Set(SettingItem::zdmSupportFunc2Select2, 1);
     });
     ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadDocSheetsNoUi | 0xA));
-    EXPECT_EQ(Get(562), 1);
-    EXPECT_EQ(Get(563), 1);
-    EXPECT_EQ(Get(564), 1);
+    EXPECT_EQ(Get(SettingItem::zdmSupportFunc2SelectJobComplete), 1);
+    EXPECT_EQ(Get(SettingItem::zdmSupportFunc2SelectJobErr), 1);
+    EXPECT_EQ(Get(SettingItem::zdmSupportFunc2Select2), 1);
     f->block.bytes[1020] = 0x03;
     ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadDocSheets | 0xA));
-    EXPECT_EQ(Get(562), 0);
+    EXPECT_EQ(Get(SettingItem::zdmSupportFunc2SelectJobComplete), 0);
 }
 
 // A sibling driver's common block arriving in the caller's device mode:
@@ -491,8 +492,8 @@ TEST_F(MergeTest, TransactRulesFireOnce) {
     EXPECT_EQ(Get(kCounter), 1);
     EXPECT_EQ(DscRunItemTransacts(ctx, 92), 1u); // the N-up type carries the counter
     EXPECT_EQ(Get(kCounter), 2);
-    EXPECT_EQ(DscRunItemTransacts(ctx, kCounter), 0u); // no node
-    EXPECT_EQ(DscRunItemTransacts(ctx, 1600), 0u);     // no item
+    EXPECT_EQ(DscRunItemTransacts(ctx, ItemId(kCounter)), 0u); // no node
+    EXPECT_EQ(DscRunItemTransacts(ctx, 1600), 0u);             // no item
     Set(kCounter, 0);
     // The common block's own Transacts (duplex) do not run it again.
     std::vector<BYTE> input = Input();
@@ -507,7 +508,7 @@ TEST_F(MergeTest, TransactRulesFireOnce) {
 // The caller's dmDuplex decides the duplex switch and type.
 TEST_F(MergeTest, CallerDuplexDecidesTheDuplexItems) {
     ASSERT_TRUE(f->Load(WithoutDuplexTypeNode()));
-    ASSERT_EQ(f->Node(kDuplexType), nullptr);
+    ASSERT_EQ(f->Node(ItemId(kDuplexType)), nullptr);
     struct Case {
         const char* name;
         LONG_PTR duplex, orientation, on, type;
@@ -555,13 +556,13 @@ TEST_F(MergeTest, FlagsWithoutInputOrDocumentRoadDoNothing) {
 TEST_F(MergeTest, ForeignDevmodeGivesItsPublicFieldsOnly) {
     Set(kPrnMethod, 1);
     std::vector<BYTE> input = Input([&] {
-        Set(12, 4); // dmCopies
+        Set(SettingItem::dmCopies, 4);
         Set(kFields, static_cast<LONG_PTR>(Get(kFields) | DM_COPIES));
         Set(kPrnMethod, 5);
     });
     input[kMachineIdOffset] = 185;
     ASSERT_TRUE(StgMergeDevmode(ctx, input.data(), input.size(), kRoadDocProps | 0xA));
-    EXPECT_EQ(Get(12), 4);
+    EXPECT_EQ(Get(SettingItem::dmCopies), 4);
     EXPECT_EQ(Get(kPrnMethod), 1);
 }
 

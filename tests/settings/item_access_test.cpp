@@ -1,7 +1,6 @@
 // Raw values by type code, the write side effects, the reference copies,
 // the reference-item handles and the area-offset checks.
 #include "item_fixture.h"
-#include "settings/item_access_by_id.h"
 #include "settings/library_memory.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +15,23 @@ namespace {
 TEST(ItemAccess, ReadWriteByTypeCode) {
     auto f = MakeItemFixture();
     struct Case {
-        DWORD id;
+        SettingItem id;
         LONG_PTR write;
         std::vector<BYTE> stored; // bytes at the item's offset after the write
         LONG_PTR read;
     } cases[] = {
-        {37, -1, {0xFF}, -1},          // int8 zdmPresetNo
-        {37, 0x17F, {0x7F}, 0x7F},     // only the low 8 bits
-        {7, 0xFFFF, {0xFF, 0xFF}, -1}, // int16 sign-extended
-        {7, -32768, {0x00, 0x80}, -32768},
-        {2, 0xFFFF, {0xFF, 0xFF}, 65535}, // uint16 zero-extended
-        {2, 0x12345, {0x45, 0x23}, 0x2345},
-        {35, 0x1FE, {0xFE}, 0xFE},                        // uint8
-        {6, -1, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF},    // uint32 (code 6)
-        {10289, 0x80000001, {1, 0, 0, 0x80}, 0x80000001}, // code 3
-        {88, 5, {0x01}, 1},                               // bit 0 of a 1-byte field
-        {55, 1, {0x01, 0, 0, 0}, 1},                      // code 16
-        {86, 1, {0, 0, 0, 0x80}, 1},                      // code 47: bit 7 of offset + 3
+        {SettingItem::zdmPresetNo, -1, {0xFF}, -1},             // int8 zdmPresetNo
+        {SettingItem::zdmPresetNo, 0x17F, {0x7F}, 0x7F},        // only the low 8 bits
+        {SettingItem::dmOrientation, 0xFFFF, {0xFF, 0xFF}, -1}, // int16 sign-extended
+        {SettingItem::dmOrientation, -32768, {0x00, 0x80}, -32768},
+        {SettingItem::dmSpecVersion, 0xFFFF, {0xFF, 0xFF}, 65535}, // uint16 zero-extended
+        {SettingItem::dmSpecVersion, 0x12345, {0x45, 0x23}, 0x2345},
+        {SettingItem::zdmMachineID, 0x1FE, {0xFE}, 0xFE},                        // uint8
+        {SettingItem::dmFields, -1, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF},       // uint32 (code 6)
+        {SettingItem::zdmTotalCounter, 0x80000001, {1, 0, 0, 0x80}, 0x80000001}, // code 3
+        {SettingItem::zdmScaleCentering, 5, {0x01}, 1},              // bit 0 of a 1-byte field
+        {SettingItem::zdmFuncSelectScale, 1, {0x01, 0, 0, 0}, 1},    // code 16
+        {SettingItem::zdmFuncSelectReserve1, 1, {0, 0, 0, 0x80}, 1}, // code 47: bit 7 of offset + 3
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -52,10 +51,12 @@ TEST(ItemAccess, ReadWriteByTypeCode) {
 TEST(ItemAccess, BitWritesTouchOnlyTheirBit) {
     auto f = MakeItemFixture();
     BYTE* field = f->block.bytes + 436;
+    constexpr SettingItemRun kBits{SettingItem::zdmFuncSelectScale,
+                                   SettingItem::zdmFuncSelectReserve1};
     for (DWORD bit = 0; bit < 32; ++bit) {
         for (DWORD start : {0x00000000u, 0xFFFFFFFFu, 0xA5A5A5A5u}) {
             StgWriteU32(field, start);
-            ItemRecord* r = f->Item(55 + bit);
+            ItemRecord* r = f->Item(*SettingItemAt(kBits, static_cast<int>(bit)));
             StgWriteRaw(&f->ctx, r, 1);
             EXPECT_EQ(StgReadU32(field), start | (1u << bit)) << bit;
             EXPECT_EQ(StgReadRaw(&f->ctx, r), 1);
@@ -75,7 +76,7 @@ TEST(ItemAccess, BitWritesTouchOnlyTheirBit) {
 
 TEST(ItemAccess, TextAndBlockWrites) {
     auto f = MakeItemFixture();
-    ItemRecord* ansi = f->Item(202); // zdmUserID, 9 bytes
+    ItemRecord* ansi = f->Item(SettingItem::zdmUserID); // zdmUserID, 9 bytes
     BYTE* p = f->block.bytes + ItemFixture::BlockOffset(ansi);
     std::memset(p, 'x', 9);
     StgWriteRaw(&f->ctx, ansi, 0);
@@ -89,8 +90,8 @@ TEST(ItemAccess, TextAndBlockWrites) {
 
 TEST(ItemAccess, WriteSideEffects) {
     auto f = MakeItemFixture();
-    ItemRecord* scaleH = f->Item(89);
-    ItemRecord* scaleV = f->Item(90);
+    ItemRecord* scaleH = f->Item(SettingItem::zdmScaleH);
+    ItemRecord* scaleV = f->Item(SettingItem::zdmScaleV);
     struct Case {
         LONG_PTR scaleType;
         LONG_PTR expectedV;
@@ -115,7 +116,7 @@ TEST(ItemAccess, WriteSideEffects) {
     // The group marks stay beside the change mark.
     EXPECT_EQ(scaleH->flags, kItemGroupPreset | 1);
     // Change classes of the item's notify mask (bits 0x11F0000 only).
-    ItemRecord* copies = f->Item(12);
+    ItemRecord* copies = f->Item(SettingItem::dmCopies);
     copies->notifyMask = 0x80030000 | 0x1000000 | 0x4;
     f->work.pendingChanges = 0x5;
     StgWriteRaw(&f->ctx, copies, 3);
@@ -140,7 +141,7 @@ TEST(ItemAccess, ReferenceCopies) {
     ItemRecord* r = nullptr;
     EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmCopies), 2);
     EXPECT_EQ(StgGetBaselineItem(&f->ctx, SettingItem::dmCopies, &r), 4);
-    EXPECT_EQ(r, f->Item(12));
+    EXPECT_EQ(r, f->Item(SettingItem::dmCopies));
     EXPECT_EQ(StgGetLockDefaultItem(&f->ctx, SettingItem::dmCopies), 6);
     EXPECT_EQ(StgItemLockDefaultStorage(&f->ctx, r), f->lockDefault.bytes + 86);
     f->work.lockDefaultBlock = nullptr;
@@ -152,8 +153,9 @@ TEST(ItemAccess, ReferenceCopies) {
 // outside the 10,076 bytes give no address.
 TEST(ItemAccess, AreaOffsetsAreChecked) {
     auto f = MakeItemFixture();
-    ItemRecord* last = f->Item(1554);  // area 3, offset 3574, 2 bytes
-    ItemRecord* media = f->Item(1526); // area 2, offset 4943, 257 bytes
+    ItemRecord* last = f->Item(SettingItem::ZPD_IDC_HIDDEN_FUNC); // area 3, offset 3574, 2 bytes
+    ItemRecord* media =
+        f->Item(SettingItem::wdmCustomMedia16Name); // area 2, offset 4943, 257 bytes
     struct Case {
         WORD area2, area3;
         bool lastOk, mediaOk;
@@ -174,7 +176,7 @@ TEST(ItemAccess, AreaOffsetsAreChecked) {
         EXPECT_EQ(StgGetItemText(&f->ctx, media, f->work.textBuffer) != nullptr, c.mediaOk);
     }
     // No storage area, no block.
-    ItemRecord none = *f->Item(12);
+    ItemRecord none = *f->Item(SettingItem::dmCopies);
     none.descriptor = StgMakeDescriptor(0, 2, 2);
     EXPECT_EQ(StgItemStorage(&f->ctx, &none), nullptr);
     EXPECT_EQ(StgReadRaw(&f->ctx, &none), 0);
@@ -194,7 +196,7 @@ TEST(ItemAccess, ReferenceItemsUseHandles) {
         void* block = StgAllocZeroed(4 * 68);
         StgSetItem(&f->ctx, item, reinterpret_cast<LONG_PTR>(block));
         EXPECT_EQ(StgGetItem(&f->ctx, item), reinterpret_cast<LONG_PTR>(block));
-        ItemRecord* r = f->Item(id);
+        ItemRecord* r = f->Item(item);
         const DWORD slot = StgReadU32(StgItemStorage(&f->ctx, r));
         EXPECT_NE(slot, 0u);
         EXPECT_EQ(StgResolveItemBlock(&f->ctx, slot), block);

@@ -11,27 +11,44 @@ namespace {
 
 TEST(ItemDevmode, PublicItemsAtDevmodeFields) {
     struct Case {
-        DWORD id;
+        SettingItem id;
         size_t offset, size;
     } cases[] = {
-#define FIELD(id, name) {id, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name)}
-        FIELD(1, dmDeviceName),     FIELD(2, dmSpecVersion),
-        FIELD(3, dmDriverVersion),  FIELD(4, dmSize),
-        FIELD(5, dmDriverExtra),    FIELD(6, dmFields),
-        FIELD(7, dmOrientation),    FIELD(8, dmPaperSize),
-        FIELD(9, dmPaperLength),    FIELD(10, dmPaperWidth),
-        FIELD(11, dmScale),         FIELD(12, dmCopies),
-        FIELD(13, dmDefaultSource), FIELD(14, dmPrintQuality),
-        FIELD(15, dmColor),         FIELD(16, dmDuplex),
-        FIELD(17, dmYResolution),   FIELD(18, dmTTOption),
-        FIELD(19, dmCollate),       FIELD(20, dmFormName),
-        FIELD(21, dmLogPixels),     FIELD(22, dmBitsPerPel),
-        FIELD(23, dmPelsWidth),     FIELD(24, dmPelsHeight),
-        FIELD(25, dmNup),           FIELD(26, dmDisplayFrequency),
-        FIELD(27, dmICMMethod),     FIELD(28, dmICMIntent),
-        FIELD(29, dmMediaType),     FIELD(30, dmDitherType),
-        FIELD(31, dmReserved1),     FIELD(32, dmReserved2),
-        FIELD(33, dmPanningWidth),  FIELD(34, dmPanningHeight),
+#define FIELD(item, name) {item, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name)}
+        FIELD(SettingItem::dmDeviceName, dmDeviceName),
+        FIELD(SettingItem::dmSpecVersion, dmSpecVersion),
+        FIELD(SettingItem::dmDriverVersion, dmDriverVersion),
+        FIELD(SettingItem::dmSize, dmSize),
+        FIELD(SettingItem::dmDriverExtra, dmDriverExtra),
+        FIELD(SettingItem::dmFields, dmFields),
+        FIELD(SettingItem::dmOrientation, dmOrientation),
+        FIELD(SettingItem::dmPaperSize, dmPaperSize),
+        FIELD(SettingItem::dmPaperLength, dmPaperLength),
+        FIELD(SettingItem::dmPaperWidth, dmPaperWidth),
+        FIELD(SettingItem::dmScale, dmScale),
+        FIELD(SettingItem::dmCopies, dmCopies),
+        FIELD(SettingItem::dmDefaultSource, dmDefaultSource),
+        FIELD(SettingItem::dmPrintQuality, dmPrintQuality),
+        FIELD(SettingItem::dmColor, dmColor),
+        FIELD(SettingItem::dmDuplex, dmDuplex),
+        FIELD(SettingItem::dmYResolution, dmYResolution),
+        FIELD(SettingItem::dmTTOption, dmTTOption),
+        FIELD(SettingItem::dmCollate, dmCollate),
+        FIELD(SettingItem::dmFormName, dmFormName),
+        FIELD(SettingItem::dmLogPixels, dmLogPixels),
+        FIELD(SettingItem::dmBitsPerPel, dmBitsPerPel),
+        FIELD(SettingItem::dmPelsWidth, dmPelsWidth),
+        FIELD(SettingItem::dmPelsHeight, dmPelsHeight),
+        FIELD(SettingItem::dmDisplayFlags, dmNup),
+        FIELD(SettingItem::dmDisplayFrequency, dmDisplayFrequency),
+        FIELD(SettingItem::dmICMMethod, dmICMMethod),
+        FIELD(SettingItem::dmICMIntent, dmICMIntent),
+        FIELD(SettingItem::dmMediaType, dmMediaType),
+        FIELD(SettingItem::dmDitherType, dmDitherType),
+        FIELD(SettingItem::dmICCManufacturer, dmReserved1),
+        FIELD(SettingItem::dmICCModel, dmReserved2),
+        FIELD(SettingItem::dmPanningWidth, dmPanningWidth),
+        FIELD(SettingItem::dmPanningHeight, dmPanningHeight),
 #undef FIELD
     };
     auto f = MakeItemFixture();
@@ -46,7 +63,7 @@ TEST(ItemDevmode, PublicItemsAtDevmodeFields) {
     }
     // A value written by item is the device mode's field.
     StgSetItem(&f->ctx, SettingItem::dmCopies, 3);
-    StgSetItemText(&f->ctx, f->Item(1), u"Office printer");
+    StgSetItemText(&f->ctx, f->Item(SettingItem::dmDeviceName), u"Office printer");
     DEVMODEW dm;
     std::memcpy(&dm, f->block.bytes, sizeof dm);
     EXPECT_EQ(dm.dmCopies, 3);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_table.h"
+#include "tests/support/setting_items.h"
 
 #include <cstring>
 #include <memory>
@@ -43,7 +43,6 @@ struct ItemFixture {
         StgWriteU16(b->bytes + kArea3OffsetWord, kArea3Start);
     }
 
-    ItemRecord* Item(DWORD id) { return StgFindItemOfId(&ctx, id); }
     ItemRecord* Item(SettingItem item) { return StgFindItem(&ctx, item); }
 
     // Absolute block offset of an item's value in a stamped block.

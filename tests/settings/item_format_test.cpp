@@ -55,10 +55,10 @@ class ItemFormat : public PredicateTest {
 
 TEST_F(ItemFormat, LengthsInTheDisplayUnitWithTheDecimalComma) {
     UseNodes(8);
-    Set(40, 4724);
+    Set(SettingItem::zdmSrcPaperLengthDot, 4724);
     EXPECT_EQ(Format(kSymbolSrcPaperLength), u"4724"); // not a display length
 
-    fixture->Item(40)->notifyMask |= kNotifyDisplayLength;
+    fixture->Item(SettingItem::zdmSrcPaperLengthDot)->notifyMask |= kNotifyDisplayLength;
     struct Case {
         DWORD unit;
         DWORD language;
@@ -68,22 +68,22 @@ TEST_F(ItemFormat, LengthsInTheDisplayUnitWithTheDecimalComma) {
         {0, 16, u"100.0"}, {1, 0, u"3.94"},  {1, 2, u"3,94"},
     };
     for (const Case& c : cases) {
-        Set(ItemId(kDspUnitItem), c.unit);
-        Set(169, c.language);
+        Set(kDspUnitItem, c.unit);
+        Set(SettingItem::zdmLanguageID, c.language);
         EXPECT_EQ(Format(kSymbolSrcPaperLength), c.text) << c.unit << " " << c.language;
     }
-    Set(ItemId(kDspUnitItem), 0);
-    Set(169, 0);
-    Set(40, 1200);
+    Set(kDspUnitItem, 0);
+    Set(SettingItem::zdmLanguageID, 0);
+    Set(SettingItem::zdmSrcPaperLengthDot, 1200);
     EXPECT_EQ(Format(kSymbolSrcPaperLength), u"25.4");
-    Set(40, 0);
+    Set(SettingItem::zdmSrcPaperLengthDot, 0);
     EXPECT_EQ(Format(kSymbolSrcPaperLength), u"0.0");
 }
 
 TEST_F(ItemFormat, NeverWritesPastTheBuffer) {
     UseNodes(8);
-    Set(40, 4724);
-    fixture->Item(40)->notifyMask |= kNotifyDisplayLength;
+    Set(SettingItem::zdmSrcPaperLengthDot, 4724);
+    fixture->Item(SettingItem::zdmSrcPaperLengthDot)->notifyMask |= kNotifyDisplayLength;
     EXPECT_EQ(Format(kSymbolSrcPaperLength, 4), u"100");
     EXPECT_EQ(Format(kSymbolSrcPaperLength, 1), u"");
 
@@ -106,19 +106,20 @@ TEST_F(ItemFormat, ChoicesShowTheStringOfTheirOption) {
     UseNodes(1);
     // dmOrientation: stored 1 is option 2026, shown by string 13479.  The
     // interface strings are not loaded here, so the id is named instead.
-    const auto orientationSymbol = static_cast<DWORD>(fixture->Item(7)->symbolId);
+    const auto orientationSymbol =
+        static_cast<DWORD>(fixture->Item(SettingItem::dmOrientation)->symbolId);
     ASSERT_NE(orientationSymbol, 0u);
-    Set(7, 1);
+    Set(SettingItem::dmOrientation, 1);
     EXPECT_EQ(Format(orientationSymbol), u"13479 is not string-ID");
-    Set(7, 2);
+    Set(SettingItem::dmOrientation, 2);
     EXPECT_EQ(Format(orientationSymbol), u"13480 is not string-ID");
     // An option outside the table is a string id of its own.
     gNodeType = 2;
-    Set(7, 3);
+    Set(SettingItem::dmOrientation, 3);
     EXPECT_EQ(Format(orientationSymbol), u"3 is not string-ID");
     // The family of PickOne types shares the low byte.
     gNodeType = 0x101;
-    Set(7, 2);
+    Set(SettingItem::dmOrientation, 2);
     EXPECT_EQ(Format(orientationSymbol), u"13480 is not string-ID");
 }
 
@@ -128,21 +129,21 @@ TEST_F(ItemFormat, StampKindsAndPlainNumbers) {
                                u"\uFF72\uFF92\uFF70\uFF7C\uFF9E\uFF7D\uFF80\uFF9D\uFF8C\uFF9F",
                                u"\u5408\u6210"};
     for (int kind = 1; kind <= 3; ++kind) {
-        Set(117, kind);
+        Set(SettingItem::zdmWmKind, kind);
         EXPECT_EQ(Format(kSymbolStampKind), kinds[kind - 1]) << kind;
     }
-    Set(117, 1);
+    Set(SettingItem::zdmWmKind, 1);
     EXPECT_EQ(Format(kSymbolStampKind, 3), std::u16string(kinds[0]).substr(0, 2));
     // Other kinds show string 96 (not loaded here); the stamp id follows
     // item 117's kind and has no named control in this context.
-    Set(117, 4);
+    Set(SettingItem::zdmWmKind, 4);
     EXPECT_EQ(Format(kSymbolStampKind), u"");
-    Set(117, 1);
+    Set(SettingItem::zdmWmKind, 1);
     EXPECT_EQ(Format(kSymbolStampId), u"");
 
     // Without a node any other item shows its number; a symbol without an
     // item shows 0.
-    Set(40, 4724);
+    Set(SettingItem::zdmSrcPaperLengthDot, 4724);
     EXPECT_EQ(Format(kSymbolSrcPaperLength), u"4724");
     EXPECT_EQ(Format(kSymbolWithoutItem), u"0");
 }
@@ -165,7 +166,7 @@ TEST(ItemFormatText, CommaDecimalsStopAtTheParenthesis) {
 
 TEST_F(ItemFormat, CommaLanguages) {
     for (DWORD language = 0; language < 20; ++language) {
-        Set(169, language);
+        Set(SettingItem::zdmLanguageID, language);
         EXPECT_EQ(StgUsesCommaDecimal(ctx), language >= 2 && language <= 15 ? 1 : 0) << language;
     }
 }

@@ -59,7 +59,7 @@ TEST(ItemLookup, GapIdsDoNotAlias) {
     f->work.settingsDirty = 0;
     StgSetItemOfId(&f->ctx, kItemCount, 7);
     EXPECT_EQ(f->work.settingsDirty, 0);
-    ItemRecord* record = f->Item(1);
+    ItemRecord* record = f->Item(SettingItem::dmDeviceName);
     EXPECT_EQ(StgGetItemOfId(&f->ctx, 5000, &record), 0);
     EXPECT_EQ(record, nullptr);
     EXPECT_EQ(StgGetItemNameOfId(&f->ctx, gap), nullptr);
@@ -99,7 +99,7 @@ TEST(ItemLookup, BySymbolAndName) {
     StgSetItem(&f->ctx, SettingItem::zdmTray1Paper, 1);
     ItemRecord* r = nullptr;
     EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 43, &r), 48);
-    EXPECT_EQ(r, f->Item(10175));
+    EXPECT_EQ(r, f->Item(SettingItem::zdmTray1Paper));
     EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 29, &r), 0);
     EXPECT_EQ(r, nullptr);
 }

@@ -18,14 +18,21 @@ namespace {
 TEST(ItemOption, RawToOptionAndBack) {
     auto f = MakeItemFixture();
     struct Case {
-        DWORD id;
+        SettingItem id;
         LONG_PTR raw, option;
         bool mapped;
     } cases[] = {
-        {7, 1, 2026, true},      {7, 2, 2027, true},     {7, 3, 3, false},
-        {13, 7, 1, true},        {13, 256, 6, true},     {8, 66, 50080, true},
-        {92, 32771, 6265, true}, {54, 300, 50077, true}, {12, 5, 5, false}, // no map
-        {10434, 4, 87, true},    {939, 96, 252, true},
+        {SettingItem::dmOrientation, 1, 2026, true},
+        {SettingItem::dmOrientation, 2, 2027, true},
+        {SettingItem::dmOrientation, 3, 3, false},
+        {SettingItem::dmDefaultSource, 7, 1, true},
+        {SettingItem::dmDefaultSource, 256, 6, true},
+        {SettingItem::dmPaperSize, 66, 50080, true},
+        {SettingItem::zdmNUPType, 32771, 6265, true},
+        {SettingItem::zdmMediaType, 300, 50077, true},
+        {SettingItem::dmCopies, 5, 5, false}, // no map
+        {SettingItem::zdmLockDstResolutionBoth, 4, 87, true},
+        {SettingItem::wdmWmPosi, 96, 252, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -40,36 +47,36 @@ TEST(ItemOption, RawToOptionAndBack) {
         EXPECT_EQ(StgReadOption(&f->ctx, r), c.option);
     }
     // Only the low 16 bits of an option are compared.
-    EXPECT_EQ(StgOptionToRaw(&f->ctx, f->Item(7), 0x10000 + 2027), 2);
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, f->Item(SettingItem::dmOrientation), 0x10000 + 2027), 2);
     // The stored value is compared as 32 bits.
-    EXPECT_EQ(StgRawToOption(&f->ctx, f->Item(7), 0x100000002), 2027);
+    EXPECT_EQ(StgRawToOption(&f->ctx, f->Item(SettingItem::dmOrientation), 0x100000002), 2027);
     // An item without a list has no option for any value.
-    EXPECT_EQ(StgHasOptionForRaw(&f->ctx, f->Item(12), 1), FALSE);
+    EXPECT_EQ(StgHasOptionForRaw(&f->ctx, f->Item(SettingItem::dmCopies), 1), FALSE);
     // Items listed without options keep their values both ways.
-    EXPECT_EQ(StgRawToOption(&f->ctx, f->Item(964), 3), 3);
-    EXPECT_EQ(StgOptionToRaw(&f->ctx, f->Item(964), 3), 3);
+    EXPECT_EQ(StgRawToOption(&f->ctx, f->Item(SettingItem::wdmColorModeText), 3), 3);
+    EXPECT_EQ(StgOptionToRaw(&f->ctx, f->Item(SettingItem::wdmColorModeText), 3), 3);
 }
 
 // Items 92 and 94 take their second list in landscape (item 7 = 2).
 TEST(ItemOption, SecondListsFollowOrientation) {
     auto f = MakeItemFixture();
     struct Case {
-        DWORD id;
+        SettingItem id;
         LONG_PTR orientation, raw, option;
     } cases[] = {
-        {94, 1, 1, 6329},
-        {94, 2, 1, 6343},
-        {94, 2, 17, 6345},
-        {92, 1, 33, 6249},
-        {92, 2, 33, 6292},
-        {92, 2, 129, 129},
-        {92, 1, 129, 7799},
-        {92, 2, 130, 7801},
+        {SettingItem::zdmDuplexType, 1, 1, 6329},
+        {SettingItem::zdmDuplexType, 2, 1, 6343},
+        {SettingItem::zdmDuplexType, 2, 17, 6345},
+        {SettingItem::zdmNUPType, 1, 33, 6249},
+        {SettingItem::zdmNUPType, 2, 33, 6292},
+        {SettingItem::zdmNUPType, 2, 129, 129},
+        {SettingItem::zdmNUPType, 1, 129, 7799},
+        {SettingItem::zdmNUPType, 2, 130, 7801},
         // Items 120 and 121 follow the printed sheet: turned for a landscape
         // page without N-up or booklet.
-        {120, 1, 1, 6396},
-        {120, 2, 1, 6403},
-        {121, 1, 68, 6382},
+        {SettingItem::zdmPunchType, 1, 1, 6396},
+        {SettingItem::zdmPunchType, 2, 1, 6403},
+        {SettingItem::zdmStapleType, 1, 68, 6382},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " orientation " << c.orientation);
@@ -88,7 +95,7 @@ TEST(ItemOption, EntriesWithoutOption) {
     const ValueMapEntry map[] = {{5, kNoOption}, {6, kNoOption}, {6, 40}, {7, 41},
                                  {0, 0},         {5, 50},        {0, 0}};
     ItemSideBlock side = {map, u"test"};
-    ItemRecord r = *f->Item(12);
+    ItemRecord r = *f->Item(SettingItem::dmCopies);
     r.side = &side;
     struct Case {
         LONG_PTR raw, option;
@@ -103,7 +110,7 @@ TEST(ItemOption, EntriesWithoutOption) {
     EXPECT_EQ(StgOptionToRaw(&f->ctx, &r, 41), 7);
     EXPECT_EQ(StgOptionToRaw(&f->ctx, &r, 50), 50); // the second list is not used for item 12
     // A context may give an item another map through its side block.
-    ItemRecord* orientation = f->Item(7);
+    ItemRecord* orientation = f->Item(SettingItem::dmOrientation);
     orientation->side->valueMap = map;
     EXPECT_EQ(StgRawToOption(&f->ctx, orientation, 7), 41);
 }
@@ -114,7 +121,7 @@ TEST(ItemOption, ByIdAndControl) {
     ItemRecord* r = nullptr;
     EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmColor), 2);
     EXPECT_EQ(StgGetItemOption(&f->ctx, SettingItem::dmColor, &r), 38);
-    EXPECT_EQ(r, f->Item(15));
+    EXPECT_EQ(r, f->Item(SettingItem::dmColor));
     EXPECT_EQ(StgGetItemOptionOfId(&f->ctx, 1600, &r), 0);
     EXPECT_EQ(r, nullptr);
     StgSetItemOptionOfId(&f->ctx, 1600, 38);
@@ -130,7 +137,7 @@ TEST(ItemOption, ByIdAndControl) {
     page.controlCount = 2;
     f->ctx.pages = {1, &page};
     UiBindControls(&f->ctx, &page);
-    ASSERT_EQ(controls[0].item, f->Item(14));
+    ASSERT_EQ(controls[0].item, f->Item(SettingItem::dmPrintQuality));
     EXPECT_EQ(controls[1].item, nullptr);
     StgSetControlOption(&f->ctx, &controls[0], 600);
     EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmPrintQuality), 600);
@@ -144,7 +151,7 @@ TEST(ItemOption, ByIdAndControl) {
 TEST(ItemOption, FromResource) {
     auto f = MakeItemFixture();
     // No resource DLL: a text item gets the empty string.
-    StgSetItemText(&f->ctx, f->Item(204), u"owner");
+    StgSetItemText(&f->ctx, f->Item(SettingItem::zdmOwnerName), u"owner");
     EXPECT_EQ(StgSetItemFromResource(&f->ctx, SettingItem::zdmOwnerName, 153), TRUE);
     EXPECT_EQ(f->block.bytes[615], 0);
     // Other items take the value as an option.
@@ -175,7 +182,7 @@ TEST(ItemOption, TextAndBlockItemsRefuseOptionValues) {
         f->work.settingsDirty = 0;
         for (LONG_PTR option : {LONG_PTR{5}, LONG_PTR{0x10000}, LONG_PTR{-1}}) {
             StgWriteOption(&f->ctx, &r, option);
-            StgSetItemOptionOfId(&f->ctx, static_cast<DWORD>(r.id), option);
+            StgSetItemOption(&f->ctx, *SettingItemFromNumber(static_cast<DWORD>(r.id)), option);
         }
         EXPECT_EQ(std::vector<BYTE>(p, p + size), before);
         EXPECT_EQ(r.flags & kItemChangeMark, 0u);

@@ -9,7 +9,7 @@ namespace item_text_test {
 
 namespace {
 
-std::string StoredAnsi(ItemFixture& f, DWORD id) {
+std::string StoredAnsi(ItemFixture& f, SettingItem id) {
     ItemRecord* r = f.Item(id);
     const BYTE* p = StgItemStorage(&f.ctx, r);
     return std::string(reinterpret_cast<const char*>(p), StgDescriptorSize(StgItemDescriptor(r)));
@@ -18,19 +18,19 @@ std::string StoredAnsi(ItemFixture& f, DWORD id) {
 TEST(ItemText, CutToSize) {
     auto f = MakeItemFixture();
     struct Case {
-        DWORD id;           // item
+        SettingItem id;     // item
         std::u16string in;  // text set
         std::u16string out; // text read back
     } cases[] = {
-        {202, u"ABCDEFGHIJKL", u"ABCDEFGH"}, // ANSI, 9 bytes
-        {202, u"ABCDEFGH", u"ABCDEFGH"},
-        {202, u"abc", u"abc"},
-        {202, u"", u""},
-        {700, u"ZCOMMON", u"ZCOMMON"}, // ANSI, 8 bytes
-        {700, u"ZCOMMONX", u"ZCOMMON"},
-        {1, u"Printer", u"Printer"}, // UTF-16, 64 bytes
-        {1, std::u16string(40, u'p'), std::u16string(31, u'p')},
-        {20, std::u16string(31, u'f'), std::u16string(31, u'f')},
+        {SettingItem::zdmUserID, u"ABCDEFGHIJKL", u"ABCDEFGH"}, // ANSI, 9 bytes
+        {SettingItem::zdmUserID, u"ABCDEFGH", u"ABCDEFGH"},
+        {SettingItem::zdmUserID, u"abc", u"abc"},
+        {SettingItem::zdmUserID, u"", u""},
+        {SettingItem::zdmZcomMark, u"ZCOMMON", u"ZCOMMON"}, // ANSI, 8 bytes
+        {SettingItem::zdmZcomMark, u"ZCOMMONX", u"ZCOMMON"},
+        {SettingItem::dmDeviceName, u"Printer", u"Printer"}, // UTF-16, 64 bytes
+        {SettingItem::dmDeviceName, std::u16string(40, u'p'), std::u16string(31, u'p')},
+        {SettingItem::dmFormName, std::u16string(31, u'f'), std::u16string(31, u'f')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -58,20 +58,21 @@ TEST(ItemText, CutToSize) {
         }
     }
     // Twelve characters into nine bytes: eight and the terminator.
-    StgSetItemText(&f->ctx, f->Item(202), u"ABCDEFGHIJKL");
-    EXPECT_EQ(StoredAnsi(*f, 202), std::string("ABCDEFGH\0", 9));
+    StgSetItemText(&f->ctx, f->Item(SettingItem::zdmUserID), u"ABCDEFGHIJKL");
+    EXPECT_EQ(StoredAnsi(*f, SettingItem::zdmUserID), std::string("ABCDEFGH\0", 9));
 }
 
 // A stored ANSI value without its terminator is read within its size only.
 TEST(ItemText, UnterminatedValuesStayInside) {
     auto f = MakeItemFixture();
-    ItemRecord* r = f->Item(1551); // last ANSI item of area 3, 9 bytes
+    ItemRecord* r = f->Item(
+        SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD); // last ANSI item of area 3, 9 bytes
     BYTE* p = StgItemStorage(&f->ctx, r);
     std::memset(p, 'Z', 9);
     WCHAR buffer[9];
     StgGetItemText(&f->ctx, r, buffer);
     EXPECT_EQ(std::u16string(buffer), u"ZZZZZZZZ");
-    ItemRecord* wide = f->Item(20);
+    ItemRecord* wide = f->Item(SettingItem::dmFormName);
     BYTE* w = StgItemStorage(&f->ctx, wide);
     std::memset(w, 'A', 64);
     WCHAR wbuffer[64];
@@ -82,7 +83,7 @@ TEST(ItemText, UnterminatedValuesStayInside) {
 TEST(ItemText, NonTextAndMissing) {
     auto f = MakeItemFixture();
     WCHAR buffer[4] = {u'x', u'x', u'x', u'x'};
-    ItemRecord* number = f->Item(12);
+    ItemRecord* number = f->Item(SettingItem::dmCopies);
     StgSetItem(&f->ctx, SettingItem::dmCopies, 7);
     EXPECT_NE(StgGetItemText(&f->ctx, number, buffer), nullptr);
     EXPECT_EQ(buffer[0], 0); // an empty text, never more than the buffer
@@ -94,7 +95,7 @@ TEST(ItemText, NonTextAndMissing) {
     EXPECT_EQ(StgGetItemText(nullptr, number, buffer), nullptr);
     EXPECT_EQ(StgSetItemText(&f->ctx, nullptr, u"x"), nullptr);
     // A null text only clears the value.
-    ItemRecord* user = f->Item(202);
+    ItemRecord* user = f->Item(SettingItem::zdmUserID);
     StgSetItemText(&f->ctx, user, u"abc");
     StgSetItemText(&f->ctx, user, nullptr);
     EXPECT_EQ(StgItemStorage(&f->ctx, user)[0], 0);
@@ -104,7 +105,7 @@ TEST(ItemText, ByControl) {
     auto f = MakeItemFixture();
     ControlRecord controls[1] = {};
     controls[0].controlId = ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE);
-    controls[0].item = f->Item(204); // zdmOwnerName, 17 bytes
+    controls[0].item = f->Item(SettingItem::zdmOwnerName); // zdmOwnerName, 17 bytes
     PageRecord pages[2] = {};
     pages[1].controls = controls;
     pages[1].controlCount = 1;

@@ -483,13 +483,13 @@ TEST_F(ItemValidateTest, SmallGetters) {
     Use(Desc::kNone);
     Apply({{SettingItem::zdmFuncSelectWaterMark, 0}, {SettingItem::zdmWmID, 5}});
     EXPECT_EQ(StgGetWatermarkIdIfOn(ctx), -1);
-    f->Set(60, 1);
+    f->Set(SettingItem::zdmFuncSelectWaterMark, 1);
     EXPECT_EQ(StgGetWatermarkIdIfOn(ctx), 5);
     Apply({{SettingItem::zdmUseUserMacro, 0}, {SettingItem::zdmUserPrintMacro, 160}});
     EXPECT_EQ(StgGetUserMacroSlot(ctx), -1);
-    f->Set(176, 1);
+    f->Set(SettingItem::zdmUseUserMacro, 1);
     EXPECT_EQ(StgGetUserMacroSlot(ctx), 128); // a program's own quality, in its slot
-    f->Set(179, 33);
+    f->Set(SettingItem::zdmUserPrintMacro, 33);
     EXPECT_EQ(StgGetUserMacroSlot(ctx), 1); // the second place
     Apply({{SettingItem::dmPaperSize, 386}, {SettingItem::zdmOutPaperSize, 9}});
     EXPECT_EQ(StgGetSourceCustomSlot(ctx), 2);
@@ -669,7 +669,7 @@ TEST_F(ItemValidateTest, PassValidatesLinkedItemsAndFallsBackForTheOthers) {
         EXPECT_EQ(f->Get(SettingItem::zdmDstResolutionW), 600);
         EXPECT_EQ(f->Get(SettingItem::zdmScaleH), 77);
         EXPECT_EQ(f->Get(SettingItem::zdmGammaC), mode == kPassKeep ? 7 : 5);
-        EXPECT_EQ(f->Get(400), 5);
+        EXPECT_EQ(f->Get(SettingItem::zdmGammaM), 5);
         EXPECT_EQ(f->Get(SettingItem::zdmFoldingProgramType), 0);
         EXPECT_EQ(f->Get(SettingItem::dmOrientation), 3);
     }

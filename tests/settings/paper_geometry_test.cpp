@@ -25,15 +25,20 @@ class PaperGeometry : public SampleSettingsTest {
         // The table is current: the geometry takes it as it stands.
         StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent);
     }
-    void Items(DWORD first, std::initializer_list<LONG_PTR> values) {
+    // The items from the first on, in id order.
+    static SettingItem Next(SettingItem first, DWORD i) {
+        return *SettingItemFromNumber(ItemId(first) + i);
+    }
+    void Items(SettingItem first, std::initializer_list<LONG_PTR> values) {
+        DWORD i = 0;
         for (LONG_PTR v : values) {
-            Set(first++, v);
+            Set(Next(first, i++), v);
         }
     }
-    std::vector<LONG_PTR> ItemsOf(DWORD first, DWORD count) {
+    std::vector<LONG_PTR> ItemsOf(SettingItem first, DWORD count) {
         std::vector<LONG_PTR> v;
         for (DWORD i = 0; i < count; ++i) {
-            v.push_back(Get(first + i));
+            v.push_back(Get(Next(first, i)));
         }
         return v;
     }
@@ -124,20 +129,20 @@ TEST_F(PaperGeometry, EverySamplePaperInBothOrientationsAtEveryResolution) {
         // The output paper as the source, and named itself.
         for (LONG_PTR out : {LONG_PTR{1024}, c.paper}) {
             Page(c.paper, c.orientation, c.resolution);
-            Set(46, out);
-            Set(6, DM_PAPERLENGTH | DM_PAPERWIDTH);
-            Items(40, {0, 0, 0, 0, 0, 0});
-            Items(47, {0, 0, 0, 0, 0, 0});
+            Set(SettingItem::zdmOutPaperSize, out);
+            Set(SettingItem::dmFields, DM_PAPERLENGTH | DM_PAPERWIDTH);
+            Items(SettingItem::zdmSrcPaperLengthDot, {0, 0, 0, 0, 0, 0});
+            Items(SettingItem::zdmDstPaperLengthDot, {0, 0, 0, 0, 0, 0});
             StgComputeSourceGeometry(c.paper, SettingItem::dmPaperSize, ctx, nullptr);
             StgComputeOutputGeometry(out, SettingItem::zdmOutPaperSize, ctx, nullptr);
-            EXPECT_EQ(ItemsOf(40, 6), expected);
-            EXPECT_EQ(ItemsOf(47, 6), expected) << "output " << out;
-            EXPECT_EQ(Get(9), c.lengthMm);
-            EXPECT_EQ(Get(10), c.widthMm);
-            EXPECT_EQ(Get(596), c.lengthMm);
-            EXPECT_EQ(Get(597), c.widthMm);
+            EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6), expected);
+            EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6), expected) << "output " << out;
+            EXPECT_EQ(Get(SettingItem::dmPaperLength), c.lengthMm);
+            EXPECT_EQ(Get(SettingItem::dmPaperWidth), c.widthMm);
+            EXPECT_EQ(Get(SettingItem::zdmDstPaperLengthMM), c.lengthMm);
+            EXPECT_EQ(Get(SettingItem::zdmDstPaperWidthMM), c.widthMm);
             EXPECT_EQ(Fields(), DWORD{DM_PAPERSIZE});
-            EXPECT_EQ(Get(85), 0);
+            EXPECT_EQ(Get(SettingItem::zdmFuncSelectFreeShortOver), 0);
         }
     }
 }
@@ -147,13 +152,17 @@ TEST_F(PaperGeometry, EverySamplePaperInBothOrientationsAtEveryResolution) {
 TEST_F(PaperGeometry, UnknownPaperLeavesTheGeometry) {
     for (LONG_PTR paper : {LONG_PTR{14}, LONG_PTR{66}, LONG_PTR{0}}) {
         Page(paper, 1, 600);
-        Items(40, {1, 2, 3, 4, 5, 6});
-        Items(47, {7, 8, 9, 10, 11, 12});
+        Items(SettingItem::zdmSrcPaperLengthDot, {1, 2, 3, 4, 5, 6});
+        Items(SettingItem::zdmDstPaperLengthDot, {7, 8, 9, 10, 11, 12});
         StgComputeSourceGeometry(static_cast<DWORD>(paper), SettingItem::dmPaperSize, ctx, nullptr);
         StgComputeOutputGeometry(static_cast<DWORD>(paper), SettingItem::zdmOutPaperSize, ctx,
                                  nullptr);
-        EXPECT_EQ(ItemsOf(40, 6), (std::vector<LONG_PTR>{1, 2, 3, 4, 5, 6})) << paper;
-        EXPECT_EQ(ItemsOf(47, 6), (std::vector<LONG_PTR>{7, 8, 9, 10, 11, 12})) << paper;
+        EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6),
+                  (std::vector<LONG_PTR>{1, 2, 3, 4, 5, 6}))
+            << paper;
+        EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
+                  (std::vector<LONG_PTR>{7, 8, 9, 10, 11, 12}))
+            << paper;
     }
 }
 
@@ -195,43 +204,44 @@ TEST_F(PaperGeometry, CustomSourceSizes) {
         SCOPED_TRACE(c.what);
         Custom(1, c.width, c.length);
         Page(385, c.orientation, 600);
-        Set(171, c.inchDisplay);
-        Set(6, 0);
-        Set(85, 1);
+        Set(SettingItem::zdmDspUnit, c.inchDisplay);
+        Set(SettingItem::dmFields, 0);
+        Set(SettingItem::zdmFuncSelectFreeShortOver, 1);
         events().clear();
         if (c.oriented) {
             StgComputeSourceGeometryOriented(385, SettingItem::dmPaperSize, ctx, nullptr);
         } else {
             StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
         }
-        EXPECT_EQ(ItemsOf(40, 6), NamedSizePage(c.length40, c.width41));
-        EXPECT_EQ(Get(9), c.lengthMm);
-        EXPECT_EQ(Get(10), c.widthMm);
+        EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6),
+                  NamedSizePage(c.length40, c.width41));
+        EXPECT_EQ(Get(SettingItem::dmPaperLength), c.lengthMm);
+        EXPECT_EQ(Get(SettingItem::dmPaperWidth), c.widthMm);
         EXPECT_EQ(Fields(), DWORD{DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH});
-        EXPECT_EQ(Get(85), 0);
+        EXPECT_EQ(Get(SettingItem::zdmFuncSelectFreeShortOver), 0);
         EXPECT_EQ(CountEvents(kEventCustomSizeUpdate), 1u);
         // The slot is the source custom size now.
-        EXPECT_EQ(Get(921), c.width);
-        EXPECT_EQ(Get(922), c.length);
+        EXPECT_EQ(Get(SettingItem::wdmSrcFreeSizeWidth), c.width);
+        EXPECT_EQ(Get(SettingItem::wdmSrcFreeSizeLength), c.length);
     }
 }
 
 // The user-defined paper takes its size from the public user-size items;
 // a module that answers the size event keeps the public fields.
 TEST_F(PaperGeometry, UserPaperAndAnsweredSizeEvent) {
-    Items(340, {9921, 14031, 3, 1});
+    Items(SettingItem::zdmPaperFreeSizeWidth, {9921, 14031, 3, 1});
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the custom sizes are read already
     Page(256, 1, 600);
-    Set(9, 1234);
-    Set(10, 567);
+    Set(SettingItem::dmPaperLength, 1234);
+    Set(SettingItem::dmPaperWidth, 567);
     handledAnswer() = 1;
     StgComputeSourceGeometry(256, SettingItem::dmPaperSize, ctx, nullptr);
     EXPECT_EQ(Slot(10).width, 9921);
     EXPECT_EQ(Slot(10).length, 14031);
     EXPECT_EQ(Slot(10).tray, 3);
-    EXPECT_EQ(ItemsOf(40, 2), (std::vector<LONG_PTR>{7015, 4960}));
-    EXPECT_EQ(Get(9), 1234);
-    EXPECT_EQ(Get(10), 567);
+    EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 2), (std::vector<LONG_PTR>{7015, 4960}));
+    EXPECT_EQ(Get(SettingItem::dmPaperLength), 1234);
+    EXPECT_EQ(Get(SettingItem::dmPaperWidth), 567);
     EXPECT_EQ(Fields() & (DM_PAPERLENGTH | DM_PAPERWIDTH), DWORD{DM_PAPERLENGTH | DM_PAPERWIDTH});
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events()[0].block, f->ctx.settings);
@@ -245,7 +255,7 @@ TEST_F(PaperGeometry, WritesTheBlockGiven) {
     EXPECT_EQ(std::memcmp(own.get(), &f->block, sizeof(SettingsBlock)), 0);
     SettingsBlock* mine = ctx->settings;
     ctx->settings = other.get();
-    EXPECT_EQ(Get(40), 7016);
+    EXPECT_EQ(Get(SettingItem::zdmSrcPaperLengthDot), 7016);
     ctx->settings = mine;
 }
 
@@ -271,16 +281,18 @@ TEST_F(PaperGeometry, CustomOutputSizes) {
         DscSetHostLibrary(c.host);
         Custom(1, 6000, 12000, 2, c.slotOrientation);
         Page(9, c.pageOrientation, 600);
-        Set(39, 1200);
-        Set(46, 385);
+        Set(SettingItem::zdmDstResolutionH, 1200);
+        Set(SettingItem::zdmOutPaperSize, 385);
         if (c.oriented) {
             StgComputeOutputGeometryOriented(385, SettingItem::zdmOutPaperSize, ctx, nullptr);
         } else {
             StgComputeOutputGeometry(385, SettingItem::zdmOutPaperSize, ctx, nullptr);
         }
-        EXPECT_EQ(ItemsOf(47, 6), NamedSizePage(c.length47, c.width48));
-        EXPECT_EQ(Get(916), 6000); // the slot is the custom size being edited
-        EXPECT_EQ(Get(917), 12000);
+        EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
+                  NamedSizePage(c.length47, c.width48));
+        EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth),
+                  6000); // the slot is the custom size being edited
+        EXPECT_EQ(Get(SettingItem::wdmFreeSizeLength), 12000);
     }
 }
 
@@ -290,16 +302,18 @@ TEST_F(PaperGeometry, SameAsCustomSourceCopiesTheSource) {
     for (DscHostLibrary host : {kDscHostInterface, kDscHostGraphics}) {
         DscSetHostLibrary(host);
         Page(387, 1, 600);
-        Items(40, {11, 12, 13, 14, 15, 16});
-        Items(47, {0, 0, 0, 0, 0, 0});
+        Items(SettingItem::zdmSrcPaperLengthDot, {11, 12, 13, 14, 15, 16});
+        Items(SettingItem::zdmDstPaperLengthDot, {0, 0, 0, 0, 0, 0});
         StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
-        EXPECT_EQ(ItemsOf(47, 6), (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
+        EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
+                  (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
     }
     // The graphics library copies a standard source as it stands too.
     Page(9, 1, 600);
-    Items(47, {0, 0, 0, 0, 0, 0});
+    Items(SettingItem::zdmDstPaperLengthDot, {0, 0, 0, 0, 0, 0});
     StgComputeOutputGeometry(1024, SettingItem::zdmOutPaperSize, ctx, nullptr);
-    EXPECT_EQ(ItemsOf(47, 6), (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(ItemsOf(SettingItem::zdmDstPaperLengthDot, 6),
+              (std::vector<LONG_PTR>{11, 12, 13, 14, 15, 16}));
 }
 
 // The graphics library turns a custom source size with the page in its one
@@ -309,7 +323,7 @@ TEST_F(PaperGeometry, GraphicsSourceAlwaysFollowsTheOrientation) {
     Custom(1, 9921, 14031);
     Page(385, 2, 600);
     StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
-    EXPECT_EQ(ItemsOf(40, 2), (std::vector<LONG_PTR>{4960, 7015}));
+    EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 2), (std::vector<LONG_PTR>{4960, 7015}));
 }
 
 TEST_F(PaperGeometry, SourceFromThePublicUserSize) {
@@ -326,12 +340,12 @@ TEST_F(PaperGeometry, SourceFromThePublicUserSize) {
     };
     const auto printable = [](LONG_PTR dots) { return std::max<LONG_PTR>(dots - 2 * kMargin, 0); };
     for (const Case& c : cases) {
-        Set(9, c.length);
-        Set(10, c.width);
-        Set(14, c.quality);
-        Items(40, {9, 9, 9, 9, 9, 9});
+        Set(SettingItem::dmPaperLength, c.length);
+        Set(SettingItem::dmPaperWidth, c.width);
+        Set(SettingItem::dmPrintQuality, c.quality);
+        Items(SettingItem::zdmSrcPaperLengthDot, {9, 9, 9, 9, 9, 9});
         StgSetSourceGeometryFromPublic(nullptr, ctx);
-        EXPECT_EQ(ItemsOf(40, 6),
+        EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6),
                   (std::vector<LONG_PTR>{c.length40, c.width41, printable(c.length40),
                                          printable(c.width41), kMargin, kMargin}))
             << c.length << " " << c.quality;
@@ -339,7 +353,7 @@ TEST_F(PaperGeometry, SourceFromThePublicUserSize) {
 }
 
 TEST_F(PaperGeometry, TrayOfACustomPaper) {
-    Items(340, {9921, 14031, 3, 1});
+    Items(SettingItem::zdmPaperFreeSizeWidth, {9921, 14031, 3, 1});
     Custom(1, 9921, 14031, 5);
     struct Case {
         DWORD paper, mode;
@@ -350,15 +364,15 @@ TEST_F(PaperGeometry, TrayOfACustomPaper) {
         {256, 2, 0, 7}, {9, 0, 0, 7},   {9, 1, 0, 7},
     };
     for (const Case& c : cases) {
-        Set(13, 7);
+        Set(SettingItem::dmDefaultSource, 7);
         EXPECT_EQ(StgGetCustomPaperTray(ctx, c.paper, c.mode), c.result) << c.paper << c.mode;
-        EXPECT_EQ(Get(13), c.source) << c.paper << " mode " << c.mode;
+        EXPECT_EQ(Get(SettingItem::dmDefaultSource), c.source) << c.paper << " mode " << c.mode;
     }
 }
 
 TEST_F(PaperGeometry, CaptureOfTheUserSizes) {
-    Items(340, {1000, 2000, 3, 1});
-    Items(344, {4000, 5000, 6, 2});
+    Items(SettingItem::zdmPaperFreeSizeWidth, {1000, 2000, 3, 1});
+    Items(SettingItem::zdmPrintFreeSizeWidth, {4000, 5000, 6, 2});
     struct Case {
         DWORD paper, slot;
         INT width, length;

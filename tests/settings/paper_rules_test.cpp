@@ -23,32 +23,32 @@ TEST_F(PaperRules, InchRegion) {
         {1, 1, 1, 0}, {0, 0, 1, 1}, {1, 0, 1, 1},
     };
     for (const Case& c : cases) {
-        Set(242, c.driverType);
-        Set(172, c.locale);
-        Set(365, c.hidden16);
+        Set(SettingItem::zdmDriverType, c.driverType);
+        Set(SettingItem::zdmLocaleID, c.locale);
+        Set(SettingItem::zdmHiddenFunc16, c.hidden16);
         EXPECT_EQ(StgIsInchRegion(ctx), c.inch) << c.driverType << c.locale << c.hidden16;
         EXPECT_EQ(StgGetRegionalDefaultPaper(ctx), c.inch ? kPaperLetter : kPaperA4);
     }
 }
 
 TEST_F(PaperRules, EffectivePaper) {
-    Set(8, 5);
-    Set(46, 9);
+    Set(SettingItem::dmPaperSize, 5);
+    Set(SettingItem::zdmOutPaperSize, 9);
     EXPECT_EQ(StgGetEffectivePaper(ctx), 9u);
-    Set(46, kOutPaperSameAsSource);
+    Set(SettingItem::zdmOutPaperSize, kOutPaperSameAsSource);
     EXPECT_EQ(StgGetEffectivePaper(ctx), 5u);
     for (DWORD regional = kOutPaperRegionalFirst; regional <= kOutPaperRegionalLast; ++regional) {
-        Set(46, regional);
+        Set(SettingItem::zdmOutPaperSize, regional);
         EXPECT_EQ(StgGetEffectivePaper(ctx), kPaperA4) << regional;
     }
-    Set(242, 1);
-    Set(172, 1);
+    Set(SettingItem::zdmDriverType, 1);
+    Set(SettingItem::zdmLocaleID, 1);
     EXPECT_EQ(StgGetEffectivePaper(ctx), kPaperLetter);
 
     // The swap needs a listed regional paper; this build lists none.
-    Set(46, kOutPaperSameAsSource);
-    Set(348, 0x8);
-    Set(383, 1);
+    Set(SettingItem::zdmOutPaperSize, kOutPaperSameAsSource);
+    Set(SettingItem::zdmFrontFunc, 0x8);
+    Set(SettingItem::zdmExtOutput2A4Fit, 1);
     EXPECT_FALSE(StgNeedsRegionalPaperSwap(ctx));
     EXPECT_EQ(StgGetEffectivePaper(ctx), 5u);
 }
@@ -75,21 +75,21 @@ class PaperDependents : public PaperRules {
         StgPredicateQueryHooks().outputGeometry = RecordOutput;
     }
     void Sizes(LONG_PTR srcLength, LONG_PTR srcWidth, LONG_PTR dstLength, LONG_PTR dstWidth) {
-        Set(40, srcLength);
-        Set(41, srcWidth);
-        Set(47, dstLength);
-        Set(48, dstWidth);
+        Set(SettingItem::zdmSrcPaperLengthDot, srcLength);
+        Set(SettingItem::zdmSrcPaperWidthDot, srcWidth);
+        Set(SettingItem::zdmDstPaperLengthDot, dstLength);
+        Set(SettingItem::zdmDstPaperWidthDot, dstWidth);
     }
     void Zoom(LONG_PTR zoom) {
-        Set(87, 0);
-        Set(89, zoom);
-        Set(90, zoom);
+        Set(SettingItem::zdmScaleType, 0);
+        Set(SettingItem::zdmScaleH, zoom);
+        Set(SettingItem::zdmScaleV, zoom);
     }
 };
 
 TEST_F(PaperDependents, GeometryOfSourceAndRegionalOutput) {
-    Set(8, 5);
-    Set(46, 1026);
+    Set(SettingItem::dmPaperSize, 5);
+    Set(SettingItem::zdmOutPaperSize, 1026);
     StgUpdatePaperDependents(ctx, kPaperChanged);
     ASSERT_EQ(gGeometry.size(), 2u);
     EXPECT_TRUE(gGeometry[0].source);
@@ -126,13 +126,13 @@ TEST_F(PaperDependents, ZoomFollowsThePaper) {
     };
     for (const Case& c : cases) {
         Zoom(77);
-        Set(46, c.out);
-        Set(55, c.scaleOn);
-        Set(87, c.scaleType);
+        Set(SettingItem::zdmOutPaperSize, c.out);
+        Set(SettingItem::zdmFuncSelectScale, c.scaleOn);
+        Set(SettingItem::zdmScaleType, c.scaleType);
         Sizes(c.srcLength, c.srcWidth, c.dstLength, c.dstWidth);
         StgUpdatePaperDependents(ctx, kPaperChanged);
-        EXPECT_EQ(Get(89), c.zoom) << c.out << " " << c.srcWidth;
-        EXPECT_EQ(Get(90), c.zoom) << c.out << " " << c.srcWidth;
+        EXPECT_EQ(Get(SettingItem::zdmScaleH), c.zoom) << c.out << " " << c.srcWidth;
+        EXPECT_EQ(Get(SettingItem::zdmScaleV), c.zoom) << c.out << " " << c.srcWidth;
     }
 }
 
@@ -144,33 +144,33 @@ TEST_F(PaperDependents, CustomSizeSlotsAndTheRaisedAction) {
     stored.Plant(1, 5000, 5100);
     stored.Plant(2, 6000, 6100);
     stored.Plant(9, 7000, 7100);
-    Set(8, 386);
-    Set(46, 393);
+    Set(SettingItem::dmPaperSize, 386);
+    Set(SettingItem::zdmOutPaperSize, 393);
     StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
-    EXPECT_EQ(Get(916), 6000);
-    EXPECT_EQ(Get(917), 6100);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 6000);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeLength), 6100);
     StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
-    EXPECT_EQ(Get(916), 7000);
-    EXPECT_EQ(Get(917), 7100);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 7000);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeLength), 7100);
     // A paper outside the ten slots, or another change, loads none.
-    Set(8, 9);
-    Set(46, 256);
-    Set(916, 4321);
+    Set(SettingItem::dmPaperSize, 9);
+    Set(SettingItem::zdmOutPaperSize, 256);
+    Set(SettingItem::wdmFreeSizeWidth, 4321);
     StgUpdatePaperDependents(ctx, kSourceCustomSizeChanged);
     StgUpdatePaperDependents(ctx, kOutputCustomSizeChanged);
-    Set(8, 385);
+    Set(SettingItem::dmPaperSize, 385);
     StgUpdatePaperDependents(ctx, 2);
-    EXPECT_EQ(Get(916), 4321);
+    EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 4321);
     EXPECT_TRUE(gGeometry.empty());
 
     // The rules' built-in function 1 derives the geometry and zoom.
-    Set(46, 9);
-    Set(55, 1);
-    Set(87, 2);
+    Set(SettingItem::zdmOutPaperSize, 9);
+    Set(SettingItem::zdmFuncSelectScale, 1);
+    Set(SettingItem::zdmScaleType, 2);
     Sizes(4000, 4800, 4000, 2400);
     UiRaiseAction(ctx, 1);
     EXPECT_EQ(gGeometry.size(), 2u);
-    EXPECT_EQ(Get(89), 50);
+    EXPECT_EQ(Get(SettingItem::zdmScaleH), 50);
     StgUpdatePaperDependents(nullptr, kPaperChanged);
 }
 

@@ -3,7 +3,6 @@
 // each test.
 #pragma once
 
-#include "settings/item_access_by_id.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_types.h"
 #include "tests/settings/item_fixture.h"
@@ -15,8 +14,8 @@ struct PredicateFixture : ItemFixture {
 
     PredicateFixture() { ctx.model = model; }
 
-    LONG_PTR Get(DWORD id) { return StgGetItemOfId(&ctx, id); }
-    void Set(DWORD id, LONG_PTR value) { StgSetItemOfId(&ctx, id, value); }
+    LONG_PTR Get(SettingItem item) { return StgGetItem(&ctx, item); }
+    void Set(SettingItem item, LONG_PTR value) { StgSetItem(&ctx, item, value); }
 };
 
 // Every test starts and ends with the least forms of the pending queries.
@@ -27,8 +26,8 @@ class PredicateTest : public ::testing::Test {
     }
     ~PredicateTest() override { StgPredicateQueryHooks() = PredicateQueryHooks{}; }
 
-    LONG_PTR Get(DWORD id) { return fixture->Get(id); }
-    void Set(DWORD id, LONG_PTR value) { fixture->Set(id, value); }
+    LONG_PTR Get(SettingItem item) { return fixture->Get(item); }
+    void Set(SettingItem item, LONG_PTR value) { fixture->Set(item, value); }
 
     std::unique_ptr<PredicateFixture> fixture;
     SettingContext* ctx;

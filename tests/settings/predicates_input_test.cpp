@@ -69,21 +69,21 @@ TEST_F(InputContext, FileLoadStatusAndSavedItemMask) {
 }
 
 TEST_F(InputContext, AuthenticationFields) {
-    const auto text = [&](DWORD item, const char16_t* value) {
+    const auto text = [&](SettingItem item, const char16_t* value) {
         StgSetItemText(ctx, fixture->Item(item), value);
     };
-    text(1112, u"user");
+    text(SettingItem::wdmAuthenticationUserName, u"user");
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 7), 0u); // authentication off
-    Set(10354, 1);
+    Set(SettingItem::zdmPrnFuncAuthenticationMode, 1);
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 7), 1u);
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 6), 0u);
-    text(1113, u"secret");
-    text(1114, u"key");
+    text(SettingItem::wdmAuthenticationPassword, u"secret");
+    text(SettingItem::wdmAuthenticationNetworkKey, u"key");
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 7), 3u); // the key needs the secure mode
-    Set(10355, 1);
+    Set(SettingItem::zdmPrnFuncAuthenticationSecureMode, 1);
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 7), 7u);
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 4), 4u);
-    text(1112, u"");
+    text(SettingItem::wdmAuthenticationUserName, u"");
     EXPECT_EQ(StgGetAuthFieldsPresent(ctx, 7), 6u);
 }
 

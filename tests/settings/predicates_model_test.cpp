@@ -2,6 +2,7 @@
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"
 #include "tests/settings/predicates_fixture.h"
+#include "tests/support/setting_items.h"
 #include "tests/support/test_machine.h"
 
 #include <filesystem>
@@ -56,54 +57,88 @@ TEST(ModelCodes, AutoConfigurationAndFinisherCodes) {
 
 TEST_F(ModelPredicates, InstalledFinisher) {
     EXPECT_EQ(StgFindInstalledFinisher(ctx)->item, -1);
-    Set(10078, 1);
+    Set(SettingItem::zdmOutputOption2TypeFin3000NA2, 1);
     const FinisherCodeRecord* found = StgFindInstalledFinisher(ctx);
     EXPECT_EQ(found->item, 10078);
     EXPECT_EQ(found->firstCode, 6);
     EXPECT_EQ(found->secondCode, 7);
-    Set(10058, 1); // earlier in the table
+    Set(SettingItem::zdmOutputOptionTypeFin2000, 1); // earlier in the table
     EXPECT_EQ(StgFindInstalledFinisher(ctx)->item, 10058);
 }
 
 TEST_F(ModelPredicates, PunchRegionCode) {
     // The Japanese interface (language 0) keeps the device's own units.
-    Set(10102, 1);
+    Set(SettingItem::zdmOutputOption2TypeFin1Dom, 1);
     StgApplyPunchRegionCode(133, ctx);
-    EXPECT_EQ(Get(10099), 0);
-    EXPECT_EQ(Get(10102), 1);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFIN4EU), 0);
+    EXPECT_EQ(Get(SettingItem::zdmOutputOption2TypeFin1Dom), 1);
 
-    Set(169, 1);
+    Set(SettingItem::zdmLanguageID, 1);
     struct Case {
-        DWORD marker;
+        SettingItem marker;
         DWORD code;
-        std::vector<DWORD> set;
-        std::vector<DWORD> cleared;
+        std::vector<SettingItem> set;
+        std::vector<SettingItem> cleared;
     } cases[] = {
-        {10102, 0, {10101}, {10093, 10097}},
-        {10102, 133, {10099}, {10091, 10095, 10101}},
-        {10083, 0, {10093}, {10097, 10101}},
-        {10083, 134, {10092}, {10096, 10100, 10093}},
-        {10084, 0, {10097}, {10093, 10101}},
-        {10084, 132, {10094}, {10090, 10098, 10097}},
-        {10084, 138, {10079}, {10097}},
-        {10084, 142, {10080}, {10097}},
-        {10083, 138, {}, {}}, // no such code for this unit
+        {SettingItem::zdmOutputOption2TypeFin1Dom,
+         0,
+         {SettingItem::zdmOutputOption2TypeFIN4NoPunch},
+         {SettingItem::zdmOutputOption2TypeFIN2NoPunch,
+          SettingItem::zdmOutputOption2TypeFIN3NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin1Dom,
+         133,
+         {SettingItem::zdmOutputOption2TypeFIN4EU},
+         {SettingItem::zdmOutputOption2TypeFIN2EU, SettingItem::zdmOutputOption2TypeFIN3EU,
+          SettingItem::zdmOutputOption2TypeFIN4NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin50,
+         0,
+         {SettingItem::zdmOutputOption2TypeFIN2NoPunch},
+         {SettingItem::zdmOutputOption2TypeFIN3NoPunch,
+          SettingItem::zdmOutputOption2TypeFIN4NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin50,
+         134,
+         {SettingItem::zdmOutputOption2TypeFIN2NE},
+         {SettingItem::zdmOutputOption2TypeFIN3NE, SettingItem::zdmOutputOption2TypeFIN4NE,
+          SettingItem::zdmOutputOption2TypeFIN2NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin100,
+         0,
+         {SettingItem::zdmOutputOption2TypeFIN3NoPunch},
+         {SettingItem::zdmOutputOption2TypeFIN2NoPunch,
+          SettingItem::zdmOutputOption2TypeFIN4NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin100,
+         132,
+         {SettingItem::zdmOutputOption2TypeFIN3NA},
+         {SettingItem::zdmOutputOption2TypeFIN2NA, SettingItem::zdmOutputOption2TypeFIN4NA2,
+          SettingItem::zdmOutputOption2TypeFIN3NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin100,
+         138,
+         {SettingItem::zdmOutputOption2TypeFin3000EU2},
+         {SettingItem::zdmOutputOption2TypeFIN3NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin100,
+         142,
+         {SettingItem::zdmOutputOption2TypeFin3000NA3},
+         {SettingItem::zdmOutputOption2TypeFIN3NoPunch}},
+        {SettingItem::zdmOutputOption2TypeFin50, 138, {}, {}}, // no such code for this unit
     };
     for (const Case& c : cases) {
-        for (DWORD item = 10078; item <= 10102; ++item) {
+        for (SettingItem item :
+             zelp::test::ItemsOfRun({SettingItem::zdmOutputOption2TypeFin3000NA2,
+                                     SettingItem::zdmOutputOption2TypeFin1Dom})) {
             Set(item, 1);
         }
-        for (DWORD item : c.set) {
+        for (SettingItem item : c.set) {
             Set(item, 0);
         }
-        for (DWORD marker : {10102u, 10083u, 10084u}) {
+        for (SettingItem marker :
+             {SettingItem::zdmOutputOption2TypeFin1Dom, SettingItem::zdmOutputOption2TypeFin50,
+              SettingItem::zdmOutputOption2TypeFin100}) {
             Set(marker, marker == c.marker ? 1 : 0);
         }
         StgApplyPunchRegionCode(c.code, ctx);
-        for (DWORD item : c.set) {
+        for (SettingItem item : c.set) {
             EXPECT_EQ(Get(item), 1) << c.marker << "/" << c.code << " sets " << item;
         }
-        for (DWORD item : c.cleared) {
+        for (SettingItem item : c.cleared) {
             EXPECT_EQ(Get(item), 0) << c.marker << "/" << c.code << " clears " << item;
         }
         EXPECT_EQ(Get(c.marker), 0) << "marker " << c.marker << " used";
@@ -115,37 +150,39 @@ TEST_F(ModelPredicates, OneStepOptionCount) {
     StgCountOneStepOptions(10022, 105, &count, ctx);
     EXPECT_EQ(count, 0u);
     StgCountOneStepOptions(10023, 105, &count, ctx);
-    EXPECT_EQ(Get(10110), 1);
+    EXPECT_EQ(Get(SettingItem::zdm1StepOptionNum), 1);
     StgCountOneStepOptions(10023, 30, &count, ctx); // already counted
     EXPECT_EQ(count, 1u);
     StgCountOneStepOptions(10023, 106, &count, ctx);
-    EXPECT_EQ(Get(10110), 2);
+    EXPECT_EQ(Get(SettingItem::zdm1StepOptionNum), 2);
     EXPECT_EQ(count, 2u);
     StgCountOneStepOptions(10023, 105, nullptr, ctx);
 }
 
 TEST_F(ModelPredicates, BalanceMacroFollowsTheResolution) {
     for (DWORD dpi : {200u, 300u, 400u, 600u}) {
-        Set(178, 0);
+        Set(SettingItem::zdmBalanceMacro, 0);
         StgSetBalanceMacroForResolution(dpi, ctx);
-        EXPECT_EQ(Get(178), 17) << dpi;
+        EXPECT_EQ(Get(SettingItem::zdmBalanceMacro), 17) << dpi;
     }
     StgSetBalanceMacroForResolution(1200, ctx);
-    EXPECT_EQ(Get(178), 18);
-    Set(10425, 1);
+    EXPECT_EQ(Get(SettingItem::zdmBalanceMacro), 18);
+    Set(SettingItem::zdmLock000InfoBitResolution, 1);
     StgSetBalanceMacroForResolution(600, ctx);
-    EXPECT_EQ(Get(178), 18);
-    Set(10425, 0);
-    Set(176, 1);
+    EXPECT_EQ(Get(SettingItem::zdmBalanceMacro), 18);
+    Set(SettingItem::zdmLock000InfoBitResolution, 0);
+    Set(SettingItem::zdmUseUserMacro, 1);
     StgSetBalanceMacroForResolution(600, ctx);
-    EXPECT_EQ(Get(178), 18);
+    EXPECT_EQ(Get(SettingItem::zdmBalanceMacro), 18);
 }
 
 TEST_F(ModelPredicates, OtherTextFollowsTheDriverType) {
-    const auto text = [&] { return std::string(reinterpret_cast<const char*>(Get(10274))); };
+    const auto text = [&] {
+        return std::string(reinterpret_cast<const char*>(Get(SettingItem::zdmOther)));
+    };
     StgSetOtherText(ctx);
     EXPECT_EQ(text(), "ZELP-STD-DRV01");
-    Set(242, 1);
+    Set(SettingItem::zdmDriverType, 1);
     StgSetOtherText(ctx);
     EXPECT_EQ(text(), "ZELP-ALT-DRV01");
     EXPECT_EQ(std::u16string(StgGetOtherText(ctx)).size(), 14u);
@@ -161,14 +198,15 @@ TEST_F(ModelPredicates, DriverIdComesFromTheModelIniOfTheDriver) {
     // directory, where there is none; bad drive forms are refused).
     for (const WCHAR* path :
          {u"ZLMODEL1.ini", u"C:ZLMODEL1.ini", u"\\\\srv\\ZLMODEL1.ini", u"1:\\ZLMODEL1.ini"}) {
-        Set(684, 3);
+        Set(SettingItem::zdmDriverID, 3);
         fixture->model[51].text = path;
         StgSetDriverIdFromModelIni(ctx);
-        EXPECT_EQ(Get(684), 0) << std::string(path, path + std::u16string(path).size());
+        EXPECT_EQ(Get(SettingItem::zdmDriverID), 0)
+            << std::string(path, path + std::u16string(path).size());
     }
     fixture->model[51].text = u"C:\\Drivers\\ZLMODEL1.ini";
     StgSetDriverIdFromModelIni(ctx);
-    EXPECT_EQ(Get(684), 7);
+    EXPECT_EQ(Get(SettingItem::zdmDriverID), 7);
 }
 
 } // namespace

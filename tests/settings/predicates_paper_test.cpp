@@ -20,21 +20,21 @@ TEST_F(PaperPredicates, GroupsPerModel) {
         {144, 7, 3},   {162, 512, 1}, {162, 8, 1},   {162, 9, 2},   {150, 8, 0},   {0, 9, 0},
     };
     for (const Case& c : cases) {
-        Set(ItemId(kMachineIdItem), c.model);
+        Set(kMachineIdItem, c.model);
         EXPECT_EQ(StgGetPaperGroup(ctx, c.paper), c.group) << c.model << "/" << c.paper;
     }
 }
 
 TEST_F(PaperPredicates, EffectivePaperGroup) {
-    Set(ItemId(kMachineIdItem), 186);
-    Set(46, 9);
+    Set(kMachineIdItem, 186);
+    Set(SettingItem::zdmOutPaperSize, 9);
     EXPECT_TRUE(StgIsEffectivePaperGroup(ctx, 2));
     EXPECT_TRUE(StgIsEffectivePaperGroup(ctx, 0x102)); // compared as bytes
     EXPECT_FALSE(StgIsEffectivePaperGroup(ctx, 1));
-    Set(46, 1024);
-    Set(8, 8);
+    Set(SettingItem::zdmOutPaperSize, 1024);
+    Set(SettingItem::dmPaperSize, 8);
     EXPECT_TRUE(StgIsEffectivePaperGroup(ctx, 1));
-    Set(46, 512);
+    Set(SettingItem::zdmOutPaperSize, 512);
     EXPECT_TRUE(StgIsEffectivePaperGroup(ctx, 0));
 }
 

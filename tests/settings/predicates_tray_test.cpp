@@ -32,7 +32,7 @@ class TrayPredicates : public PredicateTest {
         gTrays.clear();
         gAsked.clear();
         StgPredicateQueryHooks().trayLoadedPaper = FakeTray;
-        Set(ItemId(kMachineIdItem), 186);
+        Set(kMachineIdItem, 186);
     }
 };
 
@@ -54,11 +54,11 @@ TEST_F(TrayPredicates, PapersAndGroupsInTheModelTrays) {
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3, 2, 256, 11}));
 
     // Model 144 has its own bins; a model without a list has none.
-    Set(ItemId(kMachineIdItem), 144);
+    Set(kMachineIdItem, 144);
     gAsked.clear();
     EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 12, 0));
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3, 2, 256, 261, 262, 263}));
-    Set(ItemId(kMachineIdItem), 150);
+    Set(kMachineIdItem, 150);
     gAsked.clear();
     EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 9, 0));
     EXPECT_TRUE(gAsked.empty());
@@ -66,29 +66,37 @@ TEST_F(TrayPredicates, PapersAndGroupsInTheModelTrays) {
 
 TEST_F(TrayPredicates, ManualTrayInUse) {
     struct Case {
-        DWORD tray;
-        DWORD use; // 0: always in use
-    } places[] = {{13, 0},    {125, 65}, {123, 64}, {127, 66},  {408, 70},
-                  {1003, 69}, {997, 69}, {999, 69}, {1005, 69}, {1008, 69}};
+        SettingItem tray;
+        std::optional<SettingItem> use; // none: always in use
+    } places[] = {{SettingItem::dmDefaultSource, std::nullopt},
+                  {SettingItem::zdmCoverInputTray, SettingItem::zdmFuncSelectCover},
+                  {SettingItem::zdmMPInputTray, SettingItem::zdmFuncSelectMark},
+                  {SettingItem::zdmBackCoverInputTray, SettingItem::zdmFuncSelectBack},
+                  {SettingItem::zdmReverseCoverInputTray, SettingItem::zdmFuncSelectReverseCover},
+                  {SettingItem::wdmChapterTray, SettingItem::zdmFuncSelectChapter},
+                  {SettingItem::wdmChapterUseTray1, SettingItem::zdmFuncSelectChapter},
+                  {SettingItem::wdmChapterUseTray3, SettingItem::zdmFuncSelectChapter},
+                  {SettingItem::wdmChapterUseTray4, SettingItem::zdmFuncSelectChapter},
+                  {SettingItem::wdmChapterUseTray7, SettingItem::zdmFuncSelectChapter}};
     EXPECT_TRUE(DscNoManualTraySelected(ctx));
     for (const Case& p : places) {
         Set(p.tray, 4);
-        if (p.use != 0) {
+        if (p.use) {
             EXPECT_TRUE(DscNoManualTraySelected(ctx)) << p.tray << " not in use";
-            Set(p.use, 1);
+            Set(*p.use, 1);
         }
         EXPECT_FALSE(DscNoManualTraySelected(ctx)) << p.tray;
         Set(p.tray, 1);
         EXPECT_TRUE(DscNoManualTraySelected(ctx)) << p.tray << " another bin";
-        if (p.use != 0) {
-            Set(p.use, 0);
+        if (p.use) {
+            Set(*p.use, 0);
         }
     }
 }
 
 // Conditions 845 and 846 on a portrait print sheet (orientation 0).
 TEST_F(TrayPredicates, PaperGroupTrayConditions) {
-    Set(7, 1); // a portrait page prints on an upright sheet
+    Set(SettingItem::dmOrientation, 1); // a portrait page prints on an upright sheet
     struct Case {
         DWORD paper;
         std::vector<std::pair<DWORD, std::pair<INT, INT>>> trays;
@@ -114,15 +122,15 @@ TEST_F(TrayPredicates, PaperGroupTrayConditions) {
         for (const auto& tray : c.trays) {
             gTrays[tray.first] = tray.second;
         }
-        Set(46, c.paper);
+        Set(SettingItem::zdmOutPaperSize, c.paper);
         EXPECT_EQ(DscEvalPaperGroupTrayCondition(ctx, 0), c.same) << c.paper;
         EXPECT_EQ(DscEvalPaperGroupTrayCondition(ctx, 1), c.other) << c.paper;
     }
     // Manual feed: false whatever the trays hold.
     gTrays[1] = {8, 0};
     gTrays[2] = {9, 0};
-    Set(46, 8);
-    Set(13, 4);
+    Set(SettingItem::zdmOutPaperSize, 8);
+    Set(SettingItem::dmDefaultSource, 4);
     EXPECT_FALSE(DscEvalPaperGroupTrayCondition(ctx, 0));
     EXPECT_FALSE(DscEvalPaperGroupTrayCondition(ctx, 1));
 }

@@ -98,10 +98,16 @@ TEST(PrivateDevmodeLayout, OffsetsAndSizesArePinned) {
     // The item table places its private items on the same bytes.
     auto f = MakeItemFixture();
     struct ItemPlace {
-        DWORD id, offset, size;
-    } items[] = {{704, 224, 4}, {697, 228, 16}, {698, 244, 16}, {699, 260, 16}, {700, 276, 8},
-                 {701, 284, 1}, {702, 285, 32}, {703, 317, 32}, {35, 368, 1},   {37, 370, 1},
-                 {242, 811, 1}, {705, 1218, 1}, {722, 1235, 1}};
+        SettingItem id;
+        DWORD offset, size;
+    } items[] = {
+        {SettingItem::ZPD_zdmWorkStack, 224, 4}, {SettingItem::zdmIniFileName, 228, 16},
+        {SettingItem::zdmiCDCVerStr, 244, 16},   {SettingItem::zdmiZPJLVerStr, 260, 16},
+        {SettingItem::zdmZcomMark, 276, 8},      {SettingItem::zdmZcomVersion, 284, 1},
+        {SettingItem::zdmZcomMember, 285, 32},   {SettingItem::zdmZcomCaps, 317, 32},
+        {SettingItem::zdmMachineID, 368, 1},     {SettingItem::zdmPresetNo, 370, 1},
+        {SettingItem::zdmDriverType, 811, 1},    {SettingItem::ZPD_zdmMGInstalled, 1218, 1},
+        {SettingItem::ZPD_zdmBidiFunc, 1235, 1}};
     for (const ItemPlace& p : items) {
         const ItemRecord* r = f->Item(p.id);
         ASSERT_NE(r, nullptr) << p.id;
@@ -313,7 +319,7 @@ TEST_F(PrivateDevmodeConvert, EachStepSeesItsVersion) {
     ASSERT_TRUE(Load(kRecordOnly));
     EXPECT_TRUE(StgRunConvertSteps(320, 322, &f->ctx));
     EXPECT_EQ(gStepsSeen, (std::vector<LONG_PTR>{321, 322}));
-    EXPECT_EQ(f->Get(ItemId(kItemConvertVersion)), 322);
+    EXPECT_EQ(f->Get(kItemConvertVersion), 322);
     // Nothing to convert: no step.
     gStepsSeen.clear();
     EXPECT_TRUE(StgRunConvertSteps(322, 322, &f->ctx));
@@ -326,7 +332,7 @@ TEST_F(PrivateDevmodeConvert, RulesThatMoveTheStepNeitherRepeatNorOverrun) {
     // 321 lowers the step (no repeat), 322 raises it past 325 (the end).
     EXPECT_TRUE(StgRunConvertSteps(320, 325, &f->ctx));
     EXPECT_EQ(gStepsSeen, (std::vector<LONG_PTR>{321, 322}));
-    EXPECT_EQ(f->Get(ItemId(kItemConvertVersion)), 330);
+    EXPECT_EQ(f->Get(kItemConvertVersion), 330);
 }
 
 TEST_F(PrivateDevmodeConvert, UpgradeConvertsAnOlderDevmodeAndStampsTheVersion) {
@@ -364,7 +370,7 @@ TEST_F(PrivateDevmodeConvert, UpgradeConvertsAnOlderDevmodeAndStampsTheVersion) 
 
 TEST_F(PrivateDevmodeConvert, WithoutTheRuleNoStepRunsButTheVersionIsStamped) {
     ASSERT_TRUE(Load("*FileVersion: 1.0\n"));
-    f->Set(ItemId(kItemConvertVersion), 7);
+    f->Set(kItemConvertVersion, 7);
     DevmodeBuffer in = DriverDevmode();
     StgWriteU32(in.data() + kDevmodeVersionOffset, 320);
     StgWriteU32(f->block.bytes + kDevmodeVersionOffset, 320);
@@ -372,7 +378,7 @@ TEST_F(PrivateDevmodeConvert, WithoutTheRuleNoStepRunsButTheVersionIsStamped) {
     // steps run and change nothing else.
     EXPECT_TRUE(StgUpgradeDevmode(in.data(), in.size, &f->ctx));
     EXPECT_EQ(StgReadU32(f->block.bytes + kDevmodeVersionOffset), 322u);
-    EXPECT_EQ(f->Get(12), 0);
+    EXPECT_EQ(f->Get(SettingItem::dmCopies), 0);
 }
 
 // ---------------------------------------------------------------------------

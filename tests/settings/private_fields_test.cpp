@@ -1,6 +1,5 @@
 // Direct accessors of the private device-mode fields.
 #include "item_fixture.h"
-#include "settings/item_access_by_id.h"
 #include "settings/private_fields.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +14,33 @@ TEST(PrivateFields, EnvironmentSetters) {
     auto f = MakeItemFixture();
     struct Case {
         void (*set)(SettingContext*);
-        DWORD item;
+        SettingItem item;
         BYTE value;
     } cases[] = {
-        {StgSetMGInstalledOn, 705, 1},      {StgSetCallSrcOn, 706, 1},
-        {StgSetOSKindLegacy, 707, 1},       {StgSetOSKindNT5, 707, 2},
-        {StgSetBatchInstOn, 708, 1},        {StgSetPrintLogOn, 709, 1},
-        {StgSetBiDirectOn, 710, 1},         {StgSetNoPermissionOn, 711, 1},
-        {StgSetPresentUIModeOn, 712, 1},    {StgSetBidiSupportOn, 713, 1},
-        {StgSetServerClientModeOn, 714, 1}, {StgSetUserCodeFIXOn, 715, 1},
-        {StgSetUserCodeGetOn, 716, 1},      {StgSetWSInstalledOn, 717, 1},
-        {StgSetPropertyTypeOn, 718, 1},     {StgSetUserCodeDLLOn, 719, 1},
-        {StgSetCallSrcOff, 706, 0},         {StgSetUserCodeDLLOff, 719, 0},
+        {StgSetMGInstalledOn, SettingItem::ZPD_zdmMGInstalled, 1},
+        {StgSetCallSrcOn, SettingItem::ZPD_zdmCallSrc, 1},
+        {StgSetOSKindLegacy, SettingItem::ZPD_zdmOSKind, 1},
+        {StgSetOSKindNT5, SettingItem::ZPD_zdmOSKind, 2},
+        {StgSetBatchInstOn, SettingItem::ZPD_zdmBatchInst, 1},
+        {StgSetPrintLogOn, SettingItem::ZPD_zdmPrintLog, 1},
+        {StgSetBiDirectOn, SettingItem::ZPD_zdmBiDirect, 1},
+        {StgSetNoPermissionOn, SettingItem::ZPD_zdmNoPermission, 1},
+        {StgSetPresentUIModeOn, SettingItem::ZPD_zdmPresentUIMode, 1},
+        {StgSetBidiSupportOn, SettingItem::ZPD_zdmBidiSupport, 1},
+        {StgSetServerClientModeOn, SettingItem::ZPD_zdmServerClientMode, 1},
+        {StgSetUserCodeFIXOn, SettingItem::ZPD_zdmUserCodeFIX, 1},
+        {StgSetUserCodeGetOn, SettingItem::ZPD_zdmUserCodeGet, 1},
+        {StgSetWSInstalledOn, SettingItem::ZPD_zdmWSInstalled, 1},
+        {StgSetPropertyTypeOn, SettingItem::ZPD_zdmPropertyType, 1},
+        {StgSetUserCodeDLLOn, SettingItem::ZPD_zdmUserCodeDLL, 1},
+        {StgSetCallSrcOff, SettingItem::ZPD_zdmCallSrc, 0},
+        {StgSetUserCodeDLLOff, SettingItem::ZPD_zdmUserCodeDLL, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         c.set(&f->ctx);
-        EXPECT_EQ(f->block.bytes[1218 + (c.item - 705)], c.value);
-        EXPECT_EQ(StgGetItemOfId(&f->ctx, c.item), c.value);
+        EXPECT_EQ(f->block.bytes[1218 + (ItemId(c.item) - 705)], c.value);
+        EXPECT_EQ(StgGetItem(&f->ctx, c.item), c.value);
         EXPECT_EQ(f->Item(c.item)->flags & kItemChangeMark, 0u);
     }
     EXPECT_EQ(f->work.settingsDirty, 0);
@@ -44,7 +52,7 @@ TEST(PrivateFields, EnvironmentSetters) {
     // The item accessor on the same byte does mark the item.
     StgSetItem(&f->ctx, SettingItem::ZPD_zdmCallSrc, 0);
     EXPECT_EQ(StgGetCallSrc(&f->ctx), 0);
-    EXPECT_EQ(f->Item(706)->flags & kItemChangeMark, 1u);
+    EXPECT_EQ(f->Item(SettingItem::ZPD_zdmCallSrc)->flags & kItemChangeMark, 1u);
     EXPECT_EQ(StgGetTSE(nullptr), 0);
 }
 
@@ -106,7 +114,7 @@ TEST(PrivateFields, ResolutionItems) {
     EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::dmYResolution), 1200);
     EXPECT_EQ(StgGetDstResolutionW(&f->ctx), 300);
     EXPECT_EQ(StgGetDstResolutionH(&f->ctx), 400);
-    EXPECT_EQ(f->Item(14)->flags & kItemChangeMark, 1u);
+    EXPECT_EQ(f->Item(SettingItem::dmPrintQuality)->flags & kItemChangeMark, 1u);
     EXPECT_EQ(StgGetForcedResolution(&f->ctx), 0);
 }
 

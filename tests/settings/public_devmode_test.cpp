@@ -5,7 +5,6 @@
 // between the public fields and the items.
 #include "config/cfg_free_sizes.h"
 #include "modules/fm_table.h"
-#include "settings/item_access_by_id.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"
 #include "settings/public_devmode.h"
@@ -55,39 +54,39 @@ TEST_F(PublicFields, BuiltInDefaults) {
     std::memset(f->block.bytes, 0x5A, StgPublicDevmodeSize);
     StgApplyPublicFieldDefaults(nullptr, ctx);
     struct Case {
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
     } cases[] = {
-        {2, 0x401},
-        {3, 0x400},
-        {4, 220},
-        {5, 1016},
-        {6, 0x7F03},
-        {7, 1},
-        {8, 9},
-        {9, 0},
-        {10, 0},
-        {11, 100},
-        {12, 1},
-        {13, 7},
-        {14, 600},
-        {15, 1},
-        {16, 1},
-        {17, 600},
-        {18, 3},
-        {19, 0},
-        {21, 0},
-        {22, 0},
-        {26, 0},
-        {27, 1},
-        {28, 1},
-        {29, 1},
-        {30, 1},
-        {33, 0},
-        {34, 0},
+        {SettingItem::dmSpecVersion, 0x401},
+        {SettingItem::dmDriverVersion, 0x400},
+        {SettingItem::dmSize, 220},
+        {SettingItem::dmDriverExtra, 1016},
+        {SettingItem::dmFields, 0x7F03},
+        {SettingItem::dmOrientation, 1},
+        {SettingItem::dmPaperSize, 9},
+        {SettingItem::dmPaperLength, 0},
+        {SettingItem::dmPaperWidth, 0},
+        {SettingItem::dmScale, 100},
+        {SettingItem::dmCopies, 1},
+        {SettingItem::dmDefaultSource, 7},
+        {SettingItem::dmPrintQuality, 600},
+        {SettingItem::dmColor, 1},
+        {SettingItem::dmDuplex, 1},
+        {SettingItem::dmYResolution, 600},
+        {SettingItem::dmTTOption, 3},
+        {SettingItem::dmCollate, 0},
+        {SettingItem::dmLogPixels, 0},
+        {SettingItem::dmBitsPerPel, 0},
+        {SettingItem::dmDisplayFrequency, 0},
+        {SettingItem::dmICMMethod, 1},
+        {SettingItem::dmICMIntent, 1},
+        {SettingItem::dmMediaType, 1},
+        {SettingItem::dmDitherType, 1},
+        {SettingItem::dmPanningWidth, 0},
+        {SettingItem::dmPanningHeight, 0},
         // The ICC fields have no default.
-        {31, 0x5A5A5A5A},
-        {32, 0x5A5A5A5A},
+        {SettingItem::dmICCManufacturer, 0x5A5A5A5A},
+        {SettingItem::dmICCModel, 0x5A5A5A5A},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Get(c.item), c.value) << "item " << c.item;
@@ -100,57 +99,57 @@ TEST_F(PublicFields, BuiltInDefaults) {
 // orientation, paper, copies, source, colour and collation.
 TEST_F(PublicFields, ValidateRuleOfEachField) {
     struct Case {
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
         DWORD fieldsBefore;
         LONG_PTR expected;
         DWORD fieldsAfter;
     } cases[] = {
-        {7, 2, 0, 2, DM_ORIENTATION},
-        {7, 3, 0, 1, DM_ORIENTATION},
-        {8, 9, 0, 9, DM_PAPERSIZE},
-        {8, 256, 0, 256, DM_PAPERSIZE},
-        {8, 200, 0, 9, DM_PAPERSIZE},
-        {8, -3, 0, 9, DM_PAPERSIZE},
+        {SettingItem::dmOrientation, 2, 0, 2, DM_ORIENTATION},
+        {SettingItem::dmOrientation, 3, 0, 1, DM_ORIENTATION},
+        {SettingItem::dmPaperSize, 9, 0, 9, DM_PAPERSIZE},
+        {SettingItem::dmPaperSize, 256, 0, 256, DM_PAPERSIZE},
+        {SettingItem::dmPaperSize, 200, 0, 9, DM_PAPERSIZE},
+        {SettingItem::dmPaperSize, -3, 0, 9, DM_PAPERSIZE},
         // A length or width of 0 is left alone; another ungoverned or
         // negative one takes 0 and loses its bit.
-        {9, 0, DM_PAPERLENGTH, 0, DM_PAPERLENGTH},
-        {9, -5, DM_PAPERLENGTH, 0, 0},
-        {9, 2970, DM_PAPERLENGTH, 0, 0},
-        {10, 0, DM_PAPERWIDTH, 0, DM_PAPERWIDTH},
-        {10, -1, DM_PAPERWIDTH | DM_COLOR, 0, DM_COLOR},
-        {11, 50, 0, 100, 0},
-        {12, 5, 0, 5, DM_COPIES},
-        {12, 1000, 0, 1, DM_COPIES},
-        {12, 0, 0, 1, DM_COPIES},
-        {13, 3, 0, 3, DM_DEFAULTSOURCE},
-        {13, 260, 0, 260, DM_DEFAULTSOURCE},
-        {13, 20, 0, 7, DM_DEFAULTSOURCE},
-        {14, -3, 0, -3, DM_PRINTQUALITY}, // a device-dependent quality stays
-        {14, 300, 0, 600, DM_PRINTQUALITY},
-        {15, 2, 0, 2, DM_COLOR},
-        {15, 0, 0, 1, 0},
-        {16, 2, 0, 1, DM_DUPLEX},
-        {17, 300, 0, 600, 0},
-        {18, 2, 0, 3, DM_TTOPTION},
-        {19, 1, DM_COLLATE, 1, DM_COLLATE}, // the sort type always allows sorting
-        {27, 2, 0, 1, 0},
-        {28, 2, 0, 1, 0},
-        {29, 2, DM_MEDIATYPE, 1, DM_MEDIATYPE},
-        {30, 10, 0, 1, 0},
-        {2, 0x400, 0, 0x401, 0},
-        {4, 188, 0, 220, 0},
-        {5, 0, 0, 1016, 0},
-        {6, 0x12, 0x12, 0x7F03, 0x7F03},
-        {21, 77, 0, 77, 0},
-        {33, 5, 0, 5, 0},
+        {SettingItem::dmPaperLength, 0, DM_PAPERLENGTH, 0, DM_PAPERLENGTH},
+        {SettingItem::dmPaperLength, -5, DM_PAPERLENGTH, 0, 0},
+        {SettingItem::dmPaperLength, 2970, DM_PAPERLENGTH, 0, 0},
+        {SettingItem::dmPaperWidth, 0, DM_PAPERWIDTH, 0, DM_PAPERWIDTH},
+        {SettingItem::dmPaperWidth, -1, DM_PAPERWIDTH | DM_COLOR, 0, DM_COLOR},
+        {SettingItem::dmScale, 50, 0, 100, 0},
+        {SettingItem::dmCopies, 5, 0, 5, DM_COPIES},
+        {SettingItem::dmCopies, 1000, 0, 1, DM_COPIES},
+        {SettingItem::dmCopies, 0, 0, 1, DM_COPIES},
+        {SettingItem::dmDefaultSource, 3, 0, 3, DM_DEFAULTSOURCE},
+        {SettingItem::dmDefaultSource, 260, 0, 260, DM_DEFAULTSOURCE},
+        {SettingItem::dmDefaultSource, 20, 0, 7, DM_DEFAULTSOURCE},
+        {SettingItem::dmPrintQuality, -3, 0, -3,
+         DM_PRINTQUALITY}, // a device-dependent quality stays
+        {SettingItem::dmPrintQuality, 300, 0, 600, DM_PRINTQUALITY},
+        {SettingItem::dmColor, 2, 0, 2, DM_COLOR},
+        {SettingItem::dmColor, 0, 0, 1, 0},
+        {SettingItem::dmDuplex, 2, 0, 1, DM_DUPLEX},
+        {SettingItem::dmYResolution, 300, 0, 600, 0},
+        {SettingItem::dmTTOption, 2, 0, 3, DM_TTOPTION},
+        {SettingItem::dmCollate, 1, DM_COLLATE, 1,
+         DM_COLLATE}, // the sort type always allows sorting
+        {SettingItem::dmICMMethod, 2, 0, 1, 0},
+        {SettingItem::dmICMIntent, 2, 0, 1, 0},
+        {SettingItem::dmMediaType, 2, DM_MEDIATYPE, 1, DM_MEDIATYPE},
+        {SettingItem::dmDitherType, 10, 0, 1, 0},
+        {SettingItem::dmSpecVersion, 0x400, 0, 0x401, 0},
+        {SettingItem::dmSize, 188, 0, 220, 0},
+        {SettingItem::dmDriverExtra, 0, 0, 1016, 0},
+        {SettingItem::dmFields, 0x12, 0x12, 0x7F03, 0x7F03},
+        {SettingItem::dmLogPixels, 77, 0, 77, 0},
+        {SettingItem::dmPanningWidth, 5, 0, 5, 0},
     };
     for (const Case& c : cases) {
         Set(c.item, c.value);
-        Set(6, c.fieldsBefore);
-        const std::optional<SettingItem> item = SettingItemFromNumber(c.item);
-        ASSERT_TRUE(item) << "item " << c.item;
-        StgValidatePublicField(*item, ctx);
+        Set(SettingItem::dmFields, c.fieldsBefore);
+        StgValidatePublicField(c.item, ctx);
         EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
         EXPECT_EQ(Fields(), c.fieldsAfter) << "item " << c.item << " value " << c.value;
     }
@@ -163,7 +162,7 @@ TEST_F(PublicFields, ValidateFormName) {
     } cases[] = {{u"Letter", u"A4"}, {u"", u"A4"}};
     for (const Case& c : cases) {
         StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), c.name);
-        Set(6, DM_FORMNAME);
+        Set(SettingItem::dmFields, DM_FORMNAME);
         StgValidatePublicField(SettingItem::dmFormName, ctx);
         EXPECT_EQ(FormName(ctx), c.expected); // the sample does not govern form names
         EXPECT_EQ(Fields(), 0u);
@@ -172,20 +171,20 @@ TEST_F(PublicFields, ValidateFormName) {
 
 // The whole pass over valid settings keeps them and sets their bits.
 TEST_F(PublicFields, ValidatePassKeepsGovernedValues) {
-    Set(7, 2);
-    Set(8, 8);
-    Set(12, 4);
-    Set(13, 3);
-    Set(15, 2);
-    Set(14, -4);
+    Set(SettingItem::dmOrientation, 2);
+    Set(SettingItem::dmPaperSize, 8);
+    Set(SettingItem::dmCopies, 4);
+    Set(SettingItem::dmDefaultSource, 3);
+    Set(SettingItem::dmColor, 2);
+    Set(SettingItem::dmPrintQuality, -4);
     StgValidatePublicFields(0, ctx);
-    EXPECT_EQ(Get(7), 2);
-    EXPECT_EQ(Get(8), 8);
-    EXPECT_EQ(Get(12), 4);
-    EXPECT_EQ(Get(13), 3);
-    EXPECT_EQ(Get(15), 2);
-    EXPECT_EQ(Get(14), -4);
-    EXPECT_EQ(Get(17), 600);
+    EXPECT_EQ(Get(SettingItem::dmOrientation), 2);
+    EXPECT_EQ(Get(SettingItem::dmPaperSize), 8);
+    EXPECT_EQ(Get(SettingItem::dmCopies), 4);
+    EXPECT_EQ(Get(SettingItem::dmDefaultSource), 3);
+    EXPECT_EQ(Get(SettingItem::dmColor), 2);
+    EXPECT_EQ(Get(SettingItem::dmPrintQuality), -4);
+    EXPECT_EQ(Get(SettingItem::dmYResolution), 600);
     EXPECT_EQ(Fields(), 0x7F03u | DM_COLLATE); // the sort type always allows sorting
 }
 
@@ -193,55 +192,56 @@ TEST_F(PublicFields, ValidatePassKeepsGovernedValues) {
 TEST_F(PublicFields, MergeOfEachField) {
     struct Case {
         DWORD flag;
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
         LONG_PTR expected;
         bool flagAfter;
     } cases[] = {
-        {DM_ORIENTATION, 7, 2, 2, true},
-        {DM_ORIENTATION, 7, 9, 1, true}, // the description default
-        {DM_DEFAULTSOURCE, 13, 3, 3, true},
-        {DM_DEFAULTSOURCE, 13, 99, 7, true},
-        {DM_SCALE, 11, 50, 50, false},
-        {DM_SCALE, 11, 2000, 100, false},
-        {DM_SCALE, 11, 0, 100, false},
-        {DM_COPIES, 12, 5, 5, true},
-        {DM_COPIES, 12, 1000, 1, true},
-        {DM_COPIES, 12, -2, 1, true},
-        {DM_PRINTQUALITY, 14, 300, 300, true},
-        {DM_PRINTQUALITY, 14, 1200, 1200, true},
-        {DM_PRINTQUALITY, 14, -3, 600, true},  // no node for the quality
-        {DM_PRINTQUALITY, 14, 999, 600, true}, // no resolution of the description
-        {DM_DUPLEX, 16, 2, 2, true},
-        {DM_DUPLEX, 16, 7, 1, true},
-        {DM_COLOR, 15, 2, 1, true}, // the sample prints grey only
-        {DM_COLOR, 15, 1, 1, true},
-        {DM_COLOR, 15, 9, 1, true},
-        {DM_TTOPTION, 18, 2, 2, true},
-        {DM_TTOPTION, 18, 9, 3, false},
-        {DM_MEDIATYPE, 29, 2, 2, false},
-        {DM_MEDIATYPE, 29, 99, 1, false},
-        {DM_ICMMETHOD, 27, 2, 2, true},
-        {DM_ICMMETHOD, 27, 77, 1, false},
-        {DM_ICMINTENT, 28, 2, 2, true},
-        {DM_ICMINTENT, 28, 5, 1, false},
-        {DM_DITHERTYPE, 30, 10, 10, true},
-        {DM_DITHERTYPE, 30, 99, 1, false},
-        {DM_COLLATE, 19, 1, 1, true}, // the sort type always allows sorting
-        {DM_COLLATE, 19, 0, 0, true},
+        {DM_ORIENTATION, SettingItem::dmOrientation, 2, 2, true},
+        {DM_ORIENTATION, SettingItem::dmOrientation, 9, 1, true}, // the description default
+        {DM_DEFAULTSOURCE, SettingItem::dmDefaultSource, 3, 3, true},
+        {DM_DEFAULTSOURCE, SettingItem::dmDefaultSource, 99, 7, true},
+        {DM_SCALE, SettingItem::dmScale, 50, 50, false},
+        {DM_SCALE, SettingItem::dmScale, 2000, 100, false},
+        {DM_SCALE, SettingItem::dmScale, 0, 100, false},
+        {DM_COPIES, SettingItem::dmCopies, 5, 5, true},
+        {DM_COPIES, SettingItem::dmCopies, 1000, 1, true},
+        {DM_COPIES, SettingItem::dmCopies, -2, 1, true},
+        {DM_PRINTQUALITY, SettingItem::dmPrintQuality, 300, 300, true},
+        {DM_PRINTQUALITY, SettingItem::dmPrintQuality, 1200, 1200, true},
+        {DM_PRINTQUALITY, SettingItem::dmPrintQuality, -3, 600, true}, // no node for the quality
+        {DM_PRINTQUALITY, SettingItem::dmPrintQuality, 999, 600,
+         true}, // no resolution of the description
+        {DM_DUPLEX, SettingItem::dmDuplex, 2, 2, true},
+        {DM_DUPLEX, SettingItem::dmDuplex, 7, 1, true},
+        {DM_COLOR, SettingItem::dmColor, 2, 1, true}, // the sample prints grey only
+        {DM_COLOR, SettingItem::dmColor, 1, 1, true},
+        {DM_COLOR, SettingItem::dmColor, 9, 1, true},
+        {DM_TTOPTION, SettingItem::dmTTOption, 2, 2, true},
+        {DM_TTOPTION, SettingItem::dmTTOption, 9, 3, false},
+        {DM_MEDIATYPE, SettingItem::dmMediaType, 2, 2, false},
+        {DM_MEDIATYPE, SettingItem::dmMediaType, 99, 1, false},
+        {DM_ICMMETHOD, SettingItem::dmICMMethod, 2, 2, true},
+        {DM_ICMMETHOD, SettingItem::dmICMMethod, 77, 1, false},
+        {DM_ICMINTENT, SettingItem::dmICMIntent, 2, 2, true},
+        {DM_ICMINTENT, SettingItem::dmICMIntent, 5, 1, false},
+        {DM_DITHERTYPE, SettingItem::dmDitherType, 10, 10, true},
+        {DM_DITHERTYPE, SettingItem::dmDitherType, 99, 1, false},
+        {DM_COLLATE, SettingItem::dmCollate, 1, 1, true}, // the sort type always allows sorting
+        {DM_COLLATE, SettingItem::dmCollate, 0, 0, true},
     };
     for (const Case& c : cases) {
         StgApplyPublicFieldDefaults(nullptr, ctx);
-        Set(6, 0);
+        Set(SettingItem::dmFields, 0);
         CallerDevmode caller;
         caller.dm.dmFields = c.flag;
-        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItemOfId(ctx, c.item)->offset,
-                    &c.value, StgFindItemOfId(ctx, c.item)->offset >= 188 ? 4 : 2);
+        std::memcpy(reinterpret_cast<BYTE*>(&caller.dm) + StgFindItem(ctx, c.item)->offset,
+                    &c.value, StgFindItem(ctx, c.item)->offset >= 188 ? 4 : 2);
         Merge(caller);
         EXPECT_EQ(Get(c.item), c.expected) << "item " << c.item << " value " << c.value;
         EXPECT_EQ((Fields() & c.flag) != 0, c.flagAfter) << "item " << c.item << " " << c.value;
         // The y resolution always follows the quality.
-        EXPECT_EQ(Get(17), Get(14));
+        EXPECT_EQ(Get(SettingItem::dmYResolution), Get(SettingItem::dmPrintQuality));
         EXPECT_NE(Fields() & DM_YRESOLUTION, 0u);
     }
 }
@@ -283,13 +283,13 @@ TEST_F(PublicFields, MergeOfPaperSizes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StgApplyPublicFieldDefaults(nullptr, ctx);
-        Set(9, 11);
-        Set(10, 22);
-        Set(6, 0);
-        Set(85, c.oversize);
-        Set(471, c.paperBit);
-        Set(340, 0);
-        Set(341, 0);
+        Set(SettingItem::dmPaperLength, 11);
+        Set(SettingItem::dmPaperWidth, 22);
+        Set(SettingItem::dmFields, 0);
+        Set(SettingItem::zdmFuncSelectFreeShortOver, c.oversize);
+        Set(SettingItem::zdmHidden2Func24, c.paperBit);
+        Set(SettingItem::zdmPaperFreeSizeWidth, 0);
+        Set(SettingItem::zdmPaperFreeSizeLength, 0);
         events().clear();
         CallerDevmode caller;
         caller.dm.dmFields = c.fields;
@@ -298,14 +298,14 @@ TEST_F(PublicFields, MergeOfPaperSizes) {
         caller.dm.dmPaperWidth = c.width;
         caller.dm.dmOrientation = 1;
         Merge(caller);
-        EXPECT_EQ(Get(8), c.paperAfter);
-        EXPECT_EQ(Get(9), c.lengthAfter);
-        EXPECT_EQ(Get(10), c.widthAfter);
+        EXPECT_EQ(Get(SettingItem::dmPaperSize), c.paperAfter);
+        EXPECT_EQ(Get(SettingItem::dmPaperLength), c.lengthAfter);
+        EXPECT_EQ(Get(SettingItem::dmPaperWidth), c.widthAfter);
         EXPECT_EQ(Fields() & (DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH), c.bitsAfter);
         const bool userSize = c.paperAfter == 256 || c.paperAfter == 384;
         EXPECT_EQ(CountEvents(kEventCustomSizeTaken), userSize ? 1u : 0u);
         // A user size is also kept in 1/1200 inch.
-        EXPECT_EQ(Get(341),
+        EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeLength),
                   userSize ? LONG_PTR{StgDisplayToDots(1, static_cast<DWORD>(c.length), 1200)} : 0);
     }
 }
@@ -317,8 +317,8 @@ TEST_F(PublicFields, UserSizeInTwelveHundredthsOfAnInch) {
     caller.dm.dmPaperLength = 2970;
     caller.dm.dmPaperWidth = 2100;
     Merge(caller);
-    EXPECT_EQ(Get(341), 14030); // 297 mm
-    EXPECT_EQ(Get(340), 9920);  // 210 mm
+    EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeLength), 14030); // 297 mm
+    EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeWidth), 9920);   // 210 mm
     ASSERT_EQ(CountEvents(kEventCustomSizeTaken), 1u);
     EXPECT_EQ(events()[0].block, ctx->settings);
 }
@@ -341,16 +341,16 @@ TEST_F(PublicFields, AUserSizeHandedBackKeepsItsStoredSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StgApplyPublicFieldDefaults(nullptr, ctx);
-        Set(341, c.storedLength);
-        Set(340, c.storedWidth);
+        Set(SettingItem::zdmPaperFreeSizeLength, c.storedLength);
+        Set(SettingItem::zdmPaperFreeSizeWidth, c.storedWidth);
         CallerDevmode caller;
         caller.dm.dmFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
         caller.dm.dmPaperSize = 256;
         caller.dm.dmPaperLength = c.length;
         caller.dm.dmPaperWidth = c.width;
         Merge(caller);
-        EXPECT_EQ(Get(341), c.lengthAfter);
-        EXPECT_EQ(Get(340), c.widthAfter);
+        EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeLength), c.lengthAfter);
+        EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeWidth), c.widthAfter);
     }
 }
 
@@ -383,11 +383,11 @@ TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
         SCOPED_TRACE(c.what);
         DscSetHostLibrary(c.host);
         Page(c.blockPaper, 1, 600);
-        Set(9, 2970);
-        Set(10, 2100);
-        Set(6, DM_PAPERLENGTH | DM_PAPERWIDTH);
-        Set(340, 0);
-        Set(341, 0);
+        Set(SettingItem::dmPaperLength, 2970);
+        Set(SettingItem::dmPaperWidth, 2100);
+        Set(SettingItem::dmFields, DM_PAPERLENGTH | DM_PAPERWIDTH);
+        Set(SettingItem::zdmPaperFreeSizeWidth, 0);
+        Set(SettingItem::zdmPaperFreeSizeLength, 0);
         CallerDevmode caller;
         caller.dm.dmFields = c.fields;
         caller.dm.dmOrientation = 2;
@@ -395,10 +395,10 @@ TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
         caller.dm.dmPaperLength = static_cast<SHORT>(c.length);
         caller.dm.dmPaperWidth = static_cast<SHORT>(c.width);
         Merge(caller);
-        EXPECT_EQ(Get(9), c.lengthAfter);
-        EXPECT_EQ(Get(10), c.widthAfter);
-        EXPECT_EQ(Get(341), c.freeLength);
-        EXPECT_EQ(Get(340), c.freeWidth);
+        EXPECT_EQ(Get(SettingItem::dmPaperLength), c.lengthAfter);
+        EXPECT_EQ(Get(SettingItem::dmPaperWidth), c.widthAfter);
+        EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeLength), c.freeLength);
+        EXPECT_EQ(Get(SettingItem::zdmPaperFreeSizeWidth), c.freeWidth);
     }
 }
 
@@ -416,16 +416,16 @@ TEST_F(PublicFields, OrientationAloneTurnsAStandardPaper) {
     };
     for (const Case& c : cases) {
         Page(c.paper, 1, 600);
-        Set(9, 1000);
-        Set(10, 500);
-        Set(6, c.blockFields);
+        Set(SettingItem::dmPaperLength, 1000);
+        Set(SettingItem::dmPaperWidth, 500);
+        Set(SettingItem::dmFields, c.blockFields);
         CallerDevmode caller;
         caller.dm.dmFields = DM_ORIENTATION;
         caller.dm.dmOrientation = 2;
         Merge(caller);
-        EXPECT_EQ(Get(7), 2);
-        EXPECT_EQ(Get(9), c.length) << c.paper;
-        EXPECT_EQ(Get(10), c.width) << c.paper;
+        EXPECT_EQ(Get(SettingItem::dmOrientation), 2);
+        EXPECT_EQ(Get(SettingItem::dmPaperLength), c.length) << c.paper;
+        EXPECT_EQ(Get(SettingItem::dmPaperWidth), c.width) << c.paper;
     }
 }
 
@@ -442,7 +442,7 @@ TEST_F(PublicFields, MergeOfFormNames) {
     };
     for (const Case& c : cases) {
         StgSetItemText(ctx, StgFindItem(ctx, SettingItem::dmFormName), c.block.c_str());
-        Set(6, 0);
+        Set(SettingItem::dmFields, 0);
         CallerDevmode caller;
         caller.dm.dmFields = DM_FORMNAME;
         std::memcpy(caller.dm.dmFormName, c.caller.data(),
@@ -460,20 +460,23 @@ TEST_F(PublicFields, MergeOfFormNames) {
 // lie in it; nothing beyond dmSize is read (the buffer ends there).
 TEST_F(PublicFields, ShortDeviceModes) {
     struct Field {
-        DWORD item;
+        SettingItem item;
         DWORD end; // offset after the field
         LONG_PTR caller, builtIn;
     } fields[] = {
-        {7, 78, 2, 1},      {8, 80, 8, 9},   {12, 88, 3, 1},  {13, 90, 3, 7},
-        {14, 92, 300, 600}, {15, 94, 1, 2},  {16, 96, 2, 1},  {18, 100, 2, 3},
-        {27, 192, 2, 1},    {28, 196, 2, 1}, {29, 200, 2, 1}, {30, 204, 10, 1},
+        {SettingItem::dmOrientation, 78, 2, 1},      {SettingItem::dmPaperSize, 80, 8, 9},
+        {SettingItem::dmCopies, 88, 3, 1},           {SettingItem::dmDefaultSource, 90, 3, 7},
+        {SettingItem::dmPrintQuality, 92, 300, 600}, {SettingItem::dmColor, 94, 1, 2},
+        {SettingItem::dmDuplex, 96, 2, 1},           {SettingItem::dmTTOption, 100, 2, 3},
+        {SettingItem::dmICMMethod, 192, 2, 1},       {SettingItem::dmICMIntent, 196, 2, 1},
+        {SettingItem::dmMediaType, 200, 2, 1},       {SettingItem::dmDitherType, 204, 10, 1},
     };
     for (WORD size : {WORD{72}, WORD{76}, WORD{80}, WORD{90}, WORD{101}, WORD{166}, WORD{188},
                       WORD{200}, WORD{212}, WORD{220}, WORD{1236}}) {
         StgApplyPublicFieldDefaults(nullptr, ctx);
         // The grey sample takes monochrome only: the block starts in colour
         // so that the caller's monochrome shows.
-        Set(15, 2);
+        Set(SettingItem::dmColor, 2);
         CallerDevmode caller;
         caller.dm.dmSize = size;
         caller.dm.dmFields = 0xFFFFFFFF & ~DM_FORMNAME;
@@ -511,7 +514,7 @@ TEST_F(PublicFields, PrivateBytesNeverTaken) {
     std::memcpy(caller.data(), &dm, sizeof dm);
     const auto before = std::make_unique<SettingsBlock>(f->block);
     StgMergePublicFields(nullptr, caller.data(), ctx);
-    EXPECT_EQ(Get(7), 2);
+    EXPECT_EQ(Get(SettingItem::dmOrientation), 2);
     for (DWORD at : {DWORD{852}, DWORD{853}, DWORD{854}, DWORD{855}, DWORD{1178}}) {
         EXPECT_EQ(f->block.bytes[at], before->bytes[at]) << at;
     }
@@ -532,17 +535,17 @@ TEST_F(PublicFields, PrintQualityFollowsThePageLimit) {
         {30709, 0, 600},
         {30709, 0x10000000, 1200},
     };
-    Set(227, 16); // load share: the 30708-dot limit
+    Set(SettingItem::zdmLoadShare, 16); // load share: the 30708-dot limit
     for (const Case& c : cases) {
-        Set(344, 9921);
-        Set(345, c.length);
-        Set(46, 448);
+        Set(SettingItem::zdmPrintFreeSizeWidth, 9921);
+        Set(SettingItem::zdmPrintFreeSizeLength, c.length);
+        Set(SettingItem::zdmOutPaperSize, 448);
         f->work.mergeFlags = c.mergeFlags;
         CallerDevmode caller;
         caller.dm.dmFields = DM_PRINTQUALITY;
         caller.dm.dmPrintQuality = 1200;
         Merge(caller);
-        EXPECT_EQ(Get(14), c.quality) << c.length << " " << c.mergeFlags;
+        EXPECT_EQ(Get(SettingItem::dmPrintQuality), c.quality) << c.length << " " << c.mergeFlags;
         EXPECT_NE(Fields() & DM_PRINTQUALITY, 0u);
     }
 }
@@ -559,7 +562,7 @@ TEST_F(PublicFields, ModulesAnswerAnUnknownQuality) {
     caller.dm.dmFields = DM_PRINTQUALITY;
     caller.dm.dmPrintQuality = 999;
     Merge(caller);
-    EXPECT_EQ(Get(14), 300);
+    EXPECT_EQ(Get(SettingItem::dmPrintQuality), 300);
 }
 
 TEST_F(PublicFields, DuplexFollowsTheDuplexItems) {
@@ -572,35 +575,36 @@ TEST_F(PublicFields, DuplexFollowsTheDuplexItems) {
         {1, 1, 1, 17, 1, 1}, {1, 1, 2, 17, 1, 3},
     };
     for (const Case& c : cases) {
-        Set(58, c.duplexOn);
-        Set(1461, c.customFunc0);
-        Set(16, c.duplexBefore);
-        Set(94, c.duplexType);
-        Set(7, c.orientation);
+        Set(SettingItem::zdmFuncSelectDuplex, c.duplexOn);
+        Set(SettingItem::wdmCustomFunc0, c.customFunc0);
+        Set(SettingItem::dmDuplex, c.duplexBefore);
+        Set(SettingItem::zdmDuplexType, c.duplexType);
+        Set(SettingItem::dmOrientation, c.orientation);
         StgSyncPublicDuplex(nullptr, ctx);
-        EXPECT_EQ(Get(16), c.duplex) << c.duplexOn << c.customFunc0 << " type " << c.duplexType
-                                     << " orientation " << c.orientation;
+        EXPECT_EQ(Get(SettingItem::dmDuplex), c.duplex)
+            << c.duplexOn << c.customFunc0 << " type " << c.duplexType << " orientation "
+            << c.orientation;
     }
 }
 
 // Public fields and items in both directions.
 TEST_F(PublicFields, ExchangeWithTheItems) {
-    Set(54, 263);
+    Set(SettingItem::zdmMediaType, 263);
     StgSyncPublicMediaType(nullptr, ctx);
-    EXPECT_EQ(Get(29), 263);
+    EXPECT_EQ(Get(SettingItem::dmMediaType), 263);
 
-    Set(14, 1200);
+    Set(SettingItem::dmPrintQuality, 1200);
     StgSyncResolutionFromQuality(nullptr, ctx);
-    EXPECT_EQ(Get(17), 1200);
-    EXPECT_EQ(Get(38), 1200);
-    EXPECT_EQ(Get(39), 1200);
-    EXPECT_EQ(Get(178), 18);
+    EXPECT_EQ(Get(SettingItem::dmYResolution), 1200);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionW), 1200);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionH), 1200);
+    EXPECT_EQ(Get(SettingItem::zdmBalanceMacro), 18);
 
-    Set(38, 300);
+    Set(SettingItem::zdmDstResolutionW, 300);
     StgSyncQualityFromResolution(nullptr, ctx);
-    EXPECT_EQ(Get(39), 300);
-    EXPECT_EQ(Get(14), 300);
-    EXPECT_EQ(Get(17), 300);
+    EXPECT_EQ(Get(SettingItem::zdmDstResolutionH), 300);
+    EXPECT_EQ(Get(SettingItem::dmPrintQuality), 300);
+    EXPECT_EQ(Get(SettingItem::dmYResolution), 300);
 }
 
 TEST_F(PublicFields, BalanceMacroFollowsTheQuality) {
@@ -612,11 +616,12 @@ TEST_F(PublicFields, BalanceMacroFollowsTheQuality) {
         {1200, 0, 0, 18}, {150, 0, 0, 18}, {600, 1, 0, 5},  {600, 0, 1, 5},
     };
     for (const Case& c : cases) {
-        Set(178, 5);
-        Set(10425, c.locked);
-        Set(176, c.userMacro);
+        Set(SettingItem::zdmBalanceMacro, 5);
+        Set(SettingItem::zdmLock000InfoBitResolution, c.locked);
+        Set(SettingItem::zdmUseUserMacro, c.userMacro);
         StgSetBalanceMacroFromQuality(c.quality, ctx);
-        EXPECT_EQ(Get(178), c.macro) << c.quality << c.locked << c.userMacro;
+        EXPECT_EQ(Get(SettingItem::zdmBalanceMacro), c.macro)
+            << c.quality << c.locked << c.userMacro;
     }
 }
 

@@ -39,23 +39,23 @@ class SampleSettingsTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(f->Load(zelp::test::SampleDescriptionText()));
-        f->Set(35, 186);
+        f->Set(SettingItem::zdmMachineID, 186);
         Page(9, 1, 600);
-        f->Set(46, 1024);
+        f->Set(SettingItem::zdmOutPaperSize, 1024);
         f->Settle();
     }
 
     // Paper, orientation and resolution (both directions).
     void Page(LONG_PTR paper, LONG_PTR orientation, LONG_PTR resolution) {
-        f->Set(8, paper);
-        f->Set(7, orientation);
-        f->Set(38, resolution);
-        f->Set(39, resolution);
+        f->Set(SettingItem::dmPaperSize, paper);
+        f->Set(SettingItem::dmOrientation, orientation);
+        f->Set(SettingItem::zdmDstResolutionW, resolution);
+        f->Set(SettingItem::zdmDstResolutionH, resolution);
     }
 
-    LONG_PTR Get(DWORD id) { return f->Get(id); }
-    void Set(DWORD id, LONG_PTR value) { f->Set(id, value); }
-    DWORD Fields() { return static_cast<DWORD>(f->Get(6)); }
+    LONG_PTR Get(SettingItem item) { return f->Get(item); }
+    void Set(SettingItem item, LONG_PTR value) { f->Set(item, value); }
+    DWORD Fields() { return static_cast<DWORD>(f->Get(SettingItem::dmFields)); }
 
     // The module events raised, and an answer for event 45.
     struct Event {

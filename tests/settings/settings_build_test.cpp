@@ -11,7 +11,6 @@
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "settings/context_template.h"
-#include "settings/item_access_by_id.h"
 #include "settings/predicates_model.h"
 #include "settings/private_devmode.h"
 #include "settings/private_fields.h"
@@ -28,11 +27,16 @@ namespace settings_build_test {
 
 namespace {
 
-constexpr DWORD kCopies = 12, kSrcLengthDot = 40, kPreset = 37, kDriverVersion = 1249,
-                kCommonMark = 700, kCommonVersion = 701, kEmfSpool = 193, kOther = 10274;
+constexpr SettingItem kCopies = SettingItem::dmCopies,
+                      kSrcLengthDot = SettingItem::zdmSrcPaperLengthDot,
+                      kPreset = SettingItem::zdmPresetNo,
+                      kDriverVersion = SettingItem::wdmDriverVersion,
+                      kCommonMark = SettingItem::zdmZcomMark,
+                      kCommonVersion = SettingItem::zdmZcomVersion,
+                      kEmfSpool = SettingItem::zdmExtOutputEMFSpool, kOther = SettingItem::zdmOther;
 
-std::string Text(SettingContext* ctx, DWORD item) {
-    const char* p = reinterpret_cast<const char*>(StgGetItemOfId(ctx, item));
+std::string Text(SettingContext* ctx, SettingItem item) {
+    const char* p = reinterpret_cast<const char*>(StgGetItem(ctx, item));
     return p != nullptr ? std::string(p) : std::string();
 }
 
@@ -113,28 +117,27 @@ TEST_F(SettingsBuildTest, DefaultsOfTheSamplePrinter) {
     EXPECT_EQ(U32(b, kDevmodeVersionOffset), 322u);
     EXPECT_TRUE(StgIsDevmodeExact(b, sizeof(SettingsBlock)));
     EXPECT_EQ(Text(ctx, kCommonMark), "ZCOMMON");
-    EXPECT_EQ(StgGetItemOfId(ctx, kCommonVersion), 5);
-    EXPECT_EQ(Text(ctx, 697), "ZLSETTNG.ini");
+    EXPECT_EQ(StgGetItem(ctx, kCommonVersion), 5);
+    EXPECT_EQ(Text(ctx, SettingItem::zdmIniFileName), "ZLSETTNG.ini");
     EXPECT_EQ(Text(ctx, kDriverVersion), "8.62");
     // Public fields: the description's defaults and the model's.
     EXPECT_EQ(StgGetItem(ctx, SettingItem::dmSize), 220);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::dmDriverExtra), 1016);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::dmPaperSize), 9); // A4
     EXPECT_EQ(StgGetItem(ctx, SettingItem::dmOrientation), 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kCopies), 1);
+    EXPECT_EQ(StgGetItem(ctx, kCopies), 1);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::dmPrintQuality), 600);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::dmYResolution), 600);
     // Derived: resolution both ways, the source geometry of A4 at 600 dpi.
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmDstResolutionW), 600);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmDstResolutionH), 600);
-    EXPECT_EQ(StgGetItemOfId(ctx, kSrcLengthDot), 7016);
-    EXPECT_EQ(StgGetItemOfId(ctx, kEmfSpool), 1);
+    EXPECT_EQ(StgGetItem(ctx, kSrcLengthDot), 7016);
+    EXPECT_EQ(StgGetItem(ctx, kEmfSpool), 1);
     EXPECT_EQ(Text(ctx, kOther), "ZELP-ALT-DRV01"); // the sample is variant 1
-    EXPECT_EQ(Text(ctx, 115), "Arial");
+    EXPECT_EQ(Text(ctx, SettingItem::zdmHFFontName), "Arial");
     // Built-in validators of items without a description link.
-    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmGammaC), 5);          // zdmGammaC
-    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmPaperFitType), 1027); // zdmPaperFitType
-    // Environment bytes.
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmGammaC), 5);
+    EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmPaperFitType), 1027); // Environment bytes.
     EXPECT_EQ(StgGetCallSrc(ctx), 1);
     EXPECT_EQ(StgGetOSKind(ctx), 2);
     EXPECT_EQ(StgGetBatchInstOf(b), 1);
@@ -197,7 +200,7 @@ TEST_F(SettingsBuildTest, AdoptOrDefaultsByStoredDevmode) {
         ASSERT_TRUE(Store(c.stored));
         SettingContext* ctx = Open(c.loadMode);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(StgGetItemOfId(ctx, kCopies), c.copies);
+        EXPECT_EQ(StgGetItem(ctx, kCopies), c.copies);
         EXPECT_EQ(U32(ctx->settings->bytes, kDevmodeVersionOffset), c.version);
         EXPECT_TRUE(StgHasAreaOffsets(ctx->settings->bytes, sizeof(SettingsBlock)));
         StgFreeContext(ctx, kCloseFreeNow);
@@ -224,7 +227,7 @@ TEST_F(SettingsBuildTest, ShortAndOversizedDevmodesGiveTheDefaults) {
         for (WORD mode : {1, 3}) {
             SettingContext* ctx = Open(mode);
             ASSERT_NE(ctx, nullptr);
-            EXPECT_EQ(StgGetItemOfId(ctx, kCopies), 1);
+            EXPECT_EQ(StgGetItem(ctx, kCopies), 1);
             EXPECT_EQ(StgGetItem(ctx, SettingItem::dmSize), 220);
             EXPECT_EQ(StgGetItem(ctx, SettingItem::dmDriverExtra), 1016);
             EXPECT_TRUE(StgIsDevmodeExact(ctx->settings->bytes, sizeof(SettingsBlock)));
@@ -244,7 +247,7 @@ TEST_F(SettingsBuildTest, AccessBytesNeverComeFromTheStoredDevmode) {
         SCOPED_TRACE(mode);
         SettingContext* ctx = Open(mode);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(StgGetItemOfId(ctx, kCopies), 7); // the rest is the stored device mode's
+        EXPECT_EQ(StgGetItem(ctx, kCopies), 7); // the rest is the stored device mode's
         EXPECT_EQ(StgGetTSE(ctx), CfgIsTerminalServer(printer) ? 1 : 0);
         EXPECT_EQ(StgGetAdmin(ctx), CfgCheckAdministrator(ctx) ? 1 : 0);
         EXPECT_EQ(StgGetNoPermission(ctx), 0);
@@ -264,7 +267,7 @@ TEST_F(SettingsBuildTest, LoadMode1RecomputesTheDerivedSettingsOfAnAdoptedDevmod
     for (const Case& c : cases) {
         SettingContext* ctx = Open(c.mode);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(StgGetItemOfId(ctx, kSrcLengthDot), c.lengthDot) << c.mode;
+        EXPECT_EQ(StgGetItem(ctx, kSrcLengthDot), c.lengthDot) << c.mode;
         // Area-3 defaults are fresh in either case.
         EXPECT_EQ(Text(ctx, kDriverVersion), "8.62");
         StgFreeContext(ctx, kCloseFreeNow);
@@ -307,7 +310,7 @@ TEST_F(SettingsBuildTest, LibraryVariants) {
         ASSERT_NE(ctx, nullptr);
         StgResetToDefaults(ctx);
         EXPECT_EQ(Text(ctx, kCommonMark), c.mark);
-        EXPECT_EQ(StgGetItemOfId(ctx, kCommonVersion), c.version);
+        EXPECT_EQ(StgGetItem(ctx, kCommonVersion), c.version);
         StgFreeContext(ctx, kCloseFreeNow);
         ctx = Open(1); // adopted: the graphics library writes no area-3 defaults
         ASSERT_NE(ctx, nullptr);
@@ -326,7 +329,7 @@ TEST_F(SettingsBuildTest, ConstraintLibraryKeepsLockedItems) {
         DscSetHostLibrary(c.host);
         SettingContext* ctx = Open(3);
         ASSERT_NE(ctx, nullptr);
-        StgSetItem(ctx, SettingItem::dmDefaultSource, 3);       // dmDefaultSource
+        StgSetItem(ctx, SettingItem::dmDefaultSource, 3);
         StgSetItem(ctx, SettingItem::zdmLock000InfoBitTray, 1); // the tray lock
         StgApplyItemDefaults(ctx);
         EXPECT_EQ(StgGetItem(ctx, SettingItem::dmDefaultSource), c.source);
@@ -358,13 +361,13 @@ TEST_F(SettingsBuildTest, CompanionBytesOnlyInTheInterfaceLibrary) {
 TEST_F(SettingsBuildTest, ReleasedContextIsParkedWithItsBlock) {
     SettingContext* ctx = Open(1 | kModeReuseAnyMode);
     ASSERT_NE(ctx, nullptr);
-    StgSetItemOfId(ctx, kCopies, 9);
+    StgSetItem(ctx, kCopies, 9);
     SettingsBlock* block = ctx->settings;
     StgCloseContext(ctx);
     SettingContext* again = Open(1 | kModeReuseAnyMode);
     EXPECT_EQ(again, ctx);
     EXPECT_EQ(again->settings, block);
-    EXPECT_EQ(StgGetItemOfId(again, kCopies), 9);
+    EXPECT_EQ(StgGetItem(again, kCopies), 9);
     StgFreeContext(again, kCloseFreeNow);
 }
 
@@ -389,36 +392,36 @@ TEST_F(DerivedSettingsTest, ComputeFollowsResolutionAndPaperAndFillsOtherOnlyInS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         events().clear();
-        Set(38, 1200);
-        Set(14, 300);
-        Set(989, 1);
-        Set(193, 0);
-        StgWriteRaw(ctx, StgFindItemOfId(ctx, kOther), reinterpret_cast<LONG_PTR>(nullptr));
+        Set(SettingItem::zdmDstResolutionW, 1200);
+        Set(SettingItem::dmPrintQuality, 300);
+        Set(SettingItem::wdmUIStart, 1);
+        Set(SettingItem::zdmExtOutputEMFSpool, 0);
+        StgWriteRaw(ctx, StgFindItem(ctx, kOther), reinterpret_cast<LONG_PTR>(nullptr));
         StgSetItemText(
-            ctx, StgFindItemOfId(ctx, kOther),
+            ctx, StgFindItem(ctx, kOther),
             std::u16string(c.otherBefore, c.otherBefore + std::strlen(c.otherBefore)).c_str());
         StgComputeDerivedSettings(nullptr, ctx, c.mode);
-        EXPECT_EQ(Get(14), 1200);
-        EXPECT_EQ(Get(17), 1200);
-        EXPECT_EQ(Get(39), 1200);
+        EXPECT_EQ(Get(SettingItem::dmPrintQuality), 1200);
+        EXPECT_EQ(Get(SettingItem::dmYResolution), 1200);
+        EXPECT_EQ(Get(SettingItem::zdmDstResolutionH), 1200);
         EXPECT_EQ(Get(kSrcLengthDot), 14031); // A4 at 1200 dpi
-        EXPECT_EQ(Get(989), 0);
-        EXPECT_EQ(Get(193), 1);
+        EXPECT_EQ(Get(SettingItem::wdmUIStart), 0);
+        EXPECT_EQ(Get(SettingItem::zdmExtOutputEMFSpool), 1);
         EXPECT_EQ(Text(ctx, kOther), c.otherAfter);
         EXPECT_EQ(CountEvents(kEventDerivedSettings), 1u);
     }
 }
 
 TEST_F(DerivedSettingsTest, RefreshAlsoSyncsDuplexAndMediaType) {
-    Set(58, 1);  // duplex on
-    Set(94, 17); // a long-edge type in portrait: dmDuplex 3
-    Set(54, 262);
+    Set(SettingItem::zdmFuncSelectDuplex, 1); // duplex on
+    Set(SettingItem::zdmDuplexType, 17);      // a long-edge type in portrait: dmDuplex 3
+    Set(SettingItem::zdmMediaType, 262);
     StgRefreshDerivedSettings(nullptr, ctx, 1);
-    EXPECT_EQ(Get(16), 3);
-    EXPECT_EQ(Get(29), 262);
-    Set(58, 0);
+    EXPECT_EQ(Get(SettingItem::dmDuplex), 3);
+    EXPECT_EQ(Get(SettingItem::dmMediaType), 262);
+    Set(SettingItem::zdmFuncSelectDuplex, 0);
     StgRefreshDerivedSettings(nullptr, ctx, 1);
-    EXPECT_EQ(Get(16), 1);
+    EXPECT_EQ(Get(SettingItem::dmDuplex), 1);
 }
 
 } // namespace

@@ -28,13 +28,13 @@ TEST(SettingsHistory, PushFullThenOneMoreDropsTheOldest) {
     EXPECT_EQ(f->work.historyDepth, kHistoryLevels);
     StgSetItem(ctx, SettingItem::dmCopies, 9);
     for (LONG_PTR copies = pushes; copies >= 2; --copies) {
-        f->Item(12)->flags |= 1;
+        f->Item(SettingItem::dmCopies)->flags |= 1;
         f->work.settingsDirty = 1;
         FmPopSettingsHistory(ctx, 1);
         EXPECT_EQ(StgGetItem(ctx, SettingItem::dmCopies), copies);
         EXPECT_EQ(StgGetChangeFlags(ctx), changes[copies]);
         EXPECT_EQ(f->work.settingsDirty, 0);
-        EXPECT_EQ(f->Item(12)->flags & kItemChangeMark, 0u);
+        EXPECT_EQ(f->Item(SettingItem::dmCopies)->flags & kItemChangeMark, 0u);
     }
     // The first level was dropped: nothing is left to pop, and a pop
     // changes nothing (the area offsets of the block stay in place).

@@ -108,14 +108,14 @@ TEST_F(UnitsContext, ItemConversionsFollowTheDisplayUnit) {
     // With an item the dots are written as its option value, and read back
     // from it whatever value is passed.
     EXPECT_EQ(StgDisplayToItem(ctx, 40, 1000), 4724u);
-    EXPECT_EQ(Get(40), 4724);
+    EXPECT_EQ(Get(SettingItem::zdmSrcPaperLengthDot), 4724);
     EXPECT_EQ(StgItemToDisplay(ctx, 40, 12345), 1000u);
 
-    Set(ItemId(kDspUnitItem), 1);
+    Set(kDspUnitItem, 1);
     EXPECT_FALSE(StgIsMetricDisplay(ctx));
     EXPECT_EQ(StgItemToDisplay(ctx, 40, 0), 394u);
     EXPECT_EQ(StgDisplayToItem(ctx, 41, 100), 1200u);
-    EXPECT_EQ(Get(41), 1200);
+    EXPECT_EQ(Get(SettingItem::zdmSrcPaperWidthDot), 1200);
 }
 
 const ItemNode* FakeNode(SettingContext*, DWORD) {
@@ -161,7 +161,7 @@ TEST_F(UnitsContext, ControlRangeIsRoundedInward) {
         {1, 6600, 28346, 550, 2362},
     };
     for (const Case& c : cases) {
-        Set(ItemId(kDspUnitItem), c.unit);
+        Set(kDspUnitItem, c.unit);
         gMinimum = c.minDots;
         gMaximum = c.maxDots;
         ASSERT_TRUE(FmGetFreeSizeRangeInUnits(ctx, nullptr, &control, &low, &high));

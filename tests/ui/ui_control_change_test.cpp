@@ -3,7 +3,6 @@
 // transactions with the page they open, and the preset the rules choose.
 #include "config/cfg_preset_list.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/vocab_lookup.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_change.h"
@@ -22,9 +21,9 @@ namespace {
 
 constexpr WORD kPagePreset = 1001;
 constexpr WORD kCopiesEdit = 2029;
-constexpr DWORD kItemCopies = 12;
-constexpr DWORD kItemCollate = 19;
-constexpr DWORD kItemPresetNo = 37;
+constexpr SettingItem kItemCopies = SettingItem::dmCopies;
+constexpr SettingItem kItemCollate = SettingItem::dmCollate;
+constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
 
 // Copies above 10 raise the alert; every answer's action sets collate.
 std::string AlertRules(const char* icon, const char* buttons) {
@@ -52,7 +51,7 @@ class UiChangeTest : public UiPageTest {
   protected:
     std::string PresetSymbol() {
         const SymbolRecord* s = StgFindSymbolById(
-            static_cast<std::uint32_t>(StgFindItemOfId(ctx, kItemPresetNo)->symbolId));
+            static_cast<std::uint32_t>(StgFindItem(ctx, kItemPresetNo)->symbolId));
         return s != nullptr ? s->name : "";
     }
     void SetUp() override {
@@ -87,14 +86,14 @@ TEST_F(UiChangeTest, AlertOutcomeByStyleIconAndAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.buttons) + " " + c.answer);
         UseRules(AlertRules(c.icon, c.buttons));
-        StgSetItemOfId(ctx, kItemCopies, 2);
-        StgSetItemOfId(ctx, kItemCollate, 0);
+        StgSetItem(ctx, kItemCopies, 2);
+        StgSetItem(ctx, kItemCollate, 0);
         RaisedEvents().clear();
         Script("answer #" + std::to_string(text) + " " + c.answer + "\n");
         EXPECT_EQ(UiApplyControlValue(ctx, page, copies, 20), c.refused);
         EXPECT_TRUE(zelp::platform::WindowScriptFinished());
-        EXPECT_EQ(StgGetItemOfId(ctx, kItemCopies), c.refused ? 2 : 20);
-        EXPECT_EQ(StgGetItemOfId(ctx, kItemCollate), 1); // the answer's action ran
+        EXPECT_EQ(StgGetItem(ctx, kItemCopies), c.refused ? 2 : 20);
+        EXPECT_EQ(StgGetItem(ctx, kItemCollate), 1); // the answer's action ran
         const bool tellsRefusal =
             std::find(RaisedEvents().begin(), RaisedEvents().end(), 42u) != RaisedEvents().end();
         EXPECT_EQ(tellsRefusal, c.refused == 1);
@@ -106,8 +105,8 @@ TEST_F(UiChangeTest, AlertOutcomeByStyleIconAndAnswer) {
 TEST_F(UiChangeTest, ARefusedListEntryIsNotLeftShown) {
     constexpr WORD kLayoutPage = 1003;
     constexpr WORD kOrderList = 2085;
-    constexpr DWORD kItemNup = 56;
-    constexpr DWORD kItemNupType = 92;
+    constexpr SettingItem kItemNup = SettingItem::zdmFuncSelectNup;
+    constexpr SettingItem kItemNupType = SettingItem::zdmNUPType;
     constexpr LONG_PTR kFirstOrder = 6245;
     std::string text =
         zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) + "/data/sample/ZLP186.ZPD");
@@ -118,25 +117,25 @@ TEST_F(UiChangeTest, ARefusedListEntryIsNotLeftShown) {
         at, text.find('\n', at) - at,
         "*Alert 4=NupNotice: { {NupOn ZPD_NupOnMessage MB_ICONSTOP MB_OK AlertDialog NULL} }");
     UseRules(text);
-    StgSetItemOfId(ctx, kItemNup, 1);
+    StgSetItem(ctx, kItemNup, 1);
     PageRecord* layout = Open(kLayoutPage);
     ASSERT_NE(layout, nullptr);
     ControlRecord* list = Control(kLayoutPage, kOrderList);
     ASSERT_NE(list, nullptr);
-    const LONG_PTR before = StgGetItemOfId(ctx, kItemNupType);
+    const LONG_PTR before = StgGetItem(ctx, kItemNupType);
     ASSERT_EQ(SendMessageW(list->hwnd, LB_GETITEMDATA, 0, 0), kFirstOrder);
     SendMessageW(list->hwnd, LB_SETCURSEL, 1, 0); // the user's click on the second entry
     Script("answer #" + std::to_string(MessageString("ZPD_NupOnMessage")) + " OK\n");
     SendMessageW(layout->hwnd, WM_COMMAND, MAKEWPARAM(kOrderList, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list->hwnd));
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemNupType), before);
+    EXPECT_EQ(StgGetItem(ctx, kItemNupType), before);
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 0);
 }
 
 TEST_F(UiChangeTest, ConflictBoxIsCaptionedWithThePrinterName) {
     UseRules(AlertRules("MB_ICONINFORMATION", "MB_OK"));
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     const AlertRecord* entry = DscFindTrueAlertEntry(DscGetNodeAlerts(copies->ruleNode), ctx);
     ASSERT_NE(entry, nullptr);
     zelp::platform::ClearWindowLog();
@@ -154,10 +153,10 @@ TEST_F(UiChangeTest, ConflictBoxIsCaptionedWithThePrinterName) {
 
 TEST_F(UiChangeTest, NumericEditPostsItsAlertAndOkWaitsForIt) {
     UseRules(AlertRules("MB_ICONEXCLAMATION", "MB_OKCANCEL"));
-    StgSetItemOfId(ctx, kItemCopies, 2);
+    StgSetItem(ctx, kItemCopies, 2);
     // The edit's alert is posted; the change stands for now (answer IDOK).
     EXPECT_EQ(UiApplyControlValue(ctx, page, copies, 20), 0);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemCopies), 20);
+    EXPECT_EQ(StgGetItem(ctx, kItemCopies), 20);
     MSG queued{};
     ASSERT_TRUE(
         PeekMessageW(&queued, page->hwnd, kUiShowPostedAlert, kUiShowPostedAlert, PM_NOREMOVE));
@@ -220,7 +219,7 @@ TEST_F(UiChangeTest, TransactionChoosingAPresetLoadsItAndMovesTheList) {
     UseRules(TransactRules(PresetSymbol()));
     // A control editing collate, whose transaction marks the settings as
     // no stored preset.
-    ItemRecord* collateItem = StgFindItemOfId(ctx, kItemCollate);
+    ItemRecord* collateItem = StgFindItem(ctx, kItemCollate);
     ControlRecord collate = *copies;
     collate.item = collateItem;
     collate.ruleNode = StgGetItemNode(ctx, static_cast<DWORD>(collateItem->symbolId));
@@ -228,7 +227,7 @@ TEST_F(UiChangeTest, TransactionChoosingAPresetLoadsItAndMovesTheList) {
     ASSERT_NE(collate.ruleNode, nullptr);
     // A stored preset is chosen, with its name and comment, and the list
     // shows it.
-    StgSetItemOptionOfId(ctx, kItemPresetNo, 120);
+    StgSetItemOption(ctx, kItemPresetNo, 120);
     std::strcpy(CfgGetPresetNameBuffer(ctx), "Mine");
     std::strcpy(CfgGetPresetCommentBuffer(ctx), "Kept");
     ControlRecord* list = Control(kPagePreset, 2001);
@@ -240,7 +239,7 @@ TEST_F(UiChangeTest, TransactionChoosingAPresetLoadsItAndMovesTheList) {
     EXPECT_EQ(UiApplyControlValue(ctx, page, &collate, 1), 0);
     // The chosen "preset" is loaded: name and comment are cleared, the
     // selection reads 118 and the list follows it off the stored presets.
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kItemPresetNo), 118);
+    EXPECT_EQ(StgGetItemOption(ctx, kItemPresetNo), 118);
     EXPECT_STREQ(CfgGetPresetNameBuffer(ctx), "");
     EXPECT_STREQ(CfgGetPresetCommentBuffer(ctx), "");
     EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), LB_ERR);
@@ -260,9 +259,9 @@ TEST_F(UiChangeTest, ChangeWithoutNodeOrPageIsNotJudged) {
     ControlRecord loose = *copies;
     loose.ruleNode = nullptr;
     EXPECT_EQ(UiApplyControlValue(ctx, page, &loose, 7), 0);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemCopies), 7);
+    EXPECT_EQ(StgGetItem(ctx, kItemCopies), 7);
     EXPECT_EQ(UiApplyControlValue(ctx, nullptr, copies, 9), 0);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemCopies), 7);
+    EXPECT_EQ(StgGetItem(ctx, kItemCopies), 7);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/private_fields.h"
+#include "tests/support/setting_items.h"
 #include "tests/ui/ui_entry_fixture.h"
 
 namespace zelp::ui_test {
@@ -124,15 +125,16 @@ TEST_F(DevcapsTest, NupListsEveryLayoutUnlessLocked) {
 TEST_F(DevcapsTest, MediaReadyListsEachPaperOnce) {
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     ASSERT_NE(ctx, nullptr);
-    for (DWORD n = 0; n < 32; ++n) {
-        StgSetItemOfId(ctx, 10111 + n, 0);
+    constexpr SettingItemRun kTrayFields{SettingItem::zdmTrayField0, SettingItem::zdmTrayField31};
+    for (SettingItem field : zelp::test::ItemsOfRun(kTrayFields)) {
+        StgSetItem(ctx, field, 0);
     }
     // Trays 1 and 2 hold A4 (9), tray 3 A3 (8).
     const LONG_PTR papers[] = {9, 9, 8};
-    for (DWORD n = 0; n < 3; ++n) {
-        StgSetItemOfId(ctx, 10111 + n, 1);
-        StgSetItemOfId(ctx, 10175 + n, papers[n]);
-        ASSERT_EQ(StgGetItemOfId(ctx, 10175 + n), papers[n]);
+    for (int n = 0; n < 3; ++n) {
+        StgSetItem(ctx, *SettingItemAt(kTrayFields, n), 1);
+        StgSetItem(ctx, zelp::test::TrayPaperItem(n), papers[n]);
+        ASSERT_EQ(StgGetItem(ctx, zelp::test::TrayPaperItem(n)), papers[n]);
     }
     EXPECT_EQ(UiListMediaReady(ctx, nullptr), 2);
     std::vector<WCHAR> names(3 * 64, u'#');

@@ -114,46 +114,49 @@ TEST(UiMeasureTable, MeasureTextOfNullIsTheAverageCharacter) {
     EXPECT_EQ(s.cx, 0);
 }
 
-constexpr DWORD kLct = 10018, kLayout = 10110, kCoverFeeder = 10085, kOutside = 10047;
+constexpr SettingItem kLct = SettingItem::zdmSourceOptionTypeLCT1,
+                      kLayout = SettingItem::zdm1StepOptionNum,
+                      kCoverFeeder = SettingItem::zdmOutputOption2TypeCvrFeeder,
+                      kOutside = SettingItem::zdmOutputOptionTypeOutside;
 
 TEST_F(UiTest, HotSpotsFollowGatesLayoutsAndShifts) {
     const HotSpotRecord* source = StgGetSourceTrayHotspots(186);
     RECT area{};
     // The large-capacity tray hits only while its item is on.
-    StgSetItemOptionOfId(ctx, kLct, 0);
+    StgSetItemOption(ctx, kLct, 0);
     EXPECT_EQ(UiHitTestHotSpots(ctx, &area, {88, 50}, source), nullptr);
-    StgSetItemOptionOfId(ctx, kLct, 1);
+    StgSetItemOption(ctx, kLct, 1);
     const HotSpotRecord* hit = UiHitTestHotSpots(ctx, &area, {88, 50}, source);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 7);
     // One point, two layouts told apart by the extra item.
-    StgSetItemOptionOfId(ctx, kLayout, 2);
+    StgSetItemOption(ctx, kLayout, 2);
     hit = UiHitTestHotSpots(ctx, &area, {60, 36}, source);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 2);
-    StgSetItemOptionOfId(ctx, kLayout, 3);
+    StgSetItemOption(ctx, kLayout, 3);
     hit = UiHitTestHotSpots(ctx, &area, {60, 36}, source);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 3);
     EXPECT_EQ(area.left, 49);
-    StgSetItemOptionOfId(ctx, kLayout, 0);
+    StgSetItemOption(ctx, kLayout, 0);
     EXPECT_EQ(UiHitTestHotSpots(ctx, &area, {60, 36}, source), nullptr);
 
     // The cover feeder moves the top output tray down by 4.
     const HotSpotRecord* output = StgGetOutputTrayHotspots(186);
-    StgSetItemOptionOfId(ctx, kCoverFeeder, 0);
+    StgSetItemOption(ctx, kCoverFeeder, 0);
     hit = UiHitTestHotSpots(ctx, &area, {40, 3}, output);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 268);
     EXPECT_EQ(area.top, 2);
-    StgSetItemOptionOfId(ctx, kCoverFeeder, 1);
+    StgSetItemOption(ctx, kCoverFeeder, 1);
     EXPECT_EQ(UiHitTestHotSpots(ctx, &area, {40, 3}, output), nullptr);
     hit = UiHitTestHotSpots(ctx, &area, {40, 13}, output);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 268);
     EXPECT_EQ(area.top, 6);
     EXPECT_EQ(area.bottom, 14);
-    StgSetItemOptionOfId(ctx, kOutside, 1);
+    StgSetItemOption(ctx, kOutside, 1);
     hit = UiHitTestHotSpots(ctx, &area, {80, 15}, output);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->value, 269);

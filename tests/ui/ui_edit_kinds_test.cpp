@@ -5,7 +5,6 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/utf.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_kind_handlers.h"
@@ -22,14 +21,14 @@ namespace ui_edit_kinds_test {
 namespace {
 
 constexpr WORD kPageEdit = 1003;
-constexpr WORD kMarginEdit = 2470;   // its symbol carries the numeric node
-constexpr WORD kNameEdit = 2389;     // its symbol carries the string node
-constexpr DWORD kItemMargin = 98;    // int16 length
-constexpr DWORD kItemWide32 = 23;    // uint32
-constexpr DWORD kItemComment = 926;  // ANSI text of 513 bytes
-constexpr DWORD kItemUserCode = 203; // ANSI text of 9 bytes
-constexpr DWORD kItemFormName = 20;  // UTF-16 text of 64 bytes
-constexpr DWORD kLanguageItem = 169;
+constexpr WORD kMarginEdit = 2470; // its symbol carries the numeric node
+constexpr WORD kNameEdit = 2389;   // its symbol carries the string node
+constexpr SettingItem kItemMargin = SettingItem::zdmMarginOdd;      // int16 length
+constexpr SettingItem kItemWide32 = SettingItem::dmPelsWidth;       // uint32
+constexpr SettingItem kItemComment = SettingItem::wdmPresetComment; // ANSI text of 513 bytes
+constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;     // ANSI text of 9 bytes
+constexpr SettingItem kItemFormName = SettingItem::dmFormName;      // UTF-16 text of 64 bytes
+constexpr SettingItem kLanguageItem = SettingItem::zdmLanguageID;
 constexpr WORD kSuffixMm = 153;
 constexpr std::uint32_t kLength = 0x80000000;
 
@@ -62,9 +61,9 @@ class UiEditKindsTest : public UiPageTest {
         StgFindItem(ctx, kDspUnitItem)->flags &= ~kItemChangeMark;
     }
 
-    ControlRecord Edit(WORD node, DWORD item, std::uint32_t flags, DWORD style = 0) {
+    ControlRecord Edit(WORD node, SettingItem item, std::uint32_t flags, DWORD style = 0) {
         ControlRecord c = *Control(kPageEdit, node);
-        c.item = StgFindItemOfId(ctx, item);
+        c.item = StgFindItem(ctx, item);
         c.flags = flags;
         c.state = 0;
         c.hwnd = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 80, 20,
@@ -76,9 +75,9 @@ class UiEditKindsTest : public UiPageTest {
         GetWindowTextW(w, buffer, 1025);
         return buffer;
     }
-    std::u16string ItemText(DWORD id) {
+    std::u16string ItemText(SettingItem id) {
         WCHAR buffer[1025] = {};
-        StgGetItemText(ctx, StgFindItemOfId(ctx, id), buffer);
+        StgGetItemText(ctx, StgFindItem(ctx, id), buffer);
         return buffer;
     }
     // Types the text and sends the change notification; whether a
@@ -154,7 +153,7 @@ TEST_F(UiEditKindsTest, MetricLengthShowsOnePlaceAndSuffixAfterFocusLoss) {
 }
 
 TEST_F(UiEditKindsTest, CommaLanguageReadsAndShowsTheComma) {
-    StgSetItemOfId(ctx, kLanguageItem, 4);
+    StgSetItem(ctx, kLanguageItem, 4);
     ControlRecord c = Edit(kMarginEdit, kItemMargin, kLength);
     Type(c, u"25,4");
     EXPECT_EQ(StgReadOption(ctx, c.item), 1200); // one inch
@@ -168,7 +167,7 @@ TEST_F(UiEditKindsTest, CommaLanguageReadsAndShowsTheComma) {
 TEST_F(UiEditKindsTest, KeystrokesPastTheLimitsAreUndoneNeverWrapped) {
     struct Case {
         bool metric;
-        DWORD item;
+        SettingItem item;
         const char16_t* text;
         bool refused;
     } cases[] = {
@@ -194,13 +193,17 @@ TEST_F(UiEditKindsTest, KeystrokesPastTheLimitsAreUndoneNeverWrapped) {
 
 TEST_F(UiEditKindsTest, PlainNumbersOutsideTheItemTypeAreUndone) {
     struct Case {
-        DWORD item;
+        SettingItem item;
         const char16_t* text;
         bool refused;
     } cases[] = {
-        {715, u"255", false},   {715, u"256", true},                    // uint8
-        {3, u"65535", false},   {3, u"65536", true},  {3, u"-1", true}, // uint16
-        {12, u"-32768", false}, {12, u"32768", true},                   // int16
+        {SettingItem::ZPD_zdmUserCodeFIX, u"255", false},
+        {SettingItem::ZPD_zdmUserCodeFIX, u"256", true}, // uint8
+        {SettingItem::dmDriverVersion, u"65535", false},
+        {SettingItem::dmDriverVersion, u"65536", true},
+        {SettingItem::dmDriverVersion, u"-1", true}, // uint16
+        {SettingItem::dmCopies, u"-32768", false},
+        {SettingItem::dmCopies, u"32768", true}, // int16
     };
     for (const Case& c : cases) {
         ControlRecord edit = Edit(kMarginEdit, c.item, 0);
@@ -266,7 +269,7 @@ TEST_F(UiEditKindsTest, NumericLimitCountsTheSuffix) {
 TEST_F(UiEditKindsTest, TextLimitsFromOptionAndItem) {
     struct Case {
         WORD node;
-        DWORD item;
+        SettingItem item;
         std::uint32_t flags;
         LRESULT limit;
     } cases[] = {

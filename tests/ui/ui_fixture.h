@@ -20,8 +20,6 @@
 
 namespace zelp::ui_test {
 
-constexpr DWORD kDisplayUnitItem = ItemId(kDspUnitItem);
-
 class UiTest : public PredicateTest {
   protected:
     UiTest() { lstrcpyW(ctx->work->printerName, u"ZELP Sample 186"); }

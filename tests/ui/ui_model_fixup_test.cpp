@@ -15,18 +15,18 @@ namespace {
 
 class UiFixUpTest : public UiContextTest {
   protected:
-    DWORD ChangesAfterWriting(DWORD item, LONG_PTR value) {
+    DWORD ChangesAfterWriting(SettingItem item, LONG_PTR value) {
         StgRaiseChangeFlags(ctx, 0);
-        StgSetItemOfId(ctx, item, value);
+        StgSetItem(ctx, item, value);
         return StgGetChangeFlags(ctx) & kNotifyChangeClasses;
     }
 };
 
 TEST_F(UiFixUpTest, TrayPaperItemsRefillStaplePunchAndFoldLists) {
     UiFixUpLoadedModel(ctx);
-    EXPECT_EQ(ChangesAfterWriting(10177, 9), 0x1030000u); // zdmTray3Paper
-    EXPECT_EQ(ChangesAfterWriting(10070, 1), 0x1130000u); // zdmOutputOptionTypeHDD
-    EXPECT_EQ(ChangesAfterWriting(15, 2), 0u);
+    EXPECT_EQ(ChangesAfterWriting(SettingItem::zdmTray3Paper, 9), 0x1030000u);
+    EXPECT_EQ(ChangesAfterWriting(SettingItem::zdmOutputOptionTypeHDD, 1), 0x1130000u);
+    EXPECT_EQ(ChangesAfterWriting(SettingItem::dmColor, 2), 0u);
     EXPECT_EQ(Control(1004, 2100)->flags & kControlRefillClasses, 0x10000u);
     EXPECT_EQ(Control(1004, 2102)->flags & kControlRefillClasses, 0x20000u);
     EXPECT_EQ(Control(1002, 2041)->flags, 0x100000u);
@@ -46,12 +46,15 @@ TEST_F(UiFixUpTest, ControlFlags) {
 
 TEST_F(UiFixUpTest, AliasesReadAndWriteOneValue) {
     UiFixUpLoadedModel(ctx);
-    for (auto [first, second] : {std::pair{92, 954}, {343, 1164}, {919, 1167}}) {
+    for (auto [first, second] :
+         {std::pair{SettingItem::zdmNUPType, SettingItem::wdmNUPType},
+          {SettingItem::zdmPaperFreeSizeOrient, SettingItem::wdmPaperFreeSizeOrient3},
+          {SettingItem::wdmFreeSizeOrient, SettingItem::wdmFreeSizeOrient2}}) {
         SCOPED_TRACE(second);
-        StgSetItemOfId(ctx, first, 1);
-        EXPECT_EQ(StgGetItemOfId(ctx, second), 1);
-        StgSetItemOfId(ctx, second, 0);
-        EXPECT_EQ(StgGetItemOfId(ctx, first), 0);
+        StgSetItem(ctx, first, 1);
+        EXPECT_EQ(StgGetItem(ctx, second), 1);
+        StgSetItem(ctx, second, 0);
+        EXPECT_EQ(StgGetItem(ctx, first), 0);
     }
 }
 

@@ -13,11 +13,11 @@ namespace zelp::ui_test {
 namespace ui_open_test {
 namespace {
 
-constexpr DWORD kItemCallSrc = 706;
-constexpr DWORD kItemOSKind = 707;
-constexpr DWORD kItemNoPermission = 711;
-constexpr DWORD kItemPropertyType = 718;
-constexpr DWORD kItemLanguage = 169;
+constexpr SettingItem kItemCallSrc = SettingItem::ZPD_zdmCallSrc;
+constexpr SettingItem kItemOSKind = SettingItem::ZPD_zdmOSKind;
+constexpr SettingItem kItemNoPermission = SettingItem::ZPD_zdmNoPermission;
+constexpr SettingItem kItemPropertyType = SettingItem::ZPD_zdmPropertyType;
+constexpr SettingItem kItemLanguage = SettingItem::zdmLanguageID;
 
 using OpenRoadTest = EntryTest;
 
@@ -54,7 +54,7 @@ TEST_F(OpenRoadTest, ForeignStoredDevmodeStartsFromDefaultsAndTheCallerStillMerg
     const auto* block = reinterpret_cast<const DEVMODEW*>(ctx->settings->bytes);
     EXPECT_EQ(block->dmDriverExtra, StgDevmodeSize - sizeof(DEVMODEW));
     EXPECT_EQ(block->dmCopies, 3);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemOSKind), 2);
+    EXPECT_EQ(StgGetItem(ctx, kItemOSKind), 2);
     StgCloseContext(ctx);
 }
 
@@ -94,7 +94,7 @@ TEST_F(OpenRoadTest, UserIniLanguageTakesTheLowByteOfDispLang) {
 
     SettingContext* ctx = OpenRoad(printer, UiRoad::DocumentSheet, 0);
     ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemLanguage), 0xF3);
+    EXPECT_EQ(StgGetItem(ctx, kItemLanguage), 0xF3);
     StgCloseContext(ctx);
 }
 
@@ -117,9 +117,9 @@ TEST_F(OpenRoadTest, EnvironmentItemsFollowRoadAndMode) {
     for (const EnvironmentCase& c : cases) {
         SettingContext* ctx = OpenRoad(printer, c.road, c.mode, c.flags);
         ASSERT_NE(ctx, nullptr) << c.what;
-        EXPECT_EQ(StgGetItemOfId(ctx, kItemCallSrc), c.callSrc) << c.what;
-        EXPECT_EQ(StgGetItemOfId(ctx, kItemNoPermission), c.noPermission) << c.what;
-        EXPECT_EQ(StgGetItemOfId(ctx, kItemPropertyType), c.propertyType) << c.what;
+        EXPECT_EQ(StgGetItem(ctx, kItemCallSrc), c.callSrc) << c.what;
+        EXPECT_EQ(StgGetItem(ctx, kItemNoPermission), c.noPermission) << c.what;
+        EXPECT_EQ(StgGetItem(ctx, kItemPropertyType), c.propertyType) << c.what;
         StgCloseContext(ctx);
     }
 }

@@ -222,8 +222,8 @@ TEST_P(OptionMeaningsTest, WordsTextsAndCommandMeanTheOptionsValue) {
             const ConstantRecord* constant = StgFindConstantByName(s.option.c_str());
             ASSERT_NE(constant, nullptr) << "an option of no known constant";
             Meaning now{s.list, s.option, "-", "", s.keyword, s.sent, en[s.option], jp[s.option]};
-            if (constant->itemId != 0)
-                if (const WCHAR* name = StgGetItemNameOfId(ctx, constant->itemId))
+            if (const std::optional<SettingItem> item = SettingItemFromNumber(constant->itemId))
+                if (const WCHAR* name = StgGetItemName(ctx, *item))
                     now.setting = Utf8(name);
             const auto caption = captions.find(constant->value);
             if (s.option.rfind("IDC_", 0) == 0 && constant->value >= kFirstControlId &&

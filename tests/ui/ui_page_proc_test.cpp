@@ -6,7 +6,6 @@
 #include "platform/gdi/gdi_user.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "tests/ui/ui_page_fixture.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_page_hook.h"
@@ -23,10 +22,10 @@ namespace {
 
 constexpr WORD kPageBasic = 1002;
 constexpr WORD kPageDensity = 4024;
-constexpr DWORD kItemCopies = 12;
+constexpr SettingItem kItemCopies = SettingItem::dmCopies;
 // Pixels a push button keeps free on either side of its caption.
 constexpr LONG kButtonTextMargin = 6;
-constexpr DWORD kItemPresetNo = 37;
+constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
 
 class UiPageProcTest : public UiPageTest {
   protected:
@@ -206,13 +205,13 @@ TEST_F(UiPageProcTest, CancelStillRunsTheCancelButtonsRuleCheck) {
     PageRecord* page = Open(kPageDensity);
     ASSERT_NE(page, nullptr);
     HWND window = page->hwnd;
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     Script("answer #" + std::to_string(MessageString("ZPD_DuplexOnMessage")) + " OK\n");
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
     EXPECT_EQ(page->hwnd, window); // refused: the dialog stays open
     // Without the alert the same Cancel closes it, cancelled.
-    StgSetItemOfId(ctx, kItemCopies, 2);
+    StgSetItem(ctx, kItemCopies, 2);
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(page->hwnd, nullptr);
     EXPECT_EQ(ctx->work->acceptFlag, 0);
@@ -227,7 +226,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     ASSERT_NE(page, nullptr);
     // The settings are unsaved; the page's preset combo follows, as after
     // any change of a saved setting.
-    StgSetItemOptionOfId(ctx, kItemPresetNo, 118);
+    StgSetItemOption(ctx, kItemPresetNo, 118);
     UiRefreshPresetControls(ctx);
     // The save-as dialog is not built yet and answers Cancel: overwrite
     // with no preset chosen takes the same road of a new preset.
@@ -236,7 +235,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     SendMessageW(page->hwnd, WM_COMMAND, kUiOverwritePreset, 0);
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
     EXPECT_EQ(CfgGetPresetCount(ctx), 16);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kItemPresetNo), 118);
+    EXPECT_EQ(StgGetItemOption(ctx, kItemPresetNo), 118);
     MSG posted{};
     EXPECT_FALSE(PeekMessageW(&posted, page->hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE));
 }

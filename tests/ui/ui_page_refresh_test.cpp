@@ -23,9 +23,9 @@ namespace {
 constexpr WORD kPagePreset = 1001;
 constexpr WORD kPageOptions = 1011;
 constexpr WORD kCopiesEdit = 2029;
-constexpr DWORD kItemOrientation = 7;
-constexpr DWORD kItemCopies = 12;
-constexpr DWORD kItemPresetNo = 37;
+constexpr SettingItem kItemOrientation = SettingItem::dmOrientation;
+constexpr SettingItem kItemCopies = SettingItem::dmCopies;
+constexpr SettingItem kItemPresetNo = SettingItem::zdmPresetNo;
 
 int gRefreshes = 0;
 LRESULT CountRefresh(SettingContext*, PageRecord*, ControlRecord*) {
@@ -68,7 +68,7 @@ class UiRefreshTest : public UiPageTest {
     // saved setting changes.
     void ChoosePreset() {
         StgSetPresentUIModeOff(ctx);
-        StgSetItemOptionOfId(ctx, kItemPresetNo, 121);
+        StgSetItemOption(ctx, kItemPresetNo, 121);
         std::strcpy(CfgGetPresetNameBuffer(ctx), "Mine");
         std::strcpy(CfgGetPresetCommentBuffer(ctx), "Kept");
         UiClearItemChanges(ctx);
@@ -79,9 +79,9 @@ TEST_F(UiRefreshTest, SavedSettingChangeLetsTheChosenPresetGo) {
     PageRecord* page = Open(kPagePreset);
     ASSERT_NE(page, nullptr);
     ChoosePreset();
-    StgSetItemOfId(ctx, kItemOrientation, 2);
+    StgSetItem(ctx, kItemOrientation, 2);
     UiRefreshPage(ctx, page, 0);
-    EXPECT_EQ(StgGetItemOptionOfId(ctx, kItemPresetNo), 118);
+    EXPECT_EQ(StgGetItemOption(ctx, kItemPresetNo), 118);
     EXPECT_STREQ(CfgGetPresetNameBuffer(ctx), "");
     EXPECT_STREQ(CfgGetPresetCommentBuffer(ctx), "");
     EXPECT_EQ(UiAnyItemChanged(ctx), 0); // every mark is cleared at the end
@@ -91,14 +91,15 @@ TEST_F(UiRefreshTest, ExemptItemsAndPagesKeepThePreset) {
     PageRecord* page = Open(kPagePreset);
     ASSERT_NE(page, nullptr);
     // Name, mode change, log code and chapter number are not saved settings.
-    for (DWORD id : {925u, 36u, 10003u, 996u}) {
+    for (SettingItem id : {SettingItem::wdmPresetName, SettingItem::zdmUIModeChange,
+                           SettingItem::zdmLogCode, SettingItem::wdmChapterNum}) {
         SCOPED_TRACE(id);
         ChoosePreset();
-        ItemRecord* record = StgFindItemOfId(ctx, id);
+        ItemRecord* record = StgFindItem(ctx, id);
         ASSERT_NE(record, nullptr);
         record->flags |= 1;
         UiRefreshPage(ctx, page, 0);
-        EXPECT_EQ(StgGetItemOptionOfId(ctx, kItemPresetNo), 121);
+        EXPECT_EQ(StgGetItemOption(ctx, kItemPresetNo), 121);
         EXPECT_STREQ(CfgGetPresetNameBuffer(ctx), "Mine");
     }
     // Nor any change while the preset pages themselves are shown.
@@ -107,9 +108,9 @@ TEST_F(UiRefreshTest, ExemptItemsAndPagesKeepThePreset) {
         PageRecord* other = Open(id);
         ASSERT_NE(other, nullptr);
         ChoosePreset();
-        StgSetItemOfId(ctx, kItemOrientation, 1);
+        StgSetItem(ctx, kItemOrientation, 1);
         UiRefreshPage(ctx, other, 0);
-        EXPECT_EQ(StgGetItemOptionOfId(ctx, kItemPresetNo), 121);
+        EXPECT_EQ(StgGetItemOption(ctx, kItemPresetNo), 121);
     }
 }
 
@@ -118,7 +119,7 @@ TEST_F(UiRefreshTest, NestedRefreshAndRefreshDuringInitDoNothing) {
     ASSERT_NE(page, nullptr);
     ControlRecord* copies = Control(kPagePreset, kCopiesEdit);
     UseRules(StateRules(SymbolOf(copies), true));
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     for (INT* guard : {&ctx->work->refreshGuard, &ctx->work->pageInitialising}) {
         *guard = 1;
         UiRefreshPage(ctx, page, 1);
@@ -137,7 +138,7 @@ TEST_F(UiRefreshTest, HiddenControlIsDisabledAndItsValueLeftAlone) {
     ASSERT_NE(page, nullptr);
     ControlRecord* copies = Control(kPagePreset, kCopiesEdit);
     UseRules(StateRules(SymbolOf(copies), true));
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     gRefreshes = 0;
     copies->flags &= ~kControlShowWhileHidden;
     UiRefreshPage(ctx, page, 1);
@@ -150,7 +151,7 @@ TEST_F(UiRefreshTest, HiddenControlIsDisabledAndItsValueLeftAlone) {
     UiRefreshPage(ctx, page, 1);
     EXPECT_EQ(gRefreshes, withoutFlag + 1); // this edit alone shows its value while hidden
     // Shown again: visible, enabled, refreshed.
-    StgSetItemOfId(ctx, kItemCopies, 2);
+    StgSetItem(ctx, kItemCopies, 2);
     UiRefreshPage(ctx, page, 0);
     EXPECT_FALSE(UiIsControlHidden(copies->state));
     EXPECT_TRUE(IsWindowVisible(copies->hwnd));
@@ -165,13 +166,13 @@ TEST_F(UiRefreshTest, PartialRefreshSkipsControlsThatDependOnNothingChanged) {
     Pump();
     ValidateRect(copies->hwnd, nullptr);
     gRefreshes = 0;
-    StgSetItemOfId(ctx, kItemOrientation, 2);
+    StgSetItem(ctx, kItemOrientation, 2);
     UiRefreshPage(ctx, page, 0);
     const int unrelated = gRefreshes;
-    StgSetItemOfId(ctx, kItemCopies, 5);
+    StgSetItem(ctx, kItemCopies, 5);
     UiRefreshPage(ctx, page, 0);
     EXPECT_GT(gRefreshes, unrelated);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemCopies), 5);
+    EXPECT_EQ(StgGetItem(ctx, kItemCopies), 5);
 }
 
 TEST_F(UiRefreshTest, Control2164IsNeverDisabled) {
@@ -181,13 +182,13 @@ TEST_F(UiRefreshTest, Control2164IsNeverDisabled) {
     ASSERT_NE(choice, nullptr);
     ASSERT_NE(choice->hwnd, nullptr);
     UseRules(StateRules(SymbolOf(choice), false));
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     UiRefreshPage(ctx, page, 1);
     EXPECT_TRUE(UiIsControlGreyed(choice->state));
     EXPECT_TRUE(IsWindowEnabled(choice->hwnd));
     // It can be enabled.
     EnableWindow(choice->hwnd, FALSE);
-    StgSetItemOfId(ctx, kItemCopies, 2);
+    StgSetItem(ctx, kItemCopies, 2);
     UiRefreshPage(ctx, page, 1);
     EXPECT_FALSE(UiIsControlGreyed(choice->state));
     EXPECT_TRUE(IsWindowEnabled(choice->hwnd));
@@ -204,7 +205,7 @@ TEST_F(UiRefreshTest, FocusMovesToTheNextEnabledSibling) {
     while (expected != nullptr && !IsWindowEnabled(expected))
         expected = GetWindow(expected, GW_HWNDNEXT);
     ASSERT_NE(expected, nullptr);
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     UiRefreshPage(ctx, page, 0);
     EXPECT_FALSE(IsWindowEnabled(copies->hwnd));
     EXPECT_EQ(GetFocus(), expected);
@@ -216,7 +217,7 @@ TEST_F(UiRefreshTest, GreyedControlWithAReasonGetsItsIcon) {
     ControlRecord* copies = Control(kPagePreset, kCopiesEdit);
     UseRules(StateRules(SymbolOf(copies), false));
     copies->reasonId = 10008;
-    StgSetItemOfId(ctx, kItemCopies, 20);
+    StgSetItem(ctx, kItemCopies, 20);
     UiRefreshPage(ctx, page, 1);
     HWND icon = UiFindControlIcon(page, copies);
     ASSERT_NE(icon, nullptr);
@@ -227,7 +228,7 @@ TEST_F(UiRefreshTest, GreyedControlWithAReasonGetsItsIcon) {
     EXPECT_EQ(box.bottom - box.top, 20);
     EXPECT_EQ(GetWindow(copies->hwnd, GW_HWNDNEXT), icon); // right after its control
     // Enabled again: the icon goes.
-    StgSetItemOfId(ctx, kItemCopies, 2);
+    StgSetItem(ctx, kItemCopies, 2);
     UiRefreshPage(ctx, page, 1);
     EXPECT_EQ(UiFindControlIcon(page, copies), nullptr);
 }

@@ -139,10 +139,10 @@ TEST_F(PictureTest, AStretchedFirstLayerStretchesTheWholeCompositionOnce) {
 
 TEST_F(PictureTest, StretchedLayersTakeTheAdjustedPaletteGreyOnAMonochromeMachine) {
     UsePictures();
-    constexpr DWORD kMachineTypeColor = 234;
+    constexpr SettingItem kMachineTypeColor = SettingItem::zdmMachineTypeColor;
     const INT balance[6] = {70, 50, 50, 50, 50, 50};
     for (const LONG_PTR colourMachine : {1, 0}) {
-        StgSetItemOptionOfId(ctx, kMachineTypeColor, colourMachine);
+        StgSetItemOption(ctx, kMachineTypeColor, colourMachine);
         std::copy(std::begin(balance), std::end(balance), UiPictureWork(ctx)->colourBalance);
         Canvas c(8, 4);
         ctx->work->keptDrawHandle = c.dc;

@@ -5,7 +5,6 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "modules/fm_table.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"
@@ -29,7 +28,7 @@ namespace ui_preview_option_test {
 namespace {
 
 // Item 916 has no value map: options are the bitmap ids themselves.
-constexpr DWORD kPictureItem = 916;
+constexpr SettingItem kPictureItem = SettingItem::wdmFreeSizeWidth;
 constexpr DWORD kOther = 6245, kPortrait = 6001, kLandscape = 6002, kLandscape2 = 6003;
 
 struct Seen {
@@ -59,7 +58,7 @@ class OptionPreviewTest : public PictureTest {
         gSeen.clear();
         gBrightnessFor = 0;
         FmSetModuleEventHook(Record);
-        vocabulary.symbols = {{"ZPD_Picture", {kPictureItem, 700}}};
+        vocabulary.symbols = {{"ZPD_Picture", {ItemId(kPictureItem), 700}}};
         vocabulary.constants = {{"PIC_OTHER", kOther},
                                 {"PIC_LAND", kLandscape},
                                 {"PIC_PORT", kPortrait},
@@ -79,7 +78,7 @@ class OptionPreviewTest : public PictureTest {
                                  "*DefaultZPD_Picture: PIC_OTHER\n*CloseUI\n";
         image = zelp::test::LoadDescriptionImage(text, &vocabulary.table);
         ctx->description = static_cast<const DescImage*>(image);
-        return image != nullptr ? DscFindItemNode(ctx, kPictureItem) : nullptr;
+        return image != nullptr ? DscFindItemNode(ctx, ItemId(kPictureItem)) : nullptr;
     }
     void Paint(ControlRecord& control) {
         Canvas c(80, 80);
@@ -94,7 +93,7 @@ TEST_F(OptionPreviewTest, ASingleChoiceDrawsOnlyItsCurrentOption) {
     ControlRecord control{};
     control.ruleNode = Load("PickOne");
     ASSERT_NE(control.ruleNode, nullptr);
-    control.item = StgFindItemOfId(ctx, kPictureItem);
+    control.item = StgFindItem(ctx, kPictureItem);
     Set(kPictureItem, kPortrait);
     DWORD layers[8] = {};
     ASSERT_EQ(UiListOptionPreviewLayers(ctx, &control, layers, 8), 1);
@@ -132,7 +131,7 @@ TEST_F(OptionPreviewTest, BrightnessAndColourBalanceAreNeutralAfterwards) {
     ASSERT_NE(control.ruleNode, nullptr);
     const std::uint16_t balance[9] = {kKindDataColourBalance, 0, 0, 917, 917, 917, 917, 917, 917};
     control.kindData = balance;
-    Set(917, 20);
+    Set(SettingItem::wdmFreeSizeLength, 20);
     gBrightnessFor = kPortrait;
     WorkArea* w = UiPictureWork(ctx);
     const DWORD back = w->imageBackColour;
@@ -173,8 +172,8 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     nup.ruleNode = DscFindItemNode(sample, 92);
     ASSERT_NE(nup.ruleNode, nullptr);
     nup.item = StgFindItem(sample, SettingItem::zdmNUPType);
-    nup.buddyId = 2084; // with a buddy every option is a layer
-    f->Set(8, 9);       // A4
+    nup.buddyId = 2084;                  // with a buddy every option is a layer
+    f->Set(SettingItem::dmPaperSize, 9); // A4
     // The pages-per-sheet kind picks its layouts: 2-up three, 4-up two,
     // 9-up one.
     const struct {
@@ -183,15 +182,15 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     } kinds[] = {{1, {6245, 6246, 6291}}, {2, {6249, 6250}}, {3, {6257}}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
-        f->Set(91, k.kind);
+        f->Set(SettingItem::zdmNUPPOSTKind, k.kind);
         DWORD layers[8] = {};
         const INT count = UiListOptionPreviewLayers(sample, &nup, layers, 8);
         EXPECT_EQ(std::vector<DWORD>(layers, layers + count), k.layers);
     }
-    f->Set(8, 8); // A3: no 9-up
+    f->Set(SettingItem::dmPaperSize, 8); // A3: no 9-up
     DWORD large[8] = {};
     EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 0);
-    f->Set(91, 2);
+    f->Set(SettingItem::zdmNUPPOSTKind, 2);
     EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 2);
 }
 
@@ -210,7 +209,7 @@ TEST_F(SampleOptionPreviewTest, ThePreviewShowsTheSheetOfTheOrientation) {
         DWORD picture;
     } cases[] = {{1, kPortrait}, {2, kLandscape}, {1, kPortrait}};
     for (const auto& c : cases) {
-        f->Set(7, c.orientation);
+        f->Set(SettingItem::dmOrientation, c.orientation);
         DWORD layers[4] = {};
         ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1) << c.orientation;
         EXPECT_EQ(layers[0], c.picture) << c.orientation;
@@ -259,7 +258,7 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
         ASSERT_NE(control.ruleNode, nullptr);
         for (const auto& [orientation, picture] :
              {std::pair<LONG_PTR, DWORD>{1, kUpright}, {2, kTurned}, {1, kUpright}}) {
-            f->Set(7, orientation);
+            f->Set(SettingItem::dmOrientation, orientation);
             DWORD layers[4] = {};
             ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1) << orientation;
             EXPECT_EQ(layers[0], picture) << orientation;
@@ -304,7 +303,9 @@ TEST_F(SampleOptionPreviewTest, PrinterPictureAndColourIconFollowTheSettings) {
             control.ruleNode != nullptr ? UiListOptionPreviewLayers(sample, &control, out, 8) : 0;
         return std::vector<DWORD>(out, out + std::max<INT>(n, 0));
     };
-    constexpr DWORD kDuplexUnit = 10014, kFinisher50 = 10083, kTankUnit = 10018;
+    constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex,
+                          kFinisher50 = SettingItem::zdmOutputOption2TypeFin50,
+                          kTankUnit = SettingItem::zdmSourceOptionTypeLCT1;
     const struct {
         LONG_PTR duplex, finisher, tank;
         std::vector<DWORD> printer, extension;
@@ -333,7 +334,7 @@ TEST_F(SampleOptionPreviewTest, PrinterPictureAndColourIconFollowTheSettings) {
     for (const auto& [option, picture] : {std::pair<LONG_PTR, DWORD>{colour->value, kColour},
                                           {grey->value, kGreys},
                                           {colour->value, kColour}}) {
-        f->SetOption(15, option);
+        f->SetOption(SettingItem::dmColor, option);
         EXPECT_EQ(layers("ZPD_IDC_PRESET_BMP_COLOR"), std::vector<DWORD>{picture}) << option;
         EXPECT_EQ(layers("ZPD_IDC_BASIC_BMP_COLOR"), std::vector<DWORD>{picture}) << option;
     }
@@ -426,7 +427,8 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
 TEST_F(SampleOptionPreviewTest, EveryPictureControlOfThePagesHasItsPictureInBothSamples) {
     UseBuiltModule(u"ZL186RUS.DLL");
     ASSERT_NE(UseBuiltPictures(), nullptr);
-    constexpr DWORD kTankUnit = 10018; // the extensions show the tank while it is installed
+    constexpr SettingItem kTankUnit =
+        SettingItem::zdmSourceOptionTypeLCT1; // the extensions show the tank while it is installed
     const auto& pages = StgGetPageTable();
     for (const char* sample : {"/data/sample/ZLP186.ZPD", "/data/sample-color/ZLP186C.ZPD"}) {
         SCOPED_TRACE(sample);

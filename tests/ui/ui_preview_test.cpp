@@ -3,7 +3,6 @@
 // the copy-protection dialog and the skipped previews of a zero scale.
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/trig_tables.h"
 #include "settings/ui_control_state.h"
 #include "tests/ui/ui_picture_fixture.h"
@@ -24,8 +23,11 @@ constexpr COLORREF kGreen = RGB(0, 128, 0);
 // The watermark items by id, as the model fix-up leaves the record.
 const std::uint16_t kRecord[15] = {
     kKindDataWatermark, 929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 941};
-constexpr DWORD kText = 929, kImage = 930, kOpaque = 935, kDensity = 937, kEffect = 938,
-                kPosition = 939, kTiling = 940, kPoints = 946, kColour = 947, kScale = 952;
+constexpr SettingItem kOpaque = SettingItem::wdmWmOpaque, kDensity = SettingItem::wdmWmDensity,
+                      kEffect = SettingItem::wdmWmEffect, kPosition = SettingItem::wdmWmPosi,
+                      kTiling = SettingItem::wdmWmPosiTile, kPoints = SettingItem::wdmWmFontPoint,
+                      kColour = SettingItem::wdmWmColor, kScale = SettingItem::wdmWmFontScale;
+constexpr SettingItem kText = SettingItem::wdmWmChar, kImage = SettingItem::wdmWmImage;
 
 // The canvas of the picture: 70 x 80, the 50 x 69 paper's work bitmap of
 // 48 x 67 at (10, 5) for the watermark, (9, 5) for the copy protection.
@@ -125,20 +127,20 @@ TEST(PreviewPlace, PositionsOnThePaper) {
 class PreviewTest : public PictureTest {
   protected:
     PreviewTest() {
-        Set(48, 4961); // A4 at 600 dpi
-        Set(47, 7016);
-        Set(38, 600);
-        Set(60, 1);
-        Set(117, 1);
-        Set(79, 1);
+        Set(SettingItem::zdmDstPaperWidthDot, 4961); // A4 at 600 dpi
+        Set(SettingItem::zdmDstPaperLengthDot, 7016);
+        Set(SettingItem::zdmDstResolutionW, 600);
+        Set(SettingItem::zdmFuncSelectWaterMark, 1);
+        Set(SettingItem::zdmWmKind, 1);
+        Set(SettingItem::zdmFuncSelectCopyProtect, 1);
         Set(kPoints, 400);
         Set(kDensity, 100);
         Text(kText, u"W");
         watermark.controlId = 2039;
         watermark.kindData = kRecord;
     }
-    void Text(DWORD id, const char16_t* text) {
-        ASSERT_NE(StgSetItemText(ctx, StgFindItemOfId(ctx, id), text), nullptr) << id;
+    void Text(SettingItem id, const char16_t* text) {
+        ASSERT_NE(StgSetItemText(ctx, StgFindItem(ctx, id), text), nullptr) << id;
     }
     // Paints with the canvas as the active composition.
     void Paint(Canvas& c, ControlRecord& control, bool copyProtect = false) {
@@ -198,7 +200,7 @@ TEST_F(PreviewTest, DensityZeroVanishesWhenBlendedAndKindThreeChangesNothing) {
     EXPECT_EQ(Outside(faded, {}, kGreen), 0);
 
     Set(kDensity, 100);
-    Set(117, 3);
+    Set(SettingItem::zdmWmKind, 3);
     for (LONG_PTR opaque : {0, 1}) {
         Set(kOpaque, opaque);
         Canvas c(kWidth, kHeight, kGreen);
@@ -218,25 +220,25 @@ TEST_F(PreviewTest, AnOpaqueWatermarkKeepsThePictureUnderItsText) {
 TEST_F(PreviewTest, NothingWithoutTheRecordTheSwitchOrAScale) {
     struct Case {
         const char* what;
-        DWORD item;
+        SettingItem item;
         LONG_PTR value;
     } const cases[] = {
-        {"watermark off", 60, 0},
-        {"resolution 0", 38, 0},
-        {"short side 0", 48, 0},
-        {"short side below the resolution", 48, 500},
+        {"watermark off", SettingItem::zdmFuncSelectWaterMark, 0},
+        {"resolution 0", SettingItem::zdmDstResolutionW, 0},
+        {"short side 0", SettingItem::zdmDstPaperWidthDot, 0},
+        {"short side below the resolution", SettingItem::zdmDstPaperWidthDot, 500},
     };
     for (const Case& k : cases) {
         const LONG_PTR kept = Get(k.item);
         Set(k.item, k.value);
         for (LONG_PTR kind : {1, 2}) {
-            Set(117, kind);
+            Set(SettingItem::zdmWmKind, kind);
             Canvas c(kWidth, kHeight, kGreen);
             Paint(c, watermark);
             EXPECT_EQ(Outside(c, {}, kGreen), 0) << k.what << " kind " << kind;
         }
         Set(k.item, kept);
-        Set(117, 1);
+        Set(SettingItem::zdmWmKind, 1);
     }
     ControlRecord other{};
     other.controlId = 2039;
@@ -282,7 +284,7 @@ class ImagePreviewTest : public PreviewTest {
             b += std::string("\0\0\xFF", 3);
         zelp::test::WriteHostFile(machine.Host(u"C:\\Windows\\Temp\\wm.bmp"), b);
         Text(kImage, u"C:\\Windows\\Temp\\wm.bmp");
-        Set(117, 2);
+        Set(SettingItem::zdmWmKind, 2);
     }
 };
 
@@ -326,9 +328,9 @@ TEST_F(ImagePreviewTest, ARefusedFileDrawsNothing) {
 class CopyProtectTest : public PreviewTest {
   protected:
     CopyProtectTest() {
-        Text(524, u"COPY");
-        Set(527, 400);
-        Set(513, 5);
+        Text(SettingItem::zdmCopyProtectChar, u"COPY");
+        Set(SettingItem::zdmCopyProtectFontPoint, 400);
+        Set(SettingItem::zdmCopyProtectDensity, 5);
         colourSample.controlId = 2931;
         pattern.controlId = 2943;
     }
@@ -342,8 +344,8 @@ TEST_F(CopyProtectTest, TheColourSampleIsThePlainColour) {
         COLORREF fill;
     } const cases[] = {{0, 5, kBlack}, {0, 0, kWhite}, {1, 5, RGB(255, 0, 0)}};
     for (const Case& k : cases) {
-        Set(512, k.colour);
-        Set(513, k.density);
+        Set(SettingItem::zdmCopyProtectColor, k.colour);
+        Set(SettingItem::zdmCopyProtectDensity, k.density);
         Canvas c(kWidth, kHeight, kGreen);
         Paint(c, colourSample, true);
         EXPECT_EQ(Count(c, kCopyPaper, [&](COLORREF p) { return p == k.fill; }), 48 * 67);
@@ -357,7 +359,7 @@ TEST_F(CopyProtectTest, ThePatternIsBlackAtFiveAndAbsentAtZero) {
     EXPECT_GT(Count(dark, kCopyPaper, [](COLORREF p) { return p == kBlack; }), 10);
     EXPECT_EQ(Outside(dark, kCopyPaper, kWhite), 0);
 
-    Set(513, 0);
+    Set(SettingItem::zdmCopyProtectDensity, 0);
     Canvas light(kWidth, kHeight, kWhite);
     Paint(light, pattern, true);
     EXPECT_EQ(Outside(light, {}, kWhite), 0);
@@ -365,16 +367,16 @@ TEST_F(CopyProtectTest, ThePatternIsBlackAtFiveAndAbsentAtZero) {
 
 TEST_F(CopyProtectTest, CopyGuardFillsTheBackgroundAtTheDefaultDensity) {
     // The description gives no default here (0): white, whatever is chosen.
-    Set(515, 1);
+    Set(SettingItem::zdmCopyProtectFuncSelectCopyGuard, 1);
     Canvas c(kWidth, kHeight, kGreen);
     Paint(c, pattern, true);
     EXPECT_EQ(Count(c, kCopyPaper, [](COLORREF p) { return p == kWhite; }), 48 * 67);
 }
 
 TEST_F(CopyProtectTest, RepeatedRowsAndPitchesBelowOnePixel) {
-    Set(519, 1);
+    Set(SettingItem::zdmCopyProtectFuncSelectRepeat, 1);
     auto paint = [&](LONG_PTR pitch) {
-        Set(529, pitch);
+        Set(SettingItem::zdmCopyProtectLinePitch, pitch);
         auto c = std::make_unique<Canvas>(kWidth, kHeight, kWhite);
         Paint(*c, pattern, true);
         return c;
@@ -395,7 +397,7 @@ TEST_F(CopyProtectTest, RepeatedRowsAndPitchesBelowOnePixel) {
     EXPECT_GT(Count(*none, {9, 55, 57, 72}, [](COLORREF p) { return p == kBlack; }), 0);
 
     // Reversed rows: the second row is not the first one again.
-    Set(520, 1);
+    Set(SettingItem::zdmCopyProtectFuncSelectReverse, 1);
     const auto reversed = paint(0);
     int changed = 0;
     for (LONG y = 0; y < kHeight; ++y)
@@ -408,7 +410,7 @@ TEST_F(CopyProtectTest, RepeatedRowsAndPitchesBelowOnePixel) {
 TEST_F(CopyProtectTest, OtherControlsAndTheSwitchOffDrawNothing) {
     Canvas c(kWidth, kHeight, kGreen);
     Paint(c, watermark, true);
-    Set(79, 0);
+    Set(SettingItem::zdmFuncSelectCopyProtect, 0);
     Paint(c, colourSample, true);
     Paint(c, pattern, true);
     EXPECT_EQ(Outside(c, {}, kGreen), 0);

@@ -2756,7 +2756,6 @@ constexpr KnownFault kKnownFaults[] = {
     // user settings' lists of settings the descriptions do not describe
     // list nothing, and the lists that share a place (smoothing and
     // dithering, the image quality of each resolution) both show; the
-    // colour balance's green and blue boxes share the red one's label; the
     // folding dialog's paper sizes stand without the lists they name
     {1021, 2253, "lists no option"},
     {1021, 2253, "overlaps"},
@@ -2770,8 +2769,6 @@ constexpr KnownFault kKnownFaults[] = {
     {1021, 2709, "overlaps"},
     {1029, 2303, "lists no option"},
     {1029, 2885, "lists no option"},
-    {1038, 2274, "a list or edit without a label"},
-    {1038, 2276, "a list or edit without a label"},
     {4034, 3214, "column 0 ends"},
     {4034, 3214, "the label"},
     {4034, 3215, "the label"},

@@ -19,10 +19,10 @@ namespace zelp::ui_test {
 namespace ui_sheets_test {
 namespace {
 
-constexpr DWORD kItemNoPermission = 711;
-constexpr DWORD kItemNetworkKey = 1114;
-constexpr DWORD kItemAuthMode = 10354;
-constexpr DWORD kItemSecureMode = 10355;
+constexpr SettingItem kItemNoPermission = SettingItem::ZPD_zdmNoPermission;
+constexpr SettingItem kItemNetworkKey = SettingItem::wdmAuthenticationNetworkKey;
+constexpr SettingItem kItemAuthMode = SettingItem::zdmPrnFuncAuthenticationMode;
+constexpr SettingItem kItemSecureMode = SettingItem::zdmPrnFuncAuthenticationSecureMode;
 
 // The host's side of a sheet: the pages it was given and the results set.
 struct FakeHost {
@@ -291,7 +291,7 @@ TEST_F(SheetTest, DeviceSheetCancelCommitsNothingAndKeepsTheCache) {
     SettingContext* ctx = Ctx(info);
     EXPECT_EQ(ctx->work->sheet.kind, kSheetDevice);
     EXPECT_EQ(ctx->work->sheet.deviceSettingsAllowed, 1);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemNoPermission), 0);
+    EXPECT_EQ(StgGetItem(ctx, kItemNoPermission), 0);
     EXPECT_EQ(host.pages.size(), OfferedIds(ctx, kUiSheetDevice).size());
     EXPECT_EQ(OfferedIds(ctx, kUiSheetDevice).count(4019), 1u);
     const DWORD one = 1;
@@ -312,7 +312,7 @@ TEST_F(SheetTest, DeviceSheetWithoutPermissionIsReadOnly) {
     PROPSHEETUI_INFO info = Info(reinterpret_cast<LPARAM>(&h));
     ASSERT_EQ(Dev(info, PROPSHEETUI_REASON_INIT), 1);
     SettingContext* ctx = Ctx(info);
-    EXPECT_EQ(StgGetItemOfId(ctx, kItemNoPermission), 1);
+    EXPECT_EQ(StgGetItem(ctx, kItemNoPermission), 1);
     EXPECT_EQ(ctx->work->sheet.deviceSettingsAllowed, 0);
     Dev(info, PROPSHEETUI_REASON_DESTROY);
 }
@@ -322,11 +322,11 @@ TEST_F(SheetTest, OkWithoutSecureModeEmptiesTheNetworkKey) {
     PROPSHEETUI_INFO info = Info(reinterpret_cast<LPARAM>(&h));
     ASSERT_EQ(Dev(info, PROPSHEETUI_REASON_INIT), 1);
     SettingContext* ctx = Ctx(info);
-    ItemRecord* key = StgFindItemOfId(ctx, kItemNetworkKey);
+    ItemRecord* key = StgFindItem(ctx, kItemNetworkKey);
     ASSERT_NE(key, nullptr);
     StgSetItemText(ctx, key, u"secret");
-    StgSetItemOfId(ctx, kItemAuthMode, 0);
-    StgSetItemOfId(ctx, kItemSecureMode, 1);
+    StgSetItem(ctx, kItemAuthMode, 0);
+    StgSetItem(ctx, kItemSecureMode, 1);
     // The key's edit on the authentication page shows it.
     HWND edit = CreateWindowExW(0, u"Edit", u"secret", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -351,9 +351,9 @@ TEST_F(SheetTest, OkWithoutSecureModeEmptiesTheNetworkKey) {
     SettingContext* next = StgOpenContext(printer, printer, nullptr, kKindGeneral);
     ASSERT_NE(next, nullptr);
     WCHAR stored[64] = {u'x'};
-    StgGetItemText(next, StgFindItemOfId(next, kItemNetworkKey), stored);
+    StgGetItemText(next, StgFindItem(next, kItemNetworkKey), stored);
     EXPECT_EQ(stored[0], 0);
-    EXPECT_EQ(StgGetItemOfId(next, kItemSecureMode), 0);
+    EXPECT_EQ(StgGetItem(next, kItemSecureMode), 0);
     StgCloseContext(next);
 }
 
@@ -374,7 +374,7 @@ TEST_F(SheetTest, PrinterPropertiesWithoutTheRightToWriteOpensReadOnly) {
         for (HWND c = GetWindow(sheet, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
             auto* ctx = reinterpret_cast<SettingContext*>(GetWindowLongPtrW(c, DWLP_USER));
             if (ctx != nullptr && ctx->work != nullptr) {
-                noPermission = StgGetItemOfId(ctx, kItemNoPermission);
+                noPermission = StgGetItem(ctx, kItemNoPermission);
                 allowed = ctx->work->sheet.deviceSettingsAllowed;
             }
         }

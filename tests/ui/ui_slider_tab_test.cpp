@@ -6,7 +6,6 @@
 #include "modules/fm_table.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
 #include "settings/units.h"
 #include "tests/ui/ui_page_fixture.h"
@@ -29,8 +28,8 @@ namespace {
 
 constexpr WORD kPageEdit = 1003;
 constexpr WORD kMarginEdit = 2470; // its symbol carries the numeric node
-constexpr DWORD kItemMargin = 98;  // int16 length
-constexpr DWORD kItemWide32 = 23;  // uint32
+constexpr SettingItem kItemMargin = SettingItem::zdmMarginOdd; // int16 length
+constexpr SettingItem kItemWide32 = SettingItem::dmPelsWidth;  // uint32
 constexpr std::uint32_t kLength = 0x80000000;
 
 INT gReversed = 0;
@@ -61,11 +60,11 @@ class UiSliderTest : public UiPageTest {
         StgSetItemOption(ctx, kDspUnitItem, 0);
     }
 
-    ControlRecord Bar(WORD kind, const char16_t* cls, DWORD style, DWORD item = kItemWide32,
+    ControlRecord Bar(WORD kind, const char16_t* cls, DWORD style, SettingItem item = kItemWide32,
                       const std::uint16_t* data = nullptr) {
         ControlRecord c = *Control(kPageEdit, kMarginEdit);
         c.kind = kind;
-        c.item = StgFindItemOfId(ctx, item);
+        c.item = StgFindItem(ctx, item);
         c.kindData = data;
         c.flags = 0;
         c.state = 0;

@@ -20,8 +20,8 @@ namespace ui_strings_test {
 
 namespace {
 
-constexpr DWORD kTray1NameItem = 1452; // wdmPrintPostTray1Name
-constexpr DWORD kFreeSizeTray = 918;
+constexpr SettingItem kTray1NameItem = SettingItem::wdmPrintPostTray1Name;
+constexpr SettingItem kFreeSizeTray = SettingItem::wdmFreeSizeTray;
 
 // The stored length whose display value (tenths of a millimetre) is shown.
 LONG StoredFor(SettingContext* ctx, DWORD shown) {
@@ -48,15 +48,15 @@ BOOL Range(SettingContext*, INT tray, INT, INT* maximum, INT* minimum, INT dimen
 TEST_F(UiTest, StringsLoadWithTheirDecorations) {
     UseBuiltModule(u"ZL186RUS.DLL");
     EXPECT_EQ(LoadText(29), u"Output Tray 1:");
-    StgSetItemText(ctx, StgFindItemOfId(ctx, kTray1NameItem), u"Sorter");
+    StgSetItemText(ctx, StgFindItem(ctx, kTray1NameItem), u"Sorter");
     EXPECT_EQ(LoadText(29), u"Output Tray 1:Sorter");
     EXPECT_EQ(LoadText(813), u"Tray 1:Sorter");
     EXPECT_EQ(LoadText(29, FALSE), u"Output Tray 1");
     // The unit strings name the display unit, after a blank: they follow a
     // number.
-    Set(kDisplayUnitItem, 0);
+    Set(kDspUnitItem, 0);
     EXPECT_EQ(LoadText(154), u" mm");
-    Set(kDisplayUnitItem, 1);
+    Set(kDspUnitItem, 1);
     EXPECT_EQ(LoadText(153), u" in");
     EXPECT_EQ(LoadText(153, FALSE), u" mm");
     // A text cut by a small buffer stays terminated, decorations too.
@@ -66,7 +66,7 @@ TEST_F(UiTest, StringsLoadWithTheirDecorations) {
 
 TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    Set(kDisplayUnitItem, 0);
+    Set(kDspUnitItem, 0);
     FreeSizeSlot& slot = ctx->work->freeSizeSlots[0];
     std::strcpy(slot.userName, "Form 2.1");
     slot.width = StoredFor(ctx, 2100);
@@ -84,13 +84,13 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
         {4, 1, u"Form 2.1 (8,27 x 11,69 in)"},
     };
     for (const Case& c : cases) {
-        Set(ItemId(kLanguageItem), c.language);
-        Set(kDisplayUnitItem, c.unit);
+        Set(kLanguageItem, c.language);
+        Set(kDspUnitItem, c.unit);
         EXPECT_EQ(LoadText(109), c.text) << c.language << " " << c.unit;
     }
     // The module's range clamps the slot's size.
-    Set(ItemId(kLanguageItem), 1);
-    Set(kDisplayUnitItem, 1);
+    Set(kLanguageItem, 1);
+    Set(kDspUnitItem, 1);
     slot.tray = 3;
     slot.width = 100;
     slot.length = 99999;
@@ -100,10 +100,10 @@ TEST_F(UiTest, CustomSizesShowTheirSizeInTheLanguagesDecimalStyle) {
 
 TEST_F(UiTest, RangeTextsFollowThePage) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    Set(kDisplayUnitItem, 0);
+    Set(kDspUnitItem, 0);
     ctx->pageId = 1003;
     EXPECT_EQ(LoadText(13273), u"Length (0 - 0)");
-    Set(kDisplayUnitItem, 1);
+    Set(kDspUnitItem, 1);
     EXPECT_EQ(LoadText(13275), u"Width (0.00 - 0.00)");
     // The custom-size page asks the module for its tray's range.
     UiSetFreeSizeRangeHook(Range);
@@ -111,8 +111,8 @@ TEST_F(UiTest, RangeTextsFollowThePage) {
     Set(kFreeSizeTray, 3);
     EXPECT_EQ(LoadText(13275), u"Width (1.00 - 12.00)");
     EXPECT_EQ(LoadText(13273), u"Length (2.00 - 18.00)");
-    Set(kDisplayUnitItem, 0);
-    Set(ItemId(kLanguageItem), 5);
+    Set(kDspUnitItem, 0);
+    Set(kLanguageItem, 5);
     EXPECT_EQ(LoadText(13275), u"Width (25,4 - 304,8)");
 }
 
@@ -129,7 +129,7 @@ TEST_F(UiTest, FixedPointNumbers) {
         {0, 42, 1, u"42"},        {100, 1234, 0, u"12.34"},
     };
     for (const Case& c : cases) {
-        Set(ItemId(kLanguageItem), c.language);
+        Set(kLanguageItem, c.language);
         WCHAR buffer[32];
         UiFormatFixedPoint(buffer, 32, c.divisor, c.value, ctx);
         EXPECT_EQ(std::u16string(buffer), c.text) << c.divisor << " " << c.value;
@@ -379,7 +379,9 @@ TEST_F(UiTest, PaperSourcesNameTheTrayTheirCommandFeeds) {
     }
     ASSERT_NE(tray, nullptr);
     ASSERT_NE(tray->values, nullptr);
-    const ItemRecord* source = StgFindItemOfId(ctx, static_cast<DWORD>(tray->item));
+    const std::optional<SettingItem> item = SettingItemFromNumber(static_cast<DWORD>(tray->item));
+    ASSERT_TRUE(item) << tray->item;
+    const ItemRecord* source = StgFindItem(ctx, *item);
     ASSERT_NE(source, nullptr);
     for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
         UseBuiltModule(module);

@@ -18,16 +18,17 @@ namespace ui_sub_dialog_test {
 namespace {
 
 constexpr WORD kRotationPage = 1012;
-constexpr DWORD kCopiesItem = 12;
+constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
 // The two-sided switch, by the symbol of the Layout page's box that edits it.
 constexpr DWORD kTwoSidedSymbol = 685;
 
 // Settings changed while the dialog is open: two items and the change
 // word, as a control change and its rules leave them.
 void ChangeInside(SettingContext* c) {
-    StgSetItemOfId(c, kCopiesItem, 7);
+    StgSetItem(c, kCopiesItem, 7);
     if (ItemRecord* duplex = StgFindItemBySymbol(c, kTwoSidedSymbol)) {
-        StgSetItemOfId(c, duplex->id, StgGetItemOfId(c, duplex->id) == 0 ? 1 : 0);
+        const SettingItem item = *SettingItemFromNumber(static_cast<DWORD>(duplex->id));
+        StgSetItem(c, item, StgGetItem(c, item) == 0 ? 1 : 0);
     }
     StgRaiseChangeFlags(c, 0x00100000);
 }
@@ -51,7 +52,7 @@ TEST_F(SubDialogTest, CancelRollsBackEverySettingAndOkKeepsThem) {
     events().clear();
     insidePush() = ChangeInside;
     EXPECT_EQ(Run(4, kRotationPage, "click 1\n"), IDOK);
-    EXPECT_EQ(StgGetItemOfId(ctx, kCopiesItem), 7);
+    EXPECT_EQ(StgGetItem(ctx, kCopiesItem), 7);
     EXPECT_EQ(ctx->work->historyDepth, depth);
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events()[0].code, kFmEventSubDialogAccepted);

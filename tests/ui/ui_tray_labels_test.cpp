@@ -4,8 +4,8 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/ui_control_state.h"
+#include "tests/support/setting_items.h"
 #include "tests/ui/ui_picture_fixture.h"
 #include "ui/ui_tray_labels.h"
 
@@ -18,7 +18,7 @@ namespace ui_tray_labels_test {
 namespace {
 
 constexpr LONG kWidth = 400, kHeight = 20;
-constexpr DWORD kNameItem = 12; // holds the label's option: string 29
+constexpr SettingItem kNameItem = SettingItem::dmCopies; // holds the label's option: string 29
 constexpr DWORD kTray1Name = 29, kPaperString = 30, kTypeString = 31;
 
 class TrayLabelTest : public UiTest {
@@ -37,9 +37,9 @@ class TrayLabelTest : public UiTest {
         page.controlCount = 4;
         ctx->pages = {1, &page};
         Set(kNameItem, kTray1Name);
-        for (DWORD tray : {0u, 1u, 29u}) {
-            Set(10175 + tray, kPaperString);
-            Set(10207 + tray, kTypeString);
+        for (int tray : {0, 1, 29}) {
+            Set(zelp::test::TrayPaperItem(tray), kPaperString);
+            Set(zelp::test::TrayMediaItem(tray), kTypeString);
         }
     }
     ~TrayLabelTest() override {
@@ -52,7 +52,7 @@ class TrayLabelTest : public UiTest {
         ControlRecord c{};
         c.controlId = id;
         if (label) {
-            c.item = StgFindItemOfId(ctx, kNameItem);
+            c.item = StgFindItem(ctx, kNameItem);
             c.hwnd = CreateWindowExW(0, u"Static", u"Output Tray 1", WS_CHILD | WS_VISIBLE, 0, 0,
                                      kWidth, kHeight, pageWindow, nullptr, nullptr, nullptr);
         }
@@ -155,7 +155,7 @@ TEST_F(TrayLabelTest, MessagesAndTheLabelTable) {
 }
 
 TEST_F(TrayLabelTest, APageEraseFillsOnlyTheFirstVisibleLabel) {
-    Set(10176, kTypeString); // tray 1 holds another paper
+    Set(SettingItem::zdmTray2Paper, kTypeString); // tray 1 holds another paper
     controls[0].state = kControlHideBits;
     const auto direct = Paint(controls[1], 1, kTrayLabelFull);
     Canvas viaPage(kWidth, kHeight);
@@ -174,7 +174,7 @@ TEST_F(TrayLabelTest, APaperNameTooLongForTheLabelLosesItsSize) {
     const std::u16string whole = LoadText(kLetter);
     ASSERT_NE(whole.find(u" ("), std::u16string::npos) << "a name with its size";
     const std::u16string shortName = whole.substr(0, whole.find(u" ("));
-    Set(10175, kLetter);
+    Set(SettingItem::zdmTray1Paper, kLetter);
     const LONG before = TextWidth(Name() + Separator());
     const LONG room = TextWidth(shortName + u"/" + Type()) + kHeight + 4;
     ASSERT_LT(room, TextWidth(whole + u"/" + Type()) + kHeight) << "the whole name does not fit";

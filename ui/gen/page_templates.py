@@ -327,10 +327,12 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
 # below): the stamp's Delete, Overlay..., Text... and Image... under the
 # stamp list they act on.
 BUTTON_ROWS = {2089: [2406, 2407, 2091, 2092]}
-# Labels of rows that belong to the check box above them, indented under it
-# as the row that shares its words is: the binding margin's shift down and
-# its front and back margins under "Binding margin" beside its "Shift:".
-UNDER_CHECK = {2601, 2471, 2472}
+# Labels of rows that belong to the check box or the heading above them,
+# indented under it as the row that shares its words is: the binding
+# margin's shift down and its front and back margins under "Binding margin"
+# beside its "Shift:"; the colour balance's red, green and blue under
+# "Colour balance:".
+UNDER_CHECK = {2601, 2471, 2472, 3234, 3235, 3236}
 # Icons of a row of their own that picture another row than the one after
 # them: the cover and mark sheet dialogs' cover and mark sheet on the row of
 # their tray, the body tray's on the row of "Body tray:".
