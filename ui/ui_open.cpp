@@ -28,6 +28,7 @@
 #include "settings/settings_block.h"
 #include "ui/ui_choice_drop.h"
 #include "ui/ui_entry.h"
+#include "ui/ui_preset_refresh.h"
 
 namespace {
 
@@ -166,7 +167,9 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
             ctx->work->sheet.presetRefreshHeld = InstAnnounceBatchPresetRefresh(ctx);
         }
     } else if (sheet && Env(ctx, SettingItem::ZPD_zdmCallSrc) == 1 &&
-               Env(ctx, SettingItem::ZPD_zdmNoPermission) == 0) {
+               Env(ctx, SettingItem::ZPD_zdmNoPermission) == 0 && UiMayAdministerPrinter(ctx)) {
+        // (a user who may not change the printer is not asked: the refresh
+        // stays owed to one who may)
         ctx->work->sheet.presetRefreshHeld = InstAskBatchPresetRefresh(ctx);
     }
     // 12. The merge.

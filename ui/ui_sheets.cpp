@@ -21,6 +21,7 @@
 #include "settings/settings_block.h"
 #include "ui/ui_choice_drop.h"
 #include "ui/ui_entry.h"
+#include "ui/ui_preset_refresh.h"
 #include "ui/ui_property_pages.h"
 #include "uicommon/ui_message_box.h"
 
@@ -181,8 +182,12 @@ void DestroyDocumentSheet(PROPSHEETUI_INFO* info, SettingContext* ctx, bool fetc
             InstSetBidiExFlag(ctx);
         }
         ExportDeviceSetup(ctx);
-        // The refresh its opening asked for, kept with the OK alone.
-        InstMakeBatchPresetRefresh(ctx, sheet.presetRefreshHeld);
+        // The refresh its opening asked for, kept with the OK alone, made
+        // through a handle that may change the printer (the sheet's own may
+        // only use it); one that cannot be made is told.
+        if (!UiMakeHeldPresetRefresh(ctx, sheet.presetRefreshHeld)) {
+            UiShowSystemError(ctx, GetLastError(), nullptr);
+        }
         ReportOk(info, ctx);
     } else {
         // Cancel answers Cancel, whatever the sheet kept: device settings

@@ -207,13 +207,15 @@ TEST_F(ApiNodeTest, AnAlertNotFoundLeavesTheTriedValue) {
 
 TEST_F(ApiNodeTest, MarginAndShiftSteps) {
     ASSERT_TRUE(Load(kColorText));
-    for (SettingItem item :
-         {SettingItem::zdmShiftMarginX, SettingItem::zdmShiftMarginY, SettingItem::zdmMarginOdd,
-          SettingItem::zdmMarginEven, SettingItem::zdmHFFuncSelectDate,
-          SettingItem::zdmHFFuncSelectPage, SettingItem::zdmHFFuncSelectString,
-          SettingItem::zdmFunc2SelectEdgeCorner, SettingItem::zdmFuncSelectCrops,
-          SettingItem::zdmFuncSelectCropsFirst, SettingItem::zdmCreepMarginInside,
-          SettingItem::zdmCreepMarginOutside}) {
+    // The margin's, shift's, header and footer's and marks' settings.
+    const SettingItem steps[] = {
+        SettingItem::zdmShiftMarginX,       SettingItem::zdmShiftMarginY,
+        SettingItem::zdmMarginOdd,          SettingItem::zdmMarginEven,
+        SettingItem::zdmHFFuncSelectDate,   SettingItem::zdmHFFuncSelectPage,
+        SettingItem::zdmHFFuncSelectString, SettingItem::zdmFunc2SelectEdgeCorner,
+        SettingItem::zdmFuncSelectCrops,    SettingItem::zdmFuncSelectCropsFirst,
+        SettingItem::zdmCreepMarginInside,  SettingItem::zdmCreepMarginOutside};
+    for (SettingItem item : steps) {
         f.Set(item, 1);
     }
     f.Set(SettingItem::zdmFuncSelectMargin, 1);
@@ -224,13 +226,7 @@ TEST_F(ApiNodeTest, MarginAndShiftSteps) {
     f.Set(SettingItem::zdmFuncSelectMargin, 0);
     EXPECT_FALSE(ApiMarginShiftAtRisk(ctx, 14));
     ApiClearMarginShiftIfOff(ctx);
-    for (SettingItem item :
-         {SettingItem::zdmShiftMarginX, SettingItem::zdmShiftMarginY, SettingItem::zdmMarginOdd,
-          SettingItem::zdmMarginEven, SettingItem::zdmHFFuncSelectDate,
-          SettingItem::zdmHFFuncSelectPage, SettingItem::zdmHFFuncSelectString,
-          SettingItem::zdmFunc2SelectEdgeCorner, SettingItem::zdmFuncSelectCrops,
-          SettingItem::zdmFuncSelectCropsFirst, SettingItem::zdmCreepMarginInside,
-          SettingItem::zdmCreepMarginOutside}) {
+    for (SettingItem item : steps) {
         EXPECT_EQ(f.Get(item), 0) << item;
     }
 }

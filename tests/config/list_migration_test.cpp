@@ -10,7 +10,6 @@
 
 #include "modules/fm_table.h"
 #include "platform/kernel/text.h"
-#include "settings/item_access_by_id.h"
 
 #include <chrono>
 #include <filesystem>
@@ -33,8 +32,9 @@ class ListMigrationTest : public ListsTest {
         for (int n = 0; n < 2; ++n) {
             text += "[Stamp" + std::to_string(n) + "us]\r\nZstVersion=322\r\n";
             for (DWORD id : kCfgStampListItems) {
-                text += std::string(Narrow(StgGetItemNameOfId(ctx, id))) + "=" +
-                        (id == 117 ? "1" : std::to_string(n + 1)) + "\r\n";
+                const SettingItem item = *SettingItemFromNumber(id);
+                text += std::string(Narrow(StgGetItemName(ctx, item))) + "=" +
+                        (item == SettingItem::zdmWmKind ? "1" : std::to_string(n + 1)) + "\r\n";
             }
         }
         for (int n = 0; n < 10; ++n) {

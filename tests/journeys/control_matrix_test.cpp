@@ -345,9 +345,38 @@ std::string BitmapFile(std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
-// The value maps (settings/data/item_value_maps.tsv), first lists: each
-// item's stored values with their option values (a radio button's control
-// id, a list entry's data).
+// The value maps (settings/data/item_value_maps.tsv): each item's stored
+// values with their option values (a radio button's control id, a list
+// entry's data), list by list.
+struct ValueMapEntry {
+    int item;
+    int list;
+    long value;
+    long option;
+};
+std::vector<ValueMapEntry> ValueMapEntries() {
+    std::vector<ValueMapEntry> entries;
+    std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
+                                                   "/settings/data/item_value_maps.tsv"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
+            continue;
+        std::stringstream row(line);
+        std::string item, list, pairs;
+        std::getline(row, item, '\t');
+        std::getline(row, list, '\t');
+        std::getline(row, pairs);
+        std::stringstream words(pairs);
+        for (std::string pair; words >> pair;)
+            if (const std::size_t eq = pair.find('='); eq != std::string::npos)
+                entries.push_back({std::atoi(item.c_str()), std::atoi(list.c_str()),
+                                   std::stol(pair.substr(0, eq)),
+                                   std::atol(pair.c_str() + eq + 1)});
+    }
+    return entries;
+}
+
+// The first lists of the value maps.
 struct OptionValue {
     int item;
     long value;
@@ -355,26 +384,9 @@ struct OptionValue {
 };
 std::vector<OptionValue> OptionValues() {
     std::vector<OptionValue> values;
-    std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
-                                                   "/settings/data/item_value_maps.tsv"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
-            continue;
-        std::stringstream row(line);
-        std::string item, list, entries;
-        std::getline(row, item, '\t');
-        std::getline(row, list, '\t');
-        std::getline(row, entries);
-        if (list != "1")
-            continue;
-        std::stringstream pairs(entries);
-        for (std::string pair; pairs >> pair;) {
-            const std::size_t eq = pair.find('=');
-            if (eq != std::string::npos)
-                values.push_back({std::atoi(item.c_str()), std::stol(pair.substr(0, eq)),
-                                  std::atoi(pair.substr(eq + 1).c_str())});
-        }
-    }
+    for (const ValueMapEntry& e : ValueMapEntries())
+        if (e.list == 1)
+            values.push_back({e.item, e.value, static_cast<int>(e.option)});
     return values;
 }
 
@@ -2131,22 +2143,8 @@ class Matrix {
     static const std::map<std::pair<int, long>, long>& EntryValues() {
         static const std::map<std::pair<int, long>, long> values = [] {
             std::map<std::pair<int, long>, long> read;
-            std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
-                                                           "/settings/data/item_value_maps.tsv"));
-            for (std::string line; std::getline(in, line);) {
-                if (line.empty() || line[0] == '#' || line.rfind("item", 0) == 0)
-                    continue;
-                std::stringstream row(line);
-                std::string item, list, entries;
-                std::getline(row, item, '\t');
-                std::getline(row, list, '\t');
-                std::getline(row, entries);
-                std::stringstream pairs(entries);
-                for (std::string pair; pairs >> pair;)
-                    if (const std::size_t eq = pair.find('='); eq != std::string::npos)
-                        read[{std::atoi(item.c_str()), std::atol(pair.c_str() + eq + 1)}] =
-                            std::stol(pair.substr(0, eq));
-            }
+            for (const ValueMapEntry& e : ValueMapEntries())
+                read[{e.item, e.option}] = e.value;
             return read;
         }();
         return values;

@@ -42,8 +42,14 @@ inline ::testing::AssertionResult InstallSheetHost(const test::TempMachine& mach
     return ::testing::AssertionSuccess();
 }
 
-// The printer added from a bundled driver folder ("data/sample",
-// "data/sample-color") as a user adds it.
+// A printer a journey adds, by its name and its bundled driver folder
+// ("data/sample", "data/sample-color").
+struct SamplePrinter {
+    const char* printer;
+    const char* folder;
+};
+
+// The printer added from a bundled driver folder as a user adds it.
 inline ::testing::AssertionResult AddPrinter(const std::string& printer,
                                              const std::string& folder) {
     const test::HostResult add = test::RunHost({"printer", "add", printer, "--driver-dir",

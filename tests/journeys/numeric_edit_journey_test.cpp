@@ -22,23 +22,14 @@ namespace numeric_edit_journey_test {
 
 namespace {
 
-using zelp::journey_test::AddPrinter;
-using zelp::journey_test::FactsOf;
-using zelp::journey_test::InstallSheetHost;
-using zelp::journey_test::kMachineLanguages;
-using zelp::journey_test::MachineLanguage;
-using zelp::journey_test::PageIds;
+namespace journey = zelp::journey_test;
 using zelp::test::HostResult;
 using zelp::test::ReadHostFile;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
-struct Sample {
-    const char* printer;
-    const char* folder;
-};
-const Sample kSamples[] = {{"Numbers mono", "data/sample"},
-                           {"Numbers colour", "data/sample-color"}};
+const journey::SamplePrinter kSamples[] = {{"Numbers mono", "data/sample"},
+                                           {"Numbers colour", "data/sample-color"}};
 
 constexpr int kNumericEdit = 63;
 
@@ -137,16 +128,16 @@ bool LastWritten(const std::string& trace, const std::string& item, long long* v
 }
 
 TEST(NumericEditJourney, WhatIsTypedOutsideTheRangeIsNeverStored) {
-    const std::vector<std::string> pages = PageIds();
+    const std::vector<std::string> pages = journey::PageIds();
     ASSERT_GT(pages.size(), 40u);
     std::vector<std::string> faults;
     std::map<std::string, int> checked; // edits per sample and language
-    for (const MachineLanguage& l : kMachineLanguages) {
-        const zelp::test::TempMachine machine(FactsOf(l));
-        ASSERT_TRUE(InstallSheetHost(machine));
-        for (const Sample& s : kSamples) {
+    for (const journey::MachineLanguage& l : journey::kMachineLanguages) {
+        const zelp::test::TempMachine machine(journey::FactsOf(l));
+        ASSERT_TRUE(journey::InstallSheetHost(machine));
+        for (const journey::SamplePrinter& s : kSamples) {
             SCOPED_TRACE(std::string(l.name) + ", " + s.printer);
-            ASSERT_TRUE(AddPrinter(s.printer, s.folder));
+            ASSERT_TRUE(journey::AddPrinter(s.printer, s.folder));
             const auto names = ItemNames(s.printer);
             const auto ranges = Ranges(s.printer);
             ASSERT_TRUE(ranges.contains("zdmScaleH")) << "the options give no zoom range";

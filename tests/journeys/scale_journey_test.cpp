@@ -17,20 +17,13 @@ namespace scale_journey_test {
 
 namespace {
 
-using zelp::journey_test::AddPrinter;
-using zelp::journey_test::FactsOf;
-using zelp::journey_test::InstallSheetHost;
-using zelp::journey_test::kMachineLanguages;
-using zelp::journey_test::MachineLanguage;
+namespace journey = zelp::journey_test;
 using zelp::test::HostResult;
 using zelp::test::RunHost;
 using zelp::test::WriteHostFile;
 
-struct Sample {
-    const char* printer;
-    const char* folder;
-};
-const Sample kSamples[] = {{"Scale mono", "data/sample"}, {"Scale colour", "data/sample-color"}};
+const journey::SamplePrinter kSamples[] = {{"Scale mono", "data/sample"},
+                                           {"Scale colour", "data/sample-color"}};
 
 // The Basic page's controls: the zoom edit and its spin, the Scale box,
 // the scaling list, "Centre on page" and the copies edit (somewhere else
@@ -81,11 +74,11 @@ TEST(ScaleJourney, AZoomEnteredAnyWayTurnsScaleOnAndScaleOffGreysWhatItGoverns) 
         {"the greyed centring takes no focus", S("focus ", kCentre, "\nkey SPACE\n"), "",
          "is greyed: it takes no focus"},
     };
-    for (const MachineLanguage& l : kMachineLanguages) {
-        const zelp::test::TempMachine machine(FactsOf(l));
-        ASSERT_TRUE(InstallSheetHost(machine));
-        for (const Sample& s : kSamples) {
-            ASSERT_TRUE(AddPrinter(s.printer, s.folder));
+    for (const journey::MachineLanguage& l : journey::kMachineLanguages) {
+        const zelp::test::TempMachine machine(journey::FactsOf(l));
+        ASSERT_TRUE(journey::InstallSheetHost(machine));
+        for (const journey::SamplePrinter& s : kSamples) {
+            ASSERT_TRUE(journey::AddPrinter(s.printer, s.folder));
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(l.name) + ", " + s.printer + ": " + c.what);
                 const std::string path = machine.root() + "/scale.script";

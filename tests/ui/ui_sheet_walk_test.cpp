@@ -20,7 +20,6 @@
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/ui_control_state.h"
@@ -128,9 +127,9 @@ struct Seen {
 };
 
 struct Walk {
-    bool sheet = false;                 // the pages of a property sheet, not dialogs
-    bool japanese = false;              // the interface language is Japanese
-    std::map<DWORD, int> functionShown; // controls in sight of a function the printer has
+    bool sheet = false;                       // the pages of a property sheet, not dialogs
+    bool japanese = false;                    // the interface language is Japanese
+    std::map<SettingItem, int> functionShown; // controls in sight of a function the printer has
     std::map<WORD, Seen> twins;
     std::set<WORD> pagesSeen;
     std::map<WORD, int> shown; // controls in sight on each page when checked
@@ -2268,9 +2267,11 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
             const WORD reference = e.value != 0 ? e.value : e.gate;
             if (reference == 0)
                 continue;
-            const ItemRecord* item = (reference & kSummaryItemRef) != 0
-                                         ? StgFindItemOfId(ctx, reference & ~kSummaryItemRef)
-                                         : StgFindItemBySymbol(ctx, reference);
+            const ItemRecord* item = nullptr;
+            if ((reference & kSummaryItemRef) == 0)
+                item = StgFindItemBySymbol(ctx, reference);
+            else if (const auto named = SettingItemFromNumber(reference & ~kSummaryItemRef))
+                item = StgFindItem(ctx, *named);
             const DWORD type = item != nullptr ? UiItemType(item) : 0;
             if (item == nullptr || type == kValueInt8 || type == kValueInt16 ||
                 StgIsAnsiType(type) || StgIsWideType(type))
@@ -2344,20 +2345,20 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
 // unit's margins, a finisher's staple, the punch unit's positions on a
 // finisher, the folding finisher's fold.
 struct FunctionControls {
-    DWORD item; // the function, for the count of its controls in sight
-    std::vector<std::vector<DWORD>> needs;
+    SettingItem item; // the function, for the count of its controls in sight
+    std::vector<std::vector<SettingItem>> needs;
     const char* what;
     WORD page;
     std::vector<WORD> controls;
 };
-constexpr DWORD kColourEngine = 234;
-constexpr DWORD kDuplexUnit = 10014;
-constexpr DWORD kPunchUnit = 10072;
-constexpr DWORD kFoldingFinisher = 10099;
+constexpr SettingItem kColourEngine = SettingItem::zdmMachineTypeColor;
+constexpr SettingItem kDuplexUnit = SettingItem::zdmSourceOptionTypeDuplex;
+constexpr SettingItem kPunchUnit = SettingItem::zdmOutputOptionTypePunch;
+constexpr SettingItem kFoldingFinisher = SettingItem::zdmOutputOption2TypeFIN4EU;
 // The 50-sheet, the multi-folding and the 100-sheet finisher.
-constexpr DWORD kFinisher50 = 10083;
-constexpr DWORD kFinisher100 = 10084;
-const std::vector<DWORD> kFinishers = {kFinisher50, kFoldingFinisher, kFinisher100};
+constexpr SettingItem kFinisher50 = SettingItem::zdmOutputOption2TypeFin50;
+constexpr SettingItem kFinisher100 = SettingItem::zdmOutputOption2TypeFin100;
+const std::vector<SettingItem> kFinishers = {kFinisher50, kFoldingFinisher, kFinisher100};
 const FunctionControls kFunctions[] = {
     {kColourEngine, {{kColourEngine}}, "colour", 1006, {2130, 2131, 2132, 3197, 3172}},
     // the colour mode's lists and labels, and the limitations of colour
@@ -2385,9 +2386,9 @@ void CheckFunctions(Walk& walk, SettingContext* ctx, PageRecord* page, Fault fau
     for (const FunctionControls& f : kFunctions) {
         if (f.page != page->pageId)
             continue;
-        const bool has = std::ranges::all_of(f.needs, [ctx](const std::vector<DWORD>& group) {
+        const bool has = std::ranges::all_of(f.needs, [ctx](const std::vector<SettingItem>& group) {
             return std::ranges::any_of(
-                group, [ctx](DWORD item) { return StgGetItemOfId(ctx, item) != 0; });
+                group, [ctx](SettingItem item) { return StgGetItem(ctx, item) != 0; });
         });
         for (std::int16_t i = 0; i < page->controlCount; ++i) {
             const ControlRecord& c = page->controls[i];
