@@ -8,8 +8,8 @@
 #include "api/api_caps.h"
 #include "api/api_session.h"
 #include "api/api_support.h"
-#include "settings/device_caps.h"
 #include "settings/vocab_types.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <sys/mman.h>
 

@@ -9,13 +9,13 @@
 #include "config/cfg_quality_list.h"
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
 #include "settings/settings_history.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <memory>
 #include <new>

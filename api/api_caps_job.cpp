@@ -18,7 +18,6 @@
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "platform/kernel/text.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
@@ -26,6 +25,7 @@
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_types.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <cstring>
 #include <memory>

@@ -5,10 +5,10 @@
 
 #include "api/api_library_routines.h"
 #include "api/api_support.h"
-#include "settings/device_caps.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"
 #include "settings/units.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <cstring>
 

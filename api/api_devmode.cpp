@@ -23,7 +23,6 @@
 #include "install/inst_device_query.h"
 #include "modules/cover_chapter.h"
 #include "platform/kernel/memory.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -35,6 +34,7 @@
 #include "settings/settings_block.h"
 #include "settings/settings_history.h"
 #include "settings/units.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <cstddef>
 #include <cstring>

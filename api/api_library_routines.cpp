@@ -15,12 +15,12 @@
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "platform/kernel/text.h"
-#include "settings/device_caps.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <cstring>
 #include <memory>

@@ -19,7 +19,6 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
@@ -31,6 +30,7 @@
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <cstring>
 #include <span>

@@ -46,15 +46,6 @@ constexpr CfgFreeSizeSlotItemRow kSlotItems[kCfgFreeSizeSlots] = {
      SettingItem::wdmFreeSize10Tray, SettingItem::wdmFreeSize10Orient},
 };
 
-struct PaperCodePair {
-    WORD slot;
-    WORD code;
-};
-constexpr PaperCodePair kPaperCodes[kFreeSizeSlotCount + 1] = {
-    {0, 384}, {1, 385}, {2, 386}, {3, 387},  {4, 388},  {5, 389}, {6, 390},
-    {7, 391}, {8, 392}, {9, 393}, {10, 256}, {11, 448}, {0, 0},
-};
-
 // The model ini keys of a default size: the names of items 916 to 919.
 struct DefaultKey {
     SettingItem item;
@@ -381,24 +372,6 @@ void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
 
 BOOL CfgIsFreeSizePaperCode(DWORD code) {
     return code >= kCfgFirstCustomPaper && code <= kCfgLastCustomPaper ? TRUE : FALSE;
-}
-
-DWORD CfgGetFreeSizePaperCode(DWORD slot, DWORD count, SettingContext*) {
-    for (DWORD i = 0; i < count && kPaperCodes[i].code != 0; ++i) {
-        if (kPaperCodes[i].slot == slot) {
-            return kPaperCodes[i].code;
-        }
-    }
-    return 0;
-}
-
-DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext*) {
-    for (DWORD i = 0; i < kFreeSizeSlotCount; ++i) {
-        if (kPaperCodes[i].code == paperCode) {
-            return kPaperCodes[i].slot;
-        }
-    }
-    return 0;
 }
 
 BOOL CfgIsCustomPaperInch(SettingContext* ctx) {

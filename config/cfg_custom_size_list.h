@@ -54,10 +54,6 @@ void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n);
 void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section);
 
 BOOL CfgIsFreeSizePaperCode(DWORD code);
-// The paper code of a slot among the first count pairs (0 when none).
-DWORD CfgGetFreeSizePaperCode(DWORD slot, DWORD count, SettingContext* ctx);
-// The slot of a paper code, 0 when the code is not listed.
-DWORD CfgGetFreeSizeSlot(DWORD paperCode, SettingContext* ctx);
 
 BOOL CfgIsCustomPaperInch(SettingContext* ctx);
 BOOL CfgIsCustomPaperMm(SettingContext* ctx);

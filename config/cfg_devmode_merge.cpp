@@ -17,6 +17,7 @@
 #include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "settings/custom_size_limits.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -145,7 +146,7 @@ void ApplyCustomPaper(SettingContext* ctx) {
     if (StgIsListedCustomPaper(paper, ctx)) {
         CfgReloadFreeSizes(ctx);
         const auto code = static_cast<DWORD>(static_cast<WORD>(paper));
-        const DWORD slot = CfgGetFreeSizeSlot(code, ctx);
+        const DWORD slot = StgGetFreeSizeSlot(code);
         if (slot < kFreeSizeSlotCount) {
             CfgCaptureUserPaperSize(ctx, code, slot);
             CfgApplyFreeSizeSlotToSource(ctx, slot);

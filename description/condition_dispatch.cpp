@@ -5,12 +5,12 @@
 #include "description/cond_orientation.h"
 #include "description/cond_paper_resolution.h"
 #include "description/cond_tray.h"
+#include "description/cond_tray_predicates.h"
 #include "description/desc_memory.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/predicates_lock.h"
 #include "settings/predicates_paper.h"
-#include "settings/predicates_tray.h"
 
 #include <cstring>
 
@@ -114,10 +114,10 @@ BOOL FoldGroup3(SettingContext* ctx) {
     return StgIsEffectivePaperGroup(ctx, 3);
 }
 BOOL FoldRightLeft(SettingContext* ctx) {
-    return StgEvalPaperGroupTrayCondition(ctx, 1);
+    return DscEvalPaperGroupTrayCondition(ctx, 1);
 }
 BOOL FoldBottom(SettingContext* ctx) {
-    return StgEvalPaperGroupTrayCondition(ctx, 0);
+    return DscEvalPaperGroupTrayCondition(ctx, 0);
 }
 BOOL DefaultLockedWith(SettingContext* ctx, SettingItem item) {
     return StgIsDefaultLocked(ctx) && StgGetLockDefaultItem(ctx, item) != 0 ? TRUE : FALSE;

@@ -5,6 +5,7 @@
 #include "description/desc_memory.h"
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_rules.h"
@@ -421,7 +422,7 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
                                  BOOL sourceForm) {
     LONG w = 0;
     LONG l = 0;
-    const DWORD slot = CfgGetFreeSizeSlot(paperId, ctx);
+    const DWORD slot = StgGetFreeSizeSlot(paperId);
     if (sourceForm) {
         bool exchange = true;
         if ((StgGetItem(ctx, SettingItem::dmFields) & DM_PAPERSIZE) != 0 &&

@@ -3,12 +3,12 @@
 // (any length from 0).  Each list is asked for its count first and then
 // filled into a buffer of exactly that many entries, as applications call
 // it; the lists must agree with their counts and change no setting.
-#include "settings/device_caps.h"
 #include "config/cfg_custom_size_list.h"
 #include "description/desc_memory.h"
 #include "description/evaluator_stack.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/context_template.h"
-#include "settings/device_caps.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <cstdio>
 #include <string>

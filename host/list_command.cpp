@@ -6,6 +6,7 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_stamp_list.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
@@ -73,7 +74,7 @@ int CustomSizeListRun(const HostArgs& args) {
             StgAnsiToWide(wide, name.c_str(), static_cast<INT>(sizeof wide / sizeof wide[0]));
             // Padded by the columns a terminal gives it, not by bytes.
             std::printf("%4u  %4u  %s  %6.1f x %6.1f       %4d  %d\n", n,
-                        CfgGetFreeSizePaperCode(n, CfgGetFreeSizePaperCount(ctx), ctx),
+                        StgGetFreeSizePaperCode(n, CfgGetFreeSizePaperCount(ctx)),
                         PadToWidth("\"" + U(wide) + "\"", kNameColumns).c_str(), width, length,
                         slot->tray, slot->orientation);
         }

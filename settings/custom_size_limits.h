@@ -1,4 +1,5 @@
-// The size limits of a custom paper size by tray and feed direction.
+// Custom paper sizes: the free-size slot each custom paper code stands
+// for, and the size limits of a custom size by tray and feed direction.
 #pragma once
 
 #include "platform/kernel/types.h"
@@ -22,3 +23,10 @@ struct FreeSizeRangeRow {
 
 // The default table: the manual tray's limits in both feed directions.
 const FreeSizeRangeRow* StgGetCustomSizeLimitTable();
+
+// The slot of a custom paper code (384 to 393 slots 0 to 9, the public user
+// size 256 slot 10, 448 slot 11); 0 when the code is none of them.
+DWORD StgGetFreeSizeSlot(DWORD paperCode);
+// The paper code of a slot among the first count pairs of that list (0 when
+// none).
+DWORD StgGetFreeSizePaperCode(DWORD slot, DWORD count);

@@ -1,10 +1,10 @@
 // The public-value tests of the public device-mode fields, the small value
 // tests and the small getters of validation.
+#include "settings/custom_size_limits.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
 #include "settings/public_devmode.h"
 
-#include "config/cfg_custom_size_list.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/predicates_model.h"
@@ -42,7 +42,7 @@ LONG_PTR CustomSlotOf(SettingContext* ctx, SettingItem item) {
     if (paper < 384 || paper > 393) {
         return -1;
     }
-    return CfgGetFreeSizeSlot(static_cast<DWORD>(paper), ctx);
+    return StgGetFreeSizeSlot(static_cast<DWORD>(paper));
 }
 
 } // namespace

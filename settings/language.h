@@ -40,12 +40,3 @@ std::uint16_t StgLanguageToLangId(std::uint32_t code);
 // or with fewer than two characters before it gives the default.
 std::uint16_t StgLanguageFromFileName(const char16_t* name);
 const char16_t* StgCode2FromFileName(const char16_t* name);
-
-// The language of the driver's help file (its leaf) and of the printer-data
-// value "HelpFileName", as a code or as the table's two letters; the default
-// when the name cannot be read.  The name passes through the context's text
-// buffer.
-std::uint16_t StgGetHelpFileLanguage(SettingContext* ctx);
-const char16_t* StgGetHelpFileLanguageCode(SettingContext* ctx);
-std::uint16_t StgGetPrinterHelpLanguage(SettingContext* ctx);
-const char16_t* StgGetPrinterHelpLanguageCode(SettingContext* ctx);

@@ -1,10 +1,10 @@
 #include "settings/paper_geometry.h"
 #include "settings/fm_events.h"
 
-#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
@@ -92,7 +92,7 @@ LONG ClampCustom(SettingContext* ctx, LONG value, DWORD minSlot, DWORD maxSlot) 
 // the code captured into it.
 const FreeSizeSlot* CapturedSlot(SettingContext* ctx, DWORD paper, DWORD* slotOut) {
     CfgReloadFreeSizes(ctx);
-    const DWORD slot = CfgGetFreeSizeSlot(paper, ctx);
+    const DWORD slot = StgGetFreeSizeSlot(paper);
     CfgCaptureUserPaperSize(ctx, paper, slot);
     if (slotOut != nullptr) {
         *slotOut = slot;
@@ -196,7 +196,7 @@ void OutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx, Settings
             CopySourceToOutput(ctx);
             if (custom) {
                 CfgReloadFreeSizes(ctx);
-                CfgApplyFreeSizeSlotToSource(ctx, CfgGetFreeSizeSlot(paper, ctx));
+                CfgApplyFreeSizeSlotToSource(ctx, StgGetFreeSizeSlot(paper));
             }
             return;
         }
@@ -298,7 +298,7 @@ INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
     if (ctx == nullptr || !StgIsCustomPaperId(static_cast<LONG_PTR>(paper), ctx)) {
         return 0;
     }
-    const DWORD slot = CfgGetFreeSizeSlot(paper, ctx);
+    const DWORD slot = StgGetFreeSizeSlot(paper);
     CfgCaptureUserPaperSize(ctx, paper, slot);
     const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
     const SHORT tray = record != nullptr ? record->tray : 0;

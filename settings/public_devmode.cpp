@@ -1,7 +1,6 @@
 #include "settings/public_devmode.h"
 #include "settings/fm_events.h"
 
-#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
@@ -11,6 +10,7 @@
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/spooler/spooler_driver.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
@@ -595,7 +595,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
             StgChangePublicFields(ctx, 0, kPublicSizeFields);
         } else {
             CfgReloadFreeSizes(ctx);
-            const DWORD slot = CfgGetFreeSizeSlot(static_cast<WORD>(paper), ctx);
+            const DWORD slot = StgGetFreeSizeSlot(static_cast<WORD>(paper));
             CfgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
             const FreeSizeSlot* s = CfgGetFreeSizeSlotRecord(ctx, slot);
             DWORD l = s != nullptr && s->length > 0 ? static_cast<DWORD>(s->length) : 0;
@@ -998,8 +998,8 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
         LONG slotWidth = 0;
         LONG slotLength = 0;
         if (paper != kCfgUserPaper &&
-            CfgGetFreeSizeSlotSize(ctx, CfgGetFreeSizeSlot(static_cast<DWORD>(paper), ctx),
-                                   &slotWidth, &slotLength) &&
+            CfgGetFreeSizeSlotSize(ctx, StgGetFreeSizeSlot(static_cast<DWORD>(paper)), &slotWidth,
+                                   &slotLength) &&
             slotWidth > 0 && slotLength > 0) {
             lengthDots = slotLength;
             widthDots = slotWidth;

@@ -18,7 +18,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "settings/context_template.h"
-#include "settings/device_caps.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -26,6 +26,7 @@
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 #include "ui/ui_entry.h"
+#include "uicommon/ui_device_caps.h"
 #include "uicommon/ui_strings.h"
 
 #include <algorithm>
@@ -204,7 +205,7 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
                     reloaded = true;
                 }
                 const FreeSizeSlot* slot =
-                    CfgGetFreeSizeSlotRecord(ctx, CfgGetFreeSizeSlot(listed[i].paper, ctx));
+                    CfgGetFreeSizeSlotRecord(ctx, StgGetFreeSizeSlot(listed[i].paper));
                 if (slot != nullptr) {
                     StgAnsiToWideN(entry, kUiPaperNameChars, slot->listName, sizeof slot->listName);
                 }

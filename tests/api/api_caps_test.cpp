@@ -11,7 +11,6 @@
 #include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "settings/context_template.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_fields.h"
@@ -22,6 +21,7 @@
 #include "tests/api/api_fixture.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/description/test_vocabulary.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <gtest/gtest.h>
 

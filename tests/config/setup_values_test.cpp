@@ -1,3 +1,4 @@
+#include "config/cfg_language.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
 #include "platform/kernel/errors.h"

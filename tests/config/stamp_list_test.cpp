@@ -2,6 +2,7 @@
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_stamp_list.h"
 #include "modules/fm_table.h"
+#include "settings/custom_size_limits.h"
 #include "tests/config/lists_fixture.h"
 
 #include <algorithm>
@@ -186,12 +187,12 @@ TEST_F(StampListTest, PaperCodesAndSlots) {
     const Case cases[] = {{384, 0, TRUE},   {390, 6, TRUE},   {393, 9, TRUE},  {394, 0, FALSE},
                           {256, 10, FALSE}, {448, 11, FALSE}, {100, 0, FALSE}, {0, 0, FALSE}};
     for (const Case& c : cases) {
-        EXPECT_EQ(CfgGetFreeSizeSlot(c.code, ctx), c.slot) << c.code;
+        EXPECT_EQ(StgGetFreeSizeSlot(c.code), c.slot) << c.code;
         EXPECT_EQ(CfgIsFreeSizePaperCode(c.code), c.custom) << c.code;
     }
-    EXPECT_EQ(CfgGetFreeSizePaperCode(10, CfgGetFreeSizePaperCount(ctx), ctx), 256u);
-    EXPECT_EQ(CfgGetFreeSizePaperCode(10, CfgGetFreeSizeSlotCount(ctx), ctx), 0u);
-    EXPECT_EQ(CfgGetFreeSizePaperCode(6, 12, ctx), 390u);
+    EXPECT_EQ(StgGetFreeSizePaperCode(10, CfgGetFreeSizePaperCount(ctx)), 256u);
+    EXPECT_EQ(StgGetFreeSizePaperCode(10, CfgGetFreeSizeSlotCount(ctx)), 0u);
+    EXPECT_EQ(StgGetFreeSizePaperCode(6, 12), 390u);
     EXPECT_EQ(CfgGetFreeSizeSlotItems()[9].orientation, SettingItem::wdmFreeSize10Orient);
     EXPECT_EQ(CfgGetFreeSizeSlotItems().size(), 10u);
 }

@@ -1,9 +1,9 @@
 // Tray rows, automatic selection, feed flags, the loaded-paper lookup and the
 // tray conditions.
 #include "description/cond_tray.h"
+#include "description/cond_tray_predicates.h"
 #include "description/condition_dispatch.h"
 #include "settings/predicates_paper.h"
-#include "settings/predicates_tray.h"
 #include "tests/description/cond_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -266,11 +266,11 @@ TEST_F(TrayConditions, MainTrayOfAModelWithoutAutomaticSelection) {
 // The settings' tray predicates read the real trays now.
 TEST_F(TrayConditions, ModelTrayListSeesTheTrays) {
     Set(kMachineIdItem, 186);
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, kA4, 1));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, kA4, 1));
     Set(SettingItem::zdmTray26PaperLCT1, kA4); // bin 11 of the model's list
     Set(SettingItem::zdmTrayOrient25, 1);
-    EXPECT_TRUE(StgIsPaperInAnyTray(ctx, kA4, 1));
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, kA4, 0));
+    EXPECT_TRUE(DscIsPaperInAnyTray(ctx, kA4, 1));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, kA4, 0));
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "config/cfg_free_sizes.h"
 #include "modules/fm_table.h"
 #include "settings/context_template.h"
-#include "settings/device_caps.h"
 #include "settings/item_access.h"
 #include "settings/settings_block.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/settings/sample_settings_fixture.h"
+#include "uicommon/ui_device_caps.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
+#include "description/cond_tray_predicates.h"
 #include "settings/item_access.h"
 #include "settings/predicates_paper.h"
-#include "settings/predicates_tray.h"
 #include "tests/settings/predicates_fixture.h"
 
 #include <map>
@@ -40,27 +40,27 @@ TEST_F(TrayPredicates, PapersAndGroupsInTheModelTrays) {
     gTrays[3] = {9, 0};  // A4
     gTrays[11] = {1, 1}; // Letter, turned
     gTrays[5] = {8, 0};  // A3 in a bin the model does not list
-    EXPECT_TRUE(StgIsPaperInAnyTray(ctx, 9, 0));
+    EXPECT_TRUE(DscIsPaperInAnyTray(ctx, 9, 0));
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3})); // stops at the first hit
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 9, 1));
-    EXPECT_TRUE(StgIsPaperInAnyTray(ctx, 1, 1));
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 8, 0));
-    EXPECT_TRUE(StgIsGroupInAnyTray(ctx, 2, 0));
-    EXPECT_TRUE(StgIsGroupInAnyTray(ctx, 2, 1));
-    EXPECT_FALSE(StgIsGroupInAnyTray(ctx, 1, 0));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 9, 1));
+    EXPECT_TRUE(DscIsPaperInAnyTray(ctx, 1, 1));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 8, 0));
+    EXPECT_TRUE(DscIsGroupInAnyTray(ctx, 2, 0));
+    EXPECT_TRUE(DscIsGroupInAnyTray(ctx, 2, 1));
+    EXPECT_FALSE(DscIsGroupInAnyTray(ctx, 1, 0));
 
     gAsked.clear();
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 12, 0));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 12, 0));
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3, 2, 256, 11}));
 
     // Model 144 has its own bins; a model without a list has none.
     Set(kMachineIdItem, 144);
     gAsked.clear();
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 12, 0));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 12, 0));
     EXPECT_EQ(gAsked, (std::vector<DWORD>{1, 3, 2, 256, 261, 262, 263}));
     Set(kMachineIdItem, 150);
     gAsked.clear();
-    EXPECT_FALSE(StgIsPaperInAnyTray(ctx, 9, 0));
+    EXPECT_FALSE(DscIsPaperInAnyTray(ctx, 9, 0));
     EXPECT_TRUE(gAsked.empty());
 }
 
@@ -78,16 +78,16 @@ TEST_F(TrayPredicates, ManualTrayInUse) {
                   {SettingItem::wdmChapterUseTray3, SettingItem::zdmFuncSelectChapter},
                   {SettingItem::wdmChapterUseTray4, SettingItem::zdmFuncSelectChapter},
                   {SettingItem::wdmChapterUseTray7, SettingItem::zdmFuncSelectChapter}};
-    EXPECT_TRUE(StgNoManualTraySelected(ctx));
+    EXPECT_TRUE(DscNoManualTraySelected(ctx));
     for (const Case& p : places) {
         Set(p.tray, 4);
         if (p.use) {
-            EXPECT_TRUE(StgNoManualTraySelected(ctx)) << p.tray << " not in use";
+            EXPECT_TRUE(DscNoManualTraySelected(ctx)) << p.tray << " not in use";
             Set(*p.use, 1);
         }
-        EXPECT_FALSE(StgNoManualTraySelected(ctx)) << p.tray;
+        EXPECT_FALSE(DscNoManualTraySelected(ctx)) << p.tray;
         Set(p.tray, 1);
-        EXPECT_TRUE(StgNoManualTraySelected(ctx)) << p.tray << " another bin";
+        EXPECT_TRUE(DscNoManualTraySelected(ctx)) << p.tray << " another bin";
         if (p.use) {
             Set(*p.use, 0);
         }
@@ -123,16 +123,16 @@ TEST_F(TrayPredicates, PaperGroupTrayConditions) {
             gTrays[tray.first] = tray.second;
         }
         Set(SettingItem::zdmOutPaperSize, c.paper);
-        EXPECT_EQ(StgEvalPaperGroupTrayCondition(ctx, 0), c.same) << c.paper;
-        EXPECT_EQ(StgEvalPaperGroupTrayCondition(ctx, 1), c.other) << c.paper;
+        EXPECT_EQ(DscEvalPaperGroupTrayCondition(ctx, 0), c.same) << c.paper;
+        EXPECT_EQ(DscEvalPaperGroupTrayCondition(ctx, 1), c.other) << c.paper;
     }
     // Manual feed: false whatever the trays hold.
     gTrays[1] = {8, 0};
     gTrays[2] = {9, 0};
     Set(SettingItem::zdmOutPaperSize, 8);
     Set(SettingItem::dmDefaultSource, 4);
-    EXPECT_FALSE(StgEvalPaperGroupTrayCondition(ctx, 0));
-    EXPECT_FALSE(StgEvalPaperGroupTrayCondition(ctx, 1));
+    EXPECT_FALSE(DscEvalPaperGroupTrayCondition(ctx, 0));
+    EXPECT_FALSE(DscEvalPaperGroupTrayCondition(ctx, 1));
 }
 
 } // namespace

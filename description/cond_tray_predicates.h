@@ -8,10 +8,10 @@ constexpr DWORD kManualBin = 4;
 
 // 1 when a bin of the model's tray list holds the paper (or a paper of the
 // group) with the tray orientation (0 or 1).
-BOOL StgIsPaperInAnyTray(SettingContext* ctx, DWORD paper, INT orientation);
-BOOL StgIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation);
+BOOL DscIsPaperInAnyTray(SettingContext* ctx, DWORD paper, INT orientation);
+BOOL DscIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation);
 // 0 when the manual bin is chosen in a place that is in use, else 1.
-BOOL StgNoManualTraySelected(SettingContext* ctx);
+BOOL DscNoManualTraySelected(SettingContext* ctx);
 // Conditions 845 and 846: whether a tray can feed the effective paper for
 // the print-sheet orientation given.
-BOOL StgEvalPaperGroupTrayCondition(SettingContext* ctx, INT orientation);
+BOOL DscEvalPaperGroupTrayCondition(SettingContext* ctx, INT orientation);

@@ -1,5 +1,5 @@
-// Tray predicates.
-#include "settings/predicates_tray.h"
+// Tray predicates of the built-in conditions.
+#include "description/cond_tray_predicates.h"
 
 #include "description/cond_orientation.h"
 #include "description/cond_tray.h"
@@ -53,19 +53,19 @@ constexpr TrayPlace kTrayPlaces[] = {
 
 } // namespace
 
-BOOL StgIsPaperInAnyTray(SettingContext* ctx, DWORD paper, INT orientation) {
+BOOL DscIsPaperInAnyTray(SettingContext* ctx, DWORD paper, INT orientation) {
     return AnyLoadedTray(ctx, [&](DWORD loaded, INT loadedOrientation) {
         return loaded == (paper & 0xFFFFu) && loadedOrientation == orientation;
     });
 }
 
-BOOL StgIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation) {
+BOOL DscIsGroupInAnyTray(SettingContext* ctx, DWORD group, INT orientation) {
     return AnyLoadedTray(ctx, [&](DWORD loaded, INT loadedOrientation) {
         return loadedOrientation == orientation && StgGetPaperGroup(ctx, loaded) == (group & 0xFFu);
     });
 }
 
-BOOL StgNoManualTraySelected(SettingContext* ctx) {
+BOOL DscNoManualTraySelected(SettingContext* ctx) {
     for (const TrayPlace& place : kTrayPlaces) {
         if (StgGetItem(ctx, place.tray) == kManualBin &&
             (!place.inUse || StgGetItem(ctx, *place.inUse) == 1)) {
@@ -75,20 +75,20 @@ BOOL StgNoManualTraySelected(SettingContext* ctx) {
     return TRUE;
 }
 
-BOOL StgEvalPaperGroupTrayCondition(SettingContext* ctx, INT orientation) {
-    if (!StgNoManualTraySelected(ctx)) {
+BOOL DscEvalPaperGroupTrayCondition(SettingContext* ctx, INT orientation) {
+    if (!DscNoManualTraySelected(ctx)) {
         return FALSE;
     }
     const DWORD paper = StgGetEffectivePaper(ctx);
     const INT sheet = DscCondPrintPaperOrient(ctx);
     switch (StgGetPaperGroup(ctx, paper)) {
     case 1:
-        return orientation == sheet ? StgIsPaperInAnyTray(ctx, paper, 0) : FALSE;
+        return orientation == sheet ? DscIsPaperInAnyTray(ctx, paper, 0) : FALSE;
     case 2:
-        return orientation == sheet ? StgIsPaperInAnyTray(ctx, paper, 0)
-                                    : StgIsGroupInAnyTray(ctx, 1, 0);
+        return orientation == sheet ? DscIsPaperInAnyTray(ctx, paper, 0)
+                                    : DscIsGroupInAnyTray(ctx, 1, 0);
     case 3:
-        return StgIsGroupInAnyTray(ctx, 1, 0) || StgIsGroupInAnyTray(ctx, 2, 0) ? TRUE : FALSE;
+        return DscIsGroupInAnyTray(ctx, 1, 0) || DscIsGroupInAnyTray(ctx, 2, 0) ? TRUE : FALSE;
     default:
         return FALSE;
     }

@@ -1,5 +1,5 @@
 // The paper extents, the custom-size range and the small capability answers.
-#include "settings/device_caps.h"
+#include "uicommon/ui_device_caps.h"
 
 #include "settings/context_template.h"
 #include "settings/item_access.h"

@@ -1,8 +1,9 @@
 // The language of the driver's help file and of the printer's help-file
 // name: the two letters before the extension of the file's leaf.
-#include "settings/language.h"
+#include "config/cfg_language.h"
 
 #include "config/cfg_setup_values.h"
+#include "settings/language.h"
 #include "settings/setting_context.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The paper, bin and resolution lists of the device capabilities.
-#include "settings/device_caps.h"
+#include "uicommon/ui_device_caps.h"
 
-#include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
 #include "description/desc_image.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "settings/custom_size_limits.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
@@ -64,7 +64,7 @@ bool IsCustomPaperCode(DWORD code) {
 // The custom-size slot of a custom or user-defined paper, with a user size
 // captured into it.
 const FreeSizeSlot* CustomPaperSlot(SettingContext* ctx, DWORD code) {
-    const DWORD slot = CfgGetFreeSizeSlot(code, ctx);
+    const DWORD slot = StgGetFreeSizeSlot(code);
     CfgCaptureUserPaperSize(ctx, code, slot);
     return CfgGetFreeSizeSlotRecord(ctx, slot);
 }
