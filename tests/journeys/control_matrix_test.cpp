@@ -38,6 +38,7 @@
 // one sheet command, their jobs printed by one print command).
 #include "tests/journeys/control_matrix.h"
 #include "tests/journeys/control_matrix_device.h"
+#include "tests/support/data_table.h"
 
 #include "platform/user/propsheet_host.h"
 
@@ -2386,28 +2387,10 @@ class Matrix {
     static bool WroteKept(const std::string& sheet) {
         static const std::set<std::string> kept = [] {
             std::set<std::string> names;
-            std::istringstream in(zelp::test::ReadHostFile(std::string(ZELP_SOURCE_DIR) +
-                                                           "/settings/data/items.tsv"));
-            std::vector<std::string> head;
-            for (std::string line; std::getline(in, line);) {
-                if (line.empty() || line[0] == '#')
-                    continue;
-                std::vector<std::string> cells;
-                std::stringstream row(line);
-                for (std::string cell; std::getline(row, cell, '\t');)
-                    cells.push_back(cell);
-                if (head.empty()) {
-                    head = cells;
-                    continue;
-                }
-                const auto column = [&](const char* name) {
-                    const auto at = std::find(head.begin(), head.end(), name);
-                    const auto n = static_cast<std::size_t>(at - head.begin());
-                    return n < cells.size() ? cells[n] : std::string();
-                };
-                if (column("persistence") == kDriverIni && column("name") != "-")
-                    names.insert(column("name"));
-            }
+            for (const zelp::test::DataRow& r :
+                 zelp::test::ReadDataTable("settings/data/items.tsv"))
+                if (r.at("persistence") == kDriverIni && r.at("name") != "-")
+                    names.insert(r.at("name"));
             return names;
         }();
         static const std::regex wrote(R"re(\n  wrote (\w+) = )re");
