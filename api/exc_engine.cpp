@@ -13,7 +13,6 @@
 #include "config/cfg_locks_admin.h"
 #include "description/cond_orientation.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/desc_records.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"

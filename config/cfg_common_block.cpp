@@ -3,6 +3,7 @@
 #include "config/cfg_common_block.h"
 
 #include "config/cfg_device_config.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
 #include "description/command_table.h"
 #include "description/node_queries.h"

@@ -8,6 +8,7 @@
 #include "config/cfg_language.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_setup_values.h"
 #include "config/cfg_ui_font.h"
 #include "description/command_table.h"

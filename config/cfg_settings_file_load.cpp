@@ -10,6 +10,7 @@
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_quality_list.h"
 #include "config/cfg_settings_build.h"
 #include "config/cfg_settings_file.h"

@@ -2,12 +2,12 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
-#include "description/desc_memory.h"
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
 #include "settings/public_devmode.h"

@@ -20,6 +20,7 @@
 #include "config/cfg_devmode_merge.h"
 #include "config/cfg_settings_build.h"
 #include "context/context_open.h"
+#include "description/devmode_convert.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"

@@ -19,6 +19,7 @@
 #include "config/cfg_common_block.h"
 #include "config/cfg_devmode_merge.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
 #include "config/cfg_settings_commit.h"
 #include "context/context_open.h"

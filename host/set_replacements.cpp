@@ -5,6 +5,7 @@
 #include "host/sheet_settings.h"
 
 #include "config/cfg_devmode_merge.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_quality_list.h"
 #include "context/context_open.h"
 #include "description/node_queries.h"

@@ -10,7 +10,6 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
-#include "description/desc_memory.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_device_query.h"
 #include "moduledialogs/module_dialogs.h"

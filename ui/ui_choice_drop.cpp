@@ -4,6 +4,7 @@
 #include "ui/ui_choice_drop.h"
 
 #include "config/cfg_devmode_merge.h"
+#include "config/cfg_public_devmode.h"
 #include "description/node_queries.h"
 #include "platform/user/window_template.h"
 #include "settings/item_access.h"

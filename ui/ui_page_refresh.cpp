@@ -18,6 +18,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/option_gates.h"
 #include "settings/option_lists.h"
 #include "settings/page_ids.h"
 #include "settings/predicates_lock.h"
