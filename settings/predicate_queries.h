@@ -11,9 +11,10 @@
 
 // The node readers (DscGetNodeTypeWord, DscGetNodeNumericRecord) and the
 // lock conditions (DscGetNodeExclusive, DscFindOptionRule, the third-code
-// tests and evaluations) are the description's own.
-#include "description/node_queries.h"
-#include "description/rule_evaluator.h"
+// tests and evaluations) are the description's own
+// (description/node_queries.h, description/rule_evaluator.h); its node
+// record is passed here by pointer.
+struct ItemNode;
 
 // --- Trays -------------------------------------------------------------------
 
@@ -25,7 +26,7 @@
 // --- Test hooks ------------------------------------------------------------------
 struct PredicateQueryHooks {
     INT (*trayLoadedPaper)(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
-    // Answers StgGetItemNode (settings/option_lists.h) in place of the
+    // Answers StgGetItemNode (description/option_lists.h) in place of the
     // description when set.
     const ItemNode* (*itemNode)(SettingContext* ctx, DWORD symbol);
     WORD (*nodeTypeWord)(const ItemNode* node);

@@ -110,7 +110,7 @@ set(well_typed
      for (const FmLockedValue& locked : FmLockedValues()) { StgGetItem(c, locked.saved)@ }")
 
 run_type_plants("#include \"settings/item_access.h\"
-#include \"settings/item_validate.h\"
+#include \"description/item_validate.h\"
 #include \"settings/charset.h\"
 #include \"settings/paper_geometry.h\"
 #include \"settings/public_devmode.h\"

@@ -1,6 +1,6 @@
 // The check of one item value against its description node, the repairs of
 // a refused value and the validation pass over the private items.
-#include "settings/item_validate.h"
+#include "description/item_validate.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
