@@ -56,7 +56,7 @@ set(plants
     "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@"
     "bare number in a lock's holding check|CfgLockHoldingItem(c, 13)@"
     "numeric id in a locked value|CfgLockedItemValue(c, ItemId(item))@"
-    "bare number as a lock row's item|CfgAdminLockRow row{}@ row.switchItem = 58@"
+    "bare number as a lock row's item|LockRow row{}@ row.switchItem = 58@"
     "bare number as a tray's first item|FmPerTrayItem(10175, 3)@"
     "bare number in an option row's settings|constexpr OptionItemValue kOn[] = {{10049, 0}}@ (void)kOn@"
     "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@"
@@ -107,11 +107,12 @@ set(well_typed
      ApiRaisesAlert(c, SettingItem::dmColor, 0, 0, FALSE)@
      FmGetCmmIndexOfItem(c, SettingItem::zdmColorMatchingMode)@
      FmLockedValueStringId(c, SettingItem::dmDefaultSource, SettingItem::wdmLock001Info)@
-     for (const FmLockedValue& locked : FmLockedValues()) { StgGetItem(c, locked.saved)@ }")
+     for (const LockRow& row : StgLockRows()) { StgGetItem(c, row.keptIn)@ }")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"description/item_validate.h\"
 #include \"settings/charset.h\"
+#include \"settings/lock_table.h\"
 #include \"settings/paper_geometry.h\"
 #include \"settings/public_devmode.h\"
 #include \"config/cfg_public_devmode.h\"
