@@ -8,6 +8,7 @@
 #include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/option_lists.h"
+#include "platform/resources/module_resource.h"
 #include "platform/user/window_template.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"
