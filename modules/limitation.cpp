@@ -329,7 +329,7 @@ void FmReloadLockedDefaults(SettingContext* ctx) {
     StgSetItem(ctx, SettingItem::ZPD_zdmBiDirect, biDirect);
     StgSetItem(ctx, SettingItem::ZPD_zdmBidiFunc, bidiFunc);
     CfgLoadStoredItemClasses(ctx->printer, 1, ctx);
-    StgSetPropertyTypeOn(ctx);
+    StgPutEnv(ctx, EnvField::PropertyType, 1);
     StgMergeDevmode(ctx, nullptr, 0, kRoadModuleRemerge);
 }
 
