@@ -518,7 +518,7 @@ void SettleTrayLock(SettingContext* ctx) {
     }
     // The value-remap table is empty in this build: nothing else decides.
     BYTE bits = 0;
-    CfgReadLockInfoBits(ctx->printer, &bits, ItemId(SettingItem::zdmLock000InfoBitDefault));
+    CfgReadLockInfoBits(ctx->printer, &bits, SettingItem::zdmLock000InfoBitDefault);
 }
 
 void Commit(SettingContext* ctx, PageRecord* page, HWND window) {
@@ -632,6 +632,9 @@ INT_PTR Notify(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wParam
             break;
         case PSN_RESET:
             ctx->work->acceptFlag = 0;
+            break;
+        case PSN_KILLACTIVE:
+            UiDropPageTooltip(ctx, window);
             break;
         case PSN_SETACTIVE:
             ctx->pageId = page->pageId;
