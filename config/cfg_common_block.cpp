@@ -4,10 +4,10 @@
 
 #include "config/cfg_device_config.h"
 #include "config/cfg_settings_build.h"
+#include "config/cfg_setup_calls.h"
 #include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
-#include "install/inst_device_query.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_validate.h"
@@ -190,7 +190,7 @@ void TakeContextDevmode(SettingContext* ctx, void* working) {
 
 // Modes 3 and 4 end with the device query.
 BOOL RefreshFromDevice(SettingContext* ctx, void* working) {
-    if (!InstQueryDeviceSilent(ctx)) {
+    if (!CfgQueryDeviceSilent(ctx)) {
         return 0;
     }
     TakeContextDevmode(ctx, working);

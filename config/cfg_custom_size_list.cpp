@@ -9,11 +9,11 @@
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
-#include "uicommon/ui_strings.h"
 
 #include <cstring>
 #include <iterator>
@@ -122,7 +122,7 @@ void StoreSlot(SettingContext* ctx, DWORD n, const CfgFreeSizeEntryItems& entry)
     StgGetItemText(ctx, StgFindItem(ctx, entry.name), text);
     StgWideToAnsi(slot->userName, text, sizeof slot->userName);
     WCHAR label[kTextBufferChars] = {};
-    UiLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
+    StgLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
     StgWideToAnsi(slot->labelName, label, sizeof slot->labelName);
     StgWideToAnsi(slot->listName, label, sizeof slot->listName);
 }
@@ -282,7 +282,7 @@ BOOL CfgSaveAllFreeSizes(SettingContext* ctx) {
     if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     FmPushSettingsHistory(ctx);
     BOOL ok = TRUE;
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
@@ -297,7 +297,7 @@ BOOL CfgRebuildFreeSizes(SettingContext* ctx) {
     if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     FmPushSettingsHistory(ctx);
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
         CfgLoadFreeSize(ctx, static_cast<INT>(n));
@@ -314,10 +314,10 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
         FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
         WCHAR text[MAX_PATH] = {};
-        UiLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, FALSE);
+        StgLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, FALSE);
         StgWideToAnsi(slot->userName, text, sizeof slot->userName);
         StgWideToAnsi(slot->listName, text, sizeof slot->listName);
-        UiLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, TRUE);
+        StgLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, TRUE);
         StgWideToAnsi(slot->labelName, text, sizeof slot->labelName);
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);

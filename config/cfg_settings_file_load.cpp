@@ -46,10 +46,10 @@ constexpr DWORD kJobControlLoadedValues = 14494;
 // Holds the global mutex for a scope (when it could be taken).
 class GlobalMutexHeld {
   public:
-    explicit GlobalMutexHeld(SettingContext* ctx) : ctx_(ctx), held_(CfgLockGlobalMutex(ctx)) {}
+    explicit GlobalMutexHeld(SettingContext* ctx) : ctx_(ctx), held_(StgLockGlobalMutex(ctx)) {}
     ~GlobalMutexHeld() {
         if (held_) {
-            CfgUnlockGlobalMutex(ctx_);
+            StgUnlockGlobalMutex(ctx_);
         }
     }
     GlobalMutexHeld(const GlobalMutexHeld&) = delete;

@@ -14,6 +14,8 @@
 #include "description/command_table.h"
 #include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
+#include "install/inst_context.h"
+#include "install/inst_setup.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
@@ -102,6 +104,10 @@ void RunInstallStateStep(SettingContext* ctx) {
 // cannot be had.
 SettingContext* BuildContext(HANDLE printer, HANDLE driverPrinter, WORD modeWord, DWORD kind,
                              INT docPropsMode, const PRINTER_INFO_2W* info) {
+    // The units beneath the interface load its strings and the store asks
+    // the set-up while the context is built.
+    UiInstallLanguageTexts();
+    InstInstallStoreCalls();
     const SettingContext* tmpl = StgGetContextTemplate();
     auto* ctx = static_cast<SettingContext*>(StgAllocZeroed(sizeof(SettingContext)));
     if (ctx == nullptr) {
@@ -272,6 +278,23 @@ SettingContext* StgOpenDocPropsContext(HANDLE printer, HANDLE driverPrinter, voi
 SettingContext* StgOpenContextWithPrinterInfo(HANDLE printer, HANDLE driverPrinter, void* unused,
                                               DWORD kind, const PRINTER_INFO_2W* printerInfo) {
     return StgCreateContext(printer, driverPrinter, unused, 0, kind, 0, printerInfo);
+}
+
+namespace {
+
+SettingContext* OpenForSetup(HANDLE printer, WORD modeWord) {
+    return StgOpenContextLoadMode(printer, printer, nullptr, modeWord, kKindGeneral);
+}
+
+[[maybe_unused]] const bool kSetupCallsInstalled = [] {
+    StgInstallSetupContextCalls();
+    return true;
+}();
+
+} // namespace
+
+void StgInstallSetupContextCalls() {
+    InstInstallContextCalls({OpenForSetup, StgCloseContextKind});
 }
 
 void StgCloseContext(SettingContext* ctx) {

@@ -27,6 +27,11 @@ void StgFreeContext(SettingContext* ctx, DWORD type);
 // Frees a context at once, parked or not (type 1 keeps the font lists).
 void StgDestroyContext(SettingContext* ctx, DWORD type);
 
+// Installs the opening and release of the set-up's contexts
+// (install/inst_context.h); done when this unit is linked, and again by the
+// library's set-up.
+void StgInstallSetupContextCalls();
+
 // The cached printer name.
 WCHAR* StgGetPrinterName(SettingContext* ctx);
 WCHAR* StgGetPrinterNameAlt(void* unused, SettingContext* ctx);

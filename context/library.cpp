@@ -2,8 +2,11 @@
 
 #include "config/cfg_locks.h"
 #include "context/context_cache.h"
+#include "context/context_open.h"
 #include "description/desc_cache.h"
+#include "install/inst_setup.h"
 #include "settings/context_template.h"
+#include "uicommon/ui_strings.h"
 
 namespace zelp::settings {
 
@@ -11,6 +14,9 @@ void ProcessAttach() {
     // Two empty context caches and their critical sections.
     StgResetContextCaches();
     CfgInitProcessLocks();
+    UiInstallLanguageTexts();
+    StgInstallSetupContextCalls();
+    InstInstallStoreCalls();
 }
 
 void ProcessDetach() {
