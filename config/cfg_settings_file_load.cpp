@@ -120,7 +120,7 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
     const LONG_PTR source = StgGetSourceCustomSlot(ctx);
     if (source >= 0) {
         CfgStoreSourceFreeSizeSlot(ctx, static_cast<DWORD>(source));
-        CfgApplyFreeSizeSlot(ctx, static_cast<DWORD>(source));
+        StgApplyFreeSizeSlot(ctx, static_cast<DWORD>(source));
         CfgSaveFreeSize(ctx, static_cast<INT>(source));
     }
     LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);

@@ -1,6 +1,7 @@
 // Opening and releasing a settings context.
 #include "context/context_open.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "config/cfg_device_config.h"
 #include "config/cfg_font_lists.h"
 #include "config/cfg_job_control.h"
@@ -104,10 +105,8 @@ void RunInstallStateStep(SettingContext* ctx) {
 // cannot be had.
 SettingContext* BuildContext(HANDLE printer, HANDLE driverPrinter, WORD modeWord, DWORD kind,
                              INT docPropsMode, const PRINTER_INFO_2W* info) {
-    // The units beneath the interface load its strings and the store asks
-    // the set-up while the context is built.
-    UiInstallLanguageTexts();
-    InstInstallStoreCalls();
+    // The units beneath call the units above while the context is built.
+    StgConnectUnits();
     const SettingContext* tmpl = StgGetContextTemplate();
     auto* ctx = static_cast<SettingContext*>(StgAllocZeroed(sizeof(SettingContext)));
     if (ctx == nullptr) {
@@ -286,14 +285,17 @@ SettingContext* OpenForSetup(HANDLE printer, WORD modeWord) {
     return StgOpenContextLoadMode(printer, printer, nullptr, modeWord, kKindGeneral);
 }
 
-[[maybe_unused]] const bool kSetupCallsInstalled = [] {
-    StgInstallSetupContextCalls();
+[[maybe_unused]] const bool kUnitsConnected = [] {
+    StgConnectUnits();
     return true;
 }();
 
 } // namespace
 
-void StgInstallSetupContextCalls() {
+void StgConnectUnits() {
+    UiInstallLanguageTexts();
+    CfgInstallFreeSizeLoader();
+    InstInstallStoreCalls();
     InstInstallContextCalls({OpenForSetup, StgCloseContextKind});
 }
 

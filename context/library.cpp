@@ -4,9 +4,7 @@
 #include "context/context_cache.h"
 #include "context/context_open.h"
 #include "description/desc_cache.h"
-#include "install/inst_setup.h"
 #include "settings/context_template.h"
-#include "uicommon/ui_strings.h"
 
 namespace zelp::settings {
 
@@ -14,9 +12,7 @@ void ProcessAttach() {
     // Two empty context caches and their critical sections.
     StgResetContextCaches();
     CfgInitProcessLocks();
-    UiInstallLanguageTexts();
-    StgInstallSetupContextCalls();
-    InstInstallStoreCalls();
+    StgConnectUnits();
 }
 
 void ProcessDetach() {

@@ -491,7 +491,7 @@ LONG_PTR InRangeOrDefault(SettingContext* ctx, SettingItem item, LONG_PTR value,
 
 bool BlockHoldsUserSize(SettingContext* ctx) {
     const DWORD fields = Fields(ctx);
-    return StgGetItem(ctx, kPublicPaperItem) == kCfgUserPaper ||
+    return StgGetItem(ctx, kPublicPaperItem) == kStgUserPaper ||
            ((fields & kPublicSizeFields) == kPublicSizeFields && (fields & DM_PAPERSIZE) == 0);
 }
 
@@ -550,7 +550,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         paperAdmitsSize) {
         // A user size: the paper names it (256 unless the caller gave
         // another custom paper).
-        StgSetItem(ctx, kPublicPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
+        StgSetItem(ctx, kPublicPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kStgUserPaper);
         StgSetItem(ctx, kPublicPaperLengthItem, length);
         StgSetItem(ctx, kPublicPaperWidthItem, width);
         StgChangePublicFields(ctx, kPublicSizeFields, 0);
@@ -596,8 +596,8 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         } else {
             CfgReloadFreeSizes(ctx);
             const DWORD slot = StgGetFreeSizeSlot(static_cast<WORD>(paper));
-            CfgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
-            const FreeSizeSlot* s = CfgGetFreeSizeSlotRecord(ctx, slot);
+            StgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
+            const FreeSizeSlot* s = StgGetFreeSizeSlotRecord(ctx, slot);
             DWORD l = s != nullptr && s->length > 0 ? static_cast<DWORD>(s->length) : 0;
             DWORD w = s != nullptr && s->width > 0 ? static_cast<DWORD>(s->width) : 0;
             if (graphics && landscape) {
@@ -750,7 +750,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 3. A user paper size is length and width; an oversize custom size is
     // the paper alone.
-    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPublicPaperItem) == kCfgUserPaper) {
+    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPublicPaperItem) == kStgUserPaper) {
         F = (F | kPublicSizeFields) & ~DM_PAPERSIZE;
     }
     if (StgGetItem(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
@@ -990,15 +990,15 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
     const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
-    if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
+    if (paper == kStgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
         // A custom size: a named one's stored size (the size its job
         // prints on), the user size what its free-size items hold.
         LONG_PTR lengthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeLengthItem), 0);
         LONG_PTR widthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeWidthItem), 0);
         LONG slotWidth = 0;
         LONG slotLength = 0;
-        if (paper != kCfgUserPaper &&
-            CfgGetFreeSizeSlotSize(ctx, StgGetFreeSizeSlot(static_cast<DWORD>(paper)), &slotWidth,
+        if (paper != kStgUserPaper &&
+            StgGetFreeSizeSlotSize(ctx, StgGetFreeSizeSlot(static_cast<DWORD>(paper)), &slotWidth,
                                    &slotLength) &&
             slotWidth > 0 && slotLength > 0) {
             lengthDots = slotLength;
@@ -1027,7 +1027,7 @@ void StgSyncFormName(SettingContext* ctx) {
         return;
     }
     const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
-    const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
+    const bool custom = paper == kStgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
     SetText(ctx, kFormNameItem, form, kFormNameChars);
     if (form.empty()) {
