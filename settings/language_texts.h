@@ -1,9 +1,10 @@
 // The language module's strings and the message boxes as the units beneath
-// the interface reach them.  The settings core, the description, the
-// configuration store, the set-up and the feature modules load strings and
-// warn through these; the interface's window-free unit (uicommon/) installs
-// the functions that do the work (uicommon/ui_language_texts.cpp) when it is
-// linked and whenever the library is set up.  Until then a string loads
+// the interface reach them.  The settings core, the configuration store, the
+// set-up and the feature modules load strings and warn through these; the
+// interface's window-free unit (uicommon/) installs the functions that do
+// the work (uicommon/ui_language_texts.cpp) when it is linked, and again at
+// the library's set-up and each opening of a context
+// (context/context_open.h, StgConnectUnits).  Until then a string loads
 // empty, a box answers 0 and no wait dialog opens.
 #pragma once
 
