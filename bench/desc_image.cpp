@@ -132,8 +132,8 @@ void StepDataFileName(benchmark::State& state) {
 void StepGlobalMutex(benchmark::State& state) {
     BenchMachine& m = Machine();
     for (auto _ : state) {
-        CfgLockGlobalMutex(&m.ctx);
-        CfgUnlockGlobalMutex(&m.ctx);
+        StgLockGlobalMutex(&m.ctx);
+        StgUnlockGlobalMutex(&m.ctx);
     }
 }
 

@@ -5,12 +5,12 @@
 #include "config/cfg_device_config.h"
 #include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
+#include "config/cfg_setup_calls.h"
 #include "description/command_table.h"
 #include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/option_lists.h"
 #include "description/rule_evaluator.h"
-#include "install/inst_device_query.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -191,7 +191,7 @@ void TakeContextDevmode(SettingContext* ctx, void* working) {
 
 // Modes 3 and 4 end with the device query.
 BOOL RefreshFromDevice(SettingContext* ctx, void* working) {
-    if (!InstQueryDeviceSilent(ctx)) {
+    if (!CfgQueryDeviceSilent(ctx)) {
         return 0;
     }
     TakeContextDevmode(ctx, working);

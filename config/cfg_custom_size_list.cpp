@@ -9,11 +9,11 @@
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
 #include "settings/units.h"
-#include "uicommon/ui_strings.h"
 
 #include <cstring>
 #include <iterator>
@@ -53,10 +53,10 @@ struct DefaultKey {
     INT fallback;
 };
 constexpr DefaultKey kDefaultKeys[] = {
-    {kCfgFreeSizeEntry.width, u"wdmFreeSizeWidth", 9921},
-    {kCfgFreeSizeEntry.length, u"wdmFreeSizeLength", 14031},
-    {kCfgFreeSizeEntry.tray, u"wdmFreeSizeTray", 4},
-    {kCfgFreeSizeEntry.orientation, u"wdmFreeSizeOrient", 1},
+    {kStgFreeSizeEntry.width, u"wdmFreeSizeWidth", 9921},
+    {kStgFreeSizeEntry.length, u"wdmFreeSizeLength", 14031},
+    {kStgFreeSizeEntry.tray, u"wdmFreeSizeTray", 4},
+    {kStgFreeSizeEntry.orientation, u"wdmFreeSizeOrient", 1},
 };
 
 // The model's default size of a slot's section (width, length, tray,
@@ -88,7 +88,7 @@ bool FitsCodePage(const WCHAR* text) {
 
 // Empties the entry's name and, of its size, tray and orientation, the
 // first count.
-void ClearItems(SettingContext* ctx, const CfgFreeSizeEntryItems& entry, int count) {
+void ClearItems(SettingContext* ctx, const StgFreeSizeEntryItems& entry, int count) {
     const SettingItem items[] = {entry.name, entry.width, entry.length, entry.tray,
                                  entry.orientation};
     for (int i = 0; i < count && i < static_cast<int>(std::size(items)); ++i) {
@@ -109,8 +109,8 @@ BOOL Transfer(SettingContext* ctx, const WCHAR* file, const WCHAR* section, DWOR
 
 // The slot's names from the entry items: the user's name, and the label and
 // list names the interface string of the slot gives with its dimensions.
-void StoreSlot(SettingContext* ctx, DWORD n, const CfgFreeSizeEntryItems& entry) {
-    FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+void StoreSlot(SettingContext* ctx, DWORD n, const StgFreeSizeEntryItems& entry) {
+    FreeSizeSlot* slot = StgGetFreeSizeSlotRecord(ctx, n);
     if (slot == nullptr) {
         return;
     }
@@ -122,7 +122,7 @@ void StoreSlot(SettingContext* ctx, DWORD n, const CfgFreeSizeEntryItems& entry)
     StgGetItemText(ctx, StgFindItem(ctx, entry.name), text);
     StgWideToAnsi(slot->userName, text, sizeof slot->userName);
     WCHAR label[kTextBufferChars] = {};
-    UiLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
+    StgLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
     StgWideToAnsi(slot->labelName, label, sizeof slot->labelName);
     StgWideToAnsi(slot->listName, label, sizeof slot->listName);
 }
@@ -147,6 +147,19 @@ WCHAR* CfgFormatFreeSizeSection(WCHAR* buffer, INT n, INT, SettingContext* ctx) 
                                 language != nullptr ? language : u"us");
 }
 
+namespace {
+
+[[maybe_unused]] const bool kFreeSizeLoaderInstalled = [] {
+    CfgInstallFreeSizeLoader();
+    return true;
+}();
+
+} // namespace
+
+void CfgInstallFreeSizeLoader() {
+    StgInstallFreeSizeLoader(CfgLoadFreeSize);
+}
+
 BOOL CfgLoadFreeSize(SettingContext* ctx, INT n) {
     if (!CfgHasListWork(ctx)) {
         return FALSE;
@@ -159,13 +172,13 @@ BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, kCfgFreeSizeEntry, 5);
+    ClearItems(ctx, kStgFreeSizeEntry, 5);
     const BOOL ok = Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
     // A size never stored in this language is the model's default size, not
     // a sheet of nothing; a stored entry missing its width or length takes
     // the default of that one.
-    const bool none = StgGetItem(ctx, kCfgFreeSizeEntry.width) == 0 &&
-                      StgGetItem(ctx, kCfgFreeSizeEntry.length) == 0;
+    const bool none = StgGetItem(ctx, kStgFreeSizeEntry.width) == 0 &&
+                      StgGetItem(ctx, kStgFreeSizeEntry.length) == 0;
     INT values[4] = {};
     ReadModelDefaults(ctx, section, values);
     for (DWORD k = 0; k < 4; ++k) {
@@ -190,7 +203,7 @@ BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, kCfgSourceFreeSizeEntry, 5);
+    ClearItems(ctx, kStgSourceFreeSizeEntry, 5);
     return Transfer(ctx, CfgGetDriverIniPath(ctx), section, kCfgSfSourceFreeSizeEntry, false);
 }
 
@@ -221,7 +234,7 @@ BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
     // cannot hold (a Japanese name on an English machine) would be stored
     // as placeholders, so the size takes the model's English name instead.
     const WCHAR* model = CfgGetModelIniPath(ctx);
-    const WCHAR* key = StgGetItemName(ctx, kCfgFreeSizeEntry.name);
+    const WCHAR* key = StgGetItemName(ctx, kStgFreeSizeEntry.name);
     if (ok && model != nullptr && key != nullptr && key[0] != 0) {
         WCHAR name[kTextBufferChars] = {};
         CfgReadIniString(section, key, u"", name, kTextBufferChars, model);
@@ -229,7 +242,7 @@ BOOL CfgLoadModelFreeSize(SettingContext* ctx, INT n) {
             WCHAR english[kCfgListNameChars];
             CfgFormatIndexedName(english, kCfgListNameChars, u"FreeSize", n, kEnglishSection);
             CfgReadIniString(english, key, u"", name, kTextBufferChars, model);
-            StgSetItemText(ctx, StgFindItem(ctx, kCfgFreeSizeEntry.name),
+            StgSetItemText(ctx, StgFindItem(ctx, kStgFreeSizeEntry.name),
                            FitsCodePage(name) ? name : u"");
         }
     }
@@ -240,7 +253,7 @@ BOOL CfgLoadModelFreeSizeSection(SettingContext* ctx, const WCHAR* section) {
     if (!CfgHasListWork(ctx) || section == nullptr) {
         return FALSE;
     }
-    ClearItems(ctx, kCfgFreeSizeEntry, 3);
+    ClearItems(ctx, kStgFreeSizeEntry, 3);
     return Transfer(ctx, CfgGetModelIniPath(ctx), section, kCfgSfFreeSizeEntry, false);
 }
 
@@ -282,11 +295,11 @@ BOOL CfgSaveAllFreeSizes(SettingContext* ctx) {
     if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     FmPushSettingsHistory(ctx);
     BOOL ok = TRUE;
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
-        CfgApplyFreeSizeSlot(ctx, n);
+        StgApplyFreeSizeSlot(ctx, n);
         ok = CfgSaveFreeSize(ctx, static_cast<INT>(n)) && ok;
     }
     FmPopSettingsHistory(ctx, 1);
@@ -297,7 +310,7 @@ BOOL CfgRebuildFreeSizes(SettingContext* ctx) {
     if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     FmPushSettingsHistory(ctx);
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
         CfgLoadFreeSize(ctx, static_cast<INT>(n));
@@ -312,12 +325,12 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
         return FALSE;
     }
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
-        FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+        FreeSizeSlot* slot = StgGetFreeSizeSlotRecord(ctx, n);
         WCHAR text[MAX_PATH] = {};
-        UiLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, FALSE);
+        StgLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, FALSE);
         StgWideToAnsi(slot->userName, text, sizeof slot->userName);
         StgWideToAnsi(slot->listName, text, sizeof slot->listName);
-        UiLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, TRUE);
+        StgLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, TRUE);
         StgWideToAnsi(slot->labelName, text, sizeof slot->labelName);
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);
@@ -332,15 +345,15 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
 }
 
 void CfgStoreFreeSizeSlot(SettingContext* ctx, DWORD n) {
-    StoreSlot(ctx, n, kCfgFreeSizeEntry);
+    StoreSlot(ctx, n, kStgFreeSizeEntry);
 }
 
 void CfgStoreSourceFreeSizeSlot(SettingContext* ctx, DWORD n) {
-    StoreSlot(ctx, n, kCfgSourceFreeSizeEntry);
+    StoreSlot(ctx, n, kStgSourceFreeSizeEntry);
 }
 
 void CfgSetFreeSizePaperItems(SettingContext* ctx, DWORD n) {
-    const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+    const FreeSizeSlot* slot = StgGetFreeSizeSlotRecord(ctx, n);
     if (slot == nullptr || n >= kCfgFreeSizeSlots) {
         return;
     }
@@ -362,26 +375,26 @@ void CfgCopyFreeSizeToPaperItems(SettingContext* ctx, const WCHAR* section) {
             continue;
         }
         const CfgFreeSizeSlotItemRow& row = kSlotItems[n];
-        StgSetItem(ctx, row.width, StgGetItem(ctx, kCfgFreeSizeEntry.width));
-        StgSetItem(ctx, row.length, StgGetItem(ctx, kCfgFreeSizeEntry.length));
-        StgSetItem(ctx, row.tray, StgGetItem(ctx, kCfgFreeSizeEntry.tray));
-        StgSetItem(ctx, row.orientation, StgGetItem(ctx, kCfgFreeSizeEntry.orientation));
+        StgSetItem(ctx, row.width, StgGetItem(ctx, kStgFreeSizeEntry.width));
+        StgSetItem(ctx, row.length, StgGetItem(ctx, kStgFreeSizeEntry.length));
+        StgSetItem(ctx, row.tray, StgGetItem(ctx, kStgFreeSizeEntry.tray));
+        StgSetItem(ctx, row.orientation, StgGetItem(ctx, kStgFreeSizeEntry.orientation));
         return;
     }
 }
 
 BOOL CfgIsFreeSizePaperCode(DWORD code) {
-    return code >= kCfgFirstCustomPaper && code <= kCfgLastCustomPaper ? TRUE : FALSE;
+    return code >= kStgFirstCustomPaper && code <= kStgLastCustomPaper ? TRUE : FALSE;
 }
 
 BOOL CfgIsCustomPaperInch(SettingContext* ctx) {
-    return StgGetItem(ctx, SettingItem::dmPaperSize) == kCfgUserPaper && !StgIsMetricDisplay(ctx)
+    return StgGetItem(ctx, SettingItem::dmPaperSize) == kStgUserPaper && !StgIsMetricDisplay(ctx)
                ? TRUE
                : FALSE;
 }
 
 BOOL CfgIsCustomPaperMm(SettingContext* ctx) {
-    return StgGetItem(ctx, SettingItem::dmPaperSize) == kCfgUserPaper && StgIsMetricDisplay(ctx)
+    return StgGetItem(ctx, SettingItem::dmPaperSize) == kStgUserPaper && StgIsMetricDisplay(ctx)
                ? TRUE
                : FALSE;
 }

@@ -246,11 +246,11 @@ BOOL InstSaveDeviceCache(SettingContext* ctx) {
     for (DWORD i = 0; name != nullptr && name[i] != 0 && i < kPrinterNameChars; ++i) {
         section[i] = name[i];
     }
-    CfgLockGlobalMutex(ctx);
+    StgLockGlobalMutex(ctx);
     if (!WritePrivateProfileSectionW(CfgSanitizeSectionName(section), entries.get(), path)) {
         result = FALSE;
     }
-    CfgUnlockGlobalMutex(ctx);
+    StgUnlockGlobalMutex(ctx);
     return result;
 }
 

@@ -81,7 +81,7 @@ BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
     if (ctx == nullptr || ctx->items.first == nullptr || path == nullptr || path[0] == 0) {
         return FALSE;
     }
-    CfgLockGlobalMutex(ctx);
+    StgLockGlobalMutex(ctx);
     char* image = CfgOpenIniImage(path, FALSE);
     BOOL result = image != nullptr ? TRUE : FALSE;
     const char* body =
@@ -103,7 +103,7 @@ BOOL InstLoadDeviceCacheFrom(const WCHAR* path, SettingContext* ctx) {
         CfgFreeIniImage(image);
     }
     InstReadCacheBidiFunc(path, ctx);
-    CfgUnlockGlobalMutex(ctx);
+    StgUnlockGlobalMutex(ctx);
     return result;
 }
 
@@ -118,7 +118,7 @@ void InstCreateDeviceCacheIni(SettingContext* ctx) {
     if (ctx == nullptr || !CfgMakeDeviceCachePath(ctx, path, kCfgPathCapacity)) {
         return;
     }
-    CfgLockGlobalMutex(ctx);
+    StgLockGlobalMutex(ctx);
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -126,7 +126,7 @@ void InstCreateDeviceCacheIni(SettingContext* ctx) {
         CloseHandle(file);
     }
     CfgApplyEveryoneDacl(path, kCfgApplyPathOnly);
-    CfgUnlockGlobalMutex(ctx);
+    StgUnlockGlobalMutex(ctx);
 }
 
 BOOL InstClearDeviceCache(SettingContext* ctx) {

@@ -149,8 +149,8 @@ void ApplyCustomPaper(SettingContext* ctx) {
         const auto code = static_cast<DWORD>(static_cast<WORD>(paper));
         const DWORD slot = StgGetFreeSizeSlot(code);
         if (slot < kFreeSizeSlotCount) {
-            CfgCaptureUserPaperSize(ctx, code, slot);
-            CfgApplyFreeSizeSlotToSource(ctx, slot);
+            StgCaptureUserPaperSize(ctx, code, slot);
+            StgApplyFreeSizeSlotToSource(ctx, slot);
         }
     }
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),

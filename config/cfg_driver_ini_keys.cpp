@@ -62,7 +62,7 @@ BOOL CfgSyncPrinterIniKeys(SettingContext* ctx, INT mode, const WCHAR* value) {
     if (!Present(ini) || !Present(printer)) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     if (mode == kCfgSyncSetDefaultZst) {
         if (value == nullptr) {
             return FALSE;
@@ -114,7 +114,7 @@ BOOL CfgSetUserWorkPaths(HANDLE printer) {
     WCHAR preview[kCfgPathCapacity] = {};
     CfgMakeUserWorkFolderPath(jobMerge, kCfgPathCapacity - 1, u"ZMP");
     CfgMakeUserWorkFolderPath(preview, kCfgPathCapacity - 1, u"PREVIEW");
-    CfgGlobalMutexScope lock(nullptr);
+    StgGlobalMutexScope lock(nullptr);
     const BOOL merged = CfgWriteIniString(name, kJobMergePathKey, jobMerge, ini);
     const BOOL previewed = CfgWriteIniString(name, kPreviewPathKey, preview, ini);
     return merged && previewed;

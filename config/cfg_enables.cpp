@@ -5,7 +5,6 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
-#include "install/inst_printer_info.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/system_info.h"
 #include "platform/registry/registry.h"
@@ -45,7 +44,7 @@ bool OpenSource(SettingContext* ctx, WCHAR (&file)[MAX_PATH], std::u16string& se
     if (CfgReadIniString(printer, u"UserInfomationFile", u"", file, MAX_PATH, modelIni) == 0) {
         return false;
     }
-    if (!InstExpandSystemPath(file, MAX_PATH, ctx) || file[0] == 0 || file[1] != u':') {
+    if (!CfgExpandSystemPath(file, MAX_PATH, ctx) || file[0] == 0 || file[1] != u':') {
         return false;
     }
     WCHAR kind[MAX_PATH] = {};

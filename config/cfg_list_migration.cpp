@@ -3,12 +3,12 @@
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_files.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
-#include "install/inst_printer_info.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -142,9 +142,9 @@ BOOL CfgMigrateStoredLists(const WCHAR* target, const WCHAR* source, SettingCont
     if (printer == nullptr || printer[0] == 0 || language == nullptr || language[0] == 0) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     INT missing = 0;
-    if (CfgFileExists(target) && InstIsZstVersionCompatible(target, nullptr, &missing, ctx) &&
+    if (CfgFileExists(target) && CfgIsZstVersionCompatible(target, nullptr, &missing, ctx) &&
         missing == 0) {
         FmListsCopiedEvent kept{source, target, 1};
         StgRaiseModuleEvent(ctx, kFmEventListsCopied, &kept);
@@ -170,7 +170,7 @@ BOOL CfgCopyZstVersion(const WCHAR* target, const WCHAR* source, SettingContext*
     if (language == nullptr || language[0] == 0) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     CopyKey(language, kVersionKey, source, target, true);
     return TRUE;
 }
@@ -180,11 +180,11 @@ BOOL CfgCopyDefaultFreeSizes(const WCHAR* target, const WCHAR* modelIni, Setting
         return FALSE;
     }
     WCHAR defaults[kCfgPathCapacity] = {};
-    if (!InstGetModelIniDefaultZst(defaults, ctx) || defaults[0] == 0) {
+    if (!CfgGetModelIniDefaultZst(defaults, ctx) || defaults[0] == 0) {
         return FALSE;
     }
     CfgMakeAbsoluteInDriverDir(defaults, MAX_PATH, ctx);
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const WCHAR* language = CfgGetLanguageSection(ctx);
     const INT count = CfgReadListCount(language, u"FreeSizeCount", modelIni);
     for (INT i = 0; i < Clamp(count, static_cast<INT>(CfgGetFreeSizeSlotCount(ctx))); ++i) {
@@ -207,7 +207,7 @@ BOOL CfgRepairStoredLists(SettingContext* ctx) {
     if (ini == nullptr || ini[0] == 0 || model == nullptr || model[0] == 0) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     if (FreeSizesBroken(ctx, ini)) {
         const INT defaults = CfgGetModelFreeSizeCount(ctx);
         FmPushSettingsHistory(ctx);

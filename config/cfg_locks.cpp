@@ -26,9 +26,6 @@ std::atomic<INT> gSectionState[2] = {0, 0};
 // Guards the creation of the sections (at load, and the retry on first use).
 std::mutex gSectionCreate;
 
-HANDLE gMutex = nullptr;
-std::mutex gMutexCreate;
-
 std::atomic<INT> gNt5Answer{0};
 std::atomic<INT> gTerminalServerAnswer{0};
 
@@ -78,10 +75,6 @@ bool CreateSection(int index) {
     return false;
 }
 
-bool WantsMutex(SettingContext* ctx) {
-    return !ctx || !ctx->work || ctx->work->useMutex;
-}
-
 // The 284-byte version record; false when the query fails.
 bool VersionEx(OSVERSIONINFOEXW& info) {
     info = {};
@@ -98,8 +91,7 @@ bool Version(OSVERSIONINFOW& info) {
 BOOL CfgInitProcessLocks() {
     CreateSection(0);
     BOOL second = CreateSection(1) ? TRUE : FALSE;
-    std::lock_guard<std::mutex> lock(gMutexCreate);
-    gMutex = nullptr;
+    StgForgetGlobalMutex();
     return second;
 }
 
@@ -113,11 +105,7 @@ void CfgFreeProcessLocks() {
             }
         }
     }
-    std::lock_guard<std::mutex> lock(gMutexCreate);
-    if (gMutex) {
-        CloseHandle(gMutex);
-        gMutex = nullptr;
-    }
+    StgCloseGlobalMutex();
 }
 
 void CfgEnterContextCacheLock(INT section) {
@@ -140,74 +128,6 @@ void CfgLeaveContextCacheLock(INT section) {
     if (gSectionState[section - 1].load() == 1) {
         LeaveCriticalSection(&gSections[section - 1]);
     }
-}
-
-HANDLE CfgCreateGlobalMutex() {
-    // Everyone may wait on the mutex and release it; only SYSTEM and the
-    // Administrators may change its security or take it over otherwise.
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID everyone = nullptr;
-    PSID system = nullptr;
-    PSID admins = nullptr;
-    HANDLE mutex = nullptr;
-    PACL acl = nullptr;
-    SECURITY_DESCRIPTOR* sd = nullptr;
-    if (AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone) &&
-        AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system) &&
-        AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
-                                 0, 0, 0, 0, &admins)) {
-        DWORD aclSize = static_cast<DWORD>(sizeof(ACL) + 3 * 8 + GetLengthSid(everyone) +
-                                           GetLengthSid(system) + GetLengthSid(admins));
-        acl = static_cast<PACL>(LocalAlloc(LPTR, aclSize));
-        sd = static_cast<SECURITY_DESCRIPTOR*>(LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH));
-        if (acl && sd && InitializeAcl(acl, aclSize, ACL_REVISION) &&
-            AddAccessAllowedAce(acl, ACL_REVISION, SYNCHRONIZE | MUTEX_MODIFY_STATE, everyone) &&
-            AddAccessAllowedAce(acl, ACL_REVISION, MUTEX_ALL_ACCESS, system) &&
-            AddAccessAllowedAce(acl, ACL_REVISION, MUTEX_ALL_ACCESS, admins) &&
-            InitializeSecurityDescriptor(sd, SECURITY_DESCRIPTOR_REVISION) &&
-            SetSecurityDescriptorDacl(sd, TRUE, acl, FALSE)) {
-            SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), sd, FALSE};
-            mutex = CreateMutexW(&sa, FALSE, kCfgGlobalMutexName);
-        }
-    }
-    LocalFree(sd);
-    LocalFree(acl);
-    FreeSid(admins);
-    FreeSid(system);
-    FreeSid(everyone);
-    return mutex;
-}
-
-BOOL CfgLockGlobalMutex(SettingContext* ctx) {
-    if (!WantsMutex(ctx)) {
-        return TRUE;
-    }
-    HANDLE mutex = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gMutexCreate);
-        if (!gMutex) {
-            gMutex = CfgCreateGlobalMutex();
-        }
-        mutex = gMutex;
-    }
-    if (!mutex) {
-        return FALSE;
-    }
-    DWORD wait = WaitForSingleObject(mutex, INFINITE);
-    return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? TRUE : FALSE;
-}
-
-BOOL CfgUnlockGlobalMutex(SettingContext* ctx) {
-    if (!WantsMutex(ctx)) {
-        return TRUE;
-    }
-    HANDLE mutex = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gMutexCreate);
-        mutex = gMutex;
-    }
-    return mutex && ReleaseMutex(mutex) ? TRUE : FALSE;
 }
 
 BOOL CfgGetOsVersion(OSVERSIONINFOW* info) {

@@ -1,17 +1,16 @@
-// Process locks and environment tests: the global settings mutex shared by
-// every process of the machine, the two critical sections of the context
-// caches, and the Windows version, terminal-server, administrator and host
-// tests.
+// Process locks and environment tests: the two critical sections of the
+// context caches (the global settings mutex shared by every process of the
+// machine is settings/global_mutex.h, which this includes), and the Windows
+// version, terminal-server, administrator and host tests.
 #pragma once
 
 #include "platform/kernel/system_info.h"
+#include "settings/global_mutex.h"
 #include "settings/setting_context.h"
 
-// Name of the global settings mutex.
-inline constexpr const WCHAR* kCfgGlobalMutexName = u"Global\\ZelpMutexTse";
-
 // At library load: both critical sections of the context caches
-// created; the result of creating section 2.
+// created and the global mutex's handle forgotten; the result of creating
+// section 2.
 BOOL CfgInitProcessLocks();
 // At library unload: the critical sections deleted, the mutex handle closed.
 void CfgFreeProcessLocks();
@@ -19,18 +18,6 @@ void CfgFreeProcessLocks();
 // other one; other numbers do nothing.
 void CfgEnterContextCacheLock(INT section);
 void CfgLeaveContextCacheLock(INT section);
-
-// Creates or opens the global mutex; every user may wait on it and release
-// what it holds, only SYSTEM and Administrators may change it.
-HANDLE CfgCreateGlobalMutex();
-// Waits without time-out for the global mutex (nothing for a context opened
-// with mode bit 0x100).  1 when it is held (also when taken over from a
-// holder that died) or not wanted; 0 when it could not be created or the
-// wait failed: the caller then goes on without it, and the failure is not
-// retried in a loop.
-BOOL CfgLockGlobalMutex(SettingContext* ctx);
-// Releases it (same context rule); 1 when released or not wanted.
-BOOL CfgUnlockGlobalMutex(SettingContext* ctx);
 
 BOOL CfgGetOsVersion(OSVERSIONINFOW* info);
 BOOL CfgIsNt5OrLater();
@@ -62,21 +49,3 @@ BOOL CfgHasValueRemap(DWORD itemId);
 
 // Forgets the cached version and terminal-server answers (tests only).
 void CfgResetEnvironmentCache();
-
-// Holds the global settings mutex for a scope (re-entrant for the thread
-// that holds it); releases only what it took.
-class CfgGlobalMutexScope {
-  public:
-    explicit CfgGlobalMutexScope(SettingContext* ctx) : ctx_(ctx), held_(CfgLockGlobalMutex(ctx)) {}
-    ~CfgGlobalMutexScope() {
-        if (held_) {
-            CfgUnlockGlobalMutex(ctx_);
-        }
-    }
-    CfgGlobalMutexScope(const CfgGlobalMutexScope&) = delete;
-    CfgGlobalMutexScope& operator=(const CfgGlobalMutexScope&) = delete;
-
-  private:
-    SettingContext* ctx_;
-    BOOL held_;
-};

@@ -67,7 +67,7 @@ void WriteIfSet(const WCHAR* section, const WCHAR* key, const WCHAR* value, cons
 }
 
 // The global mutex for the length of a registry update.
-using RegistryLock = CfgGlobalMutexScope;
+using RegistryLock = StgGlobalMutexScope;
 
 struct ModelPaths {
     WCHAR modelIni[MAX_PATH + 1];
@@ -416,4 +416,39 @@ void StgSetDriverIdFromModelIni(SettingContext* ctx) {
         id = CfgReadIniInt(CfgGetDriverName(ctx), u"DriverID", 0, path);
     }
     StgSetItem(ctx, SettingItem::zdmDriverID, id);
+}
+
+BOOL CfgGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
+    if (output == nullptr) {
+        return FALSE;
+    }
+    output[0] = 0;
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return FALSE;
+    }
+    const WCHAR* model = CfgGetModelIniPath(ctx);
+    if (model == nullptr || model[0] == 0 || model[1] != u':') {
+        return FALSE;
+    }
+    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, MAX_PATH,
+                            model) != 0;
+}
+
+BOOL CfgIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing,
+                               SettingContext* ctx) {
+    const WCHAR* section =
+        ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
+    const UINT version = CfgReadIniInt(section, u"ZstVersion", kCfgMissingZstVersion, iniPath);
+    if (version == kCfgMissingZstVersion) {
+        if (missing != nullptr) {
+            *missing = 1;
+        }
+        return TRUE;
+    }
+    const ModelSlot* slots = StgModelSlots(ctx);
+    if (slots == nullptr) {
+        slots = StgGetModelTemplate();
+    }
+    return version / 100 == static_cast<UINT>(slots[kModelSlotFileVersion].number) / 100 ? TRUE
+                                                                                         : FALSE;
 }

@@ -16,6 +16,17 @@ constexpr UINT kCfgExpandFileMaxEntries = 1000;
 // How long the set-up waits for each program of [Expand File].
 constexpr DWORD kCfgExpandFileWaitMs = 30000;
 
+// The version a settings file without one reads as.
+inline constexpr UINT kCfgMissingZstVersion = 0xFFFF;
+
+// "DefaultZst" of the model ini's language section, or of the printer's
+// section of the system install ini, into a 260-character buffer.
+BOOL CfgGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx);
+// 1 when "ZstVersion" is of the build's version series; a missing value sets
+// *missing and answers 1.
+BOOL CfgIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR* secondPath, INT* missing,
+                               SettingContext* ctx);
+
 // The first character that is not a space (null for null).
 const WCHAR* CfgSkipLeadingBlanks(const WCHAR* text);
 

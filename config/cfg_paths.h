@@ -50,6 +50,9 @@ BOOL CfgGetLocalAppDataLow(WCHAR* buffer, DWORD capacity);
 BOOL CfgGetUserProfileDirectory(WCHAR* buffer, DWORD capacity);
 BOOL CfgGetWindowsDirectory(WCHAR* buffer, DWORD capacity);
 DWORD CfgGetSystemDirectory(WCHAR* buffer, DWORD capacity, SettingContext* ctx);
+// Expands a leading "%SYSTEMDRIVE%" or "%SYSTEMROOT%" in place; an absolute
+// path (second character ':') stays as it is.
+BOOL CfgExpandSystemPath(WCHAR* path, INT capacity, SettingContext* ctx);
 // The driverDirectory field, rebuilt on every call (ends with a backslash).
 WCHAR* CfgGetDriverDirectory(SettingContext* ctx);
 // The driver directory into a buffer of size characters.

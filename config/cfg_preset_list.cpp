@@ -17,11 +17,11 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/settings_history.h"
 #include "settings/text_convert.h"
-#include "uicommon/ui_message_box.h"
 
 #include <algorithm>
 #include <string>
@@ -72,7 +72,7 @@ CfgLoadResult LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
 }
 
 void Warn(SettingContext* ctx) {
-    UiShowWarningWithText(ctx, GetActiveWindow(), kCfgPresetLoadWarning, nullptr);
+    StgShowWarningWithText(ctx, GetActiveWindow(), kCfgPresetLoadWarning, nullptr);
 }
 
 // The folder of new preset files.
@@ -361,7 +361,7 @@ BOOL CfgWritePresetFileByKey(SettingContext* ctx, const WCHAR* key) {
     if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     WCHAR path[kCfgPathCapacity] = {};
     ReadEntry(ctx, key, path, kCfgPathCapacity);
     return WritePresetFileAt(ctx, path);
@@ -371,7 +371,7 @@ BOOL CfgSavePresetByKey(SettingContext* ctx, const WCHAR* key) {
     if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     // The preset's file and its list entry are replaced together: a file
     // that could not be written leaves its entry as it was, and an entry
     // that could not be written leaves the file.
@@ -430,7 +430,7 @@ BOOL CfgAssignPresetFileName(SettingContext* ctx, INT n) {
     if (!CfgHasListWork(ctx) || n < 0 || n >= kCfgPresetSlots) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     WCHAR key[kCfgListNameChars];
     CfgFormatPresetKey(key, n, kCfgPresetKeyPath);
     WCHAR* path = ctx->work->presetPathBuffer;
@@ -483,7 +483,7 @@ BOOL CfgRebuildPresetFiles(SettingContext* ctx) {
     if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const INT count = CfgGetPresetCount(ctx);
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < count && i < kCfgPresetSlots; ++i) {
@@ -580,7 +580,7 @@ INT CfgAddPreset(SettingContext* ctx, const WCHAR* name, const WCHAR* comment) {
     }
     // One hold of the mutex from the count to the new count: two processes
     // adding at once take different slots and different files.
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const INT n = CfgGetPresetCount(ctx);
     if (n < 0 || n >= kCfgPresetSlots) {
         return -1;
@@ -618,7 +618,7 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     if (n < 0 || n >= CfgGetPresetCount(ctx) || n >= kCfgPresetSlots ||
         !CfgIsPresetEditable(ctx, n)) {
         return FALSE;
@@ -635,7 +635,7 @@ BOOL CfgDeletePreset(SettingContext* ctx, INT n) {
     if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const INT count = CfgGetPresetCount(ctx);
     if (n <= 0 || n >= count || n >= kCfgPresetSlots || !CfgIsPresetEditable(ctx, n)) {
@@ -680,7 +680,7 @@ BOOL CfgAppendPreset(SettingContext* ctx, const WCHAR* path, const WCHAR* name,
     }
     // The count read and the row and count written under the list's lock,
     // in one replacement of the ini: another writer's row is never taken.
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const INT n = std::max(CfgGetPresetCount(ctx), 0);
     const WCHAR* section = CfgGetPrinterName(ctx);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
@@ -703,7 +703,7 @@ BOOL CfgClearPresetList(SettingContext* ctx) {
     if (!CfgHasListWork(ctx)) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const BOOL written =
         CfgWriteIniString(CfgGetPrinterName(ctx), kPresetCountKey, u"0", CfgGetDriverIniPath(ctx));
     CfgManagePresetCache(ctx, nullptr, kCfgPresetCacheFree);

@@ -5,6 +5,7 @@
 
 #include "settings/fm_events.h"
 
+#include "config/cfg_devmode_merge.h"
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_quality_list.h"
@@ -58,9 +59,6 @@ constexpr LONG_PTR kFullScale = 100;   // dmScale: the page as it is
 constexpr LONG_PTR kScaleTypeZoom = 1; // zdmScaleType: one zoom for both axes
 constexpr LONG_PTR kScaleTypeFit = 2;  // zdmScaleType: fitted to the print size
 constexpr DWORD kPaperBits = DM_PAPERSIZE | kPublicSizeFields;
-constexpr DWORD kMergeKeepExcluded = 0x4;        // prompt
-constexpr DWORD kMergeDocumentRoad = 0x2000000;  // document properties
-constexpr DWORD kMergeSettingsFile = 0x10000000; // settings-file road
 constexpr DWORD kFormNameChars = CCHFORMNAME;
 
 // --- Built-in defaults ------------------------------------------------------
@@ -496,7 +494,7 @@ LONG_PTR InRangeOrDefault(SettingContext* ctx, SettingItem item, LONG_PTR value,
 
 bool BlockHoldsUserSize(SettingContext* ctx) {
     const DWORD fields = Fields(ctx);
-    return StgGetItem(ctx, kPublicPaperItem) == kCfgUserPaper ||
+    return StgGetItem(ctx, kPublicPaperItem) == kStgUserPaper ||
            ((fields & kPublicSizeFields) == kPublicSizeFields && (fields & DM_PAPERSIZE) == 0);
 }
 
@@ -555,7 +553,7 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         paperAdmitsSize) {
         // A user size: the paper names it (256 unless the caller gave
         // another custom paper).
-        StgSetItem(ctx, kPublicPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kCfgUserPaper);
+        StgSetItem(ctx, kPublicPaperItem, StgIsCustomPaperId(paper, ctx) ? paper : kStgUserPaper);
         StgSetItem(ctx, kPublicPaperLengthItem, length);
         StgSetItem(ctx, kPublicPaperWidthItem, width);
         StgChangePublicFields(ctx, kPublicSizeFields, 0);
@@ -601,8 +599,8 @@ DWORD MergePaper(SettingContext* ctx, const CallerDevmode& caller, DWORD F) {
         } else {
             CfgReloadFreeSizes(ctx);
             const DWORD slot = StgGetFreeSizeSlot(static_cast<WORD>(paper));
-            CfgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
-            const FreeSizeSlot* s = CfgGetFreeSizeSlotRecord(ctx, slot);
+            StgCaptureUserPaperSize(ctx, static_cast<WORD>(paper), slot);
+            const FreeSizeSlot* s = StgGetFreeSizeSlotRecord(ctx, slot);
             DWORD l = s != nullptr && s->length > 0 ? static_cast<DWORD>(s->length) : 0;
             DWORD w = s != nullptr && s->width > 0 ? static_cast<DWORD>(s->width) : 0;
             if (graphics && landscape) {
@@ -751,7 +749,7 @@ void StgMergePublicFields(SettingsBlock* block, const void* workingCopy, Setting
 
     // 3. A user paper size is length and width; an oversize custom size is
     // the paper alone.
-    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPublicPaperItem) == kCfgUserPaper) {
+    if ((F & DM_PAPERSIZE) != 0 && caller.value(kPublicPaperItem) == kStgUserPaper) {
         F = (F | kPublicSizeFields) & ~DM_PAPERSIZE;
     }
     if (StgGetItem(ctx, kGeomOversizeItem) == 1 && (F & kPaperBits) != 0) {
@@ -888,8 +886,8 @@ void StgMergePrintQuality(SettingsBlock* block, const void* workingCopy, Setting
 
     // 5. A user quality of the document road brings its own resolution.
     const LONG_PTR macro = StgGetItem(ctx, SettingItem::zdmUserPrintMacro);
-    if (StgGetItem(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocumentRoad) != 0 &&
-        (mergeFlags & kMergeKeepExcluded) != 0 && ((macro >= 32 && macro <= 39) || macro == 160)) {
+    if (StgGetItem(ctx, kUseUserMacroItem) == 1 && (mergeFlags & kMergeDocProps) != 0 &&
+        (mergeFlags & kMergePrompt) != 0 && ((macro >= 32 && macro <= 39) || macro == 160)) {
         const LONG_PTR before = StgGetItem(ctx, kPublicPrintQualityItem);
         FmPushSettingsHistory(ctx);
         CfgLoadQuality(ctx, static_cast<INT>(macro == 160 ? 128 : macro - 32));
@@ -991,15 +989,15 @@ void StgCompleteHandedOutFields(SettingContext* ctx) {
         StgSyncQualityFromResolution(ctx->settings, ctx);
     }
     const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
-    if (paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
+    if (paper == kStgUserPaper || StgIsListedCustomPaper(paper, ctx)) {
         // A custom size: a named one's stored size (the size its job
         // prints on), the user size what its free-size items hold.
         LONG_PTR lengthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeLengthItem), 0);
         LONG_PTR widthDots = std::max<LONG_PTR>(StgGetItem(ctx, kFreeSizeWidthItem), 0);
         LONG slotWidth = 0;
         LONG slotLength = 0;
-        if (paper != kCfgUserPaper &&
-            CfgGetFreeSizeSlotSize(ctx, StgGetFreeSizeSlot(static_cast<DWORD>(paper)), &slotWidth,
+        if (paper != kStgUserPaper &&
+            StgGetFreeSizeSlotSize(ctx, StgGetFreeSizeSlot(static_cast<DWORD>(paper)), &slotWidth,
                                    &slotLength) &&
             slotWidth > 0 && slotLength > 0) {
             lengthDots = slotLength;
@@ -1028,7 +1026,7 @@ void StgSyncFormName(SettingContext* ctx) {
         return;
     }
     const LONG_PTR paper = StgGetItem(ctx, kPublicPaperItem);
-    const bool custom = paper == kCfgUserPaper || StgIsListedCustomPaper(paper, ctx);
+    const bool custom = paper == kStgUserPaper || StgIsListedCustomPaper(paper, ctx);
     const std::u16string form = custom ? std::u16string() : FormOfPaper(ctx->printer, paper);
     SetText(ctx, kFormNameItem, form, kFormNameChars);
     if (form.empty()) {

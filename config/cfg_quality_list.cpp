@@ -100,7 +100,7 @@ BOOL CfgAssignQualityFileName(SettingContext* ctx, INT slot) {
     if (!CfgHasListWork(ctx) || slot < 0 || slot >= kCfgQualityPlaces) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     WCHAR key[kCfgListNameChars];
     CfgFormatQualityKey(key, slot);
     WCHAR path[kCfgPathCapacity] = {};
@@ -129,7 +129,7 @@ BOOL CfgSaveQualityByKey(SettingContext* ctx, const WCHAR* key) {
     if (!CfgHasListWork(ctx) || key == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     BOOL ok = CfgWriteQualityFileByKey(ctx, key);
     WCHAR name[kTextBufferChars] = {};
     StgGetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), name);
@@ -194,7 +194,7 @@ BOOL CfgRebuildQualityFiles(SettingContext* ctx) {
     if (!CfgHasListWork(ctx) || ctx->settings == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const INT count = CfgGetQualityCount(ctx);
     FmPushSettingsHistory(ctx);
     for (INT i = 0; i < count; ++i) {

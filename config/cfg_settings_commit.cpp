@@ -10,9 +10,9 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
+#include "config/cfg_setup_calls.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
-#include "install/inst_default_lists.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
@@ -125,7 +125,7 @@ BOOL CommitDeviceSheet(SettingContext* ctx) {
     if (!CfgCommitDeviceItems(ctx)) {
         return FALSE;
     }
-    InstRefreshBatchPresets(ctx, 1);
+    CfgRefreshBatchPresets(ctx, 1);
     return TRUE;
 }
 

@@ -18,13 +18,13 @@
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
 #include "settings/language.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_devmode.h"
 #include "settings/text_convert.h"
 #include "settings/vocab_tables.h"
-#include "uicommon/ui_message_box.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -560,8 +560,8 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
             const std::u16string wanted =
                 StampsText({{section != nullptr ? section : u"", CfgWantedStamp(ctx, sameSeries)}});
             const WCHAR* texts[] = {held.c_str(), wanted.c_str()};
-            UiShowWarningWithTexts(ctx, nullptr, kCfgWarnForeignHeader, texts,
-                                   static_cast<WORD>(std::size(texts)));
+            StgShowWarningWithTexts(ctx, nullptr, kCfgWarnForeignHeader, texts,
+                                    static_cast<WORD>(std::size(texts)));
         }
         return FALSE;
     }
@@ -610,7 +610,7 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         const WCHAR* name = StgGetItemName(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
             Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
-            UiShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
+            StgShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
             return FALSE;
         }
     }

@@ -47,10 +47,10 @@ constexpr DWORD kJobControlLoadedValues = 14494;
 // Holds the global mutex for a scope (when it could be taken).
 class GlobalMutexHeld {
   public:
-    explicit GlobalMutexHeld(SettingContext* ctx) : ctx_(ctx), held_(CfgLockGlobalMutex(ctx)) {}
+    explicit GlobalMutexHeld(SettingContext* ctx) : ctx_(ctx), held_(StgLockGlobalMutex(ctx)) {}
     ~GlobalMutexHeld() {
         if (held_) {
-            CfgUnlockGlobalMutex(ctx_);
+            StgUnlockGlobalMutex(ctx_);
         }
     }
     GlobalMutexHeld(const GlobalMutexHeld&) = delete;
@@ -121,7 +121,7 @@ void FixUpAfterPlainLoad(SettingContext* ctx, const KeptItems& kept, CfgSectionS
     const LONG_PTR source = StgGetSourceCustomSlot(ctx);
     if (source >= 0) {
         CfgStoreSourceFreeSizeSlot(ctx, static_cast<DWORD>(source));
-        CfgApplyFreeSizeSlot(ctx, static_cast<DWORD>(source));
+        StgApplyFreeSizeSlot(ctx, static_cast<DWORD>(source));
         CfgSaveFreeSize(ctx, static_cast<INT>(source));
     }
     LONG_PTR watermark = StgGetWatermarkIdIfOn(ctx);

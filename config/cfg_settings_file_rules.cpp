@@ -236,7 +236,7 @@ BOOL CfgAppendQualityFile(SettingContext* ctx, const WCHAR* path, const WCHAR* n
         return FALSE;
     }
     // The driver ini is rewritten whole under the mutex by other writers.
-    const BOOL held = CfgLockGlobalMutex(ctx);
+    const BOOL held = StgLockGlobalMutex(ctx);
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const WCHAR* section = CfgGetPrinterName(ctx);
     const INT count = static_cast<INT>(CfgReadIniInt(section, kQualityCountKey, 0, ini));
@@ -246,7 +246,7 @@ BOOL CfgAppendQualityFile(SettingContext* ctx, const WCHAR* path, const WCHAR* n
     const BOOL result =
         CfgWriteIniString(section, kQualityCountKey, StgDecimalText(count + 1LL).c_str(), ini);
     if (held) {
-        CfgUnlockGlobalMutex(ctx);
+        StgUnlockGlobalMutex(ctx);
     }
     return result;
 }

@@ -4,12 +4,12 @@
 // preset items for other programs, and the device items of the default
 // settings file named by the model ini.
 #include "config/cfg_ini_image.h"
+#include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_slot.h"
 #include "config/cfg_stored_items.h"
-#include "install/inst_printer_info.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/profile.h"
 #include "settings/item_access.h"
@@ -203,7 +203,7 @@ BOOL CfgExportDefaultDeviceSettings(SettingContext* ctx) {
         return FALSE;
     }
     WCHAR file[MAX_PATH] = {};
-    if (!InstGetModelIniDefaultZst(file, ctx) || file[0] == 0) {
+    if (!CfgGetModelIniDefaultZst(file, ctx) || file[0] == 0) {
         return TRUE;
     }
     CfgMakeAbsoluteInDriverDir(file, MAX_PATH, ctx);

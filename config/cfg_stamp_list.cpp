@@ -83,7 +83,7 @@ BOOL CfgSaveStamp(SettingContext* ctx, INT n) {
         return FALSE;
     }
     // The count and the entry change together for other processes.
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     if (n != kCfgStampUncounted && n >= CfgGetStampCount(ctx)) {
         CfgSetStampCount(ctx, n + 1);
     }
@@ -106,7 +106,7 @@ BOOL CfgDeleteStamp(SettingContext* ctx, INT n) {
     }
     // The count stays whole while the later entries move down, so that no
     // reader (another process's list check) sees a shorter or empty list.
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     const INT count = CfgGetStampCount(ctx);
     if (n < 0 || n >= count) {
         return FALSE;
@@ -130,7 +130,7 @@ BOOL CfgRebuildStamps(SettingContext* ctx) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     FmPushSettingsHistory(ctx);
     const INT count = CfgGetStampCount(ctx);
     for (INT i = 0; i < count; ++i) {

@@ -208,7 +208,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
     if (ctx == nullptr || ctx->work == nullptr || ctx->items.first == nullptr) {
         return TRUE;
     }
-    CfgLockGlobalMutex(ctx);
+    StgLockGlobalMutex(ctx);
     // The driver ini is read once for the whole walk, under the mutex its
     // writers take.
     zelp::platform::ProfileBeginReadScope();
@@ -299,7 +299,7 @@ BOOL CfgReadStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD rea
         CfgApplyUserEnableValue(ctx);
     }
     zelp::platform::ProfileEndReadScope();
-    CfgUnlockGlobalMutex(ctx);
+    StgUnlockGlobalMutex(ctx);
     return TRUE;
 }
 
@@ -311,7 +311,7 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     if (ctx == nullptr || ctx->work == nullptr || ctx->items.first == nullptr) {
         return TRUE;
     }
-    CfgLockGlobalMutex(ctx);
+    StgLockGlobalMutex(ctx);
     // Each ini file the walk writes is rewritten once, at the end.
     zelp::platform::ProfileBeginDeferredWrites();
     WCHAR ini[MAX_PATH + 1];
@@ -397,7 +397,7 @@ BOOL CfgWriteStoredItems(HANDLE printer, SettingContext* ctx, INT area, DWORD fl
     if (!zelp::platform::ProfileEndDeferredWrites()) {
         failed = true;
     }
-    CfgUnlockGlobalMutex(ctx);
+    StgUnlockGlobalMutex(ctx);
     if (area == 3 && flags == 0 && !CfgWriteStoredItems(printer, ctx, 3, kStoredWriteOwnName)) {
         failed = true;
     }

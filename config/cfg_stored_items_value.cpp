@@ -4,8 +4,8 @@
 #include "config/cfg_ini_image.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_setup_calls.h"
 #include "config/cfg_stored_items.h"
-#include "install/inst_pull.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
@@ -52,8 +52,8 @@ int64_t FetchValue(HANDLE printer, const ItemRecord* record, BYTE* buffer, DWORD
     DWORD type = 0;
     DWORD got = 0;
     if ((readMode & kStoredReadFromServer) != 0) {
-        if (!InstPullServerPrinterData(printer, record->iniKey, &type, buffer, size, &got,
-                                       RegistryTypeOf(record), connection) ||
+        if (!CfgPullServerPrinterData(printer, record->iniKey, &type, buffer, size, &got,
+                                      RegistryTypeOf(record), connection) ||
             got != size) {
             return -1;
         }

@@ -88,7 +88,7 @@ BOOL CfgWriteListString(SettingContext* ctx, const WCHAR* section, const WCHAR* 
     if (section == nullptr || key == nullptr || ini == nullptr || ini[0] == 0) {
         return FALSE;
     }
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     return CfgWriteIniString(section, key, value, ini);
 }
 

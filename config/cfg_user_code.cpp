@@ -220,7 +220,7 @@ BOOL CfgLoadUserCodeForContext(SettingContext* ctx) {
         // files, and a code the job-control component was not yet given.
         zelp::platform::ProfileClearLeftovers(path);
         if (held.unsent) {
-            const CfgGlobalMutexScope lock(ctx);
+            const StgGlobalMutexScope lock(ctx);
             if (ReadIniCode(section, path, &held) && held.unsent &&
                 HandCodeToJobControl(ctx, held.inUse != 0 ? held.code : u"") == 0) {
                 CfgWriteIniString(section, kUnsentKey, nullptr, path);
@@ -285,7 +285,7 @@ INT CfgSaveUserCodeIni(SettingContext* ctx) {
     fresh.inUse = StgGetItem(ctx, kItemLogCodeUse) != 0 ? 1 : 0;
     fresh.fixed = fresh.code[0] != 0 ? 1 : 0;
 
-    const CfgGlobalMutexScope lock(ctx);
+    const StgGlobalMutexScope lock(ctx);
     IniCode held;
     const bool had = ReadIniCode(section, path, &held);
     const bool changed = held.inUse != fresh.inUse || lstrcmpW(held.code, fresh.code) != 0;

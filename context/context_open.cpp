@@ -1,6 +1,7 @@
 // Opening and releasing a settings context.
 #include "context/context_open.h"
 
+#include "config/cfg_custom_size_list.h"
 #include "config/cfg_device_config.h"
 #include "config/cfg_font_lists.h"
 #include "config/cfg_job_control.h"
@@ -14,6 +15,8 @@
 #include "description/command_table.h"
 #include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
+#include "install/inst_context.h"
+#include "install/inst_setup.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
@@ -102,6 +105,8 @@ void RunInstallStateStep(SettingContext* ctx) {
 // cannot be had.
 SettingContext* BuildContext(HANDLE printer, HANDLE driverPrinter, WORD modeWord, DWORD kind,
                              INT docPropsMode, const PRINTER_INFO_2W* info) {
+    // The units beneath call the units above while the context is built.
+    StgConnectUnits();
     const SettingContext* tmpl = StgGetContextTemplate();
     auto* ctx = static_cast<SettingContext*>(StgAllocZeroed(sizeof(SettingContext)));
     if (ctx == nullptr) {
@@ -272,6 +277,26 @@ SettingContext* StgOpenDocPropsContext(HANDLE printer, HANDLE driverPrinter, voi
 SettingContext* StgOpenContextWithPrinterInfo(HANDLE printer, HANDLE driverPrinter, void* unused,
                                               DWORD kind, const PRINTER_INFO_2W* printerInfo) {
     return StgCreateContext(printer, driverPrinter, unused, 0, kind, 0, printerInfo);
+}
+
+namespace {
+
+SettingContext* OpenForSetup(HANDLE printer, WORD modeWord) {
+    return StgOpenContextLoadMode(printer, printer, nullptr, modeWord, kKindGeneral);
+}
+
+[[maybe_unused]] const bool kUnitsConnected = [] {
+    StgConnectUnits();
+    return true;
+}();
+
+} // namespace
+
+void StgConnectUnits() {
+    UiInstallLanguageTexts();
+    CfgInstallFreeSizeLoader();
+    InstInstallStoreCalls();
+    InstInstallContextCalls({OpenForSetup, StgCloseContextKind});
 }
 
 void StgCloseContext(SettingContext* ctx) {

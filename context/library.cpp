@@ -2,6 +2,7 @@
 
 #include "config/cfg_locks.h"
 #include "context/context_cache.h"
+#include "context/context_open.h"
 #include "description/desc_cache.h"
 #include "settings/context_template.h"
 
@@ -11,6 +12,7 @@ void ProcessAttach() {
     // Two empty context caches and their critical sections.
     StgResetContextCaches();
     CfgInitProcessLocks();
+    StgConnectUnits();
 }
 
 void ProcessDetach() {

@@ -2,7 +2,6 @@
 // description from it, from the compiled file or by compiling.
 #include "description/desc_cache.h"
 
-#include "config/cfg_locks.h"
 #include "description/desc_compile.h"
 #include "description/desc_compiled_file.h"
 #include "platform/kernel/errors.h"
@@ -10,6 +9,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "settings/library_memory.h"
+#include "settings/global_mutex.h"
 #include "settings/vocab_tables.h"
 
 #include <memory>
@@ -222,7 +222,7 @@ DescImage* DscCompileImage(SettingContext* ctx, LPCWSTR dataPath, BOOL writeAllo
 DescImage* DscLoadDescription(SettingContext* ctx) {
     if (ctx == nullptr)
         return nullptr;
-    CfgLockGlobalMutex(ctx);
+    StgLockGlobalMutex(ctx);
     DescImage* result = nullptr;
     WCHAR* path = DscGetDataFileName(ctx->driverPrinter);
     if (path != nullptr) {
@@ -266,7 +266,7 @@ DescImage* DscLoadDescription(SettingContext* ctx) {
         }
         DscFreeMemory(path);
     }
-    CfgUnlockGlobalMutex(ctx);
+    StgUnlockGlobalMutex(ctx);
     return result;
 }
 

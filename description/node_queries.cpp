@@ -1,10 +1,9 @@
 #include "description/node_queries.h"
 
-#include "config/cfg_custom_size_list.h"
-#include "config/cfg_free_sizes.h"
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
+#include "settings/free_size_slots.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/library_memory.h"
@@ -423,15 +422,15 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
         bool exchange = true;
         if ((StgGetItem(ctx, SettingItem::dmFields) & DM_PAPERSIZE) != 0 &&
             StgGetItem(ctx, SettingItem::dmPaperSize) != kUserPaper) {
-            CfgCaptureUserPaperSize(ctx, paperId, slot);
-            CfgLoadFreeSize(ctx, static_cast<INT>(slot));
+            StgCaptureUserPaperSize(ctx, paperId, slot);
+            StgLoadFreeSize(ctx, static_cast<INT>(slot));
             w = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeWidth));
             l = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeLength));
         } else if (StgGetItem(ctx, SettingItem::zdmFuncSelectFreeShortOver) == 1) {
-            CfgCaptureUserPaperSize(ctx, paperId, slot);
+            StgCaptureUserPaperSize(ctx, paperId, slot);
             LONG dotsW = 0;
             LONG dotsL = 0;
-            CfgGetFreeSizeSlotSize(ctx, slot, &dotsW, &dotsL);
+            StgGetFreeSizeSlotSize(ctx, slot, &dotsW, &dotsL);
             w = DotsToTenthMm(dotsW);
             l = DotsToTenthMm(dotsL);
         } else {
@@ -443,14 +442,14 @@ BOOL DscGetCustomPaperDimensions(SettingContext* ctx, LONG* width, LONG* length,
             std::swap(w, l);
         }
     } else if (paperId == kUserPaperOutput) {
-        CfgCaptureUserPaperSize(ctx, paperId, slot);
+        StgCaptureUserPaperSize(ctx, paperId, slot);
         LONG dotsW = 0;
         LONG dotsL = 0;
-        CfgGetFreeSizeSlotSize(ctx, slot, &dotsW, &dotsL);
+        StgGetFreeSizeSlotSize(ctx, slot, &dotsW, &dotsL);
         w = DotsToTenthMm(dotsW);
         l = DotsToTenthMm(dotsL);
     } else {
-        CfgLoadFreeSize(ctx, static_cast<INT>(slot));
+        StgLoadFreeSize(ctx, static_cast<INT>(slot));
         w = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeWidth));
         l = DotsToTenthMm(StgGetItem(ctx, SettingItem::wdmFreeSizeLength));
     }

@@ -3,8 +3,8 @@
 // buffer's length in characters (1 to 260), then the path as UTF-16 (any
 // length from 0; cut to fit the buffer with its terminator).  The result
 // is always terminated inside the buffer, and an expanded path is absolute.
+#include "config/cfg_paths.h"
 #include "fuzz/support/fuzz_machine.h"
-#include "install/inst_printer_info.h"
 #include "settings/neighbour_services.h"
 
 #include <cstdint>
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string buffer(static_cast<std::size_t>(capacity) + 1, u'#');
     text.copy(buffer.data(), text.size());
     buffer[text.size()] = 0;
-    const BOOL result = InstExpandSystemPath(buffer.data(), capacity, nullptr);
+    const BOOL result = CfgExpandSystemPath(buffer.data(), capacity, nullptr);
     const std::size_t end = buffer.find(u'\0');
     if (end == std::u16string::npos || end >= static_cast<std::size_t>(capacity) ||
         buffer[static_cast<std::size_t>(capacity)] != u'#') {

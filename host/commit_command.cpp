@@ -31,7 +31,7 @@ int CommitRun(const HostArgs& args) {
     const bool device = args.Has("--device");
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = device ? OpenPrinterToChange(printer, &h, &exitCode)

@@ -138,7 +138,7 @@ int DeviceQueryRun(const HostArgs& args) {
         ClosePrinter(changing);
     if (exitCode != kExitOk)
         return exitCode;
-    CfgGlobalMutexScope storing(nullptr);
+    StgGlobalMutexScope storing(nullptr);
     SettingContext* ctx = nullptr;
     HANDLE printer = nullptr;
     ctx = mayChange ? OpenPrinterToChange(name, &printer, &exitCode)

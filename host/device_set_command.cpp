@@ -143,7 +143,7 @@ int DeviceSetRun(const HostArgs& args) {
                                           "not '" +
                                               args.operands[i] + "'");
     }
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = OpenPrinterToChange(printer, &h, &exitCode);

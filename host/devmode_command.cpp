@@ -574,7 +574,7 @@ int DevmodeRun(const HostArgs& args) {
     // Setting values reads the stored device mode, changes it and writes it
     // back: under the settings mutex every process of the machine shares,
     // so that a change another process makes meanwhile is not lost.
-    std::optional<CfgGlobalMutexScope> changing;
+    std::optional<StgGlobalMutexScope> changing;
     if (!pairs.empty())
         changing.emplace(nullptr);
     if (!OpenNamedPrinter(printer, &h, &exitCode)) {

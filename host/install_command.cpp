@@ -7,6 +7,7 @@
 
 #include "config/cfg_driver_ini_keys.h"
 #include "config/cfg_files.h"
+#include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_quality_list.h"
@@ -74,7 +75,7 @@ int FilesRun(const HostArgs& args) {
         const BOOL installed = InstInstallDriverFiles(ctx, 0);
         WCHAR defaultFile[MAX_PATH + 1] = {};
         BOOL imported = TRUE;
-        if (installed && InstGetModelIniDefaultZst(defaultFile, ctx) && defaultFile[0] != 0) {
+        if (installed && CfgGetModelIniDefaultZst(defaultFile, ctx) && defaultFile[0] != 0) {
             CfgMakeAbsoluteInDriverDir(defaultFile, MAX_PATH, ctx);
             imported = InstImportDefaultLists(defaultFile, StgGetLanguageSectionName(ctx), 0, ctx);
             CfgSyncPrinterIniKeys(ctx, kCfgSyncSetDefaultZst, defaultFile);

@@ -65,7 +65,7 @@ int CustomSizeListRun(const HostArgs& args) {
         std::printf("slot paper  %s  width x length (mm)  tray  orientation\n",
                     PadToWidth("name", kNameColumns).c_str());
         for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
-            const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, n);
+            const FreeSizeSlot* slot = StgGetFreeSizeSlotRecord(ctx, n);
             const double width = slot->width * 25.4 / 1200.0;
             const double length = slot->length * 25.4 / 1200.0;
             // The name is kept in the machine's code page.

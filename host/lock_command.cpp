@@ -158,7 +158,7 @@ int LockRun(const HostArgs& args) {
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     std::u16string name;
     if (!platform::Utf8ToUtf16(printer, name)) {
         return Fail("cannot open printer \"" + printer + "\": the name is not valid UTF-8");

@@ -248,7 +248,7 @@ int SaveRun(const HostArgs& args) {
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         // The settings to keep: the printer's, or the device mode given
         // merged into them as an application's is, or them with --set.
@@ -356,7 +356,7 @@ int LoadRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE printer) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
@@ -413,7 +413,7 @@ int RenameRun(const HostArgs& args) {
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {
@@ -441,7 +441,7 @@ int DeleteRun(const HostArgs& args) {
     const std::string preset = args.operands[1];
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         INT n = -1;
         if (int rc = FindOrFail(ctx, preset, &n); rc != kExitOk) {

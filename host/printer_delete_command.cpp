@@ -207,7 +207,7 @@ void RemoveDeviceSection(const std::u16string& printer, Removed& removed) {
 
 Removed RemovePrinterData(const std::u16string& folder, const std::u16string& printer) {
     Removed removed;
-    const CfgGlobalMutexScope mutex(nullptr);
+    const StgGlobalMutexScope mutex(nullptr);
     // What the remaining printers' sections of the folder's ini files name,
     // and whether any printer still uses the folder.
     std::vector<std::u16string> stillListed, others;
@@ -288,7 +288,7 @@ int PrinterDeleteRun(const HostArgs& args) {
     // at all; its files follow once they are gone.  The settings mutex is
     // taken first, as every writer of the driver's settings takes it before
     // the registry, so that none waits for the other.
-    const CfgGlobalMutexScope changing(nullptr);
+    const StgGlobalMutexScope changing(nullptr);
     platform::RegistryChange change;
     // The driver hears of the deletion while the printer is still there.
     BOOL deleted = connection ? DeletePrinterConnectionW(wide.data()) : DeletePrinter(h);

@@ -236,7 +236,7 @@ int DefaultSectionRun(const HostArgs& args) {
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
         const std::u16string section =
             std::u16string(CfgGetPrinterName(ctx)) + kInstDefaultSectionSuffix;

@@ -223,7 +223,7 @@ int SettingsFileLoadRun(const HostArgs& args) {
     }
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
-    CfgGlobalMutexScope changing(nullptr);
+    StgGlobalMutexScope changing(nullptr);
     HANDLE h = nullptr;
     int exitCode = kExitOk;
     SettingContext* ctx = OpenForFile(args, &path, &h, &exitCode);

@@ -9,6 +9,7 @@
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
@@ -19,7 +20,6 @@
 #include "config/cfg_user_ini.h"
 #include "install/inst_batch_items.h"
 #include "install/inst_default_lists.h"
-#include "install/inst_printer_info.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
 #include "platform/spooler/spooler.h"
@@ -532,7 +532,7 @@ BOOL InstApplyBatchDefaults(DWORD importFlags, INT setupType, SettingContext* ct
     }
     WCHAR file[kBatchPathChars + 1] = {};
     const WCHAR* name = PrinterName(ctx);
-    if (InstGetModelIniDefaultZst(file, ctx) && file[0] != 0) {
+    if (CfgGetModelIniDefaultZst(file, ctx) && file[0] != 0) {
         CfgMakeAbsoluteInDriverDir(file, kBatchPathChars, ctx);
         const WCHAR* language = CfgGetLanguageSection(ctx);
         if (language != nullptr && language[0] != 0 && InstIsScenarioMainFile(file)) {

@@ -23,12 +23,13 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_change.h"
 #include "platform/spooler/spooler.h"
+#include "platform/user/window.h"
 #include "settings/item_ids.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/predicates_input.h"
 #include "settings/private_fields.h"
-#include "uicommon/ui_message_box.h"
 
 #include <cstring>
 #include <memory>
@@ -422,7 +423,8 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
         }
         anyDropped = anyDropped || r.drop != 0;
     }
-    if (anyDropped && ask && UiAskWarningOkCancel(ctx, nullptr, kInstDropPresetsQuestion) != IDOK) {
+    if (anyDropped && ask &&
+        StgAskWarningOkCancel(ctx, nullptr, kInstDropPresetsQuestion) != IDOK) {
         return FALSE;
     }
     CfgClearPresetList(ctx);
@@ -492,7 +494,7 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
         if (CfgIsTerminalServerCached(ctx->printer) != FALSE) {
             return TRUE;
         }
-        UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+        StgShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
     } else if (mode != 1) {
         return TRUE;
     }
@@ -510,7 +512,7 @@ DWORD InstAskBatchPresetRefresh(SettingContext* ctx) {
     if (CfgIsTerminalServerCached(ctx->printer) != FALSE) {
         return 0;
     }
-    UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+    StgShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
     if (UiRunSubDialog(ctx, kRefreshDialogKind, kRefreshDialog, nullptr) != IDOK) {
         return 0;
     }
@@ -534,6 +536,6 @@ BOOL InstAnnounceBatchPresetRefresh(SettingContext* ctx) {
         CfgIsTerminalServerCached(ctx->printer) != FALSE) {
         return FALSE;
     }
-    UiShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+    StgShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
     return TRUE;
 }

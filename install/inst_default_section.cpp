@@ -111,7 +111,7 @@ BOOL InstSaveDefaultSection(SettingContext* ctx) {
     }
     // The section and the device items' keys land in the shared driver ini
     // in one rewrite, under the lock of every writer of that file.
-    CfgGlobalMutexScope lock(ctx);
+    StgGlobalMutexScope lock(ctx);
     zelp::platform::ProfileBeginDeferredWrites();
     const BOOL saved = TransferDefaultSection(ctx, false);
     return zelp::platform::ProfileEndDeferredWrites() && saved ? TRUE : FALSE;

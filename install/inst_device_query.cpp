@@ -15,9 +15,9 @@
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/private_fields.h"
-#include "uicommon/ui_message_box.h"
 
 #include <cstdio>
 #include <cstring>
@@ -192,17 +192,17 @@ BOOL InstConnectAndQueryDevice(DWORD kind, SettingContext* ctx) {
 // Progress and messages
 
 HWND InstShowQueryProgress(SettingContext* ctx, HWND) {
-    return UiShowWaitDialog(ctx, nullptr, kQueryProgressText);
+    return StgShowWaitDialog(ctx, kQueryProgressText);
 }
 
-void InstCloseQueryProgress(HWND owner, HWND window) {
+void InstCloseQueryProgress(HWND, HWND window) {
     if (window != nullptr) {
-        UiCloseWaitDialog(owner, window);
+        StgCloseWaitDialog(window);
     }
 }
 
 void InstShowQueryFailedMessage(SettingContext* ctx, HWND owner) {
-    UiShowWarning(ctx, owner, kQueryFailedText);
+    StgShowWarning(ctx, owner, kQueryFailedText);
 }
 
 // ---------------------------------------------------------------------------

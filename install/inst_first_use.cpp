@@ -11,7 +11,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
-#include "context/context_open.h"
+#include "install/inst_context.h"
 #include "install/inst_default_section.h"
 #include "install/inst_driver_files.h"
 #include "install/inst_global_mutex.h"
@@ -40,11 +40,10 @@ constexpr INT kMajorUpgrade = 2;
 // A context of the check, released at scope end.
 struct CheckContext {
     SettingContext* ctx;
-    CheckContext(HANDLE printer, WORD mode)
-        : ctx(StgOpenContextLoadMode(printer, printer, nullptr, mode, kKindGeneral)) {}
+    CheckContext(HANDLE printer, WORD mode) : ctx(InstOpenContext(printer, mode)) {}
     ~CheckContext() {
         if (ctx != nullptr) {
-            StgCloseContext(ctx);
+            InstCloseContext(ctx, kCloseRelease);
         }
     }
     CheckContext(const CheckContext&) = delete;

@@ -6,8 +6,8 @@
 
 class InstGlobalMutexScope {
   public:
-    InstGlobalMutexScope() { CfgLockGlobalMutex(nullptr); }
-    ~InstGlobalMutexScope() { CfgUnlockGlobalMutex(nullptr); }
+    InstGlobalMutexScope() { StgLockGlobalMutex(nullptr); }
+    ~InstGlobalMutexScope() { StgUnlockGlobalMutex(nullptr); }
     InstGlobalMutexScope(const InstGlobalMutexScope&) = delete;
     InstGlobalMutexScope& operator=(const InstGlobalMutexScope&) = delete;
 };

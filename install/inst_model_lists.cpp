@@ -141,7 +141,7 @@ INT InstRepairListsOfOtherLanguages(SettingContext* ctx) {
         } else {
             // This machine cannot keep the language's own stamp texts: the
             // English ones stand in for them.
-            CfgGlobalMutexScope lock(ctx);
+            StgGlobalMutexScope lock(ctx);
             FillWithEnglishStamps(ctx, r->code);
         }
         ++repaired;

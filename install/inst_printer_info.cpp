@@ -15,25 +15,6 @@ namespace {
 
 } // namespace
 
-BOOL InstIsZstVersionCompatible(const WCHAR* iniPath, const WCHAR*, INT* missing,
-                                SettingContext* ctx) {
-    const WCHAR* section =
-        ctx != nullptr && ctx->work != nullptr ? CfgGetLanguageSection(ctx) : u"us";
-    const UINT version = CfgReadIniInt(section, u"ZstVersion", kInstMissingVersion, iniPath);
-    if (version == kInstMissingVersion) {
-        if (missing != nullptr) {
-            *missing = 1;
-        }
-        return TRUE;
-    }
-    const ModelSlot* slots = StgModelSlots(ctx);
-    if (slots == nullptr) {
-        slots = StgGetModelTemplate();
-    }
-    return version / 100 == static_cast<UINT>(slots[kModelSlotFileVersion].number) / 100 ? TRUE
-                                                                                         : FALSE;
-}
-
 BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key,
                               WCHAR* output) {
     if (iniPath == nullptr || section == nullptr || key == nullptr || output == nullptr) {
@@ -41,22 +22,6 @@ BOOL InstReadIniStringChecked(const WCHAR* iniPath, const WCHAR* section, const 
     }
     output[0] = 0;
     return static_cast<BOOL>(CfgReadIniString(section, key, u"", output, MAX_PATH + 1, iniPath));
-}
-
-BOOL InstGetModelIniDefaultZst(WCHAR* output, SettingContext* ctx) {
-    if (output == nullptr) {
-        return FALSE;
-    }
-    output[0] = 0;
-    if (ctx == nullptr || ctx->work == nullptr) {
-        return FALSE;
-    }
-    const WCHAR* model = CfgGetModelIniPath(ctx);
-    if (model == nullptr || model[0] == 0 || model[1] != u':') {
-        return FALSE;
-    }
-    return CfgReadIniString(CfgGetLanguageSection(ctx), u"DefaultZst", u"", output, MAX_PATH,
-                            model) != 0;
 }
 
 BOOL InstCopyPrinterInformation(HANDLE, INT, INT variant, SettingContext* ctx) {

@@ -217,7 +217,7 @@ BOOL InstSaveScenario(HANDLE printer, const WCHAR* chosen, InstScenarioSave* sav
         }
     };
     // No other save of the machine runs meanwhile, nor finishes this one.
-    const CfgGlobalMutexScope lock(ctx);
+    const StgGlobalMutexScope lock(ctx);
     InstFinishScenarioSaves(ctx);
     if (InstCheckScenarioChoice(chosen, save, ctx) != InstScenarioRefusal::kNone) {
         return FALSE;
@@ -358,7 +358,7 @@ BOOL InstFinishScenarioSaves(SettingContext* ctx) {
     if (scenarios.empty() || GetFileAttributesW(scenarios.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return TRUE;
     }
-    const CfgGlobalMutexScope lock(ctx);
+    const StgGlobalMutexScope lock(ctx);
     std::vector<std::u16string> marks;
     WIN32_FIND_DATAW found{};
     const std::u16string pattern = scenarios + u"\\*" + kMarkSuffix;

@@ -20,9 +20,9 @@
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_ini.h"
 #include "config/cfg_work_folders.h"
-#include "context/context_open.h"
 #include "description/node_queries.h"
 #include "install/inst_batch.h"
+#include "install/inst_context.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_default_section.h"
 #include "install/inst_driver_files.h"
@@ -122,11 +122,10 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     if (type == kSetupBatch) {
         mode |= kModeDeviceConfig;
     }
-    SettingContext* ctx =
-        StgOpenContextLoadMode(printer, printer, nullptr, mode | kSetupModeBase, kKindGeneral);
+    SettingContext* ctx = InstOpenContext(printer, mode | kSetupModeBase);
     if (ctx == nullptr || ctx->work == nullptr || ctx->settings == nullptr) {
         if (ctx != nullptr) {
-            StgCloseContextKind(ctx, kCloseFreeNow);
+            InstCloseContext(ctx, kCloseFreeNow);
         }
         return FALSE;
     }
@@ -279,7 +278,7 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     }
     // Released at once with its font lists: nothing holds them after the
     // set-up (leaving them would lose the blocks a type-5 open loaded).
-    StgCloseContextKind(ctx, kCloseFreeNow);
+    InstCloseContext(ctx, kCloseFreeNow);
     return TRUE;
 }
 
@@ -367,12 +366,12 @@ BOOL InstHandlePrinterRename(SettingContext* ctx) {
 }
 
 BOOL InstRunSpoolerSetup(HANDLE printer, BYTE* devmodeOut, INT type) {
-    CfgLockGlobalMutex(nullptr);
+    StgLockGlobalMutex(nullptr);
     setupInProgress = 1;
     const BOOL ok = InstSetupPrinter(printer, devmodeOut, type);
     // The record is written after the mutex is let go: its writer takes the
     // mutex itself.
-    CfgUnlockGlobalMutex(nullptr);
+    StgUnlockGlobalMutex(nullptr);
     setupInProgress = 0;
     if (ok) {
         INT selector = kInstRecordMachine;

@@ -54,3 +54,9 @@ void InstResetSetupReport();
 const InstSetupReport* InstGetSetupReport();
 // Notes an install record asked for (InstWriteInstallRecord).
 void InstNoteInstallRecord(INT type);
+
+// Installs the set-up's device query, preset refresh and server pull for
+// the configuration store beneath it (config/cfg_setup_calls.h); done when
+// this unit is linked, and again by the library's set-up and the opening of
+// a context.
+void InstInstallStoreCalls();

@@ -73,7 +73,7 @@ INT FillList(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     }
     SetCurrent(ctx, 0);
     SelectRow(list, 0);
-    CfgApplyFreeSizeSlot(ctx, 0);
+    StgApplyFreeSizeSlot(ctx, 0);
     ListSelectionCommand(ctx, page, list);
     return 1;
 }
@@ -117,7 +117,7 @@ INT ListCommand(SettingContext* ctx, PageRecord* page, ControlRecord* list, WPAR
             list->hwnd != nullptr ? SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
         if (row >= 0 && static_cast<DWORD>(row) < CfgGetFreeSizeSlotCount(ctx)) {
             SetCurrent(ctx, static_cast<DWORD>(row));
-            CfgApplyFreeSizeSlot(ctx, static_cast<DWORD>(row));
+            StgApplyFreeSizeSlot(ctx, static_cast<DWORD>(row));
             UiSendControlCommand(ctx, page, list, wParam, lParam);
             Repaint(list);
             UiRefreshPage(ctx, page, 1);
@@ -151,7 +151,7 @@ INT RestoreDefaults(SettingContext* ctx, PageRecord* page, ControlRecord* button
                     LPARAM lParam) {
     CfgLoadDefaultFreeSizes(ctx);
     for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
-        CfgApplyFreeSizeSlot(ctx, n);
+        StgApplyFreeSizeSlot(ctx, n);
         UiSendControlCommand(ctx, page, button, wParam, lParam);
         SetCurrent(ctx, n);
         CfgStoreFreeSizeSlot(ctx, n);
@@ -159,7 +159,7 @@ INT RestoreDefaults(SettingContext* ctx, PageRecord* page, ControlRecord* button
     ControlRecord* list = ListOf(ctx, page);
     SelectRow(list, 0);
     SetCurrent(ctx, 0);
-    CfgApplyFreeSizeSlot(ctx, 0);
+    StgApplyFreeSizeSlot(ctx, 0);
     Repaint(list);
     UiRefreshPage(ctx, page, 1);
     return 1;

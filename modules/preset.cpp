@@ -10,9 +10,9 @@
 #include "description/option_lists.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
-#include "uicommon/ui_strings.h"
 
 #include <algorithm>
 #include <span>
@@ -346,7 +346,7 @@ void FmInitSavePresetDialog(SettingContext* ctx) {
         return;
     }
     WCHAR text[kFmPresetTextChars]{};
-    UiLoadString(ctx, kCopyPrefixString, text, kFmPresetTextChars, FALSE);
+    StgLoadString(ctx, kCopyPrefixString, text, kFmPresetTextChars, FALSE);
     const INT used = TextLength(text);
     CopyText(text + used, kFmPresetTextChars - used, name);
     StgSetItemText(ctx, record, text);

@@ -10,11 +10,11 @@
 #include "settings/item_access.h"
 #include "settings/item_format.h"
 #include "settings/item_ids.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_check_table.h"
 #include "settings/predicates_model.h"
 #include "settings/vocab_lookup.h"
-#include "uicommon/ui_strings.h"
 
 #include <optional>
 #include <span>
@@ -209,7 +209,7 @@ bool Holds(SettingContext* ctx, const Condition& c) {
 
 void AppendString(SettingContext* ctx, Text& text, WORD stringId) {
     WCHAR loaded[kTextBufferChars] = {};
-    UiLoadString(ctx, stringId, loaded, static_cast<INT>(kTextBufferChars), TRUE);
+    StgLoadString(ctx, stringId, loaded, static_cast<INT>(kTextBufferChars), TRUE);
     text.Append(loaded);
 }
 
@@ -262,8 +262,8 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
     const DWORD type = StgDescriptorType(static_cast<ValueDescriptor>(item->descriptor));
     const bool mapped = item->side != nullptr && item->side->valueMap != nullptr;
     if (mapped && option > 0 && option < kNoOption) {
-        UiLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
-                     TRUE);
+        StgLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
+                      TRUE);
         if (value[0] != 0) {
             text.Append(value);
             return;

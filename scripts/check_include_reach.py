@@ -47,7 +47,7 @@ PLANTS = [
     ("settings", "settings/context_test_hooks.h", False),  # its own
     ("ui", "settings/item_access.h", False),  # offered by a folder beneath
     ("ui", "moduledialogs/module_dialogs.h", False),
-    ("install", "context/context_open.h", False),  # its upward row names it
+    ("install", "context/context_open.h", True),  # the set-up opens contexts through calls it declares
     ("api", "context/library.h", False),
     ("host", "graphics/gr_stream.h", False),
     ("host", "graphics/jobdecode/job_decode.h", False),

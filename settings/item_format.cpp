@@ -6,11 +6,11 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 #include "settings/units.h"
 #include "settings/vocab_tables.h"
-#include "uicommon/ui_strings.h"
 
 #include <cstdio>
 
@@ -57,7 +57,7 @@ class Text {
     void AppendString(SettingContext* ctx, DWORD stringId) {
         WCHAR loaded[kTextCapacity];
         loaded[0] = 0;
-        UiLoadString(ctx, stringId, loaded, kTextCapacity, TRUE);
+        StgLoadString(ctx, stringId, loaded, kTextCapacity, TRUE);
         loaded[kTextCapacity - 1] = 0;
         Append(loaded);
     }

@@ -6,9 +6,9 @@
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
+#include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
-#include "uicommon/ui_strings.h"
 
 #include <iterator>
 
@@ -187,8 +187,8 @@ BOOL StgSetItemFromResourceOfId(SettingContext* ctx, DWORD id, LONG_PTR value) {
     if (ctx->work == nullptr) {
         return TRUE;
     }
-    UiLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
-                 static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
+    StgLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
+                  static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
     StgSetItemText(ctx, record, ctx->work->textBuffer);
     return TRUE;
 }

@@ -2,9 +2,10 @@
 // runner the interface library installs when it is loaded (without it the
 // answer is IDCANCEL), the rules' built-in actions and the set-up flag, all
 // defined in neighbour_services.cpp.  What the core asks of the set-up, the
-// configuration store, the feature modules (modules/fm_table.h) and the
-// language module's strings (uicommon/ui_strings.h) is declared in their own
-// headers, which a caller includes itself.
+// configuration store and the feature modules (modules/fm_table.h) is
+// declared in their own headers, which a caller includes itself; the
+// language module's strings and the message boxes in
+// settings/language_texts.h.
 #pragma once
 
 #include "settings/page_ids.h"

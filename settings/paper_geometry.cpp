@@ -93,17 +93,17 @@ LONG ClampCustom(SettingContext* ctx, LONG value, DWORD minSlot, DWORD maxSlot) 
 const FreeSizeSlot* CapturedSlot(SettingContext* ctx, DWORD paper, DWORD* slotOut) {
     CfgReloadFreeSizes(ctx);
     const DWORD slot = StgGetFreeSizeSlot(paper);
-    CfgCaptureUserPaperSize(ctx, paper, slot);
+    StgCaptureUserPaperSize(ctx, paper, slot);
     if (slotOut != nullptr) {
         *slotOut = slot;
     }
-    return CfgGetFreeSizeSlotRecord(ctx, slot);
+    return StgGetFreeSizeSlotRecord(ctx, slot);
 }
 
 void CustomSourceGeometry(SettingContext* ctx, DWORD paper, const PrintArea& area, bool oriented) {
     DWORD slot = 0;
     const FreeSizeSlot* record = CapturedSlot(ctx, paper, &slot);
-    CfgApplyFreeSizeSlotToSource(ctx, slot);
+    StgApplyFreeSizeSlotToSource(ctx, slot);
     const auto r = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
     LONG length = record != nullptr ? record->length : 0;
     LONG width = record != nullptr ? record->width : 0;
@@ -196,7 +196,7 @@ void OutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx, Settings
             CopySourceToOutput(ctx);
             if (custom) {
                 CfgReloadFreeSizes(ctx);
-                CfgApplyFreeSizeSlotToSource(ctx, StgGetFreeSizeSlot(paper));
+                StgApplyFreeSizeSlotToSource(ctx, StgGetFreeSizeSlot(paper));
             }
             return;
         }
@@ -214,7 +214,7 @@ void OutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx, Settings
     if (StgIsListedCustomPaper(paper, ctx)) {
         DWORD slot = 0;
         const FreeSizeSlot* s = CapturedSlot(ctx, paper, &slot);
-        CfgApplyFreeSizeSlot(ctx, slot);
+        StgApplyFreeSizeSlot(ctx, slot);
         const auto rW = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionW));
         const auto rH = static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmDstResolutionH));
         LONG l = s != nullptr ? s->length : 0;
@@ -286,7 +286,7 @@ void StgSetSourceGeometryFromPublic(SettingsBlock* block, SettingContext* ctx) {
     const StgBlockScope scope(ctx, block);
     const auto quality = static_cast<LONG>(StgGetItem(ctx, kPublicPrintQualityItem));
     const DWORD r = Nonnegative(quality);
-    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPublicPaperItem), kCfgUserPaper);
+    const PrintArea area = AreaOf(ctx, StgFindItem(ctx, kPublicPaperItem), kStgUserPaper);
     const auto lengthTenths = static_cast<LONG>(StgGetItem(ctx, kPublicPaperLengthItem));
     const auto widthTenths = static_cast<LONG>(StgGetItem(ctx, kPublicPaperWidthItem));
     const DWORD lengthDots = StgDisplayToDots(kUnitTenthMm, Nonnegative(lengthTenths), r);
@@ -299,8 +299,8 @@ INT StgGetCustomPaperTray(SettingContext* ctx, DWORD paper, DWORD mode) {
         return 0;
     }
     const DWORD slot = StgGetFreeSizeSlot(paper);
-    CfgCaptureUserPaperSize(ctx, paper, slot);
-    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+    StgCaptureUserPaperSize(ctx, paper, slot);
+    const FreeSizeSlot* record = StgGetFreeSizeSlotRecord(ctx, slot);
     const SHORT tray = record != nullptr ? record->tray : 0;
     if (mode == 0) {
         return tray;

@@ -79,7 +79,7 @@ BOOL DriverDefault(LPCWSTR name, DEVMODEW* output) {
         return TRUE;
     }
     {
-        CfgGlobalMutexScope mutex(nullptr);
+        StgGlobalMutexScope mutex(nullptr);
         if (!InstSetupPrinter(printer.get(), reinterpret_cast<BYTE*>(output), 0)) {
             return FALSE;
         }

@@ -202,7 +202,7 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
                     reloaded = true;
                 }
                 const FreeSizeSlot* slot =
-                    CfgGetFreeSizeSlotRecord(ctx, StgGetFreeSizeSlot(listed[i].paper));
+                    StgGetFreeSizeSlotRecord(ctx, StgGetFreeSizeSlot(listed[i].paper));
                 if (slot != nullptr) {
                     StgAnsiToWideN(entry, kUiPaperNameChars, slot->listName, sizeof slot->listName);
                 }

@@ -328,9 +328,9 @@ std::u16string DigitsText(DWORD number) {
 bool SizeNameShared(SettingContext* ctx, HWND window) {
     const DWORD count = CfgGetFreeSizeSlotCount(ctx);
     for (DWORD a = 0; a < count; ++a) {
-        const FreeSizeSlot* first = CfgGetFreeSizeSlotRecord(ctx, a);
+        const FreeSizeSlot* first = StgGetFreeSizeSlotRecord(ctx, a);
         for (DWORD b = a + 1; b < count && first != nullptr; ++b) {
-            const FreeSizeSlot* second = CfgGetFreeSizeSlotRecord(ctx, b);
+            const FreeSizeSlot* second = StgGetFreeSizeSlotRecord(ctx, b);
             if (second == nullptr ||
                 std::strncmp(first->userName, second->userName, sizeof first->userName) != 0) {
                 continue;

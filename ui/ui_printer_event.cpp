@@ -102,7 +102,7 @@ INT UiOnAddConnection(LPCWSTR printerName) {
     INT setUp = 0;
     {
         UiSetupScope setup;
-        CfgGlobalMutexScope mutex(nullptr);
+        StgGlobalMutexScope mutex(nullptr);
         setUp = InstSetupPrinter(printer.get(), nullptr, 2);
     }
     const INT recorded = InstWriteInstallRecord(printer.get(), 1, 0);
@@ -143,7 +143,7 @@ INT UiOnInitializePrinter(LPCWSTR printerName) {
         if (!InstIsBatchInstallDone(printer.get()) && !InstPrinterHasBatchSettings(printer.get())) {
             INT setUp = 0;
             {
-                CfgGlobalMutexScope mutex(nullptr);
+                StgGlobalMutexScope mutex(nullptr);
                 setUp = InstSetupPrinter(printer.get(), nullptr, 1);
             }
             if (setUp) {

@@ -58,15 +58,15 @@ const ConstantRecord* NamedConstant(DWORD item, WORD value) {
 }
 
 bool IsCustomPaperCode(DWORD code) {
-    return code >= kCfgFirstCustomPaper && code <= kCfgLastCustomPaper;
+    return code >= kStgFirstCustomPaper && code <= kStgLastCustomPaper;
 }
 
 // The custom-size slot of a custom or user-defined paper, with a user size
 // captured into it.
 const FreeSizeSlot* CustomPaperSlot(SettingContext* ctx, DWORD code) {
     const DWORD slot = StgGetFreeSizeSlot(code);
-    CfgCaptureUserPaperSize(ctx, code, slot);
-    return CfgGetFreeSizeSlotRecord(ctx, slot);
+    StgCaptureUserPaperSize(ctx, code, slot);
+    return StgGetFreeSizeSlotRecord(ctx, slot);
 }
 
 DWORD TenthMm(INT dots) {
@@ -282,7 +282,7 @@ INT StgGetPaperSizes(SettingContext* ctx, INT* out, DWORD item) {
         const DWORD code = constant != nullptr ? PublicCode(constant) : 0;
         INT width = option.paperWidth();
         INT length = option.paperLength();
-        if (IsCustomPaperCode(code) || code == kCfgUserPaper) {
+        if (IsCustomPaperCode(code) || code == kStgUserPaper) {
             const FreeSizeSlot* slot = CustomPaperSlot(ctx, code);
             width = slot != nullptr ? static_cast<INT>(TenthMm(slot->width)) : 0;
             length = slot != nullptr ? static_cast<INT>(TenthMm(slot->length)) : 0;

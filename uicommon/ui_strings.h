@@ -53,3 +53,7 @@ void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook);
 // uicommon/ui_strings.cpp, which every driver library links.
 void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
 void UiFreeResourceDlls(SettingContext* ctx);
+// Installs the strings and message boxes of this unit for the units beneath
+// it (settings/language_texts.h); done when the unit is linked, and again
+// by the library's set-up and the opening of a context.
+void UiInstallLanguageTexts();

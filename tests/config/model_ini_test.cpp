@@ -156,12 +156,12 @@ TEST_F(ModelIniTest, TheRegistryIsSharedBetweenProcessesUnderTheGlobalMutex) {
             }
             // The refresh and the rewrite happen under the mutex: a holder
             // of the mutex sees a whole entry.
-            if (!CfgLockGlobalMutex(ctx)) {
+            if (!StgLockGlobalMutex(ctx)) {
                 return 2;
             }
             bool whole = Read(u"ZLB", u"LoadDll", kRegistryIni) == u"lb.dll" &&
                          Read(u"ZLB", u"Version", kRegistryIni) == u"2.0";
-            CfgUnlockGlobalMutex(ctx);
+            StgUnlockGlobalMutex(ctx);
             if (!whole) {
                 return 3;
             }
@@ -416,6 +416,28 @@ TEST_F(UserIniTest, SavingWritesTheSettingsAndAppliesThemAgain) {
     EXPECT_EQ(Key(u"UserCode"), u"0");
     EXPECT_EQ(Key(u"UserCodeFIX"), u"0");
     EXPECT_EQ(Key(u"UserCodeString"), u"");
+}
+
+TEST_F(ConfigTest, ZstVersionCompatibilityTable) {
+    SettingContext* ctx = Context(local);
+    struct Case {
+        const char* file;
+        BOOL compatible;
+        INT missing;
+    } cases[] = {
+        {"[us]\r\nZstVersion=322\r\n", TRUE, 0},  {"[us]\r\nZstVersion=399\r\n", TRUE, 0},
+        {"[us]\r\nZstVersion=300\r\n", TRUE, 0},  {"[us]\r\nZstVersion=299\r\n", FALSE, 0},
+        {"[us]\r\nZstVersion=210\r\n", FALSE, 0}, {"[us]\r\nZstVersion=410\r\n", FALSE, 0},
+        {"[us]\r\nOther=1\r\n", TRUE, 1},         {"", TRUE, 1},
+    };
+    for (const Case& c : cases) {
+        Plant(u"C:\\_zelp\\v.zst", c.file);
+        INT missing = 0;
+        EXPECT_EQ(CfgIsZstVersionCompatible(u"C:\\_zelp\\v.zst", nullptr, &missing, ctx),
+                  c.compatible)
+            << c.file;
+        EXPECT_EQ(missing, c.missing) << c.file;
+    }
 }
 
 } // namespace

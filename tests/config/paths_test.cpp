@@ -6,6 +6,7 @@
 #include "platform/registry/registry.h"
 #include "tests/config/config_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -267,6 +268,40 @@ TEST_F(ConfigTest, ResourceDllNames) {
     EXPECT_EQ(Str(CfgGetHelpFilePath(ctx)), kDrivers + u"ABCDE1jp.hlp");
     CfgSetLanguageCodeForTest(nullptr);
     ctx->description = nullptr;
+}
+
+TEST_F(ConfigTest, SystemPathExpansionTable) {
+    SettingContext* ctx = Context(local);
+    auto narrow = [](const char16_t* text) { return std::string(text, text + Str(text).size()); };
+    struct Case {
+        const char16_t* path;
+        INT capacity;
+        BOOL result;
+        const char16_t* expanded;
+    } cases[] = {
+        {u"D:\\files\\a.zst", 260, TRUE, u"D:\\files\\a.zst"},
+        {u"%SYSTEMDRIVE%_zelp\\a.ini", 260, TRUE, u"C:\\_zelp\\a.ini"},
+        {u"%SystemDrive%x", 260, TRUE, u"C:\\x"},
+        {u"%SYSTEMROOT%\\b.ini", 260, TRUE, u"C:\\Windows\\\\b.ini"},
+        {u"%systemroot%", 260, TRUE, u"C:\\Windows\\"},
+        {u"%SYSTEMDRIVE%abcdefgh", 10, FALSE, u""},
+        {u"%SYSTEMROOT%\\b.ini", 12, FALSE, u""},
+        {u"relative\\a.ini", 260, FALSE, u"relative\\a.ini"},
+        {u"%WINDIR%\\a.ini", 260, FALSE, u"%WINDIR%\\a.ini"},
+        {u"", 260, FALSE, u""},
+    };
+    for (const Case& c : cases) {
+        WCHAR buffer[MAX_PATH + 1] = {};
+        std::memcpy(buffer, c.path, (std::char_traits<char16_t>::length(c.path) + 1) * 2);
+        EXPECT_EQ(CfgExpandSystemPath(buffer, c.capacity, ctx), c.result) << narrow(c.path);
+        EXPECT_EQ(Str(buffer), c.expanded) << narrow(c.path);
+    }
+    // A path of 260 characters or more is not expanded.
+    const Str tooLong = u"%SYSTEMROOT%" + Str(250, u'x');
+    WCHAR buffer[300] = {};
+    std::memcpy(buffer, tooLong.c_str(), (tooLong.size() + 1) * 2);
+    EXPECT_FALSE(CfgExpandSystemPath(buffer, 300, ctx));
+    EXPECT_EQ(Str(buffer), tooLong);
 }
 
 } // namespace

@@ -278,8 +278,8 @@ TEST_F(PublicFields, MergeOfPaperSizes) {
         {"an oversize custom paper", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 385, 500, 500,
          1, 0, 385, 0, 0, DM_PAPERSIZE},
     };
-    CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
-    CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    StgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
+    StgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,8 +358,8 @@ TEST_F(PublicFields, AUserSizeHandedBackKeepsItsStoredSize) {
 // The graphics library takes a user size with a custom paper and turns
 // custom sizes with a landscape page.
 TEST_F(PublicFields, GraphicsLibraryTurnsCustomSizes) {
-    CfgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
-    CfgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
+    StgGetFreeSizeSlotRecord(ctx, 1)->width = 9921;
+    StgGetFreeSizeSlotRecord(ctx, 1)->length = 14031;
     StgRaiseChangeFlags(ctx, kCfgFreeSizesCurrent); // the table is current
     struct Case {
         const char* what;

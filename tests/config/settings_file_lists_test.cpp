@@ -56,8 +56,8 @@ TEST_F(SettingsFileListsTest, CustomSizeAndStampTravelWithThePlainFile) {
     // The loaded entries are back in the lists and the slot table.
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeWidth"), u"12000");
     EXPECT_EQ(Ini(u"FreeSize3us", u"wdmFreeSizeName"), u"Poster");
-    EXPECT_STREQ(CfgGetFreeSizeSlotRecord(ctx, 3)->userName, "Poster");
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 3)->length, 6000);
+    EXPECT_STREQ(StgGetFreeSizeSlotRecord(ctx, 3)->userName, "Poster");
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, 3)->length, 6000);
     EXPECT_EQ(CfgGetStampCount(ctx), 1);
     EXPECT_EQ(Ini(u"Stamp0us", u"wdmWmFont"), u"44");
     Set(kWmFontItem, 0);

@@ -218,7 +218,7 @@ TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
     EXPECT_EQ(Get(SettingItem::wdmFreeSize4Orient), 2);
     Set(SettingItem::wdmFreeSizeWidth, 1);
     CfgReloadFreeSizes(ctx);
-    const FreeSizeSlot* slot = CfgGetFreeSizeSlotRecord(ctx, 3);
+    const FreeSizeSlot* slot = StgGetFreeSizeSlotRecord(ctx, 3);
     EXPECT_STREQ(slot->userName, "Label");
     EXPECT_EQ(slot->width, 12000);
     EXPECT_EQ(slot->length, 6000);
@@ -226,20 +226,20 @@ TEST_F(StampListTest, SavedSizeReachesItsSlotAndPaperItems) {
     // The entry items are back as they were; a missing entry gives the
     // model's default size (here the built-in one), not a sheet of nothing.
     EXPECT_EQ(Get(SettingItem::wdmFreeSizeWidth), 1);
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->width, 9921);
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 4)->length, 14031);
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, 4)->width, 9921);
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, 4)->length, 14031);
 }
 
 TEST_F(StampListTest, ReloadReadsTheIniOncePerChange) {
     PutIni(u"FreeSize0us", u"wdmFreeSizeWidth", u"500");
     CfgReloadFreeSizes(ctx);
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 500);
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, 0)->width, 500);
     PutIni(u"FreeSize0us", u"wdmFreeSizeWidth", u"600");
     CfgReloadFreeSizes(ctx);
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 500);
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, 0)->width, 500);
     StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
     CfgReloadFreeSizes(ctx);
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, 0)->width, 600);
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, 0)->width, 600);
     EXPECT_EQ(Get(SettingItem::wdmFreeSize1Width), 600);
 }
 
@@ -247,12 +247,12 @@ TEST_F(StampListTest, DefaultSizesComeFromTheModelIni) {
     Plant(kModelIni, "[us]\r\nFreeSizeCount=10\r\n[FreeSize2us]\r\nwdmFreeSizeWidth=1000\r\n"
                      "wdmFreeSizeTray=7\r\n");
     ASSERT_TRUE(CfgLoadDefaultFreeSizes(ctx));
-    const FreeSizeSlot* plain = CfgGetFreeSizeSlotRecord(ctx, 5);
+    const FreeSizeSlot* plain = StgGetFreeSizeSlotRecord(ctx, 5);
     EXPECT_EQ(plain->width, 9921);
     EXPECT_EQ(plain->length, 14031);
     EXPECT_EQ(plain->tray, 4);
     EXPECT_EQ(plain->orientation, 1);
-    const FreeSizeSlot* given = CfgGetFreeSizeSlotRecord(ctx, 2);
+    const FreeSizeSlot* given = StgGetFreeSizeSlotRecord(ctx, 2);
     EXPECT_EQ(given->width, 1000);
     EXPECT_EQ(given->length, 14031);
     EXPECT_EQ(given->tray, 7);
@@ -262,7 +262,7 @@ TEST_F(StampListTest, DefaultSizesComeFromTheModelIni) {
 }
 
 TEST_F(StampListTest, SaveAllWritesEverySlotAndKeepsTheSettings) {
-    CfgGetFreeSizeSlotRecord(ctx, 7)->width = 4321;
+    StgGetFreeSizeSlotRecord(ctx, 7)->width = 4321;
     Set(SettingItem::wdmFreeSizeWidth, 77);
     ASSERT_TRUE(CfgSaveAllFreeSizes(ctx));
     EXPECT_EQ(Ini(u"FreeSize7us", u"wdmFreeSizeWidth"), u"4321");

@@ -2,7 +2,6 @@
 // reconcile and the one-time refresh; the settings-file version check.
 #include "description/evaluator_stack.h"
 #include "install/inst_default_lists.h"
-#include "install/inst_printer_info.h"
 #include "platform/kernel/profile_test_hooks.h"
 #include "settings/neighbour_services.h"
 #include "tests/description/evaluator_fixture.h"
@@ -275,27 +274,6 @@ TEST_F(ReconcileTest, RefreshModeTable) {
     PutIni(u"Office", u"PresetRefresh", u"1");
     ASSERT_TRUE(InstRefreshBatchPresets(ctx, 1));
     EXPECT_EQ(Preset(1), u"C:\\_zelp\\D2.zsr");
-}
-
-TEST_F(DefaultListsTest, ZstVersionCompatibilityTable) {
-    struct Case {
-        const char* file;
-        BOOL compatible;
-        INT missing;
-    } cases[] = {
-        {"[us]\r\nZstVersion=322\r\n", TRUE, 0},  {"[us]\r\nZstVersion=399\r\n", TRUE, 0},
-        {"[us]\r\nZstVersion=300\r\n", TRUE, 0},  {"[us]\r\nZstVersion=299\r\n", FALSE, 0},
-        {"[us]\r\nZstVersion=210\r\n", FALSE, 0}, {"[us]\r\nZstVersion=410\r\n", FALSE, 0},
-        {"[us]\r\nOther=1\r\n", TRUE, 1},         {"", TRUE, 1},
-    };
-    for (const Case& c : cases) {
-        Plant(u"C:\\_zelp\\v.zst", c.file);
-        INT missing = 0;
-        EXPECT_EQ(InstIsZstVersionCompatible(u"C:\\_zelp\\v.zst", nullptr, &missing, ctx),
-                  c.compatible)
-            << c.file;
-        EXPECT_EQ(missing, c.missing) << c.file;
-    }
 }
 
 } // namespace

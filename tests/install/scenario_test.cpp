@@ -383,38 +383,6 @@ TEST_F(ScenarioTest, DefaultSectionWithMachineIdLoadsAndSaves) {
     EXPECT_EQ(Get(SettingItem::dmCopies), 4);
 }
 
-TEST_F(ScenarioTest, SystemPathExpansionTable) {
-    struct Case {
-        const char16_t* path;
-        INT capacity;
-        BOOL result;
-        const char16_t* expanded;
-    } cases[] = {
-        {u"D:\\files\\a.zst", 260, TRUE, u"D:\\files\\a.zst"},
-        {u"%SYSTEMDRIVE%_zelp\\a.ini", 260, TRUE, u"C:\\_zelp\\a.ini"},
-        {u"%SystemDrive%x", 260, TRUE, u"C:\\x"},
-        {u"%SYSTEMROOT%\\b.ini", 260, TRUE, u"C:\\Windows\\\\b.ini"},
-        {u"%systemroot%", 260, TRUE, u"C:\\Windows\\"},
-        {u"%SYSTEMDRIVE%abcdefgh", 10, FALSE, u""},
-        {u"%SYSTEMROOT%\\b.ini", 12, FALSE, u""},
-        {u"relative\\a.ini", 260, FALSE, u"relative\\a.ini"},
-        {u"%WINDIR%\\a.ini", 260, FALSE, u"%WINDIR%\\a.ini"},
-        {u"", 260, FALSE, u""},
-    };
-    for (const Case& c : cases) {
-        WCHAR buffer[MAX_PATH + 1] = {};
-        std::memcpy(buffer, c.path, (std::char_traits<char16_t>::length(c.path) + 1) * 2);
-        EXPECT_EQ(InstExpandSystemPath(buffer, c.capacity, ctx), c.result) << N(c.path);
-        EXPECT_EQ(std::u16string(buffer), c.expanded) << N(c.path);
-    }
-    // A path of 260 characters or more is not expanded.
-    const std::u16string tooLong = u"%SYSTEMROOT%" + std::u16string(250, u'x');
-    WCHAR buffer[300] = {};
-    std::memcpy(buffer, tooLong.c_str(), (tooLong.size() + 1) * 2);
-    EXPECT_FALSE(InstExpandSystemPath(buffer, 300, ctx));
-    EXPECT_EQ(std::u16string(buffer), tooLong);
-}
-
 } // namespace
 } // namespace scenario_test
 } // namespace zelp::test

@@ -15,7 +15,7 @@ namespace {
 
 class PaperGeometry : public SampleSettingsTest {
   protected:
-    FreeSizeSlot& Slot(DWORD n) { return *CfgGetFreeSizeSlotRecord(ctx, n); }
+    FreeSizeSlot& Slot(DWORD n) { return *StgGetFreeSizeSlotRecord(ctx, n); }
     void Custom(DWORD n, INT width, INT length, SHORT tray = 0, SHORT orientation = 1) {
         FreeSizeSlot& s = Slot(n);
         s.width = width;
@@ -385,14 +385,14 @@ TEST_F(PaperGeometry, CaptureOfTheUserSizes) {
     };
     for (const Case& c : cases) {
         std::memset(&Slot(c.slot), 0, sizeof(FreeSizeSlot));
-        CfgCaptureUserPaperSize(ctx, c.paper, c.slot);
+        StgCaptureUserPaperSize(ctx, c.paper, c.slot);
         EXPECT_EQ(Slot(c.slot).width, c.width) << c.paper;
         EXPECT_EQ(Slot(c.slot).length, c.length) << c.paper;
         EXPECT_EQ(Slot(c.slot).tray, c.tray) << c.paper;
         EXPECT_EQ(Slot(c.slot).orientation, c.orientation) << c.paper;
     }
-    CfgCaptureUserPaperSize(ctx, 256, kFreeSizeSlotCount); // outside the table: nothing
-    EXPECT_EQ(CfgGetFreeSizeSlotRecord(ctx, kFreeSizeSlotCount), nullptr);
+    StgCaptureUserPaperSize(ctx, 256, kFreeSizeSlotCount); // outside the table: nothing
+    EXPECT_EQ(StgGetFreeSizeSlotRecord(ctx, kFreeSizeSlotCount), nullptr);
 }
 
 TEST(PaperGeometryUnits, RescaleWithoutOverflow) {

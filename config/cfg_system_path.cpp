@@ -1,6 +1,5 @@
 // Paths that begin with "%SYSTEMDRIVE%" or "%SYSTEMROOT%".
 #include "config/cfg_paths.h"
-#include "install/inst_printer_info.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
 #include "settings/neighbour_services.h"
@@ -25,7 +24,7 @@ std::size_t Prefix(const WCHAR* path, std::u16string_view prefix) {
 
 } // namespace
 
-BOOL InstExpandSystemPath(WCHAR* path, INT capacity, SettingContext* ctx) {
+BOOL CfgExpandSystemPath(WCHAR* path, INT capacity, SettingContext* ctx) {
     if (path == nullptr || capacity <= 0) {
         return FALSE;
     }

@@ -1,4 +1,7 @@
-#include "config/cfg_free_sizes.h"
+// The work area's custom-size slots: a user size captured into its slot, a
+// slot applied to the custom-size items, and the store's loading of a
+// stored custom size.
+#include "settings/free_size_slots.h"
 
 #include "settings/item_access.h"
 #include "settings/text_convert.h"
@@ -7,20 +10,22 @@
 
 namespace {
 
+StgFreeSizeLoader installedLoader = nullptr;
+
 // Width, length, tray and orientation items of a user-defined paper.
 struct UserSizeItems {
     DWORD paper;
     SettingItem width, length, tray, orientation;
 };
 constexpr UserSizeItems kUserSizeItems[] = {
-    {kCfgUserPaper, SettingItem::zdmPaperFreeSizeWidth, SettingItem::zdmPaperFreeSizeLength,
+    {kStgUserPaper, SettingItem::zdmPaperFreeSizeWidth, SettingItem::zdmPaperFreeSizeLength,
      SettingItem::zdmPaperFreeSizeTray, SettingItem::zdmPaperFreeSizeOrient},
-    {kCfgUserPaperOutput, SettingItem::zdmPrintFreeSizeWidth, SettingItem::zdmPrintFreeSizeLength,
+    {kStgUserPaperOutput, SettingItem::zdmPrintFreeSizeWidth, SettingItem::zdmPrintFreeSizeLength,
      SettingItem::zdmPrintFreeSizeTray, SettingItem::zdmPrintFreeSizeOrient},
 };
 
-void ApplySlot(SettingContext* ctx, DWORD slot, const CfgFreeSizeEntryItems& items) {
-    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+void ApplySlot(SettingContext* ctx, DWORD slot, const StgFreeSizeEntryItems& items) {
+    const FreeSizeSlot* record = StgGetFreeSizeSlotRecord(ctx, slot);
     if (record == nullptr) {
         return;
     }
@@ -39,15 +44,15 @@ void ApplySlot(SettingContext* ctx, DWORD slot, const CfgFreeSizeEntryItems& ite
 
 } // namespace
 
-FreeSizeSlot* CfgGetFreeSizeSlotRecord(SettingContext* ctx, DWORD slot) {
+FreeSizeSlot* StgGetFreeSizeSlotRecord(SettingContext* ctx, DWORD slot) {
     if (ctx == nullptr || ctx->work == nullptr || slot >= kFreeSizeSlotCount) {
         return nullptr;
     }
     return &ctx->work->freeSizeSlots[slot];
 }
 
-BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
-    const FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+BOOL StgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* length) {
+    const FreeSizeSlot* record = StgGetFreeSizeSlotRecord(ctx, slot);
     if (record == nullptr) {
         return FALSE;
     }
@@ -60,8 +65,8 @@ BOOL CfgGetFreeSizeSlotSize(SettingContext* ctx, DWORD slot, LONG* width, LONG* 
     return TRUE;
 }
 
-void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
-    FreeSizeSlot* record = CfgGetFreeSizeSlotRecord(ctx, slot);
+void StgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
+    FreeSizeSlot* record = StgGetFreeSizeSlotRecord(ctx, slot);
     if (record == nullptr) {
         return;
     }
@@ -77,10 +82,18 @@ void CfgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot) {
     }
 }
 
-void CfgApplyFreeSizeSlot(SettingContext* ctx, DWORD slot) {
-    ApplySlot(ctx, slot, kCfgFreeSizeEntry);
+void StgApplyFreeSizeSlot(SettingContext* ctx, DWORD slot) {
+    ApplySlot(ctx, slot, kStgFreeSizeEntry);
 }
 
-void CfgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot) {
-    ApplySlot(ctx, slot, kCfgSourceFreeSizeEntry);
+void StgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot) {
+    ApplySlot(ctx, slot, kStgSourceFreeSizeEntry);
+}
+
+void StgInstallFreeSizeLoader(StgFreeSizeLoader loader) {
+    installedLoader = loader;
+}
+
+BOOL StgLoadFreeSize(SettingContext* ctx, INT n) {
+    return installedLoader != nullptr ? installedLoader(ctx, n) : FALSE;
 }

@@ -1,0 +1,67 @@
+// The language module's strings and message boxes as the units beneath the
+// interface reach them: the functions the interface's window-free unit
+// installs.
+#include "settings/language_texts.h"
+
+#include "platform/user/window.h"
+
+namespace {
+
+StgLanguageTexts installedTexts{};
+
+} // namespace
+
+void StgInstallLanguageTexts(const StgLanguageTexts& texts) {
+    installedTexts = texts;
+}
+
+void StgLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity,
+                   BOOL decorate) {
+    if (installedTexts.loadString != nullptr) {
+        installedTexts.loadString(ctx, stringId, buffer, capacity, decorate);
+    } else if (buffer != nullptr && capacity > 0) {
+        buffer[0] = 0;
+    }
+}
+
+INT StgShowWarning(SettingContext* ctx, HWND owner, WORD messageId) {
+    return installedTexts.showWarningButtons != nullptr
+               ? installedTexts.showWarningButtons(ctx, owner, messageId, MB_OK)
+               : 0;
+}
+
+INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId) {
+    return installedTexts.showWarningButtons != nullptr
+               ? installedTexts.showWarningButtons(ctx, owner, messageId, MB_OKCANCEL)
+               : 0;
+}
+
+INT StgShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+                   WORD buttonFlags) {
+    return installedTexts.showMessage != nullptr
+               ? installedTexts.showMessage(ctx, owner, messageId, iconFlags, buttonFlags)
+               : 0;
+}
+
+INT StgShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text) {
+    return installedTexts.showWarningWithText != nullptr
+               ? installedTexts.showWarningWithText(ctx, owner, messageId, text)
+               : 0;
+}
+
+INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+                            const WCHAR* const* texts, WORD count) {
+    return installedTexts.showWarningWithTexts != nullptr
+               ? installedTexts.showWarningWithTexts(ctx, owner, messageId, texts, count)
+               : 0;
+}
+
+HWND StgShowWaitDialog(SettingContext* ctx, DWORD stringId) {
+    return installedTexts.showWaitDialog != nullptr ? installedTexts.showWaitDialog(ctx, stringId)
+                                                    : nullptr;
+}
+
+BOOL StgCloseWaitDialog(HWND dialog) {
+    return installedTexts.closeWaitDialog != nullptr ? installedTexts.closeWaitDialog(dialog)
+                                                     : FALSE;
+}

@@ -1,0 +1,50 @@
+// The language module's strings and the message boxes as the units beneath
+// the interface reach them.  The settings core, the configuration store, the
+// set-up and the feature modules load strings and warn through these; the
+// interface's window-free unit (uicommon/) installs the functions that do
+// the work (uicommon/ui_language_texts.cpp) when it is linked, and again at
+// the library's set-up and each opening of a context
+// (context/context_open.h, StgConnectUnits).  Until then a string loads
+// empty, a box answers 0 and no wait dialog opens.
+#pragma once
+
+#include "platform/kernel/types.h"
+
+struct SettingContext;
+
+// A box of the given icon and buttons, owned by owner as given.
+using StgMessageBox = INT (*)(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+                              WORD buttonFlags);
+// A warning box whose message is a format of count texts (1 to 8).
+using StgWarningWithTexts = INT (*)(SettingContext* ctx, HWND owner, DWORD messageId,
+                                    const WCHAR* const* texts, WORD count);
+
+struct StgLanguageTexts {
+    // Empties the buffer, then loads the string of the id (at most capacity
+    // characters, terminator included), decorated with its live values when
+    // asked.
+    void (*loadString)(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity,
+                       BOOL decorate);
+    // A warning box captioned with the printer name; a null owner is the
+    // active window.
+    INT (*showWarningButtons)(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags);
+    StgMessageBox showMessage;
+    // A warning box whose message is a format of one text (null: none).
+    INT (*showWarningWithText)(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
+    StgWarningWithTexts showWarningWithTexts;
+    // The modeless wait dialog showing the string, or null; and its close.
+    HWND (*showWaitDialog)(SettingContext* ctx, DWORD stringId);
+    BOOL (*closeWaitDialog)(HWND dialog);
+};
+void StgInstallLanguageTexts(const StgLanguageTexts& texts);
+
+void StgLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
+INT StgShowWarning(SettingContext* ctx, HWND owner, WORD messageId);
+INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId);
+INT StgShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+                   WORD buttonFlags);
+INT StgShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
+INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+                            const WCHAR* const* texts, WORD count);
+HWND StgShowWaitDialog(SettingContext* ctx, DWORD stringId);
+BOOL StgCloseWaitDialog(HWND dialog);
