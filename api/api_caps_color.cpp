@@ -282,7 +282,7 @@ INT ApiCapsColor(SettingContext* ctx, DWORD item, void* buffer) {
     case 275:
         return TonerSaveLevels(ctx, values);
     case 276: {
-        const BYTE kind = StgGetOSKind(ctx);
+        const BYTE kind = StgGetEnv(ctx, EnvField::OSKind);
         return kind == 0 || kind == 1
                    ? 0
                    : (ApiHasItemNode(ctx, nullptr, ItemId(SettingItem::zdmColorMatching)) ? 1 : 0);

@@ -75,14 +75,14 @@ INT Authentication(SettingContext* ctx) {
 
 INT JobTypes(SettingContext* ctx, DWORD* out) {
     if (CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx)) {
-        StgSetWSInstalledOn(ctx);
+        StgPutEnv(ctx, EnvField::WSInstalled, 1);
     } else {
-        StgSetWSInstalledOff(ctx);
+        StgPutEnv(ctx, EnvField::WSInstalled, 0);
     }
     if (CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx)) {
-        StgSetMGInstalledOn(ctx);
+        StgPutEnv(ctx, EnvField::MGInstalled, 1);
     } else {
-        StgSetMGInstalledOff(ctx);
+        StgPutEnv(ctx, EnvField::MGInstalled, 0);
     }
     return ApiListPublicValues(ctx, out, ItemId(SettingItem::zdmPrnMethod));
 }

@@ -148,8 +148,8 @@ void FreshRoad(SettingContext* ctx, DWORD flags) {
         ApiClearMarginShift(ctx);
     }
     ApiFetchJobControlValues(ctx, kApiDevmodeJobControlMask);
-    StgPutTSE(ctx, CfgIsTerminalServer(ctx->printer));
-    StgPutAdmin(ctx, CfgIsUserAdministrator());
+    StgPutEnv(ctx, EnvField::TSE, CfgIsTerminalServer(ctx->printer));
+    StgPutEnv(ctx, EnvField::Admin, CfgIsUserAdministrator());
     ApiRemergeDevmode(ctx, nullptr, 0);
 }
 
@@ -349,7 +349,7 @@ void ApiDefaultDevmode(SettingContext* ctx) {
 
 void ApiResetDevmodeState(SettingContext* ctx, DWORD flags) {
     StgSetItem(ctx, SettingItem::zdmUIModeChange, 0);
-    StgSetPresentUIModeOff(ctx);
+    StgPutEnv(ctx, EnvField::PresentUIMode, 0);
     StgClearChangeFlags(ctx, kPendingPresentChange);
     if ((flags & kApiDevmodeRevalidate) == 0) {
         if ((flags & kApiDevmodeDefaults) != 0) {

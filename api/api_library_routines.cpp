@@ -276,7 +276,8 @@ BOOL ApiQueryDeviceForSession(SettingContext* ctx, BOOL queryAllowed) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return FALSE;
     }
-    const bool fromPrinterData = StgGetServerClientMode(ctx) == 1 || !InstHasDeviceCacheEntry(ctx);
+    const bool fromPrinterData =
+        StgGetEnv(ctx, EnvField::ServerClientMode) == 1 || !InstHasDeviceCacheEntry(ctx);
     const bool known = fromPrinterData ? InstIsBidiFlagSet(ctx->printer, ctx) != FALSE
                                        : InstIsDeviceCacheValid(ctx) != FALSE;
     if (known) {
@@ -285,6 +286,6 @@ BOOL ApiQueryDeviceForSession(SettingContext* ctx, BOOL queryAllowed) {
     if (queryAllowed) {
         return InstQueryDeviceSilent(ctx);
     }
-    StgSetBiDirectOff(ctx);
+    StgPutEnv(ctx, EnvField::BiDirect, 0);
     return FALSE;
 }

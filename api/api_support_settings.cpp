@@ -102,11 +102,11 @@ BYTE* Area3(SettingContext* ctx) {
 // --- Environment ----------------------------------------------------------------------
 
 BOOL ApiIsTerminalServerSession(SettingContext* ctx) {
-    return ctx != nullptr && StgGetTSE(ctx) != 0 ? TRUE : FALSE;
+    return ctx != nullptr && StgGetEnv(ctx, EnvField::TSE) != 0 ? TRUE : FALSE;
 }
 
 BOOL ApiIsRestrictedTerminalUser(SettingContext* ctx) {
-    return ApiIsTerminalServerSession(ctx) && StgGetAdmin(ctx) == 0 ? TRUE : FALSE;
+    return ApiIsTerminalServerSession(ctx) && StgGetEnv(ctx, EnvField::Admin) == 0 ? TRUE : FALSE;
 }
 
 BOOL ApiIsCustomQualityMacro(SettingContext* ctx) {
@@ -118,9 +118,9 @@ BOOL ApiIsCustomQualityMacro(SettingContext* ctx) {
 
 void ApiStampOsKind(SettingContext* ctx) {
     if (CfgIsNt5OrLater()) {
-        StgSetOSKindNT5(ctx);
+        StgPutEnv(ctx, EnvField::OSKind, kEnvOSKindNT5);
     } else {
-        StgSetOSKindLegacy(ctx);
+        StgPutEnv(ctx, EnvField::OSKind, kEnvOSKindLegacy);
     }
 }
 

@@ -86,7 +86,7 @@ BOOL WriteCacheKey(SettingContext* ctx, const WCHAR* key, DWORD value) {
 }
 
 bool FlagsInCache(SettingContext* ctx) {
-    return StgGetServerClientMode(ctx) != 1 && InstHasCacheBidiExFlag(ctx);
+    return StgGetEnv(ctx, EnvField::ServerClientMode) != 1 && InstHasCacheBidiExFlag(ctx);
 }
 
 BOOL ReadDword(HANDLE printer, const WCHAR* name, DWORD* out) {
@@ -191,7 +191,7 @@ void InstReadCacheBidiFunc(const WCHAR* path, SettingContext* ctx) {
     LONG number = 0;
     const bool present = path != nullptr && path[0] != 0 && ctx != nullptr &&
                          ReadCacheKey(path, ctx, kBidiFunc, &number);
-    StgPutBidiFunc(ctx, present ? InstValidCacheBidiFunc(number) : 0);
+    StgPutEnv(ctx, EnvField::BidiFunc, present ? InstValidCacheBidiFunc(number) : 0);
 }
 
 void InstLoadCacheBidiFunc(SettingContext* ctx) {
@@ -216,7 +216,8 @@ BOOL InstSaveDeviceCache(SettingContext* ctx) {
         return CfgWriteItemToIni(ctx->printer, ctx, record, path, lines.get(), &length) != 0;
     });
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(StgGetBidiFunc(ctx)));
+    std::snprintf(digits, sizeof digits, "%u",
+                  static_cast<unsigned>(StgGetEnv(ctx, EnvField::BidiFunc)));
     WCHAR func[8] = {};
     StgAnsiToWide(func, digits, 8);
     if (!CfgIniBufferAddKey(&length, kBidiFlag, u"1", lines.get()) ||

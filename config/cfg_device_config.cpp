@@ -34,7 +34,7 @@ BOOL CfgLoadDeviceConfig(SettingContext* ctx) {
     }
     CfgLoadStoredItemClasses(ctx->printer, -1, ctx);
     CfgLoadUserCodeForContext(ctx);
-    if (StgGetServerClientMode(ctx) == 1 || !InstIsDeviceCacheValid(ctx)) {
+    if (StgGetEnv(ctx, EnvField::ServerClientMode) == 1 || !InstIsDeviceCacheValid(ctx)) {
         return TRUE;
     }
     InstLoadDeviceCache(ctx);

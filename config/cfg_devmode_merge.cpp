@@ -272,8 +272,10 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
     }
     // 13. The companion applications (not in the graphics library).
     if (!graphics) {
-        StgPutWSInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
-        StgPutMGInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx) ? 1 : 0);
+        StgPutEnv(ctx, EnvField::WSInstalled,
+                  CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
+        StgPutEnv(ctx, EnvField::MGInstalled,
+                  CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx) ? 1 : 0);
         told(kMergeStepCompanions);
     }
     // 14. The user-code provider is switched off in this build.

@@ -145,9 +145,10 @@ void StgValidateMergedSettings(SettingsBlock* block, const BYTE* working, Settin
     StgComputeOutputGeometry(static_cast<DWORD>(StgGetItem(ctx, SettingItem::zdmOutPaperSize)),
                              SettingItem::zdmOutPaperSize, ctx, ctx->settings);
     // 10. The connection bytes of the environment.
-    StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
-    StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
-    StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::PresentUIMode,
+              StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
+    StgPutEnv(ctx, EnvField::BidiSupport, CfgIsBidiEnabled(ctx) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::ServerClientMode, CfgIsClientConnection(ctx) ? 1 : 0);
     // 11. The driver type's text when zdmOther is empty.
     const auto* other = reinterpret_cast<const char*>(StgGetItem(ctx, SettingItem::zdmOther));
     if (other == nullptr || other[0] == 0) {

@@ -12,59 +12,12 @@
 #include "settings/neighbour_services.h"
 #include "settings/settings_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
-
-using enum SettingItem;
-
-const CfgAdminLockRow kRows[] = {
-    {zdmLock000InfoBitTray,
-     "tray",
-     {u"LockTrayData", nullptr},
-     {{dmDefaultSource, {}}, {}},
-     {},
-     nullptr,
-     {dmDefaultSource, {}}},
-    {zdmLock000InfoBitMedia,
-     "media",
-     {u"LockMediaData", nullptr},
-     {{zdmMediaType, {}}, {}},
-     {},
-     nullptr,
-     {zdmMediaType, {}}},
-    {zdmLock000InfoBitPrintType,
-     "print type",
-     {u"LockPrnMethodData", nullptr},
-     {{zdmPrnMethod, zdmLockPrnMethod}, {}},
-     {},
-     nullptr,
-     {zdmLockPrnMethod, {}}},
-    {zdmLock001InfoBitColor,
-     "colour",
-     {u"LockColorData", nullptr},
-     {{dmColor, {}}, {}},
-     {},
-     nullptr,
-     {dmColor, {}}},
-    {zdmLock000InfoBitNupKind,
-     "N-up kind",
-     {u"LockNUPPOSTKindData", u"LockNUPTypeData"},
-     {{zdmNUPPOSTKind, {}}, {zdmNUPType, {}}},
-     zdmFuncSelectNup,
-     u"LockNUPData",
-     {zdmNUPPOSTKind, zdmNUPType}},
-    {zdmLock000InfoBitDuplex,
-     "duplex",
-     {u"LockDuplexTypeData", nullptr},
-     {{zdmDuplexType, {}}, {}},
-     zdmFuncSelectDuplex,
-     u"LockDuplexData",
-     {zdmDuplexType, {}}},
-    {zdmLock000InfoBitResolution, "resolution", {nullptr, nullptr}, {}, {}, nullptr, {}},
-};
 
 bool ReadU32(HANDLE printer, const WCHAR* name, DWORD* value) {
     BYTE bytes[4] = {};
@@ -83,49 +36,14 @@ bool IsStampedBlock(const BYTE* bytes) {
 
 } // namespace
 
-const CfgAdminLockRow* CfgAdminLockRows(DWORD* count) {
-    if (count != nullptr) {
-        *count = sizeof kRows / sizeof kRows[0];
-    }
-    return kRows;
-}
-
-DWORD CfgLockHeldItems(const CfgAdminLockRow& row, SettingItem held[kCfgLockHeldMax]) {
-    DWORD n = 0;
-    if (row.lockItem == SettingItem::zdmLock000InfoBitResolution) {
-        for (SettingItem item : {SettingItem::zdmDstResolutionBoth, SettingItem::zdmDstResolutionW,
-                                 SettingItem::zdmDstResolutionH}) {
-            held[n++] = item;
-        }
-        return n;
-    }
-    for (const auto& applied : row.appliedTo) {
-        for (const std::optional<SettingItem>& item : applied) {
-            if (item && n < kCfgLockHeldMax) {
-                held[n++] = *item;
-            }
-        }
-    }
-    if (row.switchItem && n < kCfgLockHeldMax) {
-        held[n++] = *row.switchItem;
-    }
-    return n;
-}
-
-const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, SettingItem item) {
+const LockRow* CfgLockHoldingItem(SettingContext* ctx, SettingItem item) {
     if (ctx == nullptr || ctx->settings == nullptr || CfgMayWriteLocks(ctx)) {
         return nullptr;
     }
-    for (const CfgAdminLockRow& row : kRows) {
-        if (StgGetItem(ctx, row.lockItem) == 0) {
-            continue;
-        }
-        SettingItem held[kCfgLockHeldMax];
-        const DWORD n = CfgLockHeldItems(row, held);
-        for (DWORD i = 0; i < n; ++i) {
-            if (held[i] == item) {
-                return &row;
-            }
+    for (const LockRow& row : StgLockRows()) {
+        if (StgGetItem(ctx, row.lockItem) != 0 &&
+            std::find(row.held.begin(), row.held.end(), item) != row.held.end()) {
+            return &row;
         }
     }
     return nullptr;
@@ -207,13 +125,15 @@ BOOL CfgApplyAdminLocks(HANDLE printer, SettingContext* ctx) {
     // Every row whose values can be read is applied: one missing value does
     // not lift the other locks.
     BOOL all = TRUE;
-    for (const CfgAdminLockRow& row : kRows) {
-        if (StgGetItem(ctx, row.lockItem) == 0) {
+    for (const LockRow& row : StgLockRows()) {
+        if (row.held.empty() || StgGetItem(ctx, row.lockItem) == 0) {
             continue;
         }
         if (row.values[0] == nullptr) {
-            StgSetItem(ctx, SettingItem::zdmDstResolutionBoth,
-                       StgGetItem(ctx, SettingItem::zdmLockDstResolutionBoth));
+            // The locked value is a stored item of its own.
+            if (row.keptFrom && row.appliedTo[0][0]) {
+                StgSetItem(ctx, *row.appliedTo[0][0], StgGetItem(ctx, *row.keptFrom));
+            }
             continue;
         }
         if (row.switchItem) {
@@ -269,7 +189,7 @@ BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx) {
     if (ctx == nullptr || !CfgMayWriteLocks(ctx)) {
         return FALSE;
     }
-    for (const CfgAdminLockRow& row : kRows) {
+    for (const LockRow& row : StgLockRows()) {
         if (row.values[0] == nullptr || StgGetItem(ctx, row.lockItem) == 0) {
             continue;
         }

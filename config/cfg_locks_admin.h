@@ -4,40 +4,18 @@
 #pragma once
 
 #include "settings/item_ids.h"
+#include "settings/lock_table.h"
 #include "settings/setting_context.h"
-
-#include <optional>
 
 inline constexpr const WCHAR* kCfgLockDefaultDataValue = u"LockDefaultData";
 inline constexpr const WCHAR* kCfgLockBits0Value = u"zdmLock000InfoBit";
 inline constexpr const WCHAR* kCfgLockBits1Value = u"zdmLock001InfoBit";
 
-// One administrator lock: its bit item, the printer-data values of its
-// locked values (null when it has none), the items they are applied to, and
-// the items they are saved from.  Rows in the order the locks are applied.
-// A lock of a function that is switched on or off (N-up, duplex) holds the
-// switch as the administrator left it: its state is kept as a value of its
-// own, and a lock stored without that value (by an earlier version) holds
-// the function on.
-struct CfgAdminLockRow {
-    SettingItem lockItem;
-    const char* label; // "tray", "media", ... for messages
-    const WCHAR* values[2];
-    std::optional<SettingItem> appliedTo[2][2]; // per value, up to two items
-    std::optional<SettingItem> switchItem;      // the function's on/off item
-    const WCHAR* switchValue;                   // the printer-data value of its locked state
-    std::optional<SettingItem> savedFrom[2];    // per value
-};
-const CfgAdminLockRow* CfgAdminLockRows(DWORD* count);
-
-// The settings a lock row holds: its applied items and its switch; the
-// resolution lock holds the resolution code and the two resolutions.  The
-// number written to held (at most kCfgLockHeldMax).
-inline constexpr DWORD kCfgLockHeldMax = 4;
-DWORD CfgLockHeldItems(const CfgAdminLockRow& row, SettingItem held[kCfgLockHeldMax]);
+// The locks are the rows of settings/lock_table.h; the store applies and
+// saves those that hold settings.
 // The lock row that holds the item for the context's user: null for an
 // administrator (whom no lock holds), or when no lock that is on holds it.
-const CfgAdminLockRow* CfgLockHoldingItem(SettingContext* ctx, SettingItem item);
+const LockRow* CfgLockHoldingItem(SettingContext* ctx, SettingItem item);
 // The value the printer's locks give the item, as a job's start puts them
 // in (on a copy of the settings; the context's own are left as they are).
 LONG_PTR CfgLockedItemValue(SettingContext* ctx, SettingItem item);

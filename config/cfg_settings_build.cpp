@@ -20,10 +20,10 @@ namespace {
 // The bytes that say what the user may do: they come from the context's
 // own tests and locks, never from a stored or caller's device mode.
 constexpr DWORD kAccessByteOffsets[] = {
-    kEnvTSEOffset,          // zdmTSE
-    kEnvAdminOffset,        // zdmAdmin
-    kEnvNoPermissionOffset, // zdmNoPermission
-    kLockPrnMethodOffset,   // zdmLockPrnMethod
+    EnvOffset(EnvField::TSE),          // zdmTSE
+    EnvOffset(EnvField::Admin),        // zdmAdmin
+    EnvOffset(EnvField::NoPermission), // zdmNoPermission
+    kLockPrnMethodOffset,              // zdmLockPrnMethod
 };
 
 struct AccessBytes {
@@ -116,8 +116,8 @@ SettingsBlock* StgBuildSettingsBlock(SettingContext* ctx, INT mode) {
             StgIsDevmodeSameLayout(stored.bytes(), StgPublicDevmodeSize + StgPrivateDevmodeSize,
                                    ctx)) {
             // The access bytes of a new block come from the context's tests.
-            StgPutTSE(ctx, CfgIsTerminalServer(ctx->printer));
-            StgPutAdmin(ctx, CfgCheckAdministrator(ctx));
+            StgPutEnv(ctx, EnvField::TSE, CfgIsTerminalServer(ctx->printer));
+            StgPutEnv(ctx, EnvField::Admin, CfgCheckAdministrator(ctx));
             CopyOverBlock(block, stored);
             adopted = true;
         }

@@ -79,7 +79,8 @@ bool KeepsCallerCollate(const PropertySheetState& sheet, SettingContext* ctx) {
         return false;
     }
     const DWORD fields = StgReadU32(static_cast<const BYTE*>(sheet.input) + kFieldsOffset);
-    return (fields & DM_COLLATE) != 0 && (CfgIsWindows2000BeforeSp4() || StgGetCallSrc(ctx) != 1);
+    return (fields & DM_COLLATE) != 0 &&
+           (CfgIsWindows2000BeforeSp4() || StgGetEnv(ctx, EnvField::CallSrc) != 1);
 }
 
 BOOL CopyToOutput(SettingContext* ctx, const PropertySheetState& sheet) {

@@ -83,9 +83,10 @@ LONG_PTR LanguageOf(const WCHAR* code2) {
 
 // Steps 6 to 8 of the environment stamp, which the derived settings repeat.
 void StampConnectionBytes(SettingContext* ctx) {
-    StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
-    StgPutBidiSupport(ctx, CfgIsBidiEnabled(ctx) ? 1 : 0);
-    StgPutServerClientMode(ctx, CfgIsClientConnection(ctx) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::PresentUIMode,
+              StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
+    StgPutEnv(ctx, EnvField::BidiSupport, CfgIsBidiEnabled(ctx) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::ServerClientMode, CfgIsClientConnection(ctx) ? 1 : 0);
 }
 
 } // namespace
@@ -166,23 +167,25 @@ void StgStampEnvironment(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {
         return;
     }
-    StgPutCallSrc(ctx, 1);
-    StgPutOSKind(ctx, CfgIsNt5OrLater() ? 2 : 1);
-    StgPutTSE(ctx, CfgIsTerminalServer(ctx->printer) ? 1 : 0);
-    StgPutAdmin(ctx, CfgCheckAdministrator(ctx) ? 1 : 0);
-    StgPutBatchInst(ctx, 1);
-    StgPutPrintLog(ctx, 0);
-    StgPutBiDirect(ctx, 0);
-    StgPutNoPermission(ctx, 0);
+    StgPutEnv(ctx, EnvField::CallSrc, 1);
+    StgPutEnv(ctx, EnvField::OSKind, CfgIsNt5OrLater() ? 2 : 1);
+    StgPutEnv(ctx, EnvField::TSE, CfgIsTerminalServer(ctx->printer) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::Admin, CfgCheckAdministrator(ctx) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::BatchInst, 1);
+    StgPutEnv(ctx, EnvField::PrintLog, 0);
+    StgPutEnv(ctx, EnvField::BiDirect, 0);
+    StgPutEnv(ctx, EnvField::NoPermission, 0);
     StampConnectionBytes(ctx);
-    StgPutUserCodeFIX(ctx, StgGetItem(ctx, SettingItem::zdmLogCodeUse) != 0 ? 1 : 0);
-    StgPutUserCodeGet(ctx, 0);
+    StgPutEnv(ctx, EnvField::UserCodeFIX, StgGetItem(ctx, SettingItem::zdmLogCodeUse) != 0 ? 1 : 0);
+    StgPutEnv(ctx, EnvField::UserCodeGet, 0);
     if (DscGetHostLibrary() == kDscHostInterface) {
-        StgPutWSInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
-        StgPutMGInstalled(ctx, CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx) ? 1 : 0);
+        StgPutEnv(ctx, EnvField::WSInstalled,
+                  CfgIsCompanionInstalled(kCfgCompanionJobBinding, ctx) ? 1 : 0);
+        StgPutEnv(ctx, EnvField::MGInstalled,
+                  CfgIsCompanionInstalled(kCfgCompanionJobMerging, ctx) ? 1 : 0);
     }
-    StgPutPropertyType(ctx, 0);
-    StgPutUserCodeDLL(ctx, 0);
+    StgPutEnv(ctx, EnvField::PropertyType, 0);
+    StgPutEnv(ctx, EnvField::UserCodeDLL, 0);
 }
 
 void StgApplyPublicDefaults(SettingsBlock* block, INT mode, SettingContext* ctx) {

@@ -198,7 +198,7 @@ BOOL CfgLoadUserCodeFromIni(SettingContext* ctx) {
     const UINT fixed = CfgReadIniInt(section, u"UserCodeFIX", 0, path);
     StoreCode(ctx, inUse, code);
     StgSetItemText(ctx, StgFindItem(ctx, kItemDllLogCode), code);
-    StgPutUserCodeFIX(ctx, fixed);
+    StgPutEnv(ctx, EnvField::UserCodeFIX, fixed);
     return TRUE;
 }
 
@@ -228,7 +228,7 @@ BOOL CfgLoadUserCodeForContext(SettingContext* ctx) {
         }
     }
     StoreCode(ctx, held.inUse, held.code);
-    StgPutUserCodeFIX(ctx, held.fixed);
+    StgPutEnv(ctx, EnvField::UserCodeFIX, held.fixed);
     return TRUE;
 }
 
@@ -301,7 +301,7 @@ INT CfgSaveUserCodeIni(SettingContext* ctx) {
     if (!WriteIniCode(section, path, fresh, changed)) {
         return fail();
     }
-    StgPutUserCodeFIX(ctx, fresh.fixed);
+    StgPutEnv(ctx, EnvField::UserCodeFIX, fresh.fixed);
     if (!changed) {
         return kCfgUserCodeKept;
     }

@@ -167,7 +167,7 @@ void CfgLoadUserDefaults(const WCHAR* printerName, SettingContext* ctx) {
     if (CfgReadUserIni(printerName, ctx)) {
         StgSetItem(ctx, kItemLogCodeUse, w->userCodeUse);
         StgSetItemText(ctx, StgFindItem(ctx, kItemLogCode), w->userCodeText);
-        StgPutUserCodeFIX(ctx, w->userCodeFix);
+        StgPutEnv(ctx, EnvField::UserCodeFIX, w->userCodeFix);
         w->localeCountry = static_cast<WORD>(CfgGetLocaleCountryDigit(ctx));
     } else {
         CfgDeriveUserDefaults(printerName, ctx);

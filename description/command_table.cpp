@@ -1,5 +1,6 @@
 // The allowed values of the command table's items: condition chains, the
-// lock override table, the N-up kind lock and the trial setting.
+// administrator locks (settings/lock_table.h), the N-up kind lock and the
+// trial setting.
 #include "description/command_table.h"
 
 #include "description/cond_paper_resolution.h"
@@ -7,6 +8,7 @@
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/lock_table.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
@@ -22,19 +24,6 @@ constexpr DWORD kFieldPrintQuality = 0x400;
 constexpr std::size_t kTrialNotes = 20;
 
 using enum SettingItem;
-
-// The tray, media, N-up kind (the all-kinds lock holds no value), duplex,
-// print-type, resolution and colour locks.
-const LockOverrideRecord kLockOverrides[] = {
-    {dmDefaultSource, zdmLock000InfoBitTray, wdmLock001Info},
-    {zdmMediaType, zdmLock000InfoBitMedia, wdmLock002Info},
-    {zdmNUPPOSTKind, zdmLock000InfoBitNupKind, wdmLock003Info},
-    {std::nullopt, zdmLock000InfoBitNupKindAll, wdmLock004Info},
-    {zdmFuncSelectDuplex, zdmLock000InfoBitDuplex, wdmLock005Info},
-    {zdmLockPrnMethod, zdmLock000InfoBitPrintType, wdmLock006Info},
-    {zdmLockDstResolutionBoth, zdmLock000InfoBitResolution, wdmLock007Info},
-    {dmColor, zdmLock001InfoBitColor, wdmLock008Info},
-};
 
 // The installed-option items of gate chains and the device-mode support
 // bits they stand for, one for one.
@@ -175,14 +164,6 @@ BOOL PassesNupLock(SettingContext* ctx, const CommandRecord* record,
 
 } // namespace
 
-const LockOverrideRecord* DscGetBuiltinConditionTable() {
-    return kLockOverrides;
-}
-
-DWORD DscGetBuiltinConditionCount() {
-    return static_cast<DWORD>(std::size(kLockOverrides));
-}
-
 std::optional<SettingItem> DscMapGateItem(SettingItem item) {
     for (const GateRange& range : kGateRanges) {
         if (const std::optional<int> step = ItemRunIndex(range.installed, item)) {
@@ -263,11 +244,11 @@ INT DscQueryAllowedValues(SettingContext* ctx, DWORD item, DWORD capacity, INT* 
     }
     DWORD found = 0;
     bool locked = false;
-    for (const LockOverrideRecord& lock : kLockOverrides) {
-        if (!lock.item || ItemId(*lock.item) != item || StgGetItem(ctx, lock.lockBitItem) == 0) {
+    for (const LockRow& lock : StgLockRows()) {
+        if (!lock.queried || ItemId(*lock.queried) != item || StgGetItem(ctx, lock.lockItem) == 0) {
             continue;
         }
-        const auto saved = static_cast<DWORD>(StgGetItem(ctx, lock.savedValueItem));
+        const auto saved = static_cast<DWORD>(StgGetItem(ctx, lock.keptIn));
         for (ULONGLONG n = 0; n < table.count; ++n) {
             if (static_cast<DWORD>(table.values[n].value) == saved) {
                 scratch[found++] = static_cast<INT>(saved);

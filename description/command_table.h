@@ -2,7 +2,7 @@
 // each with its values, the keyword of every value and, per value, the
 // installed options under which it is available; and the query on it that
 // tells which values of an item are allowed now, taking administrator locks
-// and installed options into account.
+// (the rows of settings/lock_table.h) and installed options into account.
 //
 // The table is static data generated from description/data/command_table.tsv
 // (command_table_data.cpp in the build folder), the same in every driver
@@ -97,16 +97,6 @@ inline constexpr DWORD kCommandRecordCount = 48;
 
 // The command table (generated).
 const CommandTable* StgGetAvailabilityTable();
-
-// One row of the lock override table: while the lock bit is on, the item
-// allows only the value saved for the lock.
-struct LockOverrideRecord {
-    std::optional<SettingItem> item; // the setting the lock holds, if any
-    SettingItem lockBitItem;
-    SettingItem savedValueItem;
-};
-const LockOverrideRecord* DscGetBuiltinConditionTable();
-DWORD DscGetBuiltinConditionCount();
 
 // --- Queries ------------------------------------------------------------------
 // The allowed values of the item, in table order, into values (capacity

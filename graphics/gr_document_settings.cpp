@@ -338,15 +338,15 @@ void GrSetBidiState(SettingContext* ctx) {
         return;
     }
     BOOL on = FALSE;
-    if (StgGetServerClientMode(ctx) == 1 || !InstHasDeviceCacheEntry(ctx)) {
+    if (StgGetEnv(ctx, EnvField::ServerClientMode) == 1 || !InstHasDeviceCacheEntry(ctx)) {
         on = InstIsBidiFlagSet(ctx->printer, ctx);
     } else {
         on = InstIsDeviceCacheValid(ctx);
     }
     if (on) {
-        StgSetBiDirectOn(ctx);
+        StgPutEnv(ctx, EnvField::BiDirect, 1);
     } else {
-        StgSetBiDirectOff(ctx);
+        StgPutEnv(ctx, EnvField::BiDirect, 0);
     }
 }
 

@@ -182,7 +182,7 @@ int DeviceQueryRun(const HostArgs& args) {
         std::printf("BidiFlag:   %s\n", hasFlag ? std::to_string(flag).c_str() : "(none)");
         std::printf("BidiFunc:   %s\n", hasFunc ? std::to_string(func).c_str() : "(none)");
         std::printf("BidiExFlag: %s\n", hasEx ? std::to_string(exFlag).c_str() : "(none)");
-        std::printf("zdmBiDirect: %u\n", StgGetBiDirect(ctx));
+        std::printf("zdmBiDirect: %u\n", StgGetEnv(ctx, EnvField::BiDirect));
         std::printf("cache:      %s\n", !InstHasDeviceCacheEntry(ctx) ? "no entry"
                                         : InstIsDeviceCacheValid(ctx) ? "valid entry"
                                                                       : "entry not valid");

@@ -18,6 +18,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/lock_table.h"
 #include "settings/vocab_lookup.h"
 
 #include <cstdio>
@@ -43,11 +44,8 @@ struct HostLock {
 };
 
 // The lock of a row of the administrator's lock table.
-HostLock LockOfRow(const CfgAdminLockRow& row) {
-    HostLock lock{row.lockItem, row.label, {}};
-    SettingItem held[kCfgLockHeldMax];
-    const DWORD n = CfgLockHeldItems(row, held);
-    lock.held.assign(held, held + n);
+HostLock LockOfRow(const LockRow& row) {
+    HostLock lock{row.lockItem, row.label, {row.held.begin(), row.held.end()}};
     if (row.lockItem == SettingItem::zdmLock000InfoBitResolution) {
         lock.held.insert(lock.held.begin() + 1, SettingItem::zdmLockDstResolutionBoth);
     }
@@ -56,10 +54,10 @@ HostLock LockOfRow(const CfgAdminLockRow& row) {
 
 std::vector<HostLock> Locks() {
     std::vector<HostLock> locks{{SettingItem::zdmLock000InfoBitDefault, "default", {}}};
-    DWORD count = 0;
-    const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
-    for (DWORD i = 0; i < count; ++i) {
-        locks.push_back(LockOfRow(rows[i]));
+    for (const LockRow& row : StgLockRows()) {
+        if (!row.held.empty()) {
+            locks.push_back(LockOfRow(row));
+        }
     }
     return locks;
 }
@@ -117,7 +115,7 @@ std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PT
         return "";
     }
     const SettingItem item = StgRecordItem(record);
-    const CfgAdminLockRow* row = CfgLockHoldingItem(ctx, item);
+    const LockRow* row = CfgLockHoldingItem(ctx, item);
     if (row == nullptr || CfgLockedItemValue(ctx, item) == value) {
         return "";
     }

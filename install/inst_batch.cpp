@@ -136,7 +136,8 @@ void LoadDefaultZstSettings(const WCHAR* file, SettingContext* ctx) {
     // the description's defaults, and an unreadable file changes nothing.
     static_cast<void>(CfgLoadSettingsFile(ctx->printer, file, kCfgSfDefaults, ctx));
     CfgImportDeviceSettingsText(file, kCfgSfDefaults, ctx);
-    StgPutPresentUIMode(ctx, StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
+    StgPutEnv(ctx, EnvField::PresentUIMode,
+              StgGetItem(ctx, SettingItem::zdmUIModeChange) != 0 ? 1 : 0);
 }
 
 } // namespace
@@ -485,7 +486,7 @@ BOOL InstApplyBatchDefaultZst(INT, SettingContext* ctx, BOOL firstRun) {
                 CfgReadIniString(language, codeKey, u"", code, kBatchUserCodeChars, file);
             }
             if (code[0] != 0 && AllDigits(code)) {
-                StgPutPrintLog(ctx, 0);
+                StgPutEnv(ctx, EnvField::PrintLog, 0);
                 mask |= kJobMaskUserCode;
             }
         }
@@ -538,7 +539,7 @@ BOOL InstApplyBatchDefaults(DWORD importFlags, INT setupType, SettingContext* ct
             const BOOL imported = InstImportDefaultLists(file, language, importFlags, ctx);
             InstRecordBatchInstallDone(CfgGetDriverIniPath(ctx), name, imported ? 1 : 0,
                                        setupType != 2, ctx);
-            StgPutBatchInst(ctx, imported ? 1 : 0);
+            StgPutEnv(ctx, EnvField::BatchInst, imported ? 1 : 0);
             CfgSyncPrinterIniKeys(ctx, kCfgSyncSetDefaultZst, file);
         }
     }

@@ -137,7 +137,7 @@ BOOL InstApplyBatchUserCode(const WCHAR* ini, const WCHAR* section, BOOL* change
     CfgReadIniString(section, kBatchUserCode, u"*", key.value, kBatchUserCodeChars, ini);
     key.present = !(key.value[0] == u'*' && key.value[1] == 0);
     if (!key.present) {
-        StgPutPrintLog(ctx, 0);
+        StgPutEnv(ctx, EnvField::PrintLog, 0);
         return TRUE;
     }
     ItemRecord* useRecord = StgFindItem(ctx, kItemLogCodeUse);
@@ -150,21 +150,21 @@ BOOL InstApplyBatchUserCode(const WCHAR* ini, const WCHAR* section, BOOL* change
         // Only the switch is stored; the code itself has no key of its own.
         CfgWriteItemToPrinterData(ctx->printer, ctx, useRecord);
         ctx->work->batchUserCodeSet = 1;
-        StgPutPrintLog(ctx, 1);
+        StgPutEnv(ctx, EnvField::PrintLog, 1);
         break;
     case kBatchKeyClears:
         InstSaveUserCodeIni(CfgGetPrinterName(ctx), 2, ctx);
         StgSetItem(ctx, kItemLogCodeUse, 0);
-        StgPutUserCodeFIX(ctx, 0);
+        StgPutEnv(ctx, EnvField::UserCodeFIX, 0);
         InstBatchSetText(ctx, kItemLogCode, u"");
         InstBatchSetText(ctx, kBatchItemUserCode, u"");
         WriteJobValues(ctx, kJobMaskUserCode);
         CfgWriteItemToPrinterData(ctx->printer, ctx, useRecord);
         ctx->work->batchUserCodeSet = 1;
-        StgPutPrintLog(ctx, 0);
+        StgPutEnv(ctx, EnvField::PrintLog, 0);
         break;
     default:
-        StgPutPrintLog(ctx, 0);
+        StgPutEnv(ctx, EnvField::PrintLog, 0);
         break;
     }
     if (changed != nullptr) {

@@ -447,7 +447,7 @@ bool RefreshDue(SettingContext* ctx, INT* mode) {
     if (*mode == 2 && packDone == 1) {
         return false;
     }
-    if (*mode == 0 && (StgGetBiDirect(ctx) == 1 || packDone == 1)) {
+    if (*mode == 0 && (StgGetEnv(ctx, EnvField::BiDirect) == 1 || packDone == 1)) {
         *mode = 1;
     }
     return CfgReadIniInt(printer, u"PresetRefresh", 0, driverIni) == 0;

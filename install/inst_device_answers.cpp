@@ -388,7 +388,7 @@ BOOL InstQueryTrays(BidiApiTable* table, HANDLE query, SettingContext* ctx) {
             StgSetItem(ctx, kChapterSets[k], chapterSets[k]);
             flags |= chapterSets[k] != 0 ? static_cast<BYTE>(0x04 << k) : 0;
         }
-        StgPutBidiFunc(ctx, flags);
+        StgPutEnv(ctx, EnvField::BidiFunc, flags);
     }
     return TRUE;
 }

@@ -218,7 +218,7 @@ BOOL InstQueryDevice(SettingContext* ctx, HWND owner, DWORD kind) {
     BOOL result = FALSE;
     if (!InstIsBidiSupported(ctx)) {
         result = TRUE;
-        StgPutBiDirect(ctx, 0);
+        StgPutEnv(ctx, EnvField::BiDirect, 0);
     } else if (CfgIsBidiEnabled(ctx) && InstCanOpenDevice(ctx, kind)) {
         HWND progress =
             (kind & kQueryWithProgress) != 0 ? InstShowQueryProgress(ctx, owner) : nullptr;
@@ -228,18 +228,18 @@ BOOL InstQueryDevice(SettingContext* ctx, HWND owner, DWORD kind) {
         }
         if (result) {
             InstWriteBidiFlag(ctx->printer, 1, ctx);
-            InstWriteBidiFunc(ctx->printer, StgGetBidiFunc(ctx), ctx);
-            StgPutBiDirect(ctx, 1);
+            InstWriteBidiFunc(ctx->printer, StgGetEnv(ctx, EnvField::BidiFunc), ctx);
+            StgPutEnv(ctx, EnvField::BiDirect, 1);
             if (InstCanStoreBidiInPrinterData(ctx)) {
                 InstClearDeviceCache(ctx);
-            } else if (StgGetServerClientMode(ctx) != 1) {
+            } else if (StgGetEnv(ctx, EnvField::ServerClientMode) != 1) {
                 InstSaveDeviceCache(ctx);
             }
         } else {
-            StgPutBiDirect(ctx, 0);
+            StgPutEnv(ctx, EnvField::BiDirect, 0);
         }
     } else {
-        StgPutBiDirect(ctx, 0);
+        StgPutEnv(ctx, EnvField::BiDirect, 0);
     }
     if (!result) {
         ClearDeviceBlobs(ctx);
@@ -275,7 +275,7 @@ BOOL InstQueryDeviceQuick(SettingContext* ctx, HWND owner) {
 }
 
 BOOL InstSetDeviceInfoState(SettingContext* ctx) {
-    StgPutBiDirect(ctx, InstIsBidiSupported(ctx) ? 1 : 0);
+    StgPutEnv(ctx, EnvField::BiDirect, InstIsBidiSupported(ctx) ? 1 : 0);
     return TRUE;
 }
 
@@ -295,7 +295,7 @@ BOOL InstAutoQueryDevice(SettingContext* ctx, HWND owner) {
     if (!InstIsBidiSupported(ctx)) {
         return TRUE;
     }
-    if (StgGetServerClientMode(ctx) != 1 && InstHasDeviceCacheEntry(ctx)) {
+    if (StgGetEnv(ctx, EnvField::ServerClientMode) != 1 && InstHasDeviceCacheEntry(ctx)) {
         return InstIsDeviceCacheValid(ctx) ? InstSetDeviceInfoState(ctx)
                                            : InstRequestDeviceQuery(ctx, owner);
     }
@@ -305,7 +305,7 @@ BOOL InstAutoQueryDevice(SettingContext* ctx, HWND owner) {
     InstSetDeviceInfoState(ctx);
     BYTE func = 0;
     if (InstReadBidiFunc(ctx->printer, &func, ctx)) {
-        StgPutBidiFunc(ctx, func);
+        StgPutEnv(ctx, EnvField::BidiFunc, func);
     }
     return TRUE;
 }

@@ -166,9 +166,9 @@ BOOL InstSetupPrinter(HANDLE printer, BYTE* devmodeOut, INT type) {
     bool batchPresent = InstHasBatchSettings(name) != 0;
     CfgRunExpandFilePrograms(ctx);
     if (CfgIsNt5OrLater()) {
-        StgSetOSKindNT5(ctx);
+        StgPutEnv(ctx, EnvField::OSKind, kEnvOSKindNT5);
     } else {
-        StgSetOSKindLegacy(ctx);
+        StgPutEnv(ctx, EnvField::OSKind, kEnvOSKindLegacy);
     }
     if (type != kSetupConnection) {
         CfgWriteHelpFileName(ctx);

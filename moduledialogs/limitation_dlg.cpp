@@ -8,11 +8,11 @@
 #include "modules/custom_size.h"
 #include "modules/preset.h"
 #include "modules/settings_summary.h"
-#include "settings/public_devmode.h"
 
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
+#include "settings/lock_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
@@ -51,6 +51,14 @@ bool OwnCommand(const ControlRecord* control, UINT message, WPARAM wParam) {
     return control != nullptr && message == WM_COMMAND && LOWORD(wParam) == control->controlId;
 }
 
+// The string of the option of the value a lock keeps; 0 when it keeps none.
+WORD KeptValueStringId(SettingContext* ctx, SettingItem lockItem) {
+    const LockRow* lock = StgFindLockRow(lockItem);
+    return lock != nullptr && lock->keptFrom
+               ? FmLockedValueStringId(ctx, *lock->keptFrom, lock->keptIn)
+               : 0;
+}
+
 } // namespace
 
 WORD FmLockedValueStringId(SettingContext* ctx, SettingItem item, SettingItem savedItem) {
@@ -68,8 +76,7 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
         return ids;
     }
     if (StgGetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll) == 0) {
-        const WORD id =
-            FmLockedValueStringId(ctx, SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info);
+        const WORD id = KeptValueStringId(ctx, SettingItem::zdmLock000InfoBitNupKind);
         if (id != 0) {
             ids.push_back(id);
         }
@@ -109,15 +116,16 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
     if (ctx == nullptr) {
         return;
     }
-    const auto show = [&](WORD control, SettingItem item, SettingItem saved) {
-        const WORD id = FmLockedValueStringId(ctx, item, saved);
+    // Each text names the option of the value its lock keeps.
+    const auto show = [&](WORD control, SettingItem lockItem) {
+        const WORD id = KeptValueStringId(ctx, lockItem);
         SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
     };
-    show(kFmLimitTrayText, kPublicDefaultSourceItem, SettingItem::wdmLock001Info);
-    show(kFmLimitMediaText, SettingItem::zdmMediaType, SettingItem::wdmLock002Info);
+    show(kFmLimitTrayText, SettingItem::zdmLock000InfoBitTray);
+    show(kFmLimitMediaText, SettingItem::zdmLock000InfoBitMedia);
     FmShowNupLockText(ctx, page);
-    show(kFmLimitPrintTypeText, SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info);
-    show(kFmLimitColorText, SettingItem::dmColor, SettingItem::wdmLock008Info);
+    show(kFmLimitPrintTypeText, SettingItem::zdmLock000InfoBitPrintType);
+    show(kFmLimitColorText, SettingItem::zdmLock001InfoBitColor);
 }
 
 void FmLoadPresetTextItems(SettingContext* ctx) {

@@ -20,6 +20,7 @@
 #include "install/inst_scenario.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/lock_table.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
 #include "settings/public_devmode.h"
@@ -269,24 +270,14 @@ void StripLockKeys(SettingContext* ctx, const std::u16string& main, INT count,
 
 // --- Actions ---------------------------------------------------------------------
 
-std::span<const FmLockedValue> FmLockedValues() {
-    static constexpr FmLockedValue kLockedValues[] = {
-        {kPublicDefaultSourceItem, SettingItem::wdmLock001Info},
-        {SettingItem::zdmMediaType, SettingItem::wdmLock002Info},
-        {SettingItem::zdmNUPPOSTKind, SettingItem::wdmLock003Info},
-        {SettingItem::zdmPrnMethod, SettingItem::wdmLock006Info},
-        {SettingItem::zdmLockDstResolutionBoth, SettingItem::wdmLock007Info},
-        {SettingItem::dmColor, SettingItem::wdmLock008Info},
-    };
-    return kLockedValues;
-}
-
 void FmSaveLockedValues(SettingContext* ctx) {
     if (!Usable(ctx)) {
         return;
     }
-    for (const FmLockedValue& locked : FmLockedValues()) {
-        StgSetItem(ctx, locked.saved, StgGetItem(ctx, locked.item));
+    for (const LockRow& lock : StgLockRows()) {
+        if (lock.keptFrom) {
+            StgSetItem(ctx, lock.keptIn, StgGetItem(ctx, *lock.keptFrom));
+        }
     }
 }
 
@@ -338,7 +329,7 @@ void FmReloadLockedDefaults(SettingContext* ctx) {
     StgSetItem(ctx, SettingItem::ZPD_zdmBiDirect, biDirect);
     StgSetItem(ctx, SettingItem::ZPD_zdmBidiFunc, bidiFunc);
     CfgLoadStoredItemClasses(ctx->printer, 1, ctx);
-    StgSetPropertyTypeOn(ctx);
+    StgPutEnv(ctx, EnvField::PropertyType, 1);
     StgMergeDevmode(ctx, nullptr, 0, kRoadModuleRemerge);
 }
 

@@ -22,7 +22,6 @@
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -48,15 +47,8 @@ constexpr WORD kFmMessageConfirmLocks = 12034;
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";
 
 // --- Actions ---------------------------------------------------------------------
-// A lockable setting and the item its locked value is saved in.
-struct FmLockedValue {
-    SettingItem item;
-    SettingItem saved;
-};
-// The settings action 312 saves: the tray, media, N-up kind, print type,
-// resolution and colour.
-std::span<const FmLockedValue> FmLockedValues();
-// Action 312: each of FmLockedValues() into its saved item.
+// Action 312: the locked value of every lock that keeps one (the rows of
+// settings/lock_table.h) from its setting into its work item.
 void FmSaveLockedValues(SettingContext* ctx);
 // Action 326: zdmLockPrnMethod := zdmPrnMethod unless the print type is
 // 2, 5 or 7.

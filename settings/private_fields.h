@@ -8,25 +8,35 @@
 
 #include "settings/setting_context.h"
 
-// Device-mode offsets of the fields.
-constexpr DWORD kEnvMGInstalledOffset = 1218;
-constexpr DWORD kEnvCallSrcOffset = 1219;
-constexpr DWORD kEnvOSKindOffset = 1220;
-constexpr DWORD kEnvBatchInstOffset = 1221;
-constexpr DWORD kEnvPrintLogOffset = 1222;
-constexpr DWORD kEnvBiDirectOffset = 1223;
-constexpr DWORD kEnvNoPermissionOffset = 1224;
-constexpr DWORD kEnvPresentUIModeOffset = 1225;
-constexpr DWORD kEnvBidiSupportOffset = 1226;
-constexpr DWORD kEnvServerClientModeOffset = 1227;
-constexpr DWORD kEnvUserCodeFIXOffset = 1228;
-constexpr DWORD kEnvUserCodeGetOffset = 1229;
-constexpr DWORD kEnvWSInstalledOffset = 1230;
-constexpr DWORD kEnvPropertyTypeOffset = 1231;
-constexpr DWORD kEnvUserCodeDLLOffset = 1232;
-constexpr DWORD kEnvTSEOffset = 1233;
-constexpr DWORD kEnvAdminOffset = 1234;
-constexpr DWORD kEnvBidiFuncOffset = 1235;
+// The environment bytes, each named by its device-mode offset.
+enum class EnvField : DWORD {
+    MGInstalled = 1218,
+    CallSrc,
+    OSKind,
+    BatchInst,
+    PrintLog,
+    BiDirect,
+    NoPermission,
+    PresentUIMode,
+    BidiSupport,
+    ServerClientMode,
+    UserCodeFIX,
+    UserCodeGet,
+    WSInstalled,
+    PropertyType,
+    UserCodeDLL,
+    TSE,
+    Admin,
+    BidiFunc,
+};
+constexpr DWORD EnvOffset(EnvField field) {
+    return static_cast<DWORD>(field);
+}
+// The values of EnvField::OSKind.
+constexpr DWORD kEnvOSKindLegacy = 1; // before NT 5
+constexpr DWORD kEnvOSKindNT5 = 2;    // NT 5 or later
+
+// Device-mode offsets of the other fields.
 constexpr DWORD kMachineIdOffset = 368;
 constexpr DWORD kNupPostKindOffset = 446;
 constexpr DWORD kQualityFuncOffset = 576;
@@ -38,90 +48,13 @@ constexpr DWORD kSupportFunc2Offset = 1020;
 constexpr DWORD kLockPrnMethodOffset = 1178;
 constexpr DWORD kColorOffset = 92;
 
-// Environment bytes.  A put stores the low 8 bits of its argument.
-void StgPutMGInstalled(SettingContext* ctx, DWORD value);
-void StgPutCallSrc(SettingContext* ctx, DWORD value);
-BYTE StgGetCallSrc(SettingContext* ctx);
-void StgPutCallSrcOf(void* devmode, DWORD value);
-BYTE StgGetCallSrcOf(const void* devmode);
-void StgPutOSKind(SettingContext* ctx, DWORD value);
-BYTE StgGetOSKind(SettingContext* ctx);
-void StgPutOSKindOf(void* devmode, DWORD value);
-BYTE StgGetOSKindOf(const void* devmode);
-void StgPutBatchInst(SettingContext* ctx, DWORD value);
-void StgPutBatchInstOf(void* devmode, DWORD value);
-BYTE StgGetBatchInstOf(const void* devmode);
-void StgPutPrintLog(SettingContext* ctx, DWORD value);
-BYTE StgGetPrintLog(SettingContext* ctx);
-void StgPutPrintLogOf(void* devmode, DWORD value);
-BYTE StgGetPrintLogOf(const void* devmode);
-void StgPutBiDirect(SettingContext* ctx, DWORD value);
-BYTE StgGetBiDirect(SettingContext* ctx);
-void StgPutBiDirectOf(void* devmode, DWORD value);
-BYTE StgGetBiDirectOf(const void* devmode);
-void StgPutNoPermission(SettingContext* ctx, DWORD value);
-BYTE StgGetNoPermission(SettingContext* ctx);
-void StgPutNoPermissionOf(void* devmode, DWORD value);
-BYTE StgGetNoPermissionOf(const void* devmode);
-void StgPutPresentUIMode(SettingContext* ctx, DWORD value);
-BYTE StgGetPresentUIMode(SettingContext* ctx);
-void StgPutBidiSupport(SettingContext* ctx, DWORD value);
-void StgPutServerClientMode(SettingContext* ctx, DWORD value);
-BYTE StgGetServerClientMode(SettingContext* ctx);
-void StgPutServerClientModeOf(void* devmode, DWORD value);
-BYTE StgGetServerClientModeOf(const void* devmode);
-void StgPutUserCodeFIX(SettingContext* ctx, DWORD value);
-void StgPutUserCodeGet(SettingContext* ctx, DWORD value);
-BYTE StgGetUserCodeGet(SettingContext* ctx);
-void StgPutWSInstalled(SettingContext* ctx, DWORD value);
-void StgPutPropertyType(SettingContext* ctx, DWORD value);
-void StgPutPropertyTypeOf(void* devmode, DWORD value);
-BYTE StgGetPropertyTypeOf(const void* devmode);
-void StgPutUserCodeDLL(SettingContext* ctx, DWORD value);
-void StgPutTSE(SettingContext* ctx, DWORD value);
-BYTE StgGetTSE(SettingContext* ctx);
-void StgPutTSEOf(void* devmode, DWORD value);
-BYTE StgGetTSEOf(const void* devmode);
-void StgPutAdmin(SettingContext* ctx, DWORD value);
-BYTE StgGetAdmin(SettingContext* ctx);
-void StgPutAdminOf(void* devmode, DWORD value);
-BYTE StgGetAdminOf(const void* devmode);
-void StgPutBidiFunc(SettingContext* ctx, DWORD value);
-BYTE StgGetBidiFunc(SettingContext* ctx);
-void StgPutBidiFuncOf(void* devmode, DWORD value);
-BYTE StgGetBidiFuncOf(const void* devmode);
-
-// One-line setters on the context.
-void StgSetCallSrcOff(SettingContext* ctx);
-void StgSetCallSrcOn(SettingContext* ctx);
-void StgSetBatchInstOff(SettingContext* ctx);
-void StgSetBatchInstOn(SettingContext* ctx);
-void StgSetPrintLogOff(SettingContext* ctx);
-void StgSetPrintLogOn(SettingContext* ctx);
-void StgSetBiDirectOff(SettingContext* ctx);
-void StgSetBiDirectOn(SettingContext* ctx);
-void StgSetNoPermissionOff(SettingContext* ctx);
-void StgSetNoPermissionOn(SettingContext* ctx);
-void StgSetPresentUIModeOff(SettingContext* ctx);
-void StgSetPresentUIModeOn(SettingContext* ctx);
-void StgSetBidiSupportOff(SettingContext* ctx);
-void StgSetBidiSupportOn(SettingContext* ctx);
-void StgSetServerClientModeOff(SettingContext* ctx);
-void StgSetServerClientModeOn(SettingContext* ctx);
-void StgSetUserCodeFIXOff(SettingContext* ctx);
-void StgSetUserCodeFIXOn(SettingContext* ctx);
-void StgSetUserCodeGetOff(SettingContext* ctx);
-void StgSetUserCodeGetOn(SettingContext* ctx);
-void StgSetWSInstalledOff(SettingContext* ctx);
-void StgSetWSInstalledOn(SettingContext* ctx);
-void StgSetMGInstalledOff(SettingContext* ctx);
-void StgSetMGInstalledOn(SettingContext* ctx);
-void StgSetPropertyTypeOff(SettingContext* ctx);
-void StgSetPropertyTypeOn(SettingContext* ctx);
-void StgSetUserCodeDLLOff(SettingContext* ctx);
-void StgSetUserCodeDLLOn(SettingContext* ctx);
-void StgSetOSKindLegacy(SettingContext* ctx); // 1: before NT 5
-void StgSetOSKindNT5(SettingContext* ctx);    // 2: NT 5 or later
+// Environment bytes, on the context's settings block or on a device mode
+// given by pointer.  A put stores the low 8 bits of its argument; a get of
+// a null context or device mode reads 0, a put to one writes nothing.
+void StgPutEnv(SettingContext* ctx, EnvField field, DWORD value);
+BYTE StgGetEnv(SettingContext* ctx, EnvField field);
+void StgPutEnvOf(void* devmode, EnvField field, DWORD value);
+BYTE StgGetEnvOf(const void* devmode, EnvField field);
 
 // Other device-mode fields (unaligned little-endian reads) at the fixed
 // offsets of this driver's layout: the caller guarantees a device mode that

@@ -361,7 +361,7 @@ void ForgetWindows(PageRecord* page) {
 
 INT_PTR ClosingCommand(SettingContext* ctx, PageRecord* page, HWND window, WORD command) {
     WorkArea* work = ctx->work;
-    const bool bidi = StgGetBiDirect(ctx) == 1;
+    const bool bidi = StgGetEnv(ctx, EnvField::BiDirect) == 1;
     ControlRecord* control =
         FindCommanded(ctx, page, page->pageId == kPageOptions && bidi ? kCommandOk : command);
     if (command == kCommandOk) {

@@ -349,9 +349,9 @@ TEST_F(ApiCapsNodeTest, ColourMatchingNeedsAModernPlatform) {
     vocabulary.symbols.insert({"ZPD_Matching", {130, 621}});
     ASSERT_TRUE(Load("*OpenUI *ZPD_Matching: Boolean\n*ZPD_Matching True: \"\"\n"
                      "*ZPD_Matching False: \"\"\n*CloseUI\n"));
-    StgSetOSKindLegacy(ctx);
+    StgPutEnv(ctx, EnvField::OSKind, kEnvOSKindLegacy);
     EXPECT_EQ(ApiCapsColor(ctx, 276, nullptr), 0);
-    StgSetOSKindNT5(ctx);
+    StgPutEnv(ctx, EnvField::OSKind, kEnvOSKindNT5);
     EXPECT_EQ(ApiCapsColor(ctx, 276, nullptr), 1);
     // Without a session the inner frame call cannot offer colour matching.
     EXPECT_EQ(ApiCapsColor(ctx, 277, nullptr), 0);

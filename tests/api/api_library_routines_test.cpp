@@ -187,9 +187,9 @@ TEST_F(ApiTest, SessionDeviceQueryWithoutStoredFlag) {
     ASSERT_NE(ctx, nullptr);
     // No flag in printer data and no device cache: without a query allowed,
     // bidirectional mode goes off.
-    StgPutBiDirect(ctx, 1);
+    StgPutEnv(ctx, EnvField::BiDirect, 1);
     EXPECT_FALSE(ApiQueryDeviceForSession(ctx, FALSE));
-    EXPECT_EQ(StgGetBiDirect(ctx), 0);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::BiDirect), 0);
     // With the flag stored the state follows the bidirectional support.
     DWORD flag = 1;
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<WCHAR*>(u"BidiFlag"), REG_DWORD,

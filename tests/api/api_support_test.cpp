@@ -275,10 +275,10 @@ TEST_F(ApiNodeTest, SnapshotsRestoreOrDrop) {
 
 TEST(ApiEnvironmentTest, TerminalUserAndQualityMacro) {
     zelp::test::EvaluatorFixture f;
-    StgPutTSE(&f.ctx, 1);
+    StgPutEnv(&f.ctx, EnvField::TSE, 1);
     EXPECT_TRUE(ApiIsTerminalServerSession(&f.ctx));
     EXPECT_TRUE(ApiIsRestrictedTerminalUser(&f.ctx));
-    StgPutAdmin(&f.ctx, 1);
+    StgPutEnv(&f.ctx, EnvField::Admin, 1);
     EXPECT_FALSE(ApiIsRestrictedTerminalUser(&f.ctx));
     f.Set(SettingItem::zdmUseUserMacro, 1);
     f.Set(SettingItem::zdmUserPrintMacro, 160);

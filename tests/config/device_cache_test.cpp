@@ -16,7 +16,7 @@ constexpr const char16_t* kCache = u"C:\\_zelp\\KVBIDIFL.ini";
 class DeviceCacheTest : public StoredItemsTest {
   protected:
     void TearDown() override {
-        StgPutServerClientMode(ctx, 0);
+        StgPutEnv(ctx, EnvField::ServerClientMode, 0);
         StoredItemsTest::TearDown();
     }
     void ClearPrinterData() {
@@ -45,19 +45,19 @@ TEST_F(DeviceCacheTest, WhatTheCacheKeysAreTakenToMean) {
     for (const Case& c : cases) {
         Plant(kCache,
               std::string("[Other]\r\nBidiFlag=1\r\nBidiExFlag=1\r\n[Office]\r\n") + c.section);
-        StgPutBidiFunc(ctx, 99);
+        StgPutEnv(ctx, EnvField::BidiFunc, 99);
         EXPECT_EQ(InstHasDeviceCacheEntry(ctx), c.entry) << c.section;
         EXPECT_EQ(InstIsDeviceCacheValid(ctx), c.valid) << c.section;
         EXPECT_EQ(InstHasCacheBidiExFlag(ctx), c.exEntry) << c.section;
         EXPECT_EQ(InstIsCacheBidiExFlagSet(ctx), c.exSet) << c.section;
         InstLoadCacheBidiFunc(ctx);
-        EXPECT_EQ(StgGetBidiFunc(ctx), c.func) << c.section;
+        EXPECT_EQ(StgGetEnv(ctx, EnvField::BidiFunc), c.func) << c.section;
     }
 }
 
 TEST_F(DeviceCacheTest, SaveWritesTheDeviceItemsAndTheFlagsAndClearRemovesThem) {
     Set(SettingItem::zdmPrinterMemory, 256); // zdmPrinterMemory, a device item
-    StgPutBidiFunc(ctx, 0x1C5);
+    StgPutEnv(ctx, EnvField::BidiFunc, 0x1C5);
     ASSERT_TRUE(InstSaveDeviceCache(ctx));
     EXPECT_EQ(IniValue(u"Office", u"BidiFlag", kCache), u"1");
     EXPECT_EQ(IniValue(u"Office", u"BidiExFlag", kCache), u"1");
@@ -117,14 +117,14 @@ TEST_F(DeviceCacheTest, WhereTheTakeoverFlagLives) {
             PutU32(u"BidiFlag", 1);
         }
         Plant(kCache, std::string("[Office]\r\n") + c.cache);
-        StgPutServerClientMode(ctx, c.serverClient);
+        StgPutEnv(ctx, EnvField::ServerClientMode, c.serverClient);
         EXPECT_EQ(InstIsBidiExFlagSet(ctx), c.set) << c.what;
     }
     // Setting it goes where it is read.
     ClearPrinterData();
     PutU32(u"BidiFlag", 1);
     Plant(kCache, "[Office]\r\nBidiExFlag=0\r\n");
-    StgPutServerClientMode(ctx, 0);
+    StgPutEnv(ctx, EnvField::ServerClientMode, 0);
     ASSERT_TRUE(InstSetBidiExFlag(ctx));
     EXPECT_EQ(IniValue(u"Office", u"BidiExFlag", kCache), u"1");
     Plant(kCache, "");

@@ -238,7 +238,7 @@ TEST_F(FontListsTest, TheDeviceCacheCarriesDeviceItemsButNeverLocks) {
             PutU32(u"BidiFlag", 1);
         }
         Set(SettingItem::zdmPrinterMemory, 0);
-        StgPutServerClientMode(ctx, c.serverClient);
+        StgPutEnv(ctx, EnvField::ServerClientMode, c.serverClient);
         ASSERT_TRUE(CfgLoadDeviceConfig(ctx)) << c.what;
         EXPECT_EQ(Get(SettingItem::zdmPrinterMemory), c.memory) << c.what;
         for (SettingItem lock :
@@ -251,11 +251,11 @@ TEST_F(FontListsTest, TheDeviceCacheCarriesDeviceItemsButNeverLocks) {
         std::vector<BYTE> stored;
         EXPECT_EQ(Data(u"RAM", &stored), c.canStore && c.serverClient == 0) << c.what;
         if (c.serverClient == 0) {
-            EXPECT_EQ(StgGetBidiFunc(ctx), 197) << c.what;
+            EXPECT_EQ(StgGetEnv(ctx, EnvField::BidiFunc), 197) << c.what;
         }
         CfgFreeFontLists(ctx);
     }
-    StgPutServerClientMode(ctx, 0);
+    StgPutEnv(ctx, EnvField::ServerClientMode, 0);
 }
 
 // A full open of the sample printer's context: the lists are created from

@@ -4,6 +4,7 @@
 #include "build_paths.h"
 #include "config/cfg_sort_caps.h"
 #include "description/command_table.h"
+#include "settings/lock_table.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/sample_settings_fixture.h"
 #include "tests/support/generator_run.h"
@@ -255,8 +256,9 @@ TEST_F(CommandTableTest, EntryLookupByAccessMask) {
     EXPECT_NE(DscFindConditionalEntry(ctx, 10012, kCommandAccessInterface), nullptr);
     EXPECT_NE(DscFindConditionalEntry(ctx, 121, kCommandAccessGate), nullptr);
     EXPECT_EQ(DscFindConditionalEntry(ctx, 0, kCommandAccessQuery), nullptr);
-    EXPECT_EQ(DscGetBuiltinConditionCount(), 8u);
-    EXPECT_EQ(DscGetBuiltinConditionTable()[6].item, SettingItem::zdmLockDstResolutionBoth);
+    const LockRow* resolution = StgFindLockRow(SettingItem::zdmLock000InfoBitResolution);
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->queried, SettingItem::zdmLockDstResolutionBoth);
     EXPECT_FALSE(DscIsValueEntryAllowed(ctx, nullptr, nullptr));
 }
 

@@ -91,7 +91,7 @@ TEST_F(BatchTest, UserCodeIsCheckedThenConsumed) {
         EXPECT_TRUE(changed);
         EXPECT_EQ(Get(kItemLogCodeUse), c.use) << c.value;
         EXPECT_EQ(Text(kItemLogCode), c.code) << c.value;
-        EXPECT_EQ(StgGetPrintLog(ctx), c.printLog) << c.value;
+        EXPECT_EQ(StgGetEnv(ctx, EnvField::PrintLog), c.printLog) << c.value;
         EXPECT_EQ(ctx->work->batchUserCodeSet, c.set) << c.value;
         EXPECT_FALSE(HasKey(u"SetUserCode")) << c.value;
     }

@@ -71,7 +71,7 @@ TEST_F(DeviceQueryTest, FullQueryMapsTheAnswersToTheDeviceItems) {
     EXPECT_EQ(Get(SettingItem::zdmTray1Media), 1); // media 0: none becomes 1
     EXPECT_EQ(Get(SettingItem::zdmCoverDefTray),
               3); // tray code 4 is the cover tray: its paper source
-    EXPECT_EQ(StgGetBidiFunc(ctx) & 0x01, 0x01);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::BidiFunc) & 0x01, 0x01);
     EXPECT_EQ(Get(SettingItem::zdmPrinterMemory), 256);
     EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeDuplex), 1); // option 1: duplex
     EXPECT_EQ(Get(SettingItem::zdmMemoryType), 0);             // memory type 2
@@ -80,7 +80,7 @@ TEST_F(DeviceQueryTest, FullQueryMapsTheAnswersToTheDeviceItems) {
     std::vector<BYTE> flag;
     ASSERT_TRUE(Data(u"BidiFlag", &flag));
     EXPECT_EQ(flag[0], 1);
-    EXPECT_EQ(StgGetBiDirect(ctx), 1);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::BiDirect), 1);
 }
 
 TEST_F(DeviceQueryTest, DefaultTraysFollowThePriorityTable) {
@@ -176,7 +176,7 @@ TEST_F(DeviceQueryTest, AFailedQuestionLeavesArea2ByteForByte) {
         EXPECT_EQ(Get(SettingItem::zdmSourceOptionTypeDuplex), 1) << fail;
         EXPECT_EQ(Get(SettingItem::zdmTrayField0), 1) << fail;
         EXPECT_EQ(Get(SettingItem::zdmOutputOptionTypeOutside), 1) << fail;
-        EXPECT_EQ(StgGetBiDirect(ctx), 0) << fail;
+        EXPECT_EQ(StgGetEnv(ctx, EnvField::BiDirect), 0) << fail;
         (void)before;
     }
 }
@@ -253,9 +253,9 @@ TEST_F(DeviceQueryTest, NotSupportedAnswersOneWithoutTheDevice) {
     Device(kDevice);
     Set(SettingItem::zdmTrayField0, 0);
     PutIni(u"us", u"bIsBIDISupportForZELP", u"0");
-    StgPutBiDirect(ctx, 1);
+    StgPutEnv(ctx, EnvField::BiDirect, 1);
     EXPECT_TRUE(Query());
-    EXPECT_EQ(StgGetBiDirect(ctx), 0);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::BiDirect), 0);
     EXPECT_EQ(Get(SettingItem::zdmTrayField0), 0);
     EXPECT_FALSE(InstIsBidiSupported(ctx));
 }
@@ -263,12 +263,12 @@ TEST_F(DeviceQueryTest, NotSupportedAnswersOneWithoutTheDevice) {
 TEST_F(DeviceQueryTest, QuickQueryTakesOnlyTheVersions) {
     Device(kDevice);
     Set(SettingItem::zdmTrayField0, 0);
-    StgPutBiDirect(ctx, 0);
+    StgPutEnv(ctx, EnvField::BiDirect, 0);
     EXPECT_TRUE(InstQueryDeviceQuick(ctx, nullptr));
     EXPECT_EQ(Text(SettingItem::zdmSystemVersion), u"SYS 1.2");
     EXPECT_EQ(Text(SettingItem::zdmEmulationVersion), u"EMU 7");
     EXPECT_EQ(Get(SettingItem::zdmTrayField0), 0);
-    EXPECT_EQ(StgGetBiDirect(ctx), 0);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::BiDirect), 0);
     std::vector<BYTE> flag;
     EXPECT_FALSE(Data(u"BidiFlag", &flag));
 }

@@ -1,12 +1,11 @@
 // Every administrator lock, taken while its setting holds the printer's
 // default and while it holds another value, on both samples: a user who is
 // no administrator prints by every road an application or a person takes,
-// and the job carries what the lock holds.  The cases come from the
-// configuration store's lock table: each lock row's setting (its on/off
-// switch, else the first setting it holds that offers choices), its values
-// from the printer's own option list, its job lines from the administrator's
-// own jobs with each value, and the command-interface keyword from the
-// command table.
+// and the job carries what the lock holds.  The cases come from the lock
+// table: each lock row's setting (its on/off switch, else the first setting
+// it holds that offers choices), its values from the printer's own option
+// list, its job lines from the administrator's own jobs with each value,
+// and the command-interface keyword from the command table.
 //
 // Each case checks, for the user: the job's lines of the locked setting are
 // the administrator's job's with the locked value; the page is drawn as the
@@ -14,8 +13,8 @@
 // other value not allowed and names the lock (text and --json); print,
 // devmode and job header --settings name the lock wherever a value asked
 // or handed in does not print; the command interface keeps the locked value.
-#include "config/cfg_locks_admin.h"
 #include "settings/item_ids.h"
+#include "settings/lock_table.h"
 #include "tests/journeys/print_road.h"
 
 #include <fstream>
@@ -53,16 +52,13 @@ constexpr DWORD kDefaultLockProbe = ItemId(SettingItem::zdmMediaType);
 std::vector<LockCase> LockTable() {
     std::vector<LockCase> locks{
         {"default", ItemId(SettingItem::zdmLock000InfoBitDefault), kDefaultLockProbe, false}};
-    DWORD count = 0;
-    const CfgAdminLockRow* rows = CfgAdminLockRows(&count);
-    for (DWORD i = 0; i < count; ++i) {
-        SettingItem held[kCfgLockHeldMax];
-        const DWORD n = CfgLockHeldItems(rows[i], held);
-        LockCase c{rows[i].label, ItemId(rows[i].lockItem), 0, true};
+    for (const LockRow& row : StgLockRows()) {
+        if (row.held.empty())
+            continue; // a bit that holds no setting of its own
+        LockCase c{row.label, ItemId(row.lockItem), 0, true};
         // The switch a person turns on or off, else the settings held in
         // order: the first that offers choices is found when the case runs.
-        c.probeItem =
-            rows[i].switchItem ? ItemId(*rows[i].switchItem) : (n > 0 ? ItemId(held[0]) : 0);
+        c.probeItem = row.switchItem ? ItemId(*row.switchItem) : ItemId(row.held.front());
         locks.push_back(c);
     }
     return locks;

@@ -2,19 +2,24 @@
 // resets, the lock keys of preset and quality files, the stamp lock
 // sections, the scenario export's stripped files, what each driver library
 // answers, and the limitation dialog.
+#include "config/cfg_locks_admin.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
 #include "context/context_open.h"
+#include "description/command_table.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/limitation.h"
 #include "modules/preset.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
+#include "platform/spooler/spooler.h"
+#include "settings/lock_table.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_tables.h"
 #include "tests/support/setting_items.h"
@@ -23,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zelp::ui_test {
 namespace {
@@ -95,17 +101,77 @@ class LimitationTest : public UiPageTest {
 };
 
 TEST_F(LimitationTest, InitLockInfoSavesTheLockableValues) {
-    const std::span<const FmLockedValue> pairs = FmLockedValues();
-    ASSERT_FALSE(pairs.empty());
+    std::vector<const LockRow*> kept;
+    for (const LockRow& lock : StgLockRows())
+        if (lock.keptFrom)
+            kept.push_back(&lock);
+    ASSERT_FALSE(kept.empty());
+    // Each setting a value of its own (as far as its storage holds it), each
+    // work item one no setting holds.
     LONG_PTR v = 2;
-    for (const auto& [item, saved] : pairs) {
-        StgSetItem(ctx, item, v++);
-        StgSetItem(ctx, saved, 0);
+    for (const LockRow* lock : kept) {
+        StgSetItem(ctx, *lock->keptFrom, v++);
+        StgSetItem(ctx, lock->keptIn, 999);
     }
     EXPECT_EQ(Action(kFmActionInitLockInfo), 1);
-    v = 2;
-    for (const auto& [item, saved] : pairs)
-        EXPECT_EQ(StgGetItem(ctx, saved), v++) << ItemId(item);
+    for (const LockRow* lock : kept)
+        EXPECT_EQ(StgGetItem(ctx, lock->keptIn), StgGetItem(ctx, *lock->keptFrom))
+            << ItemId(*lock->keptFrom);
+}
+
+// The locks an administrator took, applied from printer data as a user's
+// settings are: the setting a lock holds allows, to outside programs, only
+// the value the lock gave it, whether the function was locked on or off.
+TEST_F(LimitationTest, ALockedSettingAllowsOnlyTheValueItWasLockedAt) {
+    const struct {
+        const char* what;
+        SettingItem bit;
+        std::map<std::u16string, DWORD> data;
+        SettingItem setting;
+        LONG_PTR locked;
+    } cases[] = {
+        {"tray 2",
+         SettingItem::zdmLock000InfoBitTray,
+         {{u"LockTrayData", 3}},
+         SettingItem::dmDefaultSource,
+         3},
+        {"mono",
+         SettingItem::zdmLock001InfoBitColor,
+         {{u"LockColorData", 1}},
+         SettingItem::dmColor,
+         1},
+        {"duplex on",
+         SettingItem::zdmLock000InfoBitDuplex,
+         {{u"LockDuplexTypeData", 1}, {u"LockDuplexData", 1}},
+         SettingItem::zdmFuncSelectDuplex,
+         1},
+        {"duplex off",
+         SettingItem::zdmLock000InfoBitDuplex,
+         {{u"LockDuplexTypeData", 1}, {u"LockDuplexData", 0}},
+         SettingItem::zdmFuncSelectDuplex,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SettingItem lock : zelp::test::ItemsOfRun(
+                 {SettingItem::zdmLock000InfoBitDefault, SettingItem::zdmLock001InfoBitColor}))
+            StgSetItem(ctx, lock, 0);
+        for (const auto& [name, value] : c.data) {
+            BYTE bytes[4];
+            std::memcpy(bytes, &value, sizeof bytes);
+            std::u16string key = name;
+            ASSERT_EQ(SetPrinterDataW(ctx->printer, key.data(), REG_BINARY, bytes, sizeof bytes),
+                      ERROR_SUCCESS);
+        }
+        StgSetItem(ctx, c.bit, 1);
+        EXPECT_TRUE(CfgApplyAdminLocks(ctx->printer, ctx));
+        EXPECT_EQ(StgGetItem(ctx, c.setting), c.locked);
+        INT values[16] = {};
+        DWORD count = 0;
+        EXPECT_EQ(DscListAllowedValues(ctx, ItemId(c.setting), 16, values, &count), 0);
+        EXPECT_EQ(std::vector<INT>(values, values + count),
+                  std::vector<INT>{static_cast<INT>(c.locked)});
+    }
 }
 
 TEST_F(LimitationTest, PrintTypeLockKeepsMethodsTwoFiveAndSevenOut) {

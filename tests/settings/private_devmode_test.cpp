@@ -93,8 +93,8 @@ TEST(PrivateDevmodeLayout, OffsetsAndSizesArePinned) {
     EXPECT_EQ(kDevmodeVersionOffset, 357u);
     EXPECT_EQ(kPrivateVersionOffset, 137u);
     EXPECT_EQ(kPrivateAreaWordsOffset, 141u);
-    EXPECT_EQ(kDevmodeEnvironmentOffset, kEnvMGInstalledOffset);
-    EXPECT_EQ(kEnvBidiFuncOffset, StgDevmodeSize - 1);
+    EXPECT_EQ(kDevmodeEnvironmentOffset, EnvOffset(EnvField::MGInstalled));
+    EXPECT_EQ(EnvOffset(EnvField::BidiFunc), StgDevmodeSize - 1);
     // The item table places its private items on the same bytes.
     auto f = MakeItemFixture();
     struct ItemPlace {

@@ -8,64 +8,68 @@ namespace private_fields_test {
 
 namespace {
 
-// Each environment setter writes its byte (and the item reads it back),
-// without a change mark or change class.
+// Each environment byte is written where its item reads it (and the item
+// reads it back), without a change mark or change class.
 TEST(PrivateFields, EnvironmentSetters) {
     auto f = MakeItemFixture();
     struct Case {
-        void (*set)(SettingContext*);
+        EnvField field;
+        DWORD put;
         SettingItem item;
         BYTE value;
     } cases[] = {
-        {StgSetMGInstalledOn, SettingItem::ZPD_zdmMGInstalled, 1},
-        {StgSetCallSrcOn, SettingItem::ZPD_zdmCallSrc, 1},
-        {StgSetOSKindLegacy, SettingItem::ZPD_zdmOSKind, 1},
-        {StgSetOSKindNT5, SettingItem::ZPD_zdmOSKind, 2},
-        {StgSetBatchInstOn, SettingItem::ZPD_zdmBatchInst, 1},
-        {StgSetPrintLogOn, SettingItem::ZPD_zdmPrintLog, 1},
-        {StgSetBiDirectOn, SettingItem::ZPD_zdmBiDirect, 1},
-        {StgSetNoPermissionOn, SettingItem::ZPD_zdmNoPermission, 1},
-        {StgSetPresentUIModeOn, SettingItem::ZPD_zdmPresentUIMode, 1},
-        {StgSetBidiSupportOn, SettingItem::ZPD_zdmBidiSupport, 1},
-        {StgSetServerClientModeOn, SettingItem::ZPD_zdmServerClientMode, 1},
-        {StgSetUserCodeFIXOn, SettingItem::ZPD_zdmUserCodeFIX, 1},
-        {StgSetUserCodeGetOn, SettingItem::ZPD_zdmUserCodeGet, 1},
-        {StgSetWSInstalledOn, SettingItem::ZPD_zdmWSInstalled, 1},
-        {StgSetPropertyTypeOn, SettingItem::ZPD_zdmPropertyType, 1},
-        {StgSetUserCodeDLLOn, SettingItem::ZPD_zdmUserCodeDLL, 1},
-        {StgSetCallSrcOff, SettingItem::ZPD_zdmCallSrc, 0},
-        {StgSetUserCodeDLLOff, SettingItem::ZPD_zdmUserCodeDLL, 0},
+        {EnvField::MGInstalled, 1, SettingItem::ZPD_zdmMGInstalled, 1},
+        {EnvField::CallSrc, 1, SettingItem::ZPD_zdmCallSrc, 1},
+        {EnvField::OSKind, kEnvOSKindLegacy, SettingItem::ZPD_zdmOSKind, 1},
+        {EnvField::OSKind, kEnvOSKindNT5, SettingItem::ZPD_zdmOSKind, 2},
+        {EnvField::BatchInst, 1, SettingItem::ZPD_zdmBatchInst, 1},
+        {EnvField::PrintLog, 1, SettingItem::ZPD_zdmPrintLog, 1},
+        {EnvField::BiDirect, 1, SettingItem::ZPD_zdmBiDirect, 1},
+        {EnvField::NoPermission, 1, SettingItem::ZPD_zdmNoPermission, 1},
+        {EnvField::PresentUIMode, 1, SettingItem::ZPD_zdmPresentUIMode, 1},
+        {EnvField::BidiSupport, 1, SettingItem::ZPD_zdmBidiSupport, 1},
+        {EnvField::ServerClientMode, 1, SettingItem::ZPD_zdmServerClientMode, 1},
+        {EnvField::UserCodeFIX, 1, SettingItem::ZPD_zdmUserCodeFIX, 1},
+        {EnvField::UserCodeGet, 1, SettingItem::ZPD_zdmUserCodeGet, 1},
+        {EnvField::WSInstalled, 1, SettingItem::ZPD_zdmWSInstalled, 1},
+        {EnvField::PropertyType, 1, SettingItem::ZPD_zdmPropertyType, 1},
+        {EnvField::UserCodeDLL, 1, SettingItem::ZPD_zdmUserCodeDLL, 1},
+        {EnvField::TSE, 1, SettingItem::ZPD_zdmTSE, 1},
+        {EnvField::Admin, 1, SettingItem::ZPD_zdmAdmin, 1},
+        {EnvField::BidiFunc, 3, SettingItem::ZPD_zdmBidiFunc, 3},
+        {EnvField::CallSrc, 0, SettingItem::ZPD_zdmCallSrc, 0},
+        {EnvField::UserCodeDLL, 0, SettingItem::ZPD_zdmUserCodeDLL, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        c.set(&f->ctx);
+        StgPutEnv(&f->ctx, c.field, c.put);
         EXPECT_EQ(f->block.bytes[1218 + (ItemId(c.item) - 705)], c.value);
         EXPECT_EQ(StgGetItem(&f->ctx, c.item), c.value);
         EXPECT_EQ(f->Item(c.item)->flags & kItemChangeMark, 0u);
     }
     EXPECT_EQ(f->work.settingsDirty, 0);
-    StgPutCallSrc(&f->ctx, 0x101);
-    EXPECT_EQ(StgGetCallSrc(&f->ctx), 1);
-    StgPutBidiFunc(&f->ctx, 0x1FE);
-    EXPECT_EQ(StgGetBidiFunc(&f->ctx), 0xFE);
+    StgPutEnv(&f->ctx, EnvField::CallSrc, 0x101);
+    EXPECT_EQ(StgGetEnv(&f->ctx, EnvField::CallSrc), 1);
+    StgPutEnv(&f->ctx, EnvField::BidiFunc, 0x1FE);
+    EXPECT_EQ(StgGetEnv(&f->ctx, EnvField::BidiFunc), 0xFE);
     EXPECT_EQ(StgGetItem(&f->ctx, SettingItem::ZPD_zdmBidiFunc), 0xFE);
     // The item accessor on the same byte does mark the item.
     StgSetItem(&f->ctx, SettingItem::ZPD_zdmCallSrc, 0);
-    EXPECT_EQ(StgGetCallSrc(&f->ctx), 0);
+    EXPECT_EQ(StgGetEnv(&f->ctx, EnvField::CallSrc), 0);
     EXPECT_EQ(f->Item(SettingItem::ZPD_zdmCallSrc)->flags & kItemChangeMark, 1u);
-    EXPECT_EQ(StgGetTSE(nullptr), 0);
+    EXPECT_EQ(StgGetEnv(nullptr, EnvField::TSE), 0);
 }
 
 TEST(PrivateFields, DevmodeAccessors) {
     std::vector<BYTE> dm(StgDevmodeSize, 0);
     void* p = dm.data();
-    StgPutTSEOf(p, 0x201);
+    StgPutEnvOf(p, EnvField::TSE, 0x201);
     EXPECT_EQ(dm[1233], 1);
-    EXPECT_EQ(StgGetTSEOf(p), 1);
-    StgPutAdminOf(p, 1);
-    StgPutPropertyTypeOf(p, 1);
-    EXPECT_EQ(StgGetAdminOf(p), 1);
-    EXPECT_EQ(StgGetPropertyTypeOf(p), 1);
+    EXPECT_EQ(StgGetEnvOf(p, EnvField::TSE), 1);
+    StgPutEnvOf(p, EnvField::Admin, 1);
+    StgPutEnvOf(p, EnvField::PropertyType, 1);
+    EXPECT_EQ(StgGetEnvOf(p, EnvField::Admin), 1);
+    EXPECT_EQ(StgGetEnvOf(p, EnvField::PropertyType), 1);
     StgWriteU16(dm.data() + 92, 0xFFFF);
     EXPECT_EQ(StgGetColorOf(p), -1);
     StgWriteU32(dm.data() + 349, 0x76697270);
@@ -101,7 +105,7 @@ TEST(PrivateFields, DevmodeAccessors) {
     StgPutJobCompleteBitOf(p, 2); // bit 0 of the argument is 0
     EXPECT_EQ(StgGetSupportFunc2Of(p), 0xF0000002u);
     EXPECT_EQ(StgGetSupportFunc2Of(nullptr), 0u);
-    StgPutTSEOf(nullptr, 1);
+    StgPutEnvOf(nullptr, EnvField::TSE, 1);
 }
 
 TEST(PrivateFields, ResolutionItems) {

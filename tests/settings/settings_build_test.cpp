@@ -138,11 +138,11 @@ TEST_F(SettingsBuildTest, DefaultsOfTheSamplePrinter) {
     // Built-in validators of items without a description link.
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmGammaC), 5);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmPaperFitType), 1027); // Environment bytes.
-    EXPECT_EQ(StgGetCallSrc(ctx), 1);
-    EXPECT_EQ(StgGetOSKind(ctx), 2);
-    EXPECT_EQ(StgGetBatchInstOf(b), 1);
-    EXPECT_EQ(StgGetNoPermission(ctx), 0);
-    EXPECT_EQ(StgGetPrintLog(ctx), 0);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::CallSrc), 1);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::OSKind), 2);
+    EXPECT_EQ(StgGetEnvOf(b, EnvField::BatchInst), 1);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::NoPermission), 0);
+    EXPECT_EQ(StgGetEnv(ctx, EnvField::PrintLog), 0);
     EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmLanguageID), 1);
     // Nothing is left in the reserved bytes.
     EXPECT_EQ(b[kDevmodeReserved1Offset], 0);
@@ -238,9 +238,9 @@ TEST_F(SettingsBuildTest, ShortAndOversizedDevmodesGiveTheDefaults) {
 
 TEST_F(SettingsBuildTest, AccessBytesNeverComeFromTheStoredDevmode) {
     std::vector<BYTE> stored = Marked();
-    stored[kEnvTSEOffset] = 1;
-    stored[kEnvAdminOffset] = 0;
-    stored[kEnvNoPermissionOffset] = 1;
+    stored[EnvOffset(EnvField::TSE)] = 1;
+    stored[EnvOffset(EnvField::Admin)] = 0;
+    stored[EnvOffset(EnvField::NoPermission)] = 1;
     stored[kLockPrnMethodOffset] = 7;
     ASSERT_TRUE(Store(stored));
     for (WORD mode : {1, 3}) {
@@ -248,9 +248,9 @@ TEST_F(SettingsBuildTest, AccessBytesNeverComeFromTheStoredDevmode) {
         SettingContext* ctx = Open(mode);
         ASSERT_NE(ctx, nullptr);
         EXPECT_EQ(StgGetItem(ctx, kCopies), 7); // the rest is the stored device mode's
-        EXPECT_EQ(StgGetTSE(ctx), CfgIsTerminalServer(printer) ? 1 : 0);
-        EXPECT_EQ(StgGetAdmin(ctx), CfgCheckAdministrator(ctx) ? 1 : 0);
-        EXPECT_EQ(StgGetNoPermission(ctx), 0);
+        EXPECT_EQ(StgGetEnv(ctx, EnvField::TSE), CfgIsTerminalServer(printer) ? 1 : 0);
+        EXPECT_EQ(StgGetEnv(ctx, EnvField::Admin), CfgCheckAdministrator(ctx) ? 1 : 0);
+        EXPECT_EQ(StgGetEnv(ctx, EnvField::NoPermission), 0);
         EXPECT_EQ(ctx->settings->bytes[kLockPrnMethodOffset], 0);
         StgFreeContext(ctx, kCloseFreeNow);
     }
@@ -350,8 +350,9 @@ TEST_F(SettingsBuildTest, CompanionBytesOnlyInTheInterfaceLibrary) {
         DscSetHostLibrary(host);
         SettingContext* ctx = Open(3);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(ctx->settings->bytes[kEnvWSInstalledOffset], host == kDscHostInterface ? 1 : 0);
-        EXPECT_EQ(ctx->settings->bytes[kEnvMGInstalledOffset], 0);
+        EXPECT_EQ(ctx->settings->bytes[EnvOffset(EnvField::WSInstalled)],
+                  host == kDscHostInterface ? 1 : 0);
+        EXPECT_EQ(ctx->settings->bytes[EnvOffset(EnvField::MGInstalled)], 0);
         StgFreeContext(ctx, kCloseFreeNow);
     }
 }

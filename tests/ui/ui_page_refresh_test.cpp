@@ -67,7 +67,7 @@ class UiRefreshTest : public UiPageTest {
     // A stored preset chosen in the interface mode that lets it go when a
     // saved setting changes.
     void ChoosePreset() {
-        StgSetPresentUIModeOff(ctx);
+        StgPutEnv(ctx, EnvField::PresentUIMode, 0);
         StgSetItemOption(ctx, kItemPresetNo, 121);
         std::strcpy(CfgGetPresetNameBuffer(ctx), "Mine");
         std::strcpy(CfgGetPresetCommentBuffer(ctx), "Kept");
