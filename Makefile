@@ -36,8 +36,9 @@ asan: setup
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 
-# The room check runs a Python script, nothing of the sanitized build (the
-# asan test preset leaves it out).  The tests that play zelphost processes
+# The room check runs a Python script, nothing of the sanitized build, and
+# the check that compiles each source alone repeats what the default tree
+# checks (the asan test preset leaves both out).  The tests that play zelphost processes
 # (labels "road" and "host") are not built there (ZELP_PROCESS_TESTS off):
 # `make test` runs them; the sanitizer build keeps the unit tests, each
 # program run as eight gtest shards (ZELP_TEST_SHARDS, as in `make test`): a

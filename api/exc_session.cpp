@@ -2,6 +2,7 @@
 // context (reopened on every reset, with the user code read from the
 // job-control component), the table of live sessions that vets every
 // handle a program passes, and releasing a session.
+#include "api/exc_session.h"
 #include "api/api_support.h"
 #include "api/exc_session_calls.h"
 

@@ -5,6 +5,7 @@
 
 #include "graphics/jobdecode/job_decode.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
 
 #include <cerrno>

@@ -26,6 +26,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
 #include "platform/spooler/spooler_driver.h"
 #include "settings/text_convert.h"

@@ -4,6 +4,7 @@
 #include "config/cfg_printer_info.h"
 #include "context/context_open.h"
 #include "description/node_queries.h"
+#include "description/rule_evaluator.h"
 #include "modules/option_list.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_template.h"

@@ -2,6 +2,8 @@
 #include "modules/fm_callbacks.h"
 #include "modules/fm_table.h"
 
+#include "settings/fm_events.h"
+
 namespace {
 
 FmModuleEventHook moduleEventHook = nullptr;

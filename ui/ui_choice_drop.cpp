@@ -5,6 +5,7 @@
 
 #include "config/cfg_devmode_merge.h"
 #include "description/node_queries.h"
+#include "platform/resources/module_resource.h"
 #include "platform/user/window_template.h"
 #include "settings/item_access.h"
 #include "settings/item_format.h"

@@ -4,6 +4,7 @@
 // (LVS_OWNERDRAWFIXED) have each row drawn by the parent through WM_DRAWITEM.  Every change of a
 // row's state, by the user's click or by LVM_SETITEMSTATE, notifies the
 // parent with LVN_ITEMCHANGED.
+#include "platform/gdi/gdi_user.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The window handle table: classes, creation and destruction, and the tree
 // of windows.
+#include "platform/gdi/gdi_user.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/user/window_internal.h"
