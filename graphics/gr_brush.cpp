@@ -36,7 +36,7 @@ DWORD TableEntry(const XLATEOBJ* xlate, ULONG i, DWORD fallback) {
 // Whether the pattern's bits can be read as its format: a sound bitmap
 // (size, step and bits that hold together) of that many bits per pixel.
 bool Readable(const SURFOBJ* s, DWORD bitsPerPixel) {
-    return GrFormatBits(s->iBitmapFormat) == bitsPerPixel && GrIsSoundBitmap(s);
+    return GdiFormatBits(s->iBitmapFormat) == bitsPerPixel && GrIsSoundBitmap(s);
 }
 
 void SetBit(BYTE* bits, DWORD x, DWORD y) {
@@ -195,7 +195,7 @@ BOOL RealizeColour(Pdev* pdev, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xlat
     }
     BYTE* bits = GrBrushBits(r);
     const ULONG format = pattern->iBitmapFormat;
-    const DWORD bitsPerPixel = GrFormatBits(format);
+    const DWORD bitsPerPixel = GdiFormatBits(format);
     if (bitsPerPixel == 0 || !Readable(pattern, bitsPerPixel)) {
         return TRUE; // a format the device cannot show: an all-black pattern
     }

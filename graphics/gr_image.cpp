@@ -118,7 +118,7 @@ BOOL SendImage(Pdev* pdev, LONG x, LONG y, LONG width, LONG height, DWORD source
                const SURFOBJ* bitmap, DWORD formatCode, const BYTE* palette) {
     const DWORD bitsPerPixel = GrImageBitsPerPixel(formatCode);
     if (!GrIsSoundBitmap(bitmap) || !RecordReadsRows(bitmap, bitsPerPixel) ||
-        GrFormatBits(bitmap->iBitmapFormat) != bitsPerPixel) {
+        GdiFormatBits(bitmap->iBitmapFormat) != bitsPerPixel) {
         return FALSE;
     }
     const auto sw = static_cast<DWORD>(bitmap->sizlBitmap.cx);
@@ -189,25 +189,6 @@ BYTE* Abandon(OutputChannel* channel, const RecordMark& mark) {
 
 } // namespace
 
-DWORD GrFormatBits(ULONG format) {
-    switch (format) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 DWORD GrImageFormatCode(ULONG bitmapFormat, BOOL* kept) {
     *kept = TRUE;
     switch (bitmapFormat) {
@@ -230,7 +211,7 @@ BOOL GrIsSoundBitmap(const SURFOBJ* s) {
         s->sizlBitmap.cx <= 0 || s->sizlBitmap.cy <= 0) {
         return FALSE;
     }
-    const DWORD bits = GrFormatBits(s->iBitmapFormat);
+    const DWORD bits = GdiFormatBits(s->iBitmapFormat);
     if (bits == 0) {
         return FALSE;
     }

@@ -20,9 +20,8 @@ constexpr DWORD kImageCodeReduced = 0x20000; // reduced on the host for lack of 
 SURFOBJ* GrCreateTempBitmap(Pdev* pdev, HSURF* handle, LONG width, LONG height, ULONG format);
 void GrReleaseTempBitmap(SURFOBJ* surface, HSURF handle);
 
-// Bits per pixel of an engine bitmap format (0 for formats without plain
-// pixels), and scan line y of a bitmap counted from the top.
-DWORD GrFormatBits(ULONG bitmapFormat);
+// Scan line y of a bitmap counted from the top (the bits per pixel of its
+// format: GdiFormatBits).
 inline const BYTE* GrScanLine(const SURFOBJ* surface, LONG y) {
     return static_cast<const BYTE*>(surface->pvScan0) +
            static_cast<std::ptrdiff_t>(y) * surface->lDelta;

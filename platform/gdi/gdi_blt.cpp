@@ -142,7 +142,7 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
         mdx = m.x - target.left, mdy = m.y - target.top;
     }
     // A plain copy between bitmaps of one whole-byte format moves rows.
-    int bytes = BitsPerPixel(dst->iBitmapFormat) / 8;
+    int bytes = GdiFormatBits(dst->iBitmapFormat) / 8;
     std::vector<RECTL> clipped = ClipRects(pco, rect);
     if (fore == 0xCC && back == 0xCC && bytes != 0 && src->iBitmapFormat == dst->iBitmapFormat &&
         (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL)) && (src != dst || clipped.size() <= 1)) {
@@ -167,7 +167,7 @@ BOOL BltCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* 
     const SURFOBJ* from = reader.surface();
     const bool upward = same && sdy < 0;
     const ULONG fmtMask = FormatMask(dst->iBitmapFormat);
-    const size_t bits = static_cast<size_t>(BitsPerPixel(dst->iBitmapFormat));
+    const size_t bits = static_cast<size_t>(GdiFormatBits(dst->iBitmapFormat));
     const bool rawSource = needSource && src->iBitmapFormat == dst->iBitmapFormat &&
                            (pxlo == nullptr || (pxlo->flXlate & XO_TRIVIAL));
     const bool rawMask = mask != nullptr && bits == 1;
@@ -357,7 +357,7 @@ BOOL StretchCore(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
     // untranslated and unmasked, picks each row's source bytes straight from
     // the source row; target rows that sample the same source row over the
     // same run share the picked row.
-    const int pixelBytes = BitsPerPixel(dst->iBitmapFormat) / 8;
+    const int pixelBytes = GdiFormatBits(dst->iBitmapFormat) / 8;
     const bool pickBytes = mode != HALFTONE && !shrinkCombines && mask == nullptr && !needPattern &&
                            src->iBitmapFormat == dst->iBitmapFormat &&
                            (pixelBytes == 3 || pixelBytes == 4) &&
@@ -565,7 +565,7 @@ bool PaintSpans(SURFOBJ* pso, const std::vector<Span>& spans, CLIPOBJ* pco, BRUS
     const bool solidBrush = !hatched && brush.Solid(solid);
     // Sixteen pixels of the colour in the surface's layout.
     constexpr std::ptrdiff_t kFillBlock = 16;
-    const std::ptrdiff_t pixelBytes = fill ? BitsPerPixel(format) / 8 : 0;
+    const std::ptrdiff_t pixelBytes = fill ? GdiFormatBits(format) / 8 : 0;
     const ULONG colour = solid & FormatMask(format);
     BYTE fillBlock[kFillBlock * 4];
     for (std::ptrdiff_t i = 0; fill && i < kFillBlock; ++i)

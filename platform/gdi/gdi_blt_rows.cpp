@@ -220,7 +220,7 @@ void RopBytesMasked(BYTE fore, BYTE back, const BYTE* m, const BYTE* p, const BY
 }
 
 RopRow::RopRow(const SURFOBJ* target)
-    : target_(target), bits_(BitsPerPixel(target->iBitmapFormat)) {
+    : target_(target), bits_(GdiFormatBits(target->iBitmapFormat)) {
     for (SURFOBJ* view : {&sourceView_, &patternView_, &maskView_}) {
         *view = *target;
         view->lDelta = 0;
@@ -297,7 +297,7 @@ void RopRow::PutSourceRow(const SURFOBJ* src, LONG sx, LONG sy, XLATEOBJ* pxlo) 
     BYTE* out = Source();
     const size_t at = static_cast<size_t>(left_ - x0_);
     const size_t from = static_cast<size_t>(sx);
-    const int sourceBits = BitsPerPixel(src->iBitmapFormat);
+    const int sourceBits = GdiFormatBits(src->iBitmapFormat);
     const bool translate = pxlo != nullptr && (pxlo->flXlate & XO_TRIVIAL) == 0;
     const ULONG* table = translate && sourceBits <= 8 ? IndexTable(pxlo, sourceBits) : nullptr;
     WithBits(sourceBits, [&](auto fromBits) {

@@ -81,9 +81,8 @@ Surface* SurfaceOf(const SURFOBJ* pso);
 // surface hooks that function.
 PFN SurfaceHook(const SURFOBJ* pso, FLONG hook, ULONG index);
 
-int BitsPerPixel(ULONG iFormat);
 inline ULONG FormatMask(ULONG iFormat) {
-    int bits = BitsPerPixel(iFormat);
+    int bits = GdiFormatBits(iFormat);
     return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
 }
 // Whether pso is an engine bitmap of a format whose pixels the engine draws.

@@ -44,28 +44,9 @@ PFN SurfaceHook(const SURFOBJ* pso, FLONG hook, ULONG index) {
     return d != nullptr ? d->hooks[index] : nullptr;
 }
 
-int BitsPerPixel(ULONG iFormat) {
-    switch (iFormat) {
-    case BMF_1BPP:
-        return 1;
-    case BMF_4BPP:
-        return 4;
-    case BMF_8BPP:
-        return 8;
-    case BMF_16BPP:
-        return 16;
-    case BMF_24BPP:
-        return 24;
-    case BMF_32BPP:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 bool IsDrawable(const SURFOBJ* pso) {
     return pso != nullptr && pso->iType == STYPE_BITMAP && pso->pvScan0 != nullptr &&
-           BitsPerPixel(pso->iBitmapFormat) != 0;
+           GdiFormatBits(pso->iBitmapFormat) != 0;
 }
 
 } // namespace zelp::platform::gdi
@@ -111,7 +92,7 @@ FLONG GdiSurfaceHooks(const SURFOBJ* pso, bool* banding) {
 extern "C" {
 
 HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
-    int bits = BitsPerPixel(iFormat);
+    int bits = GdiFormatBits(iFormat);
     if (bits == 0 || sizl.cx <= 0 || sizl.cy <= 0 || lWidth < 0)
         return nullptr;
     std::uint64_t minRow = (static_cast<std::uint64_t>(sizl.cx) * bits + 7) / 8;
@@ -152,7 +133,7 @@ HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID 
 }
 
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-    if (BitsPerPixel(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
+    if (GdiFormatBits(iFormatCompat) == 0 || sizl.cx <= 0 || sizl.cy <= 0)
         return nullptr;
     auto surface = std::make_unique<Surface>();
     SURFOBJ& so = surface->so;
@@ -203,7 +184,7 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
     if (!Intersect(*prcl, area, r))
         return TRUE;
     ULONG v = iColor & FormatMask(pso->iBitmapFormat);
-    int bytes = BitsPerPixel(pso->iBitmapFormat) / 8;
+    int bytes = GdiFormatBits(pso->iBitmapFormat) / 8;
     for (LONG x = r.left; x < r.right; ++x)
         PutPixel(pso, x, r.top, v);
     for (LONG y = r.top + 1; y < r.bottom; ++y) {

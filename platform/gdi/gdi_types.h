@@ -72,6 +72,26 @@ struct SURFOBJ {
 #define BMF_JPEG 9u
 #define BMF_PNG 10u
 
+// The bits a pixel takes in an uncompressed format; 0 for any other format.
+constexpr ULONG GdiFormatBits(ULONG format) {
+    switch (format) {
+    case BMF_1BPP:
+        return 1;
+    case BMF_4BPP:
+        return 4;
+    case BMF_8BPP:
+        return 8;
+    case BMF_16BPP:
+        return 16;
+    case BMF_24BPP:
+        return 24;
+    case BMF_32BPP:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
 // Creation flags of EngCreateBitmap and fjBitmap of a SURFOBJ.
 #define BMF_TOPDOWN 0x0001u
 #define BMF_NOZEROINIT 0x0002u

@@ -88,8 +88,8 @@ BOOL Transfer(Dc* d, LONG x, LONG y, LONG w, LONG h, Dc* s, LONG xs, LONG ys, LO
             POINT sp = ToDevice(s, xs, ys);
             HPALETTE dstPal = dstBm != nullptr ? dstBm->palette : RgbPalette();
             HPALETTE srcPal = srcBm != nullptr ? srcBm->palette : RgbPalette();
-            int dstBits = BitsPerPixel(dst->iBitmapFormat),
-                srcBits = BitsPerPixel(src->iBitmapFormat);
+            int dstBits = GdiFormatBits(dst->iBitmapFormat),
+                srcBits = GdiFormatBits(src->iBitmapFormat);
             Bitmap* temp = nullptr;
             HPALETTE tempPal = nullptr;
             if (dstBits == 1 && srcBits != 1) {

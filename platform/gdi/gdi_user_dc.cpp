@@ -333,7 +333,6 @@ COLORREF DisplayNearest(COLORREF color);
 } // namespace zelp::platform::gdi::user
 
 using namespace zelp::platform::gdi::user;
-using zelp::platform::gdi::BitsPerPixel;
 
 namespace zelp::platform {
 
@@ -424,7 +423,7 @@ INT GetDeviceCaps(HDC dc, INT index) {
         return 0;
     SURFOBJ* so = Target(d);
     bool palette = d->kind != DcKind::Memory && PaletteDisplay();
-    int bits = palette ? 8 : so != nullptr ? BitsPerPixel(so->iBitmapFormat) : 32;
+    int bits = palette ? 8 : so != nullptr ? GdiFormatBits(so->iBitmapFormat) : 32;
     // Every context measures as the display, whose size is a machine fact.
     const INT screenWidth = static_cast<INT>(zelp::platform::Facts().screenWidth);
     const INT screenHeight = static_cast<INT>(zelp::platform::Facts().screenHeight);

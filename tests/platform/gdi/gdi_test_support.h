@@ -30,20 +30,8 @@ class EngBitmap {
     LONG cy() const { return so_->sizlBitmap.cy; }
 
     int Bits() const {
-        switch (so_->iBitmapFormat) {
-        case BMF_1BPP:
-            return 1;
-        case BMF_4BPP:
-            return 4;
-        case BMF_8BPP:
-            return 8;
-        case BMF_16BPP:
-            return 16;
-        case BMF_24BPP:
-            return 24;
-        default:
-            return 32;
-        }
+        const ULONG bits = GdiFormatBits(so_->iBitmapFormat);
+        return bits != 0 ? static_cast<int>(bits) : 32;
     }
     ULONG Get(LONG x, LONG y) const {
         const BYTE* row = static_cast<const BYTE*>(so_->pvScan0) + y * so_->lDelta;
