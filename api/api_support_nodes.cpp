@@ -53,8 +53,8 @@ bool Selectable(SettingContext* ctx, DWORD item, const PageRecord* page, bool an
     if (node == nullptr || (!anyPage && page == nullptr)) {
         return false;
     }
-    if (StgFindControlBySymbol(StgPagesOf(ctx), anyPage ? nullptr : page, NodeSymbol(node)) ==
-        nullptr) {
+    if (StgFindControlBySymbol(StgPagesOf(ctx), anyPage ? nullptr : page,
+                               SymbolFromNumber(NodeSymbol(node))) == nullptr) {
         return false;
     }
     return DscIsOptionExcluded(node, 0, ctx) == 0;
@@ -166,7 +166,7 @@ BOOL ApiRaisesAlert(SettingContext* ctx, SettingItem item, DWORD stringId, LONG_
     for (const AlertRecord* a = DscGetNodeAlerts(node); a != nullptr; a = a->next) {
         listed = listed || a->message == message;
     }
-    const MessageRecord* record = listed ? StgFindMessage(message) : nullptr;
+    const MessageRecord* record = listed ? StgFindMessage(MessageFromNumber(message)) : nullptr;
     if (record == nullptr || record->stringId != stringId) {
         return FALSE;
     }

@@ -38,7 +38,7 @@ struct DescShape {
 inline std::vector<std::string> GeneratorItemNames() {
     std::vector<std::string> names;
     for (std::uint32_t n = 1; n <= kSymbolCount; ++n) {
-        const SymbolRecord* s = StgFindSymbolById(n);
+        const SymbolRecord* s = StgFindSymbolById(SymbolFromNumber(n));
         if (s == nullptr || s->itemId == 0 || s->name == nullptr ||
             std::string(s->name).rfind("ZPD_", 0) != 0)
             continue;

@@ -134,11 +134,7 @@ BOOL CfgEvalFileConditions(const WCHAR* path, SettingContext* ctx) {
     if (ctx == nullptr) {
         return TRUE;
     }
-    const SymbolRecord* symbol = StgFindSymbolByName("ZPD_ConditionOption");
-    if (symbol == nullptr) {
-        return TRUE;
-    }
-    const ItemNode* node = DscGetNodeBySeq(ctx, symbol->number);
+    const ItemNode* node = DscGetNodeBySeq(ctx, SymbolNumber(Symbol::ZPD_ConditionOption));
     if (node == nullptr) {
         return TRUE;
     }

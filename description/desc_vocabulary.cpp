@@ -17,7 +17,7 @@ bool FindMessage(const void*, const char* name, WORD* number) {
     const MessageRecord* r = StgFindMessageByName(name);
     if (r == nullptr)
         return false;
-    *number = r->symbol;
+    *number = MessageNumber(r->message);
     return true;
 }
 
@@ -46,7 +46,7 @@ bool DscFindSystemSymbol(std::string_view name, DscSymbolInfo* out) {
     const SymbolRecord* r = StgFindSymbolByNameView(name);
     if (r == nullptr)
         return false;
-    *out = {r->itemId, r->number};
+    *out = {r->itemId, SymbolNumber(r->number)};
     return true;
 }
 

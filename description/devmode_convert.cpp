@@ -9,15 +9,14 @@
 #include "settings/vocab_lookup.h"
 
 BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx) {
-    const SymbolRecord* rule = StgFindSymbolByName("ZPD_ConvertDevmode");
-    if (ctx == nullptr || rule == nullptr || rule->number == 0) {
+    if (ctx == nullptr) {
         return FALSE;
     }
     // The loop counts with its own step: a rule that lowers item 1020 repeats
     // no step, one that raises it to the current version ends the loop.
     for (DWORD64 v = static_cast<DWORD64>(stored) + 1; v <= current; ++v) {
         StgSetItem(ctx, kItemConvertVersion, static_cast<LONG_PTR>(v));
-        DscRunTransactsBySeq(static_cast<WORD>(rule->number), 0, ctx);
+        DscRunTransactsBySeq(SymbolNumber(Symbol::ZPD_ConvertDevmode), 0, ctx);
         if (static_cast<DWORD>(StgGetItem(ctx, kItemConvertVersion)) >= current) {
             break;
         }

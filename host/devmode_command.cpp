@@ -111,7 +111,7 @@ void PrintDevmode(SettingContext* ctx, const char* builtFrom) {
 }
 
 std::string SymbolName(WORD symbol) {
-    const SymbolRecord* s = StgFindSymbolById(symbol);
+    const SymbolRecord* s = StgFindSymbolById(SymbolFromNumber(symbol));
     return s != nullptr && s->name != nullptr ? s->name : "#" + std::to_string(symbol);
 }
 

@@ -107,9 +107,7 @@ bool Same(const std::string& a, const std::string& b) {
 }
 
 const char* SymbolNameOf(const ItemRecord* record) {
-    const SymbolRecord* symbol =
-        record->symbolId != 0 ? StgFindSymbolById(static_cast<std::uint32_t>(record->symbolId))
-                              : nullptr;
+    const SymbolRecord* symbol = StgFindSymbolById(SymbolOf(*record));
     return symbol != nullptr ? symbol->name : nullptr;
 }
 

@@ -92,8 +92,8 @@ const DescriptionWords& WordsOf(SettingContext* ctx) {
 std::string DescriptionOptionWord(SettingContext* ctx, const ItemNode* node, const char* constant) {
     if (node == nullptr || constant == nullptr)
         return {};
-    const SymbolRecord* symbol =
-        StgFindSymbolById(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol());
+    const SymbolRecord* symbol = StgFindSymbolById(
+        SymbolFromNumber(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol()));
     if (symbol == nullptr || symbol->name == nullptr)
         return {};
     const DescriptionWords& all = WordsOf(ctx);

@@ -164,9 +164,7 @@ bool Describe(SettingContext* ctx, ItemRecord* record, Setting* setting,
         return false;
     setting->record = record;
     setting->name = SettingItemName(record);
-    const SymbolRecord* symbol =
-        record->symbolId != 0 ? StgFindSymbolById(static_cast<std::uint32_t>(record->symbolId))
-                              : nullptr;
+    const SymbolRecord* symbol = StgFindSymbolById(SymbolOf(*record));
     setting->symbol = symbol != nullptr && symbol->name != nullptr ? symbol->name : "";
     setting->value = StgReadRaw(ctx, record);
     const WORD type = DscGetNodeBaseType(node);

@@ -19,9 +19,7 @@ namespace zelp::host {
 namespace {
 
 const char* SymbolName(const ItemRecord* record) {
-    const SymbolRecord* symbol =
-        record->symbolId != 0 ? StgFindSymbolById(static_cast<std::uint32_t>(record->symbolId))
-                              : nullptr;
+    const SymbolRecord* symbol = StgFindSymbolById(SymbolOf(*record));
     return symbol != nullptr ? symbol->name : nullptr;
 }
 

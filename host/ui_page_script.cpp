@@ -96,7 +96,7 @@ std::string Utf8(const char16_t* text) {
 }
 
 const char* SymbolText(WORD number) {
-    const SymbolRecord* s = StgFindSymbolById(number);
+    const SymbolRecord* s = StgFindSymbolById(SymbolFromNumber(number));
     return s != nullptr && s->name != nullptr ? s->name : "?";
 }
 

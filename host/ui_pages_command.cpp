@@ -24,9 +24,9 @@
 namespace zelp::host {
 namespace {
 
-const char* SymbolName(SettingContext* ctx, WORD number) {
-    for (WORD i = 0; i < ctx->symbols.count; ++i) {
-        if (ctx->symbols.first[i].number == number)
+const char* SymbolName(SettingContext* ctx, std::optional<Symbol> symbol) {
+    for (WORD i = 0; symbol && i < ctx->symbols.count; ++i) {
+        if (ctx->symbols.first[i].number == *symbol)
             return ctx->symbols.first[i].name;
     }
     return "-";
@@ -94,7 +94,7 @@ int UiControlsRun(const HostArgs& args) {
             ControlRecord& control = page->controls[c];
             const ControlSight sight = SightOf(ctx, page, control, session.open());
             std::printf("%u\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", control.controlId,
-                        SymbolName(ctx, control.symbol), control.kind,
+                        SymbolName(ctx, SymbolOf(control)), control.kind,
                         control.item != nullptr ? std::to_string(control.item->id).c_str() : "-",
                         control.ruleNode != nullptr ? "yes" : "-",
                         ControlValue(ctx, control).c_str(), sight.hidden ? "yes" : "no",

@@ -166,7 +166,7 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
     if (page == nullptr) {
         return;
     }
-    const MessageRecord* message = StgFindMessage(static_cast<std::uint32_t>(symbol));
+    const MessageRecord* message = StgFindMessage(MessageFromNumber(static_cast<DWORD>(symbol)));
     const WORD stringId = message != nullptr ? message->stringId : 0;
     if (PageOf(*page) == kFmPrintTypePage) {
         if (FmIsOneOf(kUserIdMessages, stringId)) {

@@ -187,7 +187,8 @@ void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
     if (arg.node == nullptr) {
         return;
     }
-    const WORD symbol = DscNodeView{reinterpret_cast<const BYTE*>(arg.node)}.symbol();
+    const std::optional<Symbol> symbol =
+        SymbolFromNumber(DscNodeView{reinterpret_cast<const BYTE*>(arg.node)}.symbol());
     const ControlRecord* control = StgFindControlBySymbol(FmPagesOf(ctx), nullptr, symbol);
     if (control == nullptr) {
         return;

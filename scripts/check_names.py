@@ -52,6 +52,12 @@ item by a cast.  So the check refuses besides:
   becomes one through `UiPageFromNumber` or `UiControlFromNumber`, and a
   record's number through `PageOf` or `ControlOf` (settings/ui_records.h, the
   one place that casts);
+- likewise a cast or brace that makes a number a symbol or a message
+  (`static_cast<Symbol>(212)`, `Message{n}`): the symbol and message lookups
+  take a `Symbol` or a `Message` (settings/symbol_ids.h; the
+  `symbol_type_plants` test plants each way of handing them a number), and a
+  number becomes one through `SymbolFromNumber` or `MessageFromNumber`, a
+  record's through `SymbolOf`;
 - a file on the list of by-id callers below that makes no by-id call any
   more, or is gone: the list names only the callers left.
 Prints each declaration or call refused as file:line: reason and exits 1 when
@@ -153,10 +159,19 @@ ITEM_CAST = re.compile(r"(?:static_cast<\s*SettingItem\s*>\s*\(|\bSettingItem\s*
 # A constant array and the text of its braces: "kItems[4] = {133, 961}".
 ARRAY = re.compile(r"\b(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<body>[^{}]*)\}")
 NUMBER = re.compile(r"(?<![\w.])(?:0x[0-9A-Fa-f]+|\d+)(?![\w.])")
-# A number, a constant or an expression made a page or a control by a cast or
-# a brace: "static_cast<UiControl>(2007)", "UiPage{id}", "(UiControl)n".
-ID_CAST = re.compile(r"(?:static_cast<\s*(?P<a>UiPage|UiControl)\s*>\s*\(|\b(?P<b>UiPage|UiControl)\s*[({]"
-                     r"|\(\s*(?P<c>UiPage|UiControl)\s*\)\s*[\w(])")
+# A number, a constant or an expression made a page, a control, a symbol or a
+# message by a cast or a brace: "static_cast<UiControl>(2007)", "UiPage{id}",
+# "(UiControl)n", "Symbol{212}", "static_cast<Message>(n)".
+ID_KINDS = r"UiPage|UiControl|Symbol|Message"
+ID_CAST = re.compile(r"(?:static_cast<\s*(?P<a>%s)\s*>\s*\(|\b(?P<b>%s)\s*[({]"
+                     r"|\(\s*(?P<c>%s)\s*\)\s*[\w(])" % (ID_KINDS, ID_KINDS, ID_KINDS))
+# What each kind is called, and how a number and a record become one.
+ID_CAST_WAYS = {
+    "UiPage": ("page", "UiPageFromNumber", "PageOf"),
+    "UiControl": ("control", "UiControlFromNumber", "ControlOf"),
+    "Symbol": ("symbol", "SymbolFromNumber", "SymbolOf"),
+    "Message": ("message", "MessageFromNumber", "the record's message"),
+}
 # The one file that turns a record's number into its page or control.
 ID_CAST_FILES = {"settings/ui_records.h"}
 # A page id compared with a number: "pageId == 1020", "page->pageId != 1003".
@@ -346,10 +361,9 @@ def id_cast_refusals(relative: str, text: str):
     for number, line in enumerate(text.splitlines(), 1):
         code = line.partition("//")[0]
         for m in ID_CAST.finditer(code):
-            kind = m.group("a") or m.group("b") or m.group("c")
-            yield number, "a %s made by a cast; a number goes through %sFromNumber, a record through %s" % (
-                "page" if kind == "UiPage" else "control", kind,
-                "PageOf" if kind == "UiPage" else "ControlOf")
+            what, from_number, from_record = ID_CAST_WAYS[m.group("a") or m.group("b") or m.group("c")]
+            yield number, "a %s made by a cast; a number goes through %s, a record through %s" % (
+                what, from_number, from_record)
 
 
 def stale_by_id_refusals(texts: dict):
@@ -388,6 +402,15 @@ ID_CAST_CASES = [
     ("ui/new_page.cpp", "    UiFindMeasureEntry(ControlOf(*control));", False),
     ("ui/new_page.cpp", "    std::optional<UiPage> page; // static_cast<UiPage>(n) is refused", False),
     ("settings/ui_records.h", "    return static_cast<UiPage>(page.pageId);", False),
+    ("ui/new_page.cpp", "    StgFindSymbolById(static_cast<Symbol>(212));", True),
+    ("host/new_command.cpp", "    StgFindControlBySymbol(pages, nullptr, Symbol{node.symbol()});", True),
+    ("ui/new_page.cpp", "    StgFindMessage((Message)number);", True),
+    ("ui/new_page.cpp", "    StgFindMessage(static_cast< Message >(alert.message()));", True),
+    ("ui/new_page.cpp", "    StgFindSymbolById(SymbolFromNumber(node.symbol()));", False),
+    ("ui/new_page.cpp", "    StgFindControlBySymbol(pages, nullptr, SymbolOf(*control));", False),
+    ("ui/new_page.cpp", "    StgFindMessage(MessageFromNumber(alert.message()));", False),
+    ("ui/new_page.cpp", "    const std::optional<Symbol> symbol = SymbolOf(*item);", False),
+    ("ui/new_page.cpp", "    const MessageRecord* m = StgFindMessage(Message::DuplexOn);", False),
 ]
 
 

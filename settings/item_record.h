@@ -4,6 +4,7 @@
 
 #include "platform/kernel/types.h"
 #include "settings/item_ids.h"
+#include "settings/symbol_ids.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -139,6 +140,12 @@ struct ItemRecord {
 };
 static_assert(sizeof(ItemRecord) == 88);
 static_assert(offsetof(ItemRecord, side) == 72);
+
+// The symbol that names an item; empty for an item without one (0).
+constexpr std::optional<Symbol> SymbolOf(const ItemRecord& record) {
+    return record.symbolId <= 0xFFFF ? SymbolFromNumber(static_cast<DWORD>(record.symbolId))
+                                     : std::nullopt;
+}
 
 // {u16 count, pointer to the first record}: how every table is reached.
 template <typename Record> struct TableHeader {

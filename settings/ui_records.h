@@ -7,6 +7,7 @@
 
 #include "platform/kernel/types.h"
 #include "settings/page_ids.h"
+#include "settings/symbol_ids.h"
 
 struct ItemRecord;
 struct ItemNode;
@@ -71,4 +72,13 @@ constexpr UiPage PageOf(const PageRecord& page) {
 }
 constexpr UiControl ControlOf(const ControlRecord& control) {
     return static_cast<UiControl>(control.controlId);
+}
+
+// The symbol a control or a page carries; empty for a record that carries
+// none (0).
+constexpr std::optional<Symbol> SymbolOf(const ControlRecord& control) {
+    return SymbolFromNumber(control.symbol);
+}
+constexpr std::optional<Symbol> SymbolOf(const PageRecord& page) {
+    return SymbolFromNumber(page.symbol);
 }

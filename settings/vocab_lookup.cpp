@@ -174,11 +174,13 @@ ControlRecord* FindControlIf(std::span<const PageRecord> pages, const PageRecord
 
 } // namespace
 
-const SymbolRecord* StgFindSymbolById(std::uint32_t number) {
+const SymbolRecord* StgFindSymbolById(std::optional<Symbol> symbol) {
+    if (!symbol) {
+        return nullptr;
+    }
     const auto& table = StgGetSymbolTable();
-    const auto wanted = static_cast<std::uint16_t>(number);
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (table.first[i].number == wanted) {
+        if (table.first[i].number == *symbol) {
             return &table.first[i];
         }
     }
@@ -215,11 +217,13 @@ const ConstantRecord* StgFindConstantByNameView(std::string_view name) {
     return ConstantNames().Find(name);
 }
 
-const MessageRecord* StgFindMessage(std::uint32_t number) {
+const MessageRecord* StgFindMessage(std::optional<Message> message) {
+    if (!message) {
+        return nullptr;
+    }
     const auto& table = StgGetMessageTable();
-    const auto wanted = static_cast<std::uint16_t>(number);
     for (std::uint16_t i = 0; i < table.count; ++i) {
-        if (table.first[i].symbol == wanted) {
+        if (table.first[i].message == *message) {
             return &table.first[i];
         }
     }
@@ -312,9 +316,12 @@ ControlRecord* StgFindControlByWindow(std::span<const PageRecord> pages, const P
 }
 
 ControlRecord* StgFindControlBySymbol(std::span<const PageRecord> pages, const PageRecord* page,
-                                      std::uint32_t symbol) {
-    const auto wanted = static_cast<std::uint16_t>(symbol);
-    return FindControlIf(pages, page, [&](const ControlRecord& c) { return c.symbol == wanted; });
+                                      std::optional<Symbol> symbol) {
+    if (!symbol) {
+        return nullptr;
+    }
+    return FindControlIf(pages, page,
+                         [&](const ControlRecord& c) { return c.symbol == SymbolNumber(*symbol); });
 }
 
 ControlRecord* StgFindControlByName(std::span<const PageRecord> pages, const PageRecord* page,

@@ -11,7 +11,9 @@
 #include "settings/ui_records.h"
 #include "settings/vocab_tables.h"
 
-const SymbolRecord* StgFindSymbolById(std::uint32_t number);
+// A symbol held as a number (a record's field, a description's node) becomes
+// one through SymbolFromNumber; an empty one finds nothing.
+const SymbolRecord* StgFindSymbolById(std::optional<Symbol> symbol);
 const SymbolRecord* StgFindSymbolByName(const char* name);
 // The same for a name that need not end in a NUL.
 const SymbolRecord* StgFindSymbolByNameView(std::string_view name);
@@ -22,7 +24,9 @@ const ConstantRecord* StgFindConstantByValue(std::uint32_t item, std::int32_t va
 const ConstantRecord* StgFindConstantByName(const char* name);
 const ConstantRecord* StgFindConstantByNameView(std::string_view name);
 
-const MessageRecord* StgFindMessage(std::uint32_t number);
+// A message held as a number becomes one through MessageFromNumber; an empty
+// one finds nothing.
+const MessageRecord* StgFindMessage(std::optional<Message> message);
 const MessageRecord* StgFindMessageByName(const char* name);
 std::uint32_t StgMessageCount();
 const MessageRecord* StgGetMessage(std::uint32_t n);
@@ -47,7 +51,7 @@ ControlRecord* StgFindControl(std::span<const PageRecord> pages, const PageRecor
 ControlRecord* StgFindControlByWindow(std::span<const PageRecord> pages, const PageRecord* page,
                                       HWND hwnd);
 ControlRecord* StgFindControlBySymbol(std::span<const PageRecord> pages, const PageRecord* page,
-                                      std::uint32_t symbol);
+                                      std::optional<Symbol> symbol);
 ControlRecord* StgFindControlByName(std::span<const PageRecord> pages, const PageRecord* page,
                                     const char* name);
 

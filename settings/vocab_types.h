@@ -7,12 +7,13 @@
 #include "platform/kernel/types.h"
 #include "settings/item_record.h"
 #include "settings/item_table.h"
+#include "settings/symbol_ids.h"
 
-// One symbolic name. Numbers run from 1 to kSymbolCount; the item id is 0 when the
+// One symbolic name, numbered 1 to kSymbolCount; the item id is 0 when the
 // name belongs to no setting item.
 struct SymbolRecord {
     std::uint16_t itemId;
-    std::uint16_t number;
+    Symbol number;
     std::uint32_t reserved;
     const char* name; // ANSI
 };
@@ -38,7 +39,7 @@ struct ConstantTable {
 };
 
 struct MessageRecord {
-    std::uint16_t symbol;   // 419 to 483
+    Message message;        // its symbol, 419 to 483
     std::uint16_t stringId; // text of the message in the resource library
     std::uint32_t reserved;
     const char* name; // ANSI, "ZPD_<word>Message"

@@ -51,7 +51,7 @@ DscAlertView View(const AlertRecord* entry) {
 }
 
 WORD MessageStringId(const AlertRecord* entry) {
-    const MessageRecord* record = StgFindMessage(View(entry).message());
+    const MessageRecord* record = StgFindMessage(MessageFromNumber(View(entry).message()));
     return record != nullptr ? record->stringId : 0;
 }
 
@@ -99,7 +99,7 @@ INT UiShowConflictMessage(SettingContext* ctx, const AlertRecord* entry, HWND ow
     if (ctx == nullptr || ctx->work == nullptr || entry == nullptr) {
         return 0;
     }
-    const MessageRecord* record = StgFindMessage(View(entry).message());
+    const MessageRecord* record = StgFindMessage(MessageFromNumber(View(entry).message()));
     if (record == nullptr) {
         return 0;
     }

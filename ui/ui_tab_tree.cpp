@@ -106,7 +106,7 @@ LRESULT UiFillTreeControl(SettingContext* ctx, PageRecord*, ControlRecord* contr
             SendMessageW(control->hwnd, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
         for (std::int16_t c = 0; c < page.controlCount; ++c) {
             const ControlRecord& entry = page.controls[c];
-            const SymbolRecord* symbol = StgFindSymbolById(entry.symbol);
+            const SymbolRecord* symbol = StgFindSymbolById(SymbolOf(entry));
             std::u16string text;
             if (symbol == nullptr || symbol->name == nullptr) {
                 text = u"none";

@@ -100,7 +100,7 @@ def generate(data):
 
     w("const SymbolRecord kSymbols[] = {")
     for item, n, name, _ in symbols:
-        w(f"    {{{item}, {n}, 0, {ansi(name)}}},")
+        w(f"    {{{item}, Symbol::{name}, 0, {ansi(name)}}},")
     w("};")
     w("")
 
@@ -189,7 +189,7 @@ def generate(data):
         name = "ZPD_" + ident(r, "word", "messages.tsv") + "Message"
         if by_name.get(name) != n:
             raise DataError(f"messages.tsv:{r['_line']}: {name} is not symbol {n}")
-        w(f"    {{{n}, {num(r, 'string', 'messages.tsv', 0, 65535)}, 0, {ansi(name)}, 0}},")
+        w(f"    {{Message::{r['word']}, {num(r, 'string', 'messages.tsv', 0, 65535)}, 0, {ansi(name)}, 0}},")
     w("};")
     w("")
 

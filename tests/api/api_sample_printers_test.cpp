@@ -461,8 +461,8 @@ TEST_P(SamplePrinterApiTest, EveryChoiceAloneLeavesSettingsTheRulesAccept) {
     }
     ASSERT_GT(nodes.size(), 40u);
     auto symbolName = [](const ItemNode* node) {
-        const SymbolRecord* s =
-            StgFindSymbolById(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol());
+        const SymbolRecord* s = StgFindSymbolById(
+            SymbolFromNumber(DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol()));
         return std::string(s != nullptr && s->name != nullptr ? s->name : "?");
     };
     // The nodes whose current choice the rules refuse.

@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, DWORD>> NamedConditions() {
         if (!DscIsConditionItem(b.item)) {
             continue;
         }
-        const SymbolRecord* symbol = StgFindSymbolById(b.symbol);
+        const SymbolRecord* symbol = StgFindSymbolById(SymbolFromNumber(b.symbol));
         if (symbol != nullptr && symbol->name != nullptr) {
             named.emplace_back(symbol->name, b.item);
         }
@@ -306,7 +306,7 @@ class SampleRulesOnConditions : public SampleConditions {
     void SetUp() override { Load(zelp::test::SampleDescriptionText()); }
     DWORD Message(const char* name) {
         const MessageRecord* m = StgFindMessageByName(name);
-        return m != nullptr ? m->symbol : 0;
+        return m != nullptr ? MessageNumber(m->message) : 0;
     }
 };
 

@@ -44,7 +44,7 @@ class NodeQueries : public ::testing::Test {
     }
     static WORD Symbol(const char* name) {
         const SymbolRecord* s = StgFindSymbolByName(name);
-        return s != nullptr ? s->number : 0;
+        return s != nullptr ? SymbolNumber(s->number) : 0;
     }
     static DscNodeView View(const ItemNode* node) { return {reinterpret_cast<const BYTE*>(node)}; }
 

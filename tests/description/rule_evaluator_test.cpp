@@ -66,7 +66,7 @@ class RuleEvaluator : public ::testing::Test {
 
     WORD Symbol(const char* name) {
         const SymbolRecord* s = StgFindSymbolByName(name);
-        return s != nullptr ? s->number : 0;
+        return s != nullptr ? SymbolNumber(s->number) : 0;
     }
     const ExclusiveRecord* Exclusive(const char* name) {
         return DscFindExclusiveRecord(Symbol(name), ctx);
@@ -494,7 +494,7 @@ TEST_F(SampleRules, AlertActionsRunTheButtonsTransactsAndMoveTheFocus) {
     const ItemNode* duplex = f->Node(58);
     const MessageRecord* duplexMessage = StgFindMessageByName("ZPD_DuplexOnMessage");
     ASSERT_NE(duplexMessage, nullptr);
-    EXPECT_EQ(DscGetItemAlertMessage(duplex, ctx), duplexMessage->symbol);
+    EXPECT_EQ(DscGetItemAlertMessage(duplex, ctx), MessageNumber(duplexMessage->message));
     const AlertRecord* alert = DscFindTrueAlertEntry(DscGetNodeAlerts(duplex), ctx);
     ASSERT_NE(alert, nullptr);
     const DscAlertActionView ok = DscAlertView{reinterpret_cast<const BYTE*>(alert)}.alertActions();

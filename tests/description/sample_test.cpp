@@ -159,7 +159,7 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
           "ZPD_IDC_MARGIN_STATIC_POSITION"}) {
         const SymbolRecord* picture = StgFindSymbolByName(name);
         ASSERT_NE(picture, nullptr) << name;
-        pictures.insert(picture->number);
+        pictures.insert(SymbolNumber(picture->number));
     }
     // Every picture control of the page table: the printer pictures and
     // their extensions, the icons beside the rows and the pictures of the

@@ -206,9 +206,7 @@ class ChapterDialogRunTest : public SubDialogTest {
         StgSetItem(ctx, SettingItem::zdmFuncSelectChapter, 1);
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
-        const SymbolRecord* anyRule = StgFindSymbolByName("ZPD_OptionDuplex");
-        ASSERT_NE(anyRule, nullptr);
-        add->ruleNode = StgGetItemNode(ctx, anyRule->number);
+        add->ruleNode = StgGetItemNode(ctx, SymbolNumber(Symbol::ZPD_OptionDuplex));
         ASSERT_NE(add->ruleNode, nullptr);
         add->actionCode = 300;
     }

@@ -66,8 +66,9 @@ class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterf
                 SettingItemFromNumber(reference & ~kSummaryItemRef);
             return item ? StgFindItem(ctx, *item) : nullptr;
         }
-        return StgFindSymbolById(reference) != nullptr ? StgFindItemBySymbol(ctx, reference)
-                                                       : nullptr;
+        return StgFindSymbolById(SymbolFromNumber(reference)) != nullptr
+                   ? StgFindItemBySymbol(ctx, reference)
+                   : nullptr;
     }
 
     SettingContext* ctx = nullptr;
@@ -129,7 +130,7 @@ TEST_P(SummarySamplesTest, EverySettingOfThePresetSummaryIsOffered) {
             if (item == nullptr || DscFindEffectiveItemNode(ctx, item->id) != nullptr) {
                 continue;
             }
-            const SymbolRecord* s = StgFindSymbolById(static_cast<DWORD>(item->symbolId));
+            const SymbolRecord* s = StgFindSymbolById(SymbolOf(*item));
             lacking.insert(s != nullptr && s->name != nullptr ? s->name : std::to_string(item->id));
         }
     }

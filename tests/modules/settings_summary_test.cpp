@@ -179,8 +179,8 @@ TEST_F(SettingsSummaryTest, CompanionAndInstalledOptions) {
 
 TEST_F(SettingsSummaryTest, DescriptionConstraintHidesItsSetting) {
     // Item 211 (its symbol's node) excluded while collation is on.
-    const SymbolRecord* symbol = StgFindSymbolById(
-        static_cast<std::uint32_t>(StgFindItem(ctx, SettingItem::zdmActionSecurity)->symbolId));
+    const SymbolRecord* symbol =
+        StgFindSymbolById(SymbolOf(*StgFindItem(ctx, SettingItem::zdmActionSecurity)));
     ASSERT_NE(symbol, nullptr);
     const std::string name = symbol->name;
     UseRules("*FileVersion: 1.0\n*OpenUI *" + name + ": Boolean\n*CloseUI\n" +

@@ -4,6 +4,8 @@
 #include "item_fixture.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
+#include "settings/symbol_ids.h"
+#include "settings/vocab_tables.h"
 #include "tests/support/data_table.h"
 #include "tests/support/generator_run.h"
 
@@ -294,6 +296,62 @@ TEST(ItemTable, PageControlAndKindNamesComeFromTheData) {
     };
     for (const Case& c : cases) {
         const GeneratorRun run = RunOnEditedItems("page_ids.py", c.from, c.to, c.file);
+        EXPECT_NE(run.status, 0) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(std::string(c.file) + ":"), std::string::npos) << run.output;
+    }
+}
+
+// Symbols and messages are named from their tables as pages are: a number from
+// outside names one only inside its table, every row converts to its own name,
+// and the generator refuses a name that is none or a message that is not the
+// symbol of its number.
+TEST(ItemTable, SymbolAndMessageNamesComeFromTheData) {
+    static_assert(SymbolNumber(Symbol::IDOKBUTTON) == 1 &&
+                  SymbolNumber(Symbol::ZPD_OptionDuplex) == 212);
+    static_assert(MessageNumber(Message::DuplexOn) == 426 &&
+                  MessageSymbol(Message::DuplexOn) == Symbol::ZPD_DuplexOnMessage);
+    struct Number {
+        DWORD number;
+        std::optional<Symbol> symbol;
+        std::optional<Message> message;
+    } numbers[] = {
+        {0, std::nullopt, std::nullopt},
+        {1, Symbol::IDOKBUTTON, std::nullopt},
+        {418, Symbol::ZPD_OptSupportPlockMatic, std::nullopt},
+        {419, Symbol::ZPD_ScaleIllegalMessage, Message::ScaleIllegal},
+        {483, Symbol::ZPD_ResoLockOn1200LTMessage, Message::ResoLockOn1200LT},
+        {484, Symbol::ZPD_IDD_PRESET, std::nullopt},
+        {kSymbolCount, SymbolFromNumber(kSymbolCount), std::nullopt},
+        {kSymbolCount + 1u, std::nullopt, std::nullopt},
+        {0x10000u + 426u, std::nullopt, std::nullopt},
+    };
+    for (const Number& n : numbers) {
+        EXPECT_EQ(SymbolFromNumber(n.number), n.symbol) << n.number;
+        EXPECT_EQ(MessageFromNumber(n.number), n.message) << n.number;
+    }
+    ASSERT_TRUE(SymbolFromNumber(kSymbolCount).has_value());
+    const auto& symbols = StgGetSymbolTable();
+    for (WORD i = 0; i < symbols.count; ++i) {
+        EXPECT_EQ(SymbolFromNumber(SymbolNumber(symbols.first[i].number)), symbols.first[i].number)
+            << symbols.first[i].name;
+    }
+
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"symbols.tsv", "212\tZPD_OptionDuplex\t", "212\tZPD-OptionDuplex\t",
+         "'ZPD-OptionDuplex' is not a C++ name"},
+        {"messages.tsv", "426\tDuplexOn\t", "427\tDuplexOn\t",
+         "ZPD_DuplexOnMessage is not message symbol 427"},
+        {"messages.tsv", "426\tDuplexOn\t", "426\tScaleIllegal\t",
+         "'ScaleIllegal' names two messages"},
+    };
+    for (const Case& c : cases) {
+        const GeneratorRun run = RunOnEditedItems("symbol_ids.py", c.from, c.to, c.file);
         EXPECT_NE(run.status, 0) << c.message;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(std::string(c.file) + ":"), std::string::npos) << run.output;

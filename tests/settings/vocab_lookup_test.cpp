@@ -32,11 +32,11 @@ TEST(VocabSymbols, ByNumberIncludingEdges) {
         {484, "ZPD_IDD_PRESET", 0},
         {562, "ZPD_IDD_DIALOG_FOLDING", 0},
         {563, "ZPD_IDC_PRESET_ICONLIST", 37},
-        {kSymbolCount + 1, nullptr, 0},   // the first number past the table
-        {0x10000 + 9, "IDHELPBUTTON", 0}, // compared as 16 bits
+        {kSymbolCount + 1, nullptr, 0}, // the first number past the table
+        {0x10000 + 9, nullptr, 0},      // past 16 bits: not symbol 9
     };
     for (const auto& c : cases) {
-        const SymbolRecord* s = StgFindSymbolById(c.number);
+        const SymbolRecord* s = StgFindSymbolById(SymbolFromNumber(c.number));
         if (!c.name) {
             EXPECT_EQ(s, nullptr) << c.number;
             continue;
@@ -46,7 +46,7 @@ TEST(VocabSymbols, ByNumberIncludingEdges) {
         EXPECT_EQ(s->itemId, c.item) << c.name;
         EXPECT_EQ(StgFindSymbolByName(c.name), s);
     }
-    ASSERT_NE(StgFindSymbolById(1899), nullptr);
+    ASSERT_NE(StgFindSymbolById(SymbolFromNumber(1899)), nullptr);
 }
 
 TEST(VocabSymbols, TableShape) {
@@ -56,11 +56,12 @@ TEST(VocabSymbols, TableShape) {
     std::set<std::string> names;
     for (std::uint16_t i = 0; i < table.count; ++i) {
         const SymbolRecord& s = table.first[i];
-        ASSERT_GE(s.number, 1);
-        ASSERT_LE(s.number, kSymbolCount);
-        ++seen[s.number];
+        const WORD number = SymbolNumber(s.number);
+        ASSERT_GE(number, 1);
+        ASSERT_LE(number, kSymbolCount);
+        ++seen[number];
         EXPECT_TRUE(names.insert(s.name).second) << s.name;
-        const bool button = s.number <= 9;
+        const bool button = number <= 9;
         EXPECT_EQ(std::strncmp(s.name, "ZPD_", 4) != 0, button) << s.name;
     }
     // Every number once, at least the built-in 1 to 1899.
@@ -69,11 +70,11 @@ TEST(VocabSymbols, TableShape) {
         EXPECT_EQ(seen[n], 1) << n;
     }
     // Table order: 10..483, then the interface names, then the buttons 1..9.
-    EXPECT_EQ(table.first[0].number, 10);
-    EXPECT_EQ(table.first[473].number, 483);
-    EXPECT_EQ(table.first[474].number, 484);
-    EXPECT_EQ(table.first[table.count - 9].number, 1);
-    EXPECT_EQ(table.first[table.count - 1].number, 9);
+    EXPECT_EQ(SymbolNumber(table.first[0].number), 10);
+    EXPECT_EQ(SymbolNumber(table.first[473].number), 483);
+    EXPECT_EQ(SymbolNumber(table.first[474].number), 484);
+    EXPECT_EQ(SymbolNumber(table.first[table.count - 9].number), 1);
+    EXPECT_EQ(SymbolNumber(table.first[table.count - 1].number), 9);
 }
 
 TEST(VocabSymbols, NameMisses) {
@@ -167,21 +168,27 @@ TEST(VocabMessages, Lookups) {
     EXPECT_EQ(StgMessageCount(), 65u);
     const MessageRecord* first = StgGetMessage(0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->symbol, 419);
+    EXPECT_EQ(first->message, Message::ScaleIllegal);
+    EXPECT_EQ(MessageNumber(first->message), 419);
     EXPECT_EQ(first->stringId, 235);
     EXPECT_STREQ(first->name, "ZPD_ScaleIllegalMessage");
-    EXPECT_EQ(StgGetMessage(64)->symbol, 483);
+    EXPECT_EQ(MessageNumber(StgGetMessage(64)->message), 483);
     EXPECT_EQ(StgGetMessage(65), nullptr);
-    EXPECT_EQ(StgFindMessage(483)->stringId, 12054);
-    EXPECT_EQ(StgFindMessage(459)->stringId, 12003);
-    EXPECT_EQ(StgFindMessage(418), nullptr);
-    EXPECT_EQ(StgFindMessage(484), nullptr);
-    EXPECT_EQ(StgFindMessageByName("ZPD_DuplexOnMessage")->symbol, 426);
+    EXPECT_EQ(StgFindMessage(MessageFromNumber(483))->stringId, 12054);
+    EXPECT_EQ(StgFindMessage(MessageFromNumber(459))->stringId, 12003);
+    EXPECT_EQ(StgFindMessage(Message::DuplexOn)->stringId, 10019);
+    // A number beside the messages names none: the symbol before the first,
+    // the page name after the last, and a message's number past 16 bits.
+    for (const DWORD number : {0u, 418u, 484u, 0x10000u + 426u}) {
+        EXPECT_EQ(MessageFromNumber(number), std::nullopt) << number;
+        EXPECT_EQ(StgFindMessage(MessageFromNumber(number)), nullptr) << number;
+    }
+    EXPECT_EQ(StgFindMessageByName("ZPD_DuplexOnMessage")->message, Message::DuplexOn);
     EXPECT_EQ(StgFindMessageByName("ZPD_DuplexOn"), nullptr);
     // Every message name is also a symbol of the same number.
     for (std::uint32_t i = 0; i < StgMessageCount(); ++i) {
         const MessageRecord* m = StgGetMessage(i);
-        const SymbolRecord* s = StgFindSymbolById(m->symbol);
+        const SymbolRecord* s = StgFindSymbolById(MessageSymbol(m->message));
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->name, m->name);
     }

@@ -23,15 +23,15 @@ TEST(VocabPages, StaticTableShape) {
     std::uint16_t symbol = 484;
     for (const PageRecord& p : pages) {
         EXPECT_EQ(p.symbol, symbol++) << p.name;
-        EXPECT_STREQ(StgFindSymbolById(p.symbol)->name, p.name);
+        EXPECT_STREQ(StgFindSymbolById(SymbolOf(p))->name, p.name);
     }
     for (const PageRecord& p : pages) {
         ASSERT_GT(p.controlCount, 0);
         controls += p.controlCount;
         for (std::int16_t i = 0; i < p.controlCount; ++i) {
-            const SymbolRecord* s = StgFindSymbolById(p.controls[i].symbol);
+            const SymbolRecord* s = StgFindSymbolById(SymbolOf(p.controls[i]));
             ASSERT_NE(s, nullptr);
-            EXPECT_GE(s->number, symbol) << s->name;
+            EXPECT_GE(SymbolNumber(s->number), symbol) << s->name;
             EXPECT_EQ(p.controls[i].hwnd, nullptr);
         }
     }
@@ -121,7 +121,7 @@ TEST(VocabControls, FindBySymbolAndName) {
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->controlId, 2009);
     EXPECT_EQ(media->kind, 48);
-    EXPECT_EQ(StgFindControlBySymbol(pages, nullptr, media->symbol), media);
+    EXPECT_EQ(StgFindControlBySymbol(pages, nullptr, SymbolOf(*media)), media);
     // Radio buttons share one name and symbol: the first button is found.
     ControlRecord* radio = StgFindControlByName(pages, nullptr, "ZPD_RADIOLIST_1");
     ASSERT_NE(radio, nullptr);

@@ -50,8 +50,7 @@ std::string AlertRules(const char* icon, const char* buttons) {
 class UiChangeTest : public UiPageTest {
   protected:
     std::string PresetSymbol() {
-        const SymbolRecord* s = StgFindSymbolById(
-            static_cast<std::uint32_t>(StgFindItem(ctx, kItemPresetNo)->symbolId));
+        const SymbolRecord* s = StgFindSymbolById(SymbolOf(*StgFindItem(ctx, kItemPresetNo)));
         return s != nullptr ? s->name : "";
     }
     void SetUp() override {

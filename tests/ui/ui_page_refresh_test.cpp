@@ -61,7 +61,7 @@ class UiRefreshTest : public UiPageTest {
         gRefreshes = 0;
     }
     std::string SymbolOf(const ControlRecord* control) {
-        const SymbolRecord* s = StgFindSymbolById(control->symbol);
+        const SymbolRecord* s = StgFindSymbolById(::SymbolOf(*control));
         return s != nullptr ? s->name : "";
     }
     // A stored preset chosen in the interface mode that lets it go when a

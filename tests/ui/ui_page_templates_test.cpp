@@ -98,7 +98,7 @@ TEST_F(UiTest, EveryCaptionOfEveryPageIsThereAndFits) {
             ASSERT_NE(window, nullptr);
             for (std::int16_t c = 0; c < page.controlCount; ++c) {
                 const ControlRecord& record = page.controls[c];
-                const SymbolRecord* symbol = StgFindSymbolById(record.symbol);
+                const SymbolRecord* symbol = StgFindSymbolById(SymbolOf(record));
                 const std::string_view name = symbol != nullptr ? symbol->name : "";
                 if (!kCaptionKinds.contains(record.kind) || name.find("_BORDER") != name.npos ||
                     record.controlId == kWaitMessage)

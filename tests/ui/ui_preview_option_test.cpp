@@ -202,7 +202,7 @@ TEST_F(SampleOptionPreviewTest, ThePreviewShowsTheSheetOfTheOrientation) {
     const SymbolRecord* preview = StgFindSymbolByName("ZPD_IDC_BASIC_STATIC_PREVIEW");
     ASSERT_NE(preview, nullptr);
     ControlRecord control{};
-    control.ruleNode = DscGetNodeBySeq(sample, preview->number);
+    control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(preview->number));
     ASSERT_NE(control.ruleNode, nullptr);
     const struct {
         LONG_PTR orientation;
@@ -243,7 +243,7 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
         const SymbolRecord* symbol = StgFindSymbolByName(b.symbol);
         ASSERT_NE(symbol, nullptr);
         ControlRecord control{};
-        control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(symbol->number));
         ASSERT_NE(control.ruleNode, nullptr);
         DWORD layers[4] = {};
         ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);
@@ -254,7 +254,7 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
         const SymbolRecord* symbol = StgFindSymbolByName(name);
         ASSERT_NE(symbol, nullptr);
         ControlRecord control{};
-        control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(symbol->number));
         ASSERT_NE(control.ruleNode, nullptr);
         for (const auto& [orientation, picture] :
              {std::pair<LONG_PTR, DWORD>{1, kUpright}, {2, kTurned}, {1, kUpright}}) {
@@ -296,7 +296,7 @@ TEST_F(SampleOptionPreviewTest, PrinterPictureAndColourIconFollowTheSettings) {
         EXPECT_NE(symbol, nullptr) << name;
         ControlRecord control{};
         if (symbol != nullptr)
-            control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+            control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(symbol->number));
         EXPECT_NE(control.ruleNode, nullptr) << name;
         DWORD out[8] = {};
         const INT n =
@@ -396,7 +396,7 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
         const SymbolRecord* symbol = StgFindSymbolByName(icon.symbol);
         ASSERT_NE(symbol, nullptr);
         ControlRecord control{};
-        control.ruleNode = DscGetNodeBySeq(sample, symbol->number);
+        control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(symbol->number));
         ASSERT_NE(control.ruleNode, nullptr);
         DWORD layers[4] = {};
         ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);

@@ -583,7 +583,7 @@ std::string SettingWord(SettingContext* ctx, std::uint16_t symbol) {
         "STATIC", "STATUS", "CHOICE", "EDIT", "SPIN", "SCROLLBAR", "BUTTON", "BMP", "GROUP"};
     const char* name = nullptr;
     for (WORD i = 0; i < ctx->symbols.count && name == nullptr; ++i)
-        if (ctx->symbols.first[i].number == symbol)
+        if (SymbolNumber(ctx->symbols.first[i].number) == symbol)
             name = ctx->symbols.first[i].name;
     if (name == nullptr)
         return {};
@@ -1204,7 +1204,7 @@ const DescribedWords& Described() {
 
 std::string SymbolName(SettingContext* ctx, std::uint16_t symbol) {
     for (WORD i = 0; i < ctx->symbols.count; ++i)
-        if (ctx->symbols.first[i].number == symbol)
+        if (SymbolNumber(ctx->symbols.first[i].number) == symbol)
             return ctx->symbols.first[i].name;
     return {};
 }
