@@ -56,12 +56,12 @@ set(plants
     "numeric id in a status value check|ApiStatusValueAllowed(c, ItemId(SettingItem::dmCopies), 1)@"
     "bare number in a lock's holding check|CfgLockHoldingItem(c, 13)@"
     "numeric id in a locked value|CfgLockedItemValue(c, ItemId(item))@"
-    "bare number as a lock row's item|CfgAdminLockRow row{}@ row.switchItem = 58@"
+    "bare number as a lock row's item|LockRow row{}@ row.switchItem = 58@"
     "bare number as a tray's first item|FmPerTrayItem(10175, 3)@"
     "bare number in an option row's settings|constexpr OptionItemValue kOn[] = {{10049, 0}}@ (void)kOn@"
     "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@"
     "bare number in a gate item's mapping|DscMapGateItem(10014)@"
-    "bare number as a lock override's bit|LockOverrideRecord row{}@ row.lockBitItem = 10419@"
+    "bare number as a lock row's bit|LockRow row{}@ row.lockItem = 10419@"
     "bare number in a paper option's size|DscGetPaperOptionDimensions(c, nullptr, nullptr, 46)@"
     "bare number in the source geometry|StgComputeSourceGeometry(9, 8, c, nullptr)@"
     "numeric id in the output geometry|StgComputeOutputGeometry(9, ItemId(item), c, nullptr)@"
@@ -107,7 +107,7 @@ set(well_typed
      ApiRaisesAlert(c, SettingItem::dmColor, 0, 0, FALSE)@
      FmGetCmmIndexOfItem(c, SettingItem::zdmColorMatchingMode)@
      FmLockedValueStringId(c, SettingItem::dmDefaultSource, SettingItem::wdmLock001Info)@
-     for (const FmLockedValue& locked : FmLockedValues()) { StgGetItem(c, locked.saved)@ }")
+     for (const LockRow& lock : StgLockRows()) { StgGetItem(c, lock.keptIn)@ }")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
@@ -126,6 +126,7 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"modules/option_list.h\"
 #include \"moduledialogs/module_dialogs.h\"
 #include \"description/command_table.h\"
+#include \"settings/lock_table.h\"
 #include \"description/node_queries.h\"
 #include \"install/inst_default_section.h\"
 #include \"install/inst_device_query.h\"
