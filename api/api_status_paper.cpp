@@ -80,10 +80,10 @@ void WriteWord(void* record, DWORD index, DWORD value) {
 // A display length in 1/1200 inch, and a stored length (or an option value
 // of a length setting) back in the display unit.
 DWORD ToDots(SettingContext* ctx, DWORD display) {
-    return StgDisplayToItem(ctx, 0, static_cast<LONG>(display));
+    return StgDisplayToItem(ctx, static_cast<LONG>(display));
 }
 DWORD ToDisplay(SettingContext* ctx, LONG_PTR dots) {
-    return StgItemToDisplay(ctx, 0, static_cast<LONG>(dots));
+    return StgItemToDisplay(ctx, static_cast<LONG>(dots));
 }
 
 bool IsStoredSize(DWORD paper) {

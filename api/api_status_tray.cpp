@@ -53,10 +53,10 @@ bool SourceListed(SettingContext* ctx, DWORD tray) {
 }
 
 void FillLimits(SettingContext* ctx, const FreeSizeRangeRow& row, DWORD* limits) {
-    limits[0] = StgItemToDisplay(ctx, 0, row.maxLengthMetric);
-    limits[1] = StgItemToDisplay(ctx, 0, row.minLengthMetric);
-    limits[2] = StgItemToDisplay(ctx, 0, row.maxWidthMetric);
-    limits[3] = StgItemToDisplay(ctx, 0, row.minWidthMetric);
+    limits[0] = StgItemToDisplay(ctx, row.maxLengthMetric);
+    limits[1] = StgItemToDisplay(ctx, row.minLengthMetric);
+    limits[2] = StgItemToDisplay(ctx, row.maxWidthMetric);
+    limits[3] = StgItemToDisplay(ctx, row.minWidthMetric);
 }
 
 } // namespace

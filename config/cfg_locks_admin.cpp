@@ -102,14 +102,13 @@ BOOL CfgWriteLockDefaultData(HANDLE printer, SettingContext* ctx) {
                : FALSE;
 }
 
-BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId) {
-    if (bits == nullptr || (itemId != ItemId(SettingItem::zdmLock000InfoBitDefault) &&
-                            itemId != ItemId(SettingItem::zdmLock001InfoBitColor))) {
+BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, SettingItem item) {
+    if (bits == nullptr || (item != SettingItem::zdmLock000InfoBitDefault &&
+                            item != SettingItem::zdmLock001InfoBitColor)) {
         return FALSE;
     }
-    const WCHAR* name = itemId == ItemId(SettingItem::zdmLock000InfoBitDefault)
-                            ? kCfgLockBits0Value
-                            : kCfgLockBits1Value;
+    const WCHAR* name =
+        item == SettingItem::zdmLock000InfoBitDefault ? kCfgLockBits0Value : kCfgLockBits1Value;
     BYTE value = 0;
     if (!CfgReadPrinterDataExact(printer, name, &value, 1)) {
         return FALSE;
@@ -170,7 +169,7 @@ BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx) {
     constexpr SettingItemRun kGroup0{SettingItem::zdmLock000InfoBitDefault,
                                      SettingItem::zdmLock000InfoBitResolution};
     BYTE bits = 0;
-    if (!CfgReadLockInfoBits(printer, &bits, ItemId(SettingItem::zdmLock000InfoBitDefault))) {
+    if (!CfgReadLockInfoBits(printer, &bits, SettingItem::zdmLock000InfoBitDefault)) {
         bits = 0;
     }
     for (int b = 0; b < ItemRunLength(kGroup0); ++b) {
@@ -178,7 +177,7 @@ BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx) {
             StgSetItem(ctx, *item, (bits >> b) & 1);
         }
     }
-    if (!CfgReadLockInfoBits(printer, &bits, ItemId(SettingItem::zdmLock001InfoBitColor))) {
+    if (!CfgReadLockInfoBits(printer, &bits, SettingItem::zdmLock001InfoBitColor)) {
         bits = 0;
     }
     StgSetItem(ctx, SettingItem::zdmLock001InfoBitColor, bits & 1);

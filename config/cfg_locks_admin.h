@@ -28,9 +28,11 @@ BOOL CfgReadLockDefaultData(HANDLE printer, SettingContext* ctx);
 // The lock-default copy whole into printer data; 0 without a copy, for a
 // user who is not an administrator, or when the spooler refuses it.
 BOOL CfgWriteLockDefaultData(HANDLE printer, SettingContext* ctx);
-// Item 10418 reads "zdmLock000InfoBit", 10426 "zdmLock001InfoBit" (one
-// byte); any other id, or no output, gives 0 without a read.
-BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, DWORD itemId);
+// Item 10418 (zdmLock000InfoBitDefault, the first of the first byte's
+// bits) reads "zdmLock000InfoBit", 10426 (zdmLock001InfoBitColor) reads
+// "zdmLock001InfoBit" (one byte); any other item, or no output, gives 0
+// without a read.
+BOOL CfgReadLockInfoBits(HANDLE printer, BYTE* bits, SettingItem item);
 // Copies the locked values of every set lock into their items; a value that
 // cannot be read leaves its row unapplied and the others applied.  1 when
 // every needed value was read.

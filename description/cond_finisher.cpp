@@ -7,6 +7,9 @@
 #include "description/cond_tray.h"
 #include "settings/paper_rules.h"
 
+#include <array>
+#include <optional>
+
 const DWORD kDscFinisherFirstCondition[kDscFinisherGroups] = {730, 759, 795, 811};
 
 namespace {
@@ -17,7 +20,7 @@ struct PunchRange {
     DWORD last;
 };
 struct SubUnit {
-    DWORD items[3]; // ended by 0
+    std::array<std::optional<SettingItem>, 2> items; // none: the group has no such sub-unit
     PunchRange ranges[2];
 };
 
@@ -26,7 +29,7 @@ enum class Middle { Never, FinMF, WithFinBF };
 
 struct FinisherGroup {
     BOOL (*unit)(SettingContext* ctx);
-    DWORD noPunchItem; // 0: the group has none
+    std::optional<SettingItem> noPunchItem; // empty: the group has none
     SubUnit subUnits[4];
     bool finMFList;     // the FinMF size list (with A3 wide, HLT always an extra)
     bool landHltA5Rule; // turned top/side punching refuses A5 and HLT
@@ -72,12 +75,12 @@ const FinisherGroup kGroups[kDscFinisherGroups] = {
      Middle::WithFinBF},
     // Fin100Ex
     {DscHasFin100ExUnit,
-     0,
+     std::nullopt,
      {{{kDscItemOutputOption2TypeFin3000NA2, kDscItemOutputOption2TypeFIN2NE},
        {kTopSide, kNoRange}},
       {{kDscItemOutputOption2TypeFin3000EU2}, {kUnit2, kNoRange}},
       {{kDscItemOutputOption2TypeFin3000NA3}, {kUnit3, kNoRange}},
-      {{0}, {kNoRange, kNoRange}}},
+      {{}, {kNoRange, kNoRange}}},
      false,
      true,
      Middle::WithFinBF},
@@ -92,8 +95,8 @@ bool InRange(PunchRange range, DWORD t) {
 bool PunchPositionAllowed(SettingContext* ctx, const FinisherGroup& group, DWORD t) {
     for (const SubUnit& sub : group.subUnits) {
         bool installed = false;
-        for (DWORD item : sub.items) {
-            if (item != 0 && DscReadConditionItem(ctx, item) != 0) {
+        for (const std::optional<SettingItem>& item : sub.items) {
+            if (item && DscReadConditionItem(ctx, *item) != 0) {
                 installed = true;
                 break;
             }
@@ -146,7 +149,7 @@ bool SideEdgeFed(const FinisherJob& job) {
 }
 
 BOOL PunchTypeSupport(SettingContext* ctx, const FinisherGroup& group, const FinisherJob& job) {
-    if (group.noPunchItem != 0 && DscReadConditionItem(ctx, group.noPunchItem) != 0) {
+    if (group.noPunchItem && DscReadConditionItem(ctx, *group.noPunchItem) != 0) {
         return FALSE;
     }
     if (!group.unit(ctx) || !GroupSize(ctx, group, job.paper, TRUE) ||

@@ -127,12 +127,12 @@ DWORD StapleStep(Staple staple, const FeedJob& job) {
     return kDscFeedNone;
 }
 
-constexpr DWORD kFin2000Or3000NoPunch[] = {kDscItemOutputOptionTypeFin2000NoPunch,
-                                           kDscItemOutputOption2TypeFin3000NoPunch, 0};
-constexpr DWORD kFin1NoPunch[] = {kDscItemOutputOption2TypeFIN1NoPunch, 0};
-constexpr DWORD kFin2NoPunch[] = {kDscItemOutputOption2TypeFIN2NoPunch, 0};
-constexpr DWORD kFin3NoPunch[] = {kDscItemOutputOption2TypeFIN3NoPunch, 0};
-constexpr DWORD kFin4NoPunch[] = {kDscItemOutputOption2TypeFIN4NoPunch, 0};
+constexpr SettingItem kFin2000Or3000NoPunch[] = {kDscItemOutputOptionTypeFin2000NoPunch,
+                                                 kDscItemOutputOption2TypeFin3000NoPunch};
+constexpr SettingItem kFin1NoPunch[] = {kDscItemOutputOption2TypeFIN1NoPunch};
+constexpr SettingItem kFin2NoPunch[] = {kDscItemOutputOption2TypeFIN2NoPunch};
+constexpr SettingItem kFin3NoPunch[] = {kDscItemOutputOption2TypeFIN3NoPunch};
+constexpr SettingItem kFin4NoPunch[] = {kDscItemOutputOption2TypeFIN4NoPunch};
 
 // The chain of finisher units, in the order they are asked.
 struct FeedStep {
@@ -140,16 +140,16 @@ struct FeedStep {
     Papers papers;
     Hlt hlt;
     Punch punch;
-    const DWORD* noPunchItems;
+    std::span<const SettingItem> noPunchItems;
     Staple staple;
 };
 constexpr FeedStep kChain[] = {
     {DscHasFin2000Or3000Unit, Papers::CommonWithA5, Hlt::WithFin2000, Punch::All,
      kFin2000Or3000NoPunch, Staple::Full},
-    {DscHasFin1000Unit, Papers::Common, Hlt::Never, Punch::None, nullptr, Staple::Fin1000},
-    {DscHasFinBFUnit, Papers::BF, Hlt::Never, Punch::None, nullptr, Staple::BF},
-    {DscHasType14Unit, Papers::Type14, Hlt::Never, Punch::None, nullptr, Staple::Type14},
-    {DscHasType15Unit, Papers::Type15, Hlt::Never, Punch::None, nullptr, Staple::Type15},
+    {DscHasFin1000Unit, Papers::Common, Hlt::Never, Punch::None, {}, Staple::Fin1000},
+    {DscHasFinBFUnit, Papers::BF, Hlt::Never, Punch::None, {}, Staple::BF},
+    {DscHasType14Unit, Papers::Type14, Hlt::Never, Punch::None, {}, Staple::Type14},
+    {DscHasType15Unit, Papers::Type15, Hlt::Never, Punch::None, {}, Staple::Type15},
     {DscHasFin1Unit, Papers::CommonWithA5, Hlt::Always, Punch::All, kFin1NoPunch,
      Staple::FullWith68},
     {DscHasFin100ExUnit, Papers::CommonWithA5, Hlt::Always, Punch::TopSideOnly, kFin3NoPunch,

@@ -104,7 +104,7 @@ DWORD DscCheckResolutionOver(SettingContext* ctx, DWORD mode, DWORD ruleFlag) {
         StgSyncResolutionFromQuality(block, ctx);
     }
     if (mode != ItemId(kDscResolutionFromItem) &&
-        (DscReadConditionItem(ctx, ItemId(SettingItem::dmFields)) & kPublicLengthAndWidth) ==
+        (DscReadConditionItem(ctx, SettingItem::dmFields) & kPublicLengthAndWidth) ==
             kPublicLengthAndWidth) {
         StgSetSourceGeometryFromPublic(block, ctx);
     } else {

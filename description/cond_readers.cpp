@@ -2,22 +2,21 @@
 #include "description/cond_readers.h"
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 
-DWORD DscReadConditionItem(SettingContext* ctx, DWORD id) {
-    return static_cast<DWORD>(StgGetItemOfId(ctx, id));
+DWORD DscReadConditionItem(SettingContext* ctx, SettingItem item) {
+    return static_cast<DWORD>(StgGetItem(ctx, item));
 }
 
-#define DSC_DEFINE_CONDITION_ITEM(name, id)                                                        \
+#define DSC_DEFINE_CONDITION_ITEM(name, item)                                                      \
     DWORD DscGet##name(SettingContext* ctx) {                                                      \
-        return DscReadConditionItem(ctx, id);                                                      \
+        return DscReadConditionItem(ctx, kDscItem##name);                                          \
     }
 DSC_CONDITION_ITEMS(DSC_DEFINE_CONDITION_ITEM)
 #undef DSC_DEFINE_CONDITION_ITEM
 
-BOOL DscIsAnyItemSet(SettingContext* ctx, const DWORD* items) {
-    for (; items != nullptr && *items != 0; ++items) {
-        if (DscReadConditionItem(ctx, *items) != 0) {
+BOOL DscIsAnyItemSet(SettingContext* ctx, std::span<const SettingItem> items) {
+    for (const SettingItem item : items) {
+        if (DscReadConditionItem(ctx, item) != 0) {
             return TRUE;
         }
     }
@@ -26,49 +25,46 @@ BOOL DscIsAnyItemSet(SettingContext* ctx, const DWORD* items) {
 
 namespace {
 
-constexpr DWORD kFin2000Items[] = {
-    kDscItemOutputOptionTypeFin2000,        kDscItemOutputOptionTypeFin2000NA,
-    kDscItemOutputOptionTypeFin2000EU,      kDscItemOutputOptionTypeFin2000NE,
-    kDscItemOutputOptionTypeFin2000NoPunch, 0};
-constexpr DWORD kFin3000Items[] = {
-    kDscItemOutputOptionTypeFin3000,         kDscItemOutputOption2TypeFin3000NA2,
-    kDscItemOutputOption2TypeFin3000EU2,     kDscItemOutputOption2TypeFin3000NA3,
-    kDscItemOutputOption2TypeFin3000NoPunch, 0};
-constexpr DWORD kFin1000Items[] = {kDscItemOutputOptionTypeFin1000, 0};
-constexpr DWORD kFinBFItems[] = {kDscItemOutputOptionTypeFinBF, 0};
-constexpr DWORD kType14Items[] = {kDscItemOutputOptionType14, 0};
-constexpr DWORD kType15Items[] = {kDscItemOutputOptionType15, 0};
-constexpr DWORD kFin1Items[] = {
-    kDscItemOutputOption2TypeFinMF,       kDscItemOutputOption2TypeFIN1NA,
-    kDscItemOutputOption2TypeFIN1EU,      kDscItemOutputOption2TypeFIN1NE,
-    kDscItemOutputOption2TypeFIN1NoPunch, 0};
-constexpr DWORD kFin100ExItems[] = {
+constexpr SettingItem kFin2000Items[] = {
+    kDscItemOutputOptionTypeFin2000, kDscItemOutputOptionTypeFin2000NA,
+    kDscItemOutputOptionTypeFin2000EU, kDscItemOutputOptionTypeFin2000NE,
+    kDscItemOutputOptionTypeFin2000NoPunch};
+constexpr SettingItem kFin3000Items[] = {
+    kDscItemOutputOptionTypeFin3000, kDscItemOutputOption2TypeFin3000NA2,
+    kDscItemOutputOption2TypeFin3000EU2, kDscItemOutputOption2TypeFin3000NA3,
+    kDscItemOutputOption2TypeFin3000NoPunch};
+constexpr SettingItem kFin1000Items[] = {kDscItemOutputOptionTypeFin1000};
+constexpr SettingItem kFinBFItems[] = {kDscItemOutputOptionTypeFinBF};
+constexpr SettingItem kType14Items[] = {kDscItemOutputOptionType14};
+constexpr SettingItem kType15Items[] = {kDscItemOutputOptionType15};
+constexpr SettingItem kFin1Items[] = {
+    kDscItemOutputOption2TypeFinMF, kDscItemOutputOption2TypeFIN1NA,
+    kDscItemOutputOption2TypeFIN1EU, kDscItemOutputOption2TypeFIN1NE,
+    kDscItemOutputOption2TypeFIN1NoPunch};
+constexpr SettingItem kFin100ExItems[] = {
     kDscItemOutputOption2TypeFin3000NA2, kDscItemOutputOption2TypeFin3000EU2,
-    kDscItemOutputOption2TypeFIN2NE, kDscItemOutputOption2TypeFin3000NA3, 0};
-constexpr DWORD kFin50Items[] = {
-    kDscItemOutputOption2TypeFin50,       kDscItemOutputOption2TypeFIN2NA,
-    kDscItemOutputOption2TypeFIN2EU,      kDscItemOutputOption2TypeFIN2NE,
-    kDscItemOutputOption2TypeFIN2NoPunch, 0};
-constexpr DWORD kFin100Items[] = {
-    kDscItemOutputOption2TypeFin100,      kDscItemOutputOption2TypeFIN3NA,
-    kDscItemOutputOption2TypeFIN3EU,      kDscItemOutputOption2TypeFIN3NE,
-    kDscItemOutputOption2TypeFIN3NoPunch, 0};
-constexpr DWORD kFinDomItems[] = {kDscItemOutputOption2TypeFin1Dom,
-                                  kDscItemOutputOption2TypeFIN4NA2,
-                                  kDscItemOutputOption2TypeFIN4EU,
-                                  kDscItemOutputOption2TypeFIN4NE,
-                                  kDscItemOutputOption2TypeFIN4NoPunch,
-                                  kDscItemOutputOption2TypeFin2Dom,
-                                  0};
-constexpr DWORD kFinMFItems[] = {
+    kDscItemOutputOption2TypeFIN2NE, kDscItemOutputOption2TypeFin3000NA3};
+constexpr SettingItem kFin50Items[] = {
+    kDscItemOutputOption2TypeFin50, kDscItemOutputOption2TypeFIN2NA,
+    kDscItemOutputOption2TypeFIN2EU, kDscItemOutputOption2TypeFIN2NE,
+    kDscItemOutputOption2TypeFIN2NoPunch};
+constexpr SettingItem kFin100Items[] = {
+    kDscItemOutputOption2TypeFin100, kDscItemOutputOption2TypeFIN3NA,
+    kDscItemOutputOption2TypeFIN3EU, kDscItemOutputOption2TypeFIN3NE,
+    kDscItemOutputOption2TypeFIN3NoPunch};
+constexpr SettingItem kFinDomItems[] = {
     kDscItemOutputOption2TypeFin1Dom,     kDscItemOutputOption2TypeFIN4NA2,
     kDscItemOutputOption2TypeFIN4EU,      kDscItemOutputOption2TypeFIN4NE,
-    kDscItemOutputOption2TypeFIN4NoPunch, 0};
-constexpr DWORD kFin3DomItems[] = {kDscItemOutputOption2TypeFin3Dom, 0};
-constexpr DWORD kFin4DomItems[] = {
-    kDscItemOutputOption2TypeFin4Dom,     kDscItemOutputOption2TypeFIN4NA2,
-    kDscItemOutputOption2TypeFIN4EU,      kDscItemOutputOption2TypeFIN4NE,
-    kDscItemOutputOption2TypeFIN4NoPunch, 0};
+    kDscItemOutputOption2TypeFIN4NoPunch, kDscItemOutputOption2TypeFin2Dom};
+constexpr SettingItem kFinMFItems[] = {
+    kDscItemOutputOption2TypeFin1Dom, kDscItemOutputOption2TypeFIN4NA2,
+    kDscItemOutputOption2TypeFIN4EU, kDscItemOutputOption2TypeFIN4NE,
+    kDscItemOutputOption2TypeFIN4NoPunch};
+constexpr SettingItem kFin3DomItems[] = {kDscItemOutputOption2TypeFin3Dom};
+constexpr SettingItem kFin4DomItems[] = {
+    kDscItemOutputOption2TypeFin4Dom, kDscItemOutputOption2TypeFIN4NA2,
+    kDscItemOutputOption2TypeFIN4EU, kDscItemOutputOption2TypeFIN4NE,
+    kDscItemOutputOption2TypeFIN4NoPunch};
 
 } // namespace
 

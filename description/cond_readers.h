@@ -9,128 +9,132 @@
 // without a search and nothing is cached between reads.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
-// X(name, id): every item the conditions read, named as the item without its
-// dm, zdm or wdm prefix.  DscGet<name>(ctx) reads it; kDscItem<name> is its id.
+#include <span>
+
+// X(name, item): every item the conditions read, named as the item without
+// its dm, zdm or wdm prefix.  DscGet<name>(ctx) reads it; kDscItem<name> is
+// the item.
 #define DSC_CONDITION_JOB_ITEMS(X)                                                                 \
-    X(Orientation, 7)                                                                              \
-    X(PaperSize, 8)                                                                                \
-    X(DefaultSource, 13)                                                                           \
-    X(PrintQuality, 14)                                                                            \
-    X(DstResolutionW, 38)                                                                          \
-    X(SrcPaperLengthDot, 40)                                                                       \
-    X(SrcPaperWidthDot, 41)                                                                        \
-    X(OutPaperSize, 46)                                                                            \
-    X(DstPaperLengthDot, 47)                                                                       \
-    X(DstPaperWidthDot, 48)                                                                        \
-    X(FuncSelectScale, 55)                                                                         \
-    X(FuncSelectNup, 56)                                                                           \
-    X(FuncSelectDuplex, 58)                                                                        \
-    X(FuncSelectPunch, 62)                                                                         \
-    X(FuncSelectStaple, 63)                                                                        \
-    X(ScaleType, 87)                                                                               \
-    X(ScaleH, 89)                                                                                  \
-    X(ScaleV, 90)                                                                                  \
-    X(NUPPOSTKind, 91)                                                                             \
-    X(NUPType, 92)                                                                                 \
-    X(DuplexType, 94)                                                                              \
-    X(PunchType, 120)                                                                              \
-    X(StapleType, 121)                                                                             \
-    X(MPInputTray, 123)                                                                            \
-    X(CoverInputTray, 125)                                                                         \
-    X(BackCoverInputTray, 127)                                                                     \
-    X(LoadShare, 227)                                                                              \
-    X(ReverseCoverInputTray, 408)                                                                  \
-    X(ChapterTray, 1003)                                                                           \
-    X(LockDstResolutionBoth, 10434)
+    X(Orientation, dmOrientation)                                                                  \
+    X(PaperSize, dmPaperSize)                                                                      \
+    X(DefaultSource, dmDefaultSource)                                                              \
+    X(PrintQuality, dmPrintQuality)                                                                \
+    X(DstResolutionW, zdmDstResolutionW)                                                           \
+    X(SrcPaperLengthDot, zdmSrcPaperLengthDot)                                                     \
+    X(SrcPaperWidthDot, zdmSrcPaperWidthDot)                                                       \
+    X(OutPaperSize, zdmOutPaperSize)                                                               \
+    X(DstPaperLengthDot, zdmDstPaperLengthDot)                                                     \
+    X(DstPaperWidthDot, zdmDstPaperWidthDot)                                                       \
+    X(FuncSelectScale, zdmFuncSelectScale)                                                         \
+    X(FuncSelectNup, zdmFuncSelectNup)                                                             \
+    X(FuncSelectDuplex, zdmFuncSelectDuplex)                                                       \
+    X(FuncSelectPunch, zdmFuncSelectPunch)                                                         \
+    X(FuncSelectStaple, zdmFuncSelectStaple)                                                       \
+    X(ScaleType, zdmScaleType)                                                                     \
+    X(ScaleH, zdmScaleH)                                                                           \
+    X(ScaleV, zdmScaleV)                                                                           \
+    X(NUPPOSTKind, zdmNUPPOSTKind)                                                                 \
+    X(NUPType, zdmNUPType)                                                                         \
+    X(DuplexType, zdmDuplexType)                                                                   \
+    X(PunchType, zdmPunchType)                                                                     \
+    X(StapleType, zdmStapleType)                                                                   \
+    X(MPInputTray, zdmMPInputTray)                                                                 \
+    X(CoverInputTray, zdmCoverInputTray)                                                           \
+    X(BackCoverInputTray, zdmBackCoverInputTray)                                                   \
+    X(LoadShare, zdmLoadShare)                                                                     \
+    X(ReverseCoverInputTray, zdmReverseCoverInputTray)                                             \
+    X(ChapterTray, wdmChapterTray)                                                                 \
+    X(LockDstResolutionBoth, zdmLockDstResolutionBoth)
 
 #define DSC_CONDITION_TRAY_ITEMS(X)                                                                \
-    X(SourceOptionTypeLCT1, 10018)                                                                 \
-    X(SourceOptionTypeManual, 10021)                                                               \
-    X(SourceOptionTypeMulti, 10022)                                                                \
-    X(TrayOrient0, 10143)                                                                          \
-    X(TrayOrient1, 10144)                                                                          \
-    X(TrayOrient2, 10145)                                                                          \
-    X(TrayOrient3, 10146)                                                                          \
-    X(TrayOrient5, 10148)                                                                          \
-    X(TrayOrient6, 10149)                                                                          \
-    X(TrayOrient25, 10168)                                                                         \
-    X(TrayOrient27, 10170)                                                                         \
-    X(TrayOrient28, 10171)                                                                         \
-    X(TrayOrient29, 10172)                                                                         \
-    X(Tray1Paper, 10175)                                                                           \
-    X(Tray2Paper, 10176)                                                                           \
-    X(Tray3Paper, 10177)                                                                           \
-    X(Tray4Paper, 10178)                                                                           \
-    X(Tray6Paper, 10180)                                                                           \
-    X(Tray7Paper, 10181)                                                                           \
-    X(Tray26PaperLCT1, 10200)                                                                      \
-    X(Tray28PaperManual, 10202)                                                                    \
-    X(Tray29PaperMulti, 10203)                                                                     \
-    X(Tray30PaperExt1, 10204)                                                                      \
-    X(TrayLock0, 10239)                                                                            \
-    X(TrayLock1, 10240)                                                                            \
-    X(TrayLock2, 10241)                                                                            \
-    X(TrayLock3, 10242)                                                                            \
-    X(TrayLock5, 10244)                                                                            \
-    X(TrayLock6, 10245)                                                                            \
-    X(TrayLock25, 10264)                                                                           \
-    X(TrayLock27, 10266)                                                                           \
-    X(TrayLock28, 10267)
+    X(SourceOptionTypeLCT1, zdmSourceOptionTypeLCT1)                                               \
+    X(SourceOptionTypeManual, zdmSourceOptionTypeManual)                                           \
+    X(SourceOptionTypeMulti, zdmSourceOptionTypeMulti)                                             \
+    X(TrayOrient0, zdmTrayOrient0)                                                                 \
+    X(TrayOrient1, zdmTrayOrient1)                                                                 \
+    X(TrayOrient2, zdmTrayOrient2)                                                                 \
+    X(TrayOrient3, zdmTrayOrient3)                                                                 \
+    X(TrayOrient5, zdmTrayOrient5)                                                                 \
+    X(TrayOrient6, zdmTrayOrient6)                                                                 \
+    X(TrayOrient25, zdmTrayOrient25)                                                               \
+    X(TrayOrient27, zdmTrayOrient27)                                                               \
+    X(TrayOrient28, zdmTrayOrient28)                                                               \
+    X(TrayOrient29, zdmTrayOrient29)                                                               \
+    X(Tray1Paper, zdmTray1Paper)                                                                   \
+    X(Tray2Paper, zdmTray2Paper)                                                                   \
+    X(Tray3Paper, zdmTray3Paper)                                                                   \
+    X(Tray4Paper, zdmTray4Paper)                                                                   \
+    X(Tray6Paper, zdmTray6Paper)                                                                   \
+    X(Tray7Paper, zdmTray7Paper)                                                                   \
+    X(Tray26PaperLCT1, zdmTray26PaperLCT1)                                                         \
+    X(Tray28PaperManual, zdmTray28PaperManual)                                                     \
+    X(Tray29PaperMulti, zdmTray29PaperMulti)                                                       \
+    X(Tray30PaperExt1, zdmTray30PaperExt1)                                                         \
+    X(TrayLock0, zdmTrayLock0)                                                                     \
+    X(TrayLock1, zdmTrayLock1)                                                                     \
+    X(TrayLock2, zdmTrayLock2)                                                                     \
+    X(TrayLock3, zdmTrayLock3)                                                                     \
+    X(TrayLock5, zdmTrayLock5)                                                                     \
+    X(TrayLock6, zdmTrayLock6)                                                                     \
+    X(TrayLock25, zdmTrayLock25)                                                                   \
+    X(TrayLock27, zdmTrayLock27)                                                                   \
+    X(TrayLock28, zdmTrayLock28)
 
 #define DSC_CONDITION_OUTPUT_ITEMS(X)                                                              \
-    X(OutputOptionTypeFin1000, 10049)                                                              \
-    X(OutputOptionTypeFin3000, 10050)                                                              \
-    X(OutputOptionTypeFin2000, 10058)                                                              \
-    X(OutputOptionTypeFinBF, 10059)                                                                \
-    X(OutputOptionType14, 10060)                                                                   \
-    X(OutputOptionType15, 10061)                                                                   \
-    X(OutputOptionTypeFin2000NA, 10074)                                                            \
-    X(OutputOptionTypeFin2000EU, 10075)                                                            \
-    X(OutputOptionTypeFin2000NE, 10076)                                                            \
-    X(OutputOptionTypeFin2000NoPunch, 10077)                                                       \
-    X(OutputOption2TypeFin3000NA2, 10078)                                                          \
-    X(OutputOption2TypeFin3000EU2, 10079)                                                          \
-    X(OutputOption2TypeFin3000NA3, 10080)                                                          \
-    X(OutputOption2TypeFin3000NoPunch, 10081)                                                      \
-    X(OutputOption2TypeFinMF, 10082)                                                               \
-    X(OutputOption2TypeFin50, 10083)                                                               \
-    X(OutputOption2TypeFin100, 10084)                                                              \
-    X(OutputOption2TypeFIN1NA, 10086)                                                              \
-    X(OutputOption2TypeFIN1EU, 10087)                                                              \
-    X(OutputOption2TypeFIN1NE, 10088)                                                              \
-    X(OutputOption2TypeFIN1NoPunch, 10089)                                                         \
-    X(OutputOption2TypeFIN2NA, 10090)                                                              \
-    X(OutputOption2TypeFIN2EU, 10091)                                                              \
-    X(OutputOption2TypeFIN2NE, 10092)                                                              \
-    X(OutputOption2TypeFIN2NoPunch, 10093)                                                         \
-    X(OutputOption2TypeFIN3NA, 10094)                                                              \
-    X(OutputOption2TypeFIN3EU, 10095)                                                              \
-    X(OutputOption2TypeFIN3NE, 10096)                                                              \
-    X(OutputOption2TypeFIN3NoPunch, 10097)                                                         \
-    X(OutputOption2TypeFIN4NA2, 10098)                                                             \
-    X(OutputOption2TypeFIN4EU, 10099)                                                              \
-    X(OutputOption2TypeFIN4NE, 10100)                                                              \
-    X(OutputOption2TypeFIN4NoPunch, 10101)                                                         \
-    X(OutputOption2TypeFin1Dom, 10102)                                                             \
-    X(OutputOption2TypeFin2Dom, 10103)                                                             \
-    X(OutputOption2TypeFin3Dom, 10104)                                                             \
-    X(OutputOption2TypeFin4Dom, 10105)
+    X(OutputOptionTypeFin1000, zdmOutputOptionTypeFin1000)                                         \
+    X(OutputOptionTypeFin3000, zdmOutputOptionTypeFin3000)                                         \
+    X(OutputOptionTypeFin2000, zdmOutputOptionTypeFin2000)                                         \
+    X(OutputOptionTypeFinBF, zdmOutputOptionTypeFinBF)                                             \
+    X(OutputOptionType14, zdmOutputOptionType14)                                                   \
+    X(OutputOptionType15, zdmOutputOptionType15)                                                   \
+    X(OutputOptionTypeFin2000NA, zdmOutputOptionTypeFin2000NA)                                     \
+    X(OutputOptionTypeFin2000EU, zdmOutputOptionTypeFin2000EU)                                     \
+    X(OutputOptionTypeFin2000NE, zdmOutputOptionTypeFin2000NE)                                     \
+    X(OutputOptionTypeFin2000NoPunch, zdmOutputOptionTypeFin2000NoPunch)                           \
+    X(OutputOption2TypeFin3000NA2, zdmOutputOption2TypeFin3000NA2)                                 \
+    X(OutputOption2TypeFin3000EU2, zdmOutputOption2TypeFin3000EU2)                                 \
+    X(OutputOption2TypeFin3000NA3, zdmOutputOption2TypeFin3000NA3)                                 \
+    X(OutputOption2TypeFin3000NoPunch, zdmOutputOption2TypeFin3000NoPunch)                         \
+    X(OutputOption2TypeFinMF, zdmOutputOption2TypeFinMF)                                           \
+    X(OutputOption2TypeFin50, zdmOutputOption2TypeFin50)                                           \
+    X(OutputOption2TypeFin100, zdmOutputOption2TypeFin100)                                         \
+    X(OutputOption2TypeFIN1NA, zdmOutputOption2TypeFIN1NA)                                         \
+    X(OutputOption2TypeFIN1EU, zdmOutputOption2TypeFIN1EU)                                         \
+    X(OutputOption2TypeFIN1NE, zdmOutputOption2TypeFIN1NE)                                         \
+    X(OutputOption2TypeFIN1NoPunch, zdmOutputOption2TypeFIN1NoPunch)                               \
+    X(OutputOption2TypeFIN2NA, zdmOutputOption2TypeFIN2NA)                                         \
+    X(OutputOption2TypeFIN2EU, zdmOutputOption2TypeFIN2EU)                                         \
+    X(OutputOption2TypeFIN2NE, zdmOutputOption2TypeFIN2NE)                                         \
+    X(OutputOption2TypeFIN2NoPunch, zdmOutputOption2TypeFIN2NoPunch)                               \
+    X(OutputOption2TypeFIN3NA, zdmOutputOption2TypeFIN3NA)                                         \
+    X(OutputOption2TypeFIN3EU, zdmOutputOption2TypeFIN3EU)                                         \
+    X(OutputOption2TypeFIN3NE, zdmOutputOption2TypeFIN3NE)                                         \
+    X(OutputOption2TypeFIN3NoPunch, zdmOutputOption2TypeFIN3NoPunch)                               \
+    X(OutputOption2TypeFIN4NA2, zdmOutputOption2TypeFIN4NA2)                                       \
+    X(OutputOption2TypeFIN4EU, zdmOutputOption2TypeFIN4EU)                                         \
+    X(OutputOption2TypeFIN4NE, zdmOutputOption2TypeFIN4NE)                                         \
+    X(OutputOption2TypeFIN4NoPunch, zdmOutputOption2TypeFIN4NoPunch)                               \
+    X(OutputOption2TypeFin1Dom, zdmOutputOption2TypeFin1Dom)                                       \
+    X(OutputOption2TypeFin2Dom, zdmOutputOption2TypeFin2Dom)                                       \
+    X(OutputOption2TypeFin3Dom, zdmOutputOption2TypeFin3Dom)                                       \
+    X(OutputOption2TypeFin4Dom, zdmOutputOption2TypeFin4Dom)
 
 #define DSC_CONDITION_ITEMS(X)                                                                     \
     DSC_CONDITION_JOB_ITEMS(X) DSC_CONDITION_TRAY_ITEMS(X) DSC_CONDITION_OUTPUT_ITEMS(X)
 
-#define DSC_DECLARE_CONDITION_ITEM(name, id)                                                       \
-    constexpr DWORD kDscItem##name = id;                                                           \
+#define DSC_DECLARE_CONDITION_ITEM(name, item)                                                     \
+    constexpr SettingItem kDscItem##name = SettingItem::item;                                      \
     DWORD DscGet##name(SettingContext* ctx);
 DSC_CONDITION_ITEMS(DSC_DECLARE_CONDITION_ITEM)
 #undef DSC_DECLARE_CONDITION_ITEM
 
 // The stored value of any item, as the readers give it (0 without a record).
-DWORD DscReadConditionItem(SettingContext* ctx, DWORD id);
-// 1 when any item of the list (ended by 0) reads non-zero.
-BOOL DscIsAnyItemSet(SettingContext* ctx, const DWORD* items);
+DWORD DscReadConditionItem(SettingContext* ctx, SettingItem item);
+// 1 when any item of the list reads non-zero.
+BOOL DscIsAnyItemSet(SettingContext* ctx, std::span<const SettingItem> items);
 
 // Finisher units: 1 when any item that describes one of the unit's variants
 // is set.

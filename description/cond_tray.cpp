@@ -6,6 +6,8 @@
 #include "settings/paper_rules.h"
 #include "settings/predicates_model.h"
 
+#include <optional>
+
 namespace {
 
 // When a row takes part in automatic selection (besides being unlocked).
@@ -13,9 +15,9 @@ enum class RowUse { Always, WithLCT1, WithMulti, WithManual, Never };
 
 struct TrayRow {
     DWORD bin;
-    DWORD paper;
-    DWORD orientation;
-    DWORD lock; // 0: the row has no lock
+    SettingItem paper;
+    SettingItem orientation;
+    std::optional<SettingItem> lock; // empty: the row has no lock
     RowUse use;
 };
 
@@ -36,7 +38,7 @@ constexpr TrayRow kRows[] = {
      RowUse::WithMulti},
     {kDscBinManual, kDscItemTray28PaperManual, kDscItemTrayOrient27, kDscItemTrayLock27,
      RowUse::WithManual},
-    {kDscBinExternal1, kDscItemTray30PaperExt1, kDscItemTrayOrient29, 0, RowUse::Never},
+    {kDscBinExternal1, kDscItemTray30PaperExt1, kDscItemTrayOrient29, std::nullopt, RowUse::Never},
 };
 constexpr const TrayRow& kMultiRow = kRows[8];
 constexpr const TrayRow& kManualRow = kRows[9];
@@ -60,7 +62,7 @@ const TrayRow* RowOfBin(SettingContext* ctx, DWORD bin, bool withExternal) {
 }
 
 bool TakesPartInAutoSelection(SettingContext* ctx, const TrayRow& row) {
-    if (row.lock != 0 && DscReadConditionItem(ctx, row.lock) != 0) {
+    if (row.lock && DscReadConditionItem(ctx, *row.lock) != 0) {
         return false;
     }
     switch (row.use) {

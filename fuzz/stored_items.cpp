@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CfgReadLockDefaultData(gPrinter, ctx);
     CfgApplyAdminLocks(gPrinter, ctx);
     BYTE bits = 0;
-    CfgReadLockInfoBits(gPrinter, &bits, 10418);
-    CfgReadLockInfoBits(gPrinter, &bits, 10426);
+    CfgReadLockInfoBits(gPrinter, &bits, SettingItem::zdmLock000InfoBitDefault);
+    CfgReadLockInfoBits(gPrinter, &bits, SettingItem::zdmLock001InfoBitColor);
     DWORD mode = 0;
     CfgReadAuthenticationMode(gPrinter, &mode);
 

@@ -208,10 +208,9 @@ int LockRun(const HostArgs& args) {
         }
         CfgWriteStoredItems(h, ctx, 2, 0);
         BYTE bits[2] = {};
-        const bool read =
-            stored &&
-            CfgReadLockInfoBits(h, &bits[0], ItemId(SettingItem::zdmLock000InfoBitDefault)) &&
-            CfgReadLockInfoBits(h, &bits[1], ItemId(SettingItem::zdmLock001InfoBitColor));
+        const bool read = stored &&
+                          CfgReadLockInfoBits(h, &bits[0], SettingItem::zdmLock000InfoBitDefault) &&
+                          CfgReadLockInfoBits(h, &bits[1], SettingItem::zdmLock001InfoBitColor);
         // The lock items are the bits of the two bytes, the first from the default lock.
         const DWORD bit = ItemId(lock->lockItem) - ItemId(SettingItem::zdmLock000InfoBitDefault);
         const bool holds = read && (((bits[bit / 8] >> (bit % 8)) & 1) != 0) == on;

@@ -215,7 +215,7 @@ void ToInch(SettingContext* ctx, BOOL isLength) {
     const SettingItem inchItem = isLength ? kFmInchLengthItem : kFmInchWidthItem;
     const LONG_PTR size = StgGetItemOption(ctx, sizeItem);
     if (FmIsSizeEditDefault(ctx, static_cast<LONG>(size), isLength)) {
-        StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, 0, static_cast<LONG>(size)));
+        StgSetItem(ctx, inchItem, StgItemToDisplay(ctx, static_cast<LONG>(size)));
         return;
     }
     // The value that was shown in millimetres, in hundredths of an inch.
@@ -237,12 +237,12 @@ void ToMm(SettingContext* ctx, BOOL isLength) {
         return;
     }
     const DWORD mm = CfgInchToMm(static_cast<DWORD>(StgGetItem(ctx, inchItem)));
-    auto size = static_cast<LONG>(StgDisplayToItem(ctx, 0, static_cast<LONG>(mm)));
+    auto size = static_cast<LONG>(StgDisplayToItem(ctx, static_cast<LONG>(mm)));
     LONG low = 0;
     LONG high = 0;
     if (EditRange(ctx, isLength, &low, &high)) {
-        size = std::min(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, high)));
-        size = std::max(size, static_cast<LONG>(StgDisplayToItem(ctx, 0, low)));
+        size = std::min(size, static_cast<LONG>(StgDisplayToItem(ctx, high)));
+        size = std::max(size, static_cast<LONG>(StgDisplayToItem(ctx, low)));
     }
     StgSetItemOption(ctx, sizeItem, size);
 }
@@ -378,7 +378,7 @@ INT FmCustomSizeOnEvent(SettingContext* ctx, DWORD event, void* argument, void*)
                 item = InchItemOf(arg->control, kFmInputLengthSpins, kFmInputWidthSpins);
             }
             if (item) {
-                StgSetItem(ctx, *item, StgItemToDisplay(ctx, 0, static_cast<INT>(arg->value)));
+                StgSetItem(ctx, *item, StgItemToDisplay(ctx, static_cast<INT>(arg->value)));
             }
         }
         break;

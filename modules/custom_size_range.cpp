@@ -72,7 +72,7 @@ BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control
 }
 
 LONG Dots(SettingContext* ctx, DWORD display) {
-    const DWORD dots = StgDisplayToItem(ctx, 0, static_cast<LONG>(display));
+    const DWORD dots = StgDisplayToItem(ctx, static_cast<LONG>(display));
     return dots > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<LONG>(dots);
 }
 
@@ -146,11 +146,11 @@ BOOL FmGetFreeSizeRange(SettingContext* ctx, INT tray, INT direction, INT* maxim
         low = metric ? row->minWidthMetric : row->minWidthInch;
     }
     // Inward to whole display units.
-    const DWORD highShown = StgItemToDisplay(ctx, 0, high);
+    const DWORD highShown = StgItemToDisplay(ctx, high);
     if (high < Dots(ctx, highShown) && highShown > 0) {
         high = Dots(ctx, highShown - 1);
     }
-    const DWORD lowShown = StgItemToDisplay(ctx, 0, low);
+    const DWORD lowShown = StgItemToDisplay(ctx, low);
     if (Dots(ctx, lowShown) < low) {
         low = Dots(ctx, lowShown + 1);
     }
@@ -183,10 +183,10 @@ BOOL FmGetFreeSizeRangeInUnits(SettingContext* ctx, const PageRecord* page,
     if (page != nullptr ? FmGetFreeSizePageRange(ctx, page, control, &high, &low)
                         : FmGetFreeSizeControlRange(ctx, control, &high, &low)) {
         if (minimum != nullptr) {
-            *minimum = static_cast<LONG>(StgItemToDisplay(ctx, 0, low));
+            *minimum = static_cast<LONG>(StgItemToDisplay(ctx, low));
         }
         if (maximum != nullptr) {
-            *maximum = static_cast<LONG>(StgItemToDisplay(ctx, 0, high));
+            *maximum = static_cast<LONG>(StgItemToDisplay(ctx, high));
         }
         return TRUE;
     }
@@ -279,10 +279,9 @@ void FmSyncInchSize(SettingContext* ctx) {
     }
     const LONG shownLength =
         ClampShown(ctx, lengthEdit, length,
-                   static_cast<LONG>(StgItemToDisplay(ctx, 0, static_cast<LONG>(length))));
-    const LONG shownWidth =
-        ClampShown(ctx, widthEdit, width,
-                   static_cast<LONG>(StgItemToDisplay(ctx, 0, static_cast<LONG>(width))));
+                   static_cast<LONG>(StgItemToDisplay(ctx, static_cast<LONG>(length))));
+    const LONG shownWidth = ClampShown(
+        ctx, widthEdit, width, static_cast<LONG>(StgItemToDisplay(ctx, static_cast<LONG>(width))));
     if (shownLength != inchLength) {
         StgSetItem(ctx, kFmInchLengthItem, shownLength);
     }

@@ -145,9 +145,6 @@ BY_ID_FILES = {
     "settings/item_access.cpp",
     "settings/item_lookup.cpp",
     "settings/item_option.cpp",
-    # Callers that still hold items as ids.
-    "description/cond_readers.cpp",
-    "settings/units.cpp",
 }
 # A number or a named constant made an item by a cast or a brace:
 # "static_cast<SettingItem>(12)", "SettingItem{kCopies}", "(SettingItem)12".

@@ -89,7 +89,7 @@ void FormatChoice(SettingContext* ctx, LONG_PTR value, Text& text) {
 void FormatNumber(SettingContext* ctx, const ItemNode* node, const ItemRecord* record,
                   LONG_PTR value, Text& text) {
     if (record != nullptr && (record->notifyMask & kNotifyDisplayLength) != 0) {
-        const DWORD shown = StgItemToDisplay(ctx, 0, static_cast<LONG>(value));
+        const DWORD shown = StgItemToDisplay(ctx, static_cast<LONG>(value));
         char digits[40];
         if (StgIsMetricDisplay(ctx)) {
             std::snprintf(digits, sizeof digits, "%lu.%01lu",

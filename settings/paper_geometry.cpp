@@ -78,12 +78,12 @@ LONG ClampCustom(SettingContext* ctx, LONG value, DWORD minSlot, DWORD maxSlot) 
     LONG low = 0;
     LONG high = 0;
     StgDotsRangeToDisplay(ctx, minDots, maxDots, &low, &high);
-    const auto shown = static_cast<LONG>(StgItemToDisplay(ctx, 0, value));
+    const auto shown = static_cast<LONG>(StgItemToDisplay(ctx, value));
     if (shown < low) {
-        return static_cast<LONG>(StgDisplayToItem(ctx, 0, low));
+        return static_cast<LONG>(StgDisplayToItem(ctx, low));
     }
     if (shown > high) {
-        return static_cast<LONG>(StgDisplayToItem(ctx, 0, high));
+        return static_cast<LONG>(StgDisplayToItem(ctx, high));
     }
     return value;
 }

@@ -2,7 +2,6 @@
 #include "settings/units.h"
 
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 
@@ -79,27 +78,35 @@ DWORD StgDotsToDisplay(DWORD unit, DWORD value, DWORD resolution) {
     return Saturate(i);
 }
 
-DWORD StgItemToDisplay(SettingContext* ctx, DWORD item, LONG value) {
+DWORD StgItemToDisplay(SettingContext* ctx, LONG value) {
     if (value < 0) {
         return 0;
     }
-    LONG_PTR dots = value;
-    if (item != 0) {
-        dots = StgGetItemOptionOfId(ctx, item);
+    return StgDotsToDisplay(StgDisplayUnit(ctx), static_cast<DWORD>(value), 1200);
+}
+
+DWORD StgItemToDisplay(SettingContext* ctx, SettingItem item, LONG value) {
+    if (value < 0) {
+        return 0;
     }
+    const LONG_PTR dots = StgGetItemOption(ctx, item);
     if (dots < 0) {
         return 0;
     }
     return StgDotsToDisplay(StgDisplayUnit(ctx), static_cast<DWORD>(dots), 1200);
 }
 
-DWORD StgDisplayToItem(SettingContext* ctx, DWORD item, LONG value) {
+DWORD StgDisplayToItem(SettingContext* ctx, LONG value) {
     if (value < 0) {
         return 0;
     }
-    const DWORD dots = StgDisplayToDots(StgDisplayUnit(ctx), static_cast<DWORD>(value), 1200);
-    if (item != 0) {
-        StgSetItemOptionOfId(ctx, item, static_cast<LONG_PTR>(dots));
+    return StgDisplayToDots(StgDisplayUnit(ctx), static_cast<DWORD>(value), 1200);
+}
+
+DWORD StgDisplayToItem(SettingContext* ctx, SettingItem item, LONG value) {
+    const DWORD dots = StgDisplayToItem(ctx, value);
+    if (value >= 0) {
+        StgSetItemOption(ctx, item, static_cast<LONG_PTR>(dots));
     }
     return dots;
 }
@@ -107,8 +114,8 @@ DWORD StgDisplayToItem(SettingContext* ctx, DWORD item, LONG value) {
 void StgDotsRangeToDisplay(SettingContext* ctx, LONG minDots, LONG maxDots, LONG* minimum,
                            LONG* maximum) {
     const DWORD unit = StgDisplayUnit(ctx);
-    DWORD low = StgItemToDisplay(ctx, 0, minDots);
-    DWORD high = StgItemToDisplay(ctx, 0, maxDots);
+    DWORD low = StgItemToDisplay(ctx, minDots);
+    DWORD high = StgItemToDisplay(ctx, maxDots);
     if (minDots > 0 && StgDisplayToDots(unit, low, 1200) < static_cast<DWORD>(minDots) &&
         low < kDwordMax) {
         ++low;

@@ -28,12 +28,16 @@ DWORD StgDisplayToDots(DWORD unit, DWORD value, DWORD resolution);
 // them.  0 for an unknown unit or a resolution of 0.
 DWORD StgDotsToDisplay(DWORD unit, DWORD value, DWORD resolution);
 
-// Stored length to display value in the context's unit: a negative value
-// gives 0; a non-zero item replaces the value by the item's option value.
-DWORD StgItemToDisplay(SettingContext* ctx, DWORD item, LONG value);
-// Display value to stored length; with a non-zero item the dots are also
-// written as the item's option value.  Returns the dots.
-DWORD StgDisplayToItem(SettingContext* ctx, DWORD item, LONG value);
+// Stored length to display value in the context's unit; a negative value
+// gives 0.
+DWORD StgItemToDisplay(SettingContext* ctx, LONG value);
+// The item's option value as a stored length, shown in the context's unit;
+// a negative value gives 0 without a read, any other is only a guard.
+DWORD StgItemToDisplay(SettingContext* ctx, SettingItem item, LONG value);
+// Display value to stored length (the dots); a negative value gives 0.
+DWORD StgDisplayToItem(SettingContext* ctx, LONG value);
+// The same, with the dots also written as the item's option value.
+DWORD StgDisplayToItem(SettingContext* ctx, SettingItem item, LONG value);
 
 // A range in dots as display values rounded inward: the minimum is raised
 // by one unit when its back conversion falls below minDots, the maximum

@@ -488,8 +488,8 @@ LRESULT NumericStep(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     LONG_PTR minimum = range.minimum;
     LONG_PTR step = 1;
     if (UiIsLengthControl(control)) {
-        step =
-            static_cast<LONG_PTR>(StgDisplayToItem(ctx, static_cast<DWORD>(control->item->id), 1));
+        // One display unit in dots: a conversion only, the value is written below.
+        step = static_cast<LONG_PTR>(StgDisplayToItem(ctx, 1));
         INT high = 0;
         INT low = 0;
         if (FmGetFreeSizeControlRange(ctx, control, &high, &low) != FALSE) {

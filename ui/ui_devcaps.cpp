@@ -57,7 +57,7 @@ DWORD Answer(INT value) {
     return static_cast<DWORD>(value);
 }
 
-BYTE LockByte(HANDLE printer, DWORD item) {
+BYTE LockByte(HANDLE printer, SettingItem item) {
     BYTE bits = 0;
     if (!CfgReadLockInfoBits(printer, &bits, item)) {
         bits = 0;
@@ -96,9 +96,7 @@ INT UiGetDuplexCapability(HANDLE printer) {
     if (value != 0) {
         return 1;
     }
-    return (LockByte(printer, ItemId(SettingItem::zdmLock000InfoBitDefault)) & kLockBitDuplex) != 0
-               ? 1
-               : 0;
+    return (LockByte(printer, SettingItem::zdmLock000InfoBitDefault) & kLockBitDuplex) != 0 ? 1 : 0;
 }
 
 INT UiGetColorDeviceCapability(HANDLE printer) {
@@ -106,8 +104,7 @@ INT UiGetColorDeviceCapability(HANDLE printer) {
     if (!UiReadStoredDevMode(printer, stored.get())) {
         return -1;
     }
-    return StgIsColorDevice(LockByte(printer, ItemId(SettingItem::zdmLock001InfoBitColor)),
-                            stored.get())
+    return StgIsColorDevice(LockByte(printer, SettingItem::zdmLock001InfoBitColor), stored.get())
                ? 1
                : 0;
 }
@@ -331,9 +328,9 @@ DWORD UiDeviceCapabilities(HANDLE printer, LPWSTR, WORD index, void* output,
     case DC_COLORDEVICE:
         return Answer(UiGetColorDeviceCapability(printer));
     case DC_NUP:
-        return Answer(UiListNupCapability(
-            printer, LockByte(printer, ItemId(SettingItem::zdmLock000InfoBitDefault)),
-            static_cast<DWORD*>(output)));
+        return Answer(UiListNupCapability(printer,
+                                          LockByte(printer, SettingItem::zdmLock000InfoBitDefault),
+                                          static_cast<DWORD*>(output)));
     // From a context of the capability kind.
     case DC_FIELDS:
     case DC_PAPERS:

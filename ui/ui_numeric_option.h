@@ -31,10 +31,10 @@ inline INT UiLengthScale(SettingContext* ctx) {
     return StgIsMetricDisplay(ctx) ? 10 : 100;
 }
 inline LONG UiToDisplay(SettingContext* ctx, LONG_PTR value) {
-    return static_cast<LONG>(StgItemToDisplay(ctx, 0, static_cast<LONG>(value)));
+    return static_cast<LONG>(StgItemToDisplay(ctx, static_cast<LONG>(value)));
 }
 inline LONG UiToItem(SettingContext* ctx, LONG value) {
-    return static_cast<LONG>(StgDisplayToItem(ctx, 0, value));
+    return static_cast<LONG>(StgDisplayToItem(ctx, value));
 }
 inline bool UiHasStorage(const ItemRecord* item) {
     return item != nullptr &&

@@ -518,7 +518,7 @@ void SettleTrayLock(SettingContext* ctx) {
     }
     // The value-remap table is empty in this build: nothing else decides.
     BYTE bits = 0;
-    CfgReadLockInfoBits(ctx->printer, &bits, ItemId(SettingItem::zdmLock000InfoBitDefault));
+    CfgReadLockInfoBits(ctx->printer, &bits, SettingItem::zdmLock000InfoBitDefault);
 }
 
 void Commit(SettingContext* ctx, PageRecord* page, HWND window) {

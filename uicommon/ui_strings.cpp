@@ -150,15 +150,14 @@ void DecorateSizes(SettingContext* ctx, DWORD stringId, DWORD slotIndex, WCHAR* 
         const FreeSizeSlot& slot = ctx->work->freeSizeSlots[slotIndex];
         StgAnsiToWideN(buffer, capacity < 65 ? capacity : 65, slot.userName,
                        static_cast<INT>(sizeof slot.userName));
-        width = StgItemToDisplay(ctx, 0, Clamped(ctx, slot, slot.width, 0));
-        length = StgItemToDisplay(ctx, 0, Clamped(ctx, slot, slot.length, 1));
+        width = StgItemToDisplay(ctx, Clamped(ctx, slot, slot.width, 0));
+        length = StgItemToDisplay(ctx, Clamped(ctx, slot, slot.length, 1));
     } else {
         const bool paper = stringId == 752 || stringId == 13379;
-        width = StgItemToDisplay(ctx, 0,
-                                 static_cast<LONG>(StgGetItemOption(
-                                     ctx, paper ? kPaperFreeSizeWidth : kPrintFreeSizeWidth)));
-        length = StgItemToDisplay(ctx, 0,
-                                  static_cast<LONG>(StgGetItemOption(
+        width = StgItemToDisplay(ctx, static_cast<LONG>(StgGetItemOption(
+                                          ctx, paper ? kPaperFreeSizeWidth : kPrintFreeSizeWidth)));
+        length =
+            StgItemToDisplay(ctx, static_cast<LONG>(StgGetItemOption(
                                       ctx, paper ? kPaperFreeSizeLength : kPrintFreeSizeLength)));
     }
     // the name and its size read as two words
@@ -221,9 +220,9 @@ void DecorateRange(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capac
                       static_cast<INT>(StgGetItem(ctx, *orientItem)), &maximum, &minimum,
                       dimension);
         const INT divisor = metric ? 10 : 100;
-        UiFormatFixedPoint(low, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, 0, minimum)),
+        UiFormatFixedPoint(low, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, minimum)),
                            ctx);
-        UiFormatFixedPoint(high, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, 0, maximum)),
+        UiFormatFixedPoint(high, 32, divisor, static_cast<LONG>(StgItemToDisplay(ctx, maximum)),
                            ctx);
         if (metric) {
             // 210.0 shows as 210.

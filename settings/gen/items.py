@@ -303,7 +303,7 @@ def load_allowed(path, by_id):
     return lists
 
 
-SYMBOL_COLUMNS = ["number", "name", "kind", "page", "control"]
+SYMBOL_COLUMNS = ["number", "name", "kind"]
 
 
 def load_symbol_rows(path):

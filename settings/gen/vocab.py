@@ -107,13 +107,29 @@ def generate(data):
     pages = read_table(data / "pages.tsv", ["page", "name", "flags", "help"])
     controls = read_table(data / "controls.tsv", ["page", "control", "name", "kind"])
     page_controls = {}
+    control_lines = {}  # (page, control id) -> line of controls.tsv
     for r in controls:
         pid = num(r, "page", "controls.tsv", 1, 65535)
         name = ident(r, "name", "controls.tsv")
         if name not in by_name:
             raise DataError(f"controls.tsv:{r['_line']}: {name} has no symbol")
-        page_controls.setdefault(pid, []).append(
-            (by_name[name], num(r, "control", "controls.tsv", 0, 65535), num(r, "kind", "controls.tsv", 0, 65535)))
+        kind = symbols[by_number[by_name[name]]][3]
+        if kind not in ("control", "radio"):
+            raise DataError(f"controls.tsv:{r['_line']}: {name} is a {kind} name, not a control's")
+        cid = num(r, "control", "controls.tsv", 0, 65535)
+        if (pid, cid) in control_lines:
+            raise DataError(f"controls.tsv:{r['_line']}: page {pid} has control {cid} already "
+                            f"(line {control_lines[pid, cid]}); a new control takes an id no control has")
+        control_lines[pid, cid] = r["_line"]
+        page_controls.setdefault(pid, []).append((by_name[name], cid, num(r, "kind", "controls.tsv", 0, 65535)))
+    # A control or radio name stands for controls of the pages, a page name
+    # for a page: each is placed by its rows of controls.tsv or pages.tsv.
+    placed = {r["name"] for r in controls} | {r["name"] for r in pages}
+    for rec in symbols:
+        if rec[3] in ("control", "radio", "page") and rec[2] not in placed:
+            where = "pages.tsv" if rec[3] == "page" else "controls.tsv"
+            raise DataError(f"symbols.tsv:{sym_rows[by_number[rec[1]]]['_line']}: "
+                            f"{rec[2]} is a {rec[3]} name that no row of {where} places")
     extras = {}
     extra_cols = ["help", "tooltip", "reason", "buddy", "action", "flags", "lockmsg", "lockitem"]
     for r in read_table(data / "control_extras.tsv", ["page", "control"] + extra_cols):

@@ -1100,10 +1100,10 @@ TEST_F(ApiStatusItemsTest, ManualFeedLimits) {
     ASSERT_EQ(Get(63, &r, 1), 56);
     // Option 8 of the paper source has no hidden rule: the later slot wins.
     EXPECT_EQ(r.paper, 6u);
-    EXPECT_EQ(r.limits1[0], StgItemToDisplay(session, 0, 28346));
-    EXPECT_EQ(r.limits1[3], StgItemToDisplay(session, 0, 4724));
-    EXPECT_EQ(r.limits2[0], StgItemToDisplay(session, 0, 14408));
-    EXPECT_EQ(r.limits2[3], StgItemToDisplay(session, 0, 6600));
+    EXPECT_EQ(r.limits1[0], StgItemToDisplay(session, 28346));
+    EXPECT_EQ(r.limits1[3], StgItemToDisplay(session, 4724));
+    EXPECT_EQ(r.limits2[0], StgItemToDisplay(session, 14408));
+    EXPECT_EQ(r.limits2[3], StgItemToDisplay(session, 6600));
 }
 
 } // namespace

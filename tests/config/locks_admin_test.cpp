@@ -241,14 +241,14 @@ TEST_F(StoredItemsTest, LockInfoBytes) {
     PutData(kCfgLockBits0Value, {0x22});
     PutData(kCfgLockBits1Value, {0x01});
     BYTE bits = 0;
-    EXPECT_TRUE(CfgReadLockInfoBits(local, &bits, 10418));
+    EXPECT_TRUE(CfgReadLockInfoBits(local, &bits, SettingItem::zdmLock000InfoBitDefault));
     EXPECT_EQ(bits, 0x22);
-    EXPECT_TRUE(CfgReadLockInfoBits(local, &bits, 10426));
+    EXPECT_TRUE(CfgReadLockInfoBits(local, &bits, SettingItem::zdmLock001InfoBitColor));
     EXPECT_EQ(bits, 0x01);
     bits = 9;
-    EXPECT_FALSE(CfgReadLockInfoBits(local, &bits, 10419));
+    EXPECT_FALSE(CfgReadLockInfoBits(local, &bits, SettingItem::zdmLock000InfoBitTray));
     EXPECT_EQ(bits, 9);
-    EXPECT_FALSE(CfgReadLockInfoBits(local, nullptr, 10418));
+    EXPECT_FALSE(CfgReadLockInfoBits(local, nullptr, SettingItem::zdmLock000InfoBitDefault));
     DWORD mode = 0;
     EXPECT_FALSE(CfgReadAuthenticationMode(local, &mode));
     PutU32(u"AuthenticationMode", 2);

@@ -1712,13 +1712,15 @@ const std::vector<std::string>& MonoJobHeader() {
 
 const std::vector<std::string>& ColourJobHeader() {
     static const std::vector<std::string> lines = [] {
-        std::vector<std::string> colour = MonoJobHeader();
-        colour[1] = "@PJL COMMENT ZELP Sample 186 C";
-        colour[6] = "@PJL SET RENDERMODE=COLOR";
-        // Its finisher and punch unit are installed as shipped: a job that
-        // neither staples nor punches says so.
-        colour.insert(colour.begin() + 10, {"@PJL SET STAPLE=NONE", "@PJL SET PUNCH=NONE"});
-        return colour;
+        // The mono job's lines edited by key, so that a line added to it
+        // reaches this job too wherever it stands.  Its finisher and punch
+        // unit are installed as shipped: a job that neither staples nor
+        // punches says so.
+        return Edited(MonoJobHeader(),
+                      {{"@PJL COMMENT ZELP Sample 186", "@PJL COMMENT ZELP Sample 186 C"},
+                       {"RENDERMODE", "@PJL SET RENDERMODE=COLOR"},
+                       {"STAPLE", "@PJL SET STAPLE=NONE"},
+                       {"PUNCH", "@PJL SET PUNCH=NONE"}});
     }();
     return lines;
 }

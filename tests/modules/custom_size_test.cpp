@@ -114,8 +114,8 @@ TEST_F(CustomSizeTest, ManualTrayLimitsByDirectionAndUnit) {
         EXPECT_EQ(maximum, c.maximum) << c.direction << " " << c.unit << " " << c.isLength;
         EXPECT_EQ(minimum, c.minimum) << c.direction << " " << c.unit << " " << c.isLength;
         // The limits are whole display units.
-        const DWORD shown = StgItemToDisplay(ctx, 0, maximum);
-        EXPECT_LE(static_cast<INT>(StgDisplayToItem(ctx, 0, static_cast<LONG>(shown))), maximum);
+        const DWORD shown = StgItemToDisplay(ctx, maximum);
+        EXPECT_LE(static_cast<INT>(StgDisplayToItem(ctx, static_cast<LONG>(shown))), maximum);
     }
     INT maximum = 0;
     INT minimum = 0;
@@ -180,8 +180,8 @@ TEST_F(CustomSizeTest, RangeTextsComeFromTheModule) {
 TEST_F(CustomSizeTest, UnitChangeConvertsTheEnteredSize) {
     CustomPaper(0);
     Set(kUnitBefore, 0);
-    StgDisplayToItem(ctx, ItemId(kLength), 2100); // 210.0 mm
-    StgDisplayToItem(ctx, ItemId(kWidth), 1480);  // 148.0 mm
+    StgDisplayToItem(ctx, kLength, 2100); // 210.0 mm
+    StgDisplayToItem(ctx, kWidth, 1480);  // 148.0 mm
     Set(kTray, 4);
     Set(kDirection, 1);
     Unit(1);
@@ -194,8 +194,8 @@ TEST_F(CustomSizeTest, UnitChangeConvertsTheEnteredSize) {
     // Back to millimetres: the inch value rounded up to whole 0.1 mm.
     Unit(0);
     FmApplyUnitChange(ctx);
-    EXPECT_EQ(StgItemToDisplay(ctx, ItemId(kLength), 0), 2099u);
-    EXPECT_EQ(StgItemToDisplay(ctx, ItemId(kWidth), 0), 1479u);
+    EXPECT_EQ(StgItemToDisplay(ctx, kLength, 0), 2099u);
+    EXPECT_EQ(StgItemToDisplay(ctx, kWidth, 0), 1479u);
     // OK without a change of unit changes nothing.
     const LONG_PTR length = Get(kLength);
     Set(kInchLength, 1);
@@ -208,20 +208,20 @@ TEST_F(CustomSizeTest, UnitChangeKeepsDefaultsAndClampsIntoTheRange) {
     CustomPaper(0);
     Set(kUnitBefore, 0);
     Set(kTray, 4);
-    Set(kDirection, 2);                          // portrait: at most 305.0 mm, 12.00 inch
-    StgSetItemOption(ctx, kLength, 14031);       // the edit's default
-    StgDisplayToItem(ctx, ItemId(kWidth), 3050); // 305.0 mm = 12.007 inch
+    Set(kDirection, 2);                    // portrait: at most 305.0 mm, 12.00 inch
+    StgSetItemOption(ctx, kLength, 14031); // the edit's default
+    StgDisplayToItem(ctx, kWidth, 3050);   // 305.0 mm = 12.007 inch
     Unit(1);
     FmApplyUnitChange(ctx);
-    EXPECT_EQ(Get(kInchLength), StgItemToDisplay(ctx, 0, 14031)); // the default as shown
-    EXPECT_EQ(Get(kInchWidth), 1200);                             // clamped to 12.00 inch
+    EXPECT_EQ(Get(kInchLength), StgItemToDisplay(ctx, 14031)); // the default as shown
+    EXPECT_EQ(Get(kInchWidth), 1200);                          // clamped to 12.00 inch
     // Back to millimetres the default stays as it was.
     Set(kInchLength, 500);
     Unit(0);
     FmApplyUnitChange(ctx);
     EXPECT_EQ(Get(kLength), 14031);
     // A size below the range is raised to its minimum.
-    StgDisplayToItem(ctx, ItemId(kLength), 1000); // 100.0 mm, not the default
+    StgDisplayToItem(ctx, kLength, 1000); // 100.0 mm, not the default
     Unit(1);
     FmApplyUnitChange(ctx);
     EXPECT_EQ(Get(kInchLength), 550); // 5.50 inch

@@ -1,6 +1,7 @@
 # The item calls (reads, writes, value checks, validation, the common
-# block's writes, the steps into a run of items and the calls of the
-# configuration store and the feature modules that name an item) take a
+# block's writes, the steps into a run of items, the length conversions,
+# the built-in conditions' readers and the calls of the configuration store
+# and the feature modules that name an item) take a
 # SettingItem and nothing else: each planted way of
 # handing one a number must fail to compile with a diagnostic that names
 # SettingItem, and the well-typed calls must compile (so that a broken
@@ -61,7 +62,7 @@ set(plants
     "bare number in an option row's settings|constexpr OptionItemValue kOn[] = {{10049, 0}}@ (void)kOn@"
     "numeric id as an option row's item|OptionCheckRow row{}@ row.itemA = ItemId(item)@"
     "bare number in a gate item's mapping|DscMapGateItem(10014)@"
-    "bare number as a lock row's bit|LockRow row{}@ row.lockItem = 10419@"
+    "bare number as a lock's bit|StgFindLockRow(10419)@"
     "bare number in a paper option's size|DscGetPaperOptionDimensions(c, nullptr, nullptr, 46)@"
     "bare number in the source geometry|StgComputeSourceGeometry(9, 8, c, nullptr)@"
     "numeric id in the output geometry|StgComputeOutputGeometry(9, ItemId(item), c, nullptr)@"
@@ -73,7 +74,13 @@ set(plants
     "bare number in an alert trial|ApiRaisesAlert(c, 15, 0, 0, FALSE)@"
     "bare number in a colour entry's lookup|FmGetCmmIndexOfItem(c, 133)@"
     "bare numbers in a locked value's text|FmLockedValueStringId(c, 13, 1202)@"
-    "numeric id in a font combo's face|FmResetFontChoice(c, nullptr, ItemId(item), 0)@")
+    "numeric id in a font combo's face|FmResetFontChoice(c, nullptr, ItemId(item), 0)@"
+    "bare number in a length read|StgItemToDisplay(c, 40, 0)@"
+    "none written as 0 in a length conversion|StgDisplayToItem(c, 0, 100)@"
+    "numeric id in a length write|StgDisplayToItem(c, ItemId(item), 100)@"
+    "bare number in a condition read|DscReadConditionItem(c, 10175)@"
+    "list ended by 0 in a condition test|constexpr DWORD kUnits[] = {10049, 0}@ DscIsAnyItemSet(c, kUnits)@"
+    "bare number in a lock byte read|BYTE b = 0@ CfgReadLockInfoBits(nullptr, &b, 10418)@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -107,13 +114,21 @@ set(well_typed
      ApiRaisesAlert(c, SettingItem::dmColor, 0, 0, FALSE)@
      FmGetCmmIndexOfItem(c, SettingItem::zdmColorMatchingMode)@
      FmLockedValueStringId(c, SettingItem::dmDefaultSource, SettingItem::wdmLock001Info)@
-     for (const LockRow& lock : StgLockRows()) { StgGetItem(c, lock.keptIn)@ }")
+     for (const LockRow& lock : StgLockRows()) { StgGetItem(c, lock.keptIn)@ }
+     StgFindLockRow(SettingItem::zdmLock000InfoBitTray)@
+     StgDisplayToItem(c, SettingItem::zdmSrcPaperLengthDot, StgItemToDisplay(c, item, 0))@
+     StgItemToDisplay(c, static_cast<LONG>(StgDisplayToItem(c, 100)))@
+     constexpr SettingItem kUnits[] = {kDscItemOutputOptionTypeFin1000}@
+     DscIsAnyItemSet(c, kUnits)@ DscReadConditionItem(c, kDscItemTray1Paper)@
+     BYTE b = 0@ CfgReadLockInfoBits(nullptr, &b, SettingItem::zdmLock000InfoBitDefault)@")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/item_validate.h\"
 #include \"settings/charset.h\"
 #include \"settings/paper_geometry.h\"
+#include \"settings/lock_table.h\"
 #include \"settings/public_devmode.h\"
+#include \"settings/units.h\"
 #include \"config/cfg_build_options.h\"
 #include \"config/cfg_common_block.h\"
 #include \"config/cfg_job_secrets.h\"
@@ -126,7 +141,7 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"modules/option_list.h\"
 #include \"moduledialogs/module_dialogs.h\"
 #include \"description/command_table.h\"
-#include \"settings/lock_table.h\"
+#include \"description/cond_readers.h\"
 #include \"description/node_queries.h\"
 #include \"install/inst_default_section.h\"
 #include \"install/inst_device_query.h\"

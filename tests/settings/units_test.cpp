@@ -101,20 +101,24 @@ class UnitsContext : public PredicateTest {};
 
 TEST_F(UnitsContext, ItemConversionsFollowTheDisplayUnit) {
     EXPECT_TRUE(StgIsMetricDisplay(ctx));
-    EXPECT_EQ(StgItemToDisplay(ctx, 0, 4724), 1000u);
-    EXPECT_EQ(StgItemToDisplay(ctx, 0, -5), 0u);
-    EXPECT_EQ(StgDisplayToItem(ctx, 0, -5), 0u);
+    EXPECT_EQ(StgItemToDisplay(ctx, 4724), 1000u);
+    EXPECT_EQ(StgItemToDisplay(ctx, -5), 0u);
+    EXPECT_EQ(StgDisplayToItem(ctx, -5), 0u);
 
     // With an item the dots are written as its option value, and read back
     // from it whatever value is passed.
-    EXPECT_EQ(StgDisplayToItem(ctx, 40, 1000), 4724u);
+    EXPECT_EQ(StgDisplayToItem(ctx, SettingItem::zdmSrcPaperLengthDot, 1000), 4724u);
     EXPECT_EQ(Get(SettingItem::zdmSrcPaperLengthDot), 4724);
-    EXPECT_EQ(StgItemToDisplay(ctx, 40, 12345), 1000u);
+    EXPECT_EQ(StgItemToDisplay(ctx, SettingItem::zdmSrcPaperLengthDot, 12345), 1000u);
+    // A negative value converts to 0 and leaves the item as it is.
+    EXPECT_EQ(StgDisplayToItem(ctx, SettingItem::zdmSrcPaperLengthDot, -5), 0u);
+    EXPECT_EQ(Get(SettingItem::zdmSrcPaperLengthDot), 4724);
+    EXPECT_EQ(StgItemToDisplay(ctx, SettingItem::zdmSrcPaperLengthDot, -5), 0u);
 
     Set(kDspUnitItem, 1);
     EXPECT_FALSE(StgIsMetricDisplay(ctx));
-    EXPECT_EQ(StgItemToDisplay(ctx, 40, 0), 394u);
-    EXPECT_EQ(StgDisplayToItem(ctx, 41, 100), 1200u);
+    EXPECT_EQ(StgItemToDisplay(ctx, SettingItem::zdmSrcPaperLengthDot, 0), 394u);
+    EXPECT_EQ(StgDisplayToItem(ctx, SettingItem::zdmSrcPaperWidthDot, 100), 1200u);
     EXPECT_EQ(Get(SettingItem::zdmSrcPaperWidthDot), 1200);
 }
 

@@ -141,7 +141,7 @@ TEST_F(UiEditKindsTest, MetricLengthShowsOnePlaceAndSuffixAfterFocusLoss) {
     LRESULT answer = 0;
     EXPECT_FALSE(Type(c, u"12.34", &answer));
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(StgReadOption(ctx, c.item), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 0, 123)));
+    EXPECT_EQ(StgReadOption(ctx, c.item), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 123)));
     UiNumericEditMessage(ctx, page, &c, WM_KILLFOCUS, 0, 0);
     UiRefreshNumericEdit(ctx, page, &c);
     EXPECT_EQ(Text(c.hwnd), u"12.3" + Suffix());
@@ -161,7 +161,7 @@ TEST_F(UiEditKindsTest, CommaLanguageReadsAndShowsTheComma) {
     UiRefreshNumericEdit(ctx, page, &c);
     EXPECT_EQ(Text(c.hwnd), u"25,4" + Suffix());
     Type(c, u"25.4"); // the full stop is no separator: 25 mm
-    EXPECT_EQ(StgReadOption(ctx, c.item), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 0, 250)));
+    EXPECT_EQ(StgReadOption(ctx, c.item), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 250)));
 }
 
 TEST_F(UiEditKindsTest, KeystrokesPastTheLimitsAreUndoneNeverWrapped) {
@@ -218,7 +218,7 @@ TEST_F(UiEditKindsTest, InchTextMappingBackDoesNotRewriteTheItem) {
     Metric(false);
     ControlRecord c = Edit(kMarginEdit, kItemMargin, kLength);
     StgWriteOption(ctx, c.item, 1201); // shows as 1.00 inch
-    const LONG shown = static_cast<LONG>(StgItemToDisplay(ctx, 0, 1201));
+    const LONG shown = static_cast<LONG>(StgItemToDisplay(ctx, 1201));
     WCHAR text[32] = {};
     UiFormatFixedPoint(text, 32, 100, shown, ctx);
     c.item->flags &= ~kItemChangeMark;
@@ -239,7 +239,7 @@ TEST_F(UiEditKindsTest, ClearedLengthEditRefillsWithinRange) {
     UiRefreshNumericEdit(ctx, page, &c);
     EXPECT_EQ(StgReadOption(ctx, c.item), 12000);
     WCHAR text[32] = {};
-    UiFormatFixedPoint(text, 32, 10, static_cast<LONG>(StgItemToDisplay(ctx, 0, 12000)), ctx);
+    UiFormatFixedPoint(text, 32, 10, static_cast<LONG>(StgItemToDisplay(ctx, 12000)), ctx);
     EXPECT_EQ(Text(c.hwnd), std::u16string(text) + Suffix());
 }
 

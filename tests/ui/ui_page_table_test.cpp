@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -142,6 +143,48 @@ TEST(UiPageTable, GeneratorChecksControlColumns) {
             zelp::test::RunGenerator("settings/gen/vocab.py",
                                      {dir.string(), (dir / "out.cpp").string()}),
             c.message, c.rows);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A page's controls are placed by controls.tsv alone: the generator refuses a
+// control id a page already has, a row that places a name that is not a
+// control's, and a control or page name that no row places.
+TEST(UiPageTable, GeneratorChecksWhereNamesArePlaced) {
+    const std::string source = ZELP_SOURCE_DIR;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelp-places-" + std::to_string(getpid()));
+    const std::string centring = "1002\t2075\tZPD_IDC_BASIC_CHOICE_CENTERING\t22\n";
+    const std::string lastName = "\tZPD_IDC_USER_QUALITY_STATIC_COLORBALANCEB\tcontrol\n";
+    struct Case {
+        std::string file, from, to, message;
+    } cases[] = {
+        {"controls.tsv", centring, centring, ""},
+        {"controls.tsv", centring, "1002\t2039\tZPD_IDC_BASIC_CHOICE_CENTERING\t22\n",
+         "page 1002 has control 2039 already"},
+        {"controls.tsv", centring, "1002\t2075\tZPD_IDD_BASIC\t22\n",
+         "ZPD_IDD_BASIC is a page name, not a control's"},
+        {"symbols.tsv", lastName, lastName + "+\tZPD_IDC_BASIC_CHOICE_UNPLACED\tcontrol\n",
+         "ZPD_IDC_BASIC_CHOICE_UNPLACED is a control name that no row of controls.tsv places"},
+        {"symbols.tsv", lastName, lastName + "+\tZPD_IDD_UNPLACED\tpage\n",
+         "ZPD_IDD_UNPLACED is a page name that no row of pages.tsv places"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(source + "/settings/data", dir);
+        std::string text;
+        {
+            std::ifstream in(dir / c.file);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        std::ofstream(dir / c.file) << text;
+        zelp::test::ExpectGeneratorAnswer(
+            zelp::test::RunGenerator("settings/gen/vocab.py",
+                                     {dir.string(), (dir / "out.cpp").string()}),
+            c.message, c.to);
     }
     std::filesystem::remove_all(dir);
 }

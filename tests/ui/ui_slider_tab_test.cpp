@@ -168,7 +168,7 @@ TEST_F(UiSliderTest, LengthSpinFollowsTheUnitSwitch) {
     EXPECT_EQ(high, hi);
     // The up arrow raises the length by one display unit.
     UiSpinMessage(ctx, page, &spin, WM_VSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(spin.hwnd));
-    EXPECT_EQ(Option(spin), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 0, 101)));
+    EXPECT_EQ(Option(spin), static_cast<LONG_PTR>(StgDisplayToItem(ctx, 101)));
 }
 
 // A spin steps its edit's value in the edit's own unit: every spin of the

@@ -26,7 +26,7 @@ constexpr SettingItem kFreeSizeTray = SettingItem::wdmFreeSizeTray;
 // The stored length whose display value (tenths of a millimetre) is shown.
 LONG StoredFor(SettingContext* ctx, DWORD shown) {
     for (LONG v = 0; v < 40000; ++v) {
-        if (StgItemToDisplay(ctx, 0, v) == shown) {
+        if (StgItemToDisplay(ctx, v) == shown) {
             return v;
         }
     }

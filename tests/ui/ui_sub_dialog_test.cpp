@@ -1,6 +1,7 @@
 // The sub-dialog runner: commit or rollback of everything changed inside,
 // module events 34 and 35, the parent sheet's change mark, the sheets of
-// sub-pages, unknown pages and a full settings history.
+// sub-pages, unknown pages and a full settings history; the arrow keys on
+// a dialog's length edit.
 #include "tests/ui/ui_sub_dialog_fixture.h"
 
 #include "platform/user/propsheet.h"
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace ui_sub_dialog_test {
 
@@ -169,6 +171,32 @@ TEST_F(SubDialogTest, UnknownPageMissingModuleAndFullHistory) {
     zelp::test::WriteHostFile(machine.Host(CfgGetResourceDllPath(ctx)), "not a module");
     EXPECT_EQ(UiRunSubDialogWindow(ctx, 4, UiPage::ZPD_IDD_DIALOG_ROTATION, nullptr), -1);
     EXPECT_EQ(ctx->work->historyDepth, depth);
+}
+
+// The arrow keys step a length edit by one display unit (0.1 mm: 4 dots)
+// and stop at the ends of its range (the margin's 0 to 2362 dots); a key
+// at an end leaves the length as it was.
+TEST_F(SubDialogTest, ArrowKeysStepALengthEditAndStopAtItsEnds) {
+    constexpr WORD kMarginPage = PageId(UiPage::ZPD_IDD_DIALOG_MARGIN);
+    constexpr WORD kMarginEdit = ControlId(UiControl::ZPD_IDC_MARGIN_EDIT_MARGIN);
+    struct Case {
+        LONG_PTR start;
+        const char* key;
+        LONG_PTR after;
+    } cases[] = {
+        {1000, "UP", 1004},
+        {1000, "DOWN", 996},
+        {2362, "UP", 2362},
+        {0, "DOWN", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + c.key);
+        StgSetItemOption(ctx, SettingItem::zdmShiftMarginX, c.start);
+        EXPECT_EQ(Run(4, kMarginPage,
+                      "focus " + std::to_string(kMarginEdit) + "\nkey " + c.key + "\nclick IDOK\n"),
+                  IDOK);
+        EXPECT_EQ(StgGetItemOption(ctx, SettingItem::zdmShiftMarginX), c.after);
+    }
 }
 
 } // namespace
