@@ -187,16 +187,23 @@ bool HeldValueName(SettingContext* ctx, SettingItem held, WCHAR* buffer) {
     return true;
 }
 
-} // namespace
-
-BOOL CfgHoldJobPassword(SettingContext* ctx) {
+// The record of the password the print type uses, with its held value's
+// name in name; null for a normal print or when either cannot be had.
+ItemRecord* HeldPasswordRecord(SettingContext* ctx, WCHAR name[kHeldNameChars]) {
     if (ctx == nullptr || ctx->settings == nullptr) {
-        return FALSE;
+        return nullptr;
     }
     const std::optional<SettingItem> item = PrintTypePasswordItem(ctx);
     ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
+    return record != nullptr && HeldValueName(ctx, *item, name) ? record : nullptr;
+}
+
+} // namespace
+
+BOOL CfgHoldJobPassword(SettingContext* ctx) {
     WCHAR name[kHeldNameChars];
-    if (record == nullptr || !HeldValueName(ctx, *item, name)) {
+    ItemRecord* record = HeldPasswordRecord(ctx, name);
+    if (record == nullptr) {
         return FALSE;
     }
     WCHAR text[kTextChars] = {};
@@ -257,13 +264,9 @@ DWORD CfgHeldJobRefusal(SettingContext* ctx) {
 }
 
 BOOL CfgTakeHeldJobPassword(SettingContext* ctx) {
-    if (ctx == nullptr || ctx->settings == nullptr) {
-        return FALSE;
-    }
-    const std::optional<SettingItem> item = PrintTypePasswordItem(ctx);
-    ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
     WCHAR name[kHeldNameChars];
-    if (record == nullptr || !HeldValueName(ctx, *item, name)) {
+    ItemRecord* record = HeldPasswordRecord(ctx, name);
+    if (record == nullptr) {
         return FALSE;
     }
     WCHAR current[kTextChars] = {};

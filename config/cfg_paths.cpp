@@ -462,6 +462,18 @@ WCHAR* BuildInFolder(WCHAR* buffer, DWORD capacity, const WCHAR* name, const WCH
     Join(buffer, capacity, {folder, u"\\", name});
     return buffer;
 }
+
+// name in the folder a platform query (the Windows or system directory)
+// answers; an answer that does not fit MAX_PATH gives an empty path.
+WCHAR* BuildInQueriedFolder(WCHAR* buffer, DWORD capacity, const WCHAR* name,
+                            UINT (*query)(LPWSTR, UINT)) {
+    if (!buffer || !name || capacity == 0) {
+        return buffer;
+    }
+    WCHAR folder[MAX_PATH] = {};
+    const UINT n = query(folder, MAX_PATH);
+    return BuildInFolder(buffer, capacity, name, folder, n < MAX_PATH ? n : 0);
+}
 } // namespace
 
 WCHAR* CfgMakeWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* name,
@@ -484,21 +496,11 @@ WCHAR* CfgMakeUserWorkFolderPath(WCHAR* buffer, DWORD capacity, const WCHAR* nam
 }
 
 WCHAR* CfgMakeWindowsDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name) {
-    if (!buffer || !name || capacity == 0) {
-        return buffer;
-    }
-    WCHAR folder[MAX_PATH] = {};
-    UINT n = GetWindowsDirectoryW(folder, MAX_PATH);
-    return BuildInFolder(buffer, capacity, name, folder, n < MAX_PATH ? n : 0);
+    return BuildInQueriedFolder(buffer, capacity, name, GetWindowsDirectoryW);
 }
 
 WCHAR* CfgMakeSystemDirPath(WCHAR* buffer, DWORD capacity, const WCHAR* name) {
-    if (!buffer || !name || capacity == 0) {
-        return buffer;
-    }
-    WCHAR folder[MAX_PATH] = {};
-    UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return BuildInFolder(buffer, capacity, name, folder, n < MAX_PATH ? n : 0);
+    return BuildInQueriedFolder(buffer, capacity, name, GetSystemDirectoryW);
 }
 
 WCHAR* CfgMakeSystemDirParentPath(WCHAR* buffer, DWORD capacity, const WCHAR* name) {

@@ -511,6 +511,27 @@ int PreparePictureFolder(const HostArgs& args, SheetRun& run) {
     return kExitOk;
 }
 
+// The run plays in the dialogs that stall from here on, under an owner
+// window of its own; EndPlaying lets them be.
+void BeginPlaying(SheetRun& run) {
+    run.owner = MakeOwner();
+    gRun = &run;
+    platform::SetWindowStallHook([&run](HWND dialog) {
+        if (run.everyDialog)
+            PressEveryDialog(run, dialog);
+        else
+            PlayInDialog(run, dialog);
+    });
+    platform::ClearWindowLog();
+}
+
+void EndPlaying(SheetRun& run) {
+    platform::SetWindowStallHook({});
+    run.dialogs.clear();
+    run.session.reset();
+    gRun = nullptr;
+}
+
 // One opening of the document sheet, from the input device mode (none:
 // the printer's), played by the run's steps; OK's device mode is written to
 // out when one is named.
@@ -532,24 +553,13 @@ int PlayDocumentSheet(const std::string& name, HANDLE h, SheetRun& run,
     std::vector<BYTE> handedIn = input;
     const DWORD mode = DM_PROMPT | DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER) |
                        (run.preferences ? DM_USER_DEFAULT : 0);
-    run.owner = MakeOwner();
-    gRun = &run;
-    platform::SetWindowStallHook([&run](HWND dialog) {
-        if (run.everyDialog)
-            PressEveryDialog(run, dialog);
-        else
-            PlayInDialog(run, dialog);
-    });
-    platform::ClearWindowLog();
+    BeginPlaying(run);
     SetLastError(ERROR_SUCCESS);
     const LONG answer = DocumentPropertiesW(
         run.owner, h, device.data(), reinterpret_cast<DEVMODEW*>(output.data()),
         handedIn.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(handedIn.data()), mode);
     const DWORD error = GetLastError();
-    platform::SetWindowStallHook({});
-    run.dialogs.clear();
-    run.session.reset();
-    gRun = nullptr;
+    EndPlaying(run);
     platform::StopWindowScript();
     DestroyWindow(run.owner);
     ReportUnplayed(run);
@@ -691,24 +701,13 @@ int SheetDeviceRun(const HostArgs& args) {
     }
     header.hPrinter = h;
     header.pszPrinterName = wide.data();
-    run.owner = MakeOwner();
-    gRun = &run;
-    platform::SetWindowStallHook([&run](HWND dialog) {
-        if (run.everyDialog)
-            PressEveryDialog(run, dialog);
-        else
-            PlayInDialog(run, dialog);
-    });
-    platform::ClearWindowLog();
+    BeginPlaying(run);
     DWORD result = 1;
     SetLastError(ERROR_SUCCESS);
     const LONG shown = common(run.owner, sheet, reinterpret_cast<LPARAM>(&header), &result);
     const DWORD error = GetLastError();
     const BOOL answer = shown >= 0 && result != 0 ? TRUE : FALSE;
-    platform::SetWindowStallHook({});
-    run.dialogs.clear();
-    run.session.reset();
-    gRun = nullptr;
+    EndPlaying(run);
     platform::StopWindowScript();
     DestroyWindow(run.owner);
     FreeLibrary(host);

@@ -228,6 +228,16 @@ ControlRecord* ControlArg(PageSession& s, const std::string& word, std::string& 
     return control;
 }
 
+// The same, for a step that needs the control's window.
+ControlRecord* WindowedControlArg(PageSession& s, const std::string& word, std::string& why) {
+    ControlRecord* control = ControlArg(s, word, why);
+    if (control != nullptr && control->hwnd == nullptr) {
+        why = "control " + word + " has no window";
+        return nullptr;
+    }
+    return control;
+}
+
 bool PlayPlatform(PageSession& s, const PageScriptStep& step,
                   const std::vector<PageScriptStep>& answers, std::string& why) {
     std::vector<const PageScriptStep*> steps{&step};
@@ -366,13 +376,9 @@ bool PlaySet(PageSession& s, const PageScriptStep& step, const std::vector<PageS
 // The mouse rests over control ID: the control asks for its tooltip.
 bool PlayHover(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
                std::string& why) {
-    ControlRecord* control = ControlArg(s, step.args[0], why);
+    ControlRecord* control = WindowedControlArg(s, step.args[0], why);
     if (control == nullptr)
         return false;
-    if (control->hwnd == nullptr) {
-        why = "control " + step.args[0] + " has no window";
-        return false;
-    }
     RECT r{};
     GetWindowRect(control->hwnd, &r);
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -394,16 +400,12 @@ void ReleaseHeldButton(HWND window, UINT, UINT_PTR id, DWORD) {
 
 bool PlayHold(PageSession& s, const PageScriptStep& step,
               const std::vector<PageScriptStep>& answers, std::string& why) {
-    ControlRecord* control = ControlArg(s, step.args[0], why);
+    ControlRecord* control = WindowedControlArg(s, step.args[0], why);
     long long ms = 0;
     if (control == nullptr)
         return false;
     if (!ParseNumber(step.args[1], ms) || ms < 0 || ms > 60000) {
         why = "bad time '" + step.args[1] + "' (0 to 60000 ms)";
-        return false;
-    }
-    if (control->hwnd == nullptr) {
-        why = "control " + step.args[0] + " has no window";
         return false;
     }
     if (!AttachAnswers(s, answers, why))
@@ -420,7 +422,7 @@ bool PlayHold(PageSession& s, const PageScriptStep& step,
 // passes over it first, so that hot spots answer.
 bool PlayClickAt(PageSession& s, const PageScriptStep& step,
                  const std::vector<PageScriptStep>& answers, std::string& why) {
-    ControlRecord* control = ControlArg(s, step.args[0], why);
+    ControlRecord* control = WindowedControlArg(s, step.args[0], why);
     long long x = 0;
     long long y = 0;
     if (control == nullptr)
@@ -428,10 +430,6 @@ bool PlayClickAt(PageSession& s, const PageScriptStep& step,
     if (!ParseNumber(step.args[1], x) || !ParseNumber(step.args[2], y) || x < -32768 || x > 32767 ||
         y < -32768 || y > 32767) {
         why = "bad point '" + step.args[1] + " " + step.args[2] + "'";
-        return false;
-    }
-    if (control->hwnd == nullptr) {
-        why = "control " + step.args[0] + " has no window";
         return false;
     }
     if (!AttachAnswers(s, answers, why))
@@ -517,13 +515,9 @@ bool PlayDecimal(PageSession& s, const PageScriptStep& step, const std::vector<P
 // undone (its change handling posted a backspace).
 bool PlayKeys(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
               std::string& why) {
-    ControlRecord* control = ControlArg(s, step.args[0], why);
+    ControlRecord* control = WindowedControlArg(s, step.args[0], why);
     if (control == nullptr)
         return false;
-    if (control->hwnd == nullptr) {
-        why = "control " + step.args[0] + " has no window";
-        return false;
-    }
     const int units = MultiByteToWideChar(CP_UTF8, 0, step.args[1].data(),
                                           static_cast<int>(step.args[1].size()), nullptr, 0);
     std::u16string keys(static_cast<std::size_t>(std::max(units, 0)), u'\0');
