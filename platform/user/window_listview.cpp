@@ -1,6 +1,8 @@
 // The list-view class in report view: columns with widths and captions,
-// rows with text, a parameter and a state.  Rows are 16 pixels high from
-// the top of the client area, inside its sunken border when it has one; owner-drawn views
+// rows with text, a parameter and a state.  A view whose columns have
+// captions shows them in a header row at the top of the client area (not
+// with LVS_NOCOLUMNHEADER); rows are 16 pixels high under it, inside the view's
+// sunken border when it has one; owner-drawn views
 // (LVS_OWNERDRAWFIXED) have each row drawn by the parent through WM_DRAWITEM.  Every change of a
 // row's state, by the user's click or by LVM_SETITEMSTATE, notifies the
 // parent with LVN_ITEMCHANGED.
@@ -15,6 +17,9 @@ namespace zelp::platform::win {
 namespace {
 
 constexpr LONG kRowHeight = 16;
+// The header row's height and the room before a caption.
+constexpr LONG kHeaderHeight = 18;
+constexpr LONG kCaptionIndent = 6;
 
 struct ListViewRow {
     std::u16string text;
@@ -32,13 +37,60 @@ struct ListViewState : ControlState {
     std::vector<ListViewColumn> columns;
 };
 
-// Rows stand inside the view's border.
+// The header row's height: none without a column caption or with
+// LVS_NOCOLUMNHEADER.
+LONG HeaderHeight(HWND window) {
+    auto* s = StateOf<ListViewState>(window);
+    auto* rec = Find(window);
+    if (s == nullptr || rec == nullptr || (rec->style & LVS_NOCOLUMNHEADER) != 0 ||
+        std::none_of(s->columns.begin(), s->columns.end(),
+                     [](const ListViewColumn& c) { return !c.text.empty(); }))
+        return 0;
+    return kHeaderHeight;
+}
+
+// Rows stand inside the view's border, under the header row.
 RECT RowRect(HWND window, INT index) {
     RECT client{};
     GetClientRect(window, &client);
     const LONG inset = BorderInset(window);
-    return RECT{client.left + inset, inset + index * kRowHeight, client.right - inset,
-                inset + (index + 1) * kRowHeight};
+    const LONG top = inset + HeaderHeight(window);
+    return RECT{client.left + inset, top + index * kRowHeight, client.right - inset,
+                top + (index + 1) * kRowHeight};
+}
+
+// The header row: a raised cell of each column with its caption, and the
+// room right of the last column in the cells' colour.
+void PaintHeader(HWND window, HDC dc, const RECT& inside) {
+    auto* s = StateOf<ListViewState>(window);
+    const LONG height = HeaderHeight(window);
+    if (s == nullptr || height == 0)
+        return;
+    RECT row{inside.left, inside.top, inside.right, inside.top + height};
+    FillRect(dc, &row, GetSysColorBrush(COLOR_BTNFACE));
+    auto* rec = Find(window);
+    HGDIOBJ oldFont =
+        rec != nullptr && rec->font != nullptr ? SelectObject(dc, rec->font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    LONG x = inside.left;
+    for (const ListViewColumn& column : s->columns) {
+        RECT cell{x, row.top, x + column.width, row.bottom};
+        x = cell.right;
+        if (cell.right <= cell.left)
+            continue;
+        RECT edge = cell;
+        DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT | BF_SOFT);
+        RECT text{cell.left + kCaptionIndent, cell.top, cell.right - 2, cell.bottom};
+        DrawTextW(dc, column.text.c_str(), static_cast<INT>(column.text.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    if (x < row.right) {
+        RECT rest{x, row.top, row.right, row.bottom};
+        DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT | BF_SOFT);
+    }
+    if (oldFont != nullptr)
+        SelectObject(dc, oldFont);
 }
 
 // Sets a row's state bits under the mask and tells the parent when they
@@ -107,6 +159,21 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         s->columns.insert(s->columns.begin() + static_cast<std::ptrdiff_t>(at), c);
         return static_cast<LRESULT>(at);
     }
+    case LVM_GETCOLUMNW: {
+        auto* column = reinterpret_cast<LVCOLUMNW*>(lParam);
+        if (column == nullptr || wParam >= s->columns.size())
+            return FALSE;
+        const ListViewColumn& c = s->columns[wParam];
+        if ((column->mask & LVCF_WIDTH) != 0)
+            column->cx = c.width;
+        if ((column->mask & LVCF_TEXT) != 0 && column->pszText != nullptr &&
+            column->cchTextMax > 0) {
+            const size_t n = std::min(c.text.size(), static_cast<size_t>(column->cchTextMax - 1));
+            std::copy_n(c.text.data(), n, column->pszText);
+            column->pszText[n] = 0;
+        }
+        return TRUE;
+    }
     case LVM_GETCOLUMNWIDTH:
         return wParam < s->columns.size() ? s->columns[wParam].width : 0;
     case LVM_SETCOLUMNWIDTH:
@@ -167,7 +234,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_LBUTTONDOWN: {
-        const INT y = static_cast<SHORT>(HIWORD(lParam)) - BorderInset(window);
+        const INT y =
+            static_cast<SHORT>(HIWORD(lParam)) - BorderInset(window) - HeaderHeight(window);
         const INT index = y >= 0 ? y / kRowHeight : -1;
         if (index < 0 || index >= count)
             return 0;
@@ -188,6 +256,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (BorderInset(window) > 0)
             DrawEdge(dc, &client, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
         FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        PaintHeader(window, dc, client);
+        client.top += HeaderHeight(window);
         const INT saved = SaveDC(dc);
         IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
         if (rec != nullptr && (rec->style & LVS_OWNERDRAWFIXED) != 0) {

@@ -82,6 +82,8 @@ constexpr WORD kTraysHeading = 3018;
 // one of them shows.
 constexpr std::pair<WORD, WORD> kTrayLabelRows[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
                                                     {2754, 2760}, {2847, 2848}, {2772, 2782}};
+// The rows of a list view's header row that hold its captions' ink.
+constexpr LONG kHeaderInkRows = 12;
 // Room of a check box's or radio button's box and its gap, in pixels.
 constexpr LONG kBoxRoom = 16;
 // Messages dispatched after a tab click before its page is checked.
@@ -1611,11 +1613,62 @@ const std::map<WORD, std::vector<WORD>>& ListHeadings() {
 // the headings table) stand in the row right over it, one over each column,
 // each starting a few pixels into its column and ending in it; a list box
 // that paints its rows in columns is one of the table's.
+// A list view's headings are its columns' captions in its own header row:
+// each caption shows, in ink, in the cell over its column, and the rows
+// stand under the header.
+template <typename Fault>
+void CheckListViewHeadings(const InSight& list, const PagePicture& picture, Fault fault) {
+    HWND view = list.record->hwnd;
+    RECT inside{};
+    GetClientRect(view, &inside);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    const bool rows = SendMessageW(view, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+                      SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) != 0;
+    LONG left = rows ? row.left : inside.left;
+    for (WPARAM i = 0;; ++i) {
+        char16_t caption[64] = {};
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH | LVCF_TEXT;
+        column.pszText = caption;
+        column.cchTextMax = 63;
+        if (SendMessageW(view, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)) == 0)
+            break;
+        const LONG right = left + column.cx;
+        const std::u16string text = caption;
+        if (!text.empty() && column.cx > 4) {
+            // the cell's ink: pixels unlike the cell's top left inner corner
+            POINT corner{left + 2, (rows ? row.top : inside.top) - kHeaderInkRows + 1};
+            POINT far{right - 2, rows ? row.top - 2 : inside.top + kHeaderInkRows};
+            ClientToScreen(view, &corner);
+            ClientToScreen(view, &far);
+            DWORD ground = 0, at = 0;
+            std::size_t ink = 0;
+            if (corner.y >= 0 && picture.At(corner.x, corner.y, &ground))
+                for (LONG y = corner.y; y <= far.y; ++y)
+                    for (LONG x = corner.x; x <= far.x; ++x)
+                        ink += picture.At(x, y, &at) && at != ground;
+            const bool underHeader = !rows || row.top >= inside.top + kHeaderInkRows;
+            if (ink == 0 || !underHeader)
+                fault(list.record->controlId, "the list view's column \"" + Narrow(text) +
+                                                  "\" shows no heading over its rows");
+        }
+        left = right;
+    }
+}
+
 template <typename Fault>
 void CheckColumnHeadings(PageRecord* page, const PagePicture& picture, Fault fault) {
     const std::vector<InSight> shown = ControlsInSight(page);
     const std::vector<WORD> none;
     for (const InSight& list : shown) {
+        {
+            char16_t cls[32] = {};
+            GetClassNameW(list.record->hwnd, cls, 31);
+            if (std::u16string(cls) == WC_LISTVIEWW) {
+                CheckListViewHeadings(list, picture, fault);
+                continue;
+            }
+        }
         const auto named = ListHeadings().find(list.record->controlId);
         if (named == ListHeadings().end()) {
             char16_t cls[32] = {};

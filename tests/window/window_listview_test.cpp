@@ -77,9 +77,10 @@ TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
     got.iItem = 3;
     EXPECT_FALSE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
 
-    // A click selects the row under it and deselects the others.
+    // A click selects the row under it and deselects the others (the rows
+    // stand under the header row of the column's caption, 18 pixels).
     gSeen.clear();
-    SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 20));
+    SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 18 + 20));
     EXPECT_EQ(gSeen, (std::vector<std::string>{"notify -101 row 0 2>0 param 10",
                                                "notify -101 row 1 0>3 param 11"}));
     gSeen.clear();
@@ -90,9 +91,9 @@ TEST(ListView, RowsColumnsAndStateChangesReachTheParent) {
     gSeen.clear();
     InvalidateRect(list, nullptr, TRUE);
     UpdateWindow(list);
-    EXPECT_EQ(gSeen, (std::vector<std::string>{"draw 0 type 102 state 0 data 10 top 0",
-                                               "draw 1 type 102 state 17 data 11 top 16",
-                                               "draw 2 type 102 state 0 data 12 top 32"}));
+    EXPECT_EQ(gSeen, (std::vector<std::string>{"draw 0 type 102 state 0 data 10 top 18",
+                                               "draw 1 type 102 state 17 data 11 top 34",
+                                               "draw 2 type 102 state 0 data 12 top 50"}));
 
     EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
@@ -135,6 +136,76 @@ TEST(ListView, ABorderedViewDrawsItsBorderAndKeepsItsRowsInside) {
                                           GetBValue(shadow));
     EXPECT_EQ(at(r.left + 50, r.bottom - 10), 0xFFFFFFu); // the inside, under the rows
     DestroyWindow(dialog);
+}
+
+// A view with column captions draws them in a header row over the rows, in
+// the colour of the buttons with the text's ink in each column; a view
+// without captions, or with LVS_NOCOLUMNHEADER, starts its rows at the top.
+TEST(ListView, ColumnCaptionsStandInAHeaderRowOverTheRows) {
+    struct Case {
+        const char* name;
+        UINT style;
+        bool columns, captions;
+        LONG firstRowTop;
+    };
+    const Case cases[] = {
+        {"columns", 0, true, true, 18},
+        {"columns, no header", LVS_NOCOLUMNHEADER, true, true, 0},
+        {"columns without captions", 0, true, false, 0},
+        {"no columns", 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateBuilder t(WS_POPUP | WS_VISIBLE, u"Trays", 200, 200);
+        HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, Parent, 0);
+        HWND list = CreateWindowExW(
+            0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED | c.style,
+            0, 0, 200, 100, dialog, reinterpret_cast<HMENU>(80), nullptr, nullptr);
+        const char16_t* captions[] = {c.captions ? u"Tray" : u"", c.captions ? u"Paper" : u""};
+        for (INT i = 0; c.columns && i < 2; ++i) {
+            LVCOLUMNW column{};
+            column.mask = LVCF_WIDTH | LVCF_TEXT;
+            column.cx = 80;
+            column.pszText = const_cast<LPWSTR>(captions[i]);
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&column));
+        }
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.pszText = const_cast<LPWSTR>(u"Tray 1");
+        item.lParam = 10;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+        EXPECT_EQ(row.top, c.firstRowTop);
+        // a click on the row's middle picks it
+        gSeen.clear();
+        SendMessageW(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, (row.top + row.bottom) / 2));
+        EXPECT_EQ(gSeen, std::vector<std::string>{"notify -101 row 0 0>3 param 10"});
+        WindowPicture p;
+        std::string why;
+        ASSERT_TRUE(PictureOfWindow(dialog, p, &why)) << why;
+        auto at = [&p](LONG x, LONG y) { return p.pixels[static_cast<size_t>(y) * p.width + x]; };
+        RECT r{};
+        GetWindowRect(list, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const DWORD faceRgb = (static_cast<DWORD>(GetRValue(face)) << 16) |
+                              (static_cast<DWORD>(GetGValue(face)) << 8) | GetBValue(face);
+        // each column's caption: ink on the header's face, left in its cell
+        for (LONG column = 0; column < 2; ++column) {
+            std::size_t ink = 0, faceSeen = 0;
+            for (LONG y = r.top + 2; y < r.top + 16; ++y)
+                for (LONG x = r.left + column * 80 + 2; x < r.left + column * 80 + 40; ++x) {
+                    const DWORD px = at(x, y) & 0xFFFFFFu;
+                    faceSeen += px == faceRgb;
+                    ink += px != faceRgb && px != 0xFFFFFFu;
+                }
+            EXPECT_EQ(faceSeen > 0, c.firstRowTop > 0) << "column " << column;
+            EXPECT_EQ(ink > 0, c.firstRowTop > 0) << "column " << column;
+        }
+        DestroyWindow(dialog);
+    }
 }
 
 // A script picks a row by its parameter, as the user's click on it, and
