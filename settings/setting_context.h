@@ -285,6 +285,8 @@ struct WorkAreaFields {
     UINT_PTR tooltipTimer;
     INT tooltipKey;
     HWND tooltipTarget;
+    // The page whose timer runs the pending tooltip.
+    HWND tooltipPage;
     WORD firstPageId;
     WCHAR workText[kTextBufferChars];
     INT refreshGuard;

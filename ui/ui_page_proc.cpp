@@ -633,6 +633,9 @@ INT_PTR Notify(SettingContext* ctx, PageRecord* page, HWND window, WPARAM wParam
         case PSN_RESET:
             ctx->work->acceptFlag = 0;
             break;
+        case PSN_KILLACTIVE:
+            UiDropPageTooltip(ctx, window);
+            break;
         case PSN_SETACTIVE:
             ctx->pageId = page->pageId;
             Refresh(ctx, page, 1);

@@ -193,13 +193,15 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
     return size.cx > 0;
 }
 
-// Removes the tooltip window and its timer; a tooltip that was on screen
-// has the page repaint what it covered.
+// Removes the tooltip window and its timer (the timer of the page that set
+// it: the tooltip's owner is the sheet); a tooltip that was on screen has
+// the page repaint what it covered.
 void DropTooltip(WorkArea* work) {
     const bool pending = work->tooltipTimer != 0;
     if (pending) {
-        KillTimer(GetWindow(work->tooltipWindow, GW_OWNER), work->tooltipTimer);
+        KillTimer(work->tooltipPage, work->tooltipTimer);
         work->tooltipTimer = 0;
+        work->tooltipPage = nullptr;
     }
     if (work->tooltipWindow != nullptr) {
         HWND owner = GetWindow(work->tooltipWindow, GW_OWNER);
@@ -346,6 +348,7 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
     }
     work->tooltipKey = key;
     work->tooltipTimer = SetTimer(page, kUiTooltipTimer, kUiTooltipDelay, nullptr);
+    work->tooltipPage = work->tooltipTimer != 0 ? page : nullptr;
     work->tooltipTarget = control->hwnd;
 }
 
@@ -384,13 +387,33 @@ void UiHideTooltip(SettingContext* ctx) {
     UiShowControlTooltip(ctx, nullptr, nullptr, 0, 0);
 }
 
-void UiOnTooltipTimer(SettingContext* ctx, HWND page) {
-    if (ctx == nullptr || ctx->work == nullptr || ctx->work->tooltipTimer == 0) {
+void UiDropPageTooltip(SettingContext* ctx, HWND page) {
+    if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
         return;
     }
     WorkArea* work = ctx->work;
+    const bool ownPending = work->tooltipTimer != 0 && work->tooltipPage == page;
+    const bool ownShown = work->tooltipWindow != nullptr && work->tooltipTarget != nullptr &&
+                          (GetParent(work->tooltipTarget) == page ||
+                           GetParent(GetParent(work->tooltipTarget)) == page);
+    if (ownPending || ownShown) {
+        DropTooltip(work);
+    }
+}
+
+void UiOnTooltipTimer(SettingContext* ctx, HWND page) {
+    if (ctx == nullptr || ctx->work == nullptr) {
+        return;
+    }
+    WorkArea* work = ctx->work;
+    if (work->tooltipTimer == 0 || work->tooltipPage != page) {
+        // No tooltip of this page waits: the timer has nothing to show.
+        KillTimer(page, kUiTooltipTimer);
+        return;
+    }
     KillTimer(page, work->tooltipTimer);
     work->tooltipTimer = 0;
+    work->tooltipPage = nullptr;
     POINT cursor{};
     GetCursorPos(&cursor);
     HWND target = work->tooltipTarget;

@@ -24,6 +24,9 @@ void UiHideTooltip(SettingContext* ctx);
 // WM_TIMER of the page: shows the pending tooltip when the cursor is still
 // over its control, else leaves it hidden.
 void UiOnTooltipTimer(SettingContext* ctx, HWND page);
+// The page is left (another page of the sheet is shown): a tooltip of its
+// controls, pending or shown, is removed with its timer.
+void UiDropPageTooltip(SettingContext* ctx, HWND page);
 
 // The screen less the task bar, as the tooltip may use it.
 RECT UiTooltipArea();

@@ -4491,6 +4491,120 @@ TEST_F(SheetWalkTest, OneListOfEachTwinPairShowsPerOrientation) {
     }
 }
 
+// The mouse comes to rest over the middle of a window, as a person moves it
+// there: the cursor moves and the window under it is asked what it is.
+void HoverOver(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const POINT screen{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(screen.x, screen.y);
+    HWND hit = WindowFromPoint(screen);
+    if (hit == nullptr)
+        return;
+    POINT at = screen;
+    ScreenToClient(hit, &at);
+    SendMessageW(hit, WM_SETCURSOR, reinterpret_cast<WPARAM>(hit),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    PostMessageW(hit, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+}
+
+// Dispatches what is queued but lets no timer come due: what happens within
+// the second before a tooltip shows.
+void SettleWithinTheSecond() {
+    MSG msg{};
+    for (int k = 0; k < kSettleMessages; ++k) {
+        if (PeekMessageW(&msg, nullptr, WM_NULL + 1, WM_TIMER - 1, PM_REMOVE) == FALSE &&
+            PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFF, PM_REMOVE) == FALSE)
+            break;
+        DispatchMessageW(&msg);
+    }
+}
+
+// The person waits a few seconds: everything queued and every timer that
+// comes due in them is dispatched.
+void WaitSeconds(std::uint64_t seconds) {
+    const std::uint64_t until = zelp::platform::WindowClock() + seconds * 1000;
+    MSG msg{};
+    for (int k = 0; k < 10 * kSettleMessages && zelp::platform::WindowClock() < until &&
+                    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+         ++k)
+        DispatchMessageW(&msg);
+}
+
+// A control of the shown page whose hover leaves a tooltip waiting for its
+// second (skip: a control not to take), or null.
+ControlRecord* HoverAControlWithATooltip(SettingContext* ctx, PageRecord* page,
+                                         const ControlRecord* skip = nullptr) {
+    for (ControlRecord& control : StgControlsOf(page)) {
+        if (&control == skip || control.hwnd == nullptr || IsWindowVisible(control.hwnd) == 0 ||
+            control.tooltipId == 0)
+            continue;
+        HoverOver(control.hwnd);
+        SettleWithinTheSecond();
+        if (ctx->work->tooltipTimer != 0 && ctx->work->tooltipTarget == control.hwnd &&
+            IsWindowVisible(ctx->work->tooltipWindow) == 0)
+            return &control;
+    }
+    return nullptr;
+}
+
+// A tooltip waiting for its second belongs to the page whose control the
+// mouse rests on: the page left before it shows takes it along, and one
+// dropped as the mouse moves on leaves no timer of its page behind.
+TEST_F(SheetWalkTest, APendingTooltipGoesWithItsPage) {
+    UseSamplePrinter();
+    if (HasFatalFailure())
+        return;
+    bool played = false;
+    PlayDocumentSheet([&](HWND sheet) {
+        HWND tab = GetDlgItem(sheet, ID_SHEET_TABCONTROL);
+        if (tab == nullptr || played)
+            return;
+        played = true;
+        SettingContext* ctx = nullptr;
+        PageRecord* first = nullptr;
+        HWND firstPage = ShownPage(sheet, &ctx, &first);
+        ASSERT_NE(firstPage, nullptr);
+        // The mouse rests on a control, then moves on to one without a
+        // tooltip before the second is over.
+        ControlRecord* hovered = HoverAControlWithATooltip(ctx, first);
+        ASSERT_NE(hovered, nullptr) << "page " << first->pageId << " has no tooltip to wait for";
+        bool dropped = false;
+        for (ControlRecord& control : StgControlsOf(first)) {
+            if (control.hwnd == nullptr || IsWindowVisible(control.hwnd) == 0 ||
+                control.tooltipId != 0)
+                continue;
+            HoverOver(control.hwnd);
+            SettleWithinTheSecond();
+            if (ctx->work->tooltipWindow == nullptr) {
+                dropped = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(dropped) << "no control of page " << first->pageId << " drops the tooltip";
+        MSG msg{};
+        EXPECT_FALSE(PeekMessageW(&msg, firstPage, WM_TIMER, WM_TIMER, PM_NOREMOVE))
+            << "the dropped tooltip's timer still runs on its page";
+        // The mouse rests on a control again; the next tab is clicked
+        // before the tooltip shows (the cursor stays where the control was).
+        hovered = HoverAControlWithATooltip(ctx, first);
+        ASSERT_NE(hovered, nullptr);
+        ASSERT_TRUE(ClickTab(tab, 1));
+        SettleWithinTheSecond();
+        SettingContext* shownCtx = nullptr;
+        PageRecord* second = nullptr;
+        ASSERT_NE(ShownPage(sheet, &shownCtx, &second), firstPage);
+        WaitSeconds(3);
+        HWND tip = ctx->work->tooltipWindow;
+        EXPECT_FALSE(tip != nullptr && IsWindowVisible(tip) != 0)
+            << "the tooltip of control " << hovered->controlId << " of page " << first->pageId
+            << " shows over page " << (second != nullptr ? second->pageId : 0);
+        EXPECT_FALSE(PeekMessageW(&msg, firstPage, WM_TIMER, WM_TIMER, PM_NOREMOVE))
+            << "the page left keeps a tooltip timer";
+    });
+    EXPECT_TRUE(played);
+}
+
 } // namespace
 } // namespace ui_sheet_walk_test
 } // namespace zelp::ui_test
