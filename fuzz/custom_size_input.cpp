@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SettingContext* ctx = &gItems->ctx;
     zelp::fuzz::LoadDescription(ctx, kRules, sizeof kRules - 1);
     for (const PageRecord& page : StgStaticPages()) {
-        if (page.pageId != kFmFreeSizeListPage && page.pageId != kFmFreeSizeInputPage &&
-            page.pageId != kFmUnitPage) {
+        if (PageOf(page) != kFmFreeSizeListPage && PageOf(page) != kFmFreeSizeInputPage &&
+            PageOf(page) != kFmUnitPage) {
             continue;
         }
         gControls.emplace_back(page.controls, page.controls + page.controlCount);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     ctx->pages = {static_cast<WORD>(gPages.size()), gPages.data()};
     for (PageRecord& page : gPages) {
-        if (page.pageId == kFmUnitPage) {
+        if (PageOf(page) == kFmUnitPage) {
             gUnitPage = &page;
         }
     }
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingContext* ctx = &gItems->ctx;
     gItems->block = gPristine;
     std::memset(gItems->work.freeSizeSlots, 0, sizeof gItems->work.freeSizeSlots);
-    ctx->pageId = kFmFreeSizeInputPage;
+    ctx->pageId = PageId(kFmFreeSizeInputPage);
     for (std::size_t at = 0; at < size; at += 5) {
         const std::uint8_t op = data[at];
         std::uint8_t raw[4] = {};
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 12: {
             RangeArg arg{control, 0, 0, 0};
-            ctx->pageId = (value & 1) != 0 ? kFmFreeSizeListPage : kFmFreeSizeInputPage;
+            ctx->pageId = PageId((value & 1) != 0 ? kFmFreeSizeListPage : kFmFreeSizeInputPage);
             FmCustomSizeOnEvent(ctx, 46, &arg, nullptr);
             CheckRange(static_cast<BOOL>(arg.answered), static_cast<INT>(arg.maximum),
                        static_cast<INT>(arg.minimum));

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         controls[i].controlId = ids[i];
     }
     PageRecord page{};
-    page.pageId = kFmMaintenancePage;
+    page.pageId = PageId(kFmMaintenancePage);
     page.controls = controls;
     page.controlCount = 6;
     ctx->pages = {1, &page};

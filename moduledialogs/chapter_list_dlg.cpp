@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr WORD kChapterPage = PageId(UiPage::ZPD_IDD_DIALOG_CHAPTER);
+constexpr UiPage kChapterPage = UiPage::ZPD_IDD_DIALOG_CHAPTER;
 constexpr INT kPageTextControl = 2776; // ZPD_IDC_CHAPTER_PAGE
 constexpr INT kChapterListBox = 2800;  // ZPD_IDC_CHAPTER_CHOICE_CHAPTER
 constexpr WORD kMsgDeleteOne = 10064;
@@ -52,8 +52,8 @@ INT ChapterDialogAction(SettingContext* ctx, WORD code) {
     if (ctx == nullptr || ctx->pages.first == nullptr) {
         return 1;
     }
-    const PageRecord* page = StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
-                                         UiPageFromNumber(kChapterPage));
+    const PageRecord* page =
+        StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), kChapterPage);
     if (page == nullptr || page->hwnd == nullptr) {
         return 1; // the chapter dialog is not open
     }

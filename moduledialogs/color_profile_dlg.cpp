@@ -92,58 +92,70 @@ constexpr DWORD kEmptySlotText = 13700; // "(empty)": a place without a stored q
 // line, photo}; a row of zero items is the sample picture of the colour
 // balance dialog.
 struct BindingRow {
-    WORD page;
+    UiPage page;
     WORD control;
     std::optional<SettingItem> items[4];
 };
+constexpr UiPage kBalancePage = UiPage::ZPD_IDD_DIALOG_USER_BALANCE;
 using enum SettingItem;
 constexpr BindingRow kBindings[] = {
-    {1021, 2258, {zdmDitherType, wdmDitherTypeText, wdmDitherTypeLine, wdmDitherTypeImage}},
-    {1021,
+    {kFmUserQualityPage,
+     2258,
+     {zdmDitherType, wdmDitherTypeText, wdmDitherTypeLine, wdmDitherTypeImage}},
+    {kFmUserQualityPage,
      2256,
      {zdmColorMatchingMode, wdmColorMatchingText, wdmColorMatchingLine, wdmColorMatchingImage}},
-    {1021, 2260, {zdmColorMode, wdmColorModeText, wdmColorModeLine, wdmColorModeImage}},
-    {1021, 2574, {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
-    {1021,
+    {kFmUserQualityPage,
+     2260,
+     {zdmColorMode, wdmColorModeText, wdmColorModeLine, wdmColorModeImage}},
+    {kFmUserQualityPage,
+     2574,
+     {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
+    {kFmUserQualityPage,
      2820,
      {zdmQualityFuncColorRevision, wdmQualityFuncTextColorRevision, wdmQualityFuncLineColorRevision,
       wdmQualityFuncImageColorRevision}},
-    {1038, 2264, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
-    {1038, 2267, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
-    {1038, 2270, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
-    {1038,
+    {kBalancePage, 2264, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
+    {kBalancePage, 2267, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
+    {kBalancePage, 2270, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
+    {kBalancePage,
      2273,
      {zdmColorBalanceR, wdmColorBalanceRText, wdmColorBalanceRLine, wdmColorBalanceRImage}},
-    {1038,
+    {kBalancePage,
      2275,
      {zdmColorBalanceG, wdmColorBalanceGText, wdmColorBalanceGLine, wdmColorBalanceGImage}},
-    {1038,
+    {kBalancePage,
      2277,
      {zdmColorBalanceB, wdmColorBalanceBText, wdmColorBalanceBLine, wdmColorBalanceBImage}},
-    {1038, 2263, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
-    {1038, 2266, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
-    {1038, 2269, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
-    {1038,
+    {kBalancePage, 2263, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
+    {kBalancePage, 2266, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
+    {kBalancePage, 2269, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
+    {kBalancePage,
      2272,
      {zdmColorBalanceR, wdmColorBalanceRText, wdmColorBalanceRLine, wdmColorBalanceRImage}},
-    {1038,
+    {kBalancePage,
      2274,
      {zdmColorBalanceG, wdmColorBalanceGText, wdmColorBalanceGLine, wdmColorBalanceGImage}},
-    {1038,
+    {kBalancePage,
      2276,
      {zdmColorBalanceB, wdmColorBalanceBText, wdmColorBalanceBLine, wdmColorBalanceBImage}},
-    {1038, 2249, {}},
-    {4010,
+    {kBalancePage, 2249, {}},
+    {kFmCmmPage,
      2256,
      {zdmColorMatchingMode, wdmColorMatchingText, wdmColorMatchingLine, wdmColorMatchingImage}},
-    {4010, 2574, {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
+    {kFmCmmPage, 2574, {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
 };
 // The six items the sample picture shows, per column (brightness, contrast,
 // saturation, red, green and blue balance).
-constexpr WORD kSampleItems[4][6] = {{138, 139, 140, 141, 142, 143},
-                                     {970, 973, 976, 979, 982, 985},
-                                     {971, 974, 977, 980, 983, 986},
-                                     {972, 975, 978, 981, 984, 987}};
+constexpr SettingItem kSampleItems[4][6] = {
+    {zdmBrightness, zdmContrast, zdmSaturation, zdmColorBalanceR, zdmColorBalanceG,
+     zdmColorBalanceB},
+    {wdmBrightnessText, wdmContrastText, wdmSaturationText, wdmColorBalanceRText,
+     wdmColorBalanceGText, wdmColorBalanceBText},
+    {wdmBrightnessLine, wdmContrastLine, wdmSaturationLine, wdmColorBalanceRLine,
+     wdmColorBalanceGLine, wdmColorBalanceBLine},
+    {wdmBrightnessImage, wdmContrastImage, wdmSaturationImage, wdmColorBalanceRImage,
+     wdmColorBalanceGImage, wdmColorBalanceBImage}};
 constexpr int kSampleWords = 9;
 constexpr std::uint16_t kSampleDataType = 1;
 // The sample picture's control data for each column; kept for the process.
@@ -161,18 +173,17 @@ std::span<PageRecord> Pages(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
 
-PageRecord* FindPage(SettingContext* ctx, WORD pageId) {
-    return ctx->pages.first != nullptr ? StgFindPage(Pages(ctx), UiPageFromNumber(pageId))
-                                       : nullptr;
+PageRecord* FindPage(SettingContext* ctx, std::optional<UiPage> page) {
+    return ctx->pages.first != nullptr ? StgFindPage(Pages(ctx), page) : nullptr;
 }
 
-// The control on the page, or with page 0 on the first page that has it.
-ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
+// The control on the page, or without a page on the first page that has it.
+ControlRecord* FindControl(SettingContext* ctx, std::optional<UiPage> pageId, WORD controlId) {
     if (ctx->pages.first == nullptr) {
         return nullptr;
     }
-    const PageRecord* page = pageId != 0 ? FindPage(ctx, pageId) : nullptr;
-    if (pageId != 0 && page == nullptr) {
+    const PageRecord* page = pageId ? FindPage(ctx, pageId) : nullptr;
+    if (pageId && page == nullptr) {
         return nullptr;
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
@@ -205,7 +216,7 @@ void Raise(SettingContext* ctx, WORD code) {
 
 // Option -1 and no selection for the control, wherever it is.
 void ResetChoice(SettingContext* ctx, WORD controlId) {
-    ControlRecord* control = FindControl(ctx, 0, controlId);
+    ControlRecord* control = FindControl(ctx, std::nullopt, controlId);
     if (control == nullptr) {
         return;
     }
@@ -231,7 +242,7 @@ void BindColumn(SettingContext* ctx, int column) {
                 }
             }
             for (int i = 0; i < 6; ++i) {
-                data[3 + i] = kSampleItems[column][i];
+                data[3 + i] = static_cast<std::uint16_t>(ItemId(kSampleItems[column][i]));
             }
             control->kindData = data;
         }
@@ -263,7 +274,7 @@ void BindIntent(SettingContext* ctx) {
         return;
     }
     for (PageRecord& page : Pages(ctx)) {
-        if (ControlRecord* control = FindControl(ctx, page.pageId, kFmIntentCombo)) {
+        if (ControlRecord* control = FindControl(ctx, PageOf(page), kFmIntentCombo)) {
             control->item = StgFindItem(ctx, *item);
             MarkChanged(control->item);
         }
@@ -349,7 +360,7 @@ void WarnListFull(SettingContext* ctx) {
 }
 
 void RefreshCurrentPage(SettingContext* ctx) {
-    if (PageRecord* page = FindPage(ctx, ctx->pageId)) {
+    if (PageRecord* page = FindPage(ctx, UiPageFromNumber(ctx->pageId))) {
         UiRefreshPage(ctx, page, 1);
     }
 }
@@ -357,7 +368,7 @@ void RefreshCurrentPage(SettingContext* ctx) {
 // The name and file edits of the add and modify dialogs show the module's
 // working copy of the entry.
 void ShowEntryEdits(SettingContext* ctx) {
-    for (WORD pageId : {kFmCmmAddPage, kFmCmmModifyPage}) {
+    for (const UiPage pageId : {kFmCmmAddPage, kFmCmmModifyPage}) {
         for (WORD id : {kFmCmmNameEdit, kFmCmmFileEdit}) {
             ControlRecord* edit = FindControl(ctx, pageId, id);
             if (edit != nullptr && edit->hwnd != nullptr) {
@@ -620,11 +631,11 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
         return 0;
     }
     if (message == kMessageFocusBack && page != nullptr) {
-        const WORD target = page->pageId == kFmUserQualityPage   ? kSlotNameEdit
-                            : page->pageId == kFmSaveQualityPage ? kSaveNameEdit
-                                                                 : 0;
+        const WORD target = PageOf(*page) == kFmUserQualityPage   ? kSlotNameEdit
+                            : PageOf(*page) == kFmSaveQualityPage ? kSaveNameEdit
+                                                                  : 0;
         if (target != 0) {
-            if (ControlRecord* edit = FindControl(ctx, page->pageId, target);
+            if (ControlRecord* edit = FindControl(ctx, PageOf(*page), target);
                 edit != nullptr && edit->hwnd != nullptr) {
                 SetFocus(edit->hwnd);
             }
@@ -641,7 +652,7 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
         }
         return 0;
     }
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kFmCmmPage:
         if (control == nullptr || control->controlId != kFmCmmCombo) {
             return 0;

@@ -239,7 +239,7 @@ INT SelectedChapterRow(SettingContext* ctx, PageRecord* page) {
 // The item whose options name the chapter trays: the one the chapter
 // dialog's tray drop-down is bound to.
 const ItemRecord* ChapterTrayItem(SettingContext* ctx) {
-    const PageRecord* dialog = StgFindPage(FmPagesOf(ctx), UiPageFromNumber(kFmChapterPage));
+    const PageRecord* dialog = StgFindPage(FmPagesOf(ctx), kFmChapterPage);
     const ControlRecord* combo =
         dialog != nullptr
             ? StgFindControl(FmPagesOf(ctx), dialog, UiControlFromNumber(kFmChapterTrayCombo))
@@ -349,7 +349,7 @@ INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord*,
     HDC dc = draw->hDC;
     const RECT& item = draw->rcItem;
     if ((draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
-        const bool tab = page != nullptr && page->pageId == kFmCoverMarkPage;
+        const bool tab = page != nullptr && PageOf(*page) == kFmCoverMarkPage;
         const bool selected = (draw->itemState & ODS_SELECTED) != 0;
         const INT back = tab ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
         const INT fore = tab ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
@@ -414,7 +414,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     }
     const WORD id = control->controlId;
     if (id == kFmChapterPageEdit) {
-        if (message == WM_INITDIALOG && page->pageId == kFmChapterPage) {
+        if (message == WM_INITDIALOG && PageOf(*page) == kFmChapterPage) {
             StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmChapterPage), u"");
         }
         return 0;
@@ -457,7 +457,7 @@ INT FmCoverChapterOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
     if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
         return 0;
     }
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kFmCoverPage:
     case kFmMarkPage:
     case kFmBackCoverPage:

@@ -252,7 +252,7 @@ INT FmCustomSizeOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
     if (ctx == nullptr || page == nullptr) {
         return 0;
     }
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kFmFreeSizeListPage:
         return FmFreeSizeListOnMessage(ctx, page, control, message, wParam, lParam);
     case kFmFreeSizeInputPage:

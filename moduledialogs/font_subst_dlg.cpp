@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr WORD kFontPage = PageId(UiPage::ZPD_IDD_TTF);
-constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
+constexpr UiPage kFontPage = UiPage::ZPD_IDD_TTF;
+constexpr UiPage kUserFontPage = UiPage::ZPD_IDD_DIALOG_USER_TTF;
 constexpr WORD kFaceList = 2385;
 constexpr WORD kDeviceList = 2384;
 constexpr WORD kFaceShown = 2383;
@@ -502,7 +502,7 @@ INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         return ListMessage({FillFaceList, DrawFaceRow, OnFaceSelected}, ctx, page, control, message,
                            command ? HIWORD(wParam) : 0, lParam);
     case kFontDefaultButton:
-        if (!command || page->pageId != kFontPage) {
+        if (!command || PageOf(*page) != kFontPage) {
             return 0;
         }
         FmSetFontSubstTable(ctx, 0, nullptr);
@@ -519,7 +519,7 @@ INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
 
 INT FmFontSubstOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                          UINT message, WPARAM wParam, LPARAM lParam, void*) {
-    if (page == nullptr || (page->pageId != kFontPage && page->pageId != kUserFontPage)) {
+    if (page == nullptr || (PageOf(*page) != kFontPage && PageOf(*page) != kUserFontPage)) {
         return 0;
     }
     return FmFontSubstPageOnMessage(ctx, page, control, message, wParam, lParam);

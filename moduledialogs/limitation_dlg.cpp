@@ -83,9 +83,8 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
         return ids;
     }
     const std::span<PageRecord> pages = FmPagesOf(ctx);
-    const ControlRecord* combo =
-        StgFindControl(pages, StgFindPage(pages, UiPageFromNumber(kFmNupKindPage)),
-                       UiControlFromNumber(kFmNupKindCombo));
+    const ControlRecord* combo = StgFindControl(pages, StgFindPage(pages, kFmNupKindPage),
+                                                UiControlFromNumber(kFmNupKindCombo));
     const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, combo->symbol) : nullptr;
     for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
          option != nullptr; option = StgNextOption(node, option)) {
@@ -198,10 +197,10 @@ INT FmLimitationOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
     if (ctx == nullptr || page == nullptr) {
         return 0;
     }
-    if (page->pageId == kFmLimitationPage) {
+    if (PageOf(*page) == kFmLimitationPage) {
         return FmLimitationDialogOnMessage(ctx, page, control, message, wParam, lParam);
     }
-    if (page->pageId == kFmLimitationStatusPage && control != nullptr &&
+    if (PageOf(*page) == kFmLimitationStatusPage && control != nullptr &&
         control->controlId == kFmLimitStatusList && message == WM_PAINT) {
         FmBuildStatusText(ctx, page, control);
     }

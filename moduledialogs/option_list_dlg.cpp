@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr WORD kOptionPage = PageId(UiPage::ZPD_IDD_DIALOG_OPTION);
+constexpr UiPage kOptionPage = UiPage::ZPD_IDD_DIALOG_OPTION;
 constexpr WORD kOptionList = 2164;
 constexpr WORD kTrayList = 2166;
 constexpr WORD kPaperCombo = 2168;
@@ -476,7 +476,7 @@ LRESULT OrientationRadio(SettingContext* ctx, PageRecord* page, ControlRecord* c
 
 INT FmOptionListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                           UINT message, WPARAM wParam, LPARAM lParam, void*) {
-    if (page == nullptr || page->pageId != kOptionPage) {
+    if (page == nullptr || PageOf(*page) != kOptionPage) {
         return 0;
     }
     return FmOptionPageOnMessage(ctx, page, control, message, wParam, lParam);

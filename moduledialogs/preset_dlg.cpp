@@ -43,8 +43,15 @@ constexpr WORD kCombos[] = {2036, 2078, 2095, 2109, 2713, 2921, 3112};
 constexpr WORD kNameFields[] = {2388, 2389, 2390, 2391, 2733, 2924, 3113};
 constexpr WORD kMaintenanceButtons[] = {2002, 2037, 2079, 2096, 2114, 2714, 2922, 3114};
 // The name field each page puts the focus back on after a refused change.
-constexpr WORD kFocusPages[][2] = {{1032, 2452}, {1002, 2388}, {1003, 2389}, {1004, 2390},
-                                   {1005, 2391}, {1042, 2733}, {4016, 2924}, {4030, 3113}};
+struct FocusPage {
+    UiPage page;
+    WORD nameField;
+};
+constexpr FocusPage kFocusPages[] = {
+    {kFmSavePresetPage, 2452},           {UiPage::ZPD_IDD_BASIC, 2388},
+    {UiPage::ZPD_IDD_EDIT, 2389},        {UiPage::ZPD_IDD_FINISH, 2390},
+    {UiPage::ZPD_IDD_OTHERS, 2391},      {UiPage::ZPD_IDD_CVRMARK, 2733},
+    {UiPage::ZPD_IDD_MASTERPRINT, 2924}, {UiPage::ZPD_IDD_MASTERPRINT2, 3113}};
 
 constexpr WORD kChangeButton = 2003;
 constexpr WORD kPresetDefaultButton = 2034;
@@ -80,7 +87,7 @@ void FocusControl(const PageRecord* page, WORD id) {
 
 // The change applied on the preset page's icon list, as if made there.
 void ApplyOnIconList(SettingContext* ctx) {
-    PageRecord* owner = StgFindPage(StgPagesOf(ctx), UiPageFromNumber(kFmPresetPage));
+    PageRecord* owner = StgFindPage(StgPagesOf(ctx), kFmPresetPage);
     ControlRecord* icons =
         StgFindControl(StgPagesOf(ctx), owner, UiControlFromNumber(kFmPresetIconList));
     if (icons != nullptr) {
@@ -672,9 +679,9 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         if (page == nullptr) {
             return 0;
         }
-        for (const auto& entry : kFocusPages) {
-            if (entry[0] == page->pageId) {
-                FocusControl(page, entry[1]);
+        for (const FocusPage& entry : kFocusPages) {
+            if (entry.page == PageOf(*page)) {
+                FocusControl(page, entry.nameField);
                 return 1;
             }
         }
@@ -705,13 +712,13 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     if (page == nullptr) {
         return 0;
     }
-    if (page->pageId == kFmMaintenancePage) {
+    if (PageOf(*page) == kFmMaintenancePage) {
         return FmMaintenanceOnMessage(ctx, page, control, message, wParam, lParam);
     }
-    if (page->pageId == kFmSavePresetPage) {
+    if (PageOf(*page) == kFmSavePresetPage) {
         return control == nullptr ? SavePageMessage(ctx, page, message, wParam) : 0;
     }
-    if (page->pageId != kFmPresetPage) {
+    if (PageOf(*page) != kFmPresetPage) {
         return 0;
     }
     if (own_command) {

@@ -168,7 +168,7 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
     }
     const MessageRecord* message = StgFindMessage(static_cast<std::uint32_t>(symbol));
     const WORD stringId = message != nullptr ? message->stringId : 0;
-    if (page->pageId == kFmPrintTypePage) {
+    if (PageOf(*page) == kFmPrintTypePage) {
         if (FmIsOneOf(kUserIdMessages, stringId)) {
             Focus(page, ControlId(UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID));
         } else {
@@ -177,7 +177,7 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
             ClearText(page, password);
             Focus(page, password);
         }
-    } else if (page->pageId == kFmAuthenticationPage) {
+    } else if (PageOf(*page) == kFmAuthenticationPage) {
         if (stringId == kAuthUserMessage) {
             Focus(page, kAuthUserEdit);
         } else if (stringId == kAuthPasswordMessage) {
@@ -676,7 +676,7 @@ INT DiskLimitPage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
 // The edits of passwords and keys show every character as '*', whatever
 // the description says of them.
 struct SecretEdit {
-    WORD page;
+    UiPage page;
     WORD control;
 };
 constexpr SecretEdit kSecretEdits[] = {
@@ -696,7 +696,7 @@ void MaskSecretEdit(const PageRecord* page, const ControlRecord* control) {
         return;
     }
     for (const SecretEdit& edit : kSecretEdits) {
-        if (edit.page == page->pageId && edit.control == control->controlId &&
+        if (edit.page == PageOf(*page) && edit.control == control->controlId &&
             SendMessageW(control->hwnd, EM_GETPASSWORDCHAR, 0, 0) != u'*') {
             SendMessageW(control->hwnd, EM_SETPASSWORDCHAR, u'*', 0);
         }
@@ -766,7 +766,7 @@ INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (control != nullptr && message == WM_INITDIALOG) {
         MaskSecretEdit(page, control);
     }
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kFmPrintTypePage:
         return control != nullptr ? PrintTypeControl(ctx, page, control, message, wParam, lParam)
                                   : PrintTypePage(ctx, page, message, wParam);

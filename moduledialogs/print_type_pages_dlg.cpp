@@ -38,13 +38,13 @@
 
 namespace {
 
-constexpr WORD kPresetPage = PageId(UiPage::ZPD_IDD_PRESET);
-constexpr WORD kBasicPage = PageId(UiPage::ZPD_IDD_BASIC);
-constexpr WORD kFinishPage = PageId(UiPage::ZPD_IDD_FINISH);
-constexpr WORD kInitPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
-constexpr WORD kPrintPostPage = PageId(UiPage::ZPD_IDD_DIALOG_PRINTPOST);
-constexpr WORD kVersionPage = PageId(UiPage::ZPD_IDD_DIALOG_VERSION);
-constexpr WORD kVersion2Page = PageId(UiPage::ZPD_IDD_DIALOG_VERSION2);
+constexpr UiPage kPresetPage = UiPage::ZPD_IDD_PRESET;
+constexpr UiPage kBasicPage = UiPage::ZPD_IDD_BASIC;
+constexpr UiPage kFinishPage = UiPage::ZPD_IDD_FINISH;
+constexpr UiPage kInitPage = UiPage::ZPD_IDD_DIALOG_INIT;
+constexpr UiPage kPrintPostPage = UiPage::ZPD_IDD_DIALOG_PRINTPOST;
+constexpr UiPage kVersionPage = UiPage::ZPD_IDD_DIALOG_VERSION;
+constexpr UiPage kVersion2Page = UiPage::ZPD_IDD_DIALOG_VERSION2;
 
 // Preset and basic tabs: drop-downs whose change marks the sheet at once.
 constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};
@@ -449,7 +449,7 @@ INT FmPrintTypeHookOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (ctx == nullptr || page == nullptr) {
         return -1;
     }
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kPresetPage:
     case kBasicPage:
         return control != nullptr ? PaperDropDown(ctx, page, control, message, wParam, lParam) : 0;

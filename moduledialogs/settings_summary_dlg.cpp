@@ -68,7 +68,7 @@ INT FmStatusTextOnPaint(SettingContext* ctx, PageRecord* page, ControlRecord* co
 
 INT FmStatusTextOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                           UINT message, WPARAM wParam, LPARAM, void*) {
-    if (page == nullptr || page->pageId != kFmStatusPage) {
+    if (page == nullptr || PageOf(*page) != kFmStatusPage) {
         return 0;
     }
     return FmStatusTextOnPaint(ctx, page, control, message, wParam);

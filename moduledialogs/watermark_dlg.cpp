@@ -53,8 +53,7 @@ constexpr FaceCombo kFaceCombos[] = {
 };
 
 ControlRecord* StampList(SettingContext* ctx) {
-    return StgFindControl(StgPagesOf(ctx),
-                          StgFindPage(StgPagesOf(ctx), UiPageFromNumber(kFmEditPage)),
+    return StgFindControl(StgPagesOf(ctx), StgFindPage(StgPagesOf(ctx), kFmEditPage),
                           UiControlFromNumber(kFmStampList));
 }
 
@@ -363,7 +362,7 @@ INT PageInit(SettingContext* ctx, PageRecord* page) {
             SetWindowTextW(page->hwnd, caption);
         }
     }
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kFmTextStampPage:
         StgSetItem(ctx, SettingItem::zdmWmKind, 1);
         break;
@@ -559,9 +558,9 @@ void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceIt
     }
     std::u16string face = DefaultFace(ctx);
     if (page != nullptr && StgGetItem(ctx, SettingItem::zdmLock000InfoBitDefault) != 0) {
-        if (page->pageId == kFmMarginPage) {
+        if (PageOf(*page) == kFmMarginPage) {
             face = FaceOf(ctx, kFmMarginFaceItem);
-        } else if (page->pageId == kFmCopyProtectPage) {
+        } else if (PageOf(*page) == kFmCopyProtectPage) {
             face = FaceOf(ctx, kFmCopyProtectFaceItem);
         }
     }
@@ -575,7 +574,7 @@ INT FmWatermarkOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
     }
     const bool ownCommand =
         message != WM_COMMAND || (control != nullptr && LOWORD(wParam) == control->controlId);
-    switch (page->pageId) {
+    switch (PageOf(*page)) {
     case kFmMarginPage:
         return control != nullptr && ownCommand &&
                        FmMarginDialogOnMessage(ctx, page, control, message, wParam, lParam) == 1

@@ -111,15 +111,14 @@ void Copy(WCHAR* out, DWORD capacity, const WCHAR* text) {
     out[n] = 0;
 }
 
-PageRecord* FindPage(SettingContext* ctx, WORD pageId) {
+PageRecord* FindPage(SettingContext* ctx, UiPage page) {
     if (ctx == nullptr || ctx->pages.first == nullptr) {
         return nullptr;
     }
-    return StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count),
-                       UiPageFromNumber(pageId));
+    return StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), page);
 }
 
-ControlRecord* FindControl(SettingContext* ctx, WORD pageId, WORD controlId) {
+ControlRecord* FindControl(SettingContext* ctx, UiPage pageId, WORD controlId) {
     PageRecord* page = FindPage(ctx, pageId);
     if (page == nullptr) {
         return nullptr;

@@ -25,14 +25,14 @@ constexpr DWORD kFmCmmUserStringCount = 16;
 constexpr DWORD kFmCmmTextChars = 260;
 
 // Pages and controls of the module.
-constexpr WORD kFmQualityPage = PageId(UiPage::ZPD_IDD_PRINTQUALITY);
-constexpr WORD kFmUserQualityPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_PQC);
-constexpr WORD kFmSaveQualityPage = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_USER);
-constexpr WORD kFmCmmPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_ICMMODE);
-constexpr WORD kFmCmmAddPage = PageId(UiPage::ZPD_IDD_CMMADDPROFILE);
-constexpr WORD kFmCmmModifyPage = PageId(UiPage::ZPD_IDD_CMMMODPROFILE);
-constexpr WORD kFmFileReferPage = PageId(UiPage::ZPD_FILEREFER);
-constexpr WORD kFmDensityPage = PageId(UiPage::ZPD_IDD_DIALOG_DENSITY);
+constexpr UiPage kFmQualityPage = UiPage::ZPD_IDD_PRINTQUALITY;
+constexpr UiPage kFmUserQualityPage = UiPage::ZPD_IDD_DIALOG_USER_PQC;
+constexpr UiPage kFmSaveQualityPage = UiPage::ZPD_IDD_DIALOG_SAVE_USER;
+constexpr UiPage kFmCmmPage = UiPage::ZPD_IDD_DIALOG_USER_ICMMODE;
+constexpr UiPage kFmCmmAddPage = UiPage::ZPD_IDD_CMMADDPROFILE;
+constexpr UiPage kFmCmmModifyPage = UiPage::ZPD_IDD_CMMMODPROFILE;
+constexpr UiPage kFmFileReferPage = UiPage::ZPD_FILEREFER;
+constexpr UiPage kFmDensityPage = UiPage::ZPD_IDD_DIALOG_DENSITY;
 constexpr WORD kFmCmmCombo = 2256;
 constexpr WORD kFmIntentCombo = 2574;
 constexpr WORD kFmCmmNameEdit = 2823;

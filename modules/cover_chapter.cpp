@@ -186,7 +186,7 @@ void FileTransferred(SettingContext* ctx, const FmFileTransferArgs* e) {
 // Event 25 of the chapter dialog: OK collects the chapter trays, Cancel
 // takes the chapter count back from before the last delete.
 void ChapterDialogClosed(SettingContext* ctx, const FmClosingButtonArgs* e) {
-    if (e == nullptr || e->page == nullptr || e->page->pageId != kFmChapterPage) {
+    if (e == nullptr || e->page == nullptr || PageOf(*e->page) != kFmChapterPage) {
         return;
     }
     if (e->button == kButtonOk) {

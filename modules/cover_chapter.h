@@ -30,13 +30,12 @@ constexpr BYTE kFmBidiReverseCoverTray = 0x40;
 constexpr DWORD kFmTrayFlagChapters[3] = {0x20, 0x40, 0x80};
 
 // Pages of the module.
-constexpr WORD kFmCoverPage = PageId(UiPage::ZPD_IDD_DIALOG_COVER);
-constexpr WORD kFmMarkPage = PageId(UiPage::ZPD_IDD_DIALOG_MARK);
-constexpr WORD kFmCoverMarkPage =
-    PageId(UiPage::ZPD_IDD_CVRMARK); // ZPD_IDD_CVRMARK (document-sheet tab)
-constexpr WORD kFmBackCoverPage = PageId(UiPage::ZPD_IDD_DIALOG_BACKCOVER);
-constexpr WORD kFmChapterPage = PageId(UiPage::ZPD_IDD_DIALOG_CHAPTER);
-constexpr WORD kFmReverseCoverPage = PageId(UiPage::ZPD_IDD_DIALOG_REVERSECOVER);
+constexpr UiPage kFmCoverPage = UiPage::ZPD_IDD_DIALOG_COVER;
+constexpr UiPage kFmMarkPage = UiPage::ZPD_IDD_DIALOG_MARK;
+constexpr UiPage kFmCoverMarkPage = UiPage::ZPD_IDD_CVRMARK; // ZPD_IDD_CVRMARK (document-sheet tab)
+constexpr UiPage kFmBackCoverPage = UiPage::ZPD_IDD_DIALOG_BACKCOVER;
+constexpr UiPage kFmChapterPage = UiPage::ZPD_IDD_DIALOG_CHAPTER;
+constexpr UiPage kFmReverseCoverPage = UiPage::ZPD_IDD_DIALOG_REVERSECOVER;
 
 // Controls the module takes over.
 constexpr WORD kFmChapterPageEdit = 2776;      // ZPD_IDC_CHAPTER_PAGE

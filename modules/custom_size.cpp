@@ -178,7 +178,7 @@ std::optional<SettingItem> InchItemOf(const ControlRecord* control, const WORD (
 }
 
 void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
-    if (arg.page != nullptr && arg.page->pageId == kFmFreeSizeListPage && ctx->work != nullptr &&
+    if (arg.page != nullptr && PageOf(*arg.page) == kFmFreeSizeListPage && ctx->work != nullptr &&
         ctx->work->acceptFlag != 0) {
         for (DWORD n = 0; n < CfgGetFreeSizeSlotCount(ctx); ++n) {
             CfgSetFreeSizePaperItems(ctx, n);
@@ -204,9 +204,8 @@ void TransactsRan(SettingContext* ctx, const NodeTransactsArg& arg) {
 bool EditRange(SettingContext* ctx, BOOL isLength, LONG* low, LONG* high) {
     const ControlRecord* edit = FmGetShownSizeEdit(ctx, nullptr, isLength);
     return edit != nullptr &&
-           FmGetFreeSizeRangeInUnits(
-               ctx, StgFindPage(FmPagesOf(ctx), UiPageFromNumber(kFmFreeSizeInputPage)), edit, low,
-               high) != FALSE;
+           FmGetFreeSizeRangeInUnits(ctx, StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage), edit,
+                                     low, high) != FALSE;
 }
 
 // The new inch value of a length or width when the unit became inches.

@@ -15,11 +15,11 @@
 #include <span>
 
 // Pages of the module.
-constexpr WORD kFmUnitPage = PageId(UiPage::ZPD_IDD_DIALOG_UNIT); // display-unit dialog
-constexpr WORD kFmFreeSizeListPage =
-    PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE); // the ten named custom sizes
-constexpr WORD kFmFreeSizeInputPage =
-    PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT); // custom paper or print size input
+constexpr UiPage kFmUnitPage = UiPage::ZPD_IDD_DIALOG_UNIT; // display-unit dialog
+constexpr UiPage kFmFreeSizeListPage =
+    UiPage::ZPD_IDD_DIALOG_FREESIZE; // the ten named custom sizes
+constexpr UiPage kFmFreeSizeInputPage =
+    UiPage::ZPD_IDD_DIALOG_FREESIZE_INPUT; // custom paper or print size input
 
 // The custom paper's length and width, the exact-inch pair that follows
 // them while the size is typed in inches, and which size page 1041 edits

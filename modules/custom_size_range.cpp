@@ -13,6 +13,7 @@
 #include "settings/vocab_lookup.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace {
@@ -44,8 +45,8 @@ int Dimension(const ControlRecord* control) {
     return -1;
 }
 
-BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control, INT* maximum,
-                 INT* minimum) {
+BOOL RangeOnPage(SettingContext* ctx, std::optional<UiPage> page, const ControlRecord* control,
+                 INT* maximum, INT* minimum) {
     if (ctx == nullptr || control == nullptr) {
         return FALSE;
     }
@@ -55,11 +56,11 @@ BOOL RangeOnPage(SettingContext* ctx, DWORD pageId, const ControlRecord* control
         SettingItem direction;
     };
     SizeItems items{kSlotTrayItem, kSlotDirectionItem};
-    if (pageId == kFmFreeSizeInputPage) {
+    if (page == kFmFreeSizeInputPage) {
         const bool paper = StgGetItem(ctx, kFmInputTypeItem) == 1;
         items = paper ? SizeItems{kPaperTrayItem, kPaperDirectionItem}
                       : SizeItems{kPrintTrayItem, kPrintDirectionItem};
-    } else if (pageId != kFmFreeSizeListPage) {
+    } else if (page != kFmFreeSizeListPage) {
         return FALSE;
     }
     const int dimension = Dimension(control);
@@ -165,12 +166,14 @@ BOOL FmGetFreeSizeRange(SettingContext* ctx, INT tray, INT direction, INT* maxim
 
 BOOL FmGetFreeSizeControlRange(SettingContext* ctx, const ControlRecord* control, INT* maximum,
                                INT* minimum) {
-    return ctx != nullptr ? RangeOnPage(ctx, ctx->pageId, control, maximum, minimum) : FALSE;
+    return ctx != nullptr
+               ? RangeOnPage(ctx, UiPageFromNumber(ctx->pageId), control, maximum, minimum)
+               : FALSE;
 }
 
 BOOL FmGetFreeSizePageRange(SettingContext* ctx, const PageRecord* page,
                             const ControlRecord* control, INT* maximum, INT* minimum) {
-    return page != nullptr ? RangeOnPage(ctx, page->pageId, control, maximum, minimum) : FALSE;
+    return page != nullptr ? RangeOnPage(ctx, PageOf(*page), control, maximum, minimum) : FALSE;
 }
 
 BOOL FmGetFreeSizeRangeInUnits(SettingContext* ctx, const PageRecord* page,
@@ -213,8 +216,8 @@ BOOL FmIsControlHidden(SettingContext*, const PageRecord* page, WORD controlId) 
 }
 
 ControlRecord* FmGetShownSizeEdit(SettingContext* ctx, const PageRecord* page, BOOL isLength) {
-    if (page == nullptr || page->pageId != kFmFreeSizeInputPage) {
-        page = StgFindPage(FmPagesOf(ctx), UiPageFromNumber(kFmFreeSizeInputPage));
+    if (page == nullptr || PageOf(*page) != kFmFreeSizeInputPage) {
+        page = StgFindPage(FmPagesOf(ctx), kFmFreeSizeInputPage);
     }
     if (page == nullptr) {
         return nullptr;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr WORD kDeviceFontList = 2384;
-constexpr WORD kUserFontPage = PageId(UiPage::ZPD_IDD_DIALOG_USER_TTF);
+constexpr UiPage kUserFontPage = UiPage::ZPD_IDD_DIALOG_USER_TTF;
 constexpr INT kNameChars = 32;
 
 INT CountOf(SettingContext* ctx, SettingItem item) {
@@ -111,7 +111,7 @@ INT FmFontSubstOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
     if (control == nullptr || control->controlId != kDeviceFontList) {
         return 0;
     }
-    const bool userPage = args->page != nullptr && args->page->pageId == kUserFontPage;
+    const bool userPage = args->page != nullptr && PageOf(*args->page) == kUserFontPage;
     if (StgGetItem(ctx, SettingItem::ZPD_zdmCallSrc) == 0 || userPage) {
         control->state = static_cast<std::uint16_t>((control->state & ~kControlGreyBits) |
                                                     (1u << kControlGreyShift));

@@ -26,8 +26,8 @@
 #include <vector>
 
 // Pages and controls of the limitation dialog.
-constexpr WORD kFmLimitationPage = PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION);
-constexpr WORD kFmLimitationStatusPage = PageId(UiPage::ZPD_IDD_DIALOG_LIMITATION_STATUS);
+constexpr UiPage kFmLimitationPage = UiPage::ZPD_IDD_DIALOG_LIMITATION;
+constexpr UiPage kFmLimitationStatusPage = UiPage::ZPD_IDD_DIALOG_LIMITATION_STATUS;
 constexpr WORD kFmLimitTrayText = 3142;
 constexpr WORD kFmLimitPrintTypeText = 3144;
 constexpr WORD kFmLimitMediaText = 3146;
@@ -38,7 +38,7 @@ constexpr WORD kFmLimitColorText = 3154;
 constexpr WORD kFmLimitDefaultsButton = 3158;
 constexpr WORD kFmLimitStatusList = 3164;
 // The N-up kind combo of the Edit page whose options the N-up text lists.
-constexpr WORD kFmNupKindPage = PageId(UiPage::ZPD_IDD_EDIT);
+constexpr UiPage kFmNupKindPage = UiPage::ZPD_IDD_EDIT;
 constexpr WORD kFmNupKindCombo = 2083;
 // Confirmation asked when the dialog is closed with OK.
 constexpr WORD kFmMessageConfirmLocks = 12034;

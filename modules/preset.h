@@ -16,9 +16,9 @@
 #include "settings/settings_history.h"
 
 // Pages and the preset-list controls of the module.
-constexpr WORD kFmPresetPage = PageId(UiPage::ZPD_IDD_PRESET);
-constexpr WORD kFmMaintenancePage = PageId(UiPage::ZPD_IDD_MAINTENANCE);
-constexpr WORD kFmSavePresetPage = PageId(UiPage::ZPD_IDD_DIALOG_SAVE_PRESET);
+constexpr UiPage kFmPresetPage = UiPage::ZPD_IDD_PRESET;
+constexpr UiPage kFmMaintenancePage = UiPage::ZPD_IDD_MAINTENANCE;
+constexpr UiPage kFmSavePresetPage = UiPage::ZPD_IDD_DIALOG_SAVE_PRESET;
 constexpr WORD kFmPresetIconList = 2001;
 constexpr WORD kFmMaintenanceList = 2139;
 constexpr WORD kFmMaintenanceName = 2145;

@@ -24,16 +24,16 @@
 constexpr UINT kFmFitPrintTypeDialog = WM_APP + 8;
 
 // Pages of the module.
-constexpr WORD kFmPrintTypePage = PageId(UiPage::ZPD_IDD_DIALOG_PRINTTYPE);
-constexpr WORD kFmPasswordInputPage = PageId(UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT);
-constexpr WORD kFmUserCodeInputPage = PageId(UiPage::ZPD_IDD_DIALOG_USERCODE_INPUT);
-constexpr WORD kFmUserCodeConfirmPage = PageId(UiPage::ZPD_IDD_DIALOG_USERCODE_CONFIRMATION);
-constexpr WORD kFmAuthenticationPage = PageId(UiPage::ZPD_IDD_DIALOG_AUTHENTICATION);
-constexpr WORD kFmAuthPasswordInputPage = PageId(UiPage::ZPD_IDD_DIALOG_ATPASSWORD_INPUT);
-constexpr WORD kFmNetworkKeyInputPage = PageId(UiPage::ZPD_IDD_DIALOG_NETWORK_KEY_INPUT);
-constexpr WORD kFmAdvancedPage = PageId(UiPage::ZPD_IDD_ADVANCED);
-constexpr WORD kFmHiddenFunctionPage = PageId(UiPage::ZPD_IDD_DIALOG_HIDDEN_FUNC);
-constexpr WORD kFmDiskLimitPage = PageId(UiPage::ZPD_IDD_DIALOG_DISKLIMIT);
+constexpr UiPage kFmPrintTypePage = UiPage::ZPD_IDD_DIALOG_PRINTTYPE;
+constexpr UiPage kFmPasswordInputPage = UiPage::ZPD_IDD_DIALOG_PASSWORD_INPUT;
+constexpr UiPage kFmUserCodeInputPage = UiPage::ZPD_IDD_DIALOG_USERCODE_INPUT;
+constexpr UiPage kFmUserCodeConfirmPage = UiPage::ZPD_IDD_DIALOG_USERCODE_CONFIRMATION;
+constexpr UiPage kFmAuthenticationPage = UiPage::ZPD_IDD_DIALOG_AUTHENTICATION;
+constexpr UiPage kFmAuthPasswordInputPage = UiPage::ZPD_IDD_DIALOG_ATPASSWORD_INPUT;
+constexpr UiPage kFmNetworkKeyInputPage = UiPage::ZPD_IDD_DIALOG_NETWORK_KEY_INPUT;
+constexpr UiPage kFmAdvancedPage = UiPage::ZPD_IDD_ADVANCED;
+constexpr UiPage kFmHiddenFunctionPage = UiPage::ZPD_IDD_DIALOG_HIDDEN_FUNC;
+constexpr UiPage kFmDiskLimitPage = UiPage::ZPD_IDD_DIALOG_DISKLIMIT;
 
 // Print types (option values of zdmPrnMethod, item 209).
 constexpr LONG_PTR kFmPrintNormal = 0;

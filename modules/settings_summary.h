@@ -44,7 +44,7 @@ extern const SummaryListRow kSummaryListRows[];
 extern const std::size_t kSummaryListRowCount;
 
 // Controls and pages of the summaries.
-constexpr WORD kFmStatusPage = PageId(UiPage::ZPD_IDD_DIALOG_STATUS);
+constexpr UiPage kFmStatusPage = UiPage::ZPD_IDD_DIALOG_STATUS;
 constexpr WORD kFmStatusControl = 2248;
 constexpr WORD kFmPresetSummaryControl = 2148;  // page 1007
 constexpr WORD kFmVersionSummaryControl = 3086; // page 4027

@@ -14,12 +14,12 @@
 #include "settings/setting_context.h"
 
 // Pages.
-constexpr WORD kFmEditPage = PageId(UiPage::ZPD_IDD_EDIT);
-constexpr WORD kFmTextStampPage = PageId(UiPage::ZPD_IDD_DIALOG_STAMP_CHAR);
-constexpr WORD kFmImageStampPage = PageId(UiPage::ZPD_IDD_DIALOG_STAMP_IMAGE);
-constexpr WORD kFmOverlayStampPage = PageId(UiPage::ZPD_IDD_DIALOG_OVERLAY);
-constexpr WORD kFmMarginPage = PageId(UiPage::ZPD_IDD_DIALOG_MARGIN);
-constexpr WORD kFmCopyProtectPage = PageId(UiPage::ZPD_IDD_DIALOG_ILLEGALCOPY_PROTECT);
+constexpr UiPage kFmEditPage = UiPage::ZPD_IDD_EDIT;
+constexpr UiPage kFmTextStampPage = UiPage::ZPD_IDD_DIALOG_STAMP_CHAR;
+constexpr UiPage kFmImageStampPage = UiPage::ZPD_IDD_DIALOG_STAMP_IMAGE;
+constexpr UiPage kFmOverlayStampPage = UiPage::ZPD_IDD_DIALOG_OVERLAY;
+constexpr UiPage kFmMarginPage = UiPage::ZPD_IDD_DIALOG_MARGIN;
+constexpr UiPage kFmCopyProtectPage = UiPage::ZPD_IDD_DIALOG_ILLEGALCOPY_PROTECT;
 
 // Controls of the Edit page.
 constexpr WORD kFmStampOnOff = 2088;

@@ -102,11 +102,18 @@ static_assert(std::size(kLabels) == 59);
 // The two rows of a dialog's tray label: the full one, and the one without
 // the paper type (or, for the body tray, with the name alone).
 struct LabelPair {
-    WORD full;
-    WORD other;
+    UiControl full;
+    UiControl other;
 };
-constexpr LabelPair kLabelPairs[] = {{2458, 2459}, {2462, 2463}, {2518, 2519},
-                                     {2754, 2760}, {2847, 2848}, {2772, 2782}};
+constexpr LabelPair kLabelPairs[] = {
+    {UiControl::ZPD_IDC_COVER_STATIC_TRAY1_COVER, UiControl::ZPD_IDC_COVER_STATIC_TRAY2_COVER},
+    {UiControl::ZPD_IDC_COVER_STATIC_TRAY1_NORMAL, UiControl::ZPD_IDC_COVER_STATIC_TRAY2_NORMAL},
+    {UiControl::ZPD_IDC_MARK_STATIC_TRAY1_MARK, UiControl::ZPD_IDC_MARK_STATIC_TRAY2_MARK},
+    {UiControl::ZPD_IDC_BACKCOVER_STATIC_TRAY1_BACKCOVER,
+     UiControl::ZPD_IDC_BACKCOVER_STATIC_TRAY2_BACKCOVER},
+    {UiControl::ZPD_IDC_REVERSECOVER_STATIC_TRAY1_REVERSECOVER,
+     UiControl::ZPD_IDC_REVERSECOVER_STATIC_TRAY2_REVERSECOVER},
+    {UiControl::ZPD_IDC_CHAPTER_STATIC_TRAY1_COVER, UiControl::ZPD_IDC_CHAPTER_STATIC_TRAY2_COVER}};
 
 ControlRecord* FindAnywhere(SettingContext* ctx, UiControl wanted) {
     return ctx->pages.first != nullptr ? StgFindControl(StgPagesOf(ctx), nullptr, wanted) : nullptr;
@@ -332,16 +339,17 @@ BOOL UiIsTrayLabelHidden(SettingContext* ctx, PageRecord* page, ControlRecord* c
         const INT tray = UiTrayLabelTray(DialogItemOf(*control));
         return tray >= 0 && SetupLabelHidden(ctx, page, DialogItemOf(*control)) ? TRUE : FALSE;
     }
+    const UiControl own = ControlOf(*control);
     for (const LabelPair& pair : kLabelPairs) {
-        if (control->controlId != pair.full && control->controlId != pair.other) {
+        if (own != pair.full && own != pair.other) {
             continue;
         }
-        const WORD partner = control->controlId == pair.full ? pair.other : pair.full;
-        if (StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(partner)) == nullptr) {
+        const UiControl partner = own == pair.full ? pair.other : pair.full;
+        if (StgFindControl(StgPagesOf(ctx), page, partner) == nullptr) {
             return FALSE; // a row alone always shows
         }
         const bool full = UiTrayLabelShowsPaperType(ctx, StgGetControlOption(ctx, control)) != 0;
-        return (control->controlId == pair.full) != full ? TRUE : FALSE;
+        return (own == pair.full) != full ? TRUE : FALSE;
     }
     return FALSE;
 }

@@ -146,7 +146,7 @@ TEST_F(CoverChapterPageTest, TheChapterTableShowsItsNumbersClearOfItsEdgesAndLin
 TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
     constexpr SettingItem kBodyTray = SettingItem::dmDefaultSource;
     struct Case {
-        WORD page;
+        UiPage page;
         WORD label;
         SettingItem item;
     } cases[] = {
@@ -173,7 +173,7 @@ TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
     };
     int named = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "page " << c.page << " label " << c.label);
+        SCOPED_TRACE(testing::Message() << "page " << PageId(c.page) << " label " << c.label);
         ControlRecord* label = Control(c.page, c.label);
         ASSERT_NE(label, nullptr);
         ASSERT_NE(label->item, nullptr);

@@ -564,7 +564,7 @@ TEST_F(LimitationTest, StatusWindowPaintsTheSettingsSummary) {
     // Other pages' paints are not this module's.
     SetWindowTextW(list->hwnd, u"");
     PageRecord other = *page;
-    other.pageId = kFmLimitationPage + 100;
+    other.pageId = PageId(kFmLimitationPage) + 100;
     EXPECT_EQ(FmLimitationOnMessage(ctx, &other, list, WM_PAINT, 0, 0, nullptr), 0);
     GetWindowTextW(list->hwnd, text, 64);
     EXPECT_EQ(text[0], 0);

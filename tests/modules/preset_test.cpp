@@ -217,7 +217,7 @@ TEST_F(PresetTest, FiveChosenFilesWithFourteenPresetsAddTwo) {
     std::copy(chosen.begin(), chosen.end(), ctx->work->chosenFilePath);
     ctx->work->chosenFilePath[chosen.size()] = 0;
     ctx->work->chosenFileNameOffset = static_cast<WORD>(dir.size() + 1);
-    FmLoadPresetFiles(ctx, StgFindPage(Pages(), UiPageFromNumber(kFmMaintenancePage)), list);
+    FmLoadPresetFiles(ctx, StgFindPage(Pages(), kFmMaintenancePage), list);
     EXPECT_EQ(CfgGetPresetCount(ctx), 16);
     EXPECT_EQ(Row(14, kCfgPresetKeyName), u"v");
     EXPECT_EQ(Row(15, kCfgPresetKeyName), u"w");
@@ -307,7 +307,7 @@ TEST_F(PresetTest, SaveDialogProposesACopyNameForAnExistingPreset) {
 }
 
 TEST_F(PresetTest, MaintenanceButtonsGreyByRowAndCount) {
-    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kFmMaintenancePage));
+    PageRecord* page = StgFindPage(Pages(), kFmMaintenancePage);
     ASSERT_NE(page, nullptr);
     // Greyed (1) or enabled (0) for: move up, move down, delete, load
     // files, save.
@@ -347,8 +347,7 @@ TEST_F(PresetTest, MaintenanceButtonsGreyByRowAndCount) {
     ControlStateEvent other{name, page, 0, 0, kFmMaintenanceName};
     EXPECT_EQ(FmPresetOnEvent(ctx, kModuleEventControlState, &other, nullptr), 0);
     ControlStateEvent elsewhere{Control(kFmMaintenancePage, 2140),
-                                StgFindPage(Pages(), UiPageFromNumber(kFmSavePresetPage)), 0, 0,
-                                2140};
+                                StgFindPage(Pages(), kFmSavePresetPage), 0, 0, 2140};
     EXPECT_EQ(FmPresetOnEvent(ctx, kModuleEventControlState, &elsewhere, nullptr), 0);
     EXPECT_EQ(elsewhere.answered, 0u);
     EXPECT_EQ(FmPresetOnEvent(ctx, 4, &elsewhere, nullptr), 0);

@@ -25,9 +25,9 @@ namespace zelp::ui_test {
 namespace sample_lists_test {
 namespace {
 
-constexpr WORD kQualityPage = 1006;
+constexpr UiPage kQualityPage = UiPage::ZPD_IDD_PRINTQUALITY;
 constexpr WORD kQualityList = 2134;
-constexpr WORD kOptionPage = 1011;
+constexpr UiPage kOptionPage = UiPage::ZPD_IDD_DIALOG_OPTION;
 constexpr WORD kOptionList = 2164;
 constexpr WORD kTrayList = 2166;
 constexpr WORD kCopyProtectPage = 4017;
@@ -96,7 +96,7 @@ TEST_F(SampleListsTest, TheUserQualityRowsNameTheStoredQualityOrTheEmptyPlace) {
     WriteDriverIni(u"QualityList0Name", u"Fine text", printer);
     ControlRecord* list = Control(kQualityPage, kQualityList);
     ASSERT_NE(list, nullptr);
-    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kQualityPage));
+    PageRecord* page = StgFindPage(Pages(), kQualityPage);
     StgSetItemText(ctx, StgFindItem(ctx, kCfgQualityNameItem), u"Kept");
     const std::u16string empty = Text(13700);
     ASSERT_NE(empty, u"");
@@ -141,7 +141,7 @@ TEST_F(SampleListsTest, TheUserQualityRowsNameTheStoredQualityOrTheEmptyPlace) {
 // The tray list shows each tray's paper size and paper type: the option of
 // the tray's items, named through the paper and paper-type lists' items.
 TEST_F(SampleListsTest, TheTrayRowsShowTheTraysPaperAndPaperType) {
-    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kOptionPage));
+    PageRecord* page = StgFindPage(Pages(), kOptionPage);
     ControlRecord* trays = Control(kOptionPage, kTrayList);
     ASSERT_NE(trays, nullptr);
     HWND view = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | LVS_REPORT | LVS_OWNERDRAWFIXED, 0,

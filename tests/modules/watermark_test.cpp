@@ -69,7 +69,7 @@ TEST_F(WatermarkTest, WriteActionStoresTheSelectedStampOnlyWhenOnAndListed) {
 }
 
 TEST_F(WatermarkTest, DeleteAndNewButtonsGreyByListAndSelection) {
-    PageRecord* page = StgFindPage(Pages(), UiPageFromNumber(kFmEditPage));
+    PageRecord* page = StgFindPage(Pages(), kFmEditPage);
     ASSERT_NE(page, nullptr);
     struct Case {
         INT stamps;
@@ -163,7 +163,7 @@ bool Ascii(const std::u16string& text) {
 // The face pickers of one dialog: its combo, defaults button, face item and
 // index item.
 struct FacePicker {
-    WORD page;
+    UiPage page;
     WORD combo;
     WORD defaults;
     SettingItem faceItem;
@@ -225,14 +225,14 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
             GTEST_SKIP() << "fewer than two TrueType families on this machine";
         }
         for (LRESULT i = 0; i < static_cast<LRESULT>(faces.size()); ++i) {
-            EXPECT_NE(faces[i][0], u'@') << p.page;
+            EXPECT_NE(faces[i][0], u'@') << PageId(p.page);
             EXPECT_EQ(SendMessageW(combo->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), i);
         }
         // A face that is not installed: the default face, else the first.
         const std::u16string fallback = Fallback(faces);
-        EXPECT_EQ(Face(p.faceItem), fallback) << p.page;
-        EXPECT_EQ(Selected(), Index(faces, fallback)) << p.page;
-        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, fallback)) << p.page;
+        EXPECT_EQ(Face(p.faceItem), fallback) << PageId(p.page);
+        EXPECT_EQ(Selected(), Index(faces, fallback)) << PageId(p.page);
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, fallback)) << PageId(p.page);
 
         // An installed face is selected as it stands.
         const auto other = std::find_if(faces.rbegin(), faces.rend(),
@@ -240,9 +240,9 @@ TEST_F(WatermarkFaceTest, CombosListTrueTypeFacesAndSelectTheStoredOne) {
         ASSERT_NE(other, faces.rend());
         const std::u16string installed = *other;
         faces = OpenWith(p, installed);
-        EXPECT_EQ(Face(p.faceItem), installed) << p.page;
-        EXPECT_EQ(Selected(), Index(faces, installed)) << p.page;
-        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, installed)) << p.page;
+        EXPECT_EQ(Face(p.faceItem), installed) << PageId(p.page);
+        EXPECT_EQ(Selected(), Index(faces, installed)) << PageId(p.page);
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, installed)) << PageId(p.page);
     }
 }
 
@@ -254,13 +254,13 @@ TEST_F(WatermarkFaceTest, StoredWindowsFacesStayAsTheyAre) {
     for (const FacePicker& p : kPickers) {
         for (const char16_t* face : {u"Arial", u"Times New Roman", u"Courier New"}) {
             const std::vector<std::u16string> faces = OpenWith(p, face);
-            ASSERT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << p.page;
-            EXPECT_EQ(Face(p.faceItem), face) << p.page;
-            EXPECT_EQ(Selected(), Index(faces, face)) << p.page;
-            EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << p.page;
+            ASSERT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << PageId(p.page);
+            EXPECT_EQ(Face(p.faceItem), face) << PageId(p.page);
+            EXPECT_EQ(Selected(), Index(faces, face)) << PageId(p.page);
+            EXPECT_EQ(StgGetItem(ctx, p.indexItem), Index(faces, face)) << PageId(p.page);
             // The choice as OK takes it from the combo.
             FmOnFontComboSelect(ctx, page, combo, p.faceItem);
-            EXPECT_EQ(Face(p.faceItem), face) << p.page;
+            EXPECT_EQ(Face(p.faceItem), face) << PageId(p.page);
         }
     }
 }
@@ -275,17 +275,17 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
         const std::u16string fallback = Fallback(faces);
         const LRESULT pick = Index(faces, fallback) == 1 ? 0 : 1;
         SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
-        EXPECT_EQ(Offer(combo, CBN_SELCHANGE), 1) << p.page;
-        EXPECT_EQ(Face(p.faceItem), faces[pick]) << p.page;
-        EXPECT_EQ(StgGetItem(ctx, p.indexItem), pick) << p.page;
+        EXPECT_EQ(Offer(combo, CBN_SELCHANGE), 1) << PageId(p.page);
+        EXPECT_EQ(Face(p.faceItem), faces[pick]) << PageId(p.page);
+        EXPECT_EQ(StgGetItem(ctx, p.indexItem), pick) << PageId(p.page);
 
         // Defaults: the interface face, whatever was chosen.
         StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
         ControlRecord* defaults = Control(p.page, p.defaults);
-        ASSERT_NE(defaults, nullptr) << p.page;
-        EXPECT_EQ(Offer(defaults, BN_CLICKED), 1) << p.page;
-        EXPECT_EQ(Face(p.faceItem), fallback) << p.page;
-        EXPECT_EQ(Selected(), Index(faces, fallback)) << p.page;
+        ASSERT_NE(defaults, nullptr) << PageId(p.page);
+        EXPECT_EQ(Offer(defaults, BN_CLICKED), 1) << PageId(p.page);
+        EXPECT_EQ(Face(p.faceItem), fallback) << PageId(p.page);
+        EXPECT_EQ(Selected(), Index(faces, fallback)) << PageId(p.page);
 
         // Under the default lock the margin and copy-protection faces stay.
         SendMessageW(combo->hwnd, CB_SETCURSEL, static_cast<WPARAM>(pick), 0);
@@ -293,8 +293,8 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
         StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 1);
         Offer(defaults, BN_CLICKED);
         const bool kept = p.page != kFmTextStampPage;
-        EXPECT_EQ(Face(p.faceItem), kept ? faces[pick] : fallback) << p.page;
-        EXPECT_EQ(Selected(), kept ? pick : Index(faces, fallback)) << p.page;
+        EXPECT_EQ(Face(p.faceItem), kept ? faces[pick] : fallback) << PageId(p.page);
+        EXPECT_EQ(Selected(), kept ? pick : Index(faces, fallback)) << PageId(p.page);
         StgSetItem(ctx, SettingItem::zdmLock000InfoBitDefault, 0);
     }
 }
@@ -307,7 +307,7 @@ TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
     FmOnFontComboSelect(ctx, nullptr, &none, kFmMarginFaceItem);
     EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // No such combo on the page: nothing to reset.
-    PageRecord* margin = StgFindPage(Pages(), UiPageFromNumber(kFmMarginPage));
+    PageRecord* margin = StgFindPage(Pages(), kFmMarginPage);
     FmResetFontChoice(ctx, margin, kFmMarginFaceItem, 9999);
     EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // Messages of other controls and pages are not the pickers'.

@@ -1,7 +1,8 @@
 # The calls that take a page or a control (the page and control lookups, the
 # sub-dialog runners, the control texts, the measure table, the dialog
 # buttons, the combo selection, the control binding's tables, the host's
-# report) take a UiPage or a UiControl, and the tray labels' table a
+# report) take a UiPage or a UiControl, the feature modules' pages are
+# UiPage constants, and the tray labels' table a
 # DialogItem, and nothing else: each planted way of handing one a number, or
 # a page where a control is taken, must fail to compile with a diagnostic
 # that names UiPage, UiControl or DialogItem, and the well-typed calls must
@@ -47,7 +48,11 @@ set(plants
     "bare number as a tray label|UiTrayLabelTray(2410)@"
     "a record's control number as a tray label|UiTrayLabelTray(control->controlId)@"
     "named WORD constant as a tray label|constexpr WORD kLabel = 2412@ UiTrayLabelTray(kLabel)@"
-    "a control where a dialog item is taken|UiTrayLabelTray(UiControl::ZPD_IDC_INIT_STATIC_TRAY1)@")
+    "a control where a dialog item is taken|UiTrayLabelTray(UiControl::ZPD_IDC_INIT_STATIC_TRAY1)@"
+    "a module's page kept as a number|const WORD chapter = kFmChapterPage@ (void)chapter@"
+    "a record's page number against a module's page|(void)(page->pageId == kFmPrintTypePage)@"
+    "a module's page plus an offset|(void)(kFmLimitationPage + 100)@"
+    "a module's page as a control|UiFindMeasureEntry(kFmMarginPage)@")
 set(well_typed
     "UiOpenSubDialogPage(c, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr)@
      UiRunSubDialog(c, 4, PageOf(*page), nullptr)@
@@ -62,9 +67,15 @@ set(well_typed
                     UiControl::ZPD_IDC_PRESET_ICONLIST)@
      StgFindControl(StgStaticPages(), page, UiControlFromNumber(control->buddyId))@
      UiTrayLabelTray(DialogItemOf(*control))@
-     UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY1))@")
+     UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY1))@
+     (void)(PageOf(*page) == kFmPrintTypePage)@ UiOpenSubDialogPage(c, kFmChapterPage, nullptr)@
+     StgFindPage(StgStaticPages(), kFmLimitationPage)@")
 
 run_type_plants("#include \"host/ui_subdialog_command.h\"
+#include \"modules/cover_chapter.h\"
+#include \"modules/limitation.h\"
+#include \"modules/print_type.h\"
+#include \"modules/watermark.h\"
 #include \"settings/item_access.h\"
 #include \"settings/neighbour_services.h\"
 #include \"settings/vocab_lookup.h\"

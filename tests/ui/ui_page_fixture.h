@@ -99,6 +99,7 @@ class UiPageTest : public UiContextTest {
         Pump();
         return StgFindPage(Pages(), UiPageFromNumber(pageId));
     }
+    PageRecord* Open(UiPage page) { return Open(PageId(page)); }
 
     // Dispatches what is queued (timers come due on the virtual clock).
     static void Pump(int limit = 200) {

@@ -78,12 +78,15 @@ class SubDialogTest : public UiContextTest {
             ADD_FAILURE() << "no page " << pageId;
             return 0;
         }
+        return Run(mode, *page, script, owner);
+    }
+    INT Run(WORD mode, UiPage page, const std::string& script, HWND owner = nullptr) {
         zelp::platform::WindowScript s;
         std::string why;
         EXPECT_TRUE(zelp::platform::ParseWindowScript(script, s, &why)) << why;
         zelp::platform::ClearWindowLog();
         zelp::platform::StartWindowScript(s);
-        const INT result = UiRunSubDialogWindow(ctx, mode, *page, owner);
+        const INT result = UiRunSubDialogWindow(ctx, mode, page, owner);
         const std::vector<std::string> failures = zelp::platform::WindowScriptFailures();
         zelp::platform::StopWindowScript();
         std::string joined;

@@ -177,7 +177,7 @@ TEST_F(SubDialogTest, UnknownPageMissingModuleAndFullHistory) {
 // and stop at the ends of its range (the margin's 0 to 2362 dots); a key
 // at an end leaves the length as it was.
 TEST_F(SubDialogTest, ArrowKeysStepALengthEditAndStopAtItsEnds) {
-    constexpr WORD kMarginPage = PageId(UiPage::ZPD_IDD_DIALOG_MARGIN);
+    constexpr UiPage kMarginPage = UiPage::ZPD_IDD_DIALOG_MARGIN;
     constexpr WORD kMarginEdit = ControlId(UiControl::ZPD_IDC_MARGIN_EDIT_MARGIN);
     struct Case {
         LONG_PTR start;
