@@ -15,13 +15,13 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_settings_build.h"
 #include "config/cfg_stored_items.h"
-#include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "modules/chapter_list.h"
 #include "settings/context_snapshot.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/predicates_lock.h"
 
 #include <algorithm>

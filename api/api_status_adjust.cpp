@@ -8,10 +8,10 @@
 #include "api/api_caps.h"
 #include "api/api_support.h"
 #include "config/cfg_quality_list.h"
+#include "description/item_validate.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "description/desc_value_text.h"
+#include "description/item_validate.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 
 #include <cstring>
 #include <iterator>

@@ -10,10 +10,10 @@
 #include "api/api_library_routines.h"
 #include "api/api_session.h"
 #include "api/api_support.h"
+#include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/predicates_lock.h"
 #include "settings/units.h"
 

@@ -4,9 +4,9 @@
 
 #include "api/api_caps.h"
 #include "api/api_session.h"
+#include "description/item_validate.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
-#include "settings/item_validate.h"
 
 #include <cstring>
 #include <memory>

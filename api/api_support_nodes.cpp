@@ -7,11 +7,11 @@
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
+#include "description/option_lists.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/predicates_input.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"

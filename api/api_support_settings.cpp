@@ -16,7 +16,6 @@
 #include "config/cfg_stored_lists.h"
 #include "description/cond_paper_resolution.h"
 #include "description/condition_dispatch.h"
-#include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"

@@ -1,7 +1,6 @@
 #include "api/exc_command_values.h"
 
 #include "api/exc_command_table.h"
-#include "description/desc_memory.h"
 #include "settings/item_access.h"
 #include "settings/library_memory.h"
 #include "settings/settings_block.h"

@@ -12,7 +12,6 @@
 #include "api/exc_session_calls.h"
 #include "api/exc_text_buffer.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/desc_records.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"

@@ -13,13 +13,12 @@
 #include "config/cfg_locks_admin.h"
 #include "description/cond_orientation.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/desc_records.h"
+#include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/library_memory.h"
 
 #include <cerrno>

@@ -12,10 +12,10 @@
 #include "config/cfg_paths.h"
 #include "context/context_cache.h"
 #include "context/context_open.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/memory.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
+#include "settings/library_memory.h"
 #include "settings/settings_block.h"
 #include "settings/text_convert.h"
 

@@ -9,7 +9,6 @@
 #include "api/exc_text_buffer.h"
 #include "config/cfg_stamp_list.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/memory.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"

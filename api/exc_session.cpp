@@ -11,11 +11,11 @@
 #include "config/cfg_job_control_interface.h"
 #include "context/context_cache.h"
 #include "context/context_open.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/memory.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/text_convert.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "api/exc_text_buffer.h"
 
-#include "description/desc_memory.h"
 #include "settings/library_memory.h"
 
 #include <cstdarg>

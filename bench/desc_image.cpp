@@ -8,9 +8,9 @@
 #include "description/desc_cache.h"
 #include "description/desc_compile.h"
 #include "description/desc_compiled_file.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/machine.h"
 #include "platform/spooler/spooler.h"
+#include "settings/library_memory.h"
 
 #include "bench/bench_printer.h"
 #include "bench/desc_generator.h"

@@ -5,11 +5,11 @@
 #include "description/rule_evaluator.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/evaluator_stack.h"
 #include "description/node_queries.h"
 #include "settings/item_access.h"
 #include "settings/item_table.h"
+#include "settings/library_memory.h"
 #include "settings/vocab_lookup.h"
 
 #include "bench/desc_generator.h"

@@ -13,9 +13,9 @@
 #include "config/cfg_settings_build.h"
 #include "context/context_cache.h"
 #include "context/context_open.h"
+#include "description/item_validate.h"
 #include "platform/kernel/memory.h"
 #include "platform/spooler/spooler.h"
-#include "settings/item_validate.h"
 
 #include "bench/bench_printer.h"
 

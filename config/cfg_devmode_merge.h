@@ -5,8 +5,8 @@
 // word which steps apply.
 #pragma once
 
+#include "description/item_validate.h" // kMergeKeepConstrained, kMergeClampScale
 #include "settings/fm_events.h"
-#include "settings/item_validate.h" // kMergeKeepConstrained, kMergeClampScale
 #include "settings/setting_context.h"
 
 #include <cstddef>

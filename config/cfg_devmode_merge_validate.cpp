@@ -11,7 +11,6 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_lists.h"
-#include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "platform/spooler/spooler.h"
 #include "settings/fm_events.h"

@@ -3,7 +3,6 @@
 #include "config/cfg_font_lists.h"
 
 #include "config/cfg_printer_data.h"
-#include "description/desc_memory.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/library_memory.h"

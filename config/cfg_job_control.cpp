@@ -11,7 +11,6 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"
-#include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"

@@ -10,6 +10,7 @@
 #include "platform/kernel/security.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/text.h"
+#include "settings/item_access.h"
 #include "settings/vocab_tables.h"
 
 #include <string>
@@ -402,4 +403,17 @@ void CfgRunExpandFilePrograms(SettingContext* ctx) {
     CfgGetSystemDirectory(systemDirectory, MAX_PATH, ctx);
     RunList(ctx, modelIni, driverDirectory, u"SystemDir", systemCount, systemDirectory);
     RunList(ctx, modelIni, driverDirectory, u"DriverDir", driverCount, driverDirectory);
+}
+
+void StgSetDriverIdFromModelIni(SettingContext* ctx) {
+    const WCHAR* path = CfgGetModelIniPath(ctx);
+    const bool absolute =
+        path != nullptr &&
+        ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+        path[1] == u':' && path[2] == u'\\';
+    LONG_PTR id = 0;
+    if (absolute) {
+        id = CfgReadIniInt(CfgGetDriverName(ctx), u"DriverID", 0, path);
+    }
+    StgSetItem(ctx, SettingItem::zdmDriverID, id);
 }

@@ -65,3 +65,7 @@ BOOL CfgResolveDriverProgram(const WCHAR* driverDirectory, const WCHAR* entry, W
 // CfgResolveDriverProgram refuses are not run: they are counted in the work
 // area's expandRefused (the last one kept in expandLastRefused).
 void CfgRunExpandFilePrograms(SettingContext* ctx);
+
+// zdmDriverID := "DriverID" of the driver's section in the model ini when
+// that path is absolute with a drive letter, else 0.
+void StgSetDriverIdFromModelIni(SettingContext* ctx);

@@ -5,7 +5,6 @@
 #include "config/cfg_preset_list.h"
 
 #include "config/cfg_stored_lists.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/library_memory.h"

@@ -7,8 +7,8 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_lists.h"
+#include "description/item_validate.h"
 #include "settings/item_access.h"
-#include "settings/item_validate.h"
 #include "settings/settings_history.h"
 
 #include <string>

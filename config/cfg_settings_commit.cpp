@@ -8,6 +8,7 @@
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_locks.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_user_code.h"

@@ -8,6 +8,7 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_items.h"
+#include "description/devmode_convert.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/memory.h"

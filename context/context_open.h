@@ -2,7 +2,6 @@
 // the printer's name, the language section and the caller's account.
 #pragma once
 
-#include "description/desc_memory.h"
 #include "platform/spooler/spooler.h"
 #include "settings/library_memory.h"
 #include "settings/setting_context.h"

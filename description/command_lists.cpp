@@ -1,10 +1,10 @@
 #include "description/command_lists.h"
 
-#include "description/desc_memory.h"
 #include "description/desc_statements.h"
 #include "description/desc_vocabulary.h"
 #include "description/rule_compiler.h"
 #include "settings/item_table.h"
+#include "settings/library_memory.h"
 
 #include <cstdio>
 #include <cstring>

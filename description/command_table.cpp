@@ -4,11 +4,12 @@
 #include "description/command_table.h"
 
 #include "description/cond_paper_resolution.h"
-#include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/lock_table.h"
+#include "settings/option_gates.h"
 #include "settings/paper_geometry.h"
 #include "settings/predicates_lock.h"
 #include "settings/public_devmode.h"
@@ -24,25 +25,6 @@ constexpr DWORD kFieldPrintQuality = 0x400;
 constexpr std::size_t kTrialNotes = 20;
 
 using enum SettingItem;
-
-// The installed-option items of gate chains and the device-mode support
-// bits they stand for, one for one.
-struct GateRange {
-    SettingItemRun installed;
-    SettingItemRun mapped;
-};
-constexpr GateRange kGateRanges[] = {
-    {{zdmSourceOptionTypeDuplex, zdmSourceOptionType31},
-     {zdmInOptionSupportDuplex, zdmInOptionSupport31}},
-    {{zdmOutputOptionTypeSimple, zdmOutputOptionTypeFin2000NoPunch},
-     {zdmOutOptionSupportSimple, zdmOutOptionSupportFin2000NoPunch}},
-    {{zdmOutputOption2TypeFin3000NA2, zdmOutputOption2TypeLCOT},
-     {zdmOutOption2SupportFin3000NA2, zdmOutOption2SupportLCOT}},
-    {{zdmOutputOption3TypeFoldingUnit, zdmOutputOption3Type31},
-     {zdmOutOption3SupportFoldingUnit, zdmOutOption3Support31}},
-    {{zdmOutputOption4Type0, zdmOutputOption4Type31},
-     {zdmOutOption4Support0, zdmOutOption4Support31}},
-};
 
 // A term's item (from the description: a number no item has reads 0)
 // holds the value.
@@ -163,15 +145,6 @@ BOOL PassesNupLock(SettingContext* ctx, const CommandRecord* record,
 }
 
 } // namespace
-
-std::optional<SettingItem> DscMapGateItem(SettingItem item) {
-    for (const GateRange& range : kGateRanges) {
-        if (const std::optional<int> step = ItemRunIndex(range.installed, item)) {
-            return SettingItemAt(range.mapped, *step);
-        }
-    }
-    return std::nullopt;
-}
 
 void DscSyncInstalledOptionCopies(SettingContext* ctx) {
     if (ctx == nullptr || ctx->settings == nullptr) {

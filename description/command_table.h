@@ -125,9 +125,6 @@ BOOL DscTestConditionChain(SettingContext* ctx, const ConditionRecord* chain);
 // of the installed options and are tested through the device-mode support
 // bits; a term outside those ranges is skipped.
 BOOL DscTestMappedConditionChain(SettingContext* ctx, const ConditionRecord* chain);
-// The device-mode support bit of an installed-option item of a gate chain;
-// empty outside the mapped ranges.
-std::optional<SettingItem> DscMapGateItem(SettingItem item);
 // Sets every device-mode support bit of the context from its installed-option
 // item (1 while the option is installed, else 0), so that what reads the
 // installs through the device mode follows the printer's installed options.

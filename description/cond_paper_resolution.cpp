@@ -3,6 +3,8 @@
 #include "description/cond_paper_resolution.h"
 
 #include "description/cond_readers.h"
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_geometry.h"

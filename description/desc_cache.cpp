@@ -5,11 +5,11 @@
 #include "config/cfg_locks.h"
 #include "description/desc_compile.h"
 #include "description/desc_compiled_file.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
+#include "settings/library_memory.h"
 #include "settings/vocab_tables.h"
 
 #include <memory>

@@ -3,10 +3,10 @@
 
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/text.h"
+#include "settings/library_memory.h"
 
 namespace {
 

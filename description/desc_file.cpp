@@ -1,11 +1,11 @@
 // Finding a printer's description file and reading it.
 #include "description/desc_compile.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
+#include "settings/library_memory.h"
 
 WCHAR* DscGetDataFileName(HANDLE printer) {
     DWORD needed = 0;

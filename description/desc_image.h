@@ -328,6 +328,11 @@ struct DscNodeView : DscRecordView {
     }
 };
 
+// The view of a node the image holds.
+inline DscNodeView DscNodeViewOf(const ItemNode* node) {
+    return {reinterpret_cast<const BYTE*>(node)};
+}
+
 struct DscCommandBlockView;
 
 struct DscCommandNodeView : DscRecordView {

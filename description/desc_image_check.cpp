@@ -22,8 +22,8 @@
 // the middle of a run is refused as an overlap.
 #include "description/command_lists.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/rule_compiler.h"
+#include "settings/library_memory.h"
 
 #include <algorithm>
 #include <bit>

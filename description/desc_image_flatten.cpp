@@ -1,7 +1,7 @@
 // Sizing and flattening a compiled description into its image.
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
+#include "settings/library_memory.h"
 
 #include <algorithm>
 #include <cstring>

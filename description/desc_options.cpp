@@ -1,8 +1,8 @@
 // Paper, tray and font-table data of the options of PickPage, PickSlot and
 // FontTbl items: PageValue, PageMMValue, SlotPaper and TTFS.
-#include "description/desc_memory.h"
 #include "description/desc_statements.h"
 #include "description/desc_vocabulary.h"
+#include "settings/library_memory.h"
 
 namespace {
 

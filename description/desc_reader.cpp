@@ -1,13 +1,13 @@
 // The compile loop over a description, the parse state, the quick version
 // probe, and how a printer's description file is found and mapped.
 #include "description/command_lists.h"
-#include "description/desc_memory.h"
 #include "description/desc_statements.h"
 #include "description/desc_tokenizer.h"
 #include "description/desc_vocabulary.h"
 #include "description/rule_compiler.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/text.h"
+#include "settings/library_memory.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "description/desc_statements.h"
 
-#include "description/desc_memory.h"
 #include "description/desc_vocabulary.h"
 #include "platform/kernel/text.h"
+#include "settings/library_memory.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "description/desc_tokenizer.h"
 
 #include "description/desc_compile.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/text.h"
+#include "settings/library_memory.h"
 
 #include <array>
 #include <bit>

@@ -1,9 +1,9 @@
 #include "description/desc_value_text.h"
 
 #include "description/desc_compile.h"
-#include "description/desc_memory.h"
 #include "description/desc_tokenizer.h"
 #include "platform/kernel/text.h"
+#include "settings/library_memory.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "description/evaluator_stack.h"
 
-#include "description/desc_memory.h"
+#include "settings/library_memory.h"
 
 namespace {
 

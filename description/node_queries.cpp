@@ -2,12 +2,12 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_free_sizes.h"
-#include "description/desc_memory.h"
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
 #include "settings/public_devmode.h"
@@ -23,10 +23,6 @@ constexpr LONG_PTR kUserPaper = 256;
 constexpr LONG_PTR kUserPaperOutput = 448;
 constexpr INT kMatchTolerance = 17;
 constexpr DWORD kFontNameChars = 32;
-
-DscNodeView ViewOf(const ItemNode* node) {
-    return {reinterpret_cast<const BYTE*>(node)};
-}
 
 const ItemNode* NodeOf(DscNodeView view) {
     return reinterpret_cast<const ItemNode*>(view.at);
@@ -99,7 +95,7 @@ bool IsBlocked(DscNodeView node, DWORD flags, SettingContext* ctx) {
 
 // The paper node (item 8) when it carries paper options.
 DscNodeView PaperNode(SettingContext* ctx) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, ItemId(SettingItem::dmPaperSize)));
+    const DscNodeView node = DscNodeViewOf(DscFindItemNode(ctx, ItemId(SettingItem::dmPaperSize)));
     return node && node.layout() == kDscOptionsPaper ? node : DscNodeView{};
 }
 
@@ -193,7 +189,7 @@ const ItemNode* DscFindItemNode(SettingContext* ctx, DWORD itemId) {
 }
 
 WORD DscGetItemTypeWord(SettingContext* ctx, DWORD itemId) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, itemId));
+    const DscNodeView node = DscNodeViewOf(DscFindItemNode(ctx, itemId));
     return node ? node.type() : 0;
 }
 
@@ -202,7 +198,7 @@ WORD DscGetItemType(SettingContext* ctx, DWORD itemId) {
 }
 
 INT DscGetItemDefault(SettingContext* ctx, DWORD itemId) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, itemId));
+    const DscNodeView node = DscNodeViewOf(DscFindItemNode(ctx, itemId));
     if (!node) {
         return 0;
     }
@@ -232,7 +228,7 @@ INT DscGetItemDefault(SettingContext* ctx, DWORD itemId) {
 }
 
 const void* DscGetItemOptions(SettingContext* ctx, DWORD itemId, WORD* defaultIndex) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, itemId));
+    const DscNodeView node = DscNodeViewOf(DscFindItemNode(ctx, itemId));
     if (!node) {
         return nullptr;
     }
@@ -243,7 +239,7 @@ const void* DscGetItemOptions(SettingContext* ctx, DWORD itemId, WORD* defaultIn
 }
 
 INT DscCountItemOptions(SettingContext* ctx, DWORD itemId) {
-    const DscNodeView node = ViewOf(DscFindItemNode(ctx, itemId));
+    const DscNodeView node = DscNodeViewOf(DscFindItemNode(ctx, itemId));
     if (!node) {
         return -1;
     }
@@ -255,7 +251,7 @@ INT DscCountItemOptions(SettingContext* ctx, DWORD itemId) {
 }
 
 const ItemNode* DscFindUnblockedItemNode(SettingContext* ctx, DWORD itemId, DWORD flags) {
-    const DscNodeView first = ViewOf(DscFindItemNode(ctx, itemId));
+    const DscNodeView first = DscNodeViewOf(DscFindItemNode(ctx, itemId));
     if (!first) {
         return nullptr;
     }
@@ -315,7 +311,7 @@ WORD DscGetNodeTypeWord(const ItemNode* node) {
     if (StgPredicateQueryHooks().nodeTypeWord != nullptr) {
         return StgPredicateQueryHooks().nodeTypeWord(node);
     }
-    return node != nullptr ? ViewOf(node).type() : 0;
+    return node != nullptr ? DscNodeViewOf(node).type() : 0;
 }
 
 BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum) {
@@ -323,7 +319,7 @@ BOOL DscGetNodeNumericRecord(const ItemNode* node, WORD* unitLabel, INT* minimum
         return StgPredicateQueryHooks().nodeNumericRecord(node, unitLabel, minimum, maximum);
     }
     NumericRecord record{};
-    if (node == nullptr || !ViewOf(node).numericRecord(&record)) {
+    if (node == nullptr || !DscNodeViewOf(node).numericRecord(&record)) {
         return FALSE;
     }
     if (unitLabel != nullptr) {

@@ -3,7 +3,7 @@
 // leaves the validation's own answer.
 #pragma once
 
-#include "settings/item_validate.h"
+#include "description/item_validate.h"
 #include "settings/setting_context.h"
 
 struct DscNodeQueryPeerHooks {

@@ -1,8 +1,8 @@
 #include "description/rule_compiler.h"
 #include "description/desc_vocabulary.h"
 
-#include "description/desc_memory.h"
 #include "description/desc_statements.h"
+#include "settings/library_memory.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
 #include "description/rule_evaluator.h"
 
 #include "description/condition_dispatch.h"
-#include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "description/rule_compiler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 

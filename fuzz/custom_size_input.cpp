@@ -9,12 +9,12 @@
 // unit the operations also set.  A range found must be a range (minimum not
 // above maximum, both positive), and the paper fields the module writes
 // into a device mode must never be negative.
+#include "description/option_lists.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "settings/fm_events.h"
 #include "settings/item_access_by_id.h"
-#include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 

@@ -2,8 +2,8 @@
 // it: checked, and when accepted relocated and read through every view.
 #include "description/desc_image.h"
 #include "description/desc_image_dump.h"
-#include "description/desc_memory.h"
 #include "settings/item_table.h"
+#include "settings/library_memory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,10 +10,10 @@
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/desc_image_dump.h"
-#include "description/desc_memory.h"
 #include "description/desc_vocabulary.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "settings/item_table.h"
+#include "settings/library_memory.h"
 #include "tests/description/test_vocabulary.h"
 
 #include <cstddef>

@@ -4,9 +4,9 @@
 // filled into a buffer of exactly that many entries, as applications call
 // it; the lists must agree with their counts and change no setting.
 #include "config/cfg_custom_size_list.h"
-#include "description/desc_memory.h"
 #include "description/evaluator_stack.h"
 #include "fuzz/support/fuzz_item_context.h"
+#include "settings/library_memory.h"
 #include "settings/vocab_tables.h"
 #include "uicommon/ui_device_caps.h"
 

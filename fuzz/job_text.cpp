@@ -5,11 +5,11 @@
 // measured, then filled into a buffer of exactly the measured length and
 // its NUL; the fill must succeed with the measured length whenever the
 // measure did.
-#include "description/desc_memory.h"
 #include "description/evaluator_stack.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "graphics/gr_job_text.h"
+#include "settings/library_memory.h"
 
 #include <cstdint>
 #include <cstdlib>

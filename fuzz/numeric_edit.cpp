@@ -9,12 +9,12 @@
 // Input: one control byte (bit 0 code page 932, bit 1 inch, bit 2 comma
 // language, bit 3 a length, bits 4-5 the item: int16, uint16, uint32,
 // int8), then the text.
+#include "description/option_lists.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "settings/item_access_by_id.h"
-#include "settings/option_lists.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_kind_handlers.h"

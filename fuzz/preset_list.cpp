@@ -10,11 +10,11 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "description/option_lists.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "modules/preset.h"
 #include "platform/kernel/machine.h"
-#include "settings/option_lists.h"
 
 #include <cstdint>
 #include <cstdlib>

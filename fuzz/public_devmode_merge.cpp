@@ -2,6 +2,7 @@
 // header claims, merged field by field into the public fields of a context
 // whose description governs orientation, paper, source, copies and the
 // resolution; then the geometry of the paper it left.
+#include "config/cfg_public_devmode.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
 #include "description/evaluator_stack.h"

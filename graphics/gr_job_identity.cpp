@@ -9,13 +9,13 @@
 #include "config/cfg_job_secrets.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
-#include "description/desc_memory.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/system_info.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
+#include "settings/library_memory.h"
 #include "settings/text_convert.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // settings code call: the chosen file-name offset.
 #include "graphics/gr_module_services.h"
 
-#include "description/desc_memory.h"
+#include "settings/library_memory.h"
 
 #include <atomic>
 #include <cstring>

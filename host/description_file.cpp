@@ -2,9 +2,9 @@
 // compiled with its diagnostics kept (the first hundred) and counted.
 #include "host/description_file.h"
 
-#include "description/desc_memory.h"
 #include "host/host.h"
 #include "platform/kernel/machine.h"
+#include "settings/library_memory.h"
 
 #include <cctype>
 #include <cerrno>

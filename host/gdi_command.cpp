@@ -12,6 +12,7 @@
 
 #include "config/cfg_settings_build.h"
 #include "context/context_open.h"
+#include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_engine.h"
@@ -22,7 +23,6 @@
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 

@@ -8,9 +8,9 @@
 
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/desc_tokenizer.h"
 #include "description/node_queries.h"
+#include "settings/library_memory.h"
 #include "settings/setting_context.h"
 #include "settings/vocab_lookup.h"
 

@@ -7,12 +7,12 @@
 #include "config/cfg_settings_build.h"
 #include "description/condition_dispatch.h"
 #include "description/desc_image.h"
+#include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
-#include "settings/item_validate.h"
 #include "settings/settings_block.h"
 
 #include <algorithm>

@@ -5,14 +5,15 @@
 #include "host/sheet_settings.h"
 
 #include "config/cfg_devmode_merge.h"
+#include "config/cfg_public_devmode.h"
 #include "config/cfg_quality_list.h"
 #include "context/context_open.h"
+#include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
-#include "settings/item_validate.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_block.h"
 

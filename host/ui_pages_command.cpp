@@ -4,12 +4,12 @@
 #include "host/ui_page_script.h"
 #include "host/ui_sheet.h"
 
+#include "description/option_lists.h"
 #include "platform/resources/module_resource.h"
 #include "platform/spooler/spooler.h"
 #include "platform/user/window.h"
 #include "settings/item_access.h"
 #include "settings/item_record.h"
-#include "settings/option_lists.h"
 #include "settings/setting_context.h"
 #include "settings/ui_control_state.h"
 #include "settings/vocab_lookup.h"

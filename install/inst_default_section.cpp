@@ -8,13 +8,13 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
+#include "description/item_validate.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_table.h"
-#include "settings/item_validate.h"
 
 #include <cstring>
 #include <memory>

@@ -3,6 +3,7 @@
 // orientation and locks, the default trays of covers, mark sheets and
 // chapters, installed options, memory and the device information blobs.
 #include "config/cfg_stored_items.h"
+#include "description/item_validate.h"
 #include "install/inst_device_query.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -11,7 +12,6 @@
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_model.h"
 #include "settings/private_fields.h"

@@ -9,12 +9,12 @@
 #include "modules/preset.h"
 #include "modules/settings_summary.h"
 
+#include "description/option_lists.h"
 #include "description/rule_evaluator.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/lock_table.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_refresh.h"

@@ -5,6 +5,7 @@
 #include "modules/option_list.h"
 
 #include "config/cfg_devmode_merge.h"
+#include "description/option_lists.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "platform/gdi/gdi_user.h"
@@ -12,7 +13,6 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/page_ids.h"
 #include "settings/predicates_model.h"
 #include "ui/ui_control_dispatch.h"

@@ -7,6 +7,7 @@
 
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_ui_font.h"
+#include "description/option_lists.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/custom_size.h"
 #include "modules/font_subst.h"
@@ -14,7 +15,6 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"

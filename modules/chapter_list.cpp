@@ -8,7 +8,6 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_items.h"
-#include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "modules/option_list.h"

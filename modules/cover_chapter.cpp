@@ -5,7 +5,6 @@
 #include "modules/cover_chapter.h"
 
 #include "config/cfg_stored_items.h"
-#include "description/desc_memory.h"
 #include "description/rule_evaluator.h"
 #include "install/inst_device_query.h"
 #include "modules/fm_table.h"

@@ -1,7 +1,6 @@
 // Snapshots of a context's item records.
 #include "modules/fm_item_snapshot.h"
 
-#include "description/desc_memory.h"
 #include "settings/library_memory.h"
 
 #include <algorithm>

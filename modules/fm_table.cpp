@@ -4,7 +4,6 @@
 #include "modules/chapter_list.h"
 
 #include "config/cfg_preset_list.h"
-#include "description/desc_memory.h"
 #include "modules/fm_callbacks.h"
 #include "settings/fm_events.h"
 #include "settings/library_memory.h"

@@ -7,10 +7,10 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "config/cfg_stored_lists.h"
+#include "description/option_lists.h"
 #include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
 #include "uicommon/ui_strings.h"
 

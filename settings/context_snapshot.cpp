@@ -1,7 +1,6 @@
 // The baseline copy of the settings block.
 #include "settings/context_snapshot.h"
 
-#include "description/desc_memory.h"
 #include "settings/item_access.h"
 #include "settings/library_memory.h"
 

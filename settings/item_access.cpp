@@ -1,10 +1,10 @@
 // Raw values of setting items in the settings block and its two reference
 // copies, and the side effects of a write.
 #include "settings/item_access.h"
-#include "description/command_table.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_access_saved.h"
 #include "settings/item_ids.h"
+#include "settings/option_gates.h"
 
 #include <algorithm>
 #include <cstring>

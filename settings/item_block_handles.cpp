@@ -1,8 +1,8 @@
 // Handles for the heap blocks of the reference items: the 32-bit slots of
 // items 10005, 10007 and 10009 hold a handle of the context's table, never a
 // (truncated) pointer.
-#include "description/desc_memory.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -1,11 +1,12 @@
 // Formatting of item values for display.
 #include "settings/item_format.h"
 
+#include "description/node_queries.h"
+#include "description/option_lists.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/predicate_queries.h"
 #include "settings/units.h"
 #include "settings/vocab_tables.h"

@@ -2,12 +2,12 @@
 #include "settings/fm_events.h"
 
 #include "config/cfg_free_sizes.h"
+#include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
 #include "settings/public_devmode.h"

@@ -6,6 +6,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/paper_geometry.h"
 #include "settings/predicate_queries.h"
 #include "settings/predicates_paper.h"
 #include "settings/units.h"

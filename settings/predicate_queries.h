@@ -1,31 +1,27 @@
-// The description queries and paper geometry that the predicates and paper
-// rules make, gathered in one place: the tray query is the description's
-// (description/cond_tray.cpp), the rest come from their modules' own
-// headers below.
+// The test hooks of the description queries and paper geometry that the
+// predicates and paper rules make: the tray query is the description's
+// (description/cond_tray.cpp), the node readers theirs
+// (description/node_queries.h) and the geometry the settings core's own
+// (settings/paper_geometry.h); each caller includes its module's header.
 //
 // Tests replace an answer through StgPredicateQueryHooks(); a null hook leaves the
 // module's own answer.
 #pragma once
 
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // The node readers (DscGetNodeTypeWord, DscGetNodeNumericRecord) and the
 // lock conditions (DscGetNodeExclusive, DscFindOptionRule, the third-code
-// tests and evaluations) are the description's own.
-#include "description/node_queries.h"
-#include "description/rule_evaluator.h"
-
-// --- Trays -------------------------------------------------------------------
-
-// --- Paper geometry ------------------------------------------------------------
-// The geometry is the settings core's own; the sourceGeometry and
-// outputGeometry hooks below stand in for it in tests.
-#include "settings/paper_geometry.h"
+// tests and evaluations) are the description's own
+// (description/node_queries.h, description/rule_evaluator.h); its node
+// record is passed here by pointer.
+struct ItemNode;
 
 // --- Test hooks ------------------------------------------------------------------
 struct PredicateQueryHooks {
     INT (*trayLoadedPaper)(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
-    // Answers StgGetItemNode (settings/option_lists.h) in place of the
+    // Answers StgGetItemNode (description/option_lists.h) in place of the
     // description when set.
     const ItemNode* (*itemNode)(SettingContext* ctx, DWORD symbol);
     WORD (*nodeTypeWord)(const ItemNode* node);

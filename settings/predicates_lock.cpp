@@ -4,7 +4,6 @@
 
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
-#include "settings/predicate_queries.h"
 
 namespace {
 
@@ -54,24 +53,4 @@ BOOL StgIsResolutionLocked(SettingContext* ctx) {
 }
 BOOL StgIsColorLocked(SettingContext* ctx) {
     return IsOn(ctx, SettingItem::zdmLock001InfoBitColor);
-}
-
-BOOL StgIsControlLocked(SettingContext* ctx, const ControlRecord* control) {
-    if (control == nullptr || !StgIsFeatureLevelOn(ctx, 2, nullptr) ||
-        control->lockMessageId == 0) {
-        return FALSE;
-    }
-    if (const ExclusiveRecord* record = DscGetNodeExclusive(control->ruleNode)) {
-        const OptionRuleRecord* rule = DscFindOptionRule(record, control->controlId);
-        if (rule != nullptr && DscOptionRuleHasThirdCode(rule)) {
-            return DscIsOptionThirdCondition(control->ruleNode, control->controlId, ctx) != 0
-                       ? TRUE
-                       : FALSE;
-        }
-        if (DscExclusiveHasThirdCode(record)) {
-            return DscEvalThirdCondition(record, 0, ctx) != 0 ? TRUE : FALSE;
-        }
-    }
-    const std::optional<SettingItem> lock = SettingItemFromNumber(control->lockItem);
-    return lock && IsOn(ctx, *lock) ? TRUE : FALSE;
 }

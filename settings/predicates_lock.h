@@ -23,9 +23,3 @@ BOOL StgIsDuplexLocked(SettingContext* ctx);
 BOOL StgIsPrintTypeLocked(SettingContext* ctx);
 BOOL StgIsResolutionLocked(SettingContext* ctx);
 BOOL StgIsColorLocked(SettingContext* ctx);
-
-// 1 when an administrator lock holds the control: only a control with a
-// lock message can be locked; the lock rule of the node's option whose
-// value is the control id decides, else the node's own lock rule, else the
-// control's lock item.
-BOOL StgIsControlLocked(SettingContext* ctx, const ControlRecord* control);

@@ -1,9 +1,6 @@
 // Model predicates and the item rules of the device answers.
 #include "settings/predicates_model.h"
 
-#include "config/cfg_files.h"
-#include "config/cfg_paths.h"
-#include "config/cfg_printer_info.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
@@ -80,19 +77,6 @@ BOOL StgIsAutoConfigCode(DWORD code) {
     default:
         return FALSE;
     }
-}
-
-void StgSetDriverIdFromModelIni(SettingContext* ctx) {
-    const WCHAR* path = CfgGetModelIniPath(ctx);
-    const bool absolute =
-        path != nullptr &&
-        ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
-        path[1] == u':' && path[2] == u'\\';
-    LONG_PTR id = 0;
-    if (absolute) {
-        id = CfgReadIniInt(CfgGetDriverName(ctx), u"DriverID", 0, path);
-    }
-    StgSetItem(ctx, SettingItem::zdmDriverID, id);
 }
 
 void StgApplyPunchRegionCode(DWORD code, SettingContext* ctx) {

@@ -17,9 +17,6 @@ BOOL StgIsAutoTrayModel(SettingContext* ctx);
 // 1 for the eight device auto-configuration codes.
 BOOL StgIsAutoConfigCode(DWORD code);
 
-// zdmDriverID := "DriverID" of the driver's section in the model ini when
-// that path is absolute with a drive letter, else 0.
-void StgSetDriverIdFromModelIni(SettingContext* ctx);
 // Punch-unit region code of a device answer: sets the punch variant items
 // of each finisher group whose marker item is set and clears the marker.
 // Nothing while the interface language (item 169) is 0.

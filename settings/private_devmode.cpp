@@ -1,8 +1,8 @@
-// The stamp, the identity tests, the version relation and the version
-// conversion of the private device mode.
+// The stamp, the identity tests, and the version relation of the private
+// device mode (its conversion runs the description's rule:
+// description/devmode_convert.cpp).
 #include "settings/private_devmode.h"
 
-#include "description/rule_evaluator.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/private_fields.h"
@@ -168,11 +168,9 @@ INT StgCompareVersionNumbers(DWORD stored, DWORD current) {
     return 2;
 }
 
-namespace {
-
 // The private version of a device mode that is what it claims, read within
 // its own sizes; false when its private part is too short to hold the field.
-bool ReadPrivateVersion(const void* devmode, DWORD* version) {
+bool StgReadPrivateVersion(const void* devmode, DWORD* version) {
     const BYTE* dm = Bytes(devmode);
     const WORD publicSize = StgReadU16(dm + kDevmodeSizeOffset);
     const WORD privateSize = StgReadU16(dm + kDevmodeDriverExtraOffset);
@@ -183,46 +181,17 @@ bool ReadPrivateVersion(const void* devmode, DWORD* version) {
     return true;
 }
 
-} // namespace
-
 INT StgCompareDevmodeVersion(const void* devmode, std::size_t held) {
     if (StgDevmodeBytes(devmode, held) == 0) {
         return -1;
     }
     DWORD version = 0;
-    if (!ReadPrivateVersion(devmode, &version)) {
+    if (!StgReadPrivateVersion(devmode, &version)) {
         return 2;
     }
     return StgCompareVersionNumbers(version, SlotNumber(StaticModel(), kModelSlotDevmodeVersion));
 }
 
-BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx) {
-    const SymbolRecord* rule = StgFindSymbolByName("ZPD_ConvertDevmode");
-    if (ctx == nullptr || rule == nullptr || rule->number == 0) {
-        return FALSE;
-    }
-    // The loop counts with its own step: a rule that lowers item 1020 repeats
-    // no step, one that raises it to the current version ends the loop.
-    for (DWORD64 v = static_cast<DWORD64>(stored) + 1; v <= current; ++v) {
-        StgSetItem(ctx, kItemConvertVersion, static_cast<LONG_PTR>(v));
-        DscRunTransactsBySeq(static_cast<WORD>(rule->number), 0, ctx);
-        if (static_cast<DWORD>(StgGetItem(ctx, kItemConvertVersion)) >= current) {
-            break;
-        }
-    }
-    return TRUE;
-}
-
-BOOL StgUpgradeDevmode(const void* input, std::size_t held, SettingContext* ctx) {
-    if (ctx == nullptr || StgCompareDevmodeVersion(input, held) != 1) {
-        return FALSE;
-    }
-    DWORD stored = 0;
-    ReadPrivateVersion(input, &stored);
-    const DWORD current = SlotNumber(ModelOf(ctx), kModelSlotDevmodeVersion);
-    const BOOL result = StgRunConvertSteps(stored, current, ctx);
-    if (ctx->settings != nullptr) {
-        StgWriteU32(ctx->settings->bytes + kDevmodeVersionOffset, current);
-    }
-    return result;
+DWORD StgModelDevmodeVersion(SettingContext* ctx) {
+    return SlotNumber(ModelOf(ctx), kModelSlotDevmodeVersion);
 }

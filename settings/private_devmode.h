@@ -2,8 +2,9 @@
 // 1016-byte private part, 1236 bytes in all.  It is also area 1 of every
 // settings block.  This file gives the layout of the private part, the stamp
 // that makes a block usable, the identity tests of a foreign device mode,
-// the version relation with the step-wise conversion of an older private
-// part, and the copies behind device-mode conversion and the merge.
+// the version relation (the step-wise conversion of an older private part
+// is the description's: description/devmode_convert.h), and the copies
+// behind device-mode conversion and the merge.
 #pragma once
 
 #include "platform/kernel/types.h"
@@ -164,15 +165,12 @@ INT StgCompareVersionNumbers(DWORD stored, DWORD current);
 // dmDriverExtra is too small to hold the version field.
 INT StgCompareDevmodeVersion(const void* devmode, std::size_t held);
 
-// Runs the conversion rule "ZPD_ConvertDevmode" once for every version after
-// stored up to current, with item 1020 telling the step; 1 when the rule
-// exists and there is a context, else 0.
-BOOL StgRunConvertSteps(DWORD stored, DWORD current, SettingContext* ctx);
-// When the input's version relation is 1: converts the context's settings
-// from the input's version and stamps the current version into the
-// context's private part; the result of the steps, 0 when there is nothing
-// to convert.
-BOOL StgUpgradeDevmode(const void* input, std::size_t held, SettingContext* ctx);
+// The private version a device mode holds; false when its dmDriverExtra is
+// too small to hold the version field.
+bool StgReadPrivateVersion(const void* devmode, DWORD* version);
+// The device-mode version of the context's model (the template's without a
+// context or model).
+DWORD StgModelDevmodeVersion(SettingContext* ctx);
 
 // ---------------------------------------------------------------------------
 // Copies.  Every device mode is read and written only within the sizes its

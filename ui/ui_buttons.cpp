@@ -5,10 +5,10 @@
 #include <array>
 
 #include "description/desc_records.h"
+#include "description/option_lists.h"
 #include "moduledialogs/module_dialogs.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_kinds.h"

@@ -6,8 +6,8 @@
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
+#include "description/option_lists.h"
 #include "description/rule_evaluator.h"
-#include "settings/option_lists.h"
 #include "settings/page_ids.h"
 #include "ui/ui_control_kind_handlers.h"
 #include "uicommon/ui_control_binding.h"

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "description/desc_records.h"
+#include "description/option_lists.h"
 #include "description/rule_evaluator.h"
 #include "modules/custom_size.h"
 #include "modules/fm_table.h"
@@ -21,7 +22,6 @@
 #include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/page_ids.h"
 #include "settings/picture_tables.h"
 #include "settings/predicates_model.h"

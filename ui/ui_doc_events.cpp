@@ -8,7 +8,6 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_setup_values.h"
 #include "context/context_open.h"
-#include "description/desc_memory.h"
 #include "install/inst_batch.h"
 #include "install/inst_first_use.h"
 #include "install/inst_setup.h"
@@ -18,6 +17,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/profile.h"
 #include "platform/resources/module_resource.h"
+#include "settings/library_memory.h"
 #include "ui/ui_entry.h"
 
 #include <algorithm>

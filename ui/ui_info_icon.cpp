@@ -4,6 +4,7 @@
 #include "ui/ui_info_icon.h"
 
 #include "config/cfg_printer_info.h"
+#include "description/control_lock.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_lock.h"

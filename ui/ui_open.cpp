@@ -13,6 +13,7 @@
 #include "config/cfg_setup_values.h"
 #include "config/cfg_user_ini.h"
 #include "context/context_open.h"
+#include "description/devmode_convert.h"
 #include "install/inst_batch.h"
 #include "install/inst_default_lists.h"
 #include "install/inst_device_query.h"

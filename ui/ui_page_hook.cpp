@@ -6,11 +6,11 @@
 #include <span>
 
 #include "config/cfg_preset_list.h"
+#include "description/item_validate.h"
+#include "description/option_lists.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/page_ids.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_dispatch.h"

@@ -3,8 +3,8 @@
 // and the host loaded for one sheet when the library shows it on its own.
 #include "ui/ui_property_pages.h"
 
+#include "description/option_lists.h"
 #include "platform/kernel/module.h"
-#include "settings/option_lists.h"
 #include "ui/ui_entry.h"
 #include "ui/ui_page_proc.h"
 #include "uicommon/ui_strings.h"

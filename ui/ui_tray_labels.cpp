@@ -1,9 +1,9 @@
 // Tray status labels: name, paper size, feed icon and paper type of a tray.
 #include "ui/ui_tray_labels.h"
 
+#include "description/option_lists.h"
 #include "modules/option_list.h"
 #include "settings/item_ids.h"
-#include "settings/option_lists.h"
 #include "uicommon/ui_strings.h"
 
 #include "platform/gdi/gdi_user.h"

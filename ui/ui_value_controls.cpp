@@ -4,10 +4,10 @@
 
 #include <array>
 
+#include "description/option_lists.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "settings/paper_rules.h"
 #include "ui/ui_bitmap.h"
 #include "ui/ui_control_kinds.h"

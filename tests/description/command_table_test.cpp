@@ -5,6 +5,7 @@
 #include "config/cfg_sort_caps.h"
 #include "description/command_table.h"
 #include "settings/lock_table.h"
+#include "settings/option_gates.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/sample_settings_fixture.h"
 #include "tests/support/generator_run.h"

@@ -6,12 +6,12 @@
 #include "build_paths.h"
 #include "description/desc_compile.h"
 #include "description/desc_image.h"
-#include "description/desc_memory.h"
 #include "description/desc_vocabulary.h"
 #include "description/evaluator_stack.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
+#include "settings/library_memory.h"
 #include "tests/settings/item_fixture.h"
 #include "tests/support/test_machine.h"
 

@@ -2,7 +2,9 @@
 // nodes, types, defaults, option lists, effective nodes, printable areas,
 // paper dimensions and matching, font lists, and queries that leave the
 // settings as they were.
+#include "description/node_queries.h"
 #include "description/node_query_hooks.h"
+#include "description/rule_evaluator.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"

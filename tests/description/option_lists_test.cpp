@@ -3,9 +3,9 @@
 // and controls, the feature modules deciding a control's hidden state, the
 // change tests driven by the items' change marks, and that none of it
 // touches the settings.
+#include "description/option_lists.h"
 #include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Paper, tray and font-table option data; command groups, command strings
 // and font lists; whole-compile failures.
 #include "description/command_lists.h"
-#include "description/desc_memory.h"
 #include "description/desc_statements.h"
+#include "settings/library_memory.h"
 #include "tests/description/test_vocabulary.h"
 #include "tests/support/test_machine.h"
 

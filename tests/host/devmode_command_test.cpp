@@ -3,8 +3,8 @@
 #include "tests/host/host_run.h"
 #include "tests/support/test_machine.h"
 
+#include "config/cfg_public_field_ranges.h"
 #include "settings/item_table.h"
-#include "settings/public_field_ranges.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The module table, the per-context list and the three walks.
+#include "description/option_lists.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/fm_table.h"
@@ -6,7 +7,6 @@
 #include "settings/fm_events.h"
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "tests/modules/module_fixture.h"
 
 #include <cstddef>

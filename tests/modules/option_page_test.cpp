@@ -1,12 +1,12 @@
 // The installable options page: clicks on the option list, its rows'
 // drawing, and the tray list with the controls of the selected tray.
-#include "description/desc_memory.h"
+#include "description/option_lists.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/option_list.h"
 #include "platform/gdi/gdi_user.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
-#include "settings/option_lists.h"
+#include "settings/library_memory.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/settings/predicates_fixture.h"
 #include "tests/support/setting_items.h"

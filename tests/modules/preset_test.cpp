@@ -5,11 +5,11 @@
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
 #include "context/context_open.h"
+#include "description/option_lists.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/user/menu.h"
-#include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
 #include <string>

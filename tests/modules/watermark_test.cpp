@@ -2,10 +2,10 @@
 // the list, the greyed delete and new-stamp buttons, the stamp list, and
 // the face pickers of the text-stamp, margin and copy-protection dialogs.
 #include "config/cfg_stamp_list.h"
+#include "description/option_lists.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/watermark.h"
-#include "settings/option_lists.h"
 #include "tests/ui/ui_page_fixture.h"
 
 #include <algorithm>

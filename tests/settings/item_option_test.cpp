@@ -1,8 +1,8 @@
 // Option values through the value maps, the second lists and entries
 // without an option.
-#include "description/desc_memory.h"
 #include "item_fixture.h"
 #include "settings/item_access_by_id.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "uicommon/ui_control_binding.h"
 

@@ -3,6 +3,9 @@
 // each test.
 #pragma once
 
+#include "description/node_queries.h"
+#include "description/rule_evaluator.h"
+#include "settings/paper_geometry.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_types.h"
 #include "tests/settings/item_fixture.h"

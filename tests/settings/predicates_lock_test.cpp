@@ -51,22 +51,6 @@ TEST_F(LockPredicates, OneItemTests) {
     }
 }
 
-TEST_F(LockPredicates, ControlLockedByItsLockItem) {
-    ControlRecord control{};
-    control.controlId = 2200;
-    control.lockItem = 10419;
-    Set(SettingItem::zdmLock000InfoBitTray, 1);
-    // Only a control with a lock message can be locked.
-    EXPECT_FALSE(StgIsControlLocked(ctx, &control));
-    control.lockMessageId = 12032;
-    EXPECT_TRUE(StgIsControlLocked(ctx, &control));
-    Set(SettingItem::zdmLock000InfoBitTray, 0);
-    EXPECT_FALSE(StgIsControlLocked(ctx, &control));
-    control.lockItem = 0;
-    EXPECT_FALSE(StgIsControlLocked(ctx, &control));
-    EXPECT_FALSE(StgIsControlLocked(ctx, nullptr));
-}
-
 } // namespace
 
 } // namespace predicates_lock_test

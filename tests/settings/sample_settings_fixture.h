@@ -4,6 +4,7 @@
 // back after each test.
 #pragma once
 
+#include "description/node_queries.h"
 #include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "settings/neighbour_services.h"

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "build_paths.h"
-#include "description/desc_memory.h"
+#include "description/option_lists.h"
 #include "modules/fm_table.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
-#include "settings/option_lists.h"
 #include "tests/description/evaluator_fixture.h"
 #include "tests/ui/ui_binding_fixture.h"
 #include "ui/ui_control_dispatch.h"

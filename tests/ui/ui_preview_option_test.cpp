@@ -2,9 +2,9 @@
 // that excludes an option removes exactly its layer, the first page
 // picture raises the page-picture event once with its paper area, the
 // modules' brightness and the colour balance are neutral afterwards.
-#include "description/desc_memory.h"
 #include "description/node_queries.h"
 #include "modules/fm_table.h"
+#include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"

@@ -2,13 +2,13 @@
 // drives them: pages offered per sheet, the header, and how each sheet ends.
 #include "build_paths.h"
 #include "context/context_open.h"
+#include "description/option_lists.h"
 #include "platform/kernel/module.h"
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
-#include "settings/option_lists.h"
 #include "tests/ui/ui_entry_fixture.h"
 #include "ui/ui_property_pages.h"
 

@@ -4,9 +4,11 @@
 // a dialog's length edit.
 #include "tests/ui/ui_sub_dialog_fixture.h"
 
+#include "description/node_queries.h"
+#include "description/option_lists.h"
+#include "description/rule_evaluator.h"
 #include "platform/user/propsheet.h"
 #include "settings/item_access_by_id.h"
-#include "settings/option_lists.h"
 #include "settings/predicate_queries.h"
 #include "settings/settings_history.h"
 #include "uicommon/ui_strings.h"

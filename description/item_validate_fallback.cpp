@@ -1,8 +1,8 @@
 // The built-in validators of the private items that have no description
 // link.  The table that names each item's validator and default is
 // generated from settings/data/validators.tsv.
+#include "description/item_validate.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 
 #include "settings/item_access.h"
 #include "settings/language.h"

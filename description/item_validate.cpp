@@ -1,6 +1,6 @@
 // The check of one item value against its description node, the repairs of
 // a refused value and the validation pass over the private items.
-#include "settings/item_validate.h"
+#include "description/item_validate.h"
 
 #include "description/desc_image.h"
 #include "description/node_queries.h"
@@ -32,10 +32,6 @@ bool IsColorMatchingItem(SettingItem item) {
            item == SettingItem::wdmColorMatchingLine || item == SettingItem::wdmColorMatchingImage;
 }
 
-DscNodeView ViewOf(const ItemNode* node) {
-    return {reinterpret_cast<const BYTE*>(node)};
-}
-
 WORD TypeOf(const ItemNode* node) {
     return static_cast<WORD>(DscGetNodeTypeWord(node) & ~kDscTypeFlagBits);
 }
@@ -51,7 +47,7 @@ bool HasValueMap(const ItemRecord* record) {
 
 // The option field of a node for the list types (the first option record).
 const void* OptionsOf(const ItemNode* node) {
-    return node != nullptr ? ViewOf(node).options().at : nullptr;
+    return node != nullptr ? DscNodeViewOf(node).options().at : nullptr;
 }
 
 // On when the item's node exists, is neither excluded nor hidden as a whole,

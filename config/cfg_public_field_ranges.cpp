@@ -1,7 +1,7 @@
 // The ranges of the public device-mode fields a caller may set: what the
 // validate and merge steps keep, written down once so that a value set by
 // name is refused where the merge would drop it.
-#include "settings/public_field_ranges.h"
+#include "config/cfg_public_field_ranges.h"
 
 #include "description/node_queries.h"
 #include "settings/context_template.h"

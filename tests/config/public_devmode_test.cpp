@@ -4,6 +4,7 @@
 // modes, private bytes never taken), the print-quality merge and the syncs
 // between the public fields and the items.
 #include "config/cfg_free_sizes.h"
+#include "config/cfg_public_devmode.h"
 #include "modules/fm_table.h"
 #include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"

@@ -1,8 +1,8 @@
 // The public-value tests of the public device-mode fields, the small value
 // tests and the small getters of validation.
+#include "description/item_validate.h"
 #include "settings/custom_size_limits.h"
 #include "settings/item_ids.h"
-#include "settings/item_validate.h"
 #include "settings/public_devmode.h"
 
 #include "settings/context_template.h"

@@ -4,7 +4,7 @@
 #include "tests/settings/sample_settings_fixture.h"
 
 #include "config/cfg_common_block.h"
-#include "settings/item_validate.h"
+#include "description/item_validate.h"
 #include "settings/private_devmode.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // reconciliation, the public-value tests, the built-in validators and the
 // validation pass.
 #include "build_paths.h"
-#include "settings/item_validate.h"
+#include "description/item_validate.h"
 
 #include "description/node_query_hooks.h"
 #include "settings/context_template.h"

@@ -1,5 +1,5 @@
 // Option walks and control states over the description nodes.
-#include "settings/option_lists.h"
+#include "description/option_lists.h"
 #include "settings/fm_events.h"
 
 #include "description/node_queries.h"
