@@ -84,8 +84,11 @@ def symbol_list(path, line, text, what, low, high, names):
             symbols.append(to_int(path, line, part, what, low, high))
             continue
         if not names:
-            names.update((name, number) for number, name in load_symbol_names(
-                os.path.join(os.path.dirname(path), "symbols.tsv")).items())
+            vocabulary = os.path.join(os.path.dirname(path), "symbols.tsv")
+            if not os.path.exists(vocabulary):
+                fail(path, line, "%s %r is a name, and no symbols.tsv lies beside the records"
+                     % (what, part))
+            names.update((name, number) for number, name in load_symbol_names(vocabulary).items())
         if part not in names:
             fail(path, line, "%s %r is no name of symbols.tsv" % (what, part))
         symbols.append(to_int(path, line, str(names[part]), "%s %s" % (what, part), low, high))

@@ -760,6 +760,12 @@ TEST(ItemTable, RecordsAreCheckedAndGivenTheirPlace) {
         {"5\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\t-\n",
          "items.tsv:5: id 5 leaves a gap after 3",
          {}},
+        // A control named by its name needs the vocabulary beside the records
+        // (none lies beside these).
+        {"4\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\t-\tZPD_IDC_D\n",
+         "items.tsv:5: control symbol 'ZPD_IDC_D' is a name, and no symbols.tsv lies beside the "
+         "records",
+         {}},
         // A record that leaves off its last columns is refused as it stands,
         // not read as if the missing cells were empty.
         {"4\td\t-\t2\t8\t1\tuint8\t-\t1\t-\t-\t0\t-\t0\t0\t-\n",

@@ -16,9 +16,12 @@ TEST(LockTableGenerator, RefusesBadRowsWithFileAndLine) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelp-locks-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(std::string(ZELP_SOURCE_DIR) + "/settings/data/items.tsv",
-                               dir / "items.tsv",
-                               std::filesystem::copy_options::overwrite_existing);
+    // The setting records, with the names their symbols and controls columns
+    // may give.
+    for (const char* file : {"items.tsv", "symbols.tsv"}) {
+        std::filesystem::copy_file(std::string(ZELP_SOURCE_DIR) + "/settings/data/" + file,
+                                   dir / file, std::filesystem::copy_options::overwrite_existing);
+    }
     const std::string header = "lock\tlabel\tqueried\tkept_in\tkept_from\tdata\tapplied\t"
                                "saved_from\tswitch\tswitch_data\tholds\n";
     const std::string tray = "zdmLock000InfoBitTray\ttray\tdmDefaultSource\twdmLock001Info\t"
