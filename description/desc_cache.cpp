@@ -8,8 +8,8 @@
 #include "platform/kernel/file.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
-#include "settings/library_memory.h"
 #include "settings/global_mutex.h"
+#include "settings/library_memory.h"
 #include "settings/vocab_tables.h"
 
 #include <memory>
