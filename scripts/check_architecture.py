@@ -15,6 +15,7 @@ each mismatch and exits 1 when there is one.
 Usage: check_architecture.py [SOURCE_DIR]
        check_architecture.py --self-test SOURCE_DIR  (plants each fault in a copy)
 """
+import argparse
 import pathlib
 import re
 import shutil
@@ -180,10 +181,19 @@ def self_test(source: pathlib.Path) -> int:
 
 
 def main() -> int:
-    if len(sys.argv) > 2 and sys.argv[1] == "--self-test":
-        return self_test(pathlib.Path(sys.argv[2]).resolve())
-    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
-    problems = check(source.resolve())
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--self-test", action="store_true",
+                        help="plant each kind of fault in a copy of the tree and see it refused")
+    parser.add_argument("source", nargs="?", metavar="SOURCE_DIR",
+                        default=str(pathlib.Path(__file__).parent.parent),
+                        help="the system's source tree (default: the one holding this script)")
+    arguments = parser.parse_args()
+    source = pathlib.Path(arguments.source).resolve()
+    if not source.is_dir():
+        parser.error(f"{source} is not a folder (SOURCE_DIR is the system's source tree)")
+    if arguments.self_test:
+        return self_test(source)
+    problems = check(source)
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -13,6 +13,7 @@ Usage: check_built_sources.py SOURCE_DIR BUILD_DIR
        check_built_sources.py --self-test SOURCE_DIR BUILD_DIR  (a source left out is refused)
 """
 import json
+import argparse
 import pathlib
 import re
 import sys
@@ -51,17 +52,26 @@ def unbuilt(source: pathlib.Path, build: pathlib.Path, built: set) -> list:
 
 
 def main() -> int:
-    if len(sys.argv) == 4 and sys.argv[1] == "--self-test":
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--self-test", action="store_true",
+                        help="leave one compiled source out of the build's list and see it refused")
+    parser.add_argument("source", metavar="SOURCE_DIR", help="the system's source tree")
+    parser.add_argument("build", metavar="BUILD_DIR", help="its configured build tree")
+    arguments = parser.parse_args()
+    source, build = pathlib.Path(arguments.source).resolve(), pathlib.Path(arguments.build).resolve()
+    if not source.is_dir():
+        parser.error(f"{source} is not a folder (SOURCE_DIR is the system's source tree)")
+    if not build.is_dir():
+        parser.error(f"{build} is not a folder (BUILD_DIR is a configured build tree)")
+    if arguments.self_test:
         # A source of a sub-folder that no target compiled is refused, and
         # only it.
-        source, build = pathlib.Path(sys.argv[2]).resolve(), pathlib.Path(sys.argv[3]).resolve()
         planted = source / "graphics" / "jobdecode" / "job_decode.cpp"
         built = compiled(build)
         if planted not in built or unbuilt(source, build, built):
             print("the build does not compile every source to begin with")
             return 1
         return 0 if unbuilt(source, build, built - {planted}) == [planted] else 1
-    source, build = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
     missing = unbuilt(source, build, compiled(build))
     for path in missing:
         print("%s: no target compiles it" % path.relative_to(source))

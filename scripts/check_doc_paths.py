@@ -17,6 +17,7 @@ file:line: path and exits 1 when there is one.
 
 Usage: check_doc_paths.py [SOURCE_DIR]
 """
+import argparse
 import pathlib
 import re
 import sys
@@ -38,7 +39,12 @@ def generated(source: pathlib.Path) -> set[str]:
 
 
 def main() -> int:
-    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("source", nargs="?", metavar="SOURCE_DIR", default=".",
+                        help="the system's source tree (default: the current folder)")
+    source = pathlib.Path(parser.parse_args().source).resolve()
+    if not source.is_dir():
+        parser.error(f"{source} is not a folder (SOURCE_DIR is the system's source tree)")
     # The source folders; a build tree (one that holds a CMakeCache.txt) is
     # the build's output, whose files exist only after a build or the demo.
     folders = {

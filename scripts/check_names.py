@@ -66,6 +66,7 @@ there is one.
 Usage: check_names.py [SOURCE_DIR]
        check_names.py --self-test SOURCE_DIR  (the rule on a table of lines)
 """
+import argparse
 import pathlib
 import re
 import sys
@@ -450,9 +451,17 @@ def self_test(source: pathlib.Path) -> int:
 
 
 def main() -> int:
-    if len(sys.argv) > 2 and sys.argv[1] == "--self-test":
-        return self_test(pathlib.Path(sys.argv[2]))
-    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--self-test", action="store_true",
+                        help="plant each kind of declaration in a text and see it refused")
+    parser.add_argument("source", nargs="?", metavar="SOURCE_DIR", default=".",
+                        help="the system's source tree (default: the current folder)")
+    arguments = parser.parse_args()
+    source = pathlib.Path(arguments.source).resolve()
+    if not source.is_dir():
+        parser.error(f"{source} is not a folder (SOURCE_DIR is the system's source tree)")
+    if arguments.self_test:
+        return self_test(source)
     items, item_names, pages, kinds = load(source)
     texts = {}
     for path in sorted(source.rglob("*")):

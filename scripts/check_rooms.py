@@ -8,6 +8,7 @@ every offending include as "file:line: reason" and exits 1 when there is one.
 
 Usage: check_rooms.py [SOURCE_DIR]
 """
+import argparse
 import pathlib
 import re
 import sys
@@ -51,8 +52,14 @@ def check(source: pathlib.Path) -> list[str]:
 
 
 def main() -> int:
-    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
-    problems = check(source.resolve())
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("source", nargs="?", metavar="SOURCE_DIR",
+                        default=str(pathlib.Path(__file__).parent.parent),
+                        help="the system's source tree (default: the one holding this script)")
+    source = pathlib.Path(parser.parse_args().source).resolve()
+    if not source.is_dir():
+        parser.error(f"{source} is not a folder (SOURCE_DIR is the system's source tree)")
+    problems = check(source)
     for problem in problems:
         print(problem)
     return 1 if problems else 0
