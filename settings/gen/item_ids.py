@@ -33,7 +33,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from table_reader import DataError, fail, read_table  # noqa: E402
-from items import load_items, to_int, write_if_changed  # noqa: E402
+from items import emit_from_number, load_items, to_int, write_if_changed  # noqa: E402
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -153,34 +153,11 @@ def emit(out_path, items, sets, status):
     w("}")
     w("")
     w("// Every item id, ascending.")
-    w("namespace item_ids {")
-    w("inline constexpr DWORD kAll[] = {")
-    ids = sorted(iid for iid, _ in items)
-    for i in range(0, len(ids), 12):
-        w("    " + " ".join("%d," % v for v in ids[i:i + 12]))
-    w("};")
-    w("} // namespace item_ids")
-    w("")
-    w("// The setting item a number read from outside (a description, a settings")
-    w("// file, a program's call) names; empty for a number no item has.  The one")
-    w("// way from a number to an item.")
-    w("constexpr std::optional<SettingItem> SettingItemFromNumber(DWORD id) {")
-    w("    const DWORD* first = item_ids::kAll;")
-    w("    const DWORD* last = item_ids::kAll + sizeof(item_ids::kAll) / sizeof(item_ids::kAll[0]);")
-    w("    while (first < last) {")
-    w("        const DWORD* middle = first + (last - first) / 2;")
-    w("        if (*middle < id) {")
-    w("            first = middle + 1;")
-    w("        } else {")
-    w("            last = middle;")
-    w("        }")
-    w("    }")
-    w("    if (first == item_ids::kAll + sizeof(item_ids::kAll) / sizeof(item_ids::kAll[0]) || *first != id) {")
-    w("        return std::nullopt;")
-    w("    }")
-    w("    return static_cast<SettingItem>(id);")
-    w("}")
-    w("")
+    emit_from_number(w, "item_ids", "kAll", "DWORD", "SettingItem", "SettingItemFromNumber",
+                     ["The setting item a number read from outside (a description, a settings",
+                      "file, a program's call) names; empty for a number no item has.  The one",
+                      "way from a number to an item."],
+                     [iid for iid, _ in items])
     w("// A run of items whose ids follow one another, from first to last (both")
     w("// items of the table, first not after last).")
     w("struct SettingItemRun {")

@@ -368,6 +368,41 @@ def write_if_changed(out_path, text):
             f.write(text)
 
 
+def emit_from_number(w, namespace, table, element, type_name, function, comment, numbers):
+    """A table's numbers, ascending, and the checked conversion from a number
+    read from outside to its id type: a binary search that is empty for a
+    number the table lacks.  Every id type's one way from a number."""
+    numbers = sorted(numbers)
+    w("namespace %s {" % namespace)
+    w("inline constexpr %s %s[] = {" % (element, table))
+    for i in range(0, len(numbers), 12):
+        w("    " + " ".join("%d," % v for v in numbers[i:i + 12]))
+    w("};")
+    w("} // namespace %s" % namespace)
+    w("")
+    for line in comment:
+        w("// " + line)
+    w("constexpr std::optional<%s> %s(DWORD number) {" % (type_name, function))
+    w("    const %s* first = %s::%s;" % (element, namespace, table))
+    w("    const %s* const end = first + sizeof(%s::%s) / sizeof(%s::%s[0]);"
+      % (element, namespace, table, namespace, table))
+    w("    const %s* last = end;" % element)
+    w("    while (first < last) {")
+    w("        const %s* middle = first + (last - first) / 2;" % element)
+    w("        if (*middle < number) {")
+    w("            first = middle + 1;")
+    w("        } else {")
+    w("            last = middle;")
+    w("        }")
+    w("    }")
+    w("    if (first == end || *first != number) {")
+    w("        return std::nullopt;")
+    w("    }")
+    w("    return static_cast<%s>(number);" % type_name)
+    w("}")
+    w("")
+
+
 def emit(out_path, items, maps, allowed, bindings):
     lines = []
     w = lines.append

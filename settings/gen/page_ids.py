@@ -25,7 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from table_reader import DataError, fail, read_table  # noqa: E402
-from items import to_int, write_if_changed  # noqa: E402
+from items import emit_from_number, to_int, write_if_changed  # noqa: E402
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -128,40 +128,6 @@ def emit_enum(w, name, comment, rows, function, argument):
     w("")
 
 
-def emit_from_number(w, name, comment, rows, function):
-    """A checked conversion from a number to an enumerator: a binary search
-    over the table's numbers, ascending."""
-    numbers = sorted(number for number, _ in rows)
-    table = "k%sNumbers" % name
-    w("namespace page_ids {")
-    w("inline constexpr WORD %s[] = {" % table)
-    for i in range(0, len(numbers), 12):
-        w("    " + " ".join("%d," % v for v in numbers[i:i + 12]))
-    w("};")
-    w("} // namespace page_ids")
-    w("")
-    for line in comment:
-        w("// " + line)
-    w("constexpr std::optional<%s> %s(DWORD number) {" % (name, function))
-    w("    const WORD* first = page_ids::%s;" % table)
-    w("    const WORD* const end = first + sizeof(page_ids::%s) / sizeof(page_ids::%s[0]);" % (table, table))
-    w("    const WORD* last = end;")
-    w("    while (first < last) {")
-    w("        const WORD* middle = first + (last - first) / 2;")
-    w("        if (*middle < number) {")
-    w("            first = middle + 1;")
-    w("        } else {")
-    w("            last = middle;")
-    w("        }")
-    w("    }")
-    w("    if (first == end || *first != number) {")
-    w("        return std::nullopt;")
-    w("    }")
-    w("    return static_cast<%s>(number);" % name)
-    w("}")
-    w("")
-
-
 def emit(out_path, pages, controls, kinds, blocks):
     lines = []
     w = lines.append
@@ -180,13 +146,16 @@ def emit(out_path, pages, controls, kinds, blocks):
     emit_enum(w, "ControlKind", "The control kinds by name: one enumerator per kind of the kind table.",
               kinds, "KindId", "kind")
     emit_blocks(w, blocks, dict(pages), dict(controls))
-    emit_from_number(w, "UiPage", ["The page a number read from outside (a person's script, a record of the",
-                                   "tables) names; empty for a number no page has.  The one way from a",
-                                   "number to a page."], pages, "UiPageFromNumber")
-    emit_from_number(w, "UiControl", ["The control a number read from outside (a window message's control id,",
-                                      "a person's script, a record of the tables) names; empty for a number no",
-                                      "control has.  The one way from a number to a control."],
-                     controls, "UiControlFromNumber")
+    emit_from_number(w, "page_ids", "kUiPageNumbers", "WORD", "UiPage", "UiPageFromNumber",
+                     ["The page a number read from outside (a person's script, a record of the",
+                      "tables) names; empty for a number no page has.  The one way from a",
+                      "number to a page."],
+                     [number for number, _ in pages])
+    emit_from_number(w, "page_ids", "kUiControlNumbers", "WORD", "UiControl", "UiControlFromNumber",
+                     ["The control a number read from outside (a window message's control id,",
+                      "a person's script, a record of the tables) names; empty for a number no",
+                      "control has.  The one way from a number to a control."],
+                     [number for number, _ in controls])
     write_if_changed(out_path, "\n".join(lines))
 
 

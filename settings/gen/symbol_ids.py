@@ -25,7 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from table_reader import DataError, fail, read_table  # noqa: E402
-from items import load_symbol_rows, to_int, write_if_changed  # noqa: E402
+from items import emit_from_number, load_symbol_rows, to_int, write_if_changed  # noqa: E402
 
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -124,26 +124,11 @@ def emit(out_path, symbols, messages):
     w("    return static_cast<Symbol>(MessageNumber(message));")
     w("}")
     w("")
-    w("namespace symbol_ids {")
-    w("inline constexpr WORD kMessageNumbers[] = {")
-    numbers = sorted(number for number, _ in messages)
-    for i in range(0, len(numbers), 12):
-        w("    " + " ".join("%d," % v for v in numbers[i:i + 12]))
-    w("};")
-    w("} // namespace symbol_ids")
-    w("")
-    w("// The message a number read from outside (a compiled description's alert,")
-    w("// a record's field) names; empty for a number no message has.  The one")
-    w("// way from a number to a message.")
-    w("constexpr std::optional<Message> MessageFromNumber(DWORD number) {")
-    w("    const WORD* const end = std::end(symbol_ids::kMessageNumbers);")
-    w("    const WORD* found = std::lower_bound(std::begin(symbol_ids::kMessageNumbers), end, number);")
-    w("    if (found == end || *found != number) {")
-    w("        return std::nullopt;")
-    w("    }")
-    w("    return static_cast<Message>(number);")
-    w("}")
-    w("")
+    emit_from_number(w, "symbol_ids", "kMessageNumbers", "WORD", "Message", "MessageFromNumber",
+                     ["The message a number read from outside (a compiled description's alert,",
+                      "a record's field) names; empty for a number no message has.  The one",
+                      "way from a number to a message."],
+                     [number for number, _ in messages])
     write_if_changed(out_path, "\n".join(lines))
 
 
