@@ -6,7 +6,6 @@
 
 #include "config/cfg_files.h"
 #include "settings/item_access.h"
-#include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 
 inline constexpr SettingItem kBatchItemUserId = SettingItem::zdmUserID;

@@ -28,6 +28,9 @@ PLANTS = [
     ("ui", "graphics/gr_stream.h", True),
     ("ui", "settings/context_test_hooks.h", True),  # kept by its folder
     ("ui", "config/cfg_settings_file_slot.h", True),
+    # Items by a bare number: the item table's own code, nobody else's.
+    ("api", "settings/item_access_by_id.h", True),
+    ("install", "settings/item_access_by_id.h", True),
     ("host", "graphics/gr_band.h", True),
     ("api", "install/inst_text.h", True),
     ("companions/zloutput", "settings/item_access.h", True),  # its row names none

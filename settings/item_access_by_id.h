@@ -1,7 +1,8 @@
 // Item access by a bare id, for the table code alone (the item lookup, the
-// gate and symbol tables that map ids to ids, the description compiler's
-// item reference) and for the callers listed in scripts/check_names.py that
-// still walk runs of ids.  Everything else names an item by its
+// option and text reads that map ids to records), listed in
+// scripts/check_names.py.  settings/ keeps this header to itself: no other
+// folder of the libraries has it on its include path (the table code's own
+// tests reach it, as tests reach every header).  Everything else names an item by its
 // `SettingItem` (settings/item_access.h); a number read from outside becomes
 // one through `SettingItemFromNumber`, which refuses numbers no item has.
 #pragma once
