@@ -2,7 +2,7 @@
 #include "settings/paper_rules.h"
 #include "settings/fm_events.h"
 
-#include "config/cfg_custom_size_list.h"
+#include "settings/free_size_slots.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -14,8 +14,6 @@
 namespace {
 
 constexpr LONG_PTR kScaleFitToPaper = 2;
-constexpr DWORD kFirstCustomSlotPaper = 384;
-constexpr DWORD kLastCustomSlotPaper = 393;
 
 DWORD Item(SettingContext* ctx, SettingItem item) {
     return static_cast<DWORD>(StgGetItem(ctx, item));
@@ -26,8 +24,8 @@ bool IsRegionalChoice(DWORD paper) {
 }
 
 void LoadCustomSize(SettingContext* ctx, DWORD paper) {
-    if (paper >= kFirstCustomSlotPaper && paper <= kLastCustomSlotPaper) {
-        CfgLoadFreeSize(ctx, static_cast<INT>(paper - kFirstCustomSlotPaper));
+    if (paper >= kStgFirstCustomPaper && paper <= kStgLastCustomPaper) {
+        StgLoadFreeSize(ctx, static_cast<INT>(paper - kStgFirstCustomPaper));
     }
 }
 
