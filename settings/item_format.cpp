@@ -181,7 +181,8 @@ void StgCommaDecimals(WCHAR* text) {
     }
 }
 
-INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT length) {
+INT StgFormatItemValue(SettingContext* ctx, std::optional<Symbol> symbol, WCHAR* buffer,
+                       INT length) {
     if (buffer == nullptr || length <= 0) {
         return 0;
     }
