@@ -57,7 +57,7 @@ set(well_typed
 
 run_type_plants("#include \"description/option_lists.h\"
 #include \"settings/item_access.h\"
-#include \"settings/item_format.h\"
+#include \"description/item_display_text.h\"
 #include \"settings/item_record.h\"
 #include \"settings/predicate_queries.h\"
 #include \"settings/vocab_lookup.h\"
