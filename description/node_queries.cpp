@@ -373,8 +373,9 @@ BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
     if (!node) {
         return FALSE;
     }
-    const LONG_PTR value = item ? StgGetItemOption(ctx, *item)
-                                : StgReadOption(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(node.symbol())));
+    const LONG_PTR value =
+        item ? StgGetItemOption(ctx, *item)
+             : StgReadOption(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(node.symbol())));
     const DscOptionView paper = FindPaperOption(node, value);
     if (!paper) {
         return FALSE;
@@ -394,7 +395,8 @@ BOOL DscGetPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
     if (!node) {
         return FALSE;
     }
-    const LONG_PTR paper = StgReadRaw(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(node.symbol())));
+    const LONG_PTR paper =
+        StgReadRaw(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(node.symbol())));
     if (IsCustomPaperId(paper)) {
         return DscGetCustomPaperDimensions(ctx, width, length, static_cast<DWORD>(paper), TRUE);
     }
