@@ -19,12 +19,11 @@ place in a walk given twice or skipped stop the build with file, line and
 reason.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_reader import DataError, fail, read_table  # noqa: E402
+from table_reader import fail, generator_main, read_table  # noqa: E402
 from items import load_items, write_if_changed  # noqa: E402
 
 COLUMNS = ["lock", "label", "queried", "kept_in", "kept_from", "data", "applied", "saved_from",
@@ -218,22 +217,16 @@ def emit(out_path, rows):
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the .cpp file to write")
-    args = parser.parse_args()
-    try:
-        names = set()
-        for it in load_items(os.path.join(args.data, "items.tsv")):
-            names.add(it["name"] if it["name"] != "-" else it["alias"])
-        rows = load_rows(os.path.join(args.data, "locks.tsv"), names)
-        emit(args.out, rows)
-    except DataError as error:
-        print("locks.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    names = set()
+    for it in load_items(os.path.join(args.data, "items.tsv")):
+        names.add(it["name"] if it["name"] != "-" else it["alias"])
+    rows = load_rows(os.path.join(args.data, "locks.tsv"), names)
+    emit(args.out, rows)
 
+
+def main():
+    return generator_main(__doc__, make, out="the .cpp file to write")
 
 if __name__ == "__main__":
     sys.exit(main())
