@@ -164,7 +164,8 @@ TEST_F(UiTest, EveryTextOfBothLanguagesIsShownWhole) {
                 continue;
             std::vector<WCHAR> whole(kLongest);
             // (as the composer loads it, decorated, with room for any length)
-            UiLoadString(ctx, static_cast<DWORD>(id), whole.data(), kLongest, TRUE);
+            UiLoadString(ctx, TextIdFromNumber(static_cast<DWORD>(id)), whole.data(), kLongest,
+                         TRUE);
             if (whole[0] == 0)
                 continue;
             ClearWindowLog();
@@ -283,7 +284,7 @@ TEST_F(UiTest, MessageBoxInAModalDialogInAnother) {
 
 TEST_F(UiTest, WaitDialogFromTheModule) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    HWND wait = UiShowWaitDialog(ctx, nullptr, 7001);
+    HWND wait = UiShowWaitDialog(ctx, nullptr, TextId::DeviceQueryProgress);
     ASSERT_NE(wait, nullptr);
     WCHAR text[256];
     GetWindowTextW(wait, text, 256);
@@ -295,7 +296,7 @@ TEST_F(UiTest, WaitDialogFromTheModule) {
     EXPECT_FALSE(IsWindow(wait));
     // Without the module there is no template and no dialog.
     UiFreeResourceDlls(ctx);
-    EXPECT_EQ(UiShowWaitDialog(ctx, nullptr, 7001), nullptr);
+    EXPECT_EQ(UiShowWaitDialog(ctx, nullptr, TextId::DeviceQueryProgress), nullptr);
 }
 
 TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
