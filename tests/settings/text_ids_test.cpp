@@ -61,13 +61,13 @@ TEST(TextIds, NumbersNameOnlyTheStringsOfTheTables) {
         std::optional<TextId> id;
     } cases[] = {
         {0, std::nullopt},
-        {153, TextId::MetricUnit},                       // a statement of strings.txt
-        {204, TextId::UnknownPaperName},                 // an option text of options.tsv
-        {13724, TextId::FeedLongEdgeCaption},            // a caption of hook_captions.tsv
-        {40000 + 2001, TextIdFromNumber(40000 + 2001)},  // a tooltip the templates add
-        {10270, std::nullopt},                           // no string has it
-        {13708, std::nullopt},                           // decorated, yet no string
-        {0x10000 + 153, std::nullopt},                   // past the 16-bit ids
+        {153, TextId::MetricUnit},                      // a statement of strings.txt
+        {204, TextId::UnknownPaperName},                // an option text of options.tsv
+        {13724, TextId::FeedLongEdgeCaption},           // a caption of hook_captions.tsv
+        {40000 + 2001, TextIdFromNumber(40000 + 2001)}, // a tooltip the templates add
+        {10270, std::nullopt},                          // no string has it
+        {13708, std::nullopt},                          // decorated, yet no string
+        {0x10000 + 153, std::nullopt},                  // past the 16-bit ids
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TextIdFromNumber(c.number), c.id) << c.number;
@@ -85,7 +85,8 @@ TEST(TextIds, TheGeneratorRefusesABadName) {
         const char* to;
         const char* message;
     } cases[] = {
-        {"us/strings.txt", "name=MetricUnit", "name=Metric-Unit", "'Metric-Unit' is not a C++ name"},
+        {"us/strings.txt", "name=MetricUnit", "name=Metric-Unit",
+         "'Metric-Unit' is not a C++ name"},
         {"us/strings.txt", "name=InchUnit", "name=MetricUnit", "'MetricUnit' names 153 and 154"},
         {"jp/strings.txt", "string 153 \" mm\"", "string 153 \" mm\" name=Millimetres",
          "string 153 is named 'MetricUnit' and 'Millimetres'"},

@@ -189,8 +189,13 @@ TEST_F(UiTest, EveryStringOfTheModulesHasItsId) {
         LONG_PTR number;
         const char16_t* text;
     } cases[] = {
-        {153, u" mm"},  {371, u"Off"},          {10270, u""},       {0, u""},
-        {-1, u""},      {0x10000 + 153, u""},   {0x100000000 + 371, u""},
+        {153, u" mm"},
+        {371, u"Off"},
+        {10270, u""},
+        {0, u""},
+        {-1, u""},
+        {0x10000 + 153, u""},
+        {0x100000000 + 371, u""},
     };
     Set(kDspUnitItem, 0);
     for (const Case& c : cases) {
