@@ -21,9 +21,10 @@ sheet script ("set 2086 1"), a job word ("@PJL SET BINDING=") or the keyword.
       whose filters name tests the sources define.  Exits 1 on a setting it
       cannot answer for.
   setting_index.py self-test
-      the reading of test sources, on a small planted file: a line in a
+      the reading of test sources, on a small planted tree: a line in a
       test's body leads to that test, a row of a table of cases to the tests
-      that run that row, a line between tests to none of them alone.
+      that run that row, a helper's line to the tests that reach it (none
+      when no test calls it), a data table's row to the tests that read it.
 """
 import argparse
 import fnmatch
@@ -233,6 +234,191 @@ def brace_spans(text: str) -> dict:
     return spans
 
 
+def code_only(text: str) -> str:
+    """The text with comments, string and character literals and preprocessor
+    lines blanked (each character a space, line ends kept), so that offsets
+    stay those of the text."""
+    out, i, n = list(text), 0, len(text)
+
+    def blank(start: int, end: int):
+        for k in range(start, min(end, n)):
+            if out[k] != "\n":
+                out[k] = " "
+
+    at_line_start = True
+    while i < n:
+        c = text[i]
+        if at_line_start and c == "#":
+            end = i
+            while True:
+                end = text.find("\n", end)
+                if end < 0 or text[end - 1] != "\\":
+                    break
+                end += 1
+            end = n if end < 0 else end
+            blank(i, end)
+            i = end
+            continue
+        if c == "\n":
+            at_line_start = True
+            i += 1
+            continue
+        if not c.isspace():
+            at_line_start = False
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+            blank(i, end)
+            i = end
+            continue
+        if text.startswith("/*", i):
+            end = text.find("*/", i)
+            end = n if end < 0 else end + 2
+            blank(i, end)
+            i = end
+            continue
+        m = re.match(r'R"([^(]*)\(', text[i:i + 20]) if text.startswith('R"', i) else None
+        if m:
+            end = text.find(")%s\"" % m.group(1), i)
+            end = n if end < 0 else end + len(m.group(1)) + 2
+            blank(i + 1, end)
+            i = end
+            continue
+        if c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum()):
+            start, i = i, i + 1
+            while i < n and text[i] != c and text[i] != "\n":
+                i += 2 if text[i] == "\\" else 1
+            blank(start + 1, i)
+        i += 1
+    return "".join(out)
+
+
+WORD = re.compile(r"[A-Za-z_]\w*")
+CLASS_HEAD = re.compile(r"\b(?:class|struct|union|enum(?:\s+class)?)\s+(\w+)[^;(){}=]*$")
+NAMESPACE_HEAD = re.compile(r"(?:\bnamespace(?:\s+[\w:]+)?|\bextern\s+\"C\")\s*$")
+USING_HEAD = re.compile(r"^\s*using\s+(\w+)\s*=")
+NOT_NAMES = {"const", "constexpr", "static", "inline", "struct", "class", "auto", "void", "template",
+             "typename", "public", "private", "protected", "virtual", "override", "explicit",
+             "operator", "return", "namespace", "using", "unsigned", "signed", "int", "long",
+             "char", "bool", "double", "float", "short", "enum", "final", "mutable", "noexcept"}
+
+
+TEST_HEAD = re.compile(r"\bTEST(?:_F|(_P))?\(\s*(\w+)\s*,\s*(\w+)\s*\)")
+INSTANTIATION_HEAD = re.compile(r"\bINSTANTIATE_TEST_SUITE_P\(\s*\w+\s*,\s*(\w+)\s*,")
+INCLUDE = re.compile(r'^#include "(tests/[^"]+)"', re.M)
+
+
+class Declaration:
+    """A declaration at namespace or class scope: where its text lies, the
+    names it declares and the names its code uses (a class: those of its
+    head, fields, nested types and constructors; its other member functions
+    are declarations of their own, reached by their names)."""
+
+    def __init__(self, first: int, last: int, names: set, parent=None):
+        self.first, self.last, self.names, self.parent = first, last, names, parent
+        self.uses = set()
+        self.test = None  # (suite, name, parameterized) of a test's body
+        self.instantiates = None  # the suite an instantiation runs
+
+
+def declared_names(head: str) -> set:
+    """The names a declaration's code up to its body declares: a class's,
+    a function's (the word before its first parenthesis), a variable's (the
+    word before its "=", "[", "{" or ";"), an alias's."""
+    m = USING_HEAD.match(head)
+    if m:
+        return {m.group(1)}
+    if re.match(r"^\s*using\b", head):
+        return set()
+    m = CLASS_HEAD.search(head) if "(" not in head and "=" not in head else None
+    if m:
+        return {m.group(1)}
+    depth = 0
+    for at, c in enumerate(head):
+        if c == "<":
+            depth += 1
+        elif c == ">" and depth:
+            depth -= 1
+        elif depth == 0 and c in "(=[{;":
+            words = [w for w in WORD.findall(head[:at]) if w not in NOT_NAMES]
+            return {words[-1]} if words else set()
+    words = [w for w in WORD.findall(head) if w not in NOT_NAMES]
+    return {words[-1]} if words else set()
+
+
+def declarations(code: str, spans: dict) -> list:
+    """The declarations of code (comments, strings and preprocessor lines
+    blanked) at namespace scope and inside class bodies, in order."""
+    found = []
+
+    def scope(start: int, end: int, parent):
+        """Declarations between offsets start and end (a namespace's or a
+        class's body)."""
+        i, begin = start, start
+        while i < end:
+            c = code[i]
+            if c == ";":
+                head = code[begin:i]
+                if head.strip():
+                    d = Declaration(begin, i, declared_names(head), parent)
+                    d.uses = set(WORD.findall(head))
+                    found.append(d)
+                i += 1
+                begin = i
+                continue
+            if c == "{" and i in spans:
+                close = spans[i]
+                head = code[begin:i]
+                if NAMESPACE_HEAD.search(head):
+                    scope(i + 1, close, parent)
+                    i = close + 1
+                    begin = i
+                    continue
+                m = CLASS_HEAD.search(head) if "(" not in head and "=" not in head else None
+                if m:
+                    d = Declaration(begin, close, {m.group(1)}, parent)
+                    found.append(d)
+                    inner = len(found)
+                    scope(i + 1, close, d)
+                    d.uses = set(WORD.findall(head))
+                    for member in found[inner:]:
+                        if member.parent is d and (not is_function(code, member) or
+                                                   member.names & d.names or
+                                                   any(n.startswith("~") for n in member.names)):
+                            d.uses |= member.uses
+                    semicolon = code.find(";", close)
+                    d.last = close if semicolon < 0 else semicolon
+                    i = d.last + 1
+                    begin = i
+                    continue
+                function = "(" in head and "=" not in head.split("(")[0]
+                if function:
+                    d = Declaration(begin, close, declared_names(head), parent)
+                    d.uses = set(WORD.findall(code[begin:close + 1]))
+                    found.append(d)
+                    i = close + 1
+                    begin = i
+                    continue
+                i = close + 1
+                continue
+            i += 1
+        head = code[begin:end]
+        if head.strip():
+            d = Declaration(begin, end, declared_names(head), parent)
+            d.uses = set(WORD.findall(head))
+            found.append(d)
+
+    scope(0, len(code), None)
+    return found
+
+
+def is_function(code: str, d: "Declaration") -> bool:
+    head = code[d.first:d.last + 1]
+    brace = head.find("{")
+    head = head if brace < 0 else head[:brace]
+    return "(" in head and "=" not in head.split("(")[0]
+
+
 TABLE_START = re.compile(r"^(?:static\s+)?(?:const(?:expr)?\s+)?[\w:<>, *]+?\b(k\w+)(?:\[\])?\s*=\s*\{")
 FUNCTION_START = re.compile(r"^[\w:<>, *]+?\b(\w+)\(\)\s*\{")
 INSTANTIATION = re.compile(r"INSTANTIATE_TEST_SUITE_P\(\s*(\w+)\s*,\s*(\w+)\s*,(.*?)\);", re.S)
@@ -260,6 +446,20 @@ class TestSource:
                 return len(self.lines) - 1
             return self.text.count("\n", 0, spans[at])
 
+        self.code = code_only(self.text)
+        self.decls = declarations(self.code, brace_spans(self.code))
+        self.starts = starts
+        for d in self.decls:
+            head = self.code[d.first:d.last + 1]
+            m = TEST_HEAD.search(head)
+            if m and d.parent is None and head[:m.start()].strip() == "":
+                d.test = (m.group(2), m.group(3), bool(m.group(1)))
+                d.names = set()
+            m = INSTANTIATION_HEAD.search(head)
+            if m and d.parent is None and head[:m.start()].strip() == "":
+                d.instantiates = m.group(1)
+                d.names = set()
+        self.includes = INCLUDE.findall(self.text)
         self.tests = []  # (first line, last line, suite, name)
         self.parameterized = []  # (suite, name) of the tests that run a table's rows
         self.tables = []  # (first line, last line, name, [(first line, last line, row name)])
@@ -340,8 +540,114 @@ class TestSource:
                     return ["*/%s" % m.group(1)]
                 if back != number and self.lines[back].strip() in ("},", "{", "}};"):
                     break
-        suites = sorted({t[2] for t in self.tests})
-        return [f for suite in suites for f in ("%s.*" % suite, "*/%s.*" % suite)]
+        return None
+
+    def declaration_at(self, number: int):
+        """The innermost declaration whose text holds line number (its
+        first character that is not blank), or None."""
+        line = self.lines[number] if number < len(self.lines) else ""
+        at = self.starts[number] + len(line) - len(line.lstrip())
+        inside = [d for d in self.decls if d.first <= at <= d.last]
+        return min(inside, key=lambda d: d.last - d.first) if inside else None
+
+
+class Reach:
+    """Which tests reach a declaration of the test sources: a test's body
+    names it, or names a declaration that names it, and so on, through the
+    declarations its file and the test headers it includes hold; a
+    parameterized test reaches what its instantiations name."""
+
+    def __init__(self, sources: list):
+        self.sources = sources
+        self.by_path = {s.path: s for s in sources}
+        self._visible = {}
+        self._edges = {}
+        self._reached = {}
+
+    def visible(self, test_source) -> list:
+        """The file and the test headers it includes, directly or not."""
+        if test_source.path not in self._visible:
+            seen, todo = [], [test_source]
+            while todo:
+                s = todo.pop()
+                if s in seen:
+                    continue
+                seen.append(s)
+                todo += [self.by_path[p] for p in s.includes if p in self.by_path]
+            self._visible[test_source.path] = seen
+        return self._visible[test_source.path]
+
+    def reached(self, test_source, test, blocked=frozenset()) -> set:
+        """The declarations a test reaches (by identity), but through those
+        blocked."""
+        key = (test_source.path, id(test))
+        if blocked or key not in self._reached:
+            if test_source.path not in self._edges:
+                by_name = defaultdict(list)
+                runs = defaultdict(list)
+                for s in self.visible(test_source):
+                    for d in s.decls:
+                        # (a class's fields are reached with the class)
+                        if d.parent is not None and not is_function(s.code, d):
+                            continue
+                        for name in d.names:
+                            by_name[name].append(d)
+                        if d.instantiates:
+                            runs[d.instantiates].append(d)
+                self._edges[test_source.path] = (by_name, runs)
+            by_name, runs = self._edges[test_source.path]
+            seen, todo = {id(test)} | set(blocked), [test]
+            if test.test[2]:
+                todo += runs.get(test.test[0], [])
+            while todo:
+                d = todo.pop()
+                seen.add(id(d))
+                for word in d.uses:
+                    for e in by_name.get(word, ()):
+                        if id(e) not in seen:
+                            seen.add(id(e))
+                            todo.append(e)
+            if blocked:
+                return seen - set(blocked)
+            self._reached[key] = seen
+        return self._reached[key]
+
+    def tests_reaching(self, where, decl) -> list:
+        """(test file, filter patterns) of every test that reaches decl, a
+        declaration of the file where."""
+        found = []
+        for s in self.sources:
+            if where not in self.visible(s):
+                continue
+            # A table of cases whose rows name it: the tests of those rows,
+            # and the tests that reach it otherwise than through the table.
+            patterns, blocked = [], set()
+            for first, _, table, rows in s.tables:
+                if table not in s.instantiations:
+                    continue
+                named = [row for row_first, row_last, row in rows
+                         if decl.names & set(WORD.findall(
+                             s.code[s.starts[row_first]:s.starts[min(row_last + 1, len(s.lines))]]))]
+                for row in named:
+                    patterns += [p for p in s.row_tests(table, row) if p not in patterns]
+                if named:
+                    blocked |= {id(d) for d in s.decls if table in d.names}
+            for d in s.decls:
+                if d.test and id(decl) in self.reached(s, d, frozenset(blocked)):
+                    suite, name, _ = d.test
+                    patterns += ["%s.%s" % (suite, name), "*/%s.%s/*" % (suite, name)]
+            if patterns:
+                found.append((s, patterns))
+        return found
+
+
+_REACH = {}
+
+
+def reach(source: pathlib.Path) -> Reach:
+    if source not in _REACH:
+        _REACH[source] = Reach(test_sources(source))
+    return _REACH[source]
 
 
 def covering_tests(source: pathlib.Path, record: dict) -> list:
@@ -353,9 +659,72 @@ def covering_tests(source: pathlib.Path, record: dict) -> list:
     found = []
     for test_source, number in lines:
         covering = test_source.covering(number)
-        if covering:
-            found.append((test_source.path, number + 1, test_source.program(), covering))
-    return found + matrix_tests(source, record)
+        if covering is not None:
+            if covering:
+                found.append((test_source.path, number + 1, test_source.program(), covering))
+            continue
+        # A line of a helper, a table or a constant: the tests that reach it.
+        decl = test_source.declaration_at(number)
+        if decl is None:
+            continue
+        for runner, patterns in reach(source).tests_reaching(test_source, decl):
+            found.append((test_source.path, number + 1, runner.program(), patterns))
+    return found + data_tests(source, record) + matrix_tests(source, record)
+
+
+def data_row_names(record: dict, cells: list) -> bool:
+    """Whether a row of a test's data table names the setting: a cell that
+    is one of its names or sends one of its job words, or a page and a
+    control of its (two cells side by side, or the first two words of a
+    cell, "1004 2100 67"; a page cell "1002/1031" names a dialog of a
+    page)."""
+    names = {n for n in [record["setting"], record["alias"]] + record["symbols"] if n}
+    words = set(record["job_words"] + record["keyword"])
+    controls = {tuple(c.split("/")) for c in record["controls"]}
+    for cell in cells:
+        if names & set(re.findall(r"\w+", cell)) or words & set(JOB_WORD.findall(cell)):
+            return True
+    pairs = [(a, b) for a, b in zip(cells, cells[1:])]
+    pairs += [tuple(cell.split()[:2]) for cell in cells if len(cell.split()) >= 2]
+    for page, control in pairs:
+        if any((p, control) in controls for p in page.split("/")):
+            return True
+    return False
+
+
+def data_tests(source: pathlib.Path, record: dict) -> list:
+    """(file, line, program, filter patterns) of every row of the tests'
+    data tables (tests/**/data/*.tsv) that names the setting: the tests
+    that read the table, found through the lines that name its file."""
+    found = []
+    index = None
+    for table in sorted((source / "tests").rglob("data/*.tsv")):
+        rows = [number for number, line in enumerate(table.read_text(encoding="utf-8").splitlines())
+                if line and not line.startswith("#") and data_row_names(record, line.split("\t"))]
+        if not rows:
+            continue
+        if index is None:
+            index = mentions(source)
+        readers = []
+
+        def read_by(program, patterns):
+            if (program, patterns) not in readers:
+                readers.append((program, patterns))
+        for test_source, number in index.get(("name", table.stem), ()):
+            if table.name not in test_source.lines[number]:
+                continue
+            covering = test_source.covering(number)
+            if covering:
+                read_by(test_source.program(), covering)
+            elif covering is None:
+                decl = test_source.declaration_at(number)
+                if decl is not None:
+                    for runner, patterns in reach(source).tests_reaching(test_source, decl):
+                        read_by(runner.program(), patterns)
+        path = table.relative_to(source).as_posix()
+        for number in rows:
+            found += [(path, number + 1, program, patterns) for program, patterns in readers]
+    return found
 
 
 MATRIX = "tests/journeys/control_matrix_test.cpp"
@@ -425,7 +794,9 @@ def defined_names(source: pathlib.Path) -> list:
     return names
 
 
-SELF_TEST_SOURCE = r'''TEST(SecretSearch, FindsTheFigures) {
+SELF_TEST_SOURCE = r"""#include "tests/road/road_orders.h"
+
+TEST(SecretSearch, FindsTheFigures) {
     const char* braces = "}{";
     EXPECT_TRUE(Find(braces));
 }
@@ -436,6 +807,7 @@ const Case kCases[] = {
      Script({"click 2111\n", "ok\n"}),
      {{"OUTPUTORDER", "@PJL SET OUTPUTORDER=REVERSE"}}},
     {"FaceDown", Script({"click 3196\n"}), {{"OUTPUTFACE", "@PJL SET OUTPUTFACE=DOWN"}}},
+    {"BackwardStacked", kStackedBackward, {}},
 };
 
 std::vector<Task> Tasks() {
@@ -449,43 +821,100 @@ const char* Header() {
     return "@PJL SET OUTPUTORDER=FORWARD";
 }
 
+// The order the printer is told last.
+std::string Footer() {
+    return std::string("@PJL SET OUTPUTORDER=") + "BACKWARD";
+}
+
+struct Stacker {
+    std::string Order() const { return "@PJL SET OUTPUTORDER=REVERSE"; }
+    std::string Face() const { return "@PJL SET OUTPUTFACE=DOWN"; }
+};
+
 TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
     Check(GetParam());
 }
 
+TEST(PageOrder, TheFooterEndsTheJob) {
+    EXPECT_EQ(Footer().back(), 'D');
+}
+
+TEST(PageOrder, TheStackerTurnsTheFace) {
+    EXPECT_NE(Stacker().Face(), "");
+}
+
+TEST(PageOrder, EveryRowOfTheOrdersIsRead) {
+    EXPECT_FALSE(ReadOrders().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSamples, PrintRoad, ::testing::ValuesIn(Tasks()),
                          [](const auto& info) { return info.param.name; });
-'''
+"""
+
+SELF_TEST_HEADER = r"""#pragma once
+
+// The job line of the stacker's backward order.
+inline const std::string kStackedBackward = "@PJL SET OUTPUTORDER=BACKWARD";
+
+inline std::vector<std::string> ReadOrders() {
+    return ReadLines("tests/road/data/orders.tsv");
+}
+"""
+
+SELF_TEST_DATA = ("# The orders a job may ask.\n"
+                  "order\tline\n"
+                  "reverse\t@PJL SET OUTPUTORDER=REVERSE\n"
+                  "face\t@PJL SET OUTPUTFACE=DOWN\n")
 
 
 def self_test() -> int:
-    """The reading of a planted test file: each line of it that names the
-    reversed output order leads to the tests that run it."""
+    """The reading of a planted test tree: each line of it that names the
+    reversed output order leads to the tests that run it, and to no
+    other."""
     import tempfile
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
-        (root / "tests" / "road").mkdir(parents=True)
+        (root / "tests" / "road" / "data").mkdir(parents=True)
         (root / "tests" / "road" / "road_test.cpp").write_text(SELF_TEST_SOURCE, encoding="utf-8")
-        test_source = TestSource(root / "tests" / "road" / "road_test.cpp", root)
-        lines = test_source.lines
+        (root / "tests" / "road" / "road_orders.h").write_text(SELF_TEST_HEADER, encoding="utf-8")
+        (root / "tests" / "road" / "data" / "orders.tsv").write_text(SELF_TEST_DATA, encoding="utf-8")
+        record = {"setting": "zdmExtOutputOrderly", "alias": "", "symbols": ["ZPD_IDC_OTHERS_CHOICE_ORDER"],
+                  "controls": ["1005/2111"], "job_words": ["OUTPUTORDER"], "keyword": []}
+        answers = defaultdict(list)
+        for path, line, program, patterns in covering_tests(root, record):
+            answers[(path, line)] += [(program, p) for p in patterns]
+        road = "tests/road/road_test.cpp"
+        lines = SELF_TEST_SOURCE.splitlines()
+        header = SELF_TEST_HEADER.splitlines()
 
-        def at(text: str, nth: int = 0) -> int:
-            return [i for i, line in enumerate(lines) if text in line][nth]
+        def at(text: str, nth: int = 0, of=lines, path=road):
+            return (path, [i for i, line in enumerate(of) if text in line][nth] + 1)
+
+        def tests(*names):
+            return [("zelp_road_tests", p) for name in names for p in (name, "*/%s/*" % name)]
+
+        def rows(*names):
+            return [("zelp_road_tests", "BothSamples/PrintRoad.*/*%s*" % n) for n in names]
 
         cases = [
-            ("a line of a test's body", at("EXPECT_TRUE(Find"),
-             ["SecretSearch.FindsTheFigures", "*/SecretSearch.FindsTheFigures/*"]),
-            ("a row's own line", at("OUTPUTORDER=REVERSE"), ["BothSamples/PrintRoad.*/*ReversePageOrder*"]),
-            ("a row's script", at("click 2111"), ["BothSamples/PrintRoad.*/*ReversePageOrder*"]),
-            ("a one-line row", at("click 3196"), ["BothSamples/PrintRoad.*/*FaceDown*"]),
-            ("a helper between tests", at("OUTPUTORDER=FORWARD"),
-             ["PrintRoad.*", "*/PrintRoad.*", "SecretSearch.*", "*/SecretSearch.*"]),
+            ("a row's own line", at("OUTPUTORDER=REVERSE"), rows("ReversePageOrder")),
+            ("a row's script", at("click 2111"), rows("ReversePageOrder")),
+            ("a one-line row of another setting", at("click 3196"), []),
+            ("a helper no test calls", at("OUTPUTORDER=FORWARD"), []),
+            ("a helper one test calls", at('OUTPUTORDER=")'), tests("PageOrder.TheFooterEndsTheJob")),
+            ("a method of a class whose other method a test calls", at("OUTPUTORDER=REVERSE", 1), []),
+            ("a constant of a header a row names", at("OUTPUTORDER=BACKWARD", of=header,
+                                                     path="tests/road/road_orders.h"),
+             rows("BackwardStacked")),
+            ("a data table's row", ("tests/road/data/orders.tsv", 3),
+             tests("PageOrder.EveryRowOfTheOrdersIsRead")),
+            ("a data table's row of another setting", ("tests/road/data/orders.tsv", 4), []),
         ]
         failed = 0
-        for what, number, expected in cases:
-            got = test_source.covering(number)
+        for what, where, expected in cases:
+            got = answers.get(where, [])
             if got != expected:
-                print("%s (line %d): %s, expected %s" % (what, number + 1, got, expected))
+                print("%s (%s:%d): %s, expected %s" % (what, where[0], where[1], got, expected))
                 failed += 1
         print("%d planted lines, %d read wrongly" % (len(cases), failed))
         return 1 if failed else 0
