@@ -29,6 +29,7 @@ GeneratorRun RunOnEditedTexts(const std::string& file, const std::string& from,
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelp-texts-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "resources");
     std::filesystem::copy(source + "/settings/data", dir / "data");
     for (const char* folder : {"us", "jp", "common", "texts"}) {
         std::filesystem::copy(source + "/ui/resources/" + folder, dir / "resources" / folder);
