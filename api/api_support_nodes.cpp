@@ -74,7 +74,7 @@ const ItemNode* ApiFindItemNode(DWORD item, SettingContext* ctx) {
                 ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId))
                 : nullptr;
         if (control != nullptr && (page->flags & (kPageDocument | kPageSubSheet)) != 0 &&
-            StgIsItemConstrained(ctx, page->symbol) == 0) {
+            StgIsItemConstrained(ctx, SymbolOf(*page)) == 0) {
             return DscGetNodeBySeq(ctx, control->symbol);
         }
     }

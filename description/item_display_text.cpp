@@ -154,7 +154,8 @@ void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, 
 
 } // namespace
 
-INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT length) {
+INT StgFormatItemValue(SettingContext* ctx, std::optional<Symbol> symbol, WCHAR* buffer,
+                       INT length) {
     if (buffer == nullptr || length <= 0) {
         return 0;
     }

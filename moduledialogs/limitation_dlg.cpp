@@ -85,7 +85,7 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
     const std::span<PageRecord> pages = FmPagesOf(ctx);
     const ControlRecord* combo = StgFindControl(pages, StgFindPage(pages, kFmNupKindPage),
                                                 UiControlFromNumber(kFmNupKindCombo));
-    const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, combo->symbol) : nullptr;
+    const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, SymbolOf(*combo)) : nullptr;
     for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
          option != nullptr; option = StgNextOption(node, option)) {
         const DWORD value = StgGetOptionValue(node, option, nullptr);

@@ -212,22 +212,21 @@ void AppendString(SettingContext* ctx, Text& text, std::optional<TextId> stringI
 }
 
 // The symbol of a gate or value; for an item without a symbol of its own,
-// 0 and the item's record.
-DWORD SymbolOf(SettingContext* ctx, WORD reference, ItemRecord** item) {
+// none and the item's record.
+std::optional<Symbol> SymbolOfReference(SettingContext* ctx, WORD reference, ItemRecord** item) {
     *item = nullptr;
     if ((reference & kSummaryItemRef) == 0) {
-        return reference;
+        return SymbolFromNumber(reference);
     }
     const std::optional<SettingItem> named = SettingItemFromNumber(reference & ~kSummaryItemRef);
     *item = named ? StgFindItem(ctx, *named) : nullptr;
-    return *item != nullptr && (*item)->symbolId <= 0xFFFF ? static_cast<DWORD>((*item)->symbolId)
-                                                           : 0;
+    return *item != nullptr ? SymbolOf(**item) : std::nullopt;
 }
 
 LONG_PTR ReadSetting(SettingContext* ctx, WORD reference) {
     ItemRecord* item = nullptr;
-    const DWORD symbol = SymbolOf(ctx, reference, &item);
-    if (symbol != 0) {
+    const std::optional<Symbol> symbol = SymbolOfReference(ctx, reference, &item);
+    if (symbol) {
         return StgReadOptionBySymbol(ctx, symbol);
     }
     return item != nullptr ? StgReadOption(ctx, item) : 0;
@@ -283,8 +282,8 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
 void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
     WCHAR value[kTextBufferChars] = {};
     ItemRecord* item = nullptr;
-    const DWORD symbol = SymbolOf(ctx, reference, &item);
-    if (item == nullptr && symbol != 0) {
+    const std::optional<Symbol> symbol = SymbolOfReference(ctx, reference, &item);
+    if (item == nullptr && symbol) {
         item = StgFindItemBySymbol(ctx, symbol);
     }
     const DWORD type =
@@ -292,7 +291,7 @@ void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
     if (StgIsAnsiType(type) || StgIsWideType(type)) {
         // Texts show as they are, whatever node the description gives them.
         StgGetItemText(ctx, item, value);
-    } else if (symbol != 0) {
+    } else if (symbol) {
         StgFormatItemValue(ctx, symbol, value, static_cast<INT>(kTextBufferChars));
         // A setting the description gives no node shows the digits of its
         // option: the summary names it as a page would.
@@ -376,12 +375,12 @@ class Gates {
     }
 
   private:
-    WORD ValueSymbol(WORD reference) {
+    std::optional<Symbol> ValueSymbol(WORD reference) {
         ItemRecord* item = nullptr;
-        return static_cast<WORD>(SymbolOf(ctx_, reference, &item));
+        return SymbolOfReference(ctx_, reference, &item);
     }
 
-    bool ControlSwitchOn(WORD valueSymbol) {
+    bool ControlSwitchOn(std::optional<Symbol> valueSymbol) {
         if (ctx_->pages.first == nullptr) {
             return true;
         }
@@ -390,7 +389,7 @@ class Gates {
             const ControlRecord* control =
                 StgFindControl(pages, StgFindPage(pages, UiPageFromNumber(row.page)),
                                UiControlFromNumber(row.control));
-            if (control != nullptr && control->symbol == valueSymbol) {
+            if (control != nullptr && SymbolOf(*control) == valueSymbol) {
                 return StgGetItem(ctx_, row.item) == 1;
             }
         }

@@ -109,7 +109,8 @@ LONG_PTR StgGetItemOptionOfId(SettingContext* ctx, DWORD id, ItemRecord** record
     return StgReadOption(ctx, found);
 }
 
-LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** record) {
+LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, std::optional<Symbol> symbol,
+                               ItemRecord** record) {
     ItemRecord* found = StgFindItemBySymbol(ctx, symbol);
     if (record != nullptr) {
         *record = found;

@@ -123,7 +123,7 @@ bool IsFilePage(const PageRecord* page) {
 // symbol; true when they refuse.
 bool PageRulesRefuse(SettingContext* ctx, PageRecord* page) {
     ControlRecord blank{};
-    blank.ruleNode = page->symbol != 0 ? StgGetItemNode(ctx, page->symbol) : nullptr;
+    blank.ruleNode = StgGetItemNode(ctx, SymbolOf(*page));
     const INT kept = ctx->work->acceptFlag;
     ctx->work->acceptFlag = 1;
     bool refused = false;

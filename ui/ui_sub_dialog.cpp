@@ -118,7 +118,7 @@ INT RunSheet(SettingContext* ctx, WORD mode, PageRecord* page, HWND owner, HMODU
         if ((candidate.flags & selection) == 0) {
             continue;
         }
-        if (subSheet && candidate.symbol != 0 && StgIsItemConstrained(ctx, candidate.symbol)) {
+        if (subSheet && StgIsItemConstrained(ctx, SymbolOf(candidate))) {
             continue;
         }
         candidate.hwnd = nullptr;

@@ -236,8 +236,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
 // Whether the printer's description tells this item (it has a node).
 bool Described(SettingContext* ctx, std::optional<SettingItem> setting) {
     const ItemRecord* item = setting ? StgFindItem(ctx, *setting) : nullptr;
-    return item != nullptr && item->symbolId != 0 && item->symbolId <= 0xFFFF &&
-           StgGetItemNode(ctx, static_cast<DWORD>(item->symbolId)) != nullptr;
+    return item != nullptr && StgGetItemNode(ctx, SymbolOf(*item)) != nullptr;
 }
 
 // Whether the tray is on the printer: the large-capacity tray is an option

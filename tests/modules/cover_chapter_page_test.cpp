@@ -206,7 +206,7 @@ class ChapterDialogRunTest : public SubDialogTest {
         StgSetItem(ctx, SettingItem::zdmFuncSelectChapter, 1);
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
-        add->ruleNode = StgGetItemNode(ctx, SymbolNumber(Symbol::ZPD_OptionDuplex));
+        add->ruleNode = StgGetItemNode(ctx, Symbol::ZPD_OptionDuplex);
         ASSERT_NE(add->ruleNode, nullptr);
         add->actionCode = 300;
     }

@@ -2353,7 +2353,7 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
                 continue;
             const ItemRecord* item = nullptr;
             if ((reference & kSummaryItemRef) == 0)
-                item = StgFindItemBySymbol(ctx, reference);
+                item = StgFindItemBySymbol(ctx, SymbolFromNumber(reference));
             else if (const auto named = SettingItemFromNumber(reference & ~kSummaryItemRef))
                 item = StgFindItem(ctx, *named);
             const DWORD type = item != nullptr ? UiItemType(item) : 0;
