@@ -51,6 +51,17 @@ TEST_F(UiTest, StringsLoadWithTheirDecorations) {
     StgSetItemText(ctx, StgFindItem(ctx, kTray1NameItem), u"Sorter");
     EXPECT_EQ(LoadText(29), u"Output Tray 1:Sorter");
     EXPECT_EQ(LoadText(813), u"Tray 1:Sorter");
+    // The n-th string of a run shows the n-th tray's name.
+    const struct {
+        DWORD string;
+        SettingItem name;
+    } runs[] = {{30, SettingItem::wdmPrintPostTray2Name},
+                {37, SettingItem::wdmPrintPostTray9Name},
+                {821, SettingItem::wdmPrintPostTray9Name}};
+    for (const auto& run : runs) {
+        StgSetItemText(ctx, StgFindItem(ctx, run.name), u"Stacker");
+        EXPECT_TRUE(LoadText(run.string).ends_with(u":Stacker")) << run.string;
+    }
     EXPECT_EQ(LoadText(29, FALSE), u"Output Tray 1");
     // The unit strings name the display unit, after a blank: they follow a
     // number.
