@@ -132,7 +132,7 @@ void DrawCell(HDC dc, const RECT& cell, const WCHAR* text, LONG room = 0) {
                 text, static_cast<UINT>(std::char_traits<WCHAR>::length(text)), nullptr);
 }
 
-const WCHAR* StringText(SettingContext* ctx, DWORD id) {
+const WCHAR* StringText(SettingContext* ctx, std::optional<TextId> id) {
     WCHAR* text = ctx->work->workText;
     UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
     return text;
@@ -160,7 +160,7 @@ LRESULT DrawOptionRow(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         RECT cell = item->rcItem;
         UiFillSolidRect(item->hDC, &cell, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
         cell.left += kCheckRoom + 2 * static_cast<INT>(tm.tmHeight);
-        DrawCell(item->hDC, cell, StringText(ctx, key));
+        DrawCell(item->hDC, cell, StringText(ctx, TextIdFromNumber(key)));
         RECT box = item->rcItem;
         box.left = std::min(box.left + kCheckRoom, box.right);
         UiDrawImage(ctx, page, control, item->hDC, &box, 0, 0,
@@ -222,7 +222,7 @@ const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT 
     }
     const LONG_PTR held = StgGetItemOption(ctx, *setting);
     const LONG_PTR option = combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
-    return StringText(ctx, static_cast<DWORD>(option));
+    return StringText(ctx, TextIdFromOption(option));
 }
 
 // The columns under their headers, each as wide as the widest text it
@@ -249,7 +249,8 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
     LONG headers[kTrayColumns]{};
     LONG widths[kTrayColumns]{};
     for (INT i = 0; i < kTrayColumns; ++i) {
-        UiLoadString(ctx, kColumnCaptions[i], captions[i], kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(kColumnCaptions[i]), captions[i], kTextBufferChars,
+                     TRUE);
         headers[i] = extent(captions[i]).cx + kCaptionRoom;
     }
     LONG shortPapers = 0;
@@ -357,7 +358,7 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
             LVITEMW item{};
             item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
             item.iItem = rows++;
-            item.pszText = const_cast<WCHAR*>(StringText(ctx, value));
+            item.pszText = const_cast<WCHAR*>(StringText(ctx, TextIdFromNumber(value)));
             item.lParam = static_cast<LPARAM>(value);
             item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             item.state = static_cast<DWORD>(StgGetControlOption(ctx, control)) == value

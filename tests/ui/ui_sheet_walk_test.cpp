@@ -2029,7 +2029,8 @@ void CheckPictureRows(SettingContext* ctx, PageRecord* page, const PagePicture& 
                                            "% the highlight colour, over its picture");
         const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, chosen, 0));
         char16_t name[kSettingTextChars] = {};
-        UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), name, static_cast<INT>(kSettingTextChars),
+                     TRUE);
         if (name[0] == 0)
             fault(c.record->controlId, "the picture " + std::to_string(option) + " has no name");
     }
@@ -2059,7 +2060,8 @@ void CheckPictureNames(SettingContext* ctx, PageRecord* page, Fault fault) {
             SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(&row));
             const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, e, 0));
             char16_t name[kSettingTextChars] = {};
-            UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(option), name, static_cast<INT>(kSettingTextChars),
+                         TRUE);
             const Drawn own = DrawnOfResource(ctx, option);
             DWORD size = 0;
             const BYTE* dib = UiLoadBitmapResource(ctx, option, &size);
@@ -2371,7 +2373,8 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
                 StgIsAnsiType(type) || StgIsWideType(type))
                 continue;
             char16_t label[kSettingTextChars] = {};
-            UiLoadString(ctx, e.label, label, static_cast<INT>(kSettingTextChars), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(e.label), label, static_cast<INT>(kSettingTextChars),
+                         TRUE);
             const std::u16string line = lines[i];
             const std::u16string start(label);
             if (line.starts_with(start) && IsBareNumber(line.substr(start.size())))
@@ -2407,7 +2410,7 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
     auto chosen = [ctx](HWND combo) {
         const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
         WCHAR text[128]{};
-        UiLoadString(ctx, static_cast<DWORD>(SendMessageW(combo, CB_GETITEMDATA, at, 0)), text, 128,
+        UiLoadString(ctx, TextIdFromOption(SendMessageW(combo, CB_GETITEMDATA, at, 0)), text, 128,
                      TRUE);
         return std::u16string(text);
     };
