@@ -152,7 +152,7 @@ BLOCKS = {
     2067: PRINTER_BLOCK, 2150: PRINTER_BLOCK, 2162: PRINTER_BLOCK,  # the printer
     3208: PRINTER_BLOCK,  # the printer of the extension unit dialog
     2164: (COLUMN_CX, 60),  # the installed options
-    2166: (COLUMN_CX, 56),  # the trays
+    2166: (COLUMN_CX, 68),  # the trays: the header row and five rows
     2813: (COLUMN_CX, 40),  # the chapter sheets
     2139: (COLUMN_CX, 80),  # the stored presets of the presets dialog
     2800: (COLUMN_CX, 60),  # the chapters of the chapter dialog
