@@ -163,6 +163,27 @@ class SampleOptionPreviewTest : public PictureTest {
     }
     std::unique_ptr<zelp::test::EvaluatorFixture> f;
     bool loaded = false;
+
+    // A picture drawn with its key colour transparent on a green canvas of
+    // the size: the pixels it inks, and the colour it leaves at the corner.
+    struct Drawn {
+        int ink = 0;
+        COLORREF corner = 0;
+        static constexpr COLORREF kBack = RGB(0, 128, 0);
+    };
+    Drawn DrawTransparent(DWORD picture, INT width, INT height, POINT corner) {
+        Canvas c(width, height, Drawn::kBack);
+        const RECT r{0, 0, width, height};
+        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
+                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
+                    TRUE);
+        Drawn drawn;
+        for (INT y = 0; y < height; ++y)
+            for (INT x = 0; x < width; ++x)
+                drawn.ink += c.At(x, y) != Drawn::kBack ? 1 : 0;
+        drawn.corner = c.At(corner.x, corner.y);
+        return drawn;
+    }
 };
 
 TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
@@ -268,18 +289,9 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
     ASSERT_NE(UseBuiltPictures(), nullptr);
     for (DWORD picture : {kPresets, kSave, kUpright, kTurned}) {
         SCOPED_TRACE(picture);
-        const COLORREF back = RGB(0, 128, 0);
-        Canvas c(24, 24, back);
-        const RECT r{0, 0, 24, 24};
-        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
-                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
-                    TRUE);
-        int ink = 0;
-        for (INT y = 0; y < 24; ++y)
-            for (INT x = 0; x < 24; ++x)
-                ink += c.At(x, y) != back ? 1 : 0;
-        EXPECT_GT(ink, 60);
-        EXPECT_EQ(c.At(0, 0), back);
+        const Drawn drawn = DrawTransparent(picture, 24, 24, {0, 0});
+        EXPECT_GT(drawn.ink, 60);
+        EXPECT_EQ(drawn.corner, Drawn::kBack);
     }
 }
 
@@ -405,18 +417,9 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
     ASSERT_NE(UseBuiltPictures(), nullptr);
     for (DWORD picture = 7930; picture <= kCopier; ++picture) {
         SCOPED_TRACE(picture);
-        const COLORREF back = RGB(0, 128, 0);
-        Canvas c(24, 19, back);
-        const RECT r{0, 0, 24, 19};
-        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
-                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
-                    TRUE);
-        int ink = 0;
-        for (INT y = 0; y < 19; ++y)
-            for (INT x = 0; x < 24; ++x)
-                ink += c.At(x, y) != back ? 1 : 0;
-        EXPECT_GT(ink, 30);
-        EXPECT_EQ(c.At(0, 18), back);
+        const Drawn drawn = DrawTransparent(picture, 24, 19, {0, 18});
+        EXPECT_GT(drawn.ink, 30);
+        EXPECT_EQ(drawn.corner, Drawn::kBack);
     }
 }
 
