@@ -129,7 +129,7 @@ void DrawCell(HDC dc, const RECT& cell, const WCHAR* text, LONG room = 0) {
                 text, static_cast<UINT>(std::char_traits<WCHAR>::length(text)), nullptr);
 }
 
-const WCHAR* StringText(SettingContext* ctx, DWORD id) {
+const WCHAR* StringText(SettingContext* ctx, std::optional<TextId> id) {
     WCHAR* text = ctx->work->workText;
     UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
     return text;
@@ -157,7 +157,7 @@ LRESULT DrawOptionRow(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         RECT cell = item->rcItem;
         UiFillSolidRect(item->hDC, &cell, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
         cell.left += kCheckRoom + 2 * static_cast<INT>(tm.tmHeight);
-        DrawCell(item->hDC, cell, StringText(ctx, key));
+        DrawCell(item->hDC, cell, StringText(ctx, TextIdFromNumber(key)));
         RECT box = item->rcItem;
         box.left = std::min(box.left + kCheckRoom, box.right);
         UiDrawImage(ctx, page, control, item->hDC, &box, 0, 0,
@@ -219,7 +219,7 @@ const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT 
     }
     const LONG_PTR held = StgGetItemOption(ctx, *setting);
     const LONG_PTR option = combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
-    return StringText(ctx, static_cast<DWORD>(option));
+    return StringText(ctx, TextIdFromOption(option));
 }
 
 // The columns under their headers, each as wide as the widest text it
@@ -244,7 +244,8 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
     WCHAR captions[kTrayColumns][kTextBufferChars]{};
     LONG widths[kTrayColumns]{};
     for (INT i = 0; i < kTrayColumns; ++i) {
-        UiLoadString(ctx, kColumnCaptions[i], captions[i], kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(kColumnCaptions[i]), captions[i], kTextBufferChars,
+                     TRUE);
         widths[i] = extent(captions[i]).cx;
     }
     LONG shortPapers = widths[1];
@@ -337,7 +338,7 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
             LVITEMW item{};
             item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
             item.iItem = rows++;
-            item.pszText = const_cast<WCHAR*>(StringText(ctx, value));
+            item.pszText = const_cast<WCHAR*>(StringText(ctx, TextIdFromNumber(value)));
             item.lParam = static_cast<LPARAM>(value);
             item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             item.state = static_cast<DWORD>(StgGetControlOption(ctx, control)) == value

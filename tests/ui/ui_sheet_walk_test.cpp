@@ -2017,7 +2017,8 @@ void CheckPictureRows(SettingContext* ctx, PageRecord* page, const PagePicture& 
                                            "% the highlight colour, over its picture");
         const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, chosen, 0));
         char16_t name[kSettingTextChars] = {};
-        UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), name, static_cast<INT>(kSettingTextChars),
+                     TRUE);
         if (name[0] == 0)
             fault(c.record->controlId, "the picture " + std::to_string(option) + " has no name");
     }
@@ -2047,7 +2048,8 @@ void CheckPictureNames(SettingContext* ctx, PageRecord* page, Fault fault) {
             SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(&row));
             const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, e, 0));
             char16_t name[kSettingTextChars] = {};
-            UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(option), name, static_cast<INT>(kSettingTextChars),
+                         TRUE);
             const Drawn own = DrawnOfResource(ctx, option);
             DWORD size = 0;
             const BYTE* dib = UiLoadBitmapResource(ctx, option, &size);
@@ -2351,7 +2353,7 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
                 continue;
             const ItemRecord* item = nullptr;
             if ((reference & kSummaryItemRef) == 0)
-                item = StgFindItemBySymbol(ctx, reference);
+                item = StgFindItemBySymbol(ctx, SymbolFromNumber(reference));
             else if (const auto named = SettingItemFromNumber(reference & ~kSummaryItemRef))
                 item = StgFindItem(ctx, *named);
             const DWORD type = item != nullptr ? UiItemType(item) : 0;
@@ -2359,7 +2361,8 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
                 StgIsAnsiType(type) || StgIsWideType(type))
                 continue;
             char16_t label[kSettingTextChars] = {};
-            UiLoadString(ctx, e.label, label, static_cast<INT>(kSettingTextChars), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(e.label), label, static_cast<INT>(kSettingTextChars),
+                         TRUE);
             const std::u16string line = lines[i];
             const std::u16string start(label);
             if (line.starts_with(start) && IsBareNumber(line.substr(start.size())))
@@ -2400,7 +2403,7 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
     }
     const LRESULT at = SendMessageW(paper, CB_GETCURSEL, 0, 0);
     WCHAR chosen[128]{};
-    UiLoadString(ctx, static_cast<DWORD>(SendMessageW(paper, CB_GETITEMDATA, at, 0)), chosen, 128,
+    UiLoadString(ctx, TextIdFromOption(SendMessageW(paper, CB_GETITEMDATA, at, 0)), chosen, 128,
                  TRUE);
     const LONG paperText = extent(chosen);
     if (old != nullptr)
