@@ -51,6 +51,9 @@ constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
 // column before), and a column but the last after its widest text: the
 // texts of two columns stand kDlgCellRoom + kColumnPad apart.
 constexpr LONG kColumnPad = 5;
+// Pixels a header cell keeps around its caption: the header draws it a few
+// pixels into its cell and ends it before the cell's edge.
+constexpr LONG kCaptionRoom = 12;
 // Pixels a check box of the option list keeps off the list's border.
 constexpr LONG kCheckRoom = 3;
 
@@ -223,12 +226,13 @@ const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT 
 }
 
 // The columns under their headers, each as wide as the widest text it
-// shows, its header's or a row's, in the page's font (the orientation
-// column's picture is as wide as a row is high), with a little room after
-// the text; sized again whenever the rows or a tray's paper change.  When
-// the whole paper names would make the columns wider than the list, the
-// paper column holds the names without their sizes, as its rows then draw
-// them.
+// shows, its header's caption with the header's room around it or a row's,
+// in the page's font (the orientation column's picture is as wide as a row
+// is high), with a little room after the text; sized again whenever the
+// rows or a tray's paper change.  When the whole paper names would make
+// the columns wider than the list, the paper column holds the names
+// without their sizes, as its rows then draw them; when even then the
+// captions find no room, the rows' texts keep theirs.
 void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
     HDC dc = GetDC(list);
     if (dc == nullptr) {
@@ -242,13 +246,14 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         return size;
     };
     WCHAR captions[kTrayColumns][kTextBufferChars]{};
+    LONG headers[kTrayColumns]{};
     LONG widths[kTrayColumns]{};
     for (INT i = 0; i < kTrayColumns; ++i) {
         UiLoadString(ctx, TextIdFromNumber(kColumnCaptions[i]), captions[i], kTextBufferChars,
                      TRUE);
-        widths[i] = extent(captions[i]).cx;
+        headers[i] = extent(captions[i]).cx + kCaptionRoom;
     }
-    LONG shortPapers = widths[1];
+    LONG shortPapers = 0;
     const INT rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (INT r = 0; r < rows; ++r) {
         WCHAR name[kTextBufferChars]{};
@@ -281,21 +286,36 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         client.left = row.left;
         client.right = row.right;
     }
-    LONG total = 0;
     // (the orientation picture keeps its own margins, as wide as a row is
     // high)
-    auto columnWidth = [&](INT i) {
+    // What a column's rows need, and its caption with the header's room.
+    auto cellsWidth = [&](INT i) {
         if (i == kOrientationColumn) {
             return widths[i];
         }
         return kDlgCellRoom + widths[i] + (i + 1 < kTrayColumns ? kColumnPad : 0);
     };
-    for (INT i = 0; i < kTrayColumns; ++i) {
-        total += columnWidth(i);
-    }
-    if (total > client.right - client.left) {
+    auto total = [&](bool withCaptions) {
+        LONG sum = 0;
+        for (INT i = 0; i < kTrayColumns; ++i) {
+            sum += withCaptions ? std::max(cellsWidth(i), headers[i]) : cellsWidth(i);
+        }
+        return sum;
+    };
+    const LONG room = client.right - client.left;
+    if (total(true) > room) {
         widths[1] = shortPapers;
     }
+    // The rows' texts come first: a caption widens its column as far as
+    // the list has room left (the rest of it cut short).
+    LONG spare = room - total(false);
+    LONG columnWidths[kTrayColumns]{};
+    for (INT i = 0; i < kTrayColumns; ++i) {
+        const LONG grow = std::clamp<LONG>(headers[i] - cellsWidth(i), 0, std::max<LONG>(spare, 0));
+        columnWidths[i] = cellsWidth(i) + grow;
+        spare -= grow;
+    }
+    auto columnWidth = [&](INT i) { return columnWidths[i]; };
     const bool columns = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) != 0;
     for (INT i = 0; i < kTrayColumns; ++i) {
         if (columns) {
@@ -397,9 +417,11 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 const bool turned = TrayOption(ctx, kTrayOrientItems, t) != 0;
                 const bool other = StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) == 1;
                 const WORD picture = turned == other ? kPictureOrientOther : kPictureOrient;
-                UiDrawImage(ctx, page, control, item->hDC, &cell, 0, 0,
+                // the picture in the middle of a column its caption may
+                // make wider than the picture
+                UiDrawImage(ctx, page, control, item->hDC, &cell, (cell.right - cell.left) / 2, 0,
                             reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)),
-                            kPictureFlags, FALSE);
+                            kPictureFlags | kLayerCentreX, FALSE);
             } else if (column == 1) {
                 WCHAR paper[kTextBufferChars]{};
                 UiFitPaperName(item->hDC, TrayCellText(ctx, page, t, column),
