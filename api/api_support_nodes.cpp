@@ -237,8 +237,8 @@ INT ApiListValueTexts(SettingContext* ctx, WCHAR* out, INT slotChars, DWORD item
             continue;
         }
         if (out != nullptr) {
-            UiLoadString(ctx, word, out + static_cast<std::size_t>(count) * slotChars, slotChars,
-                         FALSE);
+            UiLoadString(ctx, TextIdFromNumber(word),
+                         out + static_cast<std::size_t>(count) * slotChars, slotChars, FALSE);
         }
         ++count;
     }

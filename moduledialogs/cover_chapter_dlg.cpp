@@ -34,14 +34,17 @@ struct DefaultTrayCombo {
     UiControl control;
     SettingItem defaultItem;
     BYTE flagBit;
-    WORD suffixStringId;
+    TextId suffix;
 };
 constexpr DefaultTrayCombo kDefaultTrayCombos[] = {
-    {UiControl::ZPD_IDC_COVER_CHOICE_TRAY, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, 916},
-    {UiControl::ZPD_IDC_BACKCOVER_CHOICE_TRAY, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, 916},
-    {UiControl::ZPD_IDC_MARK_CHOICE_TRAY, SettingItem::zdmMPDefTray, kFmBidiMarkTray, 911},
+    {UiControl::ZPD_IDC_COVER_CHOICE_TRAY, SettingItem::zdmCoverDefTray, kFmBidiCoverTray,
+     TextId::CoverTraySuffix},
+    {UiControl::ZPD_IDC_BACKCOVER_CHOICE_TRAY, SettingItem::zdmCoverDefTray, kFmBidiCoverTray,
+     TextId::CoverTraySuffix},
+    {UiControl::ZPD_IDC_MARK_CHOICE_TRAY, SettingItem::zdmMPDefTray, kFmBidiMarkTray,
+     TextId::MarkSheetTraySuffix},
     {UiControl::ZPD_IDC_REVERSECOVER_CHOICE_TRAY, SettingItem::zdmReverseCoverDefTray,
-     kFmBidiReverseCoverTray, 919},
+     kFmBidiReverseCoverTray, TextId::ReverseCoverTraySuffix},
 };
 // Tray labels: full (name, size, feed, type), without the type, name only.
 constexpr UiControl kCoverFullLabels[] = {
@@ -60,12 +63,15 @@ constexpr UiControl kNameOnlyLabel = UiControl::ZPD_IDC_COVER_STATIC_TRAY2_NORMA
 constexpr UiControl kChapterSwitchCheck = UiControl::ZPD_IDC_CVRMARK_CHOICE_CHAPTER;
 constexpr WORD kMsgChapterTrayIsSource = 10074;
 constexpr LONG_PTR kAutomaticSource = 7;
-constexpr WORD kChapterTraySuffixes[3] = {912, 913, 914};
+constexpr TextId kChapterTraySuffixes[3] = {TextId::ChapterTray1Suffix, TextId::ChapterTray2Suffix,
+                                            TextId::ChapterTray3Suffix};
 
 // List rows: the placeholder text of every row and the cell strings.
 constexpr const WCHAR* kRowPlaceholder = u"ABCDEFG";
-constexpr WORD kKindStrings[4] = {906, 907, 908, 13535};
-constexpr WORD kPrintStrings[3] = {915, 909, 910};
+constexpr TextId kKindStrings[4] = {TextId::ChapterInsertSheet, TextId::ChapterNewSheet,
+                                    TextId::ChapterNewSheetNoInsert, TextId::ChapterPageRange};
+constexpr TextId kPrintStrings[3] = {TextId::ChapterPrintBlank, TextId::ChapterPrinted,
+                                     TextId::ChapterPrintedBothSides};
 constexpr LONG kChapterKindRange = 3;
 // Cell starts in 320ths of the row's left + right (the numbers' column
 // starts at the row's left).
@@ -77,7 +83,7 @@ constexpr LONG kCellScale = 320;
 constexpr LONG kRowRoom = 2;
 
 // A tray suffix: three blanks and the string.
-void AppendSuffix(SettingContext* ctx, WCHAR* text, DWORD capacity, WORD stringId) {
+void AppendSuffix(SettingContext* ctx, WCHAR* text, DWORD capacity, TextId stringId) {
     WCHAR suffix[kTextBufferChars] = {};
     UiLoadString(ctx, stringId, suffix, kTextBufferChars, FALSE);
     std::u16string joined = text;
@@ -152,7 +158,7 @@ INT FillChapterTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* c
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         text[0] = 0;
-        UiLoadString(ctx, option, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), text, kTextBufferChars, TRUE);
         const LONG_PTR raw = StgOptionToRaw(ctx, control->item, option);
         const LONG trayIndex = FmGetTrayIndex(option);
         for (INT n = 0; n < 3; ++n) {
@@ -264,7 +270,7 @@ std::u16string Number(LONG value) {
     return {digits, digits + std::strlen(digits)};
 }
 
-std::u16string ResourceText(SettingContext* ctx, DWORD stringId) {
+std::u16string ResourceText(SettingContext* ctx, std::optional<TextId> stringId) {
     WCHAR text[kTextBufferChars] = {};
     UiLoadString(ctx, stringId, text, kTextBufferChars, TRUE);
     return text;
@@ -290,7 +296,7 @@ void RowTexts(SettingContext* ctx, UINT row, const ChapterEntry& e, std::u16stri
     }
     if (e.kind == 0 || e.kind == kChapterKindRange) {
         const LONG_PTR option = StgRawToOption(ctx, ChapterTrayItem(ctx), e.tray);
-        cells[3] = ResourceText(ctx, static_cast<DWORD>(option));
+        cells[3] = ResourceText(ctx, TextIdFromOption(option));
         if (e.print < 3) {
             cells[4] = ResourceText(ctx, kPrintStrings[e.print]);
         }
@@ -302,7 +308,7 @@ void RowTexts(SettingContext* ctx, UINT row, const ChapterEntry& e, std::u16stri
 // --- Cover-like dialogs ------------------------------------------------------------------
 
 INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           SettingItem defaultItem, BYTE flagBit, WORD suffixStringId) {
+                           SettingItem defaultItem, BYTE flagBit, TextId suffix) {
     if (control->item == nullptr) {
         return 1;
     }
@@ -314,9 +320,9 @@ INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord*
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         text[0] = 0;
-        UiLoadString(ctx, option, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), text, kTextBufferChars, TRUE);
         if (fromDevice && designated == StgOptionToRaw(ctx, control->item, option)) {
-            AppendSuffix(ctx, text, kTextBufferChars, suffixStringId);
+            AppendSuffix(ctx, text, kTextBufferChars, suffix);
         }
         AddComboText(control, text, option);
         return true;
@@ -334,7 +340,7 @@ INT FmCoverPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
         for (const DefaultTrayCombo& combo : kDefaultTrayCombos) {
             if (combo.control == ControlOf(*control)) {
                 return FmFillDefaultTrayCombo(ctx, page, control, combo.defaultItem, combo.flagBit,
-                                              combo.suffixStringId);
+                                              combo.suffix);
             }
         }
     }

@@ -104,8 +104,6 @@ constexpr UiControl kTrayLabels[] = {
     UiControl::ZPD_IDC_INIT_STATIC_NTRAY5,    UiControl::ZPD_IDC_INIT_STATIC_LCTTRAY,
     UiControl::ZPD_IDC_INIT_STATIC_MANUALTRAY};
 constexpr LONG_PTR kBiDirectOff = 0;
-constexpr DWORD kA4FitMetricString = 10100;
-constexpr DWORD kA4FitInchString = 10101;
 // Post-print tray names: edits 2193, 2195, ... 2209.
 constexpr WORD kFirstTrayNameEdit = 2193;
 constexpr WORD kTrayNameCount = 9;
@@ -394,7 +392,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
     case kA4FitCheck:
         if (message == WM_PAINT && control->hwnd != nullptr && IsWindowVisible(control->hwnd)) {
             WCHAR text[kTextBufferChars] = {};
-            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? kA4FitInchString : kA4FitMetricString,
+            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? TextId::FitToLetter : TextId::FitToA4,
                          text, kTextBufferChars, FALSE);
             SetWindowTextW(control->hwnd, text);
         }

@@ -152,8 +152,6 @@ constexpr TextRow kTexts[] = {{13333, SettingItem::zdmSystemVersion},
                               {13335, SettingItem::zdmUserCode}};
 
 // The texts of a switch's two states.
-constexpr WORD kStringOn = 370;
-constexpr WORD kStringOff = 371;
 
 // Rule 8: the installed options.
 constexpr WORD kInstalledOptionsLabel = 13442;
@@ -207,7 +205,7 @@ bool Holds(SettingContext* ctx, const Condition& c) {
     return !c.item2 || StgGetItem(ctx, *c.item2) == c.value2;
 }
 
-void AppendString(SettingContext* ctx, Text& text, WORD stringId) {
+void AppendString(SettingContext* ctx, Text& text, std::optional<TextId> stringId) {
     WCHAR loaded[kTextBufferChars] = {};
     StgLoadString(ctx, stringId, loaded, static_cast<INT>(kTextBufferChars), TRUE);
     text.Append(loaded);
@@ -261,7 +259,7 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
     const DWORD type = StgDescriptorType(static_cast<ValueDescriptor>(item->descriptor));
     const bool mapped = item->side != nullptr && item->side->valueMap != nullptr;
     if (mapped && option > 0 && option < kNoOption) {
-        StgLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
+        StgLoadString(ctx, TextIdFromOption(option), value, static_cast<INT>(kTextBufferChars),
                       TRUE);
         if (value[0] != 0) {
             text.Append(value);
@@ -271,7 +269,7 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
     const bool signedNumber = type == kValueInt8 || type == kValueInt16;
     const bool onOff = !signedNumber && !mapped && (option == 0 || option == 1);
     if (StgIsBitType(type) || onOff || (mapped && option == 0)) {
-        AppendString(ctx, text, option != 0 ? kStringOn : kStringOff);
+        AppendString(ctx, text, option != 0 ? TextId::SwitchOn : TextId::SwitchOff);
         return;
     }
     const std::string digits = std::to_string(option);
@@ -408,7 +406,7 @@ class Gates {
     }
 
     void WriteInstalledOptions(WORD label) {
-        AppendString(ctx_, text_, label);
+        AppendString(ctx_, text_, TextIdFromNumber(label));
         text_.NewLine();
         for (const OptionCheckRow& row : StgGetOptionCheckTable(StgGetModelCode(ctx_))) {
             if (StgGetItemOption(ctx_, row.itemA) != row.valueA) {
@@ -417,7 +415,7 @@ class Gates {
             if (row.itemB && StgGetItemOption(ctx_, *row.itemB) != row.valueB) {
                 continue;
             }
-            AppendString(ctx_, text_, row.key);
+            AppendString(ctx_, text_, TextIdFromNumber(row.key));
             text_.NewLine();
         }
     }
@@ -462,7 +460,7 @@ INT FmComposeStatusText(SettingContext* ctx, const SummaryList* list, WCHAR* buf
         if (gates.Evaluate(entry) != Gate::kShow) {
             continue;
         }
-        AppendString(ctx, text, entry.label);
+        AppendString(ctx, text, TextIdFromNumber(entry.label));
         const LONG_PTR gateValue = entry.gate != 0 ? ReadSetting(ctx, entry.gate) : 1;
         if (gateValue == 1 && entry.value != 0) {
             AppendValue(ctx, text, entry.value);

@@ -156,7 +156,7 @@ BOOL StgSetItemFromResourceOfId(SettingContext* ctx, DWORD id, LONG_PTR value) {
     if (ctx->work == nullptr) {
         return TRUE;
     }
-    StgLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
+    StgLoadString(ctx, TextIdFromOption(value), ctx->work->textBuffer,
                   static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
     StgSetItemText(ctx, record, ctx->work->textBuffer);
     return TRUE;

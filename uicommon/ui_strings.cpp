@@ -76,8 +76,6 @@ static_assert([] {
     return true;
 }());
 
-constexpr DWORD kMetricUnitString = 153;
-constexpr DWORD kInchUnitString = 154;
 constexpr INT kUnitChars = 16;
 constexpr DWORD kItemTextChars = 4096;
 constexpr DWORD kFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
@@ -139,7 +137,7 @@ const DecorationRun* FindDecoration(DWORD stringId, DWORD& index) {
 }
 
 void LoadUnitName(SettingContext* ctx, WCHAR* unit) {
-    UiLoadString(ctx, StgIsMetricDisplay(ctx) ? kMetricUnitString : kInchUnitString, unit,
+    UiLoadString(ctx, StgIsMetricDisplay(ctx) ? TextId::MetricUnit : TextId::InchUnit, unit,
                  kUnitChars, FALSE);
 }
 
@@ -263,22 +261,25 @@ void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook) {
     gFreeSizeRange = hook;
 }
 
-void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate) {
+void UiLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer, INT capacity,
+                  BOOL decorate) {
     if (buffer == nullptr || capacity <= 0) {
         return;
     }
     buffer[0] = 0;
     HMODULE module = UiGetLanguageResources(ctx);
-    if (module == nullptr) {
+    if (module == nullptr || !stringId) {
         return;
     }
-    LoadStringW(module, stringId, buffer, capacity);
+    LoadStringW(module, TextNumber(*stringId), buffer, capacity);
     if (decorate) {
-        UiDecorateString(ctx, stringId, buffer, capacity);
+        UiDecorateString(ctx, *stringId, buffer, capacity);
     }
 }
 
-void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity) {
+void UiDecorateString(SettingContext* ctx, TextId id, WCHAR* buffer, INT capacity) {
+    // The decoration table and the module event go by the id's number.
+    const DWORD stringId = TextNumber(id);
     DWORD index = 0;
     const DecorationRun* run = FindDecoration(stringId, index);
     if (run == nullptr || ctx == nullptr || ctx->work == nullptr || buffer == nullptr ||

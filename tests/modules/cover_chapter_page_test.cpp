@@ -185,7 +185,7 @@ TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
         }
         ++named;
         WCHAR name[kTextBufferChars] = {};
-        UiLoadString(ctx, static_cast<DWORD>(option), name, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromOption(option), name, kTextBufferChars, TRUE);
         EXPECT_NE(std::u16string(name), u"");
     }
     EXPECT_GE(named, 12) << "the cover, mark and body trays have one chosen";

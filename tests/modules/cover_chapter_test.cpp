@@ -308,7 +308,7 @@ class CoverChapterWindowTest : public ChapterTest {
     }
     std::u16string String(DWORD id) {
         WCHAR text[kTextBufferChars] = {};
-        UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), text, kTextBufferChars, TRUE);
         return text;
     }
     // A tray drop-down of the page under the trays' rules.

@@ -166,7 +166,7 @@ TEST_F(CustomSizeTest, ControlRangesFollowThePageTrayAndDirection) {
 TEST_F(CustomSizeTest, RangeTextsComeFromTheModule) {
     const auto text = [&](DWORD id) {
         WCHAR buffer[64] = {};
-        UiLoadString(ctx, id, buffer, 64, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), buffer, 64, TRUE);
         return std::u16string(buffer);
     };
     ctx->pageId = 1017;
