@@ -2,6 +2,7 @@
 
 #include "description/condition_dispatch.h"
 #include "description/node_queries.h"
+#include "description/rule_actions.h"
 #include "description/rule_compiler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"

@@ -731,6 +731,9 @@ PLANTS = [
      '"graphics/gr_band.h", which graphics keeps to itself'),
     ("settings/item_access.cpp", "#include <ui/ui_page_refresh.h>\n",
      'settings includes "ui/ui_page_refresh.h" of ui, which is not below it'),
+    ("scripts/data/driver_folders.tsv",
+     "upward\tsettings\tconfig cfg_paths.h\ta row that names one header of the folder above\n",
+     None),
     ("settings/item_access.cpp", '#include "config/cfg_build_options.h"\n',
      'settings includes "config/cfg_build_options.h" upward, which the upward row of settings '
      "to config does not name"),

@@ -24,6 +24,7 @@
 #include "config/cfg_settings_commit.h"
 #include "config/cfg_window_workaround.h"
 #include "description/option_lists.h"
+#include "description/rule_actions.h"
 #include "install/inst_default_section.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"

@@ -1,5 +1,6 @@
 // The module table, the per-context list and the three walks.
 #include "description/option_lists.h"
+#include "description/rule_actions.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/fm_table.h"

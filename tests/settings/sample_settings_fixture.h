@@ -5,10 +5,10 @@
 #pragma once
 
 #include "description/node_queries.h"
+#include "description/paper_geometry.h"
 #include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
-#include "settings/paper_geometry.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_tables.h"
 #include "tests/description/evaluator_fixture.h"
