@@ -811,6 +811,11 @@ PageRecord* ReferPage(SettingContext* ctx) {
     return FindPage(ctx, kFmFileReferPage);
 }
 
+[[maybe_unused]] const bool kBrowseHookInstalled = [] {
+    UiSetColorProfileBrowseHook(FmColorProfileDialogHook);
+    return true;
+}();
+
 } // namespace
 
 UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,7 @@
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "tests/modules/module_fixture.h"
+#include "ui/ui_page_hook.h"
 
 #include <cstddef>
 #include <cstring>
