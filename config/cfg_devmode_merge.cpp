@@ -16,6 +16,7 @@
 #include "config/cfg_setup_values.h"
 #include "config/cfg_stored_items.h"
 #include "description/devmode_convert.h"
+#include "description/host_library.h"
 #include "description/node_queries.h"
 #include "description/paper_geometry.h"
 #include "description/rule_evaluator.h"

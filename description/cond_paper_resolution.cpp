@@ -5,7 +5,6 @@
 #include "description/cond_readers.h"
 #include "description/node_queries.h"
 #include "description/paper_geometry.h"
-#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/paper_rules.h"

@@ -1,9 +1,9 @@
 #include "description/paper_geometry.h"
 #include "settings/fm_events.h"
 
+#include "description/host_library.h"
 #include "description/item_validate.h"
 #include "description/node_queries.h"
-#include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
 #include "settings/free_size_slots.h"
 #include "settings/item_access.h"

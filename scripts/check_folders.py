@@ -652,7 +652,7 @@ def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
     lines = []
     for library, folders in table.libraries:
         rows = [edge for edge in table.upward if edge[0] in folders]
-        if not rows:
+        if not rows and len(folders) < 2:
             continue
         upward = 0
         for path, rel in sources(source):

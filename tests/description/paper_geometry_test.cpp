@@ -2,6 +2,7 @@
 // every resolution, the custom sizes with their limits, the output paper,
 // the public user size and the tray of a custom size.
 #include "config/cfg_free_sizes.h"
+#include "description/host_library.h"
 #include "description/paper_geometry.h"
 #include "settings/units.h"
 #include "tests/settings/sample_settings_fixture.h"

@@ -4,9 +4,9 @@
 // back after each test.
 #pragma once
 
+#include "description/host_library.h"
 #include "description/node_queries.h"
 #include "description/paper_geometry.h"
-#include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicate_queries.h"
