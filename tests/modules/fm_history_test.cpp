@@ -115,6 +115,8 @@ TEST(FmBuildSwitches, OnlyTwoSixSevenElevenAreOn) {
     EXPECT_EQ(InstPullServerConfigIfEnabled(2, nullptr), FALSE);
 }
 
+using FmLabelTest = ModuleTest;
+
 TEST_F(FmLabelTest, DriverVariantFlags) {
     ctx->work->driverVariantFlags = 0;
     EXPECT_FALSE(StgTestDriverVariantFlag(ctx, 1));
