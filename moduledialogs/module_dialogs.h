@@ -13,6 +13,7 @@
 #include "platform/user/window_controls.h"
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 
 // --- Presets -------------------------------------------------------------------------------------
 // Adds the files the last file dialog chose (FmForEachChosenFile) while
@@ -80,7 +81,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
 // value is the default item's gets the suffix string when the device
 // designated it (flag bit in zdmBidiFunc).  Always 1.
 INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           SettingItem defaultItem, BYTE flagBit, WORD suffixStringId);
+                           SettingItem defaultItem, BYTE flagBit, TextId suffix);
 // Paints one row of a chapter list box (number, page, kind, tray, print).
 INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                          const DRAWITEMSTRUCT* draw);
