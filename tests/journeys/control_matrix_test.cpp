@@ -2018,9 +2018,10 @@ class Matrix {
         std::vector<std::string>
             madeBy; // the settings its sheet changed, as print --set gives them
         std::vector<Moment> sameSheet, laterSheet, laterPrint;
-        std::string handedOut; // the device mode its sheet handed out
-        std::string start;     // the device sheet's state it starts from ("" as set up)
-        std::string startHow;  // that state, for a person
+        std::string handedOut;         // the device mode its sheet handed out
+        std::string start;             // the device sheet's state it starts from ("" as set up)
+        std::string startHow;          // that state, for a person
+        std::vector<Moment> madeAfter; // (from a state) the choice made after each change
     };
 
     // The script of the case with a later change made before its OK: its
@@ -2645,8 +2646,10 @@ class Matrix {
                 Sequence q = sequences[k];
                 q.start = start;
                 q.startHow = named[start];
-                std::erase_if(q.changes,
-                              [&](const LaterChange& change) { return change.device == start; });
+                // (the feed the other way in its place)
+                for (LaterChange& change : q.changes)
+                    if (change.device == start)
+                        change.device = FeedTurned(start, &change.how);
                 again.push_back(std::move(q));
                 of.push_back(k);
             }
@@ -2659,6 +2662,7 @@ class Matrix {
             if (!StartFrom(start, [&] {
                     PlayLater(again);
                     PlayDeviceLater(again);
+                    PlayMadeAfter(again);
                     found = CancelThenReopen(cases);
                     for (std::string& f : RestoreDefaults(cases))
                         found.push_back(std::move(f));
@@ -2671,6 +2675,82 @@ class Matrix {
             for (const std::string& f : found)
                 faults.push_back("from " + named[start] + ": " + f);
         }
+    }
+
+    // The device sheet's script of the trays' feed the other way: each feed
+    // button pressed in it the other one (how: the change, for a person).
+    static std::string FeedTurned(const std::string& script, std::string* how) {
+        std::string turned;
+        std::istringstream in(script);
+        std::size_t named = 0;
+        for (std::string line; std::getline(in, line);) {
+            for (std::size_t b = 0; b < std::size(kFeedButtons); ++b)
+                if (line == "click " + std::to_string(kFeedButtons[b])) {
+                    named = 1 - b;
+                    line = "click " + std::to_string(kFeedButtons[named]);
+                    break;
+                }
+            turned += line + "\n";
+        }
+        *how = std::string("device sheet every tray=") + kFeedNames[named];
+        return turned;
+    }
+
+    // The case's choice made after each later change of the document sheet,
+    // as a person makes it in that state: the change first, then the
+    // case's steps on its page (in a list the change hid, its twin of the
+    // same setting on the page, which the page shows in its place), from
+    // the application's device mode.  What the sheet makes of the choice
+    // then is what a job that carries the choice made before the change
+    // must agree with.
+    void PlayMadeAfter(std::vector<Sequence>& sequences) {
+        for (Sequence& q : sequences) {
+            q.madeAfter.assign(q.changes.size(), Moment{});
+            const Case own = OnItsPage(q.c);
+            if (!own.before.empty() || !own.opener.empty())
+                continue;
+            for (std::size_t j = 0; j < q.changes.size(); ++j) {
+                if (!q.changes[j].device.empty())
+                    continue;
+                std::string steps = own.steps;
+                for (const int twin : {own.control, TwinOf(own)}) {
+                    if (twin == 0)
+                        break;
+                    steps = Replaced(own.steps, own.control, twin);
+                    snapshot_.Restore();
+                    zelp::test::WriteHostFile(Path("after.txt"),
+                                              q.changes[j].steps + "select 0x3020 " +
+                                                  std::to_string(own.page) + "\n" + steps +
+                                                  ShowAndTake(own));
+                    const zelp::test::HostResult r =
+                        Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                             Path("after.txt"), "--out", Path("after.dm")});
+                    if (r.out.find("control " + std::to_string(twin) + " is hidden") !=
+                        std::string::npos)
+                        continue;
+                    Moment& m = q.madeAfter[j];
+                    m.played = ClosedWithOk(r.status, r.out);
+                    m.told = r.out.find("message box") != std::string::npos;
+                    m.said = Said(r.out);
+                    if (m.played)
+                        m.job = PrintMany({Path("after.dm")}, false)[0];
+                    break;
+                }
+            }
+        }
+    }
+    // Another list of a case's setting on its page (the landscape twin of a
+    // portrait list), 0 when none.
+    int TwinOf(const Case& c) const {
+        for (const Control& k : pageControls_[std::size_t(c.page)])
+            if (k.item == c.item && c.item >= 0 && k.id != c.control && kListKinds.contains(k.kind))
+                return k.id;
+        return 0;
+    }
+    // Steps with every step on control from made on control to.
+    static std::string Replaced(const std::string& steps, int from, int to) {
+        const std::regex on("(^|\n)(\\w+) " + std::to_string(from) + "( |\n)");
+        return std::regex_replace(steps, on, "$1$2 " + std::to_string(to) + "$3");
     }
 
     // A case whose steps before its page are made on its own page (the
@@ -4111,6 +4191,16 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                                 : "the job lacks \"" + c.lines[0] + "\", and nothing told (rule " +
                                       change.rule + ")" +
                                       (m->said.empty() ? "" : " [" + m->said + "]"));
+                // The choice made after the change, in the state the change
+                // leaves: a job that carries the choice made before it
+                // asks for what the sheet then turns off.
+                const Matrix::Moment* after =
+                    j < q.madeAfter.size() && q.madeAfter[j].played ? &q.madeAfter[j] : nullptr;
+                if (in && after != nullptr && !Matrix::Carries(c, after->job))
+                    finding(kind, c.key, how + " (the choice made after it)",
+                            "the job carries \"" + c.lines[0] +
+                                "\", while the choice made after the change is turned off" +
+                                (after->told ? " with a word" : "") + " [" + after->said + "]");
                 if (in && (m->hidden || m->greyed))
                     finding(kind, c.key, how + " (control)",
                             std::string("the job carries \"") + c.lines[0] +
