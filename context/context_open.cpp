@@ -15,6 +15,7 @@
 #include "description/command_table.h"
 #include "description/desc_cache.h"
 #include "description/evaluator_stack.h"
+#include "description/option_lists.h"
 #include "install/inst_context.h"
 #include "install/inst_setup.h"
 #include "modules/fm_table.h"
@@ -294,6 +295,7 @@ SettingContext* OpenForSetup(HANDLE printer, WORD modeWord) {
 
 void StgConnectUnits() {
     UiInstallLanguageTexts();
+    DscInstallValueListQueries();
     CfgInstallFreeSizeLoader();
     InstInstallStoreCalls();
     InstInstallContextCalls({OpenForSetup, StgCloseContextKind});

@@ -27,10 +27,11 @@ void StgFreeContext(SettingContext* ctx, DWORD type);
 void StgDestroyContext(SettingContext* ctx, DWORD type);
 
 // Installs what the units beneath ask of the units above them: the
-// language module's strings and the message boxes (uicommon/), the stored
-// custom sizes (config/), the store's calls of the set-up (install/) and the
-// set-up's opening of a context (this unit).  Done when this unit is linked,
-// and again by the library's set-up and each opening of a context.
+// language module's strings and the message boxes (uicommon/), the choice
+// of an item's value list (description/), the stored custom sizes
+// (config/), the store's calls of the set-up (install/) and the set-up's
+// opening of a context (this unit).  Done when this unit is linked, and
+// again by the library's set-up and each opening of a context.
 void StgConnectUnits();
 
 // The cached printer name.

@@ -67,6 +67,12 @@ DWORD StgGetOptionValue(const ItemNode* node, const void* option, const OptionRu
 // for a null option); null at the end and for other node types.
 const void* StgNextOption(const ItemNode* node, const void* option);
 
+// Installs the answers that choose an item's value list
+// (settings/value_list_queries.h; description/value_list_answers.cpp): done
+// when this unit is linked, and again by the library's set-up and the
+// opening of a context.
+void DscInstallValueListQueries();
+
 // --- Hide: the constraint column ----------------------------------------------------
 // 1 when the node of a non-zero symbol is excluded as a whole, else 0.
 DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol);

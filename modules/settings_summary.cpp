@@ -4,11 +4,11 @@
 #include "modules/settings_summary.h"
 
 #include "config/cfg_setup_values.h"
+#include "description/item_display_text.h"
 #include "description/node_queries.h"
 #include "description/option_lists.h"
 #include "description/rule_evaluator.h"
 #include "settings/item_access.h"
-#include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/language_texts.h"
 #include "settings/neighbour_services.h"

@@ -1,48 +1,16 @@
 // Option values: the stored value of an item converted through its value
 // map into the number the interface and the description use, and back.
-#include "description/cond_orientation.h"
-#include "description/desc_image.h"
-#include "description/node_queries.h"
 #include "settings/item_access.h"
 #include "settings/item_access_by_id.h"
 #include "settings/item_ids.h"
 #include "settings/language_texts.h"
 #include "settings/neighbour_services.h"
 #include "settings/public_devmode.h"
+#include "settings/value_list_queries.h"
 
 #include <iterator>
 
 namespace {
-
-bool Holds(const ValueMapEntry* list, WORD option) {
-    for (; list->option != 0; ++list) {
-        if (list->option == option) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the item's description node offers an option of the second list
-// that the first does not have.  A description that gives the layouts only
-// their first options (a sample that draws no turned pictures) offers them
-// in both orientations: its values are read through the first list then,
-// so that a turned sheet neither refuses them nor resets them.
-bool OffersSecondList(SettingContext* ctx, const ItemRecord* record, const ValueMapEntry* first,
-                      const ValueMapEntry* second) {
-    const ItemNode* node = DscFindEffectiveItemNode(ctx, static_cast<DWORD>(record->id));
-    if (node == nullptr) {
-        return true;
-    }
-    for (DscOptionView o = DscNodeView{reinterpret_cast<const BYTE*>(node)}.options(); o;
-         o = o.next()) {
-        const auto value = static_cast<WORD>(o.value());
-        if (Holds(second, value) && !Holds(first, value)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The list that applies to the item now: the second list of items 92 and
 // 94 in landscape, of items 120 and 121 when the printed sheet is turned,
@@ -60,7 +28,7 @@ const ValueMapEntry* ChooseList(SettingContext* ctx, const ItemRecord* record) {
         break;
     case 120:
     case 121:
-        second = DscCondPrintPaperOrient(ctx) == 1;
+        second = StgPrintedSheetTurned(ctx) == 1;
         break;
     default:
         break;
@@ -73,7 +41,7 @@ const ValueMapEntry* ChooseList(SettingContext* ctx, const ItemRecord* record) {
         ++list;
     }
     ++list;
-    return OffersSecondList(ctx, record, first, list) ? list : first;
+    return StgOffersSecondList(ctx, record, first, list) ? list : first;
 }
 
 } // namespace

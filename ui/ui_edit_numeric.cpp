@@ -4,7 +4,7 @@
 
 #include "modules/custom_size.h"
 #include "modules/fm_table.h"
-#include "settings/item_format.h"
+#include "settings/decimal_comma.h"
 #include "settings/neighbour_services.h"
 #include "settings/page_ids.h"
 #include "ui/ui_control_change.h"

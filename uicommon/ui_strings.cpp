@@ -7,8 +7,8 @@
 #include "settings/fm_events.h"
 
 #include "platform/resources/module_resource.h"
+#include "settings/decimal_comma.h"
 #include "settings/item_access.h"
-#include "settings/item_format.h"
 #include "settings/item_ids.h"
 #include "settings/page_ids.h"
 #include "settings/text_convert.h"

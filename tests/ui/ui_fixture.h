@@ -8,7 +8,7 @@
 #include "platform/kernel/text.h"
 #include "platform/resources/module_resource.h"
 #include "platform/user/window_script.h"
-#include "settings/item_format.h"
+#include "settings/decimal_comma.h"
 #include "settings/language.h"
 #include "settings/units.h"
 #include "tests/settings/predicates_fixture.h"

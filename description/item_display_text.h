@@ -1,13 +1,9 @@
-// The text of an item value as the interface shows it.
+// The text of an item value as the interface shows it: the option's
+// string, the node's unit label, the item's own text.
 #pragma once
 
 #include "settings/setting_context.h"
 
-// 1 when the interface language (item 169) writes decimals with a comma.
-BOOL StgUsesCommaDecimal(SettingContext* ctx);
-// Turns every '.' into ',' walking back from the end of the text until an
-// opening parenthesis or the start.
-void StgCommaDecimals(WCHAR* text);
 // Writes the text of the value of the item bound to the symbol into buffer,
 // at most length - 1 characters and a terminator.  Choices show their
 // option's string, switches strings 370 and 371, numbers their value

@@ -1,12 +1,12 @@
+#include "description/item_display_text.h"
 #include "settings/item_access.h"
-#include "settings/item_format.h"
 #include "settings/predicates_model.h"
 #include "settings/units.h"
 #include "tests/settings/predicates_fixture.h"
 
 #include <string>
 
-namespace item_format_test {
+namespace item_display_text_test {
 
 namespace {
 
@@ -148,29 +148,6 @@ TEST_F(ItemFormat, StampKindsAndPlainNumbers) {
     EXPECT_EQ(Format(kSymbolWithoutItem), u"0");
 }
 
-TEST(ItemFormatText, CommaDecimalsStopAtTheParenthesis) {
-    struct Case {
-        const char16_t* in;
-        const char16_t* out;
-    } cases[] = {
-        {u"1.5 (2.5)", u"1.5 (2,5)"}, {u"1.5", u"1,5"}, {u"1.2.3", u"1,2,3"},
-        {u"(1.5", u"(1,5"},           {u"", u""},       {u"x (", u"x ("},
-    };
-    for (const Case& c : cases) {
-        std::u16string text = c.in;
-        StgCommaDecimals(text.data());
-        EXPECT_EQ(text, c.out);
-    }
-    StgCommaDecimals(nullptr);
-}
-
-TEST_F(ItemFormat, CommaLanguages) {
-    for (DWORD language = 0; language < 20; ++language) {
-        Set(SettingItem::zdmLanguageID, language);
-        EXPECT_EQ(StgUsesCommaDecimal(ctx), language >= 2 && language <= 15 ? 1 : 0) << language;
-    }
-}
-
 } // namespace
 
-} // namespace item_format_test
+} // namespace item_display_text_test

@@ -1,8 +1,9 @@
 // Formatting of item values for display.
-#include "settings/item_format.h"
+#include "description/item_display_text.h"
 
 #include "description/node_queries.h"
 #include "description/option_lists.h"
+#include "settings/decimal_comma.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/language.h"
@@ -156,30 +157,6 @@ void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, 
 }
 
 } // namespace
-
-BOOL StgUsesCommaDecimal(SettingContext* ctx) {
-    const LONG_PTR language = StgGetItem(ctx, kLanguageItem);
-    return language >= 2 && language <= 15 ? TRUE : FALSE;
-}
-
-void StgCommaDecimals(WCHAR* text) {
-    if (text == nullptr) {
-        return;
-    }
-    size_t length = 0;
-    while (text[length] != 0) {
-        ++length;
-    }
-    while (length > 0) {
-        WCHAR& c = text[--length];
-        if (c == u'(') {
-            return;
-        }
-        if (c == u'.') {
-            c = u',';
-        }
-    }
-}
 
 INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT length) {
     if (buffer == nullptr || length <= 0) {
