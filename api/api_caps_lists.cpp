@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr DWORD kUnknownNameString = 204;
 constexpr WORD kPickOne = 1;
 
 constexpr OptionStringRow kOptionStrings[] = {
@@ -87,7 +86,7 @@ bool ToAnsiSlot(const WCHAR* text, INT chars, char* slot, INT slotBytes) {
 }
 
 // The string of an id into the slot, through the context's text buffer.
-bool StringToAnsiSlot(SettingContext* ctx, DWORD stringId, char* slot, INT slotBytes) {
+bool StringToAnsiSlot(SettingContext* ctx, TextId stringId, char* slot, INT slotBytes) {
     WCHAR* text = ctx->work != nullptr ? ctx->work->textBuffer : nullptr;
     WCHAR local[kTextBufferChars];
     if (text == nullptr) {
@@ -316,7 +315,7 @@ INT ApiNamesForAllowedValues(SettingContext* ctx, DWORD caps, char* out, DWORD i
         if (j < idCount) {
             std::memcpy(slot, nameList.get() + static_cast<std::size_t>(j) * slotBytes,
                         static_cast<std::size_t>(slotBytes));
-        } else if (!StringToAnsiSlot(ctx, kUnknownNameString, slot, slotBytes)) {
+        } else if (!StringToAnsiSlot(ctx, TextId::UnknownPaperName, slot, slotBytes)) {
             answer = -1;
         }
     }
@@ -369,7 +368,7 @@ INT ApiNamesFromValueMap(SettingContext* ctx, DWORD, char* out, DWORD item, INT 
             }
             if (stringId != 0) {
                 text[0] = 0;
-                UiLoadString(ctx, stringId, text.get(), slotBytes, FALSE);
+                UiLoadString(ctx, TextIdFromNumber(stringId), text.get(), slotBytes, FALSE);
                 text[slotBytes - 1] = 0;
                 if (!ToAnsiSlot(text.get(), -1, slot, slotBytes)) {
                     answer = -1;

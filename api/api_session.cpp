@@ -40,7 +40,6 @@ ApiSession* sessions = nullptr;
 DWORD lastHandle = 0;
 
 constexpr INT kApiSessionStampSlot = 256;
-constexpr DWORD kSessionQualityName = 922;
 constexpr DWORD kSlotPathChars = 260;
 // The largest chapter list a session keeps (the page ranges never name
 // more chapters).
@@ -179,7 +178,7 @@ bool PrepareQualitySlot(SettingContext* ctx) {
         const std::u16string key = u"QualityList128"; // the session's scratch quality slot
         CfgWriteIniString(section, key.c_str(), path, ini);
         WCHAR name[kTextBufferChars] = {};
-        UiLoadString(ctx, kSessionQualityName, name, kTextBufferChars, FALSE);
+        UiLoadString(ctx, TextId::SessionQualityName, name, kTextBufferChars, FALSE);
         CfgWriteIniString(section, (key + u"Name").c_str(), name, ini);
     }
     DscFreeMemory(path);

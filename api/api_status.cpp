@@ -710,19 +710,33 @@ void ApiPropagateStatusChange(SettingContext* ctx, const StatusItemRecord* item,
 
 // --- The cores ---------------------------------------------------------------------------
 
+namespace {
+
+// The enabled status item a core call names; null, with the session's
+// error set, for an item the table lacks or has switched off.
+const StatusItemRecord* EnabledStatusItem(DWORD handle, DWORD id) {
+    const StatusItemRecord* item = ApiFindStatusItem(id);
+    if (item == nullptr) {
+        SetError(handle, kStatusErrInternal);
+        return nullptr;
+    }
+    if (item->enabled == 0) {
+        SetError(handle, kStatusErrUnavailable);
+        return nullptr;
+    }
+    return item;
+}
+
+} // namespace
+
 INT ApiSetStatusCore(DWORD handle, DWORD id, void* record, BYTE* changed, DWORD mode) {
     ApiSession* session = ApiFindSession(handle);
     if (session == nullptr) {
         return -1;
     }
     SettingContext* ctx = session->ctx;
-    const StatusItemRecord* item = ApiFindStatusItem(id);
+    const StatusItemRecord* item = EnabledStatusItem(handle, id);
     if (item == nullptr) {
-        SetError(handle, kStatusErrInternal);
-        return -1;
-    }
-    if (item->enabled == 0) {
-        SetError(handle, kStatusErrUnavailable);
         return -1;
     }
     if (record == nullptr) {
@@ -814,13 +828,8 @@ INT ApiGetStatusCore(DWORD handle, DWORD id, void* record, DWORD revision) {
     if (session == nullptr) {
         return -1;
     }
-    const StatusItemRecord* item = ApiFindStatusItem(id);
+    const StatusItemRecord* item = EnabledStatusItem(handle, id);
     if (item == nullptr) {
-        SetError(handle, kStatusErrInternal);
-        return -1;
-    }
-    if (item->enabled == 0) {
-        SetError(handle, kStatusErrUnavailable);
         return -1;
     }
     if (item->getter == nullptr) {

@@ -74,7 +74,7 @@ const ItemNode* ApiFindItemNode(DWORD item, SettingContext* ctx) {
                 ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(row->controlId))
                 : nullptr;
         if (control != nullptr && (page->flags & (kPageDocument | kPageSubSheet)) != 0 &&
-            StgIsItemConstrained(ctx, page->symbol) == 0) {
+            StgIsItemConstrained(ctx, SymbolOf(*page)) == 0) {
             return DscGetNodeBySeq(ctx, control->symbol);
         }
     }
@@ -237,8 +237,8 @@ INT ApiListValueTexts(SettingContext* ctx, WCHAR* out, INT slotChars, DWORD item
             continue;
         }
         if (out != nullptr) {
-            UiLoadString(ctx, word, out + static_cast<std::size_t>(count) * slotChars, slotChars,
-                         FALSE);
+            UiLoadString(ctx, TextIdFromNumber(word),
+                         out + static_cast<std::size_t>(count) * slotChars, slotChars, FALSE);
         }
         ++count;
     }

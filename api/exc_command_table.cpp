@@ -26,24 +26,24 @@ const KindBaseTable kBookletBases = {static_cast<DWORD>(std::size(kBookletPairs)
 
 constexpr DWORD kBoth = 16;
 const WatermarkLineRecord kWatermarkLines[] = {
-    {0, 0, 16, 929},                       // wdmWmChar
-    {1, 0, 16, 930},                       // wdmWmImage
-    {kBoth, 2, 4, 941},                    // wdmWmPage: 0 passes over the start and end page
-    {kBoth, 0, 8, 942},                    // wdmWmStartPage
-    {kBoth, 0, 8, 943},                    // wdmWmEndPage
-    {kBoth, 0, kExcWatermarkFixedLine, 0}, // WMKORDER = PAPER
-    {kBoth, 0, 1, 939},                    // wdmWmPosi
-    {kBoth, 0, 4, 935},                    // wdmWmOpaque
-    {0, 0, 8, 937},                        // wdmWmDensity
-    {1, 0, 8, 952},                        // wdmWmFontScale
-    {0, 0, 1, 938},                        // wdmWmEffect
-    {0, 0, 8, 944},                        // wdmWmAngle
-    {0, 0, 16, 945},                       // wdmWmFontName
-    {0, 0, 8, 946},                        // wdmWmFontPoint
-    {0, 0, 1, 951},                        // wdmWmFontStyle
-    {0, 0, 8, 948},                        // wdmWmColorR
-    {0, 0, 8, 949},                        // wdmWmColorG
-    {0, 0, 8, 950},                        // wdmWmColorB
+    {0, 0, 16, SettingItem::wdmWmChar},
+    {1, 0, 16, SettingItem::wdmWmImage},
+    {kBoth, 2, 4, SettingItem::wdmWmPage}, // 0 passes over the start and end page
+    {kBoth, 0, 8, SettingItem::wdmWmStartPage},
+    {kBoth, 0, 8, SettingItem::wdmWmEndPage},
+    {kBoth, 0, kExcWatermarkFixedLine, std::nullopt}, // WMKORDER = PAPER
+    {kBoth, 0, 1, SettingItem::wdmWmPosi},
+    {kBoth, 0, 4, SettingItem::wdmWmOpaque},
+    {0, 0, 8, SettingItem::wdmWmDensity},
+    {1, 0, 8, SettingItem::wdmWmFontScale},
+    {0, 0, 1, SettingItem::wdmWmEffect},
+    {0, 0, 8, SettingItem::wdmWmAngle},
+    {0, 0, 16, SettingItem::wdmWmFontName},
+    {0, 0, 8, SettingItem::wdmWmFontPoint},
+    {0, 0, 1, SettingItem::wdmWmFontStyle},
+    {0, 0, 8, SettingItem::wdmWmColorR},
+    {0, 0, 8, SettingItem::wdmWmColorG},
+    {0, 0, 8, SettingItem::wdmWmColorB},
 };
 const WatermarkLineTable kWatermarkLineTable = {static_cast<DWORD>(std::size(kWatermarkLines)),
                                                 kWatermarkLines};

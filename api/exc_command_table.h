@@ -5,6 +5,9 @@
 #pragma once
 
 #include "description/command_table.h"
+#include "settings/item_ids.h"
+
+#include <optional>
 
 struct ExcSession;
 
@@ -56,8 +59,8 @@ struct KindBaseTable {
 struct WatermarkLineRecord {
     DWORD kind;
     INT skip;
-    DWORD valueType; // 1, 4, 8, 16; kExcWatermarkFixedLine: the fixed line
-    INT setting;
+    DWORD valueType;                    // 1, 4, 8, 16; kExcWatermarkFixedLine: the fixed line
+    std::optional<SettingItem> setting; // empty for the fixed line
 };
 struct WatermarkLineTable {
     DWORD count;

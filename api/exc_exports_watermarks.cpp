@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr INT kStampPageItem = ItemId(SettingItem::wdmWmPage);
 constexpr DWORD kBothKinds = 0xF0;
 
 // The prefix of the node's command pair, without a closing double quote
@@ -57,7 +56,10 @@ void ExcListWatermarks(TextBuffer* buffer, SettingContext* ctx, DWORD kind) {
             ExcAppendSetLine(buffer, kExcWatermarkOrderKey, kExcWatermarkOrderValue);
             continue;
         }
-        const auto setting = static_cast<DWORD>(record.setting);
+        if (!record.setting) {
+            continue;
+        }
+        const DWORD setting = ItemId(*record.setting);
         const ItemNode* node = ExcFindItemNode(ctx, setting, 0);
         if (node == nullptr) {
             continue;
@@ -65,8 +67,7 @@ void ExcListWatermarks(TextBuffer* buffer, SettingContext* ctx, DWORD kind) {
         const DscNodeView view{reinterpret_cast<const BYTE*>(node)};
         const DWORD mark = buffer->length;
         AppendPrefix(buffer, view);
-        const std::optional<SettingItem> item = SettingItemFromNumber(setting);
-        const LONG_PTR value = item ? StgGetItemOption(ctx, *item) : 0;
+        const LONG_PTR value = StgGetItemOption(ctx, *record.setting);
         if (ExcAppendNodeValue(buffer, ctx, node, setting, record.valueType, value) <= 0) {
             buffer->length = mark;
             if (buffer->text != nullptr) {
@@ -76,7 +77,7 @@ void ExcListWatermarks(TextBuffer* buffer, SettingContext* ctx, DWORD kind) {
         }
         AppendSuffix(buffer, view);
         // A page setting of 0 passes over the start and end page lines.
-        if (record.skip != 0 && record.setting == kStampPageItem && value == 0) {
+        if (record.skip != 0 && record.setting == SettingItem::wdmWmPage && value == 0) {
             if (i + static_cast<DWORD>(record.skip) >= table->count) {
                 break;
             }

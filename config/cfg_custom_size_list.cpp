@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr DWORD kFirstSlotString = 109;
 constexpr const WCHAR* kCountKey = u"FreeSizeCount";
 
 constexpr CfgFreeSizeSlotItemRow kSlotItems[kCfgFreeSizeSlots] = {
@@ -122,7 +121,7 @@ void StoreSlot(SettingContext* ctx, DWORD n, const StgFreeSizeEntryItems& entry)
     StgGetItemText(ctx, StgFindItem(ctx, entry.name), text);
     StgWideToAnsi(slot->userName, text, sizeof slot->userName);
     WCHAR label[kTextBufferChars] = {};
-    StgLoadString(ctx, kFirstSlotString + n, label, static_cast<INT>(kTextBufferChars), TRUE);
+    StgLoadString(ctx, StgFreeSizeSlotText(n), label, static_cast<INT>(kTextBufferChars), TRUE);
     StgWideToAnsi(slot->labelName, label, sizeof slot->labelName);
     StgWideToAnsi(slot->listName, label, sizeof slot->listName);
 }
@@ -327,10 +326,10 @@ BOOL CfgLoadDefaultFreeSizes(SettingContext* ctx) {
     for (DWORD n = 0; n < kCfgFreeSizeSlots; ++n) {
         FreeSizeSlot* slot = StgGetFreeSizeSlotRecord(ctx, n);
         WCHAR text[MAX_PATH] = {};
-        StgLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, FALSE);
+        StgLoadString(ctx, StgFreeSizeSlotText(n), text, MAX_PATH, FALSE);
         StgWideToAnsi(slot->userName, text, sizeof slot->userName);
         StgWideToAnsi(slot->listName, text, sizeof slot->listName);
-        StgLoadString(ctx, kFirstSlotString + n, text, MAX_PATH, TRUE);
+        StgLoadString(ctx, StgFreeSizeSlotText(n), text, MAX_PATH, TRUE);
         StgWideToAnsi(slot->labelName, text, sizeof slot->labelName);
         WCHAR section[kCfgListNameChars];
         CfgFormatFreeSizeSection(section, static_cast<INT>(n), 0, ctx);

@@ -19,6 +19,7 @@
 #include "settings/item_table.h"
 #include "settings/language.h"
 #include "settings/language_texts.h"
+#include "settings/lock_table.h"
 #include "settings/neighbour_services.h"
 #include "settings/predicates_input.h"
 #include "settings/predicates_lock.h"
@@ -587,24 +588,8 @@ BOOL CfgIsLockedItemKept(SettingContext* ctx, const WCHAR* path, const WCHAR* se
 }
 
 BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* section, DWORD) {
-    struct Row {
-        SettingItem item;
-        SettingItem lock;
-    };
-    static constexpr Row kRows[] = {
-        {SettingItem::dmDefaultSource, SettingItem::zdmLock000InfoBitTray},
-        {SettingItem::zdmMediaType, SettingItem::zdmLock000InfoBitMedia},
-        {SettingItem::zdmFuncSelectNup, SettingItem::zdmLock000InfoBitNupKind},
-        {SettingItem::zdmNUPPOSTKind, SettingItem::zdmLock000InfoBitNupKind},
-        {SettingItem::zdmPrnMethod, SettingItem::zdmLock000InfoBitPrintType},
-        {SettingItem::zdmFuncSelectDuplex, SettingItem::zdmLock000InfoBitDuplex},
-        {SettingItem::dmColor, SettingItem::zdmLock001InfoBitColor},
-        {SettingItem::zdmDstResolutionBoth, SettingItem::zdmLock000InfoBitResolution},
-        {SettingItem::zdmDstResolutionW, SettingItem::zdmLock000InfoBitResolution},
-        {SettingItem::zdmDstResolutionH, SettingItem::zdmLock000InfoBitResolution},
-    };
-    for (const Row& row : kRows) {
-        if (StgGetItem(ctx, row.lock) == 0) {
+    for (const LockedSetting& row : StgSettingsFileLocks()) {
+        if (StgGetItem(ctx, row.lockItem) == 0) {
             continue;
         }
         const WCHAR* name = StgGetItemName(ctx, row.item);

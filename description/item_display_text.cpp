@@ -23,10 +23,6 @@ constexpr WORD kNodeBoolean = 0x04;
 constexpr WORD kNodeNumeric = 0x08;
 constexpr WORD kNodeString = 0x10;
 
-constexpr DWORD kStringOn = 370;
-constexpr DWORD kStringOff = 371;
-constexpr DWORD kStringNoStamp = 96;
-
 // Capacity of the texts that are formatted before they are copied out:
 // a resource string or an item text and a unit label.
 constexpr INT kTextCapacity = 1025;
@@ -55,7 +51,7 @@ class Text {
         }
         text_[size_] = 0;
     }
-    void AppendString(SettingContext* ctx, DWORD stringId) {
+    void AppendString(SettingContext* ctx, std::optional<TextId> stringId) {
         WCHAR loaded[kTextCapacity];
         loaded[0] = 0;
         StgLoadString(ctx, stringId, loaded, kTextCapacity, TRUE);
@@ -82,7 +78,7 @@ void FormatChoice(SettingContext* ctx, LONG_PTR value, Text& text) {
             id = pair->stringId;
         }
     }
-    text.AppendString(ctx, id);
+    text.AppendString(ctx, TextIdFromNumber(id));
     if (text.size() == 0) {
         AppendNumber(text, "%lld is not string-ID", id);
     }
@@ -113,7 +109,7 @@ void FormatNumber(SettingContext* ctx, const ItemNode* node, const ItemRecord* r
     INT minimum = 0;
     INT maximum = 0;
     if (DscGetNodeNumericRecord(node, &label, &minimum, &maximum) && label != 0) {
-        text.AppendString(ctx, label);
+        text.AppendString(ctx, TextIdFromNumber(label));
     }
 }
 
@@ -140,7 +136,7 @@ void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, 
                                   ? value
                                   : StgGetItemOption(ctx, SettingItem::zdmWmKind);
         if (kind < 1 || kind > 3) {
-            text.AppendString(ctx, kStringNoStamp);
+            text.AppendString(ctx, TextId::NoStamp);
         } else if (id == ItemId(SettingItem::zdmWmKind)) {
             text.Append(kStampKindTexts[kind - 1]);
         } else {
@@ -158,7 +154,8 @@ void FormatOther(SettingContext* ctx, const ItemRecord* record, LONG_PTR value, 
 
 } // namespace
 
-INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT length) {
+INT StgFormatItemValue(SettingContext* ctx, std::optional<Symbol> symbol, WCHAR* buffer,
+                       INT length) {
     if (buffer == nullptr || length <= 0) {
         return 0;
     }
@@ -172,7 +169,7 @@ INT StgFormatItemValue(SettingContext* ctx, DWORD symbol, WCHAR* buffer, INT len
         FormatChoice(ctx, value, text);
         break;
     case kNodeBoolean:
-        text.AppendString(ctx, value != 0 ? kStringOn : kStringOff);
+        text.AppendString(ctx, value != 0 ? TextId::SwitchOn : TextId::SwitchOff);
         break;
     case kNodeNumeric:
         FormatNumber(ctx, node, record, value, text);

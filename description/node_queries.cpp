@@ -114,7 +114,7 @@ bool AreaConditionHolds(DscPageAreaView area, SettingContext* ctx) {
     if (area.conditionSymbol() == 0) {
         return true;
     }
-    return StgReadOption(ctx, StgFindItemBySymbol(ctx, area.conditionSymbol())) ==
+    return StgReadOption(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(area.conditionSymbol()))) ==
            static_cast<LONG_PTR>(area.conditionValue());
 }
 
@@ -373,8 +373,9 @@ BOOL DscGetPaperOptionDimensions(SettingContext* ctx, LONG* width, LONG* length,
     if (!node) {
         return FALSE;
     }
-    const LONG_PTR value = item ? StgGetItemOption(ctx, *item)
-                                : StgReadOption(ctx, StgFindItemBySymbol(ctx, node.symbol()));
+    const LONG_PTR value =
+        item ? StgGetItemOption(ctx, *item)
+             : StgReadOption(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(node.symbol())));
     const DscOptionView paper = FindPaperOption(node, value);
     if (!paper) {
         return FALSE;
@@ -394,7 +395,8 @@ BOOL DscGetPaperDimensions(SettingContext* ctx, LONG* width, LONG* length) {
     if (!node) {
         return FALSE;
     }
-    const LONG_PTR paper = StgReadRaw(ctx, StgFindItemBySymbol(ctx, node.symbol()));
+    const LONG_PTR paper =
+        StgReadRaw(ctx, StgFindItemBySymbol(ctx, SymbolFromNumber(node.symbol())));
     if (IsCustomPaperId(paper)) {
         return DscGetCustomPaperDimensions(ctx, width, length, static_cast<DWORD>(paper), TRUE);
     }

@@ -57,14 +57,14 @@ DWORD RulesUseChangedItem(SettingContext* ctx, DscExclusiveView rules, ItemCode 
 
 } // namespace
 
-const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol) {
-    if (StgPredicateQueryHooks().itemNode != nullptr) {
-        return StgPredicateQueryHooks().itemNode(ctx, symbol);
-    }
-    if (symbol == 0 || symbol > 0xFFFF) {
+const ItemNode* StgGetItemNode(SettingContext* ctx, std::optional<Symbol> symbol) {
+    if (!symbol) {
         return nullptr;
     }
-    return DscFindNodeBySeq(ctx, static_cast<WORD>(symbol));
+    if (StgPredicateQueryHooks().itemNode != nullptr) {
+        return StgPredicateQueryHooks().itemNode(ctx, *symbol);
+    }
+    return DscFindNodeBySeq(ctx, SymbolNumber(*symbol));
 }
 
 DWORD StgGetOptionValue(const ItemNode* node, const void* option, const OptionRuleRecord** rules) {
@@ -102,7 +102,7 @@ const void* StgNextOption(const ItemNode* node, const void* option) {
     return DscOptionView{static_cast<const BYTE*>(option)}.next().at;
 }
 
-DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol) {
+DWORD StgIsItemConstrained(SettingContext* ctx, std::optional<Symbol> symbol) {
     const ItemNode* node = StgGetItemNode(ctx, symbol);
     if (node == nullptr) {
         return 0;

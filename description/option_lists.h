@@ -53,9 +53,10 @@ inline void StgAnswerControlGreyed(ControlStateEvent* state, bool greyed) {
 }
 
 // --- Nodes and options ---------------------------------------------------------
-// The first node of the description with the SymbolNumber; null for none,
-// for symbol 0 and for numbers above 0xFFFF.
-const ItemNode* StgGetItemNode(SettingContext* ctx, DWORD symbol);
+// The first node of the description that carries the symbol; null for none
+// and for an empty symbol (a record's 0).  A symbol held as a number (a
+// record's field, a node's) becomes one through SymbolFromNumber or SymbolOf.
+const ItemNode* StgGetItemNode(SettingContext* ctx, std::optional<Symbol> symbol);
 
 // The option's value: the u16 value of a PickOne or PickMany option, the
 // first field (the u16 default) of a String node's value record, else 0.
@@ -74,8 +75,9 @@ const void* StgNextOption(const ItemNode* node, const void* option);
 void DscInstallValueListQueries();
 
 // --- Hide: the constraint column ----------------------------------------------------
-// 1 when the node of a non-zero symbol is excluded as a whole, else 0.
-DWORD StgIsItemConstrained(SettingContext* ctx, DWORD symbol);
+// 1 when the symbol's node is excluded as a whole, else 0 (also for an empty
+// symbol).
+DWORD StgIsItemConstrained(SettingContext* ctx, std::optional<Symbol> symbol);
 
 // Whether the control is hidden (its bits 0-1): 0 without a node; 1 for
 // control 2478; else 1 when the node is excluded as a whole or, for a

@@ -542,12 +542,11 @@ DWORD DscRunAllItemTransacts(SettingContext* ctx) {
     return count;
 }
 
-DWORD DscRunItemTransacts(SettingContext* ctx, DWORD item) {
-    const std::optional<SettingItem> known = SettingItemFromNumber(item);
-    if (ctx == nullptr || !known || StgFindItem(ctx, *known) == nullptr) {
+DWORD DscRunItemTransacts(SettingContext* ctx, SettingItem item) {
+    if (ctx == nullptr || StgFindItem(ctx, item) == nullptr) {
         return 0;
     }
-    const ItemNode* node = DscFindItemNode(ctx, item);
+    const ItemNode* node = DscFindItemNode(ctx, ItemId(item));
     if (node == nullptr) {
         return 0;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "description/desc_image.h"
+#include "settings/item_ids.h"
 #include "settings/setting_context.h"
 
 // --- Evaluation ----------------------------------------------------------------
@@ -72,7 +73,7 @@ DWORD DscRunTransactsBySeq(WORD symbol, DWORD unused, SettingContext* ctx);
 // that has one, in item-table order; the number of items.
 DWORD DscRunAllItemTransacts(SettingContext* ctx);
 // The same for one item: 1, or 0 without record or node.
-DWORD DscRunItemTransacts(SettingContext* ctx, DWORD item);
+DWORD DscRunItemTransacts(SettingContext* ctx, SettingItem item);
 // The AlertAction entry of the button (a SymbolNumber 1 to 9, equal to the
 // message-box result): runs its Transact list, then puts the focus on its
 // dialog control when the page's window is open (through the focus

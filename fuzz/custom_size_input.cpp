@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (std::size_t i = 0; i < gPages.size(); ++i) {
         gPages[i].controls = gControls[i].data();
         for (ControlRecord& control : gControls[i]) {
-            control.ruleNode = StgGetItemNode(ctx, control.symbol);
+            control.ruleNode = StgGetItemNode(ctx, SymbolOf(control));
         }
     }
     ctx->pages = {static_cast<WORD>(gPages.size()), gPages.data()};

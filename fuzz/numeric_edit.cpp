@@ -50,7 +50,7 @@ bool BackspacePosted() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gItems = new zelp::fuzz::ItemContext(nullptr);
     zelp::fuzz::LoadDescription(&gItems->ctx, kRules, sizeof kRules - 1);
-    gNode = StgGetItemNode(&gItems->ctx, SymbolNumber(Symbol::ZPD_IDC_EDIT_EDIT_MARGIN));
+    gNode = StgGetItemNode(&gItems->ctx, Symbol::ZPD_IDC_EDIT_EDIT_MARGIN);
     gEdit = CreateWindowExW(0, u"Edit", u"", WS_POPUP, 0, 0, 80, 20, nullptr, nullptr, nullptr,
                             nullptr);
     return 0;

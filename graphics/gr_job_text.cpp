@@ -248,7 +248,7 @@ DscNodeView GrFindCommandNode(SettingContext* ctx, WORD symbol, WORD variant) {
 }
 
 LONG GrFormatItemCommand(SettingContext* ctx, DscCommandNodeView command, GrTextCursor& cursor) {
-    const ItemRecord* record = StgFindItemBySymbol(ctx, command.symbol());
+    const ItemRecord* record = StgFindItemBySymbol(ctx, SymbolFromNumber(command.symbol()));
     DscNodeView node = GrFindCommandNode(ctx, command.symbol(), command.variant());
     if (record == nullptr || !node) {
         return -1;

@@ -267,7 +267,7 @@ void GrFormatEscapeStringValue(SettingContext* ctx, LONG_PTR option, DscNodeView
     // The string is loaded afresh for every use (the table that the
     // interface library hands over is never read here).
     WCHAR wide[kPathChars + 1] = {};
-    UiLoadString(ctx, entry->stringId, wide, kPathChars, FALSE);
+    UiLoadString(ctx, TextIdFromNumber(entry->stringId), wide, kPathChars, FALSE);
     wide[kPathChars] = 0;
     char text[kPathBytes];
     GrCopyWideText(text, kPathChars + 1, wide);

@@ -56,17 +56,8 @@ int CommitRun(const HostArgs& args) {
     if (!CfgCommitDeviceSettingsPage(ctx)) {
         rc = Fail("the settings of printer \"" + printer +
                   "\" were not stored: the printer's store refused them");
-    } else {
-        std::printf("committed as the %s property sheets of %s\n", device ? "device" : "document",
-                    printer.c_str());
-        if (!device) {
-            rc = StoreDefaultDevmode(ctx, output.data());
-            if (rc == kExitOk) {
-                std::printf("output device mode: %u bytes, stored as the printer's default "
-                            "(job values and passwords left out)\n",
-                            StgDevmodeSize);
-            }
-        }
+    } else if (!device) {
+        rc = StoreDefaultDevmode(ctx, output.data());
     }
     const bool kept = platform::ProfileEndDeferredWritesAfter(
                           [&] { return rc == kExitOk && change.Commit() ? TRUE : FALSE; }) != FALSE;
@@ -74,7 +65,15 @@ int CommitRun(const HostArgs& args) {
         rc = Fail("the settings of printer \"" + printer +
                   "\" were not stored: " + ErrorText(GetLastError()));
     }
+    // What was stored is told once it is kept: a refused part keeps none.
     if (rc == kExitOk) {
+        std::printf("committed as the %s property sheets of %s\n", device ? "device" : "document",
+                    printer.c_str());
+        if (!device) {
+            std::printf("output device mode: %u bytes, stored as the printer's default "
+                        "(job values and passwords left out)\n",
+                        StgDevmodeSize);
+        }
         std::printf("stored items:\n");
         PrintStoredItems(h);
     }

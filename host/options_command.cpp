@@ -126,7 +126,7 @@ bool Offered(SettingContext* ctx, const SheetSetting& shown, const std::vector<E
     const auto shows = [&](const std::pair<PageRecord*, const ControlRecord*>& at) {
         const auto& [page, control] = at;
         return !UiIsControlKeptFromSight(ctx, page, control) &&
-               StgComputeControlHide(ctx, StgGetItemNode(ctx, control->symbol),
+               StgComputeControlHide(ctx, StgGetItemNode(ctx, SymbolOf(*control)),
                                      control->controlId) == 0;
     };
     const auto showsWith = [&](const std::vector<const Enabler*>& changes) {

@@ -71,7 +71,7 @@ bool ReadPageTemplate(SettingContext* ctx, WORD pageId, platform::DialogSpec& sp
 }
 
 ItemRecord* BoundItem(SettingContext* ctx, const ControlRecord& control) {
-    return StgFindItemBySymbol(ctx, control.symbol);
+    return StgFindItemBySymbol(ctx, SymbolOf(control));
 }
 
 // A check box that turns a function on (zdmFuncSelectWaterMark and the like).

@@ -37,7 +37,7 @@ int UiPagesRun(const HostArgs& args) {
         const WORD sheet = args.Has("--device") ? kPageDevice : kPageDocument;
         for (WORD i = 0; i < ctx->pages.count; ++i) {
             const PageRecord& page = ctx->pages.first[i];
-            if ((page.flags & sheet) == 0 || StgIsItemConstrained(ctx, page.symbol) != 0)
+            if ((page.flags & sheet) == 0 || StgIsItemConstrained(ctx, SymbolOf(page)) != 0)
                 continue;
             std::printf("%u\t%s\t0x%04X\t%d controls\n", page.pageId, page.name, page.flags,
                         page.controlCount);

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr DWORD kModelChars = 33;
-constexpr WORD kQueryProgressText = 7001, kQueryFailedText = 7002;
+constexpr WORD kQueryFailedText = 7002;
 
 BidiApiTable gTable{};
 
@@ -192,7 +192,7 @@ BOOL InstConnectAndQueryDevice(DWORD kind, SettingContext* ctx) {
 // Progress and messages
 
 HWND InstShowQueryProgress(SettingContext* ctx, HWND) {
-    return StgShowWaitDialog(ctx, kQueryProgressText);
+    return StgShowWaitDialog(ctx, TextId::DeviceQueryProgress);
 }
 
 void InstCloseQueryProgress(HWND, HWND window) {

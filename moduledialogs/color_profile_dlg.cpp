@@ -86,7 +86,6 @@ constexpr WORD kPageFlagsBitmapBrowse = 0x0400;
 constexpr DWORD kChangeClearDialog = 0x10000000;
 constexpr WORD kWarnListFull = 10079;
 constexpr WORD kWarnNotProfile = 10077;
-constexpr DWORD kEmptySlotText = 13700; // "(empty)": a place without a stored quality
 
 // The controls that follow the adjusted object: {page, control, all, text,
 // line, photo}; a row of zero items is the sample picture of the colour
@@ -434,7 +433,7 @@ INT FillCmmCombo(SettingContext* ctx, ControlRecord* combo) {
             FmLoadCmmEntryToItems(ctx, static_cast<INT>(value - kFmCmmUserStringBase));
             Copy(text, kTextBufferChars, FmGetCmmEditText(ctx, kFmCmmNameEdit));
         } else {
-            UiLoadString(ctx, value, text, kTextBufferChars, TRUE);
+            UiLoadString(ctx, TextIdFromNumber(value), text, kTextBufferChars, TRUE);
         }
         if (combo->hwnd != nullptr) {
             const LRESULT row =
@@ -475,7 +474,7 @@ void SlotName(SettingContext* ctx, const ControlRecord* list, LONG_PTR option, W
         FmPopSettingsHistory(ctx, 1);
     }
     if (name[0] == 0) {
-        UiLoadString(ctx, kEmptySlotText, name, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextId::EmptyQualitySlot, name, kTextBufferChars, TRUE);
     }
 }
 

@@ -34,13 +34,14 @@ struct DefaultTrayCombo {
     WORD controlId;
     SettingItem defaultItem;
     BYTE flagBit;
-    WORD suffixStringId;
+    TextId suffix;
 };
 constexpr DefaultTrayCombo kDefaultTrayCombos[] = {
-    {2440, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, 916},               // front cover
-    {2752, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, 916},               // back cover
-    {2443, SettingItem::zdmMPDefTray, kFmBidiMarkTray, 911},                   // mark sheet
-    {2846, SettingItem::zdmReverseCoverDefTray, kFmBidiReverseCoverTray, 919}, // reverse cover
+    {2440, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, TextId::CoverTraySuffix}, // front cover
+    {2752, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, TextId::CoverTraySuffix}, // back cover
+    {2443, SettingItem::zdmMPDefTray, kFmBidiMarkTray, TextId::MarkSheetTraySuffix}, // mark sheet
+    {2846, SettingItem::zdmReverseCoverDefTray, kFmBidiReverseCoverTray,
+     TextId::ReverseCoverTraySuffix}, // reverse cover
 };
 // Tray labels: full (name, size, feed, type), without the type, name only.
 constexpr WORD kCoverFullLabels[] = {2458, 2462, 2518, 2754, 2847};
@@ -52,12 +53,15 @@ constexpr WORD kNameOnlyLabel = 2463;
 constexpr WORD kChapterSwitchCheck = 2726; // ZPD_IDC_CVRMARK_CHOICE_CHAPTER
 constexpr WORD kMsgChapterTrayIsSource = 10074;
 constexpr LONG_PTR kAutomaticSource = 7;
-constexpr WORD kChapterTraySuffixes[3] = {912, 913, 914};
+constexpr TextId kChapterTraySuffixes[3] = {TextId::ChapterTray1Suffix, TextId::ChapterTray2Suffix,
+                                            TextId::ChapterTray3Suffix};
 
 // List rows: the placeholder text of every row and the cell strings.
 constexpr const WCHAR* kRowPlaceholder = u"ABCDEFG";
-constexpr WORD kKindStrings[4] = {906, 907, 908, 13535};
-constexpr WORD kPrintStrings[3] = {915, 909, 910};
+constexpr TextId kKindStrings[4] = {TextId::ChapterInsertSheet, TextId::ChapterNewSheet,
+                                    TextId::ChapterNewSheetNoInsert, TextId::ChapterPageRange};
+constexpr TextId kPrintStrings[3] = {TextId::ChapterPrintBlank, TextId::ChapterPrinted,
+                                     TextId::ChapterPrintedBothSides};
 constexpr LONG kChapterKindRange = 3;
 // Cell starts in 320ths of the row's left + right (the numbers' column
 // starts at the row's left).
@@ -69,7 +73,7 @@ constexpr LONG kCellScale = 320;
 constexpr LONG kRowRoom = 2;
 
 // A tray suffix: three blanks and the string.
-void AppendSuffix(SettingContext* ctx, WCHAR* text, DWORD capacity, WORD stringId) {
+void AppendSuffix(SettingContext* ctx, WCHAR* text, DWORD capacity, TextId stringId) {
     WCHAR suffix[kTextBufferChars] = {};
     UiLoadString(ctx, stringId, suffix, kTextBufferChars, FALSE);
     std::u16string joined = text;
@@ -144,7 +148,7 @@ INT FillChapterTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* c
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         text[0] = 0;
-        UiLoadString(ctx, option, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), text, kTextBufferChars, TRUE);
         const LONG_PTR raw = StgOptionToRaw(ctx, control->item, option);
         const LONG trayIndex = FmGetTrayIndex(option);
         for (INT n = 0; n < 3; ++n) {
@@ -256,7 +260,7 @@ std::u16string Number(LONG value) {
     return {digits, digits + std::strlen(digits)};
 }
 
-std::u16string ResourceText(SettingContext* ctx, DWORD stringId) {
+std::u16string ResourceText(SettingContext* ctx, std::optional<TextId> stringId) {
     WCHAR text[kTextBufferChars] = {};
     UiLoadString(ctx, stringId, text, kTextBufferChars, TRUE);
     return text;
@@ -282,7 +286,7 @@ void RowTexts(SettingContext* ctx, UINT row, const ChapterEntry& e, std::u16stri
     }
     if (e.kind == 0 || e.kind == kChapterKindRange) {
         const LONG_PTR option = StgRawToOption(ctx, ChapterTrayItem(ctx), e.tray);
-        cells[3] = ResourceText(ctx, static_cast<DWORD>(option));
+        cells[3] = ResourceText(ctx, TextIdFromOption(option));
         if (e.print < 3) {
             cells[4] = ResourceText(ctx, kPrintStrings[e.print]);
         }
@@ -294,7 +298,7 @@ void RowTexts(SettingContext* ctx, UINT row, const ChapterEntry& e, std::u16stri
 // --- Cover-like dialogs ------------------------------------------------------------------
 
 INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           SettingItem defaultItem, BYTE flagBit, WORD suffixStringId) {
+                           SettingItem defaultItem, BYTE flagBit, TextId suffix) {
     if (control->item == nullptr) {
         return 1;
     }
@@ -306,9 +310,9 @@ INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord*
     WCHAR* text = ctx->work->workText;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         text[0] = 0;
-        UiLoadString(ctx, option, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), text, kTextBufferChars, TRUE);
         if (fromDevice && designated == StgOptionToRaw(ctx, control->item, option)) {
-            AppendSuffix(ctx, text, kTextBufferChars, suffixStringId);
+            AppendSuffix(ctx, text, kTextBufferChars, suffix);
         }
         AddComboText(control, text, option);
         return true;
@@ -326,7 +330,7 @@ INT FmCoverPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
         for (const DefaultTrayCombo& combo : kDefaultTrayCombos) {
             if (combo.controlId == control->controlId) {
                 return FmFillDefaultTrayCombo(ctx, page, control, combo.defaultItem, combo.flagBit,
-                                              combo.suffixStringId);
+                                              combo.suffix);
             }
         }
     }

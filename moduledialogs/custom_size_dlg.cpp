@@ -62,7 +62,7 @@ INT FillList(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
         SendMessageW(list->hwnd, LB_RESETCONTENT, 0, 0);
         for (DWORD n = 0; n < count; ++n) {
             WCHAR text[kSlotTextChars] = {};
-            UiLoadString(ctx, kFirstSlotString + n, text, kSlotTextChars, TRUE);
+            UiLoadString(ctx, StgFreeSizeSlotText(n), text, kSlotTextChars, TRUE);
             const LRESULT row =
                 SendMessageW(list->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
             if (row >= 0) {
@@ -92,7 +92,7 @@ INT DrawRow(SettingContext* ctx, const ControlRecord* list, const DRAWITEMSTRUCT
                                   : current ? COLOR_HIGHLIGHT
                                             : COLOR_WINDOW));
         WCHAR text[kSlotTextChars] = {};
-        UiLoadString(ctx, stringId, text, kSlotTextChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(stringId), text, kSlotTextChars, TRUE);
         SetBkMode(draw->hDC, TRANSPARENT);
         SetTextColor(draw->hDC, GetSysColor(greyed    ? COLOR_GRAYTEXT
                                             : current ? COLOR_HIGHLIGHTTEXT

@@ -27,7 +27,7 @@ namespace {
 
 constexpr INT kStringChars = 1025;
 
-std::u16string LoadText(SettingContext* ctx, DWORD stringId) {
+std::u16string LoadText(SettingContext* ctx, std::optional<TextId> stringId) {
     WCHAR text[kStringChars] = {};
     UiLoadString(ctx, stringId, text, kStringChars, FALSE);
     text[kStringChars - 1] = 0;
@@ -85,7 +85,7 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
     const std::span<PageRecord> pages = FmPagesOf(ctx);
     const ControlRecord* combo = StgFindControl(pages, StgFindPage(pages, kFmNupKindPage),
                                                 UiControlFromNumber(kFmNupKindCombo));
-    const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, combo->symbol) : nullptr;
+    const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, SymbolOf(*combo)) : nullptr;
     for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
          option != nullptr; option = StgNextOption(node, option)) {
         const DWORD value = StgGetOptionValue(node, option, nullptr);
@@ -103,7 +103,7 @@ void FmShowNupLockText(SettingContext* ctx, PageRecord* page) {
         if (!text.empty()) {
             text += u"\r\n";
         }
-        text += LoadText(ctx, id);
+        text += LoadText(ctx, TextIdFromNumber(id));
     }
     if (text.size() > kStringChars - 1) {
         text.resize(kStringChars - 1);
@@ -118,7 +118,7 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
     // Each text names the option of the value its lock keeps.
     const auto show = [&](WORD control, SettingItem lockItem) {
         const WORD id = KeptValueStringId(ctx, lockItem);
-        SetText(page, control, id != 0 ? LoadText(ctx, id) : u"");
+        SetText(page, control, id != 0 ? LoadText(ctx, TextIdFromNumber(id)) : u"");
     };
     show(kFmLimitTrayText, SettingItem::zdmLock000InfoBitTray);
     show(kFmLimitMediaText, SettingItem::zdmLock000InfoBitMedia);

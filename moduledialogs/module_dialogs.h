@@ -12,6 +12,7 @@
 #include "platform/user/window_controls.h"
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 
 // --- The module table's message walk -------------------------------------------------------------
 // Interface library only: the built-in page hook, then the modules'
@@ -96,7 +97,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
 // value is the default item's gets the suffix string when the device
 // designated it (flag bit in zdmBidiFunc).  Always 1.
 INT FmFillDefaultTrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                           SettingItem defaultItem, BYTE flagBit, WORD suffixStringId);
+                           SettingItem defaultItem, BYTE flagBit, TextId suffix);
 // Paints one row of a chapter list box (number, page, kind, tray, print).
 INT FmDrawChapterListRow(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                          const DRAWITEMSTRUCT* draw);

@@ -51,6 +51,9 @@ constexpr WORD kColumnCaptions[kTrayColumns] = {6001, 6002, 6003, 6004};
 // column before), and a column but the last after its widest text: the
 // texts of two columns stand kDlgCellRoom + kColumnPad apart.
 constexpr LONG kColumnPad = 5;
+// Pixels a header cell keeps around its caption: the header draws it a few
+// pixels into its cell and ends it before the cell's edge.
+constexpr LONG kCaptionRoom = 12;
 // Pixels a check box of the option list keeps off the list's border.
 constexpr LONG kCheckRoom = 3;
 
@@ -129,7 +132,7 @@ void DrawCell(HDC dc, const RECT& cell, const WCHAR* text, LONG room = 0) {
                 text, static_cast<UINT>(std::char_traits<WCHAR>::length(text)), nullptr);
 }
 
-const WCHAR* StringText(SettingContext* ctx, DWORD id) {
+const WCHAR* StringText(SettingContext* ctx, std::optional<TextId> id) {
     WCHAR* text = ctx->work->workText;
     UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
     return text;
@@ -157,7 +160,7 @@ LRESULT DrawOptionRow(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         RECT cell = item->rcItem;
         UiFillSolidRect(item->hDC, &cell, GetSysColor(greyed ? COLOR_BTNFACE : COLOR_WINDOW));
         cell.left += kCheckRoom + 2 * static_cast<INT>(tm.tmHeight);
-        DrawCell(item->hDC, cell, StringText(ctx, key));
+        DrawCell(item->hDC, cell, StringText(ctx, TextIdFromNumber(key)));
         RECT box = item->rcItem;
         box.left = std::min(box.left + kCheckRoom, box.right);
         UiDrawImage(ctx, page, control, item->hDC, &box, 0, 0,
@@ -219,16 +222,17 @@ const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT 
     }
     const LONG_PTR held = StgGetItemOption(ctx, *setting);
     const LONG_PTR option = combo != nullptr ? StgRawToOption(ctx, combo->item, held) : held;
-    return StringText(ctx, static_cast<DWORD>(option));
+    return StringText(ctx, TextIdFromOption(option));
 }
 
 // The columns under their headers, each as wide as the widest text it
-// shows, its header's or a row's, in the page's font (the orientation
-// column's picture is as wide as a row is high), with a little room after
-// the text; sized again whenever the rows or a tray's paper change.  When
-// the whole paper names would make the columns wider than the list, the
-// paper column holds the names without their sizes, as its rows then draw
-// them.
+// shows, its header's caption with the header's room around it or a row's,
+// in the page's font (the orientation column's picture is as wide as a row
+// is high), with a little room after the text; sized again whenever the
+// rows or a tray's paper change.  When the whole paper names would make
+// the columns wider than the list, the paper column holds the names
+// without their sizes, as its rows then draw them; when even then the
+// captions find no room, the rows' texts keep theirs.
 void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
     HDC dc = GetDC(list);
     if (dc == nullptr) {
@@ -242,12 +246,14 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         return size;
     };
     WCHAR captions[kTrayColumns][kTextBufferChars]{};
+    LONG headers[kTrayColumns]{};
     LONG widths[kTrayColumns]{};
     for (INT i = 0; i < kTrayColumns; ++i) {
-        UiLoadString(ctx, kColumnCaptions[i], captions[i], kTextBufferChars, TRUE);
-        widths[i] = extent(captions[i]).cx;
+        UiLoadString(ctx, TextIdFromNumber(kColumnCaptions[i]), captions[i], kTextBufferChars,
+                     TRUE);
+        headers[i] = extent(captions[i]).cx + kCaptionRoom;
     }
-    LONG shortPapers = widths[1];
+    LONG shortPapers = 0;
     const INT rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (INT r = 0; r < rows; ++r) {
         WCHAR name[kTextBufferChars]{};
@@ -280,21 +286,36 @@ void SizeTrayColumns(SettingContext* ctx, PageRecord* page, HWND list) {
         client.left = row.left;
         client.right = row.right;
     }
-    LONG total = 0;
     // (the orientation picture keeps its own margins, as wide as a row is
     // high)
-    auto columnWidth = [&](INT i) {
+    // What a column's rows need, and its caption with the header's room.
+    auto cellsWidth = [&](INT i) {
         if (i == kOrientationColumn) {
             return widths[i];
         }
         return kDlgCellRoom + widths[i] + (i + 1 < kTrayColumns ? kColumnPad : 0);
     };
-    for (INT i = 0; i < kTrayColumns; ++i) {
-        total += columnWidth(i);
-    }
-    if (total > client.right - client.left) {
+    auto total = [&](bool withCaptions) {
+        LONG sum = 0;
+        for (INT i = 0; i < kTrayColumns; ++i) {
+            sum += withCaptions ? std::max(cellsWidth(i), headers[i]) : cellsWidth(i);
+        }
+        return sum;
+    };
+    const LONG room = client.right - client.left;
+    if (total(true) > room) {
         widths[1] = shortPapers;
     }
+    // The rows' texts come first: a caption widens its column as far as
+    // the list has room left (the rest of it cut short).
+    LONG spare = room - total(false);
+    LONG columnWidths[kTrayColumns]{};
+    for (INT i = 0; i < kTrayColumns; ++i) {
+        const LONG grow = std::clamp<LONG>(headers[i] - cellsWidth(i), 0, std::max<LONG>(spare, 0));
+        columnWidths[i] = cellsWidth(i) + grow;
+        spare -= grow;
+    }
+    auto columnWidth = [&](INT i) { return columnWidths[i]; };
     const bool columns = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) != 0;
     for (INT i = 0; i < kTrayColumns; ++i) {
         if (columns) {
@@ -337,7 +358,7 @@ LRESULT FillTrays(SettingContext* ctx, PageRecord* page, ControlRecord* control)
             LVITEMW item{};
             item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
             item.iItem = rows++;
-            item.pszText = const_cast<WCHAR*>(StringText(ctx, value));
+            item.pszText = const_cast<WCHAR*>(StringText(ctx, TextIdFromNumber(value)));
             item.lParam = static_cast<LPARAM>(value);
             item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
             item.state = static_cast<DWORD>(StgGetControlOption(ctx, control)) == value
@@ -396,9 +417,11 @@ LRESULT DrawTrayRow(SettingContext* ctx, PageRecord* page, ControlRecord* contro
                 const bool turned = TrayOption(ctx, kTrayOrientItems, t) != 0;
                 const bool other = StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) == 1;
                 const WORD picture = turned == other ? kPictureOrientOther : kPictureOrient;
-                UiDrawImage(ctx, page, control, item->hDC, &cell, 0, 0,
+                // the picture in the middle of a column its caption may
+                // make wider than the picture
+                UiDrawImage(ctx, page, control, item->hDC, &cell, (cell.right - cell.left) / 2, 0,
                             reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)),
-                            kPictureFlags, FALSE);
+                            kPictureFlags | kLayerCentreX, FALSE);
             } else if (column == 1) {
                 WCHAR paper[kTextBufferChars]{};
                 UiFitPaperName(item->hDC, TrayCellText(ctx, page, t, column),

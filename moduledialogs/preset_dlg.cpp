@@ -134,7 +134,7 @@ INT FillCombo(SettingContext* ctx, ControlRecord* combo) {
         }
         const DWORD value = StgGetOptionValue(node, option, nullptr);
         WCHAR key[kPresetKeyChars + 8]{};
-        UiLoadString(ctx, value, key, kPresetKeyChars, FALSE);
+        UiLoadString(ctx, TextIdFromNumber(value), key, kPresetKeyChars, FALSE);
         std::u16string name_key(key);
         name_key += u"Name";
         std::u16string name(kFmPresetTextChars, u'\0');

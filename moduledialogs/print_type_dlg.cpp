@@ -545,7 +545,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
     PageRecord* refreshed = current != nullptr ? current : page;
     if (current != nullptr) {
         ControlRecord blank{};
-        blank.ruleNode = StgGetItemNode(ctx, current->symbol);
+        blank.ruleNode = StgGetItemNode(ctx, SymbolOf(*current));
         if (blank.ruleNode != nullptr && UiApplyControlChange(ctx, current, &blank, 0, 0) != 0) {
             UiRefreshPage(ctx, current, 1);
             SetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);

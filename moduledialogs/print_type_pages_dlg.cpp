@@ -96,8 +96,6 @@ constexpr WORD kUserCodeButton = 2570;
 constexpr WORD kA4FitCheck = 2877;
 constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
 constexpr LONG_PTR kBiDirectOff = 0;
-constexpr DWORD kA4FitMetricString = 10100;
-constexpr DWORD kA4FitInchString = 10101;
 // Post-print tray names: edits 2193, 2195, ... 2209.
 constexpr WORD kFirstTrayNameEdit = 2193;
 constexpr WORD kTrayNameCount = 9;
@@ -386,7 +384,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
     case kA4FitCheck:
         if (message == WM_PAINT && control->hwnd != nullptr && IsWindowVisible(control->hwnd)) {
             WCHAR text[kTextBufferChars] = {};
-            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? kA4FitInchString : kA4FitMetricString,
+            UiLoadString(ctx, StgIsInchRegion(ctx) != FALSE ? TextId::FitToLetter : TextId::FitToA4,
                          text, kTextBufferChars, FALSE);
             SetWindowTextW(control->hwnd, text);
         }

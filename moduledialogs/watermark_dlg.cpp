@@ -357,7 +357,7 @@ INT PageInit(SettingContext* ctx, PageRecord* page) {
         const WORD id = static_cast<WORD>(word & 0xFFFF);
         word &= ~kDialogCaption;
         WCHAR caption[kEntryChars * 2]{};
-        UiLoadString(ctx, id, caption, kEntryChars * 2, FALSE);
+        UiLoadString(ctx, TextIdFromNumber(id), caption, kEntryChars * 2, FALSE);
         if (caption[0] != 0 && page->hwnd != nullptr) {
             SetWindowTextW(page->hwnd, caption);
         }

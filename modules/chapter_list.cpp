@@ -926,7 +926,7 @@ void FmValidateChapterEntries(SettingContext* ctx) {
     for (INT i = 0; i < count; ++i) {
         ChapterEntry& e = list[i];
         StgSetItem(ctx, SettingItem::wdmChapterTray, e.tray);
-        DscRunItemTransacts(ctx, kFmChapterTrayItem);
+        DscRunItemTransacts(ctx, SettingItem::wdmChapterTray);
         const auto tray = static_cast<SHORT>(StgGetItem(ctx, SettingItem::wdmChapterTray));
         if (tray != e.tray) {
             for (SettingItem item : kFmChapterUseTrayItems) {
@@ -938,7 +938,7 @@ void FmValidateChapterEntries(SettingContext* ctx) {
             e.tray = tray;
         }
         StgSetItem(ctx, SettingItem::wdmChapterPrint, e.print);
-        DscRunItemTransacts(ctx, kFmChapterPrintItem);
+        DscRunItemTransacts(ctx, SettingItem::wdmChapterPrint);
         e.print = static_cast<BYTE>(StgGetItem(ctx, SettingItem::wdmChapterPrint));
     }
     StgSetItem(ctx, SettingItem::wdmChapterTray, keptTray);

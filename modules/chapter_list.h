@@ -26,16 +26,6 @@ static_assert(offsetof(ChapterEntry, kind) == 4);
 static_assert(offsetof(ChapterEntry, print) == 5);
 static_assert(offsetof(ChapterEntry, pageRange) == 6);
 
-// Setting items of the chapter list.
-constexpr WORD kFmChapterMaxItem = ItemId(SettingItem::wdmChapterMax);
-constexpr WORD kFmChapterTrayMaxItem = ItemId(SettingItem::wdmChapterTrayMax);
-constexpr WORD kFmChapterNumItem = ItemId(SettingItem::wdmChapterNum);
-constexpr WORD kFmChapterTrayNumItem = ItemId(SettingItem::wdmChapterTrayNum);
-constexpr WORD kFmChapterPageItem = ItemId(SettingItem::wdmChapterPage);
-constexpr WORD kFmChapterKindItem = ItemId(SettingItem::wdmChapterKind);
-constexpr WORD kFmChapterTrayItem = ItemId(SettingItem::wdmChapterTray);
-constexpr WORD kFmChapterPrintItem = ItemId(SettingItem::wdmChapterPrint);
-constexpr WORD kFmChapterSwitchItem = ItemId(SettingItem::zdmFuncSelectChapter);
 // wdmChapterUseTray1 to 8.
 constexpr SettingItem kFmChapterUseTrayItems[8] = {
     SettingItem::wdmChapterUseTray1, SettingItem::wdmChapterUseTray2,

@@ -23,7 +23,6 @@
 #include "settings/lock_table.h"
 #include "settings/predicates_lock.h"
 #include "settings/private_fields.h"
-#include "settings/public_devmode.h"
 #include "settings/settings_history.h"
 #include "settings/vocab_lookup.h"
 #include "settings/vocab_tables.h"
@@ -203,22 +202,6 @@ bool LockOn(SettingContext* ctx, SettingItem lockItem) {
     return StgGetItem(ctx, lockItem) != 0;
 }
 
-// The lockable document items of the presets, by lock bit, in walk order.
-struct LockedItem {
-    SettingItem lock;
-    SettingItem item;
-};
-constexpr LockedItem kPresetLocks[] = {
-    {SettingItem::zdmLock000InfoBitTray, kPublicDefaultSourceItem},
-    {SettingItem::zdmLock000InfoBitMedia, SettingItem::zdmMediaType},
-    {SettingItem::zdmLock000InfoBitNupKind, SettingItem::zdmFuncSelectNup},
-    {SettingItem::zdmLock000InfoBitNupKind, SettingItem::zdmNUPPOSTKind},
-    {SettingItem::zdmLock000InfoBitNupKind, SettingItem::zdmNUPType},
-    {SettingItem::zdmLock000InfoBitDuplex, SettingItem::zdmFuncSelectDuplex},
-    {SettingItem::zdmLock000InfoBitDuplex, SettingItem::zdmDuplexType},
-    {SettingItem::zdmLock000InfoBitPrintType, SettingItem::zdmPrnMethod},
-    {SettingItem::zdmLock001InfoBitColor, SettingItem::dmColor},
-};
 constexpr SettingItem kQualityLockItems[] = {SettingItem::zdmDstResolutionBoth,
                                              SettingItem::zdmDstResolutionW,
                                              SettingItem::zdmDstResolutionH};
@@ -359,8 +342,8 @@ void FmApplyLocksToPresets(SettingContext* ctx) {
         return;
     }
     const INT n = CfgGetPresetCount(ctx);
-    for (const LockedItem& locked : kPresetLocks) {
-        FmApplyLockToPresetFiles(ctx, locked.item, LockOn(ctx, locked.lock) ? TRUE : FALSE, n);
+    for (const LockedSetting& locked : StgPresetLocks()) {
+        FmApplyLockToPresetFiles(ctx, locked.item, LockOn(ctx, locked.lockItem) ? TRUE : FALSE, n);
     }
 }
 
@@ -441,8 +424,8 @@ void FmStripPresetExportLockKeys(SettingContext* ctx, const WCHAR* mainPath) {
         return;
     }
     std::vector<SettingItem> items;
-    for (const LockedItem& locked : kPresetLocks) {
-        if (LockOn(ctx, locked.lock)) {
+    for (const LockedSetting& locked : StgPresetLocks()) {
+        if (LockOn(ctx, locked.lockItem)) {
             items.push_back(locked.item);
         }
     }

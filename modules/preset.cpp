@@ -25,7 +25,6 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
 
-constexpr DWORD kCopyPrefixString = 564; // "Copy of " before a proposed name
 constexpr WORD kMoveUpButton = 2143;
 constexpr WORD kMoveDownButton = 2144;
 constexpr WORD kDeleteButton = 2140;
@@ -346,7 +345,7 @@ void FmInitSavePresetDialog(SettingContext* ctx) {
         return;
     }
     WCHAR text[kFmPresetTextChars]{};
-    StgLoadString(ctx, kCopyPrefixString, text, kFmPresetTextChars, FALSE);
+    StgLoadString(ctx, TextId::CopyPrefix, text, kFmPresetTextChars, FALSE);
     const INT used = TextLength(text);
     CopyText(text + used, kFmPresetTextChars - used, name);
     StgSetItemText(ctx, record, text);

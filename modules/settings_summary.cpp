@@ -152,8 +152,6 @@ constexpr TextRow kTexts[] = {{13333, SettingItem::zdmSystemVersion},
                               {13335, SettingItem::zdmUserCode}};
 
 // The texts of a switch's two states.
-constexpr WORD kStringOn = 370;
-constexpr WORD kStringOff = 371;
 
 // Rule 8: the installed options.
 constexpr WORD kInstalledOptionsLabel = 13442;
@@ -207,29 +205,28 @@ bool Holds(SettingContext* ctx, const Condition& c) {
     return !c.item2 || StgGetItem(ctx, *c.item2) == c.value2;
 }
 
-void AppendString(SettingContext* ctx, Text& text, WORD stringId) {
+void AppendString(SettingContext* ctx, Text& text, std::optional<TextId> stringId) {
     WCHAR loaded[kTextBufferChars] = {};
     StgLoadString(ctx, stringId, loaded, static_cast<INT>(kTextBufferChars), TRUE);
     text.Append(loaded);
 }
 
 // The symbol of a gate or value; for an item without a symbol of its own,
-// 0 and the item's record.
-DWORD SymbolOf(SettingContext* ctx, WORD reference, ItemRecord** item) {
+// none and the item's record.
+std::optional<Symbol> SymbolOfReference(SettingContext* ctx, WORD reference, ItemRecord** item) {
     *item = nullptr;
     if ((reference & kSummaryItemRef) == 0) {
-        return reference;
+        return SymbolFromNumber(reference);
     }
     const std::optional<SettingItem> named = SettingItemFromNumber(reference & ~kSummaryItemRef);
     *item = named ? StgFindItem(ctx, *named) : nullptr;
-    return *item != nullptr && (*item)->symbolId <= 0xFFFF ? static_cast<DWORD>((*item)->symbolId)
-                                                           : 0;
+    return *item != nullptr ? SymbolOf(**item) : std::nullopt;
 }
 
 LONG_PTR ReadSetting(SettingContext* ctx, WORD reference) {
     ItemRecord* item = nullptr;
-    const DWORD symbol = SymbolOf(ctx, reference, &item);
-    if (symbol != 0) {
+    const std::optional<Symbol> symbol = SymbolOfReference(ctx, reference, &item);
+    if (symbol) {
         return StgReadOptionBySymbol(ctx, symbol);
     }
     return item != nullptr ? StgReadOption(ctx, item) : 0;
@@ -262,7 +259,7 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
     const DWORD type = StgDescriptorType(static_cast<ValueDescriptor>(item->descriptor));
     const bool mapped = item->side != nullptr && item->side->valueMap != nullptr;
     if (mapped && option > 0 && option < kNoOption) {
-        StgLoadString(ctx, static_cast<DWORD>(option), value, static_cast<INT>(kTextBufferChars),
+        StgLoadString(ctx, TextIdFromOption(option), value, static_cast<INT>(kTextBufferChars),
                       TRUE);
         if (value[0] != 0) {
             text.Append(value);
@@ -272,7 +269,7 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
     const bool signedNumber = type == kValueInt8 || type == kValueInt16;
     const bool onOff = !signedNumber && !mapped && (option == 0 || option == 1);
     if (StgIsBitType(type) || onOff || (mapped && option == 0)) {
-        AppendString(ctx, text, option != 0 ? kStringOn : kStringOff);
+        AppendString(ctx, text, option != 0 ? TextId::SwitchOn : TextId::SwitchOff);
         return;
     }
     const std::string digits = std::to_string(option);
@@ -285,8 +282,8 @@ void AppendUndescribedValue(SettingContext* ctx, Text& text, const ItemRecord* i
 void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
     WCHAR value[kTextBufferChars] = {};
     ItemRecord* item = nullptr;
-    const DWORD symbol = SymbolOf(ctx, reference, &item);
-    if (item == nullptr && symbol != 0) {
+    const std::optional<Symbol> symbol = SymbolOfReference(ctx, reference, &item);
+    if (item == nullptr && symbol) {
         item = StgFindItemBySymbol(ctx, symbol);
     }
     const DWORD type =
@@ -294,7 +291,7 @@ void AppendValue(SettingContext* ctx, Text& text, WORD reference) {
     if (StgIsAnsiType(type) || StgIsWideType(type)) {
         // Texts show as they are, whatever node the description gives them.
         StgGetItemText(ctx, item, value);
-    } else if (symbol != 0) {
+    } else if (symbol) {
         StgFormatItemValue(ctx, symbol, value, static_cast<INT>(kTextBufferChars));
         // A setting the description gives no node shows the digits of its
         // option: the summary names it as a page would.
@@ -378,12 +375,12 @@ class Gates {
     }
 
   private:
-    WORD ValueSymbol(WORD reference) {
+    std::optional<Symbol> ValueSymbol(WORD reference) {
         ItemRecord* item = nullptr;
-        return static_cast<WORD>(SymbolOf(ctx_, reference, &item));
+        return SymbolOfReference(ctx_, reference, &item);
     }
 
-    bool ControlSwitchOn(WORD valueSymbol) {
+    bool ControlSwitchOn(std::optional<Symbol> valueSymbol) {
         if (ctx_->pages.first == nullptr) {
             return true;
         }
@@ -392,7 +389,7 @@ class Gates {
             const ControlRecord* control =
                 StgFindControl(pages, StgFindPage(pages, UiPageFromNumber(row.page)),
                                UiControlFromNumber(row.control));
-            if (control != nullptr && control->symbol == valueSymbol) {
+            if (control != nullptr && SymbolOf(*control) == valueSymbol) {
                 return StgGetItem(ctx_, row.item) == 1;
             }
         }
@@ -409,7 +406,7 @@ class Gates {
     }
 
     void WriteInstalledOptions(WORD label) {
-        AppendString(ctx_, text_, label);
+        AppendString(ctx_, text_, TextIdFromNumber(label));
         text_.NewLine();
         for (const OptionCheckRow& row : StgGetOptionCheckTable(StgGetModelCode(ctx_))) {
             if (StgGetItemOption(ctx_, row.itemA) != row.valueA) {
@@ -418,7 +415,7 @@ class Gates {
             if (row.itemB && StgGetItemOption(ctx_, *row.itemB) != row.valueB) {
                 continue;
             }
-            AppendString(ctx_, text_, row.key);
+            AppendString(ctx_, text_, TextIdFromNumber(row.key));
             text_.NewLine();
         }
     }
@@ -463,7 +460,7 @@ INT FmComposeStatusText(SettingContext* ctx, const SummaryList* list, WCHAR* buf
         if (gates.Evaluate(entry) != Gate::kShow) {
             continue;
         }
-        AppendString(ctx, text, entry.label);
+        AppendString(ctx, text, TextIdFromNumber(entry.label));
         const LONG_PTR gateValue = entry.gate != 0 ? ReadSetting(ctx, entry.gate) : 1;
         if (gateValue == 1 && entry.value != 0) {
             AppendValue(ctx, text, entry.value);

@@ -58,6 +58,12 @@ item by a cast.  So the check refuses besides:
   `symbol_type_plants` test plants each way of handing them a number), and a
   number becomes one through `SymbolFromNumber` or `MessageFromNumber`, a
   record's through `SymbolOf`;
+- likewise a cast or brace that makes a number a string id
+  (`static_cast<TextId>(153)`, `TextId{option}`): the string calls take a
+  `TextId` (settings/text_ids.h; the `text_type_plants` test plants each way
+  of handing them a number), and a number from outside (an option value, a
+  list entry's item data, a record's 16-bit field) becomes one through
+  `TextIdFromNumber` or `TextIdFromOption`, empty for a number no string has;
 - a file on the list of by-id callers below that makes no by-id call any
   more, or is gone: the list names only the callers left.
 Prints each declaration or call refused as file:line: reason and exits 1 when
@@ -162,8 +168,8 @@ ARRAY = re.compile(r"\b(?P<name>k[A-Z]\w*)\s*\[[^\]]*\]\s*=\s*\{(?P<body>[^{}]*)
 NUMBER = re.compile(r"(?<![\w.])(?:0x[0-9A-Fa-f]+|\d+)(?![\w.])")
 # A number, a constant or an expression made a page, a control, a symbol or a
 # message by a cast or a brace: "static_cast<UiControl>(2007)", "UiPage{id}",
-# "(UiControl)n", "Symbol{212}", "static_cast<Message>(n)".
-ID_KINDS = r"UiPage|UiControl|Symbol|Message"
+# "(UiControl)n", "Symbol{212}", "static_cast<Message>(n)", "TextId{153}".
+ID_KINDS = r"UiPage|UiControl|Symbol|Message|TextId"
 ID_CAST = re.compile(r"(?:static_cast<\s*(?P<a>%s)\s*>\s*\(|\b(?P<b>%s)\s*[({]"
                      r"|\(\s*(?P<c>%s)\s*\)\s*[\w(])" % (ID_KINDS, ID_KINDS, ID_KINDS))
 # What each kind is called, and how a number and a record become one.
@@ -172,6 +178,7 @@ ID_CAST_WAYS = {
     "UiControl": ("control", "UiControlFromNumber", "ControlOf"),
     "Symbol": ("symbol", "SymbolFromNumber", "SymbolOf"),
     "Message": ("message", "MessageFromNumber", "the record's message"),
+    "TextId": ("string id", "TextIdFromNumber", "TextIdFromNumber at its reader"),
 }
 # The one file that turns a record's number into its page or control.
 ID_CAST_FILES = {"settings/ui_records.h"}
@@ -412,6 +419,16 @@ ID_CAST_CASES = [
     ("ui/new_page.cpp", "    StgFindMessage(MessageFromNumber(alert.message()));", False),
     ("ui/new_page.cpp", "    const std::optional<Symbol> symbol = SymbolOf(*item);", False),
     ("ui/new_page.cpp", "    const MessageRecord* m = StgFindMessage(Message::DuplexOn);", False),
+    ("ui/new_page.cpp", "    UiLoadString(ctx, static_cast<TextId>(153), text, 16, TRUE);", True),
+    ("modules/new_module.cpp", "    StgLoadString(ctx, TextId{option}, text, 16, TRUE);", True),
+    ("ui/new_page.cpp", "    UiLoadString(ctx, TextId(control->reasonId), text, 16, TRUE);", True),
+    ("moduledialogs/new_dlg.cpp", "    UiLoadString(ctx, (TextId)item->itemData, text, 16, TRUE);", True),
+    ("ui/new_page.cpp", "    constexpr TextId kKinds[] = {TextId{906}, TextId{907}};", True),
+    ("ui/new_page.cpp", "    UiLoadString(ctx, TextId::MetricUnit, text, 16, TRUE);", False),
+    ("ui/new_page.cpp", "    UiLoadString(ctx, TextIdFromNumber(control->reasonId), text, 16, TRUE);", False),
+    ("ui/new_page.cpp", "    UiLoadString(ctx, TextIdFromOption(item->itemData), text, 16, TRUE);", False),
+    ("ui/new_page.cpp", "    const WORD id = FmGetControlOptionTextId(control, option);", False),
+    ("ui/new_page.cpp", "    std::u16string Load(std::optional<TextId> id);", False),
 ]
 
 

@@ -6,6 +6,9 @@
 
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
+
+#include <optional>
 
 // Paper codes of the slot table.
 constexpr DWORD kStgUserPaper = 256;       // slot 10: the public user size
@@ -26,6 +29,12 @@ constexpr StgFreeSizeEntryItems kStgSourceFreeSizeEntry = {
     SettingItem::wdmSrcFreeSizeName, SettingItem::wdmSrcFreeSizeWidth,
     SettingItem::wdmSrcFreeSizeLength, SettingItem::wdmSrcFreeSizeTray,
     SettingItem::wdmSrcFreeSizeOrient};
+
+// The string of slot n in the size lists: the run of ten from the first
+// custom size's name, each decorated with its slot's size when loaded so.
+constexpr std::optional<TextId> StgFreeSizeSlotText(DWORD slot) {
+    return TextIdFromNumber(TextNumber(TextId::FirstCustomSizeSlot) + slot);
+}
 
 // The slot record, or null for a slot outside the table or a context
 // without a work area.

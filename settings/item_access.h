@@ -29,7 +29,11 @@ BYTE* StgGetArea2(SettingContext* ctx);
 
 // --- Lookup ----------------------------------------------------------------
 ItemRecord* StgFindItem(SettingContext* ctx, SettingItem item);
-ItemRecord* StgFindItemBySymbol(SettingContext* ctx, DWORD symbol);
+// The item a symbol names: the item that carries it, else the item the
+// symbol's table entry points to; null for none and for an empty symbol (a
+// record's 0).  A symbol held as a number becomes one through
+// SymbolFromNumber or a record's SymbolOf.
+ItemRecord* StgFindItemBySymbol(SettingContext* ctx, std::optional<Symbol> symbol);
 const WCHAR* StgGetItemName(SettingContext* ctx, SettingItem item);
 
 // --- Value addresses (null for a null record, no storage, no such block, or
@@ -71,7 +75,8 @@ LONG_PTR StgOptionToRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR 
 BOOL StgHasOptionForRaw(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
 LONG_PTR StgReadOption(SettingContext* ctx, const ItemRecord* record);
 LONG_PTR StgGetItemOption(SettingContext* ctx, SettingItem item, ItemRecord** record = nullptr);
-LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** record = nullptr);
+LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, std::optional<Symbol> symbol,
+                               ItemRecord** record = nullptr);
 // A text or block item refuses any option value but 0 (which empties it).
 void StgWriteOption(SettingContext* ctx, ItemRecord* record, LONG_PTR option);
 void StgSetItemOption(SettingContext* ctx, SettingItem item, LONG_PTR option);

@@ -68,21 +68,18 @@ ItemRecord* StgFindItemOfId(SettingContext* ctx, DWORD id) {
     return SearchSorted(items, id);
 }
 
-ItemRecord* StgFindItemBySymbol(SettingContext* ctx, DWORD symbol) {
-    if (ctx == nullptr || ctx->items.first == nullptr || symbol == 0) {
+ItemRecord* StgFindItemBySymbol(SettingContext* ctx, std::optional<Symbol> symbol) {
+    if (ctx == nullptr || ctx->items.first == nullptr || !symbol) {
         return nullptr;
     }
     for (DWORD i = 0; i < ctx->items.count; ++i) {
-        if (ctx->items.first[i].symbolId == symbol) {
+        if (SymbolOf(ctx->items.first[i]) == symbol) {
             return &ctx->items.first[i];
         }
     }
     // A symbol that is not an item's own may still name one (for example
     // several tray media names name the same item).
-    if (symbol > 0xFFFF) {
-        return nullptr;
-    }
-    const WORD id = StgItemIdOfSymbol(static_cast<WORD>(symbol));
+    const WORD id = StgItemIdOfSymbol(SymbolNumber(*symbol));
     return id != 0 ? StgFindItemOfId(ctx, id) : nullptr;
 }
 

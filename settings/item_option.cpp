@@ -109,7 +109,8 @@ LONG_PTR StgGetItemOptionOfId(SettingContext* ctx, DWORD id, ItemRecord** record
     return StgReadOption(ctx, found);
 }
 
-LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, DWORD symbol, ItemRecord** record) {
+LONG_PTR StgReadOptionBySymbol(SettingContext* ctx, std::optional<Symbol> symbol,
+                               ItemRecord** record) {
     ItemRecord* found = StgFindItemBySymbol(ctx, symbol);
     if (record != nullptr) {
         *record = found;
@@ -155,7 +156,7 @@ BOOL StgSetItemFromResourceOfId(SettingContext* ctx, DWORD id, LONG_PTR value) {
     if (ctx->work == nullptr) {
         return TRUE;
     }
-    StgLoadString(ctx, static_cast<DWORD>(value), ctx->work->textBuffer,
+    StgLoadString(ctx, TextIdFromOption(value), ctx->work->textBuffer,
                   static_cast<INT>(std::size(ctx->work->textBuffer)), TRUE);
     StgSetItemText(ctx, record, ctx->work->textBuffer);
     return TRUE;

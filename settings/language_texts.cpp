@@ -15,7 +15,7 @@ void StgInstallLanguageTexts(const StgLanguageTexts& texts) {
     installedTexts = texts;
 }
 
-void StgLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity,
+void StgLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer, INT capacity,
                    BOOL decorate) {
     if (installedTexts.loadString != nullptr) {
         installedTexts.loadString(ctx, stringId, buffer, capacity, decorate);
@@ -56,7 +56,7 @@ INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
                : 0;
 }
 
-HWND StgShowWaitDialog(SettingContext* ctx, DWORD stringId) {
+HWND StgShowWaitDialog(SettingContext* ctx, TextId stringId) {
     return installedTexts.showWaitDialog != nullptr ? installedTexts.showWaitDialog(ctx, stringId)
                                                     : nullptr;
 }

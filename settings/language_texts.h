@@ -9,6 +9,9 @@
 #pragma once
 
 #include "platform/kernel/types.h"
+#include "settings/text_ids.h"
+
+#include <optional>
 
 struct SettingContext;
 
@@ -23,8 +26,8 @@ struct StgLanguageTexts {
     // Empties the buffer, then loads the string of the id (at most capacity
     // characters, terminator included), decorated with its live values when
     // asked.
-    void (*loadString)(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity,
-                       BOOL decorate);
+    void (*loadString)(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer,
+                       INT capacity, BOOL decorate);
     // A warning box captioned with the printer name; a null owner is the
     // active window.
     INT (*showWarningButtons)(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags);
@@ -33,12 +36,15 @@ struct StgLanguageTexts {
     INT (*showWarningWithText)(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
     StgWarningWithTexts showWarningWithTexts;
     // The modeless wait dialog showing the string, or null; and its close.
-    HWND (*showWaitDialog)(SettingContext* ctx, DWORD stringId);
+    HWND (*showWaitDialog)(SettingContext* ctx, TextId stringId);
     BOOL (*closeWaitDialog)(HWND dialog);
 };
 void StgInstallLanguageTexts(const StgLanguageTexts& texts);
 
-void StgLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
+// An empty id (TextIdFromNumber of a number no string has) loads the empty
+// text.
+void StgLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer, INT capacity,
+                   BOOL decorate);
 INT StgShowWarning(SettingContext* ctx, HWND owner, WORD messageId);
 INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId);
 INT StgShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
@@ -46,5 +52,5 @@ INT StgShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFla
 INT StgShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
 INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
                             const WCHAR* const* texts, WORD count);
-HWND StgShowWaitDialog(SettingContext* ctx, DWORD stringId);
+HWND StgShowWaitDialog(SettingContext* ctx, TextId stringId);
 BOOL StgCloseWaitDialog(HWND dialog);

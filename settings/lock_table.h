@@ -3,7 +3,8 @@
 // kept for the allowed-value query and the limitation dialog, and the
 // printer-data values it is stored in.  The command table's allowed-value
 // query, the limitation module and the configuration store's locks all
-// read these rows.
+// read these rows; the settings-file check and the preset files walk the
+// held settings the rows name for them.
 #pragma once
 
 #include "settings/item_ids.h"
@@ -38,5 +39,17 @@ struct LockRow {
 
 // Every lock, in the order the locks are applied.
 std::span<const LockRow> StgLockRows();
+
+// A held setting with the lock bit that governs it.
+struct LockedSetting {
+    SettingItem lockItem;
+    SettingItem item;
+};
+// The settings a settings file read while their lock is on must carry at
+// the locked values, in the order they are checked.
+std::span<const LockedSetting> StgSettingsFileLocks();
+// The settings the locks are written into in the preset files, in the
+// order the files are walked.
+std::span<const LockedSetting> StgPresetLocks();
 // The row of a lock bit, or null.
 const LockRow* StgFindLockRow(SettingItem lockItem);

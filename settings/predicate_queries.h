@@ -10,6 +10,7 @@
 
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
+#include "settings/symbol_ids.h"
 
 // The node readers (DscGetNodeTypeWord, DscGetNodeNumericRecord) and the
 // lock conditions (DscGetNodeExclusive, DscFindOptionRule, the third-code
@@ -21,9 +22,9 @@ struct ItemNode;
 // --- Test hooks ------------------------------------------------------------------
 struct PredicateQueryHooks {
     INT (*trayLoadedPaper)(SettingContext* ctx, DWORD bin, INT* paper, INT* orientation);
-    // Answers StgGetItemNode (description/option_lists.h) in place of the
-    // description when set.
-    const ItemNode* (*itemNode)(SettingContext* ctx, DWORD symbol);
+    // Answers StgGetItemNode (description/option_lists.h) for a symbol in
+    // place of the description when set.
+    const ItemNode* (*itemNode)(SettingContext* ctx, Symbol symbol);
     WORD (*nodeTypeWord)(const ItemNode* node);
     BOOL (*nodeNumericRecord)(const ItemNode* node, WORD* unitLabel, INT* minimum, INT* maximum);
     void (*sourceGeometry)(DWORD paper, SettingItem item, SettingContext* ctx,

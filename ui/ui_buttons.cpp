@@ -20,9 +20,10 @@ namespace {
 
 constexpr WORD kNoCaption = 0xFFFF;
 
+// The string of a label id the button records carry.
 void LoadText(SettingContext* ctx, DWORD id, WCHAR* buffer) {
     buffer[0] = 0;
-    UiLoadString(ctx, id, buffer, static_cast<INT>(kTextBufferChars), TRUE);
+    UiLoadString(ctx, TextIdFromNumber(id), buffer, static_cast<INT>(kTextBufferChars), TRUE);
 }
 
 // The caption UiPaintOwnerButton shows for the kept label id.

@@ -150,9 +150,9 @@ std::u16string ListText(SettingContext* ctx, SettingItem tray) {
         for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
             const ControlRecord& control = page.controls[c];
             if (control.item != nullptr && static_cast<DWORD>(control.item->id) == ItemId(tray) &&
-                control.symbol != 0) {
+                SymbolOf(control)) {
                 WCHAR text[kTrayTextChars]{};
-                StgFormatItemValue(ctx, control.symbol, text, kTrayTextChars);
+                StgFormatItemValue(ctx, SymbolOf(control), text, kTrayTextChars);
                 return text;
             }
         }

@@ -107,7 +107,8 @@ INT UiShowConflictMessage(SettingContext* ctx, const AlertRecord* entry, HWND ow
     // printer name is the caption.
     WCHAR caption[kCaptionChars + 1]{};
     lstrcpynW(caption, CfgGetPrinterName(ctx), kCaptionChars);
-    UiLoadString(ctx, record->stringId, ctx->work->workText, kTextBufferChars, TRUE);
+    UiLoadString(ctx, TextIdFromNumber(record->stringId), ctx->work->workText, kTextBufferChars,
+                 TRUE);
     if (owner != nullptr) {
         PostMessageW(owner, WM_PAINT, 0, 0);
     }

@@ -207,7 +207,7 @@ INT UiListMediaReady(SettingContext* ctx, WCHAR* output) {
                     StgAnsiToWideN(entry, kUiPaperNameChars, slot->listName, sizeof slot->listName);
                 }
             } else {
-                UiLoadString(ctx, static_cast<DWORD>(listed[i].option), entry, kUiPaperNameChars,
+                UiLoadString(ctx, TextIdFromOption(listed[i].option), entry, kUiPaperNameChars,
                              TRUE);
             }
         }

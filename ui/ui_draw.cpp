@@ -106,7 +106,7 @@ INT UiPaintOwnerButton(SettingContext* ctx, PageRecord* page, ControlRecord* con
         if (id == 0) {
             lstrcpyW(caption, u"...");
         } else if (id != 0xFFFF) {
-            UiLoadString(ctx, id, caption, kDrawCaptionChars, TRUE);
+            UiLoadString(ctx, TextIdFromNumber(id), caption, kDrawCaptionChars, TRUE);
         }
         auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0));
         HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;

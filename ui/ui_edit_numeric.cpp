@@ -43,7 +43,7 @@ bool Same(const WCHAR* a, const WCHAR* b) {
 void Suffix(SettingContext* ctx, const NumericRecord& option, WCHAR* out) {
     out[0] = 0;
     if (option.unitLabel != 0)
-        UiLoadString(ctx, option.unitLabel, out, kSuffixChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option.unitLabel), out, kSuffixChars, TRUE);
 }
 
 // The value text of d at the scale, followed by the suffix, within capacity.

@@ -80,7 +80,7 @@ DWORD CharCount(const WCHAR* text) {
 void AppendFilter(SettingContext* ctx, FileDialogBlock* block, DWORD* at, WORD stringId,
                   const WCHAR* pattern) {
     WCHAR format[kFileDialogChars] = {};
-    UiLoadString(ctx, stringId, format, kFileDialogChars, TRUE);
+    UiLoadString(ctx, TextIdFromNumber(stringId), format, kFileDialogChars, TRUE);
     WCHAR description[kFileDialogChars] = {};
     const UiFormatArg arg{pattern, 0};
     UiFormatText(description, kFileDialogChars, format, &arg, 1);
@@ -324,7 +324,7 @@ void UiPrepareFileDialog(SettingContext* ctx, const PageRecord* page, FileDialog
         return;
     }
     if (kind->titleId != 0) {
-        UiLoadString(ctx, kind->titleId, block->title, kFileDialogChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(kind->titleId), block->title, kFileDialogChars, TRUE);
     }
     ofn.lpstrTitle = block->title;
     ofn.lpstrFilter = block->filter;

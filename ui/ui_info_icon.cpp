@@ -87,7 +87,7 @@ void Explain(SettingContext* ctx, HWND window) {
     const bool locked =
         (control->lockFlags & 0x0001) != 0 || StgIsControlLocked(ctx, control) != FALSE;
     const WORD id = locked ? control->lockMessageId : control->reasonId;
-    UiLoadString(ctx, id, ctx->work->workText, kUiTextChars, TRUE);
+    UiLoadString(ctx, TextIdFromNumber(id), ctx->work->workText, kUiTextChars, TRUE);
     MessageBoxW(control->hwnd, ctx->work->workText, CfgGetPrinterName(ctx), MB_ICONINFORMATION);
 }
 

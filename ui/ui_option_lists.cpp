@@ -112,7 +112,8 @@ bool Refused(SettingContext* ctx, const ControlRecord* control, LONG_PTR option)
 
 void ShowReason(SettingContext* ctx, const ControlRecord* control) {
     std::array<WCHAR, kTextBufferChars> text{};
-    UiLoadString(ctx, control->reasonId, text.data(), static_cast<INT>(text.size()), TRUE);
+    UiLoadString(ctx, TextIdFromNumber(control->reasonId), text.data(),
+                 static_cast<INT>(text.size()), TRUE);
     MessageBoxW(control->hwnd, text.data(), u"Information", MB_ICONINFORMATION);
 }
 
@@ -126,7 +127,8 @@ void AddOptions(SettingContext* ctx, ControlRecord* control, const ListMessages&
         }
         std::array<WCHAR, kTextBufferChars> text{};
         if (texts) {
-            UiLoadString(ctx, option, text.data(), static_cast<INT>(text.size()), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(option), text.data(), static_cast<INT>(text.size()),
+                         TRUE);
         }
         const LRESULT at = Send(control, m.add, 0, reinterpret_cast<LPARAM>(text.data()));
         if (at >= 0) {
@@ -302,7 +304,7 @@ void DrawPictureEntry(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     }
     WCHAR* name = ctx->work->workText;
     name[0] = 0;
-    UiLoadString(ctx, static_cast<DWORD>(item->itemData), name, kTextBufferChars, TRUE);
+    UiLoadString(ctx, TextIdFromOption(item->itemData), name, kTextBufferChars, TRUE);
     if (name[0] == 0) {
         return;
     }
@@ -665,7 +667,7 @@ LRESULT UiCheckListMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         const COLORREF oldBack = SetBkColor(item->hDC, back);
         WCHAR* text = ctx->work->workText;
         text[0] = 0;
-        UiLoadString(ctx, static_cast<DWORD>(data), text, static_cast<INT>(kTextBufferChars), TRUE);
+        UiLoadString(ctx, TextIdFromOption(data), text, static_cast<INT>(kTextBufferChars), TRUE);
         SetTextColor(item->hDC, GetSysColor(dim ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
         SIZE size{};
         UiMeasureText(item->hDC, nullptr, &size);

@@ -67,7 +67,7 @@ ControlRecord* OpenControl(SettingContext* ctx, const UiControlRef& ref, PageRec
     return OnPage(ctx, *page, ref.control);
 }
 
-void SetCaption(SettingContext* ctx, PageRecord* page, UiControl target, DWORD stringId) {
+void SetCaption(SettingContext* ctx, PageRecord* page, UiControl target, TextId stringId) {
     auto* text = static_cast<WCHAR*>(std::calloc(kPageCaptionChars, sizeof(WCHAR)));
     if (text == nullptr) {
         return;
@@ -87,17 +87,19 @@ LRESULT UiBuiltinPageHook(SettingContext* ctx, PageRecord* page, ControlRecord* 
     if (page->pageId == PageId(UiPage::ZPD_IDD_EDIT)) {
         const ControlRecord* mode = OnPage(ctx, page, UiControl::ZPD_IDC_EDIT_BUTTON_OVERLAY);
         if (mode != nullptr && StgComputeControlHide(ctx, mode->ruleNode, mode->controlId) == 0) {
-            SetCaption(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_STAMP, 563);
+            SetCaption(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_STAMP, TextId::StampCaption);
         }
-        SetCaption(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_NUP, 13500);
+        SetCaption(ctx, page, UiControl::ZPD_IDC_EDIT_CHOICE_NUP, TextId::PagesPerSheetCaption);
     } else if (page->pageId == PageId(UiPage::ZPD_IDD_DIALOG_OPTION)) {
         const bool feed =
             StgGetItem(ctx, SettingItem::zdmMachineTypeFeed) != 0; // zdmMachineTypeFeed
         if (OnPage(ctx, page, UiControl::Control2173) != nullptr) {
-            SetCaption(ctx, page, UiControl::Control2173, feed ? 13724 : 13725);
+            SetCaption(ctx, page, UiControl::Control2173,
+                       feed ? TextId::FeedLongEdgeCaption : TextId::FeedShortEdgeCaption);
         }
         if (OnPage(ctx, page, UiControl::Control2175) != nullptr) {
-            SetCaption(ctx, page, UiControl::Control2175, feed ? 13725 : 13724);
+            SetCaption(ctx, page, UiControl::Control2175,
+                       feed ? TextId::FeedShortEdgeCaption : TextId::FeedLongEdgeCaption);
         }
     }
     return 0;

@@ -76,8 +76,6 @@ constexpr WORD kCommandYes = 6;
 constexpr WORD kCommandNo = 7;
 constexpr WORD kCommandHelp = 9;
 
-constexpr WORD kCaptionNewPreset = 372;
-constexpr WORD kCaptionOverwritePreset = 373;
 // Pixels a push button keeps free on either side of its caption.
 constexpr INT kButtonTextMargin = 6;
 constexpr WORD kMessageEmptyName = 10031;
@@ -125,7 +123,7 @@ bool IsFilePage(const PageRecord* page) {
 // symbol; true when they refuse.
 bool PageRulesRefuse(SettingContext* ctx, PageRecord* page) {
     ControlRecord blank{};
-    blank.ruleNode = page->symbol != 0 ? StgGetItemNode(ctx, page->symbol) : nullptr;
+    blank.ruleNode = StgGetItemNode(ctx, SymbolOf(*page));
     const INT kept = ctx->work->acceptFlag;
     ctx->work->acceptFlag = 1;
     bool refused = false;
@@ -707,7 +705,7 @@ INT PresetButtonWidth(SettingContext* ctx, HWND button) {
     HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
     LONG widest = 0;
-    for (const WORD id : {kCaptionNewPreset, kCaptionOverwritePreset}) {
+    for (const TextId id : {TextId::CaptionNewPreset, TextId::CaptionOverwritePreset}) {
         WCHAR caption[kTextBufferChars]{};
         UiLoadString(ctx, id, caption, kTextBufferChars, TRUE);
         SIZE size{};
@@ -745,7 +743,7 @@ void DressSheetButtons(SettingContext* ctx, HWND page) {
     const INT y = cancel.top;
     WCHAR caption[kTextBufferChars]{};
     if ((word & kUiChangeNewPreset) != 0 && (word & kUiChangeOverwritePreset) != 0) {
-        UiLoadString(ctx, kCaptionNewPreset, caption, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextId::CaptionNewPreset, caption, kTextBufferChars, TRUE);
         const auto style = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~BS_DEFPUSHBUTTON;
         HWND second = CreateWindowExW(
             static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE)), u"BUTTON", caption, style, x, y,
@@ -759,12 +757,12 @@ void DressSheetButtons(SettingContext* ctx, HWND page) {
         StgClearChangeFlags(ctx, kUiChangeNewPreset);
     }
     if ((StgGetChangeFlags(ctx) & kUiChangeNewPreset) != 0) {
-        UiLoadString(ctx, kCaptionNewPreset, caption, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextId::CaptionNewPreset, caption, kTextBufferChars, TRUE);
         SetWindowTextW(ok, caption);
         SetWindowLongPtrW(ok, GWLP_ID, kUiSaveNewPreset);
         StgClearChangeFlags(ctx, kUiChangeNewPreset);
     } else if ((StgGetChangeFlags(ctx) & kUiChangeOverwritePreset) != 0) {
-        UiLoadString(ctx, kCaptionOverwritePreset, caption, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextId::CaptionOverwritePreset, caption, kTextBufferChars, TRUE);
         SetWindowTextW(ok, caption);
         SetWindowLongPtrW(ok, GWLP_ID, kUiOverwritePreset);
         StgClearChangeFlags(ctx, kUiChangeOverwritePreset);

@@ -604,7 +604,7 @@ void RefreshMemoryText(SettingContext* ctx, PageRecord* page) {
         list != nullptr && list->item != nullptr ? StgRawToOption(ctx, list->item, option) : option;
     WCHAR value[kMemoryTextChars]{};
     if (named > 0 && named <= 0xFFFF) {
-        UiLoadString(ctx, static_cast<DWORD>(named), value, kMemoryTextChars, TRUE);
+        UiLoadString(ctx, TextIdFromOption(named), value, kMemoryTextChars, TRUE);
     }
     if (value[0] != 0) {
         const INT used = lstrlenW(wanted);

@@ -14,7 +14,7 @@ bool UiIsSheetPage(SettingContext* ctx, const PageRecord& page, WORD mask) {
         return false;
     }
     // A page without a symbol is never hidden.
-    return page.symbol == 0 || StgIsItemConstrained(ctx, page.symbol) == 0;
+    return StgIsItemConstrained(ctx, SymbolOf(page)) == 0;
 }
 
 INT UiAddPropertyPages(SettingContext* ctx, WORD mask) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr DWORD kUnitString = 153; // decorated: the display unit's name
 constexpr INT kNumberChars = 32;
 constexpr INT kUnitChars = 16;
 constexpr INT kRangeTextChars = 128;
@@ -63,9 +62,10 @@ BOOL UiFormatRangeText(SettingContext* ctx, const ControlRecord* edit, WCHAR* bu
     FormatLength(ctx, range.minimum, low);
     FormatLength(ctx, range.maximum, high);
     WCHAR unit[kUnitChars]{};
-    UiLoadString(ctx, kUnitString, unit, kUnitChars, TRUE);
+    // Decorated: the display unit's name.
+    UiLoadString(ctx, TextId::MetricUnit, unit, kUnitChars, TRUE);
     WCHAR format[kRangeTextChars]{};
-    UiLoadString(ctx, kRangeTextFormat, format, kRangeTextChars, FALSE);
+    UiLoadString(ctx, TextId::RangeTextFormat, format, kRangeTextChars, FALSE);
     if (format[0] == 0) {
         return FALSE;
     }

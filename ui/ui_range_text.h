@@ -5,9 +5,6 @@
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
 
-// The format of a range text: minimum, maximum and the unit name.
-inline constexpr DWORD kRangeTextFormat = 13295;
-
 // The edit a range text tells about, 0 for a control that is none.
 WORD UiRangeTextEdit(UiControl text);
 // Writes the range text of the edit into buffer (capacity characters);

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr WORD kSavePage = PageId(UiPage::ZPD_FILESAVE);
-constexpr WORD kSubSheetCaption = 5001;
 
 // Save: the chosen file and its scenario, saved whole; a file whose list
 // file would be another's is refused with the reason, nothing written.
@@ -119,7 +118,7 @@ INT RunSheet(SettingContext* ctx, WORD mode, PageRecord* page, HWND owner, HMODU
         if ((candidate.flags & selection) == 0) {
             continue;
         }
-        if (subSheet && candidate.symbol != 0 && StgIsItemConstrained(ctx, candidate.symbol)) {
+        if (subSheet && StgIsItemConstrained(ctx, SymbolOf(candidate))) {
             continue;
         }
         candidate.hwnd = nullptr;
@@ -137,7 +136,7 @@ INT RunSheet(SettingContext* ctx, WORD mode, PageRecord* page, HWND owner, HMODU
     }
     WCHAR caption[kTextBufferChars] = {};
     if (subSheet) {
-        UiLoadString(ctx, kSubSheetCaption, caption, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextId::SubSheetCaption, caption, kTextBufferChars, TRUE);
     }
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof header;

@@ -63,7 +63,8 @@ INT UiShowTabPage(PageRecord* page, ControlRecord* control, INT index) {
 LRESULT UiFillTabControl(SettingContext* ctx, PageRecord* page, ControlRecord* control) {
     if (const TabData* data = ReadTabData(control); data != nullptr && control->hwnd != nullptr) {
         for (INT i = 0; i < data->tabCount; ++i) {
-            UiLoadString(ctx, data->tabs[i].labelId, ctx->work->workText, kUiTextChars, TRUE);
+            UiLoadString(ctx, TextIdFromNumber(data->tabs[i].labelId), ctx->work->workText,
+                         kUiTextChars, TRUE);
             TCITEMW item{};
             item.mask = TCIF_TEXT | TCIF_PARAM;
             item.pszText = ctx->work->workText;

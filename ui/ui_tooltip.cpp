@@ -154,17 +154,18 @@ bool BuildText(SettingContext* ctx, ControlRecord* control, HWND page, INT& x, I
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     if (noticeId != 0) {
-        UiLoadString(ctx, noticeId, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(noticeId), text, kTextBufferChars, TRUE);
         size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
     } else if (control->tooltipId != 0) {
-        UiLoadString(ctx, FeedTooltipId(ctx, control), text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(FeedTooltipId(ctx, control)), text, kTextBufferChars,
+                     TRUE);
         size = MeasureLines(dc, text, u'\n', metrics.tmHeight);
     } else if (IsDropDown(control->kind) && index >= 0) {
         const LRESULT data = SendMessageW(control->hwnd, CB_GETITEMDATA, index, 0);
         const WORD id =
             data == CB_ERR ? 0 : FmGetControlOptionTextId(control, static_cast<WORD>(data));
         if (id != 0) {
-            UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+            UiLoadString(ctx, TextIdFromNumber(id), text, kTextBufferChars, TRUE);
         } else {
             WCHAR entry[kTextBufferChars]{};
             if (SendMessageW(control->hwnd, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(entry)) >

@@ -25,7 +25,6 @@ namespace {
 constexpr UiControl kPaperSizeReference = UiControl::ZPD_IDC_OPTION_CHOICE_PAPERSIZE;
 constexpr UiControl kPaperTypeReference = UiControl::ZPD_IDC_OPTION_CHOICE_PAPERMEDIA;
 constexpr WORD kWindowTextPage = PageId(UiPage::ZPD_IDD_DIALOG_INIT);
-constexpr DWORD kSeparatorString = 854;
 constexpr DWORD kIconFeedA = 6193;
 constexpr DWORD kIconFeedB = 6194;
 constexpr INT kNameChars = 128; // a set-up page label's own text
@@ -128,7 +127,7 @@ void LoadMapped(SettingContext* ctx, const ControlRecord* reference,
         reference->item != nullptr ? StgRawToOption(ctx, reference->item, option) : option;
     text[0] = 0;
     if (mapped > 0 && mapped <= 0xFFFF) {
-        UiLoadString(ctx, static_cast<DWORD>(mapped), text, kUiTextChars, TRUE);
+        UiLoadString(ctx, TextIdFromOption(mapped), text, kUiTextChars, TRUE);
     }
 }
 
@@ -161,11 +160,11 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
     } else {
         const LONG_PTR option = StgGetControlOption(ctx, control);
         if (option > 0 && option <= 0xFFFF) {
-            UiLoadString(ctx, static_cast<DWORD>(option), text, kUiTextChars, TRUE);
+            UiLoadString(ctx, TextIdFromOption(option), text, kUiTextChars, TRUE);
         }
         if (mode != kTrayLabelNameOnly) {
             WCHAR separator[kUiTextChars]{};
-            UiLoadString(ctx, kSeparatorString, separator, kUiTextChars, TRUE);
+            UiLoadString(ctx, TextId::TrayLabelSeparator, separator, kUiTextChars, TRUE);
             const INT used = lstrlenW(text);
             lstrcpynW(text + used, separator, kUiTextChars - used);
         }
@@ -237,8 +236,7 @@ void Paint(SettingContext* ctx, PageRecord* page, ControlRecord* control, INT tr
 // Whether the printer's description tells this item (it has a node).
 bool Described(SettingContext* ctx, std::optional<SettingItem> setting) {
     const ItemRecord* item = setting ? StgFindItem(ctx, *setting) : nullptr;
-    return item != nullptr && item->symbolId != 0 && item->symbolId <= 0xFFFF &&
-           StgGetItemNode(ctx, static_cast<DWORD>(item->symbolId)) != nullptr;
+    return item != nullptr && StgGetItemNode(ctx, SymbolOf(*item)) != nullptr;
 }
 
 // Whether the tray is on the printer: the large-capacity tray is an option

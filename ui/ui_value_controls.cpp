@@ -35,7 +35,7 @@ LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord*
         control->item != nullptr && control->hwnd != nullptr &&
         UiValueLabelItem(PageOf(*page), ControlOf(*control))) {
         std::array<WCHAR, kTextBufferChars> text{};
-        UiLoadString(ctx, static_cast<DWORD>(LabelOption(ctx, control)), text.data(),
+        UiLoadString(ctx, TextIdFromOption(LabelOption(ctx, control)), text.data(),
                      static_cast<INT>(text.size()), TRUE);
         SetWindowTextW(control->hwnd, text.data());
         return 0;
@@ -46,7 +46,8 @@ LRESULT UiRefreshValueText(SettingContext* ctx, PageRecord* page, ControlRecord*
     const LONG_PTR value = control->item != nullptr ? StgReadOption(ctx, control->item) : 0;
     UiForEachAllowedOption(ctx, control->ruleNode, [&](DWORD option) {
         std::array<WCHAR, kTextBufferChars> format{};
-        UiLoadString(ctx, option, format.data(), static_cast<INT>(format.size()), TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), format.data(), static_cast<INT>(format.size()),
+                     TRUE);
         if (format[0] != 0) {
             std::array<WCHAR, kTextBufferChars> text{};
             const UiFormatArg arg{nullptr, static_cast<long long>(value)};

@@ -64,20 +64,18 @@ class ItemsBySymbol {
         std::stable_sort(own_.begin(), own_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    ItemRecord* Find(DWORD symbol) const {
-        if (symbol == 0) {
+    ItemRecord* Find(std::optional<Symbol> symbol) const {
+        if (!symbol) {
             return nullptr;
         }
-        auto at = std::lower_bound(own_.begin(), own_.end(), DWORD64{symbol},
+        const DWORD64 number = SymbolNumber(*symbol);
+        auto at = std::lower_bound(own_.begin(), own_.end(), number,
                                    [](const auto& entry, DWORD64 s) { return entry.first < s; });
-        if (at != own_.end() && at->first == symbol) {
+        if (at != own_.end() && at->first == number) {
             return at->second;
         }
-        if (symbol > 0xFFFF) {
-            return nullptr;
-        }
         const std::optional<SettingItem> item =
-            SettingItemFromNumber(StgItemIdOfSymbol(static_cast<WORD>(symbol)));
+            SettingItemFromNumber(StgItemIdOfSymbol(SymbolNumber(*symbol)));
         return item ? StgFindItem(ctx_, *item) : nullptr;
     }
 
@@ -102,7 +100,7 @@ void BindAll(SettingContext* ctx) {
                 control.ruleNode = nullptr;
                 continue;
             }
-            control.item = items.Find(control.symbol);
+            control.item = items.Find(SymbolOf(control));
             if (const auto own = UiPageOwnItem(PageOf(page), ControlOf(control))) {
                 control.item = StgFindItem(ctx, *own);
             }
@@ -113,7 +111,7 @@ void BindAll(SettingContext* ctx) {
             }
             control.ruleNode = nullptr;
             if (ctx->description != nullptr) {
-                control.ruleNode = StgGetItemNode(ctx, control.symbol);
+                control.ruleNode = StgGetItemNode(ctx, SymbolOf(control));
                 // (a scroll bar used as a spin takes its edit's node as
                 // the spin button does: greyed with it)
                 if ((control.kind == KindId(ControlKind::Spin) ||
@@ -124,11 +122,10 @@ void BindAll(SettingContext* ctx) {
                     if (buddy != nullptr) {
                         // The edit's node, or that of the edit's item when
                         // the description does not name the edit.
-                        control.ruleNode = StgGetItemNode(ctx, buddy->symbol);
-                        const ItemRecord* edited = items.Find(buddy->symbol);
+                        control.ruleNode = StgGetItemNode(ctx, SymbolOf(*buddy));
+                        const ItemRecord* edited = items.Find(SymbolOf(*buddy));
                         if (control.ruleNode == nullptr && edited != nullptr) {
-                            control.ruleNode =
-                                StgGetItemNode(ctx, static_cast<DWORD>(edited->symbolId));
+                            control.ruleNode = StgGetItemNode(ctx, SymbolOf(*edited));
                         }
                     }
                 }
@@ -140,8 +137,7 @@ void BindAll(SettingContext* ctx) {
                     (control.kind == KindId(ControlKind::NumericEdit) ||
                      control.kind == KindId(ControlKind::TextEdit)) &&
                     control.item != nullptr) {
-                    control.ruleNode =
-                        StgGetItemNode(ctx, static_cast<DWORD>(control.item->symbolId));
+                    control.ruleNode = StgGetItemNode(ctx, SymbolOf(*control.item));
                 }
             }
         }

@@ -262,7 +262,7 @@ INT StgGetPaperNames(SettingContext* ctx, WCHAR* out, INT entryLength, DWORD ite
                                slot->listName, sizeof slot->listName);
             }
         } else if (entry != nullptr) {
-            UiLoadString(ctx, value, entry, entryLength, FALSE);
+            UiLoadString(ctx, TextIdFromNumber(value), entry, entryLength, FALSE);
         }
         ++count;
         return true;
@@ -311,7 +311,7 @@ INT StgGetBinNames(SettingContext* ctx, WCHAR* out, INT entryLength, DWORD item)
     INT count = 0;
     ForCountedOptions(ctx, node, all, [&](DscOptionView, WORD value) {
         if (WCHAR* entry = Entry(out, count, entryLength)) {
-            UiLoadString(ctx, value, entry, entryLength, FALSE);
+            UiLoadString(ctx, TextIdFromNumber(value), entry, entryLength, FALSE);
         }
         ++count;
         return true;

@@ -7,7 +7,7 @@
 
 namespace {
 
-HWND ShowWaitDialog(SettingContext* ctx, DWORD stringId) {
+HWND ShowWaitDialog(SettingContext* ctx, TextId stringId) {
     return UiShowWaitDialog(ctx, nullptr, stringId);
 }
 

@@ -115,7 +115,7 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
 
     WCHAR caption[kCaptionChars];
     if (request->captionId != 0) {
-        UiLoadString(ctx, request->captionId, caption, kCaptionChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(request->captionId), caption, kCaptionChars, TRUE);
     } else {
         PrinterCaption(ctx, caption);
     }
@@ -125,7 +125,7 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
         message.Append(request->prefix);
         message.Append(u"\r\n\r\n");
     }
-    UiLoadString(ctx, request->messageId, buffers.raw, kRawChars, TRUE);
+    UiLoadString(ctx, TextIdFromNumber(request->messageId), buffers.raw, kRawChars, TRUE);
     if (textInsert) {
         const UiFormatArg arg{static_cast<const WCHAR*>(request->inserts), 0};
         UiFormatText(buffers.formatted, chars, buffers.raw, &arg, 1);

@@ -5,6 +5,7 @@
 #include "platform/user/window.h"
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 
 // A message box to show, built on the caller's stack.
 struct MessageBoxRequest {
@@ -52,5 +53,5 @@ constexpr WORD kWaitDialogText = 5005;
 // Opens the modeless wait dialog (template 4006 of the language module,
 // owned by the active window) captioned with the printer name and showing
 // string `stringId`; null when the template is not available.
-HWND UiShowWaitDialog(SettingContext* ctx, void* unused, DWORD stringId);
+HWND UiShowWaitDialog(SettingContext* ctx, void* unused, TextId stringId);
 BOOL UiCloseWaitDialog(void* unused, HWND dialog);

@@ -239,7 +239,7 @@ void FixKindData(SettingContext* ctx) {
                     const std::optional<UiControl> edit = UiControlFromNumber(gColourBalance[w]);
                     const ControlRecord* c = edit ? Find(ctx, std::nullopt, *edit) : nullptr;
                     const ItemRecord* r =
-                        c != nullptr ? StgFindItemBySymbol(ctx, c->symbol) : nullptr;
+                        c != nullptr ? StgFindItemBySymbol(ctx, SymbolOf(*c)) : nullptr;
                     item = r != nullptr ? static_cast<std::uint16_t>(r->id) : 0;
                 }
                 gColourBalance[w] = item;
@@ -259,7 +259,7 @@ void FixKindData(SettingContext* ctx) {
                 }
                 // A symbol number names its item; a word that is no bound
                 // symbol already names the item by id.
-                const ItemRecord* r = StgFindItemBySymbol(ctx, gWatermark[w]);
+                const ItemRecord* r = StgFindItemBySymbol(ctx, SymbolFromNumber(gWatermark[w]));
                 if (const std::optional<SettingItem> named = SettingItemFromNumber(gWatermark[w]);
                     r == nullptr && named) {
                     r = StgFindItem(ctx, *named);
@@ -326,14 +326,14 @@ void UiFixUpLoadedModel(SettingContext* ctx) {
     if (const ControlRecord* list =
             Find(ctx, UiPage::ZPD_IDD_MAINTENANCE, UiControl::ZPD_IDC_MAINTENANCE_ICONLIST);
         list != nullptr && ctx->pages.first != nullptr) {
-        SetValueMap(StgFindItemBySymbol(ctx, list->symbol));
+        SetValueMap(StgFindItemBySymbol(ctx, SymbolOf(*list)));
     }
     if (ctx->pages.first != nullptr) {
         ShareSymbols(ctx, kSharedSymbols);
         for (const UiControl field : {UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME,
                                       UiControl::ZPD_IDC_MAINTENANCE_EDIT_HELP}) {
             const ControlRecord* c = Find(ctx, UiPage::ZPD_IDD_MAINTENANCE, field);
-            if (ItemRecord* r = c != nullptr ? StgFindItemBySymbol(ctx, c->symbol) : nullptr) {
+            if (ItemRecord* r = c != nullptr ? StgFindItemBySymbol(ctx, SymbolOf(*c)) : nullptr) {
                 r->flags = (r->flags | 0x4) & ~DWORD64{0x8};
             }
         }

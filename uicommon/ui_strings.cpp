@@ -15,6 +15,7 @@
 #include "settings/units.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -29,29 +30,35 @@ enum DecorationKind : DWORD {
 };
 
 // A run of the decoration table: `count` string ids from `firstString`,
-// paired with item ids from `firstItem` (0: none) stepping by one.
+// paired with the run of `items` (empty: none), the n-th string with the
+// n-th item.
 struct DecorationRun {
     DWORD firstString;
     DWORD count;
-    DWORD firstItem;
+    std::optional<SettingItemRun> items;
     DecorationKind kind;
 };
 
-// The decoration table (79 records), in search order.
+constexpr SettingItemRun kPostTrayNames{SettingItem::wdmPrintPostTray1Name,
+                                        SettingItem::wdmPrintPostTray9Name};
+constexpr SettingItemRun kCustomMediaNames{SettingItem::wdmCustomMedia1Name,
+                                           SettingItem::wdmCustomMedia16Name};
+
+// The decoration table (79 records), in search order.  The custom sizes
+// read their slot by the string's place in the run, not by an item.
 constexpr DecorationRun kDecorations[] = {
-    {29, 9, 1452, kAppendItemText},     // wdmPrintPostTray1Name ..
-    {813, 9, 1452, kAppendItemText},    //
-    {50017, 9, 1452, kAppendItemText},  //
-    {109, 10, 1, kSizes},               // custom-size slots 1 to 10
-    {752, 1, 11, kSizes},               // zdmPaperFreeSizeWidth/Length
-    {13379, 1, 11, kSizes},             //
-    {753, 1, 12, kSizes},               // zdmPrintFreeSizeWidth/Length
-    {13383, 1, 12, kSizes},             //
-    {153, 2, 0, kUnitName},             //
-    {565, 16, 0, kModuleText},          // colour-profile names
-    {13273, 4, 0, kRangeFormat},        //
-    {13708, 16, 1511, kCustomMediaName} // wdmCustomMedia1Name ..
-};
+    {29, 9, kPostTrayNames, kAppendItemText},
+    {813, 9, kPostTrayNames, kAppendItemText},
+    {50017, 9, kPostTrayNames, kAppendItemText},
+    {109, 10, std::nullopt, kSizes},      // custom-size slots 1 to 10
+    {752, 1, std::nullopt, kSizes},       // zdmPaperFreeSizeWidth/Length
+    {13379, 1, std::nullopt, kSizes},     //
+    {753, 1, std::nullopt, kSizes},       // zdmPrintFreeSizeWidth/Length
+    {13383, 1, std::nullopt, kSizes},     //
+    {153, 2, std::nullopt, kUnitName},    //
+    {565, 16, std::nullopt, kModuleText}, // colour-profile names
+    {13273, 4, std::nullopt, kRangeFormat},
+    {13708, 16, kCustomMediaNames, kCustomMediaName}};
 static_assert([] {
     DWORD n = 0;
     for (const DecorationRun& run : kDecorations) {
@@ -59,9 +66,16 @@ static_assert([] {
     }
     return n;
 }() == 79);
+// A run that pairs items pairs each of its strings with one.
+static_assert([] {
+    for (const DecorationRun& run : kDecorations) {
+        if (run.items && ItemRunLength(*run.items) != static_cast<int>(run.count)) {
+            return false;
+        }
+    }
+    return true;
+}());
 
-constexpr DWORD kMetricUnitString = 153;
-constexpr DWORD kInchUnitString = 154;
 constexpr INT kUnitChars = 16;
 constexpr DWORD kItemTextChars = 4096;
 constexpr DWORD kFreeSizePage = PageId(UiPage::ZPD_IDD_DIALOG_FREESIZE);
@@ -123,7 +137,7 @@ const DecorationRun* FindDecoration(DWORD stringId, DWORD& index) {
 }
 
 void LoadUnitName(SettingContext* ctx, WCHAR* unit) {
-    UiLoadString(ctx, StgIsMetricDisplay(ctx) ? kMetricUnitString : kInchUnitString, unit,
+    UiLoadString(ctx, StgIsMetricDisplay(ctx) ? TextId::MetricUnit : TextId::InchUnit, unit,
                  kUnitChars, FALSE);
 }
 
@@ -247,22 +261,25 @@ void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook) {
     gFreeSizeRange = hook;
 }
 
-void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate) {
+void UiLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer, INT capacity,
+                  BOOL decorate) {
     if (buffer == nullptr || capacity <= 0) {
         return;
     }
     buffer[0] = 0;
     HMODULE module = UiGetLanguageResources(ctx);
-    if (module == nullptr) {
+    if (module == nullptr || !stringId) {
         return;
     }
-    LoadStringW(module, stringId, buffer, capacity);
+    LoadStringW(module, TextNumber(*stringId), buffer, capacity);
     if (decorate) {
-        UiDecorateString(ctx, stringId, buffer, capacity);
+        UiDecorateString(ctx, *stringId, buffer, capacity);
     }
 }
 
-void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity) {
+void UiDecorateString(SettingContext* ctx, TextId id, WCHAR* buffer, INT capacity) {
+    // The decoration table and the module event go by the id's number.
+    const DWORD stringId = TextNumber(id);
     DWORD index = 0;
     const DecorationRun* run = FindDecoration(stringId, index);
     if (run == nullptr || ctx == nullptr || ctx->work == nullptr || buffer == nullptr ||
@@ -274,7 +291,8 @@ void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT ca
         // The item's text is at most its storage size in characters.
         static thread_local WCHAR text[kItemTextChars];
         text[0] = 0;
-        const std::optional<SettingItem> item = SettingItemFromNumber(run->firstItem + index);
+        const std::optional<SettingItem> item =
+            run->items ? SettingItemAt(*run->items, static_cast<int>(index)) : std::nullopt;
         const ItemRecord* record = item ? StgFindItem(ctx, *item) : nullptr;
         if (record != nullptr && StgDescriptorSize(StgItemDescriptor(record)) <= kItemTextChars) {
             StgGetItemText(ctx, record, text);

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 
 #include <cstddef>
+#include <optional>
 
 // Capacity of a control's or a string's text buffer, terminator included.
 inline constexpr INT kUiTextChars = 1025;
@@ -21,7 +23,7 @@ HMODULE UiGetCommonResources(SettingContext* ctx);
 
 // Decorates a loaded string in place with the live values its id calls for
 // (tray names, custom sizes, units, ranges); ids without a decoration stay.
-void UiDecorateString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity);
+void UiDecorateString(SettingContext* ctx, TextId id, WCHAR* buffer, INT capacity);
 
 // value / divisor as text with one decimal for each power of ten of the
 // divisor (divisor 100: "12.34"), with a decimal comma in the languages that
@@ -50,8 +52,12 @@ using UiFreeSizeRangeHook = BOOL (*)(SettingContext* ctx, INT tray, INT orientat
 void UiSetFreeSizeRangeHook(UiFreeSizeRangeHook hook);
 // Empties the buffer, then loads the string of the id from the language
 // resource DLL (at most capacity characters, terminator included); built in
-// uicommon/ui_strings.cpp, which every driver library links.
-void UiLoadString(SettingContext* ctx, DWORD stringId, WCHAR* buffer, INT capacity, BOOL decorate);
+// uicommon/ui_strings.cpp, which every driver library links.  An id from a
+// number read from outside comes through TextIdFromNumber
+// (settings/text_ids.h): an empty id, a number no string has, loads the
+// empty text.
+void UiLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer, INT capacity,
+                  BOOL decorate);
 void UiFreeResourceDlls(SettingContext* ctx);
 // Installs the strings and message boxes of this unit for the units beneath
 // it (settings/language_texts.h); done when the unit is linked, and again

@@ -4,7 +4,7 @@
 #include "uicommon/ui_message_box.h"
 #include "uicommon/ui_strings.h"
 
-HWND UiShowWaitDialog(SettingContext* ctx, void*, DWORD stringId) {
+HWND UiShowWaitDialog(SettingContext* ctx, void*, TextId stringId) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return nullptr;
     }

@@ -168,6 +168,18 @@ LSTATUS CopyValueOut(DWORD type, const std::string& data, LPDWORD lpType, LPBYTE
     return ERROR_SUCCESS;
 }
 
+// The name-out pattern of the enumeration calls: the name and its
+// terminator when the buffer holds both (else ERROR_MORE_DATA), and the
+// name's length in characters.
+LSTATUS CopyNameOut(const std::u16string& name, LPWSTR out, LPDWORD chars) {
+    if (*chars <= name.size()) {
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(char16_t));
+    *chars = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
 // Resolves a handle and checks that it was opened with the right the call needs.
 LONG ResolveFor(Session& s, HKEY h, REGSAM need, OpenKey& out) {
     LONG rc = Resolve(s, h, out);
@@ -326,11 +338,10 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
-    if (*lpcchName <= name.size()) {
-        return ERROR_MORE_DATA;
+    rc = CopyNameOut(name, lpName, lpcchName);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
     }
-    std::memcpy(lpName, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    *lpcchName = static_cast<DWORD>(name.size());
     if (lpClass) {
         if (*lpcchClass < 1) {
             return ERROR_MORE_DATA;
@@ -363,11 +374,10 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
     if (rc != ERROR_SUCCESS) {
         return rc;
     }
-    if (*lpcchValueName <= name.size()) {
-        return ERROR_MORE_DATA;
+    rc = CopyNameOut(name, lpValueName, lpcchValueName);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
     }
-    std::memcpy(lpValueName, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    *lpcchValueName = static_cast<DWORD>(name.size());
     return CopyValueOut(type, data, lpType, lpData, lpcbData);
 }
 

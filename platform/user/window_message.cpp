@@ -74,12 +74,16 @@ std::vector<Timer>& MyTimers() {
     return timers;
 }
 
+// A filter takes the messages from first to last; only both bounds 0 take
+// every message (a range from 0 is a range like any other).
+bool InRange(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
 bool Matches(const MSG& m, HWND window, UINT first, UINT last) {
     if (window != nullptr && m.hwnd != window && !IsChild(window, m.hwnd))
         return false;
-    if (first == 0 && last == 0)
-        return true;
-    return m.message >= first && m.message <= last;
+    return InRange(m.message, first, last);
 }
 
 // The first window of this thread, parents before children, that waits for WM_PAINT.
@@ -188,14 +192,14 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
             MyClock().jumping = false;
             return TRUE;
         }
-        if (q.quit && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
+        if (q.quit && InRange(WM_QUIT, first, last)) {
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, Now(), {}};
             if ((remove & PM_REMOVE) != 0)
                 q.quit = false;
             return TRUE;
         }
     }
-    if (first == 0 || (WM_PAINT >= first && WM_PAINT <= last)) {
+    if (InRange(WM_PAINT, first, last)) {
         for (HWND top : TopLevelWindows()) {
             if (HWND w = FindPaint(top, window)) {
                 *msg = MSG{w, WM_PAINT, 0, 0, Now(), {}};
@@ -204,7 +208,7 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
             }
         }
     }
-    if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last)) {
+    if (InRange(WM_TIMER, first, last)) {
         // The earliest due timer first; one that is not yet due comes when the
         // clock may move on to it.
         // Timers die with their window.

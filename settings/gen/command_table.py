@@ -15,12 +15,10 @@ become linked chains of ConditionRecords, each written once.
 Every row is checked; a fault stops the build with file, line and reason.
 """
 
-import argparse
-import os
 import re
 import sys
 
-from table_reader import DataError, fail, read_table  # noqa: E402
+from table_reader import fail, generator_main, read_table  # noqa: E402
 from items import load_items, to_int, write_if_changed
 
 COLUMNS = ["kind", "keyword", "item", "flags", "mask", "type", "value", "condition", "dependents"]
@@ -293,21 +291,16 @@ def emit(out_path, groups, ranges, records):
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--table", required=True, help="description/data/command_table.tsv")
-    parser.add_argument("--items", required=True, help="settings/data/items.tsv")
-    parser.add_argument("--out", required=True, help="the .cpp file to write")
-    args = parser.parse_args()
-    try:
-        items = Items(load_items(args.items))
-        groups, ranges, records = load(args.table, items)
-        emit(args.out, groups, ranges, records)
-    except DataError as error:
-        print("command_table.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    items = Items(load_items(args.items))
+    groups, ranges, records = load(args.table, items)
+    emit(args.out, groups, ranges, records)
 
+
+def main():
+    return generator_main(__doc__, make, (("--table", "description/data/command_table.tsv"),
+                                          ("--items", "settings/data/items.tsv")),
+                          "the .cpp file to write")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -26,16 +26,13 @@ twice, a level outside 1 to 3, more than 8 related settings or a guard or
 related setting that is no setting item stop the build.
 """
 
-import argparse
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_reader import DataError, fail, read_table  # noqa: E402
-from items import emit_from_number, load_items, to_int, write_if_changed  # noqa: E402
-
-IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+from table_reader import fail, generator_main, read_table  # noqa: E402
+from items import checked_name, emit_enum, emit_from_number, load_items, to_int, write_if_changed  # noqa: E402
 
 
 def enumerator_names(path):
@@ -50,12 +47,8 @@ def enumerator_names(path):
             name = item["alias"]
         else:
             name = "Item%d" % item["id"]
-        if not IDENTIFIER.match(name):
-            fail(path, item["line"], "%r is not a C++ name" % name)
-        if name in names:
-            fail(path, item["line"], "%r names items %d and %d" % (name, names[name], item["id"]))
-        names[name] = item["id"]
-        result.append((item["id"], name))
+        result.append((item["id"], checked_name(path, item["line"], name, names, item["id"],
+                                                "names items {0} and {1}")))
     return result
 
 
@@ -93,7 +86,7 @@ MAX_RELATED = 8
 def load_status_items(path, ids):
     """[(id, name, enabled, level, guard, [related])] in id order, checked."""
     rows = []
-    names = set()
+    names = {}
     for row in read_table(path, ["id", "name", "enabled", "level", "guard", "related"]):
         line = row["_line"]
         sid = to_int(path, line, row["id"], "id", 1, 65535)
@@ -103,12 +96,7 @@ def load_status_items(path, ids):
             expected = rows[-1][0] + 1 if rows else 1
         if sid != expected:
             fail(path, line, "id %d where %d comes next" % (sid, expected))
-        name = row["name"]
-        if not IDENTIFIER.match(name):
-            fail(path, line, "%r is not a C++ name" % name)
-        if name in names:
-            fail(path, line, "%r names two status items" % name)
-        names.add(name)
+        name = checked_name(path, line, row["name"], names, sid, "names two status items")
         enabled = to_int(path, line, row["enabled"], "enabled", 0, 1)
         level = to_int(path, line, row["level"], "level", 1, 3)
         guard = to_int(path, line, row["guard"], "guard", 0, 65535)
@@ -142,16 +130,8 @@ def emit(out_path, items, sets, status):
     w("#include <optional>")
     w("#include <span>")
     w("")
-    w("enum class SettingItem : DWORD {")
-    for iid, name in items:
-        w("    %s = %d," % (name, iid))
-    w("};")
-    w("")
-    w("// The numeric id of a setting item, for the interfaces that take one.")
-    w("constexpr DWORD ItemId(SettingItem item) {")
-    w("    return static_cast<DWORD>(item);")
-    w("}")
-    w("")
+    emit_enum(w, "SettingItem", "DWORD", [], items, "ItemId", "item",
+              ["The numeric id of a setting item, for the interfaces that take one."])
     w("// Every item id, ascending.")
     emit_from_number(w, "item_ids", "kAll", "DWORD", "SettingItem", "SettingItemFromNumber",
                      ["The setting item a number read from outside (a description, a settings",
@@ -277,23 +257,16 @@ def emit(out_path, items, sets, status):
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the header to write")
-    args = parser.parse_args()
-    try:
-        items = enumerator_names(os.path.join(args.data, "items.tsv"))
-        sets = load_sets(os.path.join(args.data, "item_sets.tsv"), {iid for iid, _ in items})
-        status = load_status_items(os.path.join(args.data, "status_items.tsv"),
-                                   {iid for iid, _ in items})
-        os.makedirs(os.path.dirname(args.out), exist_ok=True)
-        emit(args.out, items, sets, status)
-    except DataError as error:
-        print("item_ids.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    items = enumerator_names(os.path.join(args.data, "items.tsv"))
+    sets = load_sets(os.path.join(args.data, "item_sets.tsv"), {iid for iid, _ in items})
+    status = load_status_items(os.path.join(args.data, "status_items.tsv"),
+                               {iid for iid, _ in items})
+    emit(args.out, items, sets, status)
 
+
+def main():
+    return generator_main(__doc__, make, out="the header to write")
 
 if __name__ == "__main__":
     sys.exit(main())

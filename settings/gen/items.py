@@ -13,12 +13,12 @@ import (load_items), and holds the limits the records are checked against.
 Every row is checked; a fault stops the build with file, line and reason.
 """
 
-import argparse
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_reader import DataError, fail, read_table  # noqa: E402  (the one reader of the tables)
+from table_reader import DataError, fail, generator_main, read_table  # noqa: E402  (the one reader of the tables)
 
 TYPE_CODES = {"int8": 1, "int16": 2, "uint32c3": 3, "uint8": 4, "uint16": 5, "uint32": 6,
               "ansi": 10, "utf16": 11}
@@ -62,6 +62,21 @@ def to_int(path, line, text, what, low=None, high=None):
     if (low is not None and value < low) or (high is not None and value > high):
         fail(path, line, "%s %d out of range" % (what, value))
     return value
+
+
+IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+
+def checked_name(path, line, name, seen, number, twice):
+    """name, refused unless it is a C++ name that seen (each name so far with
+    its number) lacks; seen takes it.  twice is the reason for a name given
+    again, formatted with the earlier number and this one."""
+    if not IDENTIFIER.match(name):
+        fail(path, line, "%r is not a C++ name" % name)
+    if name in seen:
+        fail(path, line, "%r %s" % (name, twice.format(seen[name], number)))
+    seen[name] = number
+    return name
 
 
 def wide(text):
@@ -368,6 +383,24 @@ def write_if_changed(out_path, text):
             f.write(text)
 
 
+def emit_enum(w, name, underlying, comment, rows, function, argument, function_comment=()):
+    """An id type: one enumerator per (number, name) row under the comment,
+    and the function that gives an id's number, under its own comment."""
+    for line in comment:
+        w("// " + line)
+    w("enum class %s : %s {" % (name, underlying))
+    for number, enumerator in rows:
+        w("    %s = %d," % (enumerator, number))
+    w("};")
+    w("")
+    for line in function_comment:
+        w("// " + line)
+    w("constexpr %s %s(%s %s) {" % (underlying, function, name, argument))
+    w("    return static_cast<%s>(%s);" % (underlying, argument))
+    w("}")
+    w("")
+
+
 def emit_from_number(w, namespace, table, element, type_name, function, comment, numbers):
     """A table's numbers, ascending, and the checked conversion from a number
     read from outside to its id type: a binary search that is empty for a
@@ -465,24 +498,18 @@ def emit(out_path, items, maps, allowed, bindings):
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the .cpp file to write")
-    args = parser.parse_args()
+def make(args):
     data = lambda name: os.path.join(args.data, name)
-    try:
-        items = load_items(data("items.tsv"))
-        by_id = {it["id"]: it for it in items}
-        maps = load_value_maps(data("item_value_maps.tsv"), by_id)
-        allowed = load_allowed(data("item_allowed_values.tsv"), by_id)
-        bindings = load_symbols(by_id)
-        emit(args.out, items, maps, allowed, bindings)
-    except DataError as error:
-        print("items.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+    items = load_items(data("items.tsv"))
+    by_id = {it["id"]: it for it in items}
+    maps = load_value_maps(data("item_value_maps.tsv"), by_id)
+    allowed = load_allowed(data("item_allowed_values.tsv"), by_id)
+    bindings = load_symbols(by_id)
+    emit(args.out, items, maps, allowed, bindings)
 
+
+def main():
+    return generator_main(__doc__, make, out="the .cpp file to write")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -6,31 +6,67 @@ Inputs (settings/data/):
               the work item that keeps the locked value and the setting it is
               kept from, the printer-data values with the items they are
               applied to and written from, the function's switch, and the
-              settings the lock holds
+              settings the lock holds, and the held settings a settings
+              file read and the preset files carry locked, each list with
+              the lock's place in its walk
   items.tsv   the item names, to check every name of a row
 
 Every row is checked: item names that no item has, a lock bit, a work item
 or a held setting given twice, more values or applied items than a row has room for, an
-applied item or a switch the lock does not hold, and a value without the item
-it is written from stop the build with file, line and reason.
+applied item or a switch the lock does not hold, a value without the item
+it is written from, a checked or preset setting the lock does not hold and a
+place in a walk given twice or skipped stop the build with file, line and
+reason.
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_reader import DataError, fail, read_table  # noqa: E402
+from table_reader import fail, generator_main, read_table  # noqa: E402
 from items import load_items, write_if_changed  # noqa: E402
 
 COLUMNS = ["lock", "label", "queried", "kept_in", "kept_from", "data", "applied", "saved_from",
-           "switch", "switch_data", "holds"]
+           "switch", "switch_data", "holds", "file_check", "presets"]
+WALKS = ("file_check", "presets")
 MAX_VALUES = 2    # LockRow::values
 MAX_APPLIED = 2   # LockRow::appliedTo[v]
 
 
 def split(text, sep):
     return [] if text == "-" else text.split(sep)
+
+
+def load_walk(path, line, text, column, held):
+    """A walk's cell, "place:item,item" or -, as (place, [item]) or None."""
+    if text == "-":
+        return None
+    place, sep, names = text.partition(":")
+    if not sep or not place.isdigit() or int(place) < 1 or not names:
+        fail(path, line, "%s %r is not place:settings" % (column, text))
+    items = names.split(",")
+    for name in items:
+        if name not in held:
+            fail(path, line, "%s %s is not among the settings held" % (column, name))
+    if len(set(items)) != len(items):
+        fail(path, line, "%s names a setting twice" % column)
+    return int(place), items
+
+
+def check_walk_places(path, rows, column):
+    """The places of a walk run 1, 2, ... with none given twice."""
+    places = {}
+    for r in rows:
+        if r[column] is None:
+            continue
+        place = r[column][0]
+        if place in places:
+            fail(path, r["line"], "%s place %d is also the row's at line %d"
+                 % (column, place, places[place]))
+        places[place] = r["line"]
+    for place in range(1, len(places) + 1):
+        if place not in places:
+            fail(path, max(places.values()), "%s places skip %d" % (column, place))
 
 
 def load_rows(path, names):
@@ -95,9 +131,12 @@ def load_rows(path, names):
                      "kept_from": optional["kept_from"], "values": values, "applied": applied,
                      "saved_from": saved_from, "switch": optional["switch"],
                      "switch_data": None if row["switch_data"] == "-" else row["switch_data"],
-                     "held": held})
+                     "held": held, "line": line,
+                     **{w: load_walk(path, line, row[w], w, held) for w in WALKS}})
     if not rows:
         fail(path, 1, "no locks")
+    for walk in WALKS:
+        check_walk_places(path, rows, walk)
     return rows
 
 
@@ -143,10 +182,24 @@ def emit(out_path, rows):
             "     %s," % text(r["switch_data"], True),
             "     %s}," % ("kLockHeld%d" % n if r["held"] else "{}"),
         ]
+    lines.append("};")
+    for walk, array in (("file_check", "kSettingsFileLocks"), ("presets", "kPresetLocks")):
+        steps = sorted((r[walk][0], r["lock"], r[walk][1]) for r in rows if r[walk] is not None)
+        lines += ["", "constexpr LockedSetting %s[] = {" % array]
+        for _, lock, held in steps:
+            lines += ["    {%s, %s}," % (item(lock), item(name)) for name in held]
+        lines.append("};")
     lines += [
-        "};",
         "",
         "} // namespace",
+        "",
+        "std::span<const LockedSetting> StgSettingsFileLocks() {",
+        "    return kSettingsFileLocks;",
+        "}",
+        "",
+        "std::span<const LockedSetting> StgPresetLocks() {",
+        "    return kPresetLocks;",
+        "}",
         "",
         "std::span<const LockRow> StgLockRows() {",
         "    return kLockRows;",
@@ -164,22 +217,16 @@ def emit(out_path, rows):
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the .cpp file to write")
-    args = parser.parse_args()
-    try:
-        names = set()
-        for it in load_items(os.path.join(args.data, "items.tsv")):
-            names.add(it["name"] if it["name"] != "-" else it["alias"])
-        rows = load_rows(os.path.join(args.data, "locks.tsv"), names)
-        emit(args.out, rows)
-    except DataError as error:
-        print("locks.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    names = set()
+    for it in load_items(os.path.join(args.data, "items.tsv")):
+        names.add(it["name"] if it["name"] != "-" else it["alias"])
+    rows = load_rows(os.path.join(args.data, "locks.tsv"), names)
+    emit(args.out, rows)
 
+
+def main():
+    return generator_main(__doc__, make, out="the .cpp file to write")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -18,25 +18,12 @@ rows of a page that stay together (`kRowBlocks`); a block whose controls
 its page does not hold stops the build too.
 """
 
-import argparse
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_reader import DataError, fail, read_table  # noqa: E402
-from items import emit_from_number, to_int, write_if_changed  # noqa: E402
-
-IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
-
-
-def checked_name(path, line, name, seen, number):
-    if not IDENTIFIER.match(name):
-        fail(path, line, "%r is not a C++ name" % name)
-    if name in seen:
-        fail(path, line, "%r names %d and %d" % (name, seen[name], number))
-    seen[name] = number
-    return name
+from table_reader import fail, generator_main, read_table  # noqa: E402
+from items import checked_name, emit_enum, emit_from_number, to_int, write_if_changed  # noqa: E402
 
 
 def load_numbered(path, key, columns):
@@ -48,7 +35,8 @@ def load_numbered(path, key, columns):
         if number in numbers:
             fail(path, line, "%s %d given twice" % (key, number))
         numbers.add(number)
-        rows.append((number, checked_name(path, line, row["name"], names, number)))
+        rows.append((number, checked_name(path, line, row["name"], names, number,
+                                          "names {0} and {1}")))
     return rows
 
 
@@ -73,7 +61,8 @@ def load_controls(path, pages, kinds):
         if control not in first or (first[control][1] is None and len(ids_of[name]) == 1):
             first[control] = (line, name if len(ids_of[name]) == 1 else None)
     seen = {}
-    return sorted((control, checked_name(path, line, name or "Control%d" % control, seen, control))
+    return sorted((control, checked_name(path, line, name or "Control%d" % control, seen, control,
+                                          "names {0} and {1}"))
                   for control, (line, name) in first.items())
 
 
@@ -115,19 +104,6 @@ def emit_blocks(w, blocks, page_names, control_names):
     w("")
 
 
-def emit_enum(w, name, comment, rows, function, argument):
-    w("// %s" % comment)
-    w("enum class %s : WORD {" % name)
-    for number, enumerator in rows:
-        w("    %s = %d," % (enumerator, number))
-    w("};")
-    w("")
-    w("constexpr WORD %s(%s %s) {" % (function, name, argument))
-    w("    return static_cast<WORD>(%s);" % argument)
-    w("}")
-    w("")
-
-
 def emit(out_path, pages, controls, kinds, blocks):
     lines = []
     w = lines.append
@@ -139,11 +115,14 @@ def emit(out_path, pages, controls, kinds, blocks):
     w("")
     w("#include <optional>")
     w("")
-    emit_enum(w, "UiPage", "The interface pages by name: one enumerator per row of the page table.",
+    emit_enum(w, "UiPage", "WORD",
+              ["The interface pages by name: one enumerator per row of the page table."],
               pages, "PageId", "page")
-    emit_enum(w, "UiControl", "The control ids by name (Control<id>: an id only a radio group names).",
+    emit_enum(w, "UiControl", "WORD",
+              ["The control ids by name (Control<id>: an id only a radio group names)."],
               controls, "ControlId", "control")
-    emit_enum(w, "ControlKind", "The control kinds by name: one enumerator per kind of the kind table.",
+    emit_enum(w, "ControlKind", "WORD",
+              ["The control kinds by name: one enumerator per kind of the kind table."],
               kinds, "KindId", "kind")
     emit_blocks(w, blocks, dict(pages), dict(controls))
     emit_from_number(w, "page_ids", "kUiPageNumbers", "WORD", "UiPage", "UiPageFromNumber",
@@ -159,27 +138,20 @@ def emit(out_path, pages, controls, kinds, blocks):
     write_if_changed(out_path, "\n".join(lines))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the header to write")
-    args = parser.parse_args()
-    try:
-        pages = load_numbered(os.path.join(args.data, "pages.tsv"), "page",
-                              ["page", "name", "flags", "help"])
-        kinds = load_numbered(os.path.join(args.data, "control_kinds.tsv"), "kind",
-                              ["kind", "name", "control"])
-        controls = load_controls(os.path.join(args.data, "controls.tsv"),
-                                 {p for p, _ in pages}, {k for k, _ in kinds})
-        blocks = load_blocks(os.path.join(args.data, "row_blocks.tsv"), {p for p, _ in pages},
-                             os.path.join(args.data, "controls.tsv"))
-        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-        emit(args.out, pages, controls, kinds, blocks)
-    except DataError as error:
-        print("page_ids.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    pages = load_numbered(os.path.join(args.data, "pages.tsv"), "page",
+                          ["page", "name", "flags", "help"])
+    kinds = load_numbered(os.path.join(args.data, "control_kinds.tsv"), "kind",
+                          ["kind", "name", "control"])
+    controls = load_controls(os.path.join(args.data, "controls.tsv"),
+                             {p for p, _ in pages}, {k for k, _ in kinds})
+    blocks = load_blocks(os.path.join(args.data, "row_blocks.tsv"), {p for p, _ in pages},
+                         os.path.join(args.data, "controls.tsv"))
+    emit(args.out, pages, controls, kinds, blocks)
 
+
+def main():
+    return generator_main(__doc__, make, out="the header to write")
 
 if __name__ == "__main__":
     sys.exit(main())

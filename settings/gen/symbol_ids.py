@@ -18,29 +18,20 @@ name, or a message whose name is not the symbol of its number, stops the
 build with file, line and reason.
 """
 
-import argparse
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from table_reader import DataError, fail, read_table  # noqa: E402
-from items import emit_from_number, load_symbol_rows, to_int, write_if_changed  # noqa: E402
-
-IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+from table_reader import fail, generator_main, read_table  # noqa: E402
+from items import checked_name, emit_enum, emit_from_number, load_symbol_rows, to_int, write_if_changed  # noqa: E402
 
 
 def load_symbols(path):
     """[(number, name, kind)] in number order, names checked."""
     rows = []
-    seen = set()
+    seen = {}
     for line, row in load_symbol_rows(path):
-        name = row["name"]
-        if not IDENTIFIER.match(name):
-            fail(path, line, "%r is not a C++ name" % name)
-        if name in seen:
-            fail(path, line, "%r names two symbols" % name)
-        seen.add(name)
+        name = checked_name(path, line, row["name"], seen, row["number"], "names two symbols")
         rows.append((row["number"], name, row["kind"]))
     return sorted(rows)
 
@@ -49,16 +40,11 @@ def load_messages(path, symbols):
     """[(number, word)] in table order, each the symbol of its name."""
     by_number = {number: (name, kind) for number, name, kind in symbols}
     rows = []
-    words = set()
+    words = {}
     for row in read_table(path, ["symbol", "word", "string"]):
         line = row["_line"]
         number = to_int(path, line, row["symbol"], "symbol", 1, 65535)
-        word = row["word"]
-        if not IDENTIFIER.match(word):
-            fail(path, line, "%r is not a C++ name" % word)
-        if word in words:
-            fail(path, line, "%r names two messages" % word)
-        words.add(word)
+        word = checked_name(path, line, row["word"], words, number, "names two messages")
         name = "ZPD_%sMessage" % word
         if by_number.get(number) != (name, "message"):
             fail(path, line, "%s is not message symbol %d" % (name, number))
@@ -79,18 +65,11 @@ def emit(out_path, symbols, messages):
     w("#include <iterator>")
     w("#include <optional>")
     w("")
-    w("// The vocabulary's symbolic names by name: one enumerator per row of the")
-    w("// symbol table, numbered as the table numbers them.")
-    w("enum class Symbol : WORD {")
-    for number, name, _ in symbols:
-        w("    %s = %d," % (name, number))
-    w("};")
-    w("")
-    w("// The number of a symbol, for the records and descriptions that carry one.")
-    w("constexpr WORD SymbolNumber(Symbol symbol) {")
-    w("    return static_cast<WORD>(symbol);")
-    w("}")
-    w("")
+    emit_enum(w, "Symbol", "WORD",
+              ["The vocabulary's symbolic names by name: one enumerator per row of the",
+               "symbol table, numbered as the table numbers them."],
+              [(number, name) for number, name, _ in symbols], "SymbolNumber", "symbol",
+              ["The number of a symbol, for the records and descriptions that carry one."])
     w("namespace symbol_ids {")
     w("// The last number of the symbol table; the numbers run from 1 without gaps.")
     w("inline constexpr DWORD kLastNumber = %d;" % symbols[-1][0])
@@ -106,19 +85,12 @@ def emit(out_path, symbols, messages):
     w("    return static_cast<Symbol>(number);")
     w("}")
     w("")
-    w("// The messages by their word: one enumerator per row of the message table,")
-    w("// numbered by the message's symbol.")
-    w("enum class Message : WORD {")
-    for number, word in messages:
-        w("    %s = %d," % (word, number))
-    w("};")
-    w("")
-    w("// The number of a message (its symbol's), for the records and descriptions")
-    w("// that carry one.")
-    w("constexpr WORD MessageNumber(Message message) {")
-    w("    return static_cast<WORD>(message);")
-    w("}")
-    w("")
+    emit_enum(w, "Message", "WORD",
+              ["The messages by their word: one enumerator per row of the message table,",
+               "numbered by the message's symbol."],
+              messages, "MessageNumber", "message",
+              ["The number of a message (its symbol's), for the records and descriptions",
+               "that carry one."])
     w("// The symbol that names a message.")
     w("constexpr Symbol MessageSymbol(Message message) {")
     w("    return static_cast<Symbol>(MessageNumber(message));")
@@ -132,21 +104,14 @@ def emit(out_path, symbols, messages):
     write_if_changed(out_path, "\n".join(lines))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the header to write")
-    args = parser.parse_args()
-    try:
-        symbols = load_symbols(os.path.join(args.data, "symbols.tsv"))
-        messages = load_messages(os.path.join(args.data, "messages.tsv"), symbols)
-        os.makedirs(os.path.dirname(args.out), exist_ok=True)
-        emit(args.out, symbols, messages)
-    except DataError as error:
-        print("symbol_ids.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    symbols = load_symbols(os.path.join(args.data, "symbols.tsv"))
+    messages = load_messages(os.path.join(args.data, "messages.tsv"), symbols)
+    emit(args.out, symbols, messages)
 
+
+def main():
+    return generator_main(__doc__, make, out="the header to write")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -7,7 +7,9 @@ the columns exactly; every row has a cell for each column.  A fault stops
 the build with the file, the line and the reason.
 """
 
+import argparse
 import os
+import sys
 
 
 class DataError(Exception):
@@ -50,3 +52,23 @@ def read_table(path, columns, optional=False, markers=()):
     if header is None:
         fail(path, 1, "no header line")
     return rows
+
+
+def generator_main(doc, make, inputs=(("--data", "the settings/data folder"),),
+                   out="the file to write"):
+    """The command line every table generator shares: its inputs and --out,
+    each required, the folder of --out made, and make(args) run; a fault in
+    a table is printed as "<generator>: <file>:<line>: <reason>" and gives
+    status 1.  The generator's first docstring line is its --help."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    for option, help_text in inputs:
+        parser.add_argument(option, required=True, help=help_text)
+    parser.add_argument("--out", required=True, help=out)
+    args = parser.parse_args()
+    try:
+        os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+        make(args)
+    except DataError as error:
+        print("%s: %s" % (os.path.basename(sys.argv[0]), error), file=sys.stderr)
+        return 1
+    return 0

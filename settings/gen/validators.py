@@ -12,11 +12,10 @@ zero record at its end.  Items without a row carry no validator.
 Every row is checked; a fault stops the build with file, line and reason.
 """
 
-import argparse
 import os
 import sys
 
-from table_reader import DataError, fail, read_table  # noqa: E402
+from table_reader import fail, generator_main, read_table  # noqa: E402
 from items import load_items, to_int, write_if_changed
 
 TABLE_IDS = list(range(35, 616)) + [647] + list(range(679, 697))
@@ -104,20 +103,14 @@ def emit(out_path, rows):
     write_if_changed(out_path, "\n".join(lines) + "\n")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", required=True, help="the settings/data folder")
-    parser.add_argument("--out", required=True, help="the .cpp file to write")
-    args = parser.parse_args()
-    try:
-        names = {it["id"]: it["name"] for it in load_items(os.path.join(args.data, "items.tsv"))}
-        rows = load_rows(os.path.join(args.data, "validators.tsv"), names)
-        emit(args.out, rows)
-    except DataError as error:
-        print("validators.py: " + str(error), file=sys.stderr)
-        return 1
-    return 0
+def make(args):
+    names = {it["id"]: it["name"] for it in load_items(os.path.join(args.data, "items.tsv"))}
+    rows = load_rows(os.path.join(args.data, "validators.tsv"), names)
+    emit(args.out, rows)
 
+
+def main():
+    return generator_main(__doc__, make, out="the .cpp file to write")
 
 if __name__ == "__main__":
     sys.exit(main())

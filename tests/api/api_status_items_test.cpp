@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -391,34 +392,28 @@ TEST_F(ApiStatusItemsTest, NestedCapsQuestionsKeepTheLastError) {
 }
 
 TEST_F(ApiStatusItemsTest, HandlersAreJoinedIntoTheTable) {
-    const struct {
-        DWORD id;
-        ApiStatusSetter setter;
-        ApiStatusVerifier verifier;
-        ApiStatusGetter getter;
-    } rows[] = {
-        {51, ApiStatusFoldSet, ApiVerifySwitchKept, ApiStatusFoldGet},
-        {58, ApiStatusManualTraySet, ApiStatusManualTrayVerify, ApiStatusManualTrayGet},
-        {64, ApiStatusCoverSet, ApiStatusCoverVerify, ApiStatusCoverGet},
-        {65, ApiStatusCoverSet, ApiStatusCoverVerify, ApiStatusCoverGet},
-        {71, ApiStatusCreepMarginSet, ApiStatusCreepMarginVerify, ApiStatusCreepMarginGet},
-        {79, ApiStatusFoldingSet, ApiStatusFoldingVerify, ApiStatusFoldingGet},
-        {47, ApiStatusHeaderFooterSet, ApiStatusHeaderFooterVerify, ApiStatusHeaderFooterGet},
-        {67, ApiStatusChapterSet, ApiStatusChapterVerify, ApiStatusChapterGet},
-        {50, ApiStatusDriverFunctionSet, ApiStatusDriverFunctionVerify, ApiStatusDriverFunctionGet},
-        {56, ApiStatusPresetSet, ApiStatusPresetVerify, ApiStatusPresetGet},
-        {55, ApiStatusCopyProtectSet, ApiStatusCopyProtectVerify, ApiStatusCopyProtectGet},
-        {54, nullptr, nullptr, ApiStatusAuthModeGet},
-        {59, ApiStatusUserAuthSet, ApiVerifyAlways, ApiStatusUserAuthGet},
-        {60, ApiStatusNetworkKeySet, ApiStatusNetworkKeyVerify, ApiStatusNetworkKeyGet},
-        {63, nullptr, nullptr, ApiStatusTrayInfoGet},
-    };
-    for (const auto& r : rows) {
-        const StatusItemRecord* row = ApiFindStatusItem(r.id);
-        ASSERT_NE(row, nullptr) << r.id;
-        EXPECT_EQ(row->setter, r.setter) << r.id;
-        EXPECT_EQ(row->verifier, r.verifier) << r.id;
-        EXPECT_EQ(row->getter, r.getter) << r.id;
+    // Every handler row lands on its item, an enabled item takes the row's
+    // handlers and a disabled one none; an item without a row has none.
+    std::set<DWORD> joined;
+    for (const StatusHandlerRow& handlers : ApiGetStatusHandlerRows()) {
+        EXPECT_TRUE(joined.insert(handlers.id).second) << handlers.id << " has two handler rows";
+        const StatusItemRecord* row = ApiFindStatusItem(handlers.id);
+        ASSERT_NE(row, nullptr) << handlers.id;
+        const bool enabled = row->enabled != 0;
+        EXPECT_EQ(row->setter, enabled ? handlers.setter : nullptr) << handlers.id;
+        EXPECT_EQ(row->verifier, enabled ? handlers.verifier : nullptr) << handlers.id;
+        EXPECT_EQ(row->getter, enabled ? handlers.getter : nullptr) << handlers.id;
+    }
+    for (const auto& [first, last] : {std::pair{DWORD{1}, ApiGetStatusItemLimit(0)},
+                                      std::pair{kApiFirstExtendedId, ApiGetStatusItemLimit(1)}}) {
+        for (DWORD id = first; id <= last; ++id) {
+            const StatusItemRecord* row = ApiFindStatusItem(id);
+            if (row != nullptr && !joined.contains(id)) {
+                EXPECT_EQ(row->setter, nullptr) << id;
+                EXPECT_EQ(row->verifier, nullptr) << id;
+                EXPECT_EQ(row->getter, nullptr) << id;
+            }
+        }
     }
 }
 

@@ -240,10 +240,11 @@ TEST(ExcCommandTable, EngineTables) {
     EXPECT_EQ(booklets->pairs[2].base, 20u);
     const WatermarkLineTable* lines = ExcGetWatermarkLineTable();
     ASSERT_EQ(lines->count, 18u);
-    EXPECT_EQ(lines->records[2].setting, 941); // the page setting skips two lines
+    EXPECT_EQ(lines->records[2].setting, SettingItem::wdmWmPage); // skips two lines
     EXPECT_EQ(lines->records[2].skip, 2);
     EXPECT_EQ(lines->records[5].valueType, kExcWatermarkFixedLine);
-    EXPECT_EQ(lines->records[17].setting, 950);
+    EXPECT_EQ(lines->records[5].setting, std::nullopt);
+    EXPECT_EQ(lines->records[17].setting, SettingItem::wdmWmColorB);
 }
 
 } // namespace

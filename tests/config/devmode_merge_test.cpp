@@ -490,10 +490,11 @@ TEST_F(MergeTest, TransactRulesFireOnce) {
     Set(kCounter, 0);
     EXPECT_GT(DscRunAllItemTransacts(ctx), 0u);
     EXPECT_EQ(Get(kCounter), 1);
-    EXPECT_EQ(DscRunItemTransacts(ctx, 92), 1u); // the N-up type carries the counter
+    EXPECT_EQ(DscRunItemTransacts(ctx, SettingItem::zdmNUPType), 1u); // carries the counter
     EXPECT_EQ(Get(kCounter), 2);
-    EXPECT_EQ(DscRunItemTransacts(ctx, ItemId(kCounter)), 0u); // no node
-    EXPECT_EQ(DscRunItemTransacts(ctx, 1600), 0u);             // no item
+    EXPECT_EQ(DscRunItemTransacts(ctx, kCounter), 0u); // no node
+    SettingContext bare{};
+    EXPECT_EQ(DscRunItemTransacts(&bare, SettingItem::zdmNUPType), 0u); // no item
     Set(kCounter, 0);
     // The common block's own Transacts (duplex) do not run it again.
     std::vector<BYTE> input = Input();

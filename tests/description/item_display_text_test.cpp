@@ -10,16 +10,16 @@ namespace item_display_text_test {
 
 namespace {
 
-constexpr DWORD kSymbolSrcPaperLength = 31; // item 40
-constexpr DWORD kSymbolStampKind = 55;      // item 117
-constexpr DWORD kSymbolStampId = 99;        // item 118
-constexpr DWORD kSymbolOther = 106;         // item 10274
-constexpr DWORD kSymbolWithoutItem = 29;
+constexpr Symbol kSymbolSrcPaperLength = Symbol::ZPD_SrcPaperLength; // item 40
+constexpr Symbol kSymbolStampKind = Symbol::ZPD_StampKind;           // item 117
+constexpr Symbol kSymbolStampId = Symbol::ZPD_WmID;                  // item 118
+constexpr Symbol kSymbolOther = Symbol::ZPD_Other;                   // item 10274
+constexpr Symbol kSymbolWithoutItem = Symbol::ZPD_ConvertDevmode;
 
 WORD gNodeType = 0;
 WORD gUnitLabel = 0;
 
-const ItemNode* FakeNode(SettingContext*, DWORD) {
+const ItemNode* FakeNode(SettingContext*, Symbol) {
     static const int node = 0;
     return reinterpret_cast<const ItemNode*>(&node);
 }
@@ -45,7 +45,7 @@ class ItemFormat : public PredicateTest {
         StgPredicateQueryHooks().nodeTypeWord = FakeType;
         StgPredicateQueryHooks().nodeNumericRecord = FakeNumeric;
     }
-    std::u16string Format(DWORD symbol, INT length = 64) {
+    std::u16string Format(std::optional<Symbol> symbol, INT length = 64) {
         std::u16string out(static_cast<size_t>(length), u'#');
         const INT written = StgFormatItemValue(ctx, symbol, out.data(), length);
         EXPECT_EQ(out[static_cast<size_t>(written)], 0);
@@ -106,9 +106,9 @@ TEST_F(ItemFormat, ChoicesShowTheStringOfTheirOption) {
     UseNodes(1);
     // dmOrientation: stored 1 is option 2026, shown by string 13479.  The
     // interface strings are not loaded here, so the id is named instead.
-    const auto orientationSymbol =
-        static_cast<DWORD>(fixture->Item(SettingItem::dmOrientation)->symbolId);
-    ASSERT_NE(orientationSymbol, 0u);
+    const std::optional<Symbol> orientationSymbol =
+        SymbolOf(*fixture->Item(SettingItem::dmOrientation));
+    ASSERT_TRUE(orientationSymbol);
     Set(SettingItem::dmOrientation, 1);
     EXPECT_EQ(Format(orientationSymbol), u"13479 is not string-ID");
     Set(SettingItem::dmOrientation, 2);

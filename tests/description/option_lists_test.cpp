@@ -51,7 +51,7 @@ constexpr SettingItem kPunchUnit = SettingItem::zdmOutputOptionTypePunch;
 constexpr SettingItem kFinisher =
     SettingItem::zdmOutputOption2TypeFIN4EU; // the multi-folding finisher
 constexpr SettingItem kOrientation = SettingItem::dmOrientation;
-constexpr WORD kColourSymbol = 592; // a PickOne without rules
+constexpr Symbol kColourSymbol = Symbol::ZPD_IDC_PRESET_CHOICE_COLOR; // a PickOne without rules
 
 // Module stand-in for event 3: decides the controls listed in gDecide.
 struct ModuleCall {
@@ -105,13 +105,16 @@ class OptionLists : public ::testing::Test {
         f->Settle();
     }
 
-    WORD SymbolOf(const ItemNode* node) {
-        return DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol();
+    WORD SymbolNumberOf(const ItemNode* node) {
+        return node != nullptr ? DscNodeView{reinterpret_cast<const BYTE*>(node)}.symbol() : 0;
+    }
+    std::optional<Symbol> SymbolOf(const ItemNode* node) {
+        return SymbolFromNumber(SymbolNumberOf(node));
     }
     ControlRecord Control(DWORD item, WORD controlId, WORD state = 0) {
         ControlRecord c{};
         c.ruleNode = f->Node(item);
-        c.symbol = c.ruleNode != nullptr ? SymbolOf(c.ruleNode) : 0;
+        c.symbol = SymbolNumberOf(c.ruleNode);
         c.controlId = controlId;
         c.state = state;
         return c;
@@ -153,10 +156,12 @@ class OptionLists : public ::testing::Test {
 TEST_F(OptionLists, NodesBySymbol) {
     const ItemNode* source = f->Node(kSource);
     ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(SymbolOf(source));
     EXPECT_EQ(StgGetItemNode(ctx, SymbolOf(source)), source);
-    EXPECT_EQ(StgGetItemNode(ctx, 0), nullptr);
-    EXPECT_EQ(StgGetItemNode(ctx, 0x10000u + SymbolOf(source)), nullptr);
-    EXPECT_EQ(StgGetItemNode(ctx, 1899), nullptr); // a name no node carries
+    // A record's 0, and a number past 16 bits that would alias the node's.
+    EXPECT_EQ(StgGetItemNode(ctx, SymbolFromNumber(0)), nullptr);
+    EXPECT_EQ(StgGetItemNode(ctx, SymbolFromNumber(0x10000u + SymbolNumberOf(source))), nullptr);
+    EXPECT_EQ(StgGetItemNode(ctx, Symbol::ZPD_zdmMachineType3), nullptr); // no node carries it
     SettingContext bare{};
     EXPECT_EQ(StgGetItemNode(&bare, SymbolOf(source)), nullptr);
 }
@@ -233,12 +238,13 @@ TEST_F(OptionLists, ConstrainedOptionsDropOutOfTheWalk) {
 }
 
 TEST_F(OptionLists, ItemAndControlConstraints) {
-    const WORD duplexSymbol = SymbolOf(f->Node(kDuplex));
+    const std::optional<Symbol> duplexSymbol = SymbolOf(f->Node(kDuplex));
+    ASSERT_TRUE(duplexSymbol);
     EXPECT_EQ(StgIsItemConstrained(ctx, duplexSymbol), 0u);
     f->Set(kDuplexUnit, 0);
     EXPECT_EQ(StgIsItemConstrained(ctx, duplexSymbol), 1u);
-    EXPECT_EQ(StgIsItemConstrained(ctx, 0), 0u);
-    EXPECT_EQ(StgIsItemConstrained(ctx, 1899), 0u);
+    EXPECT_EQ(StgIsItemConstrained(ctx, std::nullopt), 0u);
+    EXPECT_EQ(StgIsItemConstrained(ctx, Symbol::ZPD_zdmMachineType3), 0u);
     f->Set(kDuplexUnit, 1);
 
     f->SetOption(SettingItem::dmPaperSize, kPostcard);
@@ -432,7 +438,7 @@ TEST_F(OptionLists, WalksAndStatesLeaveTheSettingsAsTheyWere) {
     const SettingsSnapshot before(*f);
     for (DWORD item : {kPaper, kSource, kDuplex, kDuplexType, kPunchType, kCopies, DWORD{38}}) {
         const ItemNode* node = f->Node(item);
-        StgIsItemConstrained(ctx, node != nullptr ? SymbolOf(node) : 0);
+        StgIsItemConstrained(ctx, SymbolOf(node));
         std::vector<DWORD> values = Walk(node);
         values.push_back(0);
         for (DWORD v : values) {

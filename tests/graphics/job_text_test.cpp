@@ -424,7 +424,7 @@ TEST_F(JobTextTest, NamesAndPaths) {
 TEST_F(JobTextTest, PageNumberStyles) {
     ASSERT_TRUE(LoadJob("Type: GroupType ZPD_IDC_HF_CHOICE_PAGE_FORM"));
     WCHAR localised[261] = {};
-    UiLoadString(ctx, 15000, localised, 260, FALSE);
+    UiLoadString(ctx, TextIdFromNumber(15000), localised, 260, FALSE);
     char expected[600] = {};
     GrCopyWideText(expected, 261, localised);
     // Option 731's own text is "ALPHA", yet the page form's special kind

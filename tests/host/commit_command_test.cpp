@@ -84,6 +84,25 @@ TEST_F(CommitCommandTest, RefusedStoreFailsTheCommit) {
     EXPECT_TRUE(Has(commit, "were not stored")) << commit.both();
 }
 
+// A user who is no administrator may not change the printer's default
+// device mode: the commit fails, keeps nothing and says nothing was
+// committed.
+TEST_F(CommitCommandTest, AUserWithoutRightsIsToldNothingWasCommitted) {
+    MakeWorkFolder();
+    const HostResult bob =
+        RunHost({"machine", "init", machine.root(), "--user", "Bob", "--no-admin"});
+    ASSERT_EQ(bob.status, 0) << bob.both();
+    const HostResult before = RunHost({"settings", kPrinter});
+    ASSERT_EQ(before.status, 0) << before.both();
+    const HostResult commit = RunHost({"commit", kPrinter});
+    EXPECT_EQ(commit.status, 1) << commit.both();
+    EXPECT_TRUE(Has(commit, "nothing stored")) << commit.both();
+    EXPECT_FALSE(Has(commit, "committed as the")) << commit.both();
+    EXPECT_FALSE(Has(commit, "stored as the printer's default")) << commit.both();
+    const HostResult after = RunHost({"settings", kPrinter});
+    EXPECT_EQ(WithoutFontLists(after.out), WithoutFontLists(before.out));
+}
+
 } // namespace
 
 } // namespace commit_command_test

@@ -74,6 +74,13 @@ const Road kRoads[] = {
        0,
        {"ステープル", "「左2か所」", "縦向きの用紙は[給紙方向: 長辺]", "A4", "短辺", "[オプション]",
         "[給紙トレイ:]"}}}},
+    // A language whose texts are not installed (German, which writes a
+    // decimal comma) reads the English texts, not empty ones.
+    {"language_without_texts_reads_english",
+     {{{"devmode", kPrinter, "--set", "zdmLanguageID=ZDMLANG_GERMAN"}, 0, {}},
+      {{"ui", "message", kPrinter, "10018"},
+       0,
+       {"Staple or punch has been turned off: ", "\"Left, two\"", "Options page"}}}},
     // A settings file keeps the form name of the paper it was saved with.
     {"settings_file_form_name_names_its_paper",
      {{{"devmode", kPrinter, "--set", "dmPaperSize=B5"}, 0, {}},

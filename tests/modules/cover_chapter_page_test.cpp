@@ -185,7 +185,7 @@ TEST_F(CoverChapterPageTest, TrayLabelsNameTheChosenTray) {
         }
         ++named;
         WCHAR name[kTextBufferChars] = {};
-        UiLoadString(ctx, static_cast<DWORD>(option), name, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromOption(option), name, kTextBufferChars, TRUE);
         EXPECT_NE(std::u16string(name), u"");
     }
     EXPECT_GE(named, 12) << "the cover, mark and body trays have one chosen";
@@ -206,7 +206,7 @@ class ChapterDialogRunTest : public SubDialogTest {
         StgSetItem(ctx, SettingItem::zdmFuncSelectChapter, 1);
         ControlRecord* add = Control(kFmChapterPage, 2792);
         ASSERT_NE(add, nullptr);
-        add->ruleNode = StgGetItemNode(ctx, SymbolNumber(Symbol::ZPD_OptionDuplex));
+        add->ruleNode = StgGetItemNode(ctx, Symbol::ZPD_OptionDuplex);
         ASSERT_NE(add->ruleNode, nullptr);
         add->actionCode = 300;
     }

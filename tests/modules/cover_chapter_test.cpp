@@ -299,7 +299,7 @@ class CoverChapterWindowTest : public ChapterTest {
     }
     const ItemNode* Node(const char* symbol) {
         const SymbolRecord* record = StgFindSymbolByName(symbol);
-        return record != nullptr ? StgGetItemNode(ctx, SymbolNumber(record->number)) : nullptr;
+        return record != nullptr ? StgGetItemNode(ctx, record->number) : nullptr;
     }
     HWND Child(const char16_t* cls, WORD id, DWORD style = 0) {
         return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 300, 200, frame,
@@ -308,7 +308,7 @@ class CoverChapterWindowTest : public ChapterTest {
     }
     std::u16string String(DWORD id) {
         WCHAR text[kTextBufferChars] = {};
-        UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), text, kTextBufferChars, TRUE);
         return text;
     }
     // A tray drop-down of the page under the trays' rules.

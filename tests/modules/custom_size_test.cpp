@@ -166,7 +166,7 @@ TEST_F(CustomSizeTest, ControlRangesFollowThePageTrayAndDirection) {
 TEST_F(CustomSizeTest, RangeTextsComeFromTheModule) {
     const auto text = [&](DWORD id) {
         WCHAR buffer[64] = {};
-        UiLoadString(ctx, id, buffer, 64, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), buffer, 64, TRUE);
         return std::u16string(buffer);
     };
     ctx->pageId = 1017;
@@ -462,12 +462,12 @@ TEST_F(CustomSizeTest, TransactsOfThePaperComboLoadItsCustomSize) {
         PageRecord* page;
         const ItemNode* node;
     } other{StgFindPage(Pages(), UiPage::ZPD_IDD_PRESET),
-            StgGetItemNode(ctx, Control(1001, 2029)->symbol)};
+            StgGetItemNode(ctx, SymbolOf(*Control(1001, 2029)))};
     ASSERT_NE(other.node, nullptr);
     Event(47, &other);
     EXPECT_EQ(Get(kSlotLength), 12345);
     auto paper = other;
-    paper.node = StgGetItemNode(ctx, Control(1001, 2017)->symbol);
+    paper.node = StgGetItemNode(ctx, SymbolOf(*Control(1001, 2017)));
     ASSERT_NE(paper.node, nullptr);
     Event(47, &paper);
     EXPECT_EQ(Get(kSlotLength), 14031);

@@ -439,7 +439,7 @@ TEST_F(LimitationTest, TheSampleDescribesTheLimitationControls) {
     for (WORD id : {3141, 3143, 3145, 3147, 3148, 3149, 3151, 3152, 3153, 3156}) {
         const ControlRecord* control = Control(kFmLimitationPage, id);
         ASSERT_NE(control, nullptr) << id;
-        EXPECT_NE(StgGetItemNode(ctx, control->symbol), nullptr) << id;
+        EXPECT_NE(StgGetItemNode(ctx, SymbolOf(*control)), nullptr) << id;
     }
     EXPECT_EQ(DscCountItemOptions(ctx, ItemId(SettingItem::zdmLockDstResolutionBoth)), 3);
     EXPECT_EQ(DscGetItemDefault(ctx, ItemId(SettingItem::zdmLockDstResolutionBoth)), 86); // 600 dpi

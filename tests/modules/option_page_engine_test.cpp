@@ -69,7 +69,7 @@ class TrayColumnsTest : public OptionPageEngineTest,
     std::u16string code;
     std::u16string Text(DWORD id) {
         WCHAR text[kTextBufferChars]{};
-        UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), text, kTextBufferChars, TRUE);
         return text;
     }
     LONG Extent(HDC dc, const std::u16string& text) {

@@ -127,7 +127,7 @@ class OptionPageTest : public PredicateTest {
         ASSERT_NE(image, nullptr);
         ctx->description = static_cast<const DescImage*>(image);
         Control(2166)->ruleNode = StgGetItemNode(
-            ctx, StgFindItem(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE)->symbolId);
+            ctx, SymbolOf(*StgFindItem(ctx, SettingItem::ZPD_IDC_OPTION_CHOICE_SOURCE)));
         ASSERT_NE(Control(2166)->ruleNode, nullptr);
     }
 

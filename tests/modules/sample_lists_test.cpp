@@ -73,7 +73,7 @@ class SampleListsTest : public SubDialogTest {
     }
     std::u16string Text(DWORD id) {
         WCHAR text[kTextBufferChars] = {};
-        UiLoadString(ctx, id, text, kTextBufferChars, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), text, kTextBufferChars, TRUE);
         return text;
     }
     std::vector<DWORD> Options(const ControlRecord* control) {

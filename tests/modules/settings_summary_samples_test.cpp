@@ -66,9 +66,8 @@ class SummarySamplesTest : public ContextTest, public ::testing::WithParamInterf
                 SettingItemFromNumber(reference & ~kSummaryItemRef);
             return item ? StgFindItem(ctx, *item) : nullptr;
         }
-        return StgFindSymbolById(SymbolFromNumber(reference)) != nullptr
-                   ? StgFindItemBySymbol(ctx, reference)
-                   : nullptr;
+        const std::optional<Symbol> symbol = SymbolFromNumber(reference);
+        return StgFindSymbolById(symbol) != nullptr ? StgFindItemBySymbol(ctx, symbol) : nullptr;
     }
 
     SettingContext* ctx = nullptr;

@@ -288,13 +288,15 @@ TEST_F(SettingsSummaryTest, SettingsWithoutANodeShowWords) {
                                  static_cast<std::uint16_t>(kSummaryItemRef | ItemId(c.item))};
         const SummaryList list{kSummaryListType, 1, 10, 0, &entry};
         std::u16string expected(kTextBufferChars, u'\0');
-        UiLoadString(ctx, 240, expected.data(), static_cast<INT>(expected.size()), TRUE);
+        UiLoadString(ctx, TextIdFromNumber(240), expected.data(), static_cast<INT>(expected.size()),
+                     TRUE);
         expected.resize(std::u16string(expected.c_str()).size());
         if (c.words == kDigits) {
             expected += c.digits;
         } else {
             std::u16string words(kTextBufferChars, u'\0');
-            UiLoadString(ctx, c.words, words.data(), static_cast<INT>(words.size()), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(c.words), words.data(),
+                         static_cast<INT>(words.size()), TRUE);
             ASSERT_NE(words[0], u'\0') << "string " << c.words;
             expected += words.c_str();
         }

@@ -86,7 +86,7 @@ TEST(ItemLookup, BySymbolAndName) {
     } cases[] = {{12, 706}, {56, 14}, {47, 10207}, {68, 10207}, {92, 39},
                  {29, 0},   {0, 0},   {483, 0},    {5000, 0}};
     for (const Case& c : cases) {
-        const ItemRecord* r = StgFindItemBySymbol(&f->ctx, c.symbol);
+        const ItemRecord* r = StgFindItemBySymbol(&f->ctx, SymbolFromNumber(c.symbol));
         EXPECT_EQ(r != nullptr ? r->id : 0, c.item) << c.symbol;
     }
     EXPECT_EQ(std::u16string(StgGetItemName(&f->ctx, SettingItem::dmOrientation)),
@@ -98,9 +98,9 @@ TEST(ItemLookup, BySymbolAndName) {
     // The option by symbol goes through the item's map.
     StgSetItem(&f->ctx, SettingItem::zdmTray1Paper, 1);
     ItemRecord* r = nullptr;
-    EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 43, &r), 48);
+    EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, Symbol::ZPD_Tray1PaperSize, &r), 48);
     EXPECT_EQ(r, f->Item(SettingItem::zdmTray1Paper));
-    EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, 29, &r), 0);
+    EXPECT_EQ(StgReadOptionBySymbol(&f->ctx, Symbol::ZPD_ConvertDevmode, &r), 0);
     EXPECT_EQ(r, nullptr);
 }
 

@@ -1,6 +1,7 @@
 # The item calls (reads, writes, value checks, validation, the common
 # block's writes, the steps into a run of items, the length conversions,
-# the built-in conditions' readers and the calls of the configuration store
+# the run of an item's rules, the watermark lines' settings, the built-in
+# conditions' readers and the calls of the configuration store
 # and the feature modules that name an item) take a
 # SettingItem and nothing else: each planted way of
 # handing one a number must fail to compile with a diagnostic that names
@@ -80,7 +81,10 @@ set(plants
     "numeric id in a length write|StgDisplayToItem(c, ItemId(item), 100)@"
     "bare number in a condition read|DscReadConditionItem(c, 10175)@"
     "list ended by 0 in a condition test|constexpr DWORD kUnits[] = {10049, 0}@ DscIsAnyItemSet(c, kUnits)@"
-    "bare number in a lock byte read|BYTE b = 0@ CfgReadLockInfoBits(nullptr, &b, 10418)@")
+    "bare number in a lock byte read|BYTE b = 0@ CfgReadLockInfoBits(nullptr, &b, 10418)@"
+    "bare number in an item's rule run|DscRunItemTransacts(c, 92)@"
+    "numeric id in an item's rule run|DscRunItemTransacts(c, ItemId(SettingItem::wdmChapterTray))@"
+    "bare number as a watermark line's setting|constexpr WatermarkLineRecord kLine{0, 0, 16, 929}@ (void)kLine@")
 set(well_typed
     "StgSetItem(c, SettingItem::dmCopies, StgGetItem(c, item))@
      if (const auto read = SettingItemFromNumber(12)) { StgGetItemOption(c, *read)@ }
@@ -120,7 +124,9 @@ set(well_typed
      StgItemToDisplay(c, static_cast<LONG>(StgDisplayToItem(c, 100)))@
      constexpr SettingItem kUnits[] = {kDscItemOutputOptionTypeFin1000}@
      DscIsAnyItemSet(c, kUnits)@ DscReadConditionItem(c, kDscItemTray1Paper)@
-     BYTE b = 0@ CfgReadLockInfoBits(nullptr, &b, SettingItem::zdmLock000InfoBitDefault)@")
+     BYTE b = 0@ CfgReadLockInfoBits(nullptr, &b, SettingItem::zdmLock000InfoBitDefault)@
+     DscRunItemTransacts(c, SettingItem::zdmNUPType)@
+     constexpr WatermarkLineRecord kLine{0, 0, 16, SettingItem::wdmWmChar}@ (void)kLine@")
 
 run_type_plants("#include \"settings/item_access.h\"
 #include \"description/item_validate.h\"
@@ -145,9 +151,11 @@ run_type_plants("#include \"settings/item_access.h\"
 #include \"settings/option_gates.h\"
 #include \"description/cond_readers.h\"
 #include \"description/node_queries.h\"
+#include \"description/rule_evaluator.h\"
 #include \"install/inst_default_section.h\"
 #include \"install/inst_device_query.h\"
 #include \"api/api_status_records.h\"
 #include \"api/api_support.h\"
+#include \"api/exc_command_table.h\"
 void Plant(SettingContext* c, SettingItem item) {
     (void)c@ (void)item@" "SettingItem" "${well_typed}" ${plants})

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ HWND const kDialog = reinterpret_cast<HWND>(0x20);
 
 StgLanguageTexts Recording() {
     StgLanguageTexts texts{};
-    texts.loadString = [](SettingContext*, DWORD id, WCHAR* buffer, INT capacity, BOOL decorate) {
-        seen().push_back({decorate ? "load decorated" : "load", nullptr, id, 0, 0, buffer,
-                          static_cast<WORD>(capacity)});
+    texts.loadString = [](SettingContext*, std::optional<TextId> id, WCHAR* buffer, INT capacity,
+                          BOOL decorate) {
+        seen().push_back({decorate ? "load decorated" : "load", nullptr, id ? TextNumber(*id) : 0,
+                          0, 0, buffer, static_cast<WORD>(capacity)});
     };
     texts.showWarningButtons = [](SettingContext*, HWND owner, WORD id, WORD buttons) {
         seen().push_back({"warning", owner, id, 0, buttons, nullptr, 0});
@@ -57,8 +59,8 @@ StgLanguageTexts Recording() {
         seen().push_back({"warning with texts", owner, id, 0, 0, list, count});
         return kAnswer;
     };
-    texts.showWaitDialog = [](SettingContext*, DWORD id) {
-        seen().push_back({"wait", nullptr, id, 0, 0, nullptr, 0});
+    texts.showWaitDialog = [](SettingContext*, TextId id) {
+        seen().push_back({"wait", nullptr, TextNumber(id), 0, 0, nullptr, 0});
         return kDialog;
     };
     texts.closeWaitDialog = [](HWND dialog) {
@@ -90,11 +92,11 @@ TEST_F(LanguageTextsTest, EachCallHandsTheInstalledFunctionItsArguments) {
         INT answer;
     } cases[] = {
         {"load",
-         [&] { return (StgLoadString(nullptr, 153, buffer, 16, FALSE), 0); },
+         [&] { return (StgLoadString(nullptr, TextId::MetricUnit, buffer, 16, FALSE), 0); },
          {"load", nullptr, 153, 0, 0, buffer, 16},
          0},
         {"load decorated",
-         [&] { return (StgLoadString(nullptr, 752, buffer, 9, TRUE), 0); },
+         [&] { return (StgLoadString(nullptr, TextIdFromNumber(752), buffer, 9, TRUE), 0); },
          {"load decorated", nullptr, 752, 0, 0, buffer, 9},
          0},
         {"warning",
@@ -117,9 +119,13 @@ TEST_F(LanguageTextsTest, EachCallHandsTheInstalledFunctionItsArguments) {
          [&] { return StgShowWarningWithTexts(nullptr, owner, 3007, list, 2); },
          {"warning with texts", owner, 3007, 0, 0, list, 2},
          kAnswer},
+        {"load of a number no string has",
+         [&] { return (StgLoadString(nullptr, TextIdFromNumber(10270), buffer, 16, TRUE), 0); },
+         {"load decorated", nullptr, 0, 0, 0, buffer, 16},
+         0},
         {"wait",
-         [&] { return StgShowWaitDialog(nullptr, 10270) == kDialog ? 1 : 0; },
-         {"wait", nullptr, 10270, 0, 0, nullptr, 0},
+         [&] { return StgShowWaitDialog(nullptr, TextId::DeviceQueryProgress) == kDialog ? 1 : 0; },
+         {"wait", nullptr, 7001, 0, 0, nullptr, 0},
          1},
         {"close wait",
          [&] { return StgCloseWaitDialog(kDialog); },
@@ -137,19 +143,19 @@ TEST_F(LanguageTextsTest, EachCallHandsTheInstalledFunctionItsArguments) {
 TEST_F(LanguageTextsTest, WithNothingInstalledAStringIsEmptyAndNothingShows) {
     StgInstallLanguageTexts({});
     WCHAR buffer[4] = u"abc";
-    StgLoadString(nullptr, 153, buffer, 4, TRUE);
+    StgLoadString(nullptr, TextId::MetricUnit, buffer, 4, TRUE);
     EXPECT_EQ(buffer[0], 0);
     WCHAR untouched[2] = u"k";
-    StgLoadString(nullptr, 153, untouched, 0, TRUE);
+    StgLoadString(nullptr, TextId::MetricUnit, untouched, 0, TRUE);
     EXPECT_EQ(untouched[0], u'k');
-    StgLoadString(nullptr, 153, nullptr, 4, TRUE); // no buffer: nothing written
+    StgLoadString(nullptr, TextId::MetricUnit, nullptr, 4, TRUE); // no buffer: nothing written
     const WCHAR* const list[] = {u"a"};
     EXPECT_EQ(StgShowWarning(nullptr, nullptr, 1), 0);
     EXPECT_EQ(StgAskWarningOkCancel(nullptr, nullptr, 1), 0); // not IDOK: taken as cancelled
     EXPECT_EQ(StgShowMessage(nullptr, nullptr, 1, MB_ICONINFORMATION, MB_OK), 0);
     EXPECT_EQ(StgShowWarningWithText(nullptr, nullptr, 1, u"a"), 0);
     EXPECT_EQ(StgShowWarningWithTexts(nullptr, nullptr, 1, list, 1), 0);
-    EXPECT_EQ(StgShowWaitDialog(nullptr, 1), nullptr);
+    EXPECT_EQ(StgShowWaitDialog(nullptr, TextId::DeviceQueryProgress), nullptr);
     EXPECT_FALSE(StgCloseWaitDialog(kDialog));
 }
 

@@ -1,4 +1,6 @@
-# The symbol and message lookups take a Symbol or a Message and nothing else:
+# The symbol and message lookups, and the item calls that name an item by its
+# symbol (the item and its option, the description's node, the constraint,
+# the value's text and the node hook), take a Symbol or a Message and nothing else:
 # each planted way of handing one a number, or a symbol where a message is
 # taken (and the other way round), must fail to compile with a diagnostic that
 # names Symbol or Message, and the well-typed calls must compile.
@@ -28,7 +30,13 @@ set(plants
     "named WORD constant in a message lookup|constexpr WORD kDuplexOn = 426@ StgFindMessage(kDuplexOn)@"
     "a symbol where a message is taken|StgFindMessage(Symbol::ZPD_DuplexOnMessage)@"
     "a record's symbol number as a message|StgFindMessage(control->symbol)@"
-    "bare number as a message record's message|MessageRecord m{}@ m.message = 426@")
+    "bare number as a message record's message|MessageRecord m{}@ m.message = 426@"
+    "bare number in an item lookup by symbol|StgFindItemBySymbol(nullptr, 212)@"
+    "a record's symbol number in an option read|StgReadOptionBySymbol(nullptr, control->symbol)@"
+    "an item record's symbol number in a node lookup|StgGetItemNode(nullptr, item->symbolId)@"
+    "numeric symbol in a constraint check|StgIsItemConstrained(nullptr, SymbolNumber(Symbol::ZPD_OptionDuplex))@"
+    "named DWORD constant in a value's text|constexpr DWORD kLength = 31@ WCHAR t[8]@ StgFormatItemValue(nullptr, kLength, t, 8)@"
+    "node hook that takes a number|const ItemNode* (*hook)(SettingContext*, DWORD) = nullptr@ StgPredicateQueryHooks().itemNode = hook@")
 set(well_typed
     "StgFindSymbolById(Symbol::ZPD_OptionDuplex)@
      StgFindSymbolById(SymbolOf(*control))@
@@ -39,9 +47,19 @@ set(well_typed
      StgFindControlBySymbol(StgStaticPages(), nullptr, SymbolOf(*control))@
      StgFindMessage(Message::DuplexOn)@
      StgFindMessage(MessageFromNumber(426))@
-     MessageRecord m{}@ m.message = Message::DuplexOn@")
+     MessageRecord m{}@ m.message = Message::DuplexOn@
+     StgFindItemBySymbol(nullptr, Symbol::ZPD_OptionDuplex)@
+     StgReadOptionBySymbol(nullptr, SymbolOf(*item))@
+     StgGetItemNode(nullptr, SymbolOf(*control))@
+     StgIsItemConstrained(nullptr, SymbolFromNumber(212))@
+     WCHAR t[8]@ StgFormatItemValue(nullptr, MessageSymbol(Message::DuplexOn), t, 8)@
+     const ItemNode* (*hook)(SettingContext*, Symbol) = nullptr@ StgPredicateQueryHooks().itemNode = hook@")
 
-run_type_plants("#include \"settings/item_record.h\"
+run_type_plants("#include \"description/option_lists.h\"
+#include \"settings/item_access.h\"
+#include \"description/item_display_text.h\"
+#include \"settings/item_record.h\"
+#include \"settings/predicate_queries.h\"
 #include \"settings/vocab_lookup.h\"
 void Plant(const ControlRecord* control, const ItemRecord* item) {
     (void)control@ (void)item@" "Symbol|Message" "${well_typed}" ${plants})

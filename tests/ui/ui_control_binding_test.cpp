@@ -45,7 +45,7 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
             const auto own = UiPageOwnItem(PageOf(page), ControlOf(control));
             const auto told = own ? own : UiValueLabelItem(PageOf(page), ControlOf(control));
             EXPECT_EQ(control.item,
-                      told ? StgFindItem(ctx, *told) : StgFindItemBySymbol(ctx, control.symbol));
+                      told ? StgFindItem(ctx, *told) : StgFindItemBySymbol(ctx, SymbolOf(control)));
             withNode += control.ruleNode != nullptr;
         }
     }
@@ -54,14 +54,14 @@ TEST_F(UiBindingTest, BindsItemsNodesAndAlternativeIds) {
     const ControlRecord* spin = Control(1001, 2030);
     const ControlRecord* edit = Control(1001, 2029);
     ASSERT_NE(edit->ruleNode, nullptr);
-    EXPECT_NE(StgGetItemNode(ctx, spin->symbol), edit->ruleNode);
+    EXPECT_NE(StgGetItemNode(ctx, SymbolOf(*spin)), edit->ruleNode);
     EXPECT_EQ(spin->ruleNode, edit->ruleNode);
-    EXPECT_EQ(spin->ruleNode, StgGetItemNode(ctx, edit->symbol));
+    EXPECT_EQ(spin->ruleNode, StgGetItemNode(ctx, SymbolOf(*edit)));
     // The Custom Paper Sizes dialog's length and width edit the named size
     // being edited, with the range of the custom paper's.
     EXPECT_EQ(Control(1017, 2220)->item, StgFindItem(ctx, SettingItem::wdmFreeSizeLength));
     EXPECT_EQ(Control(1017, 2225)->item, StgFindItem(ctx, SettingItem::wdmFreeSizeWidth));
-    EXPECT_EQ(Control(1017, 2224)->ruleNode, StgGetItemNode(ctx, Control(1017, 2224)->symbol));
+    EXPECT_EQ(Control(1017, 2224)->ruleNode, StgGetItemNode(ctx, SymbolOf(*Control(1017, 2224))));
     // The interface counts as started, and nothing counts as changed.
     EXPECT_EQ(StgGetItem(ctx, SettingItem::wdmUIStart), 1);
     EXPECT_FALSE(UiAnyItemChanged(ctx));
@@ -101,7 +101,7 @@ TEST_F(UiBindingTest, SpinWithCompanionElsewhereKeepsItsOwnNode) {
     ControlRecord* spin = Control(1001, 2030);
     spin->buddyId = 2060; // on page 1002, not on 1001
     UiBindControls(ctx, nullptr);
-    EXPECT_EQ(spin->ruleNode, StgGetItemNode(ctx, spin->symbol));
+    EXPECT_EQ(spin->ruleNode, StgGetItemNode(ctx, SymbolOf(*spin)));
     EXPECT_NE(spin->ruleNode, Control(1001, 2029)->ruleNode);
 }
 

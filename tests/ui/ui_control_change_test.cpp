@@ -221,7 +221,7 @@ TEST_F(UiChangeTest, TransactionChoosingAPresetLoadsItAndMovesTheList) {
     ItemRecord* collateItem = StgFindItem(ctx, kItemCollate);
     ControlRecord collate = *copies;
     collate.item = collateItem;
-    collate.ruleNode = StgGetItemNode(ctx, static_cast<DWORD>(collateItem->symbolId));
+    collate.ruleNode = StgGetItemNode(ctx, SymbolOf(*collateItem));
     collate.kind = 48;
     ASSERT_NE(collate.ruleNode, nullptr);
     // A stored preset is chosen, with its name and comment, and the list

@@ -534,7 +534,7 @@ TEST_F(UiValueTest, ValueTextShowsTheLaterOfTwoAllowedOptions) {
     WCHAR shown[256]{};
     GetWindowTextW(text->hwnd, shown, 256);
     WCHAR third[256]{};
-    UiLoadString(ctx, Values(media)[2], third, 256, TRUE);
+    UiLoadString(ctx, TextIdFromNumber(Values(media)[2]), third, 256, TRUE);
     EXPECT_EQ(std::u16string(shown), std::u16string(third));
 }
 
@@ -602,7 +602,7 @@ TEST_F(UiValueTest, ExcludedOptionHasNoEntryHiddenOneIsRefusedWithTheReason) {
     EXPECT_EQ(SendMessageW(media->hwnd, CB_GETITEMDATA, 1, 0), static_cast<LRESULT>(v[2]));
 
     WCHAR reason[256]{};
-    UiLoadString(ctx, v[0], reason, 256, TRUE);
+    UiLoadString(ctx, TextIdFromNumber(v[0]), reason, 256, TRUE);
     std::string fragment;
     for (const WCHAR* p = reason; *p != 0 && fragment.size() < 6; ++p)
         fragment += static_cast<char>(*p);

@@ -29,7 +29,6 @@ constexpr SettingItem kItemComment = SettingItem::wdmPresetComment; // ANSI text
 constexpr SettingItem kItemUserCode = SettingItem::zdmUserCode;     // ANSI text of 9 bytes
 constexpr SettingItem kItemFormName = SettingItem::dmFormName;      // UTF-16 text of 64 bytes
 constexpr SettingItem kLanguageItem = SettingItem::zdmLanguageID;
-constexpr WORD kSuffixMm = 153;
 constexpr std::uint32_t kLength = 0x80000000;
 
 std::string Rules(const char* numeric, const char* string) {
@@ -96,7 +95,7 @@ class UiEditKindsTest : public UiPageTest {
     }
     std::u16string Suffix() {
         WCHAR buffer[16] = {};
-        UiLoadString(ctx, kSuffixMm, buffer, 16, TRUE);
+        UiLoadString(ctx, TextId::MetricUnit, buffer, 16, TRUE);
         return buffer;
     }
 

@@ -65,7 +65,7 @@ class UiTest : public PredicateTest {
 
     std::u16string LoadText(DWORD id, BOOL decorate = TRUE, INT capacity = 1025) {
         std::u16string buffer(static_cast<size_t>(capacity), u'#');
-        UiLoadString(ctx, id, buffer.data(), capacity, decorate);
+        UiLoadString(ctx, TextIdFromNumber(id), buffer.data(), capacity, decorate);
         return std::u16string(buffer.c_str());
     }
 

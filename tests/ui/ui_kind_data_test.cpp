@@ -232,7 +232,7 @@ TEST_P(UiKindDataTest, GreyedOptionIsShownAndRefusedWithTheReason) {
         ASSERT_GE(at, 0) << "the hidden option " << hidden << " has no entry";
 
         WCHAR reason[512]{};
-        UiLoadString(ctx, list->reasonId, reason, 512, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(list->reasonId), reason, 512, TRUE);
         ASSERT_NE(reason[0], 0) << "reason " << list->reasonId << " has no text";
         std::string fragment;
         for (const WCHAR* p = reason; *p != 0 && fragment.size() < 12; ++p)

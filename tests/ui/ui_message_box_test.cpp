@@ -19,14 +19,19 @@ namespace ui_message_box_test {
 
 namespace {
 
+// Strings of the module the tests build, at ids of the string tables (an id
+// no table has is no string: it loads empty).
+constexpr WORD kCopies = 10002, kFile = 10003, kPlain = 10005, kCaption = 10007, kValue = 10008,
+               kLong = 10010;
+
 std::string Module() {
     zelp::test::ResourceModuleBuilder b;
-    b.AddString(100, u"Copies %d, %d and %d.");
-    b.AddString(101, u"The file %s cannot be used.");
-    b.AddString(102, u"Plain text.");
-    b.AddString(103, u"Caption");
-    b.AddString(104, u"Value %d.");
-    b.AddString(105, std::u16string(1023, u'x'));
+    b.AddString(kCopies, u"Copies %d, %d and %d.");
+    b.AddString(kFile, u"The file %s cannot be used.");
+    b.AddString(kPlain, u"Plain text.");
+    b.AddString(kCaption, u"Caption");
+    b.AddString(kValue, u"Value %d.");
+    b.AddString(kLong, std::u16string(1023, u'x'));
     return b.Bytes();
 }
 
@@ -53,24 +58,24 @@ TEST_F(UiTest, ComposerTable) {
         const char* log; // null: no box
     } cases[] = {
         {"numbers in order",
-         {100, 0, 48, MB_OK, nullptr, 2, 3, kNumbers, nullptr},
+         {kCopies, 0, 48, MB_OK, nullptr, 2, 3, kNumbers, nullptr},
          IDOK,
          "message box \"ZELP Sample 186\": \"Copies 10, 20 and 30.\" [0x30] -> ok"},
         {"a count above eight formats the first value only",
-         {100, 0, 48, MB_OK, nullptr, 2, 9, kNumbers, nullptr},
+         {kCopies, 0, 48, MB_OK, nullptr, 2, 9, kNumbers, nullptr},
          IDOK,
          "message box \"ZELP Sample 186\": \"Copies 10,  and .\" [0x30] -> ok"},
-        {"number count 0", {104, 0, 48, MB_OK, nullptr, 2, 0, kNumbers, nullptr}, 0, nullptr},
+        {"number count 0", {kValue, 0, 48, MB_OK, nullptr, 2, 0, kNumbers, nullptr}, 0, nullptr},
         {"inserts without a kind",
-         {104, 0, 48, MB_OK, nullptr, 0, 1, kNumbers, nullptr},
+         {kValue, 0, 48, MB_OK, nullptr, 0, 1, kNumbers, nullptr},
          0,
          nullptr},
         {"text insert",
-         {101, 103, 64, MB_OKCANCEL, nullptr, 1, 0, u"a.bmp", nullptr},
+         {kFile, kCaption, 64, MB_OKCANCEL, nullptr, 1, 0, u"a.bmp", nullptr},
          IDOK,
          "message box \"Caption\": \"The file a.bmp cannot be used.\" [0x41] -> ok"},
         {"prefix and suffix",
-         {102, 0, 48, MB_OK, u"Before", 1, 0, nullptr, u"After"},
+         {kPlain, 0, 48, MB_OK, u"Before", 1, 0, nullptr, u"After"},
          IDOK,
          "message box \"ZELP Sample 186\": \"Before\r\n\r\nPlain text.\r\n\r\nAfter\r\n\r\n\" "
          "[0x30] -> ok"},
@@ -99,10 +104,10 @@ TEST_F(UiTest, WrappersAskAndAnswer) {
     UseModuleBytes(Module());
     ClearWindowLog();
     AnswerWith("CANCEL");
-    EXPECT_EQ(UiAskWarningOkCancel(ctx, nullptr, 102), IDCANCEL);
+    EXPECT_EQ(UiAskWarningOkCancel(ctx, nullptr, kPlain), IDCANCEL);
     zelp::platform::StopWindowScript();
     AnswerWith("OK");
-    EXPECT_EQ(UiShowWarningWithText(ctx, nullptr, 101, u"x.zst"), IDOK);
+    EXPECT_EQ(UiShowWarningWithText(ctx, nullptr, kFile, u"x.zst"), IDOK);
     zelp::platform::StopWindowScript();
     const std::vector<std::string> log = WindowLog();
     ASSERT_EQ(log.size(), 2u);
@@ -114,7 +119,7 @@ TEST_F(UiTest, WrappersAskAndAnswer) {
 TEST_F(UiTest, MissingModuleShowsEmptyTexts) {
     ClearWindowLog();
     AnswerWith("OK");
-    MessageBoxRequest request{102, 103, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr};
+    MessageBoxRequest request{kPlain, kCaption, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr};
     EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
     request.captionId = 0;
     EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
@@ -130,7 +135,7 @@ TEST_F(UiTest, ANearFullMessageIsCutNotOverrun) {
     // allowance: the line breaks around them do not fit and are cut.
     const std::u16string prefix(600, u'p');
     const std::u16string suffix(600, u's');
-    MessageBoxRequest request{105, 0, 48, MB_OK, prefix.c_str(), 1, 0, nullptr, suffix.c_str()};
+    MessageBoxRequest request{kLong, 0, 48, MB_OK, prefix.c_str(), 1, 0, nullptr, suffix.c_str()};
     ClearWindowLog();
     AnswerWith("OK");
     EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
@@ -164,7 +169,8 @@ TEST_F(UiTest, EveryTextOfBothLanguagesIsShownWhole) {
                 continue;
             std::vector<WCHAR> whole(kLongest);
             // (as the composer loads it, decorated, with room for any length)
-            UiLoadString(ctx, static_cast<DWORD>(id), whole.data(), kLongest, TRUE);
+            UiLoadString(ctx, TextIdFromNumber(static_cast<DWORD>(id)), whole.data(), kLongest,
+                         TRUE);
             if (whole[0] == 0)
                 continue;
             ClearWindowLog();
@@ -283,7 +289,7 @@ TEST_F(UiTest, MessageBoxInAModalDialogInAnother) {
 
 TEST_F(UiTest, WaitDialogFromTheModule) {
     UseBuiltModule(u"ZL186RUS.DLL");
-    HWND wait = UiShowWaitDialog(ctx, nullptr, 7001);
+    HWND wait = UiShowWaitDialog(ctx, nullptr, TextId::DeviceQueryProgress);
     ASSERT_NE(wait, nullptr);
     WCHAR text[256];
     GetWindowTextW(wait, text, 256);
@@ -295,7 +301,7 @@ TEST_F(UiTest, WaitDialogFromTheModule) {
     EXPECT_FALSE(IsWindow(wait));
     // Without the module there is no template and no dialog.
     UiFreeResourceDlls(ctx);
-    EXPECT_EQ(UiShowWaitDialog(ctx, nullptr, 7001), nullptr);
+    EXPECT_EQ(UiShowWaitDialog(ctx, nullptr, TextId::DeviceQueryProgress), nullptr);
 }
 
 TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
@@ -303,14 +309,14 @@ TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
     const struct {
         const char* steps;
         bool answered;
-    } cases[] = {{"answer #103 YES\n", true}, {"answer #104 YES\n", false}};
+    } cases[] = {{"answer #10007 YES\n", true}, {"answer #10008 YES\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         zelp::platform::WindowScript script;
         std::string why;
         ASSERT_TRUE(zelp::platform::ParseWindowScript(c.steps, script, &why)) << why;
         zelp::platform::StartWindowScript(script);
-        const INT result = UiShowMessage(ctx, nullptr, 103, MB_ICONWARNING, MB_YESNO);
+        const INT result = UiShowMessage(ctx, nullptr, kCaption, MB_ICONWARNING, MB_YESNO);
         EXPECT_EQ(zelp::platform::WindowScriptFailures().empty(), c.answered);
         if (c.answered) {
             EXPECT_EQ(result, IDYES);
@@ -320,7 +326,7 @@ TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
     // A box shown without a composer carries no string id.
     zelp::platform::WindowScript script;
     std::string why;
-    ASSERT_TRUE(zelp::platform::ParseWindowScript("answer #103 OK\n", script, &why)) << why;
+    ASSERT_TRUE(zelp::platform::ParseWindowScript("answer #10007 OK\n", script, &why)) << why;
     zelp::platform::StartWindowScript(script);
     MessageBoxW(nullptr, u"Caption", u"t", MB_OK);
     EXPECT_FALSE(zelp::platform::WindowScriptFailures().empty());

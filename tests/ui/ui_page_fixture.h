@@ -80,7 +80,7 @@ class UiPageTest : public UiContextTest {
         rules = image;
         for (PageRecord& page : Pages())
             for (SHORT c = 0; c < page.controlCount; ++c)
-                page.controls[c].ruleNode = StgGetItemNode(ctx, page.controls[c].symbol);
+                page.controls[c].ruleNode = StgGetItemNode(ctx, SymbolOf(page.controls[c]));
     }
 
     // Opens a page as a modeless dialog under the page procedure and runs

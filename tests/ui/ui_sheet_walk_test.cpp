@@ -77,6 +77,9 @@ constexpr WORD kTotalMemoryLabel = 2613;
 constexpr WORD kOptionsPage = 1011;
 constexpr WORD kTrayList = 2166;
 constexpr WORD kTrayPaperList = 2168;
+constexpr WORD kTrayMediaList = 2170;
+// Pixels a cell of the tray list keeps before its text.
+constexpr LONG kCellRoom = 3;
 constexpr WORD kTraysHeading = 3018;
 // The two rows of a dialog's tray label (with the paper type, without it):
 // one of them shows.
@@ -84,6 +87,9 @@ constexpr std::pair<WORD, WORD> kTrayLabelRows[] = {{2458, 2459}, {2462, 2463}, 
                                                     {2754, 2760}, {2847, 2848}, {2772, 2782}};
 // The rows of a list view's header row that hold its captions' ink.
 constexpr LONG kHeaderInkRows = 12;
+// Pixels a header cell keeps beside its caption: the caption starts a few
+// pixels into the cell and ends before its edge, else it is cut short.
+constexpr LONG kHeaderCaptionRoom = 8;
 // Room of a check box's or radio button's box and its gap, in pixels.
 constexpr LONG kBoxRoom = 16;
 // Messages dispatched after a tab click before its page is checked.
@@ -1614,8 +1620,8 @@ const std::map<WORD, std::vector<WORD>>& ListHeadings() {
 // each starting a few pixels into its column and ending in it; a list box
 // that paints its rows in columns is one of the table's.
 // A list view's headings are its columns' captions in its own header row:
-// each caption shows, in ink, in the cell over its column, and the rows
-// stand under the header.
+// every column has one, each caption shows whole, in ink, in the cell over
+// its column, and the rows stand under the header.
 template <typename Fault>
 void CheckListViewHeadings(const InSight& list, const PagePicture& picture, Fault fault) {
     HWND view = list.record->hwnd;
@@ -1635,6 +1641,12 @@ void CheckListViewHeadings(const InSight& list, const PagePicture& picture, Faul
             break;
         const LONG right = left + column.cx;
         const std::u16string text = caption;
+        if (text.empty())
+            fault(list.record->controlId,
+                  "the list view's column " + std::to_string(i + 1) + " has no caption");
+        else if (Extent(view, text) + kHeaderCaptionRoom > column.cx)
+            fault(list.record->controlId,
+                  "the list view's caption \"" + Narrow(text) + "\" is wider than its column");
         if (!text.empty() && column.cx > 4) {
             // the cell's ink: pixels unlike the cell's top left inner corner
             POINT corner{left + 2, (rows ? row.top : inside.top) - kHeaderInkRows + 1};
@@ -2017,7 +2029,8 @@ void CheckPictureRows(SettingContext* ctx, PageRecord* page, const PagePicture& 
                                            "% the highlight colour, over its picture");
         const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, chosen, 0));
         char16_t name[kSettingTextChars] = {};
-        UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+        UiLoadString(ctx, TextIdFromNumber(option), name, static_cast<INT>(kSettingTextChars),
+                     TRUE);
         if (name[0] == 0)
             fault(c.record->controlId, "the picture " + std::to_string(option) + " has no name");
     }
@@ -2047,7 +2060,8 @@ void CheckPictureNames(SettingContext* ctx, PageRecord* page, Fault fault) {
             SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(e), reinterpret_cast<LPARAM>(&row));
             const auto option = static_cast<DWORD>(SendMessageW(w, LB_GETITEMDATA, e, 0));
             char16_t name[kSettingTextChars] = {};
-            UiLoadString(ctx, option, name, static_cast<INT>(kSettingTextChars), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(option), name, static_cast<INT>(kSettingTextChars),
+                         TRUE);
             const Drawn own = DrawnOfResource(ctx, option);
             DWORD size = 0;
             const BYTE* dib = UiLoadBitmapResource(ctx, option, &size);
@@ -2351,7 +2365,7 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
                 continue;
             const ItemRecord* item = nullptr;
             if ((reference & kSummaryItemRef) == 0)
-                item = StgFindItemBySymbol(ctx, reference);
+                item = StgFindItemBySymbol(ctx, SymbolFromNumber(reference));
             else if (const auto named = SettingItemFromNumber(reference & ~kSummaryItemRef))
                 item = StgFindItem(ctx, *named);
             const DWORD type = item != nullptr ? UiItemType(item) : 0;
@@ -2359,7 +2373,8 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
                 StgIsAnsiType(type) || StgIsWideType(type))
                 continue;
             char16_t label[kSettingTextChars] = {};
-            UiLoadString(ctx, e.label, label, static_cast<INT>(kSettingTextChars), TRUE);
+            UiLoadString(ctx, TextIdFromNumber(e.label), label, static_cast<INT>(kSettingTextChars),
+                         TRUE);
             const std::u16string line = lines[i];
             const std::u16string start(label);
             if (line.starts_with(start) && IsBareNumber(line.substr(start.size())))
@@ -2369,14 +2384,20 @@ void CheckSummaryWords(SettingContext* ctx, PageRecord* page, Fault fault) {
     }
 }
 
-// The options page's tray list: its name and paper columns hold the widest
-// tray name and the paper the paper-size list shows (the chosen tray's),
-// measured in the page's font, and all columns fit inside the list.
+// The options page's tray list: its name column holds the widest tray
+// name, and as each row is clicked, its paper and paper type columns hold
+// the paper and the paper type the page's lists then show (the paper by
+// its whole name, or by its name without its size where the column holds
+// the short names), measured in the page's font, past the cell's room;
+// all columns fit inside the list.
+void ClickAt(HWND window, LONG x, LONG y);
+
 template <typename Fault>
 void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
     HWND list = GetDlgItem(page->hwnd, kTrayList);
     HWND paper = GetDlgItem(page->hwnd, kTrayPaperList);
-    if (list == nullptr || paper == nullptr || IsWindowVisible(list) == 0)
+    HWND media = GetDlgItem(page->hwnd, kTrayMediaList);
+    if (list == nullptr || paper == nullptr || media == nullptr || IsWindowVisible(list) == 0)
         return;
     HDC dc = GetDC(list);
     auto* font = reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0));
@@ -2386,8 +2407,21 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
         GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
         return size.cx;
     };
+    auto chosen = [ctx](HWND combo) {
+        const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        WCHAR text[128]{};
+        UiLoadString(ctx, TextIdFromOption(SendMessageW(combo, CB_GETITEMDATA, at, 0)), text, 128,
+                     TRUE);
+        return std::u16string(text);
+    };
+    const auto column = [list](WPARAM i) {
+        return static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+    };
+    const LRESULT selected =
+        SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
     LONG names = 0;
     const auto rows = static_cast<INT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_GT(rows, 0);
     for (INT r = 0; r < rows; ++r) {
         WCHAR name[128]{};
         LVITEMW row{};
@@ -2397,26 +2431,37 @@ void CheckTrayColumns(SettingContext* ctx, PageRecord* page, Fault fault) {
         row.cchTextMax = 128;
         SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
         names = std::max(names, extent(name));
+        RECT place{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(r),
+                     reinterpret_cast<LPARAM>(&place));
+        ClickAt(list, place.left + 2, (place.top + place.bottom) / 2);
+        const std::u16string whole = chosen(paper);
+        WCHAR cut[128]{};
+        UiShortPaperName(whole.c_str(), cut, 128);
+        EXPECT_GT(extent(whole), 0);
+        if (column(1) < extent(whole) + kCellRoom && column(1) < extent(cut) + kCellRoom)
+            fault(kTrayList, "the paper \"" + Narrow(whole) + "\" of \"" + Narrow(name) +
+                                 "\" is wider than its column");
+        const std::u16string type = chosen(media);
+        if (column(3) < extent(type) + kCellRoom)
+            fault(kTrayList, "the paper type \"" + Narrow(type) + "\" of \"" + Narrow(name) +
+                                 "\" is wider than its column");
     }
-    const LRESULT at = SendMessageW(paper, CB_GETCURSEL, 0, 0);
-    WCHAR chosen[128]{};
-    UiLoadString(ctx, static_cast<DWORD>(SendMessageW(paper, CB_GETITEMDATA, at, 0)), chosen, 128,
-                 TRUE);
-    const LONG paperText = extent(chosen);
     if (old != nullptr)
         SelectObject(dc, old);
     ReleaseDC(list, dc);
-    EXPECT_GT(rows, 0);
-    EXPECT_GT(paperText, 0);
-    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) < names)
+    if (column(0) < names + kCellRoom)
         fault(kTrayList, "the tray names are wider than their column");
-    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0) < paperText)
-        fault(kTrayList, "the paper \"" + Narrow(chosen) + "\" is wider than its column");
+    // the row chosen before is chosen again
+    RECT place{LVIR_BOUNDS, 0, 0, 0};
+    if (selected >= 0 && SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(selected),
+                                      reinterpret_cast<LPARAM>(&place)) != 0)
+        ClickAt(list, place.left + 2, (place.top + place.bottom) / 2);
     RECT client{};
     GetClientRect(list, &client);
     LONG total = 0;
     for (WPARAM i = 0; i < 4; ++i)
-        total += static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+        total += column(i);
     if (total > client.right - client.left)
         fault(kTrayList, "its columns are wider than the list");
 }

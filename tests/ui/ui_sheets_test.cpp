@@ -129,7 +129,7 @@ TEST_F(SheetTest, EachSheetOffersOnlyItsOwnPages) {
             EXPECT_EQ(device.count(page.pageId), 0u) << page.pageId;
         }
         // A page the rules hide is left out of the sheet that would hold it.
-        if (page.symbol != 0 && StgIsItemConstrained(ctx, page.symbol) != 0) {
+        if (StgIsItemConstrained(ctx, SymbolOf(page)) != 0) {
             EXPECT_EQ(document.count(page.pageId) + device.count(page.pageId), 0u);
         }
     }

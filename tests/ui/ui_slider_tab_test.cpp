@@ -453,7 +453,7 @@ class UiInfoIconTest : public UiPageTest {
     }
     std::string Load(WORD id) {
         WCHAR buffer[1025] = {};
-        UiLoadString(ctx, id, buffer, 1025, TRUE);
+        UiLoadString(ctx, TextIdFromNumber(id), buffer, 1025, TRUE);
         return Utf8(buffer);
     }
     PageRecord* page = nullptr;

@@ -51,6 +51,17 @@ TEST_F(UiTest, StringsLoadWithTheirDecorations) {
     StgSetItemText(ctx, StgFindItem(ctx, kTray1NameItem), u"Sorter");
     EXPECT_EQ(LoadText(29), u"Output Tray 1:Sorter");
     EXPECT_EQ(LoadText(813), u"Tray 1:Sorter");
+    // The n-th string of a run shows the n-th tray's name.
+    const struct {
+        DWORD string;
+        SettingItem name;
+    } runs[] = {{30, SettingItem::wdmPrintPostTray2Name},
+                {37, SettingItem::wdmPrintPostTray9Name},
+                {821, SettingItem::wdmPrintPostTray9Name}};
+    for (const auto& run : runs) {
+        StgSetItemText(ctx, StgFindItem(ctx, run.name), u"Stacker");
+        EXPECT_TRUE(LoadText(run.string).ends_with(u":Stacker")) << run.string;
+    }
     EXPECT_EQ(LoadText(29, FALSE), u"Output Tray 1");
     // The unit strings name the display unit, after a blank: they follow a
     // number.
@@ -165,6 +176,46 @@ TEST_F(UiTest, JapaneseModuleServesTheSameIds) {
         }
     }
     FreeLibrary(jp);
+}
+
+// A string id names every string of either language module, so a number read
+// from outside reaches each of them through the checked edge; a number no
+// string has loads the empty text, as the module gives for it, and so does an
+// option value outside the ids.
+TEST_F(UiTest, EveryStringOfTheModulesHasItsId) {
+    UseBuiltModule(u"ZL186RJP.DLL");
+    HMODULE jp = ctx->resourceDll;
+    ctx->resourceDll = nullptr;
+    UseBuiltModule(u"ZL186RUS.DLL");
+    for (UINT id = 1; id < 65536; ++id) {
+        WCHAR text[4];
+        const bool held =
+            LoadStringW(ctx->resourceDll, id, text, 4) != 0 || LoadStringW(jp, id, text, 4) != 0;
+        if (held) {
+            EXPECT_TRUE(TextIdFromNumber(id).has_value()) << id;
+        }
+    }
+    FreeLibrary(jp);
+    struct Case {
+        LONG_PTR number;
+        const char16_t* text;
+    } cases[] = {
+        {153, u" mm"},
+        {371, u"Off"},
+        {10270, u""},
+        {0, u""},
+        {-1, u""},
+        {0x10000 + 153, u""},
+        {0x100000000 + 371, u""},
+    };
+    Set(kDspUnitItem, 0);
+    for (const Case& c : cases) {
+        WCHAR text[32] = u"#";
+        UiLoadString(ctx, TextIdFromOption(c.number), text, 32, TRUE);
+        EXPECT_EQ(std::u16string(text), c.text) << c.number;
+    }
+    EXPECT_EQ(TextNumber(TextId::MetricUnit), 153u);
+    EXPECT_EQ(TextIdFromNumber(TextNumber(TextId::UnknownPaperName)), TextId::UnknownPaperName);
 }
 
 TEST_F(UiTest, FormatterStaysInsideItsBuffer) {

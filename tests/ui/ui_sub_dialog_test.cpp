@@ -24,7 +24,7 @@ namespace {
 constexpr WORD kRotationPage = 1012;
 constexpr SettingItem kCopiesItem = SettingItem::dmCopies;
 // The two-sided switch, by the symbol of the Layout page's box that edits it.
-constexpr DWORD kTwoSidedSymbol = 685;
+constexpr Symbol kTwoSidedSymbol = Symbol::ZPD_IDC_EDIT_CHOICE_DUPLEX;
 
 // Settings changed while the dialog is open: two items and the change
 // word, as a control change and its rules leave them.
@@ -107,8 +107,8 @@ TEST_F(SubDialogTest, OkMarksTheParentSheetChangedExceptForStatusAndVersion) {
 // The page 1038's symbol answers with the duplex node, which the sample's
 // rules constrain while no duplex unit is installed.
 const ItemNode* gDuplexNode = nullptr;
-const ItemNode* PageNode(SettingContext*, DWORD symbol) {
-    return symbol == 506 ? gDuplexNode : nullptr;
+const ItemNode* PageNode(SettingContext*, Symbol symbol) {
+    return symbol == Symbol::ZPD_IDD_DIALOG_USER_BALANCE ? gDuplexNode : nullptr;
 }
 
 TEST_F(SubDialogTest, SubSheetPagesOpenAsOneSheetCaptionedUserQuality) {

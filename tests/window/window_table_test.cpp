@@ -146,6 +146,47 @@ TEST_F(WindowTable, PostedMessagesComeInOrderThenPaint) {
     DestroyWindow(top);
 }
 
+// A range from 0 is a range like any other: only both bounds 0 take every
+// message; the posted ones, the quit, the paint and the timer each come
+// only to a range that holds them.
+TEST_F(WindowTable, AFilterFromZeroTakesOnlyItsRange) {
+    HWND top = Make("top", nullptr);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&m);
+    ASSERT_TRUE(PostMessageW(top, WM_APP + 1, 0, 0));
+    InvalidateRect(top, nullptr, TRUE);
+    ASSERT_NE(SetTimer(top, 4, 10, nullptr), 0u);
+    PostQuitMessage(3);
+    struct Case {
+        UINT first, last;
+        UINT want; // 0: nothing
+    } cases[] = {
+        {0, 0, WM_APP + 1},
+        {0, WM_NULL + 1, 0},
+        {0, WM_PAINT - 1, 0},
+        {0, WM_PAINT, WM_PAINT},
+        {0, WM_QUIT, WM_QUIT},
+        {0, WM_TIMER - 1, WM_QUIT},
+        {WM_PAINT, WM_PAINT, WM_PAINT},
+        {WM_TIMER, WM_TIMER, WM_TIMER},
+        {0, WM_APP + 1, WM_APP + 1},
+    };
+    for (const Case& c : cases) {
+        m = MSG{};
+        const BOOL got = PeekMessageW(&m, nullptr, c.first, c.last, PM_NOREMOVE);
+        if (c.want == 0)
+            EXPECT_FALSE(got) << c.first << ".." << c.last << " gave " << Name(m.message);
+        else
+            EXPECT_TRUE(got && m.message == c.want)
+                << c.first << ".." << c.last << " gave " << Name(m.message);
+    }
+    EXPECT_TRUE(KillTimer(top, 4));
+    DestroyWindow(top);
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        ;
+}
+
 TEST_F(WindowTable, EachThreadHasItsQueueAndTimersComeWhenDue) {
     HWND top = Make("top", nullptr);
     MSG m;

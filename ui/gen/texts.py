@@ -5,17 +5,19 @@ tables of settings/data/.
 Tables (tab-separated, '#' lines are comments, the first other line the header):
   pages.tsv     page  en  jp       the title of every page (tab or caption)
   captions.tsv  control  en  jp    the caption of a control showing its own text
-  options.tsv   item  stored  en  jp   the text of a setting's option; its string
-                id is the option value the item's value map gives the stored value
+  options.tsv   item  stored  en  jp  name   the text of a setting's option; its
+                string id is the option value the item's value map gives the
+                stored value; name: its name in code (TextId::<name>), or "-"
   tooltips.tsv  control  en  jp    the tooltip and pop-up help of a control that
                 edits a setting: string 40000 + control id
   buttons.tsv   string  en  jp     captions of the owner-drawn buttons that the
                 feature modules name by string id
   reasons.tsv   control  en  jp    why a list refuses an option it shows greyed:
                 string 20000 + control id
-  hook_captions.tsv  control  string  en  jp   a caption the page hook sets
+  hook_captions.tsv  control  string  name  en  jp   a caption the page hook sets
                 into a control when its page opens (one row per control and
-                string; one string may serve several controls)
+                string; one string may serve several controls; the name is
+                the string's name in code, TextId::<name>)
 
 Checks (each error names the file, the line and the reason): ids given twice,
 one string id given two texts, a page's or dialog's label, frame, check box,
@@ -106,10 +108,13 @@ class Texts:
         self.buttons = _pairs(read_table(texts / "buttons.tsv", ["string", "en", "jp"]), "string",
                               "buttons.tsv", 1, 65535)
         # {control: [string id, ...]} and {string id: (en, jp)}
-        self.hook_captions, self.hook_strings = {}, {}
-        for r in read_table(texts / "hook_captions.tsv", ["control", "string", "en", "jp"]):
+        # {string id: name in code} of the strings code names
+        self.hook_captions, self.hook_strings, self.string_names = {}, {}, {}
+        for r in read_table(texts / "hook_captions.tsv", ["control", "string", "name", "en", "jp"]):
             control = num(r, "control", "hook_captions.tsv", 1, 65535)
             string = num(r, "string", "hook_captions.tsv", 1, 65535)
+            if self.string_names.setdefault(string, r["name"]) != r["name"]:
+                raise DataError(f"hook_captions.tsv:{r['_line']}: string {string} is given two names")
             pair = tuple(_text(r, lang, "hook_captions.tsv") for lang in LANGUAGES)
             if string in self.hook_captions.get(control, []):
                 raise DataError(f"hook_captions.tsv:{r['_line']}: control {control} has string {string} twice")
@@ -119,7 +124,7 @@ class Texts:
                 raise DataError(f"hook_captions.tsv:{r['_line']}: string {string} is given twice")
             self.hook_captions.setdefault(control, []).append(string)
         self.options = {}
-        for r in read_table(texts / "options.tsv", ["item", "stored", "en", "jp"]):
+        for r in read_table(texts / "options.tsv", ["item", "stored", "en", "jp", "name"]):
             name = r["item"]
             if name not in items:
                 raise DataError(f"options.tsv:{r['_line']}: no setting is named {name}")
@@ -131,6 +136,9 @@ class Texts:
             if option in self.options or option in self.buttons:
                 raise DataError(f"options.tsv:{r['_line']}: string {option} is given twice")
             self.options[option] = pair
+            if r["name"] != "-":
+                if self.string_names.setdefault(option, r["name"]) != r["name"]:
+                    raise DataError(f"options.tsv:{r['_line']}: string {option} is given two names")
         self.picture_names = {}
         for pictures, texts_of in PICTURE_TEXT_TWINS.items():
             if pictures not in items or texts_of not in items:

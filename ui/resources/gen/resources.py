@@ -9,7 +9,8 @@ a line; blank lines and lines starting with '#' are skipped; words are
 separated by blanks, a word in double quotes may hold blanks and the escapes
 \\" \\\\ \\n \\r \\t.
 
-    string ID "TEXT"                 string ID of the string table
+    string ID "TEXT" [name=WORD]     string ID of the string table; the name
+                                     is the id's name in code (TextId::WORD)
     dialog ID X Y CX CY STYLE "CAPTION" [font=POINTS,"FACE"] [exstyle=STYLE] [help=N]
       control ID CLASS X Y CX CY STYLE "TEXT" [exstyle=STYLE] [help=N]
     end                              closes the dialog
@@ -418,8 +419,11 @@ def build(sources, language):
                             menu = None
                         continue
                     if verb == "string":
+                        # name=WORD names the id for code (settings/gen/text_ids.py).
+                        if len(args) == 3 and args[2].startswith("name="):
+                            args = args[:2]
                         if len(args) != 2:
-                            raise SourceError("string needs ID \"TEXT\"")
+                            raise SourceError("string needs ID \"TEXT\" [name=WORD]")
                         module.add_string(number(args[0], "string id"), args[1])
                     elif verb == "dialog":
                         dialog = Dialog(number(args[0] if args else "", "dialog id", 1), args[1:])
