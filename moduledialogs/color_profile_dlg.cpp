@@ -10,6 +10,7 @@
 #include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/option_lists.h"
+#include "description/rule_actions.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
@@ -808,6 +809,11 @@ bool BuildFullPath(HWND dialog, const WCHAR* name, WCHAR* path, DWORD capacity) 
 PageRecord* ReferPage(SettingContext* ctx) {
     return FindPage(ctx, kFmFileReferPage);
 }
+
+[[maybe_unused]] const bool kBrowseHookInstalled = [] {
+    UiSetColorProfileBrowseHook(FmColorProfileDialogHook);
+    return true;
+}();
 
 } // namespace
 

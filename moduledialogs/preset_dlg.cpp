@@ -27,6 +27,7 @@
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
+#include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
 #include "uicommon/ui_message_box.h"
@@ -610,14 +611,6 @@ INT FmLoadPresetFiles(SettingContext* ctx, PageRecord* page, ControlRecord* list
     LoadState state{ctx, page, list};
     return FmForEachChosenFile(ctx->work->chosenFilePath, ctx->work->chosenFileNameOffset,
                                LoadOneFile, &state);
-}
-
-INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start) {
-    const INT n = FmFindDuplicatePresetName(ctx, dialog, start);
-    if (n >= 0 && dialog != nullptr) {
-        PostMessageW(dialog, kFmDuplicatePresetName, static_cast<WPARAM>(n), 0);
-    }
-    return n;
 }
 
 INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
