@@ -5,8 +5,8 @@
 
 #include "api/api_library_routines.h"
 #include "api/api_support.h"
+#include "description/paper_geometry.h"
 #include "settings/item_ids.h"
-#include "settings/paper_geometry.h"
 #include "settings/units.h"
 #include "uicommon/ui_device_caps.h"
 

@@ -10,7 +10,7 @@
 #include "api/exc_session.h"
 #include "api/exc_session_calls.h"
 #include "context/library.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 
 ZELP_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "build_paths.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "graphics/gr_pdev.h"
 #include "platform/kernel/machine.h"
 

@@ -7,6 +7,7 @@
 #include "config/cfg_settings_build.h"
 #include "config/cfg_setup_calls.h"
 #include "description/command_table.h"
+#include "description/host_library.h"
 #include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/option_lists.h"

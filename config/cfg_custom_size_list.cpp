@@ -148,15 +148,15 @@ WCHAR* CfgFormatFreeSizeSection(WCHAR* buffer, INT n, INT, SettingContext* ctx) 
 
 namespace {
 
-[[maybe_unused]] const bool kFreeSizeLoaderInstalled = [] {
-    CfgInstallFreeSizeLoader();
+[[maybe_unused]] const bool kFreeSizeStoreInstalled = [] {
+    CfgInstallFreeSizeStore();
     return true;
 }();
 
 } // namespace
 
-void CfgInstallFreeSizeLoader() {
-    StgInstallFreeSizeLoader(CfgLoadFreeSize);
+void CfgInstallFreeSizeStore() {
+    StgInstallFreeSizeStore({CfgLoadFreeSize, CfgReloadFreeSizes});
 }
 
 BOOL CfgLoadFreeSize(SettingContext* ctx, INT n) {

@@ -28,10 +28,11 @@ WCHAR* CfgFormatFreeSizeSection(WCHAR* buffer, INT n, INT ignored, SettingContex
 // An entry of the driver ini into items 915 to 919 (cleared first) and the
 // slot's paper items; into the source items 920 to 924.
 BOOL CfgLoadFreeSize(SettingContext* ctx, INT n);
-// Installs CfgLoadFreeSize for the units beneath the store
-// (settings/free_size_slots.h, StgLoadFreeSize); done when this unit is
-// linked, and again by the library's set-up and the opening of a context.
-void CfgInstallFreeSizeLoader();
+// Installs CfgLoadFreeSize and CfgReloadFreeSizes for the units beneath the
+// store (settings/free_size_slots.h, StgLoadFreeSize, StgReloadFreeSizes);
+// done when this unit is linked, and again by the library's set-up and the
+// opening of a context.
+void CfgInstallFreeSizeStore();
 BOOL CfgLoadFreeSizeSection(SettingContext* ctx, const WCHAR* section);
 BOOL CfgLoadSourceFreeSize(SettingContext* ctx, INT n);
 BOOL CfgLoadSourceFreeSizeSection(SettingContext* ctx, const WCHAR* section);

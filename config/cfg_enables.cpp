@@ -141,15 +141,3 @@ BOOL CfgReadUserEnableValue(DWORD* value) {
     *value = data;
     return TRUE;
 }
-
-BOOL CfgReadAuthenticationMode(HANDLE printer, DWORD* mode) {
-    if (mode == nullptr) {
-        return FALSE;
-    }
-    BYTE bytes[4] = {};
-    if (!CfgReadPrinterDataExact(printer, u"AuthenticationMode", bytes, sizeof bytes)) {
-        return FALSE;
-    }
-    *mode = StgReadU32(bytes);
-    return TRUE;
-}

@@ -1,6 +1,5 @@
 // Function enables: driver functions switched on per user, per driver or
-// per printer by a user-information file that the model ini names, and the
-// authentication mode of the printer.
+// per printer by a user-information file that the model ini names.
 #pragma once
 
 #include "settings/item_ids.h"
@@ -20,5 +19,3 @@ void CfgLoadFunctionEnables(SettingContext* ctx);
 void CfgApplyUserEnableValue(SettingContext* ctx);
 // "Enabled" of the user key SOFTWARE\KAVOL\DRIVER\SETTINGS; 1 when read.
 BOOL CfgReadUserEnableValue(DWORD* value);
-// Printer data "AuthenticationMode" (4 bytes); 1 when read.
-BOOL CfgReadAuthenticationMode(HANDLE printer, DWORD* mode);

@@ -418,3 +418,15 @@ BOOL CfgIsDrivePath(const WCHAR* path) {
 BOOL CfgIsDotEntry(const WCHAR* name) {
     return lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0;
 }
+
+WCHAR* CfgSanitizeSectionName(WCHAR* name) {
+    if (!name) {
+        return nullptr;
+    }
+    for (WCHAR* p = name; *p; ++p) {
+        if (*p == u'[' || *p == u']') {
+            *p = u',';
+        }
+    }
+    return name;
+}

@@ -60,6 +60,8 @@ BOOL CfgReplaceExtension(WCHAR* target, const WCHAR* source, const WCHAR* extens
                          DWORD capacity);
 BOOL CfgMakeZsqPath(WCHAR* target, const WCHAR* source, DWORD capacity);
 
+// Every '[' and ']' of the name becomes ','.
+WCHAR* CfgSanitizeSectionName(WCHAR* name);
 // Ini wrappers: the section name passes through CfgSanitizeSectionName (a
 // name longer than 260 characters is refused: default, or 0).
 UINT CfgReadIniInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);

@@ -499,15 +499,3 @@ BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* s
     }
     return TRUE;
 }
-
-WCHAR* CfgSanitizeSectionName(WCHAR* name) {
-    if (!name) {
-        return nullptr;
-    }
-    for (WCHAR* p = name; *p; ++p) {
-        if (*p == u'[' || *p == u']') {
-            *p = u',';
-        }
-    }
-    return name;
-}

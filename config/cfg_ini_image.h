@@ -60,6 +60,3 @@ BOOL CfgReadIniSectionText(const WCHAR* path, const WCHAR* section, std::string*
 // other writes of the file and replaces it once, at the end of the scope.
 BOOL CfgRewriteIniSection(SettingContext* ctx, const WCHAR* path, const WCHAR* section,
                           const char* text, DWORD textLength);
-
-// Every '[' and ']' of the name becomes ','.
-WCHAR* CfgSanitizeSectionName(WCHAR* name);

@@ -1,6 +1,6 @@
 #include "config/cfg_ini_section.h"
 
-#include "config/cfg_ini_image.h"
+#include "config/cfg_files.h"
 #include "platform/kernel/profile_document.h"
 #include "platform/kernel/text.h"
 

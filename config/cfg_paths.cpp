@@ -727,6 +727,14 @@ bool IsBareFileName(const WCHAR* name) {
     }
     return true;
 }
+
+// Joins the interface resource module's file name onto the driver folder in
+// field; false when the description names none or the path does not fit
+// (field then keeps the folder).
+bool JoinResourceDllName(SettingContext* ctx, WCHAR* field) {
+    const WCHAR* dll = DscGetUiResDllName(ctx);
+    return dll && dll[0] && Join(field, MAX_PATH, {field, dll});
+}
 } // namespace
 
 WCHAR* CfgGetHelpFilePath(SettingContext* ctx) {
@@ -754,11 +762,7 @@ WCHAR* CfgGetHelpFilePath(SettingContext* ctx) {
 
 WCHAR* CfgGetResourceDllPath(SettingContext* ctx) {
     WCHAR* field = CfgGetDriverDirectory(ctx);
-    if (!field) {
-        return nullptr;
-    }
-    const WCHAR* dll = DscGetUiResDllName(ctx);
-    if (!dll || !dll[0] || !Join(field, MAX_PATH, {field, dll})) {
+    if (!field || !JoinResourceDllName(ctx, field)) {
         return field;
     }
     const WCHAR* code = StgGetLanguageCode(ctx);
@@ -778,11 +782,7 @@ WCHAR* CfgGetResourceDllPath(SettingContext* ctx) {
 
 WCHAR* CfgGetNeutralResourceDllPath(SettingContext* ctx) {
     WCHAR* field = CfgGetDriverDirectory(ctx);
-    if (!field) {
-        return nullptr;
-    }
-    const WCHAR* dll = DscGetUiResDllName(ctx);
-    if (!dll || !dll[0] || !Join(field, MAX_PATH, {field, dll})) {
+    if (!field || !JoinResourceDllName(ctx, field)) {
         return field;
     }
     DWORD n = Len(field);

@@ -2,11 +2,13 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_stored_items.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "settings/settings_block.h"
 
 namespace {
 LPWSTR Name(const WCHAR* name) {
@@ -112,4 +114,16 @@ BOOL CfgReadAdminChange(HANDLE printer, DWORD* value) {
         return FALSE;
     }
     return *value != 0 ? TRUE : FALSE;
+}
+
+BOOL CfgReadAuthenticationMode(HANDLE printer, DWORD* mode) {
+    if (mode == nullptr) {
+        return FALSE;
+    }
+    BYTE bytes[4] = {};
+    if (!CfgReadPrinterDataExact(printer, u"AuthenticationMode", bytes, sizeof bytes)) {
+        return FALSE;
+    }
+    *mode = StgReadU32(bytes);
+    return TRUE;
 }

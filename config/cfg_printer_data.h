@@ -31,3 +31,5 @@ BOOL CfgWriteDriverRegistry(const WCHAR* name, const WCHAR* data, DWORD size);
 BOOL CfgReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size);
 // 1 when printer data "AdminChange" could be read and is not 0.
 BOOL CfgReadAdminChange(HANDLE printer, DWORD* value);
+// Printer data "AuthenticationMode" (4 bytes); 1 when read.
+BOOL CfgReadAuthenticationMode(HANDLE printer, DWORD* mode);

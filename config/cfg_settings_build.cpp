@@ -4,7 +4,7 @@
 
 #include "config/cfg_locks.h"
 #include "config/cfg_printer_info.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "platform/kernel/memory.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"

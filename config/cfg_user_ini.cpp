@@ -4,6 +4,7 @@
 #include "config/cfg_language.h"
 #include "config/cfg_model_ini.h"
 #include "config/cfg_paths.h"
+#include "description/rule_actions.h"
 #include "platform/kernel/system_info.h"
 #include "platform/kernel/text.h"
 #include "platform/spooler/spooler_driver.h"

@@ -296,7 +296,7 @@ SettingContext* OpenForSetup(HANDLE printer, WORD modeWord) {
 void StgConnectUnits() {
     UiInstallLanguageTexts();
     DscInstallValueListQueries();
-    CfgInstallFreeSizeLoader();
+    CfgInstallFreeSizeStore();
     InstInstallStoreCalls();
     InstInstallContextCalls({OpenForSetup, StgCloseContextKind});
 }

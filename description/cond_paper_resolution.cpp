@@ -4,10 +4,9 @@
 
 #include "description/cond_readers.h"
 #include "description/node_queries.h"
-#include "description/rule_evaluator.h"
+#include "description/paper_geometry.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"
 #include "settings/predicates_lock.h"

@@ -7,8 +7,6 @@
 // automatic selection).
 #pragma once
 
-#include "description/node_queries.h"
-#include "description/rule_evaluator.h"
 #include "settings/predicate_queries.h"
 #include "settings/setting_context.h"
 

@@ -4,7 +4,6 @@
 #include "description/cond_orientation.h"
 #include "description/cond_tray.h"
 #include "description/node_queries.h"
-#include "description/rule_evaluator.h"
 #include "settings/item_access.h"
 #include "settings/paper_rules.h"
 #include "settings/predicate_queries.h"

@@ -1,5 +1,7 @@
 #include "description/node_queries.h"
 
+#include "description/host_library.h"
+#include "description/item_validate.h"
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"

@@ -3,7 +3,6 @@
 // leaves the validation's own answer.
 #pragma once
 
-#include "description/item_validate.h"
 #include "settings/setting_context.h"
 
 struct DscNodeQueryPeerHooks {

@@ -1,7 +1,9 @@
 #include "description/rule_evaluator.h"
 
 #include "description/condition_dispatch.h"
+#include "description/host_library.h"
 #include "description/node_queries.h"
+#include "description/rule_actions.h"
 #include "description/rule_compiler.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
@@ -25,7 +27,6 @@ constexpr DWORD kFirstCoreHook = 1419;
 constexpr DWORD kLastCoreHook = 1450;
 constexpr DWORD kPreviewPrintHook = 1419;
 
-DscHostLibrary gHostLibrary = kDscHostInterface;
 DscFocusHandler gFocusHandler = nullptr;
 
 // What a check of the code found before it runs.
@@ -481,8 +482,7 @@ DWORD DscRunTransactList(const TransactRecord* list, SettingContext* ctx) {
             if (a.targetKind() == 1) {
                 return a.target();
             }
-            if (a.target() == ItemId(SettingItem::wdmBuiltInFunc) &&
-                gHostLibrary == kDscHostInterface) {
+            if (a.target() == ItemId(SettingItem::wdmBuiltInFunc) && DscIsInterfaceHost()) {
                 UiRaiseAction(ctx, static_cast<WORD>(a.value()));
             } else {
                 if (const std::optional<SettingItem> target = SettingItemFromNumber(a.target())) {
@@ -585,14 +585,6 @@ DWORD DscRunAlertActionEntry(const AlertRecord* alert, WORD button, SettingConte
 DWORD DscRunAlertAction(const ItemNode*, const AlertRecord* alert, WORD button,
                         SettingContext* ctx) {
     return DscRunAlertActionEntry(alert, button, ctx);
-}
-
-void DscSetHostLibrary(DscHostLibrary host) {
-    gHostLibrary = host;
-}
-
-DscHostLibrary DscGetHostLibrary() {
-    return gHostLibrary;
 }
 
 void DscSetFocusHandler(DscFocusHandler handler) {

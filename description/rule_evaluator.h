@@ -83,22 +83,7 @@ DWORD DscRunAlertAction(const ItemNode* node, const AlertRecord* alert, WORD but
                         SettingContext* ctx);
 
 // --- Library-wide settings --------------------------------------------------------
-// Which driver library the settings library runs in.  In the interface
-// library an Action on item 1018 (wdmBuiltInFunc) is raised through
-// UiRaiseAction; the graphics and constraint libraries store its value in
-// the item like any other Action.  Each library sets its kind when it is
-// loaded; the default is the interface.
-enum DscHostLibrary : int {
-    kDscHostInterface = 0,
-    kDscHostGraphics = 1,
-    kDscHostConstraint = 2,
-};
-void DscSetHostLibrary(DscHostLibrary host);
-DscHostLibrary DscGetHostLibrary();
-// 1 when the calling library is the interface.
-inline bool DscIsInterfaceHost() {
-    return DscGetHostLibrary() == kDscHostInterface;
-}
+// (Which driver library the settings library runs in: description/host_library.h.)
 
 // Gives the focus to the dialog control with the id inside the page
 // window.  The interface installs it; the handler must check that the

@@ -25,7 +25,7 @@ SettingContext* gContext = nullptr;
 using zelp::fuzz::Check;
 
 void CheckCopy(SettingContext* ctx) {
-    for (WORD which : {kFmCmmNameEdit, kFmCmmFileEdit}) {
+    for (const UiControl which : {kFmCmmNameEdit, kFmCmmFileEdit}) {
         const WCHAR* text = FmGetCmmEditText(ctx, which);
         DWORD n = 0;
         while (n <= kFmCmmTextChars && text[n] != 0) {

@@ -12,7 +12,7 @@
 #include "config/cfg_devmode_merge.h"
 
 #include "context/context_open.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "fuzz/support/fuzz_machine.h"
 #include "settings/settings_block.h"
 

@@ -8,6 +8,7 @@
 // keep its area words.
 #include "config/cfg_enables.h"
 #include "config/cfg_locks_admin.h"
+#include "config/cfg_printer_data.h"
 #include "config/cfg_stored_items.h"
 #include "fuzz/support/fuzz_item_context.h"
 #include "fuzz/support/fuzz_machine.h"

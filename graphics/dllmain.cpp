@@ -1,6 +1,6 @@
 #include "platform/kernel/dllmain.h"
 #include "context/library.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "graphics/gr_pdev.h"
 #include "platform/kernel/module.h"
 

@@ -3,7 +3,6 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "config/cfg_files.h"
-#include "config/cfg_ini_image.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"

@@ -15,8 +15,8 @@
 namespace {
 
 constexpr UiPage kChapterPage = UiPage::ZPD_IDD_DIALOG_CHAPTER;
-constexpr INT kPageTextControl = 2776; // ZPD_IDC_CHAPTER_PAGE
-constexpr INT kChapterListBox = 2800;  // ZPD_IDC_CHAPTER_CHOICE_CHAPTER
+constexpr UiControl kPageTextControl = UiControl::ZPD_IDC_CHAPTER_PAGE;
+constexpr UiControl kChapterListBox = UiControl::ZPD_IDC_CHAPTER_CHOICE_CHAPTER;
 constexpr WORD kMsgDeleteOne = 10064;
 constexpr WORD kMsgDeleteAll = 12001;
 constexpr WORD kActionAddPages = 300;
@@ -28,7 +28,7 @@ struct DialogState {
 };
 
 void RepaintList(HWND window) {
-    if (HWND list = GetDlgItem(window, kChapterListBox); list != nullptr) {
+    if (HWND list = GetDlgItem(window, ControlId(kChapterListBox)); list != nullptr) {
         InvalidateRect(list, nullptr, TRUE);
     }
 }
@@ -36,7 +36,7 @@ void RepaintList(HWND window) {
 void RefuseInDialog(void* user, WORD messageId) {
     auto* state = static_cast<DialogState*>(user);
     UiShowWarning(state->ctx, state->window, messageId);
-    if (HWND edit = GetDlgItem(state->window, kPageTextControl); edit != nullptr) {
+    if (HWND edit = GetDlgItem(state->window, ControlId(kPageTextControl)); edit != nullptr) {
         SetFocus(edit);
     }
     RepaintList(state->window);
@@ -44,7 +44,8 @@ void RefuseInDialog(void* user, WORD messageId) {
 
 void SelectInDialog(void* user, INT row) {
     auto* state = static_cast<DialogState*>(user);
-    SendDlgItemMessageW(state->window, kChapterListBox, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendDlgItemMessageW(state->window, ControlId(kChapterListBox), LB_SETCURSEL,
+                        static_cast<WPARAM>(row), 0);
     RepaintList(state->window);
 }
 
@@ -61,7 +62,7 @@ INT ChapterDialogAction(SettingContext* ctx, WORD code) {
     const ChapterDialog dialog{&state, RefuseInDialog, SelectInDialog};
     if (code == kActionAddPages) {
         WCHAR text[kPageListTextChars]{};
-        GetDlgItemTextW(page->hwnd, kPageTextControl, text, kPageListTextChars);
+        GetDlgItemTextW(page->hwnd, ControlId(kPageTextControl), text, kPageListTextChars);
         FmAddChapterPages(ctx, &dialog, text);
         return 1;
     }
@@ -70,8 +71,8 @@ INT ChapterDialogAction(SettingContext* ctx, WORD code) {
         return 1;
     }
     if (code == kActionDeleteOne) {
-        const auto sel =
-            static_cast<INT>(SendDlgItemMessageW(page->hwnd, kChapterListBox, LB_GETCURSEL, 0, 0));
+        const auto sel = static_cast<INT>(
+            SendDlgItemMessageW(page->hwnd, ControlId(kChapterListBox), LB_GETCURSEL, 0, 0));
         FmDeleteChapterEntry(ctx, &dialog, sel);
     } else {
         FmDeleteAllChapterEntries(ctx, &dialog);

@@ -10,6 +10,7 @@
 #include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/option_lists.h"
+#include "description/rule_actions.h"
 #include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
@@ -66,17 +67,18 @@ constexpr LONG_PTR kFirstSlotValue = kStgFirstUserPlace;
 constexpr LONG_PTR kLastSlotValue = kStgFirstUserPlace + kStgUserPlaces - 1;
 
 // Controls.
-constexpr WORD kModeCombo = 2632;
-constexpr WORD kDensityTypeCombo = 3029;
-constexpr WORD kUserCheck = 2133;
-constexpr WORD kProfileSlotList = 2134;
-constexpr WORD kEditSlotButton = 2136;
-constexpr WORD kQualityRadios[] = {2126, 2127, 2128};
-constexpr WORD kSlotNameEdit = 2281;
+constexpr UiControl kModeCombo = UiControl::ZPD_IDC_USER_QUALITY_CHOICE_MODE;
+constexpr UiControl kDensityTypeCombo = UiControl::ZPD_IDC_DENSITY_CHOICE_TYPE_DENSITY;
+constexpr UiControl kUserCheck = UiControl::ZPD_IDC_PRINTQUALITY_CHOICE_USER;
+constexpr UiControl kProfileSlotList = UiControl::ZPD_IDC_PRINTQUALITY_CHOICE_USER_TYPE;
+constexpr UiControl kEditSlotButton = UiControl::ZPD_IDC_PRINTQUALITY_BUTTON_USER;
+constexpr UiControl kQualityRadios[] = {UiControl::Control2126, UiControl::Control2127,
+                                        UiControl::Control2128};
+constexpr UiControl kSlotNameEdit = UiControl::ZPD_IDC_USER_QUALITY_EDIT_NAME;
 constexpr DWORD kSlotPicture = 6137;         // + row, enabled
 constexpr DWORD kSlotPictureDisabled = 6152; // + row, disabled
-constexpr WORD kSaveNameEdit = 2455;
-constexpr WORD kSaveSlotList = 2457;
+constexpr UiControl kSaveNameEdit = UiControl::ZPD_IDC_SAVE_USER_EDIT_NAME;
+constexpr UiControl kSaveSlotList = UiControl::ZPD_IDC_SAVE_USER_CHOICE_USER_TYPE;
 // The save dialog's places are options 6137 to 6144 (their pictures), the
 // quality list's 135 to 142: the difference turns one into the other.
 constexpr LONG_PTR kFirstSavePlaceOption = kSlotPicture;
@@ -92,57 +94,71 @@ constexpr WORD kWarnNotProfile = 10077;
 // balance dialog.
 struct BindingRow {
     UiPage page;
-    WORD control;
+    UiControl control;
     std::optional<SettingItem> items[4];
 };
 constexpr UiPage kBalancePage = UiPage::ZPD_IDD_DIALOG_USER_BALANCE;
 using enum SettingItem;
 constexpr BindingRow kBindings[] = {
     {kFmUserQualityPage,
-     2258,
+     UiControl::ZPD_IDC_USER_QUALITY_CHOICE_DITHERING,
      {zdmDitherType, wdmDitherTypeText, wdmDitherTypeLine, wdmDitherTypeImage}},
     {kFmUserQualityPage,
-     2256,
+     UiControl::ZPD_IDC_USER_QUALITY_CHOICE_ICMMODE,
      {zdmColorMatchingMode, wdmColorMatchingText, wdmColorMatchingLine, wdmColorMatchingImage}},
     {kFmUserQualityPage,
-     2260,
+     UiControl::ZPD_IDC_USER_QUALITY_CHOICE_GLAYMODE,
      {zdmColorMode, wdmColorModeText, wdmColorModeLine, wdmColorModeImage}},
     {kFmUserQualityPage,
-     2574,
+     UiControl::ZPD_IDC_ICM_CHOICE_INTENT,
      {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
     {kFmUserQualityPage,
-     2820,
+     UiControl::ZPD_IDC_USER_OTHERS_CHOICE_COLORREVISION,
      {zdmQualityFuncColorRevision, wdmQualityFuncTextColorRevision, wdmQualityFuncLineColorRevision,
       wdmQualityFuncImageColorRevision}},
-    {kBalancePage, 2264, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
-    {kBalancePage, 2267, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
-    {kBalancePage, 2270, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
     {kBalancePage,
-     2273,
+     UiControl::ZPD_IDC_USER_QUALITY_SCROLLBAR_BRIGHTNESS,
+     {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
+    {kBalancePage,
+     UiControl::ZPD_IDC_USER_QUALITY_SCROLLBAR_CONTRAST,
+     {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
+    {kBalancePage,
+     UiControl::ZPD_IDC_USER_QUALITY_SCROLLBAR_SATURATION,
+     {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
+    {kBalancePage,
+     UiControl::ZPD_IDC_USER_QUALITY_SCROLLBAR_COLORBALANCER,
      {zdmColorBalanceR, wdmColorBalanceRText, wdmColorBalanceRLine, wdmColorBalanceRImage}},
     {kBalancePage,
-     2275,
+     UiControl::ZPD_IDC_USER_QUALITY_SCROLLBAR_COLORBALANCEG,
      {zdmColorBalanceG, wdmColorBalanceGText, wdmColorBalanceGLine, wdmColorBalanceGImage}},
     {kBalancePage,
-     2277,
+     UiControl::ZPD_IDC_USER_QUALITY_SCROLLBAR_COLORBALANCEB,
      {zdmColorBalanceB, wdmColorBalanceBText, wdmColorBalanceBLine, wdmColorBalanceBImage}},
-    {kBalancePage, 2263, {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
-    {kBalancePage, 2266, {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
-    {kBalancePage, 2269, {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
     {kBalancePage,
-     2272,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_BRIGHTNESS,
+     {zdmBrightness, wdmBrightnessText, wdmBrightnessLine, wdmBrightnessImage}},
+    {kBalancePage,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_CONTRAST,
+     {zdmContrast, wdmContrastText, wdmContrastLine, wdmContrastImage}},
+    {kBalancePage,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_SATURATION,
+     {zdmSaturation, wdmSaturationText, wdmSaturationLine, wdmSaturationImage}},
+    {kBalancePage,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCER,
      {zdmColorBalanceR, wdmColorBalanceRText, wdmColorBalanceRLine, wdmColorBalanceRImage}},
     {kBalancePage,
-     2274,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCEG,
      {zdmColorBalanceG, wdmColorBalanceGText, wdmColorBalanceGLine, wdmColorBalanceGImage}},
     {kBalancePage,
-     2276,
+     UiControl::ZPD_IDC_USER_QUALITY_EDIT_COLORBALANCEB,
      {zdmColorBalanceB, wdmColorBalanceBText, wdmColorBalanceBLine, wdmColorBalanceBImage}},
-    {kBalancePage, 2249, {}},
+    {kBalancePage, UiControl::ZPD_IDC_USER_QUALITY_SAMPLE, {}},
     {kFmCmmPage,
-     2256,
+     UiControl::ZPD_IDC_USER_QUALITY_CHOICE_ICMMODE,
      {zdmColorMatchingMode, wdmColorMatchingText, wdmColorMatchingLine, wdmColorMatchingImage}},
-    {kFmCmmPage, 2574, {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
+    {kFmCmmPage,
+     UiControl::ZPD_IDC_ICM_CHOICE_INTENT,
+     {zdmICMIntent, wdmICMIntentText, wdmICMIntentLine, wdmICMIntentImage}},
 };
 // The six items the sample picture shows, per column (brightness, contrast,
 // saturation, red, green and blue balance).
@@ -177,7 +193,8 @@ PageRecord* FindPage(SettingContext* ctx, std::optional<UiPage> page) {
 }
 
 // The control on the page, or without a page on the first page that has it.
-ControlRecord* FindControl(SettingContext* ctx, std::optional<UiPage> pageId, WORD controlId) {
+ControlRecord* FindControl(SettingContext* ctx, std::optional<UiPage> pageId,
+                           std::optional<UiControl> controlId) {
     if (ctx->pages.first == nullptr) {
         return nullptr;
     }
@@ -186,7 +203,7 @@ ControlRecord* FindControl(SettingContext* ctx, std::optional<UiPage> pageId, WO
         return nullptr;
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          UiControlFromNumber(controlId));
+                          controlId);
 }
 
 // The quality of a place of the list into the settings, the place staying
@@ -214,7 +231,7 @@ void Raise(SettingContext* ctx, WORD code) {
 }
 
 // Option -1 and no selection for the control, wherever it is.
-void ResetChoice(SettingContext* ctx, WORD controlId) {
+void ResetChoice(SettingContext* ctx, UiControl controlId) {
     ControlRecord* control = FindControl(ctx, std::nullopt, controlId);
     if (control == nullptr) {
         return;
@@ -368,7 +385,7 @@ void RefreshCurrentPage(SettingContext* ctx) {
 // working copy of the entry.
 void ShowEntryEdits(SettingContext* ctx) {
     for (const UiPage pageId : {kFmCmmAddPage, kFmCmmModifyPage}) {
-        for (WORD id : {kFmCmmNameEdit, kFmCmmFileEdit}) {
+        for (const UiControl id : {kFmCmmNameEdit, kFmCmmFileEdit}) {
             ControlRecord* edit = FindControl(ctx, pageId, id);
             if (edit != nullptr && edit->hwnd != nullptr) {
                 SetWindowTextW(edit->hwnd, FmGetCmmEditText(ctx, id));
@@ -382,7 +399,7 @@ INT EntryEditMessage(SettingContext* ctx, ControlRecord* control, UINT message, 
     case WM_INITDIALOG:
         if (control->hwnd != nullptr) {
             SendMessageW(control->hwnd, EM_LIMITTEXT, kFmCmmTextChars, 0);
-            SetWindowTextW(control->hwnd, FmGetCmmEditText(ctx, control->controlId));
+            SetWindowTextW(control->hwnd, FmGetCmmEditText(ctx, ControlOf(*control)));
         }
         return 1;
     case WM_COMMAND:
@@ -392,7 +409,7 @@ INT EntryEditMessage(SettingContext* ctx, ControlRecord* control, UINT message, 
         if (HIWORD(wParam) == EN_CHANGE && control->hwnd != nullptr) {
             WCHAR text[kFmCmmTextChars + 1] = {};
             GetWindowTextW(control->hwnd, text, kFmCmmTextChars + 1);
-            FmSetCmmEditText(ctx, control->controlId, text);
+            FmSetCmmEditText(ctx, ControlOf(*control), text);
         }
         return 1;
     default:
@@ -544,17 +561,17 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (control == nullptr) {
         return 0;
     }
-    if (control->controlId == kProfileSlotList && message == WM_INITDIALOG) {
+    if (ControlOf(*control) == kProfileSlotList && message == WM_INITDIALOG) {
         return FillPlaces(ctx, page, control);
     }
-    if (control->controlId == kProfileSlotList && message == WM_DRAWITEM && lParam != 0) {
+    if (ControlOf(*control) == kProfileSlotList && message == WM_DRAWITEM && lParam != 0) {
         return DrawSlotRow(ctx, page, control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     }
     if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) {
         return 0;
     }
     ControlRecord* list = FindControl(ctx, kFmQualityPage, kProfileSlotList);
-    if (control->controlId == kUserCheck && message == WM_COMMAND) {
+    if (ControlOf(*control) == kUserCheck && message == WM_COMMAND) {
         const bool checked =
             control->hwnd != nullptr && SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) != 0;
         const LONG_PTR inUse = StgGetItemOption(ctx, SettingItem::zdmUseUserMacro);
@@ -567,8 +584,8 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
             }
         } else {
             const LONG_PTR radio = StgGetItemOption(ctx, SettingItem::zdmPrintMacro);
-            for (WORD id : kQualityRadios) {
-                if (radio == id) {
+            for (const UiControl id : kQualityRadios) {
+                if (radio == ControlId(id)) {
                     if (ControlRecord* r = FindControl(ctx, kFmQualityPage, id)) {
                         UiRunNodeTransacts(ctx, page, r->ruleNode, r->actionCode);
                     }
@@ -579,7 +596,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
         return 1;
     }
-    if (control->controlId == kProfileSlotList && message == WM_COMMAND &&
+    if (ControlOf(*control) == kProfileSlotList && message == WM_COMMAND &&
         HIWORD(wParam) == LBN_SELCHANGE) {
         const LRESULT row = SelectedSlot(control);
         if (row < 0) {
@@ -592,7 +609,7 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         FmRaiseModuleEvent(ctx, kEventColorAdjustChanged, nullptr);
         return 1;
     }
-    if (control->controlId == kEditSlotButton && message == WM_COMMAND) {
+    if (ControlOf(*control) == kEditSlotButton && message == WM_COMMAND) {
         if (list == nullptr || SelectedSlot(list) < 0) {
             return 1;
         }
@@ -630,10 +647,11 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
         return 0;
     }
     if (message == kMessageFocusBack && page != nullptr) {
-        const WORD target = PageOf(*page) == kFmUserQualityPage   ? kSlotNameEdit
-                            : PageOf(*page) == kFmSaveQualityPage ? kSaveNameEdit
-                                                                  : 0;
-        if (target != 0) {
+        const std::optional<UiControl> target =
+            PageOf(*page) == kFmUserQualityPage   ? std::optional(kSlotNameEdit)
+            : PageOf(*page) == kFmSaveQualityPage ? std::optional(kSaveNameEdit)
+                                                  : std::nullopt;
+        if (target) {
             if (ControlRecord* edit = FindControl(ctx, PageOf(*page), target);
                 edit != nullptr && edit->hwnd != nullptr) {
                 SetFocus(edit->hwnd);
@@ -644,7 +662,7 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
     if (page == nullptr) {
         if (message == WM_MEASUREITEM && lParam != 0) {
             auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            if (measure->CtlID == kProfileSlotList) {
+            if (measure->CtlID == ControlId(kProfileSlotList)) {
                 measure->itemHeight *= 2;
                 return 1;
             }
@@ -653,7 +671,7 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
     }
     switch (PageOf(*page)) {
     case kFmCmmPage:
-        if (control == nullptr || control->controlId != kFmCmmCombo) {
+        if (control == nullptr || ControlOf(*control) != kFmCmmCombo) {
             return 0;
         }
         if (message == WM_INITDIALOG) {
@@ -700,10 +718,10 @@ INT OnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
             }
             return 0;
         }
-        if (control->controlId == kFmCmmNameEdit || control->controlId == kFmCmmFileEdit) {
+        if (ControlOf(*control) == kFmCmmNameEdit || ControlOf(*control) == kFmCmmFileEdit) {
             return EntryEditMessage(ctx, control, message, wParam);
         }
-        if (control->controlId == kFmCmmBrowseButton && message == WM_COMMAND &&
+        if (ControlOf(*control) == kFmCmmBrowseButton && message == WM_COMMAND &&
             LOWORD(wParam) == control->controlId) {
             PageRecord* refer = FindPage(ctx, kFmFileReferPage);
             if (refer != nullptr) {
@@ -808,6 +826,11 @@ bool BuildFullPath(HWND dialog, const WCHAR* name, WCHAR* path, DWORD capacity) 
 PageRecord* ReferPage(SettingContext* ctx) {
     return FindPage(ctx, kFmFileReferPage);
 }
+
+[[maybe_unused]] const bool kBrowseHookInstalled = [] {
+    UiSetColorProfileBrowseHook(FmColorProfileDialogHook);
+    return true;
+}();
 
 } // namespace
 

@@ -31,26 +31,36 @@ namespace {
 
 // Cover-like dialogs: tray drop-downs and the designation each marks.
 struct DefaultTrayCombo {
-    WORD controlId;
+    UiControl control;
     SettingItem defaultItem;
     BYTE flagBit;
     TextId suffix;
 };
 constexpr DefaultTrayCombo kDefaultTrayCombos[] = {
-    {2440, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, TextId::CoverTraySuffix}, // front cover
-    {2752, SettingItem::zdmCoverDefTray, kFmBidiCoverTray, TextId::CoverTraySuffix}, // back cover
-    {2443, SettingItem::zdmMPDefTray, kFmBidiMarkTray, TextId::MarkSheetTraySuffix}, // mark sheet
-    {2846, SettingItem::zdmReverseCoverDefTray, kFmBidiReverseCoverTray,
-     TextId::ReverseCoverTraySuffix}, // reverse cover
+    {UiControl::ZPD_IDC_COVER_CHOICE_TRAY, SettingItem::zdmCoverDefTray, kFmBidiCoverTray,
+     TextId::CoverTraySuffix},
+    {UiControl::ZPD_IDC_BACKCOVER_CHOICE_TRAY, SettingItem::zdmCoverDefTray, kFmBidiCoverTray,
+     TextId::CoverTraySuffix},
+    {UiControl::ZPD_IDC_MARK_CHOICE_TRAY, SettingItem::zdmMPDefTray, kFmBidiMarkTray,
+     TextId::MarkSheetTraySuffix},
+    {UiControl::ZPD_IDC_REVERSECOVER_CHOICE_TRAY, SettingItem::zdmReverseCoverDefTray,
+     kFmBidiReverseCoverTray, TextId::ReverseCoverTraySuffix},
 };
 // Tray labels: full (name, size, feed, type), without the type, name only.
-constexpr WORD kCoverFullLabels[] = {2458, 2462, 2518, 2754, 2847};
-constexpr WORD kCoverNoTypeLabels[] = {2459, 2519, 2760, 2848};
-constexpr WORD kChapterFullLabels[] = {2772, 2462};
-constexpr WORD kChapterNoTypeLabels[] = {2782};
-constexpr WORD kNameOnlyLabel = 2463;
+constexpr UiControl kCoverFullLabels[] = {
+    UiControl::ZPD_IDC_COVER_STATIC_TRAY1_COVER, UiControl::ZPD_IDC_COVER_STATIC_TRAY1_NORMAL,
+    UiControl::ZPD_IDC_MARK_STATIC_TRAY1_MARK, UiControl::ZPD_IDC_BACKCOVER_STATIC_TRAY1_BACKCOVER,
+    UiControl::ZPD_IDC_REVERSECOVER_STATIC_TRAY1_REVERSECOVER};
+constexpr UiControl kCoverNoTypeLabels[] = {
+    UiControl::ZPD_IDC_COVER_STATIC_TRAY2_COVER, UiControl::ZPD_IDC_MARK_STATIC_TRAY2_MARK,
+    UiControl::ZPD_IDC_BACKCOVER_STATIC_TRAY2_BACKCOVER,
+    UiControl::ZPD_IDC_REVERSECOVER_STATIC_TRAY2_REVERSECOVER};
+constexpr UiControl kChapterFullLabels[] = {UiControl::ZPD_IDC_CHAPTER_STATIC_TRAY1_COVER,
+                                            UiControl::ZPD_IDC_COVER_STATIC_TRAY1_NORMAL};
+constexpr UiControl kChapterNoTypeLabels[] = {UiControl::ZPD_IDC_CHAPTER_STATIC_TRAY2_COVER};
+constexpr UiControl kNameOnlyLabel = UiControl::ZPD_IDC_COVER_STATIC_TRAY2_NORMAL;
 
-constexpr WORD kChapterSwitchCheck = 2726; // ZPD_IDC_CVRMARK_CHOICE_CHAPTER
+constexpr UiControl kChapterSwitchCheck = UiControl::ZPD_IDC_CVRMARK_CHOICE_CHAPTER;
 constexpr WORD kMsgChapterTrayIsSource = 10074;
 constexpr LONG_PTR kAutomaticSource = 7;
 constexpr TextId kChapterTraySuffixes[3] = {TextId::ChapterTray1Suffix, TextId::ChapterTray2Suffix,
@@ -110,7 +120,7 @@ LONG ControlTrayIndex(SettingContext* ctx, const ControlRecord* control) {
 // The tray labels both kinds of page share; -1 when the control is none.
 INT PaintLabel(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                const auto& fullLabels, const auto& noTypeLabels) {
-    const WORD id = control->controlId;
+    const UiControl id = ControlOf(*control);
     if (FmIsOneOf(fullLabels, id)) {
         return UiPaintTrayStatusFull(ctx, page, control, message, ControlTrayIndex(ctx, control));
     }
@@ -328,7 +338,7 @@ INT FmCoverPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* c
     }
     if (message == WM_INITDIALOG) {
         for (const DefaultTrayCombo& combo : kDefaultTrayCombos) {
-            if (combo.controlId == control->controlId) {
+            if (combo.control == ControlOf(*control)) {
                 return FmFillDefaultTrayCombo(ctx, page, control, combo.defaultItem, combo.flagBit,
                                               combo.suffix);
             }
@@ -440,7 +450,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
             return 0;
         }
     }
-    if (id == kChapterSwitchCheck) {
+    if (ControlOf(*control) == kChapterSwitchCheck) {
         if (message == WM_COMMAND) {
             WarnChapterTrayIsSource(ctx, page, control);
         }

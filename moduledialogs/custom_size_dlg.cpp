@@ -17,19 +17,34 @@
 
 namespace {
 
-constexpr WORD kSizeSlotList = 2364;
-constexpr WORD kSlotTrayCombo = 2217;
-constexpr WORD kSlotDefaultButton = 2227;
-constexpr WORD kSlotEdits[] = {2220, 2224, 2365, 2392, 2394, 2398, 2400};
-constexpr WORD kSlotSpins[] = {2221, 2225, 2393, 2395, 2399, 2401};
-constexpr WORD kInputEdits[] = {2682, 2683, 2684, 2689, 2690, 2691};
-constexpr WORD kInputSpins[] = {2685, 2686, 2687, 2692, 2693, 2694};
-constexpr WORD kInputInchCommands[] = {2697, 2701, 2702, 2704};
+constexpr UiControl kSizeSlotList = UiControl::ZPD_IDC_FREESIZE_CHOICE_ENTRY;
+constexpr UiControl kSlotTrayCombo = UiControl::ZPD_IDC_FREESIZE_CHOICE_SOURCETRAY;
+constexpr UiControl kSlotDefaultButton = UiControl::ZPD_IDC_FREESIZE_BUTTON_DEFAULT;
+constexpr UiControl kSlotEdits[] = {
+    UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_MM,  UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_MM,
+    UiControl::ZPD_IDC_FREESIZE_EDIT_NAME,       UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_INCH,
+    UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_INCH, UiControl::ZPD_IDC_FREESIZE_EDIT_WIDTH_MISC,
+    UiControl::ZPD_IDC_FREESIZE_EDIT_LENGTH_MISC};
+constexpr UiControl kSlotSpins[] = {
+    UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_MM,   UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_MM,
+    UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_INCH, UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_INCH,
+    UiControl::ZPD_IDC_FREESIZE_SPIN_WIDTH_MISC,  UiControl::ZPD_IDC_FREESIZE_SPIN_LENGTH_MISC};
+constexpr UiControl kInputEdits[] = {
+    UiControl::ZPD_IDC_FREE_EDIT_LENGTH1, UiControl::ZPD_IDC_FREE_EDIT_LENGTH2,
+    UiControl::ZPD_IDC_FREE_EDIT_LENGTH3, UiControl::ZPD_IDC_FREE_EDIT_WIDTH1,
+    UiControl::ZPD_IDC_FREE_EDIT_WIDTH2,  UiControl::ZPD_IDC_FREE_EDIT_WIDTH3};
+constexpr UiControl kInputSpins[] = {
+    UiControl::ZPD_IDC_FREE_SPIN_LENGTH1, UiControl::ZPD_IDC_FREE_SPIN_LENGTH2,
+    UiControl::ZPD_IDC_FREE_SPIN_LENGTH3, UiControl::ZPD_IDC_FREE_SPIN_WIDTH1,
+    UiControl::ZPD_IDC_FREE_SPIN_WIDTH2,  UiControl::ZPD_IDC_FREE_SPIN_WIDTH3};
+constexpr UiControl kInputInchCommands[] = {UiControl::ZPD_IDC_FREE_CHOICE_SOURCETRAY,
+                                            UiControl::Control2701, UiControl::Control2702,
+                                            UiControl::ZPD_IDC_FREE_BUTTON_DEFAULT};
 constexpr DWORD kFirstSlotString = 109;
 constexpr INT kSlotTextChars = 160;
 
 ControlRecord* ListOf(SettingContext* ctx, PageRecord* page) {
-    return StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(kSizeSlotList));
+    return StgFindControl(FmPagesOf(ctx), page, kSizeSlotList);
 }
 
 void SetCurrent(SettingContext* ctx, DWORD slot) {
@@ -188,7 +203,7 @@ INT FmFreeSizeListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
     if (!IsForControl(ctx, page, control, message, wParam)) {
         return 0;
     }
-    const WORD id = control->controlId;
+    const UiControl id = ControlOf(*control);
     if (id == kSizeSlotList) {
         switch (message) {
         case WM_INITDIALOG:
@@ -230,7 +245,7 @@ INT FmFreeSizeInputOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     if (!IsForControl(ctx, page, control, message, wParam)) {
         return 0;
     }
-    const WORD id = control->controlId;
+    const UiControl id = ControlOf(*control);
     if (FmIsOneOf(kInputEdits, id) && message == WM_COMMAND && IsEditChange(wParam)) {
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         return 1;

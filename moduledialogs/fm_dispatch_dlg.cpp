@@ -1,9 +1,8 @@
-// The page message walk of the interface library, and the message
-// callbacks it puts into the module table when it is loaded.
+// The message callbacks the interface library puts into the module table
+// when it is loaded (the page engine walks them: ui/ui_page_hook.h).
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/fm_table.h"
-#include "ui/ui_page_hook.h"
 
 namespace {
 
@@ -21,27 +20,3 @@ namespace {
 }();
 
 } // namespace
-
-INT FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                            UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT builtIn = UiBuiltinPageHook(ctx, page, control, message);
-    if (builtIn != 0) {
-        return static_cast<INT>(builtIn);
-    }
-    FeatureModuleList* list = FmGetModuleList(ctx);
-    if (list == nullptr || list->records == nullptr) {
-        return 0;
-    }
-    for (INT i = 0; i < list->count; ++i) {
-        const FeatureModuleRecord& record = list->records[i];
-        if (record.onMessage == nullptr) {
-            continue;
-        }
-        const INT answer =
-            record.onMessage(ctx, page, control, message, wParam, lParam, record.data);
-        if (answer != 0) {
-            return answer;
-        }
-    }
-    return 0;
-}

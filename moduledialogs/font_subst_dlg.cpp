@@ -24,13 +24,13 @@ namespace {
 
 constexpr UiPage kFontPage = UiPage::ZPD_IDD_TTF;
 constexpr UiPage kUserFontPage = UiPage::ZPD_IDD_DIALOG_USER_TTF;
-constexpr WORD kFaceList = 2385;
-constexpr WORD kDeviceList = 2384;
-constexpr WORD kFaceShown = 2383;
-constexpr WORD kUserFaceShown = 2291;
-constexpr WORD kFontDefaultButton = 2386;
-constexpr WORD kFaceHeading = 2387;
-constexpr WORD kDeviceHeading = 3233;
+constexpr UiControl kFaceList = UiControl::ZPD_IDC_TTF_CHOICE_TTF;
+constexpr UiControl kDeviceList = UiControl::ZPD_IDC_TTF_CHOICE_DEVICEFONT;
+constexpr UiControl kFaceShown = UiControl::ZPD_IDC_TTF_SELECT_TTF;
+constexpr UiControl kUserFaceShown = UiControl::ZPD_IDC_USER_TTF_SELECT_TTF;
+constexpr UiControl kFontDefaultButton = UiControl::ZPD_IDC_TTF_BUTTON_DEFAULT;
+constexpr UiControl kFaceHeading = UiControl::ZPD_IDC_TTF_STATIC_HEAD_TTF;
+constexpr UiControl kDeviceHeading = UiControl::ZPD_IDC_TTF_STATIC_HEAD_DEVICE;
 // Pixels from a column's left edge to its heading's text, as its rows' text
 // keeps from the line before it.
 constexpr INT kHeadingInset = 2;
@@ -43,12 +43,12 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return window != nullptr ? SendMessageW(window, message, wParam, lParam) : LB_ERR;
 }
 
-ControlRecord* Find(SettingContext* ctx, PageRecord* page, WORD id) {
+ControlRecord* Find(SettingContext* ctx, PageRecord* page, UiControl id) {
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          UiControlFromNumber(id));
+                          id);
 }
 
-HWND WindowOf(SettingContext* ctx, PageRecord* page, WORD id) {
+HWND WindowOf(SettingContext* ctx, PageRecord* page, UiControl id) {
     ControlRecord* control = Find(ctx, page, id);
     return control != nullptr ? control->hwnd : nullptr;
 }
@@ -97,7 +97,7 @@ bool SameText(const WCHAR* a, const WCHAR* b) {
 void ShowFace(SettingContext* ctx, PageRecord* page, const WCHAR* row) {
     WCHAR face[kNameChars]{};
     FaceOf(row, face);
-    for (WORD id : {kFaceShown, kUserFaceShown}) {
+    for (UiControl id : {kFaceShown, kUserFaceShown}) {
         if (HWND shown = WindowOf(ctx, page, id)) {
             SetWindowTextW(shown, face);
         }
@@ -432,7 +432,7 @@ INT FmFontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontType, LPA
     WCHAR face[kNameChars]{};
     std::copy_n(font->lfFaceName, Length(font->lfFaceName, kNameChars - 1), face);
     HWND window = param->control->hwnd;
-    if (param->control->controlId == kFaceList) {
+    if (ControlOf(*param->control) == kFaceList) {
         if (param->buffer != nullptr) {
             FmFormatFontRow(param->buffer, face, FmFindFontSubstitute(param->ctx, face));
             Send(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(param->buffer));
@@ -494,7 +494,7 @@ INT FmFontSubstPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         return 0;
     }
     const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
-    switch (control->controlId) {
+    switch (ControlOf(*control)) {
     case kDeviceList:
         return ListMessage({FillDeviceList, DrawDeviceRow, OnDeviceSelected}, ctx, page, control,
                            message, command ? HIWORD(wParam) : 0, lParam);

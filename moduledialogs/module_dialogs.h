@@ -1,8 +1,9 @@
 // The window parts of the feature modules, part of the interface library:
-// the message callbacks the module table runs there, the pages' and
-// dialogs' message handling and the tables the control kinds consult while
-// they paint.  The window-free parts of each module are declared in its
-// header of modules/.
+// the message callbacks the module table runs there and the pages' and
+// dialogs' message handling (the page engine's walk of the module table and
+// the tables its control kinds consult while they paint are ui/'s).  The
+// window-free parts of each module are declared in its header of
+// modules/.
 #pragma once
 
 #include <vector>
@@ -14,25 +15,7 @@
 #include "settings/setting_context.h"
 #include "settings/text_ids.h"
 
-// --- The module table's message walk -------------------------------------------------------------
-// Interface library only: the built-in page hook, then the modules'
-// message callbacks; non-zero = handled.
-INT FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
-                            UINT message, WPARAM wParam, LPARAM lParam);
-// --- The control-image and button-label tables the control kinds consult while they paint --------
-// The bitmap of (control, option): the greyed image when the control's
-// bits 2-3 are set and the row has one; 0 when the table has no row.
-WORD FmGetControlImageId(const ControlRecord* control, WORD option);
-// The tooltip string id of (control, option), 0 when none.
-WORD FmGetControlOptionTextId(const ControlRecord* control, WORD option);
-// The caption string id of an owner-drawn button (0xFFFF no text, 0 not
-// listed: the painter's own text), also kept in WorkArea::buttonLabelId.
-WORD FmSetButtonLabelId(SettingContext* ctx, const ControlRecord* control);
-void FmClearButtonLabelId(SettingContext* ctx);
 // --- Presets -------------------------------------------------------------------------------------
-// FmFindDuplicatePresetName (modules/preset.h); a duplicate is also posted
-// to the dialog as kFmDuplicatePresetName with its row.
-INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start);
 // Adds the files the last file dialog chose (FmForEachChosenFile) while
 // the list has room, each loaded and selected in the maintenance list as
 // it is added; the count of names handed on.
@@ -70,7 +53,8 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord* page, ControlRecord* c
 // else the first entry, and faceItem takes it.
 void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem, WORD comboId);
 // --- Colour-matching profiles --------------------------------------------------------------------
-// Hook of the common file-open dialog while page 4003 browses for a profile.
+// Hook of the common file-open dialog while page 4003 browses for a profile
+// (installed for the file dialogs, ui/ui_file_dialog.h).
 UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // --- Custom paper sizes --------------------------------------------------------------------------
 INT FmCustomSizeOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,

@@ -29,14 +29,14 @@
 namespace {
 
 constexpr UiPage kOptionPage = UiPage::ZPD_IDD_DIALOG_OPTION;
-constexpr WORD kOptionList = 2164;
-constexpr WORD kTrayList = 2166;
-constexpr WORD kPaperCombo = 2168;
-constexpr WORD kMediaCombo = 2170;
-constexpr WORD kRadioPortrait = 2173;
-constexpr WORD kRadioOther = 2175;
-constexpr WORD kLockCheck = 2551;
-constexpr WORD kOptionDefaultButton = 2176;
+constexpr UiControl kOptionList = UiControl::ZPD_IDC_OPTION_CHOICE_OPTION;
+constexpr UiControl kTrayList = UiControl::ZPD_IDC_OPTION_CHOICE_SOURCE;
+constexpr UiControl kPaperCombo = UiControl::ZPD_IDC_OPTION_CHOICE_PAPERSIZE;
+constexpr UiControl kMediaCombo = UiControl::ZPD_IDC_OPTION_CHOICE_PAPERMEDIA;
+constexpr UiControl kRadioPortrait = UiControl::Control2173;
+constexpr UiControl kRadioOther = UiControl::Control2175;
+constexpr UiControl kLockCheck = UiControl::ZPD_IDC_OPTION_CHOICE_TRAYLOCK;
+constexpr UiControl kOptionDefaultButton = UiControl::ZPD_IDC_OPTION_BUTTON_DEFAULT;
 
 constexpr WORD kPictureOff = 7001;
 constexpr WORD kPictureOffGreyed = 7002;
@@ -60,9 +60,9 @@ constexpr LONG kCheckRoom = 3;
 constexpr DWORD kPictureFlags = 9;
 constexpr UINT kSpace = 0x20;
 
-ControlRecord* ControlOf(PageRecord* page, WORD id) {
+ControlRecord* ControlOn(PageRecord* page, UiControl id) {
     for (SHORT c = 0; page != nullptr && page->controls != nullptr && c < page->controlCount; ++c) {
-        if (page->controls[c].controlId == id) {
+        if (ControlOf(page->controls[c]) == id) {
             return &page->controls[c];
         }
     }
@@ -81,7 +81,7 @@ void Repaint(ControlRecord* control) {
 }
 
 void RefillTrays(SettingContext* ctx, PageRecord* page) {
-    ControlRecord* trays = ControlOf(page, kTrayList);
+    ControlRecord* trays = ControlOn(page, kTrayList);
     if (trays == nullptr || trays->hwnd == nullptr) {
         return;
     }
@@ -90,7 +90,7 @@ void RefillTrays(SettingContext* ctx, PageRecord* page) {
 }
 
 LONG TrayOfList(SettingContext* ctx, PageRecord* page) {
-    const ControlRecord* trays = ControlOf(page, kTrayList);
+    const ControlRecord* trays = ControlOn(page, kTrayList);
     return trays != nullptr ? FmGetTrayIndex(static_cast<DWORD>(StgGetControlOption(ctx, trays)))
                             : 0;
 }
@@ -106,8 +106,8 @@ void SetTrayOption(SettingContext* ctx, SettingItemRun items, LONG tray, LONG_PT
     }
 }
 
-void ShowOption(SettingContext* ctx, PageRecord* page, WORD id, LONG_PTR option) {
-    if (ControlRecord* control = ControlOf(page, id); control != nullptr) {
+void ShowOption(SettingContext* ctx, PageRecord* page, UiControl id, LONG_PTR option) {
+    if (ControlRecord* control = ControlOn(page, id); control != nullptr) {
         StgSetControlOption(ctx, control, option);
         UiRefreshControl(ctx, page, control);
     }
@@ -119,7 +119,7 @@ void ShowTray(SettingContext* ctx, PageRecord* page) {
     ShowOption(ctx, page, kPaperCombo, TrayOption(ctx, kTrayPaperItems, t));
     ShowOption(ctx, page, kMediaCombo, TrayOption(ctx, kTrayMediaItems, t));
     ShowOption(ctx, page, kRadioPortrait,
-               TrayOption(ctx, kTrayOrientItems, t) != 0 ? kRadioOther : kRadioPortrait);
+               ControlId(TrayOption(ctx, kTrayOrientItems, t) != 0 ? kRadioOther : kRadioPortrait));
     ShowOption(ctx, page, kLockCheck, TrayOption(ctx, kTrayLockItems, t));
 }
 
@@ -214,7 +214,7 @@ HFONT PageFont(PageRecord* page) {
 // tray's item gives its option value (the paper's or paper type's string
 // id), which the combo's item maps as the tray labels do.
 const WCHAR* TrayCellText(SettingContext* ctx, PageRecord* page, LONG tray, INT column) {
-    const ControlRecord* combo = ControlOf(page, column == 1 ? kPaperCombo : kMediaCombo);
+    const ControlRecord* combo = ControlOn(page, column == 1 ? kPaperCombo : kMediaCombo);
     const std::optional<SettingItem> setting =
         FmPerTrayItem(column == 1 ? kTrayPaperItems : kTrayMediaItems, tray);
     if (!setting) {
@@ -465,14 +465,14 @@ LRESULT TrayCombo(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     }
     UiSendControlCommand(ctx, page, control, wParam, lParam);
     const SettingItemRun items =
-        control->controlId == kPaperCombo ? kTrayPaperItems : kTrayMediaItems;
+        ControlOf(*control) == kPaperCombo ? kTrayPaperItems : kTrayMediaItems;
     SetTrayOption(ctx, items, TrayOfList(ctx, page), StgGetControlOption(ctx, control));
     // The tray's new paper or paper type may be wider than its column.
-    if (const ControlRecord* trays = ControlOf(page, kTrayList);
+    if (const ControlRecord* trays = ControlOn(page, kTrayList);
         trays != nullptr && trays->hwnd != nullptr) {
         SizeTrayColumns(ctx, page, trays->hwnd);
     }
-    Repaint(ControlOf(page, kTrayList));
+    Repaint(ControlOn(page, kTrayList));
     return 1;
 }
 
@@ -482,10 +482,10 @@ LRESULT OrientationRadio(SettingContext* ctx, PageRecord* page, ControlRecord* c
         UiSendControlCommand(ctx, page, control, wParam, lParam);
     }
     const LONG t = TrayOfList(ctx, page);
-    const LONG_PTR v = StgGetControlOption(ctx, control) == kRadioPortrait ? 0 : 1;
+    const LONG_PTR v = StgGetControlOption(ctx, control) == ControlId(kRadioPortrait) ? 0 : 1;
     if (TrayOption(ctx, kTrayOrientItems, t) != v || message == WM_COMMAND) {
         SetTrayOption(ctx, kTrayOrientItems, t, v);
-        Repaint(ControlOf(page, kTrayList));
+        Repaint(ControlOn(page, kTrayList));
     }
     if (message != WM_COMMAND) {
         return 0;
@@ -511,7 +511,7 @@ INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
         return 0;
     }
     const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
-    switch (control->controlId) {
+    switch (ControlOf(*control)) {
     case kOptionList:
         if (message == WM_DRAWITEM && lParam != 0) {
             return static_cast<INT>(
@@ -554,7 +554,7 @@ INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         SetTrayOption(ctx, kTrayLockItems, TrayOfList(ctx, page),
                       StgGetControlOption(ctx, control));
-        Repaint(ControlOf(page, kTrayList));
+        Repaint(ControlOn(page, kTrayList));
         return 1;
     case kOptionDefaultButton:
         if (!command) {
@@ -562,7 +562,7 @@ INT FmOptionPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
         }
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         DlgTellSheetChanged(page);
-        Repaint(ControlOf(page, kOptionList));
+        Repaint(ControlOn(page, kOptionList));
         RefillTrays(ctx, page);
         UiRefreshPage(ctx, page, 1);
         return 1;

@@ -27,6 +27,7 @@
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_dispatch.h"
 #include "ui/ui_page_hook.h"
+#include "ui/ui_page_proc.h"
 #include "ui/ui_page_refresh.h"
 #include "ui/ui_tooltip.h"
 #include "uicommon/ui_message_box.h"
@@ -38,9 +39,26 @@
 
 namespace {
 
-constexpr WORD kCombos[] = {2036, 2078, 2095, 2109, 2713, 2921, 3112};
-constexpr WORD kNameFields[] = {2388, 2389, 2390, 2391, 2733, 2924, 3113};
-constexpr WORD kMaintenanceButtons[] = {2002, 2037, 2079, 2096, 2114, 2714, 2922, 3114};
+constexpr UiControl kCombos[] = {UiControl::ZPD_IDC_BASIC_CHOICE_PRESETNAME,
+                                 UiControl::ZPD_IDC_EDIT_CHOICE_PRESETNAME,
+                                 UiControl::ZPD_IDC_FINISH_CHOICE_PRESETNAME,
+                                 UiControl::ZPD_IDC_OTHERS_CHOICE_PRESETNAME,
+                                 UiControl::ZPD_IDC_CVRMARK_CHOICE_PRESETNAME,
+                                 UiControl::ZPD_IDC_MASTERPRINT_CHOICE_PRESETNAME,
+                                 UiControl::ZPD_IDC_MASTERPRINT2_CHOICE_PRESETNAME};
+constexpr UiControl kNameFields[] = {
+    UiControl::ZPD_IDC_BASIC_EDIT_NAME,       UiControl::ZPD_IDC_EDIT_EDIT_NAME,
+    UiControl::ZPD_IDC_FINISH_EDIT_NAME,      UiControl::ZPD_IDC_OTHERS_EDIT_NAME,
+    UiControl::ZPD_IDC_CVRMARK_EDIT_NAME,     UiControl::ZPD_IDC_MASTERPRINT_EDIT_NAME,
+    UiControl::ZPD_IDC_MASTERPRINT2_EDIT_NAME};
+constexpr UiControl kMaintenanceButtons[] = {UiControl::ZPD_IDC_PRESET_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_BASIC_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_EDIT_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_FINISH_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_OTHERS_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_CVRMARK_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE,
+                                             UiControl::ZPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE};
 // The name field each page puts the focus back on after a refused change.
 struct FocusPage {
     UiPage page;
@@ -291,7 +309,7 @@ void IconListMenu(SettingContext* ctx, PageRecord* page, ControlRecord* list, LP
     HMENU popup = GetSubMenu(menu, 0);
     if (popup != nullptr && page != nullptr && page->hwnd != nullptr) {
         const ControlRecord* maintenance =
-            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kMaintenanceButtons[0]));
+            StgFindControl(StgPagesOf(ctx), page, kMaintenanceButtons[0]);
         const ControlRecord* change =
             StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kChangeButton));
         if (maintenance != nullptr && GreyedByState(maintenance)) {
@@ -314,7 +332,7 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
         if (LOWORD(wParam) == kMenuChange && window != nullptr) {
             PostMessageW(window, WM_COMMAND, kChangeButton, 0);
         } else if (LOWORD(wParam) == kMenuMaintenance && window != nullptr) {
-            PostMessageW(window, WM_COMMAND, kMaintenanceButtons[0], 0);
+            PostMessageW(window, WM_COMMAND, ControlId(kMaintenanceButtons[0]), 0);
         }
     } else if (message == WM_LBUTTONDBLCLK) {
         ControlRecord* change =
@@ -612,14 +630,6 @@ INT FmLoadPresetFiles(SettingContext* ctx, PageRecord* page, ControlRecord* list
                                LoadOneFile, &state);
 }
 
-INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start) {
-    const INT n = FmFindDuplicatePresetName(ctx, dialog, start);
-    if (n >= 0 && dialog != nullptr) {
-        PostMessageW(dialog, kFmDuplicatePresetName, static_cast<WPARAM>(n), 0);
-    }
-    return n;
-}
-
 INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                            UINT message, WPARAM wParam, LPARAM lParam) {
     if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
@@ -688,13 +698,13 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     }
     const bool own_command =
         control != nullptr && message == WM_COMMAND && LOWORD(wParam) == control->controlId;
-    if (control != nullptr && FmIsOneOf(kCombos, control->controlId)) {
+    if (control != nullptr && FmIsOneOf(kCombos, ControlOf(*control))) {
         if (message == WM_INITDIALOG) {
             return FillCombo(ctx, control);
         }
         return own_command && page != nullptr ? ComboCommand(ctx, page, control) : 0;
     }
-    if (control != nullptr && FmIsOneOf(kNameFields, control->controlId)) {
+    if (control != nullptr && FmIsOneOf(kNameFields, ControlOf(*control))) {
         if (own_command && UiGetNotifyCode(wParam, lParam) == EN_KILLFOCUS) {
             UiSendControlCommand(ctx, page, control, wParam, lParam);
             UiRefreshPresetControls(ctx);
@@ -702,7 +712,7 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
         }
         return 0;
     }
-    if (own_command && page != nullptr && FmIsOneOf(kMaintenanceButtons, control->controlId)) {
+    if (own_command && page != nullptr && FmIsOneOf(kMaintenanceButtons, ControlOf(*control))) {
         return MaintenanceButton(ctx, page, control, wParam, lParam);
     }
     if (control != nullptr && control->controlId == kFmPresetIconList) {

@@ -47,29 +47,32 @@ constexpr UiPage kVersionPage = UiPage::ZPD_IDD_DIALOG_VERSION;
 constexpr UiPage kVersion2Page = UiPage::ZPD_IDD_DIALOG_VERSION2;
 
 // Preset and basic tabs: drop-downs whose change marks the sheet at once.
-constexpr WORD kPaperDropDowns[] = {2007, 2017, 2023, 2053, 2070};
+constexpr UiControl kPaperDropDowns[] = {
+    UiControl::ZPD_IDC_PRESET_CHOICE_SOURCETRAY, UiControl::ZPD_IDC_PRESET_CHOICE_PAPERSIZE,
+    UiControl::ZPD_IDC_PRESET_CHOICE_PRINTSIZE, UiControl::ZPD_IDC_BASIC_CHOICE_PRINTSIZE,
+    UiControl::ZPD_IDC_BASIC_CHOICE_SCALE_TYPE};
 // Finishing tab.
-constexpr WORD kFinishDefaultButton = 2107;
-constexpr WORD kStapleList = 2100;
-constexpr WORD kPunchList = 2102;
+constexpr UiControl kFinishDefaultButton = UiControl::ZPD_IDC_FINISH_BUTTON_DEFAULT;
+constexpr UiControl kStapleList = UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE;
+constexpr UiControl kPunchList = UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE;
 
 // A finishing switch, its position lists (upright and turned page) and the
 // bit of the work area that says a person picked its position.
 struct FinishingSwitch {
-    WORD box;
-    WORD lists[2];
+    UiControl box;
+    UiControl lists[2];
     SettingItem onItem;
     SettingItem positionItem;
     DWORD pickedBit;
 };
 constexpr FinishingSwitch kFinishingSwitches[] = {
-    {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE),
-     {kStapleList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE_LAND)},
+    {UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE,
+     {kStapleList, UiControl::ZPD_IDC_FINISH_CHOICE_STAPLE_TYPE_LAND},
      SettingItem::zdmFuncSelectStaple,
      SettingItem::zdmStapleType,
      0x1},
-    {ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH),
-     {kPunchList, ControlId(UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE_LAND)},
+    {UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH,
+     {kPunchList, UiControl::ZPD_IDC_FINISH_CHOICE_PUNCH_TYPE_LAND},
      SettingItem::zdmFuncSelectPunch,
      SettingItem::zdmPunchType,
      0x2},
@@ -88,19 +91,24 @@ constexpr LONG_PTR kPunchUnitMask = 0xF0;
 constexpr LONG_PTR kHolesMask = 0x0F;
 constexpr std::size_t kMostOtherEdges = 2;
 // Initial-settings dialog.
-constexpr WORD kOptionButton = 2160;
-constexpr WORD kVersionButton = 2112;
-constexpr WORD kPrintAreaList = 2152;
-constexpr WORD kTrayGroup = 2159;
-constexpr WORD kUserCodeButton = 2570;
-constexpr WORD kA4FitCheck = 2877;
-constexpr WORD kTrayLabels[] = {2410, 2411, 2412, 2413, 2538, 2566, 2770, 2539, 2540};
+constexpr UiControl kOptionButton = UiControl::ZPD_IDC_INIT_BUTTON_OPTION;
+constexpr UiControl kVersionButton = UiControl::ZPD_IDC_OTHERS_BUTTON_VERSION;
+constexpr UiControl kPrintAreaList = UiControl::ZPD_IDC_INIT_CHOICE_PRINTAREA;
+constexpr UiControl kTrayGroup = UiControl::ZPD_IDC_INIT_GROUP_OPTION;
+constexpr UiControl kUserCodeButton = UiControl::ZPD_IDC_INIT_BUTTON_USERCODE;
+constexpr UiControl kA4FitCheck = UiControl::ZPD_IDC_INIT_CHOICE_A4FIT;
+constexpr UiControl kTrayLabels[] = {
+    UiControl::ZPD_IDC_INIT_STATIC_TRAY1,     UiControl::ZPD_IDC_INIT_STATIC_MULTITRAY,
+    UiControl::ZPD_IDC_INIT_STATIC_TRAY2,     UiControl::ZPD_IDC_INIT_STATIC_TRAY3,
+    UiControl::ZPD_IDC_INIT_STATIC_TRAY4,     UiControl::ZPD_IDC_INIT_STATIC_TRAY5,
+    UiControl::ZPD_IDC_INIT_STATIC_NTRAY5,    UiControl::ZPD_IDC_INIT_STATIC_LCTTRAY,
+    UiControl::ZPD_IDC_INIT_STATIC_MANUALTRAY};
 constexpr LONG_PTR kBiDirectOff = 0;
 // Post-print tray names: edits 2193, 2195, ... 2209.
 constexpr WORD kFirstTrayNameEdit = 2193;
 constexpr WORD kTrayNameCount = 9;
 // Version dialogs.
-constexpr WORD kVersionStatusList = 3086;
+constexpr UiControl kVersionStatusList = UiControl::ZPD_IDC_VERSION2_STATUS_LIST;
 
 bool CommandOf(const ControlRecord* control, UINT message, WPARAM wParam) {
     return message == WM_COMMAND && LOWORD(wParam) == control->controlId;
@@ -108,7 +116,7 @@ bool CommandOf(const ControlRecord* control, UINT message, WPARAM wParam) {
 
 INT PaperDropDown(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                   WPARAM wParam, LPARAM lParam) {
-    if (!FmIsOneOf(kPaperDropDowns, control->controlId) || !CommandOf(control, message, wParam) ||
+    if (!FmIsOneOf(kPaperDropDowns, ControlOf(*control)) || !CommandOf(control, message, wParam) ||
         HIWORD(wParam) != CBN_SELCHANGE) {
         return 0;
     }
@@ -123,8 +131,8 @@ INT PaperDropDown(SettingContext* ctx, PageRecord* page, ControlRecord* control,
     return 1;
 }
 
-void RunListTransacts(SettingContext* ctx, PageRecord* page, WORD listId) {
-    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(listId));
+void RunListTransacts(SettingContext* ctx, PageRecord* page, UiControl listId) {
+    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, listId);
     if (list != nullptr && list->ruleNode != nullptr) {
         DscRunNodeTransacts(list->ruleNode, ctx);
     }
@@ -132,7 +140,7 @@ void RunListTransacts(SettingContext* ctx, PageRecord* page, WORD listId) {
 
 INT FinishDefault(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                   WPARAM wParam, LPARAM lParam) {
-    if (control->controlId != kFinishDefaultButton || !CommandOf(control, message, wParam)) {
+    if (ControlOf(*control) != kFinishDefaultButton || !CommandOf(control, message, wParam)) {
         return 0;
     }
     UiSendControlCommand(ctx, page, control, wParam, lParam);
@@ -175,8 +183,8 @@ std::size_t OtherEdges(const FinishingSwitch& s, LONG_PTR position,
 bool ListOffers(SettingContext* ctx, PageRecord* page, const FinishingSwitch& s,
                 LONG_PTR position) {
     ItemRecord* record = StgFindItem(ctx, s.positionItem);
-    for (const WORD id : s.lists) {
-        const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(id));
+    for (const UiControl id : s.lists) {
+        const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, id);
         if (list == nullptr || list->hwnd == nullptr || IsWindowVisible(list->hwnd) == FALSE) {
             continue;
         }
@@ -242,11 +250,12 @@ INT FinishSwitch(SettingContext* ctx, PageRecord* page, ControlRecord* control, 
         return 0;
     }
     for (const FinishingSwitch& s : kFinishingSwitches) {
-        if (FmIsOneOf(s.lists, control->controlId) && HIWORD(wParam) == LBN_SELCHANGE) {
+        if (FmIsOneOf(s.lists, ControlOf(*control)) && HIWORD(wParam) == LBN_SELCHANGE) {
             ctx->work->finishingPicked |= s.pickedBit;
         }
-        if (control->controlId == s.box && HIWORD(wParam) == BN_CLICKED &&
-            control->hwnd != nullptr && IsDlgButtonChecked(page->hwnd, s.box) == BST_CHECKED) {
+        if (ControlOf(*control) == s.box && HIWORD(wParam) == BN_CLICKED &&
+            control->hwnd != nullptr &&
+            IsDlgButtonChecked(page->hwnd, ControlId(s.box)) == BST_CHECKED) {
             TakeTheFedEdge(ctx, page, control, s);
         }
     }
@@ -339,7 +348,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
     if (control == nullptr) {
         return 0;
     }
-    switch (control->controlId) {
+    switch (ControlOf(*control)) {
     case kOptionButton:
         if (!CommandOf(control, message, wParam)) {
             return 0;
@@ -364,15 +373,14 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
         }
         return 0;
     case kTrayGroup:
-        for (WORD label : kTrayLabels) {
-            ControlRecord* record =
-                StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(label));
+        for (const UiControl label : kTrayLabels) {
+            ControlRecord* record = StgFindControl(FmPagesOf(ctx), page, label);
             if (record != nullptr) {
                 UiPaintTrayStatusByControl(ctx, page, record, message);
             }
         }
         return 0;
-    case ControlId(UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID):
+    case UiControl::ZPD_IDC_PRINTTYPE_EDIT_USERID:
         return message == WM_PASTE ? FmIsClipboardPasteRefused(kFmPasteUserId, 8) : 0;
     case kUserCodeButton:
         if (CommandOf(control, message, wParam)) {
@@ -427,7 +435,7 @@ INT TrayNames(SettingContext* ctx, PageRecord* page, ControlRecord* control, UIN
 INT VersionDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                   WPARAM wParam) {
     if (control != nullptr) {
-        if (control->controlId == kVersionStatusList && message == WM_PAINT) {
+        if (ControlOf(*control) == kVersionStatusList && message == WM_PAINT) {
             FmBuildStatusText(ctx, page, control);
         }
         return 0;

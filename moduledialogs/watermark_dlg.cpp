@@ -37,7 +37,9 @@ constexpr UiControl kClearedFields[] = {
     UiControl::ZPD_IDC_STAMP_CHAR_EDIT_NAME,  UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_NAME,
     UiControl::ZPD_IDC_OVERLAY_EDIT_NAME,     UiControl::ZPD_IDC_STAMP_CHAR_EDIT_CHAR,
     UiControl::ZPD_IDC_STAMP_IMAGE_EDIT_FILE, UiControl::ZPD_IDC_OVERLAY_EDIT_FILE};
-constexpr WORD kMarginEdits[] = {2352, 2355, 2396, 2605};
+constexpr UiControl kMarginEdits[] = {
+    UiControl::ZPD_IDC_MARGIN_EDIT_FACE_MM, UiControl::ZPD_IDC_MARGIN_EDIT_BACK_MM,
+    UiControl::ZPD_IDC_MARGIN_EDIT_MARGIN, UiControl::ZPD_IDC_MARGIN_EDIT_MARGIN_TB};
 constexpr INT kEntryChars = 64;
 
 // A face combo, the item of its face name and the item of its index.
@@ -489,7 +491,7 @@ INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
     if (control->controlId == kFmMarginDefaults) {
         return FaceDefaults(ctx, page, control, wParam, lParam, kFmMarginFaceItem, kFmMarginFace);
     }
-    if (!FmIsOneOf(kMarginEdits, control->controlId)) {
+    if (!FmIsOneOf(kMarginEdits, ControlOf(*control))) {
         return 0;
     }
     const WORD code = UiGetNotifyCode(wParam, lParam);

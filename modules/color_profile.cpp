@@ -118,16 +118,16 @@ PageRecord* FindPage(SettingContext* ctx, UiPage page) {
     return StgFindPage(std::span<PageRecord>(ctx->pages.first, ctx->pages.count), page);
 }
 
-ControlRecord* FindControl(SettingContext* ctx, UiPage pageId, WORD controlId) {
+ControlRecord* FindControl(SettingContext* ctx, UiPage pageId, UiControl controlId) {
     PageRecord* page = FindPage(ctx, pageId);
     if (page == nullptr) {
         return nullptr;
     }
     return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count), page,
-                          UiControlFromNumber(controlId));
+                          controlId);
 }
 
-WCHAR* EditText(SettingContext* ctx, WORD which) {
+WCHAR* EditText(SettingContext* ctx, UiControl which) {
     if (ctx == nullptr || ctx->work == nullptr) {
         return nullptr;
     }
@@ -141,7 +141,7 @@ WCHAR* EditText(SettingContext* ctx, WORD which) {
 }
 
 // Reads key of entry n's section into the edit's copy (empty for n < 0).
-void LoadEntryText(SettingContext* ctx, INT n, WORD which, const WCHAR* key) {
+void LoadEntryText(SettingContext* ctx, INT n, UiControl which, const WCHAR* key) {
     WCHAR* text = EditText(ctx, which);
     if (text == nullptr) {
         return;
@@ -368,12 +368,12 @@ void FmFormatCmmSection(SettingContext* ctx, WCHAR* buffer, INT n) {
     buffer[at] = 0;
 }
 
-const WCHAR* FmGetCmmEditText(SettingContext* ctx, WORD which) {
+const WCHAR* FmGetCmmEditText(SettingContext* ctx, UiControl which) {
     const WCHAR* text = EditText(ctx, which);
     return text != nullptr ? text : u"";
 }
 
-void FmSetCmmEditText(SettingContext* ctx, WORD which, const WCHAR* text) {
+void FmSetCmmEditText(SettingContext* ctx, UiControl which, const WCHAR* text) {
     if (WCHAR* copy = EditText(ctx, which)) {
         Copy(copy, kFmCmmTextChars + 1, text);
     }

@@ -33,11 +33,11 @@ constexpr UiPage kFmCmmAddPage = UiPage::ZPD_IDD_CMMADDPROFILE;
 constexpr UiPage kFmCmmModifyPage = UiPage::ZPD_IDD_CMMMODPROFILE;
 constexpr UiPage kFmFileReferPage = UiPage::ZPD_FILEREFER;
 constexpr UiPage kFmDensityPage = UiPage::ZPD_IDD_DIALOG_DENSITY;
-constexpr WORD kFmCmmCombo = 2256;
-constexpr WORD kFmIntentCombo = 2574;
-constexpr WORD kFmCmmNameEdit = 2823;
-constexpr WORD kFmCmmFileEdit = 2825;
-constexpr WORD kFmCmmBrowseButton = 2826;
+constexpr UiControl kFmCmmCombo = UiControl::ZPD_IDC_USER_QUALITY_CHOICE_ICMMODE;
+constexpr UiControl kFmIntentCombo = UiControl::ZPD_IDC_ICM_CHOICE_INTENT;
+constexpr UiControl kFmCmmNameEdit = UiControl::ZPD_IDC_CMM_EDIT_NAME;
+constexpr UiControl kFmCmmFileEdit = UiControl::ZPD_IDC_CMM_EDIT_FILE;
+constexpr UiControl kFmCmmBrowseButton = UiControl::ZPD_IDC_CMM_BUTTON_REFERENCE;
 
 // --- Entry list (driver ini, language section) ------------------------------
 INT FmGetCmmCount(SettingContext* ctx); // "CmmCount", 0 when absent
@@ -51,8 +51,8 @@ void FmFormatCmmSection(SettingContext* ctx, WCHAR* buffer, INT n);
 // of the add and modify dialogs (which = kFmCmmNameEdit or kFmCmmFileEdit).
 // The copy lives in the work area; the edits bind no text item that could
 // hold a name or a path.  Get answers an empty text for other ids.
-const WCHAR* FmGetCmmEditText(SettingContext* ctx, WORD which);
-void FmSetCmmEditText(SettingContext* ctx, WORD which, const WCHAR* text);
+const WCHAR* FmGetCmmEditText(SettingContext* ctx, UiControl which);
+void FmSetCmmEditText(SettingContext* ctx, UiControl which, const WCHAR* text);
 
 // Loads entry n into the working copy (n at or past the count loads entry
 // 0; a negative n empties it).  The first form needs the edits' control

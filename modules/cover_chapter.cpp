@@ -5,7 +5,7 @@
 #include "modules/cover_chapter.h"
 
 #include "config/cfg_stored_items.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "install/inst_device_query.h"
 #include "modules/fm_table.h"
 #include "settings/fm_events.h"

@@ -6,10 +6,11 @@
 
 #include "config/cfg_custom_size_list.h"
 #include "description/desc_image.h"
+#include "description/paper_geometry.h"
+#include "description/rule_actions.h"
 #include "settings/fm_events.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/paper_geometry.h"
 #include "settings/paper_rules.h"
 #include "settings/units.h"
 #include "settings/vocab_lookup.h"

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 // Pages of the module.
 constexpr UiPage kFmUnitPage = UiPage::ZPD_IDD_DIALOG_UNIT; // display-unit dialog
@@ -93,9 +94,10 @@ INT FmApplyUnitChange(SettingContext* ctx);
 // The slot of page 1017 being edited.
 DWORD FmCurrentFreeSizeSlot(SettingContext* ctx);
 
-// 1 when the control id is one of the ids.
-template <std::size_t N> constexpr bool FmIsOneOf(const WORD (&ids)[N], WORD id) {
-    for (WORD v : ids) {
+// 1 when the id is one of the ids.
+template <typename Id, std::size_t N>
+constexpr bool FmIsOneOf(const Id (&ids)[N], std::type_identity_t<Id> id) {
+    for (const Id v : ids) {
         if (v == id) {
             return true;
         }

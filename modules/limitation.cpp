@@ -16,7 +16,7 @@
 #include "config/cfg_stamp_list.h"
 #include "config/cfg_stored_items.h"
 #include "config/cfg_stored_lists.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "install/inst_scenario.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"

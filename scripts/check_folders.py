@@ -652,7 +652,7 @@ def counts(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
     lines = []
     for library, folders in table.libraries:
         rows = [edge for edge in table.upward if edge[0] in folders]
-        if not rows:
+        if not rows and len(folders) < 2:
             continue
         upward = 0
         for path, rel in sources(source):
@@ -731,6 +731,9 @@ PLANTS = [
      '"graphics/gr_band.h", which graphics keeps to itself'),
     ("settings/item_access.cpp", "#include <ui/ui_page_refresh.h>\n",
      'settings includes "ui/ui_page_refresh.h" of ui, which is not below it'),
+    ("scripts/data/driver_folders.tsv",
+     "upward\tsettings\tconfig cfg_paths.h\ta row that names one header of the folder above\n",
+     None),
     ("settings/item_access.cpp", '#include "config/cfg_build_options.h"\n',
      'settings includes "config/cfg_build_options.h" upward, which the upward row of settings '
      "to config does not name"),

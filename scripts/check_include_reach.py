@@ -37,6 +37,8 @@ PLANTS = [
     ("companions/usacc", "ui/ui_page_refresh.h", True),
     ("settings", "context/context_open.h", True),  # the unit above that opens contexts
     ("modules", "context/context_cache.h", True),
+    ("ui", "moduledialogs/module_dialogs.h", True),  # the dialogs above the page engine
+    ("settings", "description/paper_geometry.h", True),  # the rules above the core
     # Kept headers that an offered one used to include: the offered one
     # declares what it names, and they stay out of reach.
     ("host", "api/exc_session.h", True),
@@ -49,7 +51,6 @@ PLANTS = [
     ("graphics", "graphics/jobdecode/job_decode.h", True),
     ("settings", "settings/context_test_hooks.h", False),  # its own
     ("ui", "settings/item_access.h", False),  # offered by a folder beneath
-    ("ui", "moduledialogs/module_dialogs.h", False),
     ("install", "context/context_open.h", True),  # the set-up opens contexts through calls it declares
     ("api", "context/library.h", False),
     ("host", "graphics/gr_stream.h", False),

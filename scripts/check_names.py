@@ -53,8 +53,9 @@ item by a cast.  So the check refuses besides:
   record's number through `PageOf` or `ControlOf` (settings/ui_records.h, the
   one place that casts);
 - likewise a cast or brace that makes a number a symbol or a message
-  (`static_cast<Symbol>(212)`, `Message{n}`): the symbol and message lookups
-  take a `Symbol` or a `Message` (settings/symbol_ids.h; the
+  (`static_cast<Symbol>(212)`, `Message{n}`): the symbol and message lookups,
+  and the item calls that name an item by its symbol, take a `Symbol` or a
+  `Message` (settings/symbol_ids.h; the
   `symbol_type_plants` test plants each way of handing them a number), and a
   number becomes one through `SymbolFromNumber` or `MessageFromNumber`, a
   record's through `SymbolOf`;

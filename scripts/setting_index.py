@@ -303,6 +303,9 @@ NOT_NAMES = {"const", "constexpr", "static", "inline", "struct", "class", "auto"
              "char", "bool", "double", "float", "short", "enum", "final", "mutable", "noexcept"}
 
 
+# What a test fixture runs around every test of its own: its constructor and
+# destructor (named as the class) and these.
+FIXTURE_STEPS = {"SetUp", "TearDown", "SetUpTestSuite", "TearDownTestSuite"}
 TEST_HEAD = re.compile(r"\bTEST(?:_F|(_P))?\(\s*(\w+)\s*,\s*(\w+)\s*\)")
 INSTANTIATION_HEAD = re.compile(r"\bINSTANTIATE_TEST_SUITE_P\(\s*\w+\s*,\s*(\w+)\s*,")
 INCLUDE = re.compile(r'^#include "(tests/[^"]+)"', re.M)
@@ -383,8 +386,7 @@ def declarations(code: str, spans: dict) -> list:
                     d.uses = set(WORD.findall(head))
                     for member in found[inner:]:
                         if member.parent is d and (not is_function(code, member) or
-                                                   member.names & d.names or
-                                                   any(n.startswith("~") for n in member.names)):
+                                                   member.names & (d.names | FIXTURE_STEPS)):
                             d.uses |= member.uses
                     semicolon = code.find(";", close)
                     d.last = close if semicolon < 0 else semicolon
@@ -831,6 +833,16 @@ struct Stacker {
     std::string Face() const { return "@PJL SET OUTPUTFACE=DOWN"; }
 };
 
+class Stacked : public ::testing::Test {
+  protected:
+    void SetUp() override { order = "@PJL SET OUTPUTORDER=REVERSE"; }
+    std::string order;
+};
+
+TEST_F(Stacked, TheOrderIsSet) {
+    EXPECT_FALSE(order.empty());
+}
+
 TEST_P(PrintRoad, WhatTheSheetShowsIsWhatPrints) {
     Check(GetParam());
 }
@@ -903,6 +915,7 @@ def self_test() -> int:
             ("a helper no test calls", at("OUTPUTORDER=FORWARD"), []),
             ("a helper one test calls", at('OUTPUTORDER=")'), tests("PageOrder.TheFooterEndsTheJob")),
             ("a method of a class whose other method a test calls", at("OUTPUTORDER=REVERSE", 1), []),
+            ("a fixture's set-up", at("OUTPUTORDER=REVERSE", 2), tests("Stacked.TheOrderIsSet")),
             ("a constant of a header a row names", at("OUTPUTORDER=BACKWARD", of=header,
                                                      path="tests/road/road_orders.h"),
              rows("BackwardStacked")),

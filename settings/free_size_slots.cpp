@@ -10,7 +10,7 @@
 
 namespace {
 
-StgFreeSizeLoader installedLoader = nullptr;
+StgFreeSizeStore installedStore{};
 
 // Width, length, tray and orientation items of a user-defined paper.
 struct UserSizeItems {
@@ -90,10 +90,16 @@ void StgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot) {
     ApplySlot(ctx, slot, kStgSourceFreeSizeEntry);
 }
 
-void StgInstallFreeSizeLoader(StgFreeSizeLoader loader) {
-    installedLoader = loader;
+void StgInstallFreeSizeStore(const StgFreeSizeStore& store) {
+    installedStore = store;
 }
 
 BOOL StgLoadFreeSize(SettingContext* ctx, INT n) {
-    return installedLoader != nullptr ? installedLoader(ctx, n) : FALSE;
+    return installedStore.load != nullptr ? installedStore.load(ctx, n) : FALSE;
+}
+
+void StgReloadFreeSizes(SettingContext* ctx) {
+    if (installedStore.reload != nullptr) {
+        installedStore.reload(ctx);
+    }
 }

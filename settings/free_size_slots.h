@@ -52,11 +52,18 @@ void StgCaptureUserPaperSize(SettingContext* ctx, DWORD paperCode, DWORD slot);
 void StgApplyFreeSizeSlot(SettingContext* ctx, DWORD slot);
 void StgApplyFreeSizeSlotToSource(SettingContext* ctx, DWORD slot);
 
-// Loads custom size n of the driver ini into items 915 to 919 and the
-// slot's paper items (config/cfg_custom_size_list.h, CfgLoadFreeSize); the
-// store installs it when it is linked, and again at the library's set-up
-// and each opening of a context.  Until then nothing loads and the answer
-// is FALSE.
-using StgFreeSizeLoader = BOOL (*)(SettingContext* ctx, INT n);
-void StgInstallFreeSizeLoader(StgFreeSizeLoader loader);
+// What the configuration store does for the custom sizes beneath it
+// (config/cfg_custom_size_list.h, CfgInstallFreeSizeStore): the store
+// installs it when it is linked, and again at the library's set-up and each
+// opening of a context.  Until then nothing loads and the answer is FALSE.
+struct StgFreeSizeStore {
+    // Loads custom size n of the driver ini into items 915 to 919 and the
+    // slot's paper items.
+    BOOL (*load)(SettingContext* ctx, INT n);
+    // Fills the slot table and the slots' paper items from the driver ini
+    // once per change of the custom sizes.
+    void (*reload)(SettingContext* ctx);
+};
+void StgInstallFreeSizeStore(const StgFreeSizeStore& store);
 BOOL StgLoadFreeSize(SettingContext* ctx, INT n);
+void StgReloadFreeSizes(SettingContext* ctx);

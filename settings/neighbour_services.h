@@ -1,10 +1,10 @@
 // The services the settings core shares with its neighbours: the sub-dialog
 // runner the interface library installs when it is loaded (without it the
-// answer is IDCANCEL), the rules' built-in actions and the set-up flag, all
-// defined in neighbour_services.cpp.  What the core asks of the set-up, the
-// configuration store and the feature modules (modules/fm_table.h) is
-// declared in their own headers, which a caller includes itself; the
-// language module's strings and the message boxes in
+// answer is IDCANCEL) and the set-up flag, defined in neighbour_services.cpp
+// (the rules' built-in actions are description/rule_actions.h).  What the
+// core asks of the set-up, the configuration store and the feature modules
+// (modules/fm_table.h) is declared in their own headers, which a caller
+// includes itself; the language module's strings and the message boxes in
 // settings/language_texts.h.
 #pragma once
 
@@ -13,9 +13,6 @@
 #include "settings/settings_history.h"
 
 // --- Interface framework ---------------------------------------------------
-// Built-in function codes raised by the rules: 2 raises the pending change
-// flag 0x10000000; codes other than 1 to 4 go to the feature modules.
-void UiRaiseAction(SettingContext* ctx, WORD code);
 // Runs the page as a sub-dialog (mode 4 a modal dialog box, mode bits
 // 0x00F0 a property sheet, file pages their file dialog) between a push and
 // a pop of the settings history, as the interface library's runner does;

@@ -1,6 +1,6 @@
 // Region rules and the papers derived from the paper settings: the regional
-// default paper, the effective output paper, and the geometry, zoom and
-// custom-size slots that follow a paper change.
+// default paper and the effective output paper (the geometry, zoom and
+// custom-size slots that follow a paper change: description/rule_actions.h).
 #pragma once
 
 #include "settings/fm_events.h"
@@ -31,11 +31,3 @@ DWORD StgGetRegionalDefaultPaper(SettingContext* ctx);
 BOOL StgNeedsRegionalPaperSwap(SettingContext* ctx);
 // The paper that is printed on: item 46 with its regional choices resolved.
 DWORD StgGetEffectivePaper(SettingContext* ctx);
-
-// Paper-change kinds of StgUpdatePaperDependents.
-constexpr DWORD kPaperChanged = 1;
-constexpr DWORD kSourceCustomSizeChanged = 3;
-constexpr DWORD kOutputCustomSizeChanged = 4;
-// Kind 1 recomputes the source and output geometry and the zoom; kinds 3
-// and 4 load the custom size of the source or output paper's slot.
-void StgUpdatePaperDependents(SettingContext* ctx, DWORD kind);

@@ -1,8 +1,8 @@
 // The test hooks of the description queries and paper geometry that the
 // predicates and paper rules make: the tray query is the description's
 // (description/cond_tray.cpp), the node readers theirs
-// (description/node_queries.h) and the geometry the settings core's own
-// (settings/paper_geometry.h); each caller includes its module's header.
+// (description/node_queries.h) and the geometry too
+// (description/paper_geometry.h); each caller includes its module's header.
 //
 // Tests replace an answer through StgPredicateQueryHooks(); a null hook leaves the
 // module's own answer.

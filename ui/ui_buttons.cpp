@@ -6,13 +6,13 @@
 
 #include "description/desc_records.h"
 #include "description/option_lists.h"
-#include "moduledialogs/module_dialogs.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/vocab_lookup.h"
 #include "ui/ui_control_change.h"
 #include "ui/ui_control_kinds.h"
 #include "ui/ui_draw.h"
+#include "ui/ui_interface_tables.h"
 #include "ui/ui_picture.h"
 #include "uicommon/ui_strings.h"
 

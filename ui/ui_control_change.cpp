@@ -10,6 +10,7 @@
 #include "config/cfg_printer_info.h"
 #include "config/cfg_window_workaround.h"
 #include "description/desc_image.h"
+#include "description/rule_actions.h"
 #include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"

@@ -4,7 +4,6 @@
 
 #include <span>
 
-#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "settings/page_ids.h"
 #include "settings/ui_control_state.h"

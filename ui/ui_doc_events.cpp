@@ -2,10 +2,10 @@
 // to the graphics library at a document's start, and the job check the
 // spooler runs before a job prints (with the match of the job's form).
 #include "config/cfg_devmode_merge.h"
-#include "config/cfg_enables.h"
 #include "config/cfg_files.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_printer_data.h"
 #include "config/cfg_setup_values.h"
 #include "context/context_open.h"
 #include "install/inst_batch.h"

@@ -6,7 +6,6 @@
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_data.h"
 #include "config/cfg_printer_info.h"
-#include "moduledialogs/module_dialogs.h"
 #include "modules/color_profile.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/known_folders.h"
@@ -22,6 +21,9 @@
 #include <cstring>
 
 namespace {
+
+// The colour-profile module's hook of its browse, installed by its dialogs.
+LPOFNHOOKPROC colorProfileBrowseHook = nullptr;
 
 constexpr WORD kOpenPage = PageId(UiPage::ZPD_FILEOPEN);
 constexpr WORD kOverlayPage = PageId(UiPage::ZPD_IDD_DIALOG_OVERLAY);
@@ -191,6 +193,10 @@ void StoreChosen(SettingContext* ctx, const FileDialogKind* kind, const WCHAR* p
 
 } // namespace
 
+void UiSetColorProfileBrowseHook(LPOFNHOOKPROC hook) {
+    colorProfileBrowseHook = hook;
+}
+
 const FileDialogKind* UiGetFileDialogKind(const PageRecord* page) {
     if (page == nullptr) {
         return nullptr;
@@ -295,7 +301,9 @@ void UiPrepareFileDialog(SettingContext* ctx, const PageRecord* page, FileDialog
         AppendFilter(ctx, block, &at, kind->filterId, kind->pattern);
         if (kind->flag == kFileKindColorProfile) {
             AppendFilter(ctx, block, &at, kAnyFilter, kAnyPattern);
-            ofn.lpfnHook = FmColorProfileDialogHook;
+            if (colorProfileBrowseHook != nullptr) {
+                ofn.lpfnHook = colorProfileBrowseHook;
+            }
         }
         break;
     case kFileKindOverlaySave:

@@ -26,6 +26,12 @@ constexpr WORD kFileKindColorProfile = 0x4000;  // 4003 while the colour-profile
 constexpr WORD kFileKindSpoolFolder = 0x8000;   // 4015: folder of intermediate job files
 constexpr WORD kFilePageKinds = kPageFileKinds; // the kinds that make a file page
 
+// The hook of the common dialog while the colour-profile module browses
+// (kFileKindColorProfile): the module's dialogs (moduledialogs/) install it
+// when the interface library is loaded; until then that dialog runs with
+// the hook of the other kinds.
+void UiSetColorProfileBrowseHook(LPOFNHOOKPROC hook);
+
 // Controls of the classic dialogs and of the pages' templates.
 constexpr WORD kFileNameEdit = 1152;
 constexpr WORD kFolderList = 1121;

@@ -8,6 +8,7 @@
 #include "config/cfg_preset_list.h"
 #include "description/item_validate.h"
 #include "description/option_lists.h"
+#include "modules/fm_table.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -162,4 +163,28 @@ void UiRefreshWatermarkList(SettingContext* ctx) {
         SendMessageW(list->hwnd, CB_RESETCONTENT, 0, 0);
     }
     UiFillControl(ctx, page, list);
+}
+
+INT FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT builtIn = UiBuiltinPageHook(ctx, page, control, message);
+    if (builtIn != 0) {
+        return static_cast<INT>(builtIn);
+    }
+    FeatureModuleList* list = FmGetModuleList(ctx);
+    if (list == nullptr || list->records == nullptr) {
+        return 0;
+    }
+    for (INT i = 0; i < list->count; ++i) {
+        const FeatureModuleRecord& record = list->records[i];
+        if (record.onMessage == nullptr) {
+            continue;
+        }
+        const INT answer =
+            record.onMessage(ctx, page, control, message, wParam, lParam, record.data);
+        if (answer != 0) {
+            return answer;
+        }
+    }
+    return 0;
 }

@@ -1,5 +1,6 @@
-// The built-in first link of the page hook chain, and the lists of controls
-// re-filled when the data they show changed elsewhere.
+// The built-in first link of the page hook chain, the walk of the feature
+// modules' message callbacks after it, and the lists of controls re-filled
+// when the data they show changed elsewhere.
 #pragma once
 
 #include "platform/user/window.h"
@@ -30,3 +31,10 @@ void UiRefreshNupDuplexLists(SettingContext* ctx);
 void UiRefreshPresetControls(SettingContext* ctx);
 // Re-fills the watermark list of page 1003 while the watermark is on.
 void UiRefreshWatermarkList(SettingContext* ctx);
+
+// The page engine's walk of the feature modules: the built-in page hook,
+// then the message callbacks of the context's module list (the interface
+// library installs them into the module table when it is loaded,
+// moduledialogs/); non-zero = handled.
+INT FmRunModuleMessageHooks(SettingContext* ctx, PageRecord* page, ControlRecord* control,
+                            UINT message, WPARAM wParam, LPARAM lParam);

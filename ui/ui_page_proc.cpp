@@ -5,7 +5,6 @@
 // presets from the extra sheet buttons and keeps the page refreshed.
 
 #include "ui/ui_page_proc.h"
-#include "moduledialogs/module_dialogs.h"
 #include "settings/fm_events.h"
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "config/cfg_settings_commit.h"
 #include "config/cfg_window_workaround.h"
 #include "description/option_lists.h"
+#include "description/rule_actions.h"
 #include "install/inst_default_section.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
@@ -772,6 +772,14 @@ void DressSheetButtons(SettingContext* ctx, HWND page) {
 }
 
 } // namespace
+
+INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start) {
+    const INT n = FmFindDuplicatePresetName(ctx, dialog, start);
+    if (n >= 0 && dialog != nullptr) {
+        PostMessageW(dialog, kFmDuplicatePresetName, static_cast<WPARAM>(n), 0);
+    }
+    return n;
+}
 
 void UiDialogInitDoneHook(SettingContext*) {}
 

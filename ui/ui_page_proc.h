@@ -27,6 +27,9 @@ constexpr DWORD kUiChangeCustomSizes = 0x04000000;
 constexpr INT kUiStoredPresetLimit = 16;
 // Warning shown when a new preset would pass that limit.
 constexpr WORD kUiPresetLimitMessage = 10035;
+// FmFindDuplicatePresetName (modules/preset.h); a duplicate is also posted
+// to the dialog as kFmDuplicatePresetName with its row.
+INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start);
 
 // The pfnDlgProc of every property-sheet page the system creates; the
 // page's lParam is the settings context.

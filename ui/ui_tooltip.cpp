@@ -11,7 +11,6 @@
 
 #include "config/cfg_paths.h"
 #include "config/cfg_window_workaround.h"
-#include "moduledialogs/module_dialogs.h"
 #include "modules/fm_table.h"
 #include "modules/preset.h"
 #include "platform/gdi/gdi_user.h"
@@ -28,6 +27,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_hit_test.h"
 #include "ui/ui_info_icon.h"
+#include "ui/ui_interface_tables.h"
 #include "uicommon/ui_strings.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The paper extents, the custom-size range and the small capability answers.
 #include "uicommon/ui_device_caps.h"
 
+#include "description/paper_geometry.h"
 #include "settings/context_template.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
-#include "settings/paper_geometry.h"
 #include "settings/private_fields.h"
 #include "settings/units.h"
 

@@ -218,6 +218,15 @@ std::shared_ptr<FileObject> GetFile(HANDLE h) {
     return HandleGet<FileObject>(h);
 }
 
+std::shared_ptr<FileObject> GetFileStatus(HANDLE h, struct stat& st) {
+    auto f = GetFile(h);
+    if (f && fstat(f->fd, &st) != 0) {
+        FailErrno(errno);
+        return nullptr;
+    }
+    return f;
+}
+
 // The file of a handle opened for writing, or null with the error set.
 std::shared_ptr<FileObject> GetWritableFile(HANDLE h) {
     auto f = GetFile(h);
@@ -729,13 +738,9 @@ BOOL SetEndOfFile(HANDLE file) {
 }
 
 BOOL GetFileSizeEx(HANDLE file, LONGLONG* size) {
-    auto f = GetFile(file);
-    if (!f) {
-        return FALSE;
-    }
     struct stat st {};
-    if (fstat(f->fd, &st) != 0) {
-        FailErrno(errno);
+    auto f = GetFileStatus(file, st);
+    if (!f) {
         return FALSE;
     }
     if (size) {

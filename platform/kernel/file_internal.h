@@ -63,6 +63,9 @@ class FileObject : public KernelObject {
 };
 
 std::shared_ptr<FileObject> GetFile(HANDLE h);
+// The open file of a handle with its host status in st; null for a handle
+// that is no file, or with the error set when its status cannot be read.
+std::shared_ptr<FileObject> GetFileStatus(HANDLE h, struct stat& st);
 
 // The extended attribute that stores a file's creation time.
 inline constexpr const char* kCreatedName = "user.zelp.created";

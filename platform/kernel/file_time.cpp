@@ -46,13 +46,9 @@ using namespace zelp::platform::file_detail;
 extern "C" {
 
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
-    auto f = GetFile(file);
-    if (!f) {
-        return FALSE;
-    }
     struct stat st {};
-    if (fstat(f->fd, &st) != 0) {
-        FailErrno(errno);
+    auto f = GetFileStatus(file, st);
+    if (!f) {
         return FALSE;
     }
     if (creation) {

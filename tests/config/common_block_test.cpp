@@ -4,6 +4,7 @@
 #include "tests/settings/sample_settings_fixture.h"
 
 #include "config/cfg_common_block.h"
+#include "description/host_library.h"
 #include "description/item_validate.h"
 #include "settings/private_devmode.h"
 

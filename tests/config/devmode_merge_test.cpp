@@ -8,6 +8,7 @@
 #include "config/cfg_common_block.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_printer_info.h"
+#include "description/host_library.h"
 #include "description/rule_evaluator.h"
 #include "modules/fm_table.h"
 #include "platform/kernel/profile.h"

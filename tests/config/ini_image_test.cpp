@@ -1,3 +1,4 @@
+#include "config/cfg_files.h"
 #include "config/cfg_ini_image.h"
 #include "platform/kernel/file.h"
 #include "tests/config/config_fixture.h"

@@ -3,6 +3,7 @@
 // administrator may not write.
 #include "config/cfg_enables.h"
 #include "config/cfg_locks_admin.h"
+#include "config/cfg_printer_data.h"
 #include "config/cfg_stored_items.h"
 #include "platform/kernel/machine.h"
 #include "tests/config/stored_fixture.h"

@@ -5,8 +5,9 @@
 // between the public fields and the items.
 #include "config/cfg_free_sizes.h"
 #include "config/cfg_public_devmode.h"
+#include "description/host_library.h"
+#include "description/paper_geometry.h"
 #include "modules/fm_table.h"
-#include "settings/paper_geometry.h"
 #include "settings/private_devmode.h"
 #include "settings/public_devmode.h"
 #include "settings/units.h"

@@ -7,7 +7,7 @@
 
 #include "config/cfg_locks.h"
 #include "description/desc_cache.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "platform/kernel/errors.h"
 #include "platform/registry/registry.h"
 #include "settings/context_template.h"

@@ -2,6 +2,7 @@
 // nodes, types, defaults, option lists, effective nodes, printable areas,
 // paper dimensions and matching, font lists, and queries that leave the
 // settings as they were.
+#include "description/host_library.h"
 #include "description/node_queries.h"
 #include "description/node_query_hooks.h"
 #include "description/rule_evaluator.h"

@@ -2,6 +2,7 @@
 // reuse of the last item, early exits, refused code), the hooks of the
 // item words, and the constraint, hidden, third, Alert, Transact and
 // AlertAction rules of the sample description and of small fixtures.
+#include "description/host_library.h"
 #include "description/rule_compiler.h"
 #include "settings/vocab_lookup.h"
 #include "tests/description/evaluator_fixture.h"

@@ -249,14 +249,15 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // does not authenticate; staple turned off on a booklet, and collate kept on under a proof
     // print, each with its notice; staple and punch on a paper the chosen tray does not hold
     // turned off with the tray's notice, and by a later paper, tray or print size; the scaling
-    // list greyed while scaling is off, and the centring while no zoom applies).
+    // list greyed while scaling is off, and the centring while no zoom applies; the finisher's
+    // notice of a position the trays' feed does not allow shown again when the page turns).
     EXPECT_EQ(Count(c.state->judges.head), 134);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
     EXPECT_EQ(Count(c.state->actionLists.head), 62);
     EXPECT_EQ(Count(c.state->transactLists.head), 61);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 9);
     EXPECT_EQ(Count(c.state->alertLists.head), 8);
-    EXPECT_EQ(Count(c.state->exclusives), 278);
+    EXPECT_EQ(Count(c.state->exclusives), 279);
     for (const ExclusiveRecord* e = c.state->exclusives; e != nullptr; e = e->next)
         EXPECT_NE(e->symbol, 0);
     auto* alert = static_cast<const AlertRecord*>(c.state->alertLists.head->entries);

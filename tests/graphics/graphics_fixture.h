@@ -5,7 +5,7 @@
 #include "config/cfg_settings_build.h"
 #include "context/context_open.h"
 #include "description/desc_cache.h"
-#include "description/rule_evaluator.h"
+#include "description/host_library.h"
 #include "graphics/gr_fault.h"
 #include "graphics/gr_pdev.h"
 #include "platform/gdi/gdi_engine.h"

@@ -79,6 +79,26 @@ const std::string kFixedTime = "ZELP_FIXED_TIME=1797148800";
 const char* const kRegistryFiles[] = {"registry.db", "registry.db-wal", "registry.db-shm",
                                       "registry.db.changes"};
 
+// The registry's files of the machine at root, as they stand ("<none>" for
+// one that is not there), and their return to such a state.
+std::map<std::string, std::string> RegistrySnapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    for (const char* leaf : kRegistryFiles) {
+        const std::string path = root + "/" + leaf;
+        out[path] = fs::exists(path) ? zelp::test::ReadHostFile(path) : "<none>";
+    }
+    return out;
+}
+void RegistryRestore(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, bytes] : files) {
+        std::error_code ec;
+        if (bytes == "<none>")
+            fs::remove(path, ec);
+        else
+            zelp::test::WriteHostFile(path, bytes);
+    }
+}
+
 class KillTrialsTest : public MachineTest {
   protected:
     void SetUp() override {
@@ -142,24 +162,6 @@ class KillTrialsTest : public MachineTest {
         }
     }
 
-    std::map<std::string, std::string> RegistrySnapshot() const {
-        std::map<std::string, std::string> out;
-        for (const char* leaf : kRegistryFiles) {
-            const std::string path = machine.root() + "/" + leaf;
-            out[path] = fs::exists(path) ? zelp::test::ReadHostFile(path) : "<none>";
-        }
-        return out;
-    }
-    static void RegistryRestore(const std::map<std::string, std::string>& files) {
-        for (const auto& [path, bytes] : files) {
-            std::error_code ec;
-            if (bytes == "<none>")
-                fs::remove(path, ec);
-            else
-                zelp::test::WriteHostFile(path, bytes);
-        }
-    }
-
     // Temporary files left in the folders of the files.
     std::vector<std::string> Leftovers(const KillCase& c) {
         std::vector<std::string> out;
@@ -200,7 +202,7 @@ class KillTrialsTest : public MachineTest {
         const std::string countFile =
             (fs::temp_directory_path() / ("crash-count-" + std::to_string(getpid()))).string();
         const std::map<std::string, std::string> registryBefore =
-            c.registry ? RegistrySnapshot() : std::map<std::string, std::string>{};
+            c.registry ? RegistrySnapshot(machine.root()) : std::map<std::string, std::string>{};
         std::vector<std::string> restoredBefore;
         for (const std::u16string& file : c.restored) {
             restoredBefore.push_back(Snapshot(file));
@@ -545,25 +547,6 @@ class UserCodeSaveTest : public MachineTest {
         return out;
     }
 
-    // The files of the machine's registry, as they stand.
-    std::map<std::string, std::string> RegistryFiles() const {
-        std::map<std::string, std::string> out;
-        for (const char* leaf : {"registry.db", "registry.db-wal", "registry.db-shm"}) {
-            const std::string path = machine.root() + "/" + leaf;
-            out[path] = fs::exists(path) ? zelp::test::ReadHostFile(path) : "<none>";
-        }
-        return out;
-    }
-    static void PutBack(const std::map<std::string, std::string>& files) {
-        for (const auto& [path, bytes] : files) {
-            std::error_code ec;
-            if (bytes == "<none>")
-                fs::remove(path, ec);
-            else
-                zelp::test::WriteHostFile(path, bytes);
-        }
-    }
-
     // Temporary files beside the ini.
     std::vector<std::string> Temporaries() const {
         std::vector<std::string> out;
@@ -610,7 +593,7 @@ TEST_F(UserCodeSaveTest, AKilledSaveLeavesTheIniWholeAndTheNextOpeningAgrees) {
     ASSERT_EQ(first.status, 0) << first.both();
     ASSERT_EQ(Opened(), std::make_pair(oldCode, oldCode));
     const std::string iniBefore = zelp::test::ReadHostFile(Ini());
-    const std::map<std::string, std::string> registryBefore = RegistryFiles();
+    const std::map<std::string, std::string> registryBefore = RegistrySnapshot(machine.root());
 
     const std::string countFile =
         (fs::temp_directory_path() / ("crash-count-" + std::to_string(getpid()))).string();
@@ -628,7 +611,7 @@ TEST_F(UserCodeSaveTest, AKilledSaveLeavesTheIniWholeAndTheNextOpeningAgrees) {
     for (const bool late : {false, true}) {
         for (long at = 1; at <= 4 * calls + 64; ++at) {
             zelp::test::WriteHostFile(Ini(), iniBefore);
-            PutBack(registryBefore);
+            RegistryRestore(registryBefore);
             const HostResult killed = Keep(newCode, false, CrashEnv(at, "/dev/null", late));
             if (killed.status == 0)
                 break; // the run got past its last call

@@ -2018,7 +2018,10 @@ class Matrix {
         std::vector<std::string>
             madeBy; // the settings its sheet changed, as print --set gives them
         std::vector<Moment> sameSheet, laterSheet, laterPrint;
-        std::string handedOut; // the device mode its sheet handed out
+        std::string handedOut;         // the device mode its sheet handed out
+        std::string start;             // the device sheet's state it starts from ("" as set up)
+        std::string startHow;          // that state, for a person
+        std::vector<Moment> madeAfter; // (from a state) the choice made after each change
     };
 
     // The script of the case with a later change made before its OK: its
@@ -2608,6 +2611,191 @@ class Matrix {
                 moved += " gained \"" + line + "\";";
         return moved;
     }
+
+    // ---- From the device's state ----------------------------------------
+
+    // A choice whose own job does not carry it, while a rule it stands
+    // under reads the trays' feed (one of its later changes is the feed set
+    // in the device sheet), prints only with that state of the device: its
+    // sequence is played again from a machine where the administrator set
+    // every tray fed that way in the device sheet before the case's sheet
+    // opens, each of its other later changes from there (the feed the other
+    // way among them), and the case's own Cancel and its page's Restore
+    // Defaults.  A sequence whose own job then carries its choice takes the
+    // place of the first; the findings of Cancel and Restore Defaults, each
+    // with the state, into faults.
+    void PlayFromDeviceState(std::vector<Sequence>& sequences, std::vector<std::string>& faults) {
+        std::map<std::string, std::vector<std::size_t>> byStart;
+        std::map<std::string, std::string> named;
+        for (std::size_t k = 0; k < sequences.size(); ++k) {
+            const Sequence& q = sequences[k];
+            if (Carries(q.c, q.first) || Carries(q.c, base_))
+                continue;
+            for (const LaterChange& change : q.changes)
+                if (!change.device.empty() && IsTrayFeed(change.device)) {
+                    byStart[change.device].push_back(k);
+                    named[change.device] = change.how;
+                }
+        }
+        for (const auto& [start, indices] : byStart) {
+            std::vector<Sequence> again;
+            std::vector<std::size_t> of;
+            for (const std::size_t k : indices) {
+                if (Carries(sequences[k].c, sequences[k].first))
+                    continue; // (carried from a state played before)
+                Sequence q = sequences[k];
+                q.start = start;
+                q.startHow = named[start];
+                // (the feed the other way in its place)
+                for (LaterChange& change : q.changes)
+                    if (change.device == start)
+                        change.device = FeedTurned(start, &change.how);
+                again.push_back(std::move(q));
+                of.push_back(k);
+            }
+            if (again.empty())
+                continue;
+            std::vector<Case> cases;
+            for (const Sequence& q : again)
+                cases.push_back(OnItsPage(q.c));
+            std::vector<std::string> found;
+            if (!StartFrom(start, [&] {
+                    PlayLater(again);
+                    PlayDeviceLater(again);
+                    PlayMadeAfter(again);
+                    found = CancelThenReopen(cases);
+                    for (std::string& f : RestoreDefaults(cases))
+                        found.push_back(std::move(f));
+                }))
+                continue;
+            ++deviceStarts;
+            for (std::size_t n = 0; n < again.size(); ++n)
+                if (Carries(again[n].c, again[n].first))
+                    sequences[of[n]] = std::move(again[n]);
+            for (const std::string& f : found)
+                faults.push_back("from " + named[start] + ": " + f);
+        }
+    }
+
+    // The device sheet's script of the trays' feed the other way: each feed
+    // button pressed in it the other one (how: the change, for a person).
+    static std::string FeedTurned(const std::string& script, std::string* how) {
+        std::string turned;
+        std::istringstream in(script);
+        std::size_t named = 0;
+        for (std::string line; std::getline(in, line);) {
+            for (std::size_t b = 0; b < std::size(kFeedButtons); ++b)
+                if (line == "click " + std::to_string(kFeedButtons[b])) {
+                    named = 1 - b;
+                    line = "click " + std::to_string(kFeedButtons[named]);
+                    break;
+                }
+            turned += line + "\n";
+        }
+        *how = std::string("device sheet every tray=") + kFeedNames[named];
+        return turned;
+    }
+
+    // The case's choice made after each later change of the document sheet,
+    // as a person makes it in that state: the change first, then the
+    // case's steps on its page (in a list the change hid, its twin of the
+    // same setting on the page, which the page shows in its place), from
+    // the application's device mode.  What the sheet makes of the choice
+    // then is what a job that carries the choice made before the change
+    // must agree with.
+    void PlayMadeAfter(std::vector<Sequence>& sequences) {
+        for (Sequence& q : sequences) {
+            q.madeAfter.assign(q.changes.size(), Moment{});
+            const Case own = OnItsPage(q.c);
+            if (!own.before.empty() || !own.opener.empty())
+                continue;
+            for (std::size_t j = 0; j < q.changes.size(); ++j) {
+                if (!q.changes[j].device.empty())
+                    continue;
+                std::string steps = own.steps;
+                for (const int twin : {own.control, TwinOf(own)}) {
+                    if (twin == 0)
+                        break;
+                    steps = Replaced(own.steps, own.control, twin);
+                    snapshot_.Restore();
+                    zelp::test::WriteHostFile(Path("after.txt"),
+                                              q.changes[j].steps + "select 0x3020 " +
+                                                  std::to_string(own.page) + "\n" + steps +
+                                                  ShowAndTake(own));
+                    const zelp::test::HostResult r =
+                        Run({"sheet", "document", printer_, "--in", Path("app.dm"), "--script",
+                             Path("after.txt"), "--out", Path("after.dm")});
+                    if (r.out.find("control " + std::to_string(twin) + " is hidden") !=
+                        std::string::npos)
+                        continue;
+                    Moment& m = q.madeAfter[j];
+                    m.played = ClosedWithOk(r.status, r.out);
+                    m.told = r.out.find("message box") != std::string::npos;
+                    m.said = Said(r.out);
+                    if (m.played)
+                        m.job = PrintMany({Path("after.dm")}, false)[0];
+                    break;
+                }
+            }
+        }
+    }
+    // Another list of a case's setting on its page (the landscape twin of a
+    // portrait list), 0 when none.
+    int TwinOf(const Case& c) const {
+        for (const Control& k : pageControls_[std::size_t(c.page)])
+            if (k.item == c.item && c.item >= 0 && k.id != c.control && kListKinds.contains(k.kind))
+                return k.id;
+        return 0;
+    }
+    // Steps with every step on control from made on control to.
+    static std::string Replaced(const std::string& steps, int from, int to) {
+        const std::regex on("(^|\n)(\\w+) " + std::to_string(from) + "( |\n)");
+        return std::regex_replace(steps, on, "$1$2 " + std::to_string(to) + "$3");
+    }
+
+    // A case whose steps before its page are made on its own page (the
+    // switch its choice hangs under) as steps of that page, as Restore
+    // Defaults takes a page's changes.
+    static Case OnItsPage(Case c) {
+        const std::string own = "select 0x3020 " + std::to_string(c.page) + "\n";
+        if (c.before.rfind(own, 0) == 0 &&
+            c.before.find("select 0x3020", own.size()) == std::string::npos) {
+            c.steps = c.before.substr(own.size()) + c.steps;
+            c.before.clear();
+        }
+        return c;
+    }
+
+    // Plays what play does from a machine where the administrator took the
+    // device sheet's script device with OK: that machine is the one every
+    // case starts from meanwhile, and the jobs printed on the set-up
+    // machine are not taken for its own.  False when the device sheet did
+    // not close with OK.
+    template <typename Play> bool StartFrom(const std::string& device, Play play) {
+        snapshot_.Restore();
+        zelp::test::WriteHostFile(Path("start.txt"), device);
+        const zelp::test::HostResult r =
+            Run({"sheet", "device", printer_, "--script", Path("start.txt")});
+        if (r.status != 0 || r.out.find("\nresult 1 (OK") == std::string::npos) {
+            ADD_FAILURE() << "the device sheet did not close with OK: " << Tail(r.both());
+            snapshot_.Restore();
+            return false;
+        }
+        MachineSnapshot started;
+        started.Take(machine_.root());
+        std::map<std::string, JobSeen> printed;
+        std::map<std::string, std::set<std::string>> told;
+        std::swap(snapshot_, started);
+        std::swap(printed_, printed);
+        std::swap(told_, told);
+        play();
+        std::swap(snapshot_, started);
+        std::swap(printed_, printed);
+        std::swap(told_, told);
+        snapshot_.Restore();
+        return true;
+    }
+    std::size_t deviceStarts = 0; // device sheet's states sequences were played from
 
     // ---- Cancel, then the sheet again ------------------------------------
 
@@ -3934,9 +4122,11 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
     }
     matrix.PlayLater(sequences);
     matrix.PlayDeviceLater(sequences);
+    matrix.PlayFromDeviceState(sequences, faults);
     std::size_t carried = 0, notCarried = 0, moments = 0, told = 0, kept = 0, undone = 0,
                 replaced = 0;
     std::size_t keptShown = 0; // kept as picked, its command following another setting
+    std::size_t fromState = 0; // carried when played from a state of the device
     for (const Matrix::Sequence& q : sequences) {
         const Case& c = q.c;
         // (a case whose choice its job does not carry alone is the matrix's)
@@ -3955,11 +4145,15 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
             continue;
         }
         ++carried;
+        fromState += q.start.empty() ? 0 : 1;
+        // (a sequence played from a state of the device names it first)
+        const std::string from = q.start.empty() ? "" : q.startHow + ", then ";
         if (!q.reopened.empty())
-            finding("reopened", c.key, "OK",
+            finding("reopened", c.key, from + "OK",
                     "OK, the sheet again on what it handed out, OK:" + q.reopened);
         for (std::size_t j = 0; j < q.changes.size(); ++j) {
             const Matrix::LaterChange& change = q.changes[j];
+            const std::string how = from + change.how;
             const std::pair<const char*, const Matrix::Moment*> at[] = {
                 {"same sheet", &q.sameSheet[j]},
                 {"later sheet", &q.laterSheet[j]},
@@ -3989,16 +4183,26 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                 replaced += replacedNow ? 1 : 0;
                 keptShown += moved == MovedVerdict::kStays ? 1 : 0;
                 if (moved == MovedVerdict::kOutOfSight)
-                    finding(kind, c.key, change.how, MovedOutOfSight(c, change, another));
+                    finding(kind, c.key, how, MovedOutOfSight(c, change, another));
                 else if (!in && !toldNow && !undoneNow && another.empty())
-                    finding(kind, c.key, change.how,
+                    finding(kind, c.key, how,
                             m->job.bytes.empty()
                                 ? "no job, and nothing told: " + m->said
                                 : "the job lacks \"" + c.lines[0] + "\", and nothing told (rule " +
                                       change.rule + ")" +
                                       (m->said.empty() ? "" : " [" + m->said + "]"));
+                // The choice made after the change, in the state the change
+                // leaves: a job that carries the choice made before it
+                // asks for what the sheet then turns off.
+                const Matrix::Moment* after =
+                    j < q.madeAfter.size() && q.madeAfter[j].played ? &q.madeAfter[j] : nullptr;
+                if (in && after != nullptr && !Matrix::Carries(c, after->job))
+                    finding(kind, c.key, how + " (the choice made after it)",
+                            "the job carries \"" + c.lines[0] +
+                                "\", while the choice made after the change is turned off" +
+                                (after->told ? " with a word" : "") + " [" + after->said + "]");
                 if (in && (m->hidden || m->greyed))
-                    finding(kind, c.key, change.how + " (control)",
+                    finding(kind, c.key, how + " (control)",
                             std::string("the job carries \"") + c.lines[0] +
                                 "\" while its control " + std::to_string(c.control) + " is " +
                                 (m->hidden ? "hidden" : "greyed"));
@@ -4033,7 +4237,8 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                 "there, in %zu device sheets; %zu the printer's answer to Options... without a "
                 "unit, in %zu sheets and %zu in the case's own sheet; %zu changes neither sheet "
                 "makes; %zu batches played again, %zu sequences one sheet at a time), %zu choices "
-                "their job carries (%zu not, named), %zu "
+                "their job carries (%zu of them from a state of the device set in the device "
+                "sheet, %zu states; %zu not, named), %zu "
                 "moments played: %zu kept the choice (%zu of them shown as picked while its "
                 "command follows another setting), %zu told the person, %zu took back what it "
                 "needed, %zu moved it to another choice on the page in sight; %zu Cancel batches "
@@ -4041,8 +4246,9 @@ TEST_P(ControlMatrixLater, AChoiceStaysOrThePersonIsTold) {
                 sample.c_str(), changes, sequences.size(), unitSequences, traySequences,
                 matrix.unitChanges + matrix.trayChanges, answerSequences, matrix.answerChanges,
                 matrix.answerInSheet, matrix.laterUnplayable, matrix.replayedAlone,
-                matrix.playedInSteps, carried, notCarried, moments, kept, keptShown, told, undone,
-                replaced, matrix.cancelBatches, matrix.cancelTouched, matrix.defaultsPages);
+                matrix.playedInSteps, carried, fromState, matrix.deviceStarts, notCarried, moments,
+                kept, keptShown, told, undone, replaced, matrix.cancelBatches, matrix.cancelTouched,
+                matrix.defaultsPages);
     for (const auto& [need, count] : matrix.laterUnplayableNeeds)
         std::printf("  not played, needs %s: %zu\n", need.c_str(), count);
     std::string text;

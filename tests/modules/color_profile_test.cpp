@@ -77,9 +77,9 @@ class ColorProfileTest : public UiPageTest {
         test::WriteHostFile(machine.Host(path.c_str()), bytes);
         return path;
     }
-    ControlRecord* Control(UiPage page, WORD id) {
+    ControlRecord* Control(UiPage page, UiControl id) {
         return StgFindControl(std::span<const PageRecord>(ctx->pages.first, ctx->pages.count),
-                              StgFindPage(Pages(), page), UiControlFromNumber(id));
+                              StgFindPage(Pages(), page), id);
     }
 
     const FmColorProfileWindowPart* kept = nullptr;
@@ -307,7 +307,8 @@ TEST_F(ColorProfileTest, DensitySampleLevelsAndReversedSliders) {
 
 TEST_F(ColorProfileTest, ObjectActionsBindTheAdjustmentControlsToTheirColumn) {
     ControlRecord* matching = Control(kFmUserQualityPage, kFmCmmCombo);
-    ControlRecord* sample = Control(UiPage::ZPD_IDD_DIALOG_USER_BALANCE, 2249);
+    ControlRecord* sample =
+        Control(UiPage::ZPD_IDD_DIALOG_USER_BALANCE, UiControl::ZPD_IDC_USER_QUALITY_SAMPLE);
     ASSERT_NE(matching, nullptr);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(Action(102), 1); // line art

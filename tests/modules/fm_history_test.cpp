@@ -1,5 +1,5 @@
-// The settings history around the modules, the item-table snapshot, the
-// interface tables and the build switches.
+// The settings history around the modules, the item-table snapshot and the
+// build switches.
 #include "install/inst_pull.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_item_snapshot.h"
@@ -105,41 +105,6 @@ TEST_F(FmHistoryTest, SnapshotPutsTheRecordsBack) {
     FmRestoreItemTable(ctx, nullptr); // nothing to restore
 }
 
-TEST(FmInterfaceTables, ControlImagesByOptionAndGreyedState) {
-    ControlRecord colour{};
-    colour.controlId = 2937;
-    EXPECT_EQ(FmGetControlImageId(&colour, 13137), 7447);
-    EXPECT_EQ(FmGetControlImageId(&colour, 13140), 7448);
-    colour.state = 0x0004;
-    EXPECT_EQ(FmGetControlImageId(&colour, 13137), 7451);
-    EXPECT_EQ(FmGetControlImageId(&colour, 13139), 7449);
-    EXPECT_EQ(FmGetControlImageId(&colour, 0), 0);
-    EXPECT_EQ(FmGetControlImageId(&colour, 13141), 0);
-    EXPECT_EQ(FmGetControlOptionTextId(&colour, 13137), 0);
-    ControlRecord other{};
-    other.controlId = 2936;
-    EXPECT_EQ(FmGetControlImageId(&other, 13137), 0);
-    EXPECT_EQ(FmGetControlImageId(nullptr, 13137), 0);
-}
-
-using FmLabelTest = ModuleTest;
-
-TEST_F(FmLabelTest, ButtonLabelsAndTheirSlot) {
-    struct Case {
-        WORD control;
-        WORD label;
-    } cases[] = {{2003, 13187}, {2037, 13198}, {2803, 13196}, {3115, 13199}, {2001, 0}};
-    for (const Case& c : cases) {
-        ControlRecord button{};
-        button.controlId = c.control;
-        ctx->work->buttonLabelId = 1;
-        EXPECT_EQ(FmSetButtonLabelId(ctx, &button), c.label) << c.control;
-        EXPECT_EQ(ctx->work->buttonLabelId, c.label);
-    }
-    FmClearButtonLabelId(ctx);
-    EXPECT_EQ(ctx->work->buttonLabelId, 0);
-}
-
 TEST(FmBuildSwitches, OnlyTwoSixSevenElevenAreOn) {
     for (DWORD n = 0; n < 70; ++n) {
         const bool on = n == 2 || n == 6 || n == 7 || n == 11;
@@ -149,6 +114,8 @@ TEST(FmBuildSwitches, OnlyTwoSixSevenElevenAreOn) {
     EXPECT_EQ(InstPullServerConfigIfEnabled(0, nullptr), FALSE);
     EXPECT_EQ(InstPullServerConfigIfEnabled(2, nullptr), FALSE);
 }
+
+using FmLabelTest = ModuleTest;
 
 TEST_F(FmLabelTest, DriverVariantFlags) {
     ctx->work->driverVariantFlags = 0;

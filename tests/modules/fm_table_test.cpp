@@ -1,5 +1,6 @@
 // The module table, the per-context list and the three walks.
 #include "description/option_lists.h"
+#include "description/rule_actions.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/fm_callbacks.h"
 #include "modules/fm_table.h"
@@ -8,6 +9,7 @@
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"
 #include "tests/modules/module_fixture.h"
+#include "ui/ui_page_hook.h"
 
 #include <cstddef>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "modules/preset.h"
 #include "platform/user/menu.h"
 #include "tests/ui/ui_page_fixture.h"
+#include "ui/ui_page_proc.h"
 
 #include <string>
 #include <thread>

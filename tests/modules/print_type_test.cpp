@@ -2,8 +2,8 @@
 // action, the events it answers in each driver library, the paste and key
 // filters, the merge file check and the substitute driver version.
 #include "config/cfg_paths.h"
+#include "description/host_library.h"
 #include "description/node_queries.h"
-#include "description/rule_evaluator.h"
 #include "moduledialogs/module_dialogs.h"
 #include "modules/print_type.h"
 #include "platform/kernel/profile.h"

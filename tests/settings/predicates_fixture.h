@@ -4,8 +4,8 @@
 #pragma once
 
 #include "description/node_queries.h"
+#include "description/paper_geometry.h"
 #include "description/rule_evaluator.h"
-#include "settings/paper_geometry.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_types.h"
 #include "tests/settings/item_fixture.h"

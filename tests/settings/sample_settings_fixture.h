@@ -4,11 +4,11 @@
 // back after each test.
 #pragma once
 
+#include "description/host_library.h"
 #include "description/node_queries.h"
-#include "description/rule_evaluator.h"
+#include "description/paper_geometry.h"
 #include "modules/fm_table.h"
 #include "settings/neighbour_services.h"
-#include "settings/paper_geometry.h"
 #include "settings/predicate_queries.h"
 #include "settings/vocab_tables.h"
 #include "tests/description/evaluator_fixture.h"

@@ -1,4 +1,5 @@
 // The settings history: its levels, rollback and commit.
+#include "description/rule_actions.h"
 #include "item_fixture.h"
 #include "settings/library_memory.h"
 #include "settings/neighbour_services.h"

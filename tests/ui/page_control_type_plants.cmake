@@ -1,8 +1,9 @@
 # The calls that take a page or a control (the page and control lookups, the
 # sub-dialog runners, the control texts, the measure table, the dialog
 # buttons, the combo selection, the control binding's tables, the host's
-# report) take a UiPage or a UiControl, the feature modules' pages are
-# UiPage constants, and the tray labels' table a
+# report, the colour profile entry's edits) take a UiPage or a UiControl,
+# the feature modules' pages and the colour profile's controls are UiPage
+# and UiControl constants, and the tray labels' table a
 # DialogItem, and nothing else: each planted way of handing one a number, or
 # a page where a control is taken, must fail to compile with a diagnostic
 # that names UiPage, UiControl or DialogItem, and the well-typed calls must
@@ -52,7 +53,10 @@ set(plants
     "a module's page kept as a number|const WORD chapter = kFmChapterPage@ (void)chapter@"
     "a record's page number against a module's page|(void)(page->pageId == kFmPrintTypePage)@"
     "a module's page plus an offset|(void)(kFmLimitationPage + 100)@"
-    "a module's page as a control|UiFindMeasureEntry(kFmMarginPage)@")
+    "a module's page as a control|UiFindMeasureEntry(kFmMarginPage)@"
+    "a module's control kept as a number|const WORD combo = kFmCmmCombo@ (void)combo@"
+    "bare number as a profile entry's edit|FmGetCmmEditText(c, 2823)@"
+    "a record's control number as a profile entry's edit|FmSetCmmEditText(c, control->controlId, u\"\")@")
 set(well_typed
     "UiOpenSubDialogPage(c, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr)@
      UiRunSubDialog(c, 4, PageOf(*page), nullptr)@
@@ -69,9 +73,12 @@ set(well_typed
      UiTrayLabelTray(DialogItemOf(*control))@
      UiTrayLabelTray(DialogItemOf(UiControl::ZPD_IDC_INIT_STATIC_TRAY1))@
      (void)(PageOf(*page) == kFmPrintTypePage)@ UiOpenSubDialogPage(c, kFmChapterPage, nullptr)@
-     StgFindPage(StgStaticPages(), kFmLimitationPage)@")
+     StgFindPage(StgStaticPages(), kFmLimitationPage)@
+     FmSetCmmEditText(c, ControlOf(*control), FmGetCmmEditText(c, kFmCmmFileEdit))@
+     UiFindMeasureEntry(kFmCmmCombo)@")
 
 run_type_plants("#include \"host/ui_subdialog_command.h\"
+#include \"modules/color_profile.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
 #include \"modules/print_type.h\"

@@ -163,6 +163,40 @@ class SampleOptionPreviewTest : public PictureTest {
     }
     std::unique_ptr<zelp::test::EvaluatorFixture> f;
     bool loaded = false;
+
+    // The control a symbol of the description names shows one picture.
+    void ExpectOnePicture(const char* name, DWORD picture) {
+        SCOPED_TRACE(name);
+        const SymbolRecord* symbol = StgFindSymbolByName(name);
+        ASSERT_NE(symbol, nullptr);
+        ControlRecord control{};
+        control.ruleNode = DscGetNodeBySeq(&f->ctx, SymbolNumber(symbol->number));
+        ASSERT_NE(control.ruleNode, nullptr);
+        DWORD layers[4] = {};
+        ASSERT_EQ(UiListOptionPreviewLayers(&f->ctx, &control, layers, 4), 1);
+        EXPECT_EQ(layers[0], picture);
+    }
+
+    // A picture drawn with its key colour transparent on a green canvas of
+    // the size: the pixels it inks, and the colour it leaves at the corner.
+    struct Drawn {
+        int ink = 0;
+        COLORREF corner = 0;
+        static constexpr COLORREF kBack = RGB(0, 128, 0);
+    };
+    Drawn DrawTransparent(DWORD picture, INT width, INT height, POINT corner) {
+        Canvas c(width, height, Drawn::kBack);
+        const RECT r{0, 0, width, height};
+        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
+                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
+                    TRUE);
+        Drawn drawn;
+        for (INT y = 0; y < height; ++y)
+            for (INT x = 0; x < width; ++x)
+                drawn.ink += c.At(x, y) != Drawn::kBack ? 1 : 0;
+        drawn.corner = c.At(corner.x, corner.y);
+        return drawn;
+    }
 };
 
 TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
@@ -239,15 +273,7 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
                    {"ZPD_IDC_OTHERS_BUTTON_PRESETSAVE", kSave},
                    {"ZPD_IDC_CVRMARK_BUTTON_PRESETSAVE", kSave}};
     for (const auto& b : buttons) {
-        SCOPED_TRACE(b.symbol);
-        const SymbolRecord* symbol = StgFindSymbolByName(b.symbol);
-        ASSERT_NE(symbol, nullptr);
-        ControlRecord control{};
-        control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(symbol->number));
-        ASSERT_NE(control.ruleNode, nullptr);
-        DWORD layers[4] = {};
-        ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);
-        EXPECT_EQ(layers[0], b.picture);
+        ExpectOnePicture(b.symbol, b.picture);
     }
     for (const char* name : {"ZPD_IDC_PRESET_BMP_ORIENTATION", "ZPD_IDC_BASIC_BMP_ORIENTATION"}) {
         SCOPED_TRACE(name);
@@ -268,18 +294,9 @@ TEST_F(SampleOptionPreviewTest, PresetButtonsAndOrientationIconsShowTheirPicture
     ASSERT_NE(UseBuiltPictures(), nullptr);
     for (DWORD picture : {kPresets, kSave, kUpright, kTurned}) {
         SCOPED_TRACE(picture);
-        const COLORREF back = RGB(0, 128, 0);
-        Canvas c(24, 24, back);
-        const RECT r{0, 0, 24, 24};
-        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
-                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
-                    TRUE);
-        int ink = 0;
-        for (INT y = 0; y < 24; ++y)
-            for (INT x = 0; x < 24; ++x)
-                ink += c.At(x, y) != back ? 1 : 0;
-        EXPECT_GT(ink, 60);
-        EXPECT_EQ(c.At(0, 0), back);
+        const Drawn drawn = DrawTransparent(picture, 24, 24, {0, 0});
+        EXPECT_GT(drawn.ink, 60);
+        EXPECT_EQ(drawn.corner, Drawn::kBack);
     }
 }
 
@@ -345,7 +362,6 @@ TEST_F(SampleOptionPreviewTest, PrinterPictureAndColourIconFollowTheSettings) {
 // its own over a transparent ground.
 TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
     ASSERT_TRUE(loaded);
-    SettingContext* sample = &f->ctx;
     constexpr DWORD kPaper = 7933, kPrint = 7934, kScale = 7935, kPrinter = 7936, kBlank = 7937,
                     kFront = 7938, kBoth = 7939, kCover = 7940, kInput = 7941, kMark = 7942,
                     kBack = 7943, kChapter = 7944, kTray = 7945, kCopier = 7946;
@@ -392,31 +408,14 @@ TEST_F(SampleOptionPreviewTest, IconsAndDialogPicturesShowTheirPicture) {
         {"ZPD_IDC_ILLEGALCOPY_PROTECT_BMP_COPIED", kCopier},
     };
     for (const auto& icon : icons) {
-        SCOPED_TRACE(icon.symbol);
-        const SymbolRecord* symbol = StgFindSymbolByName(icon.symbol);
-        ASSERT_NE(symbol, nullptr);
-        ControlRecord control{};
-        control.ruleNode = DscGetNodeBySeq(sample, SymbolNumber(symbol->number));
-        ASSERT_NE(control.ruleNode, nullptr);
-        DWORD layers[4] = {};
-        ASSERT_EQ(UiListOptionPreviewLayers(sample, &control, layers, 4), 1);
-        EXPECT_EQ(layers[0], icon.picture);
+        ExpectOnePicture(icon.symbol, icon.picture);
     }
     ASSERT_NE(UseBuiltPictures(), nullptr);
     for (DWORD picture = 7930; picture <= kCopier; ++picture) {
         SCOPED_TRACE(picture);
-        const COLORREF back = RGB(0, 128, 0);
-        Canvas c(24, 19, back);
-        const RECT r{0, 0, 24, 19};
-        UiDrawImage(ctx, nullptr, nullptr, c.dc, &r, 0, 0,
-                    reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(picture)), kLayerTransparent,
-                    TRUE);
-        int ink = 0;
-        for (INT y = 0; y < 19; ++y)
-            for (INT x = 0; x < 24; ++x)
-                ink += c.At(x, y) != back ? 1 : 0;
-        EXPECT_GT(ink, 30);
-        EXPECT_EQ(c.At(0, 18), back);
+        const Drawn drawn = DrawTransparent(picture, 24, 19, {0, 18});
+        EXPECT_GT(drawn.ink, 30);
+        EXPECT_EQ(drawn.corner, Drawn::kBack);
     }
 }
 

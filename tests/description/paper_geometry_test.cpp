@@ -2,9 +2,11 @@
 // every resolution, the custom sizes with their limits, the output paper,
 // the public user size and the tray of a custom size.
 #include "config/cfg_free_sizes.h"
-#include "settings/paper_geometry.h"
+#include "description/host_library.h"
+#include "description/paper_geometry.h"
 #include "settings/units.h"
 #include "tests/settings/sample_settings_fixture.h"
+#include "tests/settings/stored_free_sizes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -224,6 +226,23 @@ TEST_F(PaperGeometry, CustomSourceSizes) {
         EXPECT_EQ(Get(SettingItem::wdmSrcFreeSizeWidth), c.width);
         EXPECT_EQ(Get(SettingItem::wdmSrcFreeSizeLength), c.length);
     }
+}
+
+// A custom size the slot table does not hold yet is read from the driver
+// ini (through the store the configuration installs) before the geometry
+// takes it from its slot.
+TEST_F(PaperGeometry, CustomSizeReloadedFromTheDriverIni) {
+    zelp::test::StoredFreeSizes stored(ctx);
+    stored.Plant(1, 9921, 14031);
+    std::memset(&Slot(1), 0, sizeof(FreeSizeSlot));
+    StgClearChangeFlags(ctx, kCfgFreeSizesCurrent);
+    Page(385, 1, 600);
+    StgComputeSourceGeometry(385, SettingItem::dmPaperSize, ctx, nullptr);
+    EXPECT_EQ(Slot(1).width, 9921);
+    EXPECT_EQ(Slot(1).length, 14031);
+    EXPECT_EQ(Get(SettingItem::wdmSrcFreeSizeWidth), 9921);
+    EXPECT_EQ(Get(SettingItem::wdmSrcFreeSizeLength), 14031);
+    EXPECT_EQ(ItemsOf(SettingItem::zdmSrcPaperLengthDot, 6), NamedSizePage(7015, 4960));
 }
 
 // The user-defined paper takes its size from the public user-size items;

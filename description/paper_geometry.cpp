@@ -1,11 +1,11 @@
-#include "settings/paper_geometry.h"
+#include "description/paper_geometry.h"
 #include "settings/fm_events.h"
 
-#include "config/cfg_free_sizes.h"
+#include "description/host_library.h"
 #include "description/item_validate.h"
 #include "description/node_queries.h"
-#include "description/rule_evaluator.h"
 #include "settings/custom_size_limits.h"
+#include "settings/free_size_slots.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
@@ -91,7 +91,7 @@ LONG ClampCustom(SettingContext* ctx, LONG value, DWORD minSlot, DWORD maxSlot) 
 // The slot of a listed custom paper after a reload, with the user size of
 // the code captured into it.
 const FreeSizeSlot* CapturedSlot(SettingContext* ctx, DWORD paper, DWORD* slotOut) {
-    CfgReloadFreeSizes(ctx);
+    StgReloadFreeSizes(ctx);
     const DWORD slot = StgGetFreeSizeSlot(paper);
     StgCaptureUserPaperSize(ctx, paper, slot);
     if (slotOut != nullptr) {
@@ -195,7 +195,7 @@ void OutputGeometry(DWORD paper, SettingItem item, SettingContext* ctx, Settings
             // The graphics library prints the source page as it is.
             CopySourceToOutput(ctx);
             if (custom) {
-                CfgReloadFreeSizes(ctx);
+                StgReloadFreeSizes(ctx);
                 StgApplyFreeSizeSlotToSource(ctx, StgGetFreeSizeSlot(paper));
             }
             return;

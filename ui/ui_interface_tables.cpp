@@ -1,6 +1,7 @@
 // The control-image table and the button-label table of the interface.
+#include "ui/ui_interface_tables.h"
 
-#include "moduledialogs/module_dialogs.h"
+#include <cstdint>
 
 namespace {
 
