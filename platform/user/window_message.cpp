@@ -192,7 +192,10 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
             MyClock().jumping = false;
             return TRUE;
         }
-        if (q.quit && InRange(WM_QUIT, first, last)) {
+        // The quit comes to a peek of the thread's messages whatever its
+        // range, once no posted message it takes is left; a peek of one
+        // window's messages never takes it (the quit has no window).
+        if (q.quit && window == nullptr) {
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, Now(), {}};
             if ((remove & PM_REMOVE) != 0)
                 q.quit = false;

@@ -147,8 +147,9 @@ TEST_F(WindowTable, PostedMessagesComeInOrderThenPaint) {
 }
 
 // A range from 0 is a range like any other: only both bounds 0 take every
-// message; the posted ones, the quit, the paint and the timer each come
-// only to a range that holds them.
+// message; the posted ones, the paint and the timer each come only to a
+// range that holds them.  The quit comes to every range, once no posted
+// message the range takes is left.
 TEST_F(WindowTable, AFilterFromZeroTakesOnlyItsRange) {
     HWND top = Make("top", nullptr);
     MSG m;
@@ -157,30 +158,34 @@ TEST_F(WindowTable, AFilterFromZeroTakesOnlyItsRange) {
     ASSERT_TRUE(PostMessageW(top, WM_APP + 1, 0, 0));
     InvalidateRect(top, nullptr, TRUE);
     ASSERT_NE(SetTimer(top, 4, 10, nullptr), 0u);
-    PostQuitMessage(3);
     struct Case {
         UINT first, last;
-        UINT want; // 0: nothing
+        UINT want;     // 0: nothing
+        UINT wantQuit; // with a quit posted
     } cases[] = {
-        {0, 0, WM_APP + 1},
-        {0, WM_NULL + 1, 0},
-        {0, WM_PAINT - 1, 0},
-        {0, WM_PAINT, WM_PAINT},
-        {0, WM_QUIT, WM_QUIT},
-        {0, WM_TIMER - 1, WM_QUIT},
-        {WM_PAINT, WM_PAINT, WM_PAINT},
-        {WM_TIMER, WM_TIMER, WM_TIMER},
-        {0, WM_APP + 1, WM_APP + 1},
+        {0, 0, WM_APP + 1, WM_APP + 1},          {0, WM_NULL + 1, 0, WM_QUIT},
+        {0, WM_PAINT - 1, 0, WM_QUIT},           {0, WM_PAINT, WM_PAINT, WM_QUIT},
+        {WM_PAINT, WM_PAINT, WM_PAINT, WM_QUIT}, {WM_TIMER, WM_TIMER, WM_TIMER, WM_QUIT},
+        {0, WM_APP + 1, WM_APP + 1, WM_APP + 1}, {WM_APP + 2, WM_APP + 9, 0, WM_QUIT},
     };
-    for (const Case& c : cases) {
-        m = MSG{};
-        const BOOL got = PeekMessageW(&m, nullptr, c.first, c.last, PM_NOREMOVE);
-        if (c.want == 0)
-            EXPECT_FALSE(got) << c.first << ".." << c.last << " gave " << Name(m.message);
-        else
-            EXPECT_TRUE(got && m.message == c.want)
-                << c.first << ".." << c.last << " gave " << Name(m.message);
+    for (bool quit : {false, true}) {
+        if (quit)
+            PostQuitMessage(3);
+        for (const Case& c : cases) {
+            m = MSG{};
+            const UINT want = quit ? c.wantQuit : c.want;
+            const BOOL got = PeekMessageW(&m, nullptr, c.first, c.last, PM_NOREMOVE);
+            if (want == 0)
+                EXPECT_FALSE(got) << c.first << ".." << c.last << " gave " << Name(m.message);
+            else
+                EXPECT_TRUE(got && m.message == want)
+                    << c.first << ".." << c.last << (quit ? " with a quit" : "") << " gave "
+                    << Name(m.message);
+        }
     }
+    // A peek of one window's messages never takes the quit.
+    m = MSG{};
+    EXPECT_FALSE(PeekMessageW(&m, top, WM_APP + 2, WM_APP + 9, PM_NOREMOVE)) << Name(m.message);
     EXPECT_TRUE(KillTimer(top, 4));
     DestroyWindow(top);
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
