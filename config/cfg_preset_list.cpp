@@ -72,7 +72,7 @@ CfgLoadResult LoadListed(SettingContext* ctx, const WCHAR* path, DWORD mode) {
 }
 
 void Warn(SettingContext* ctx) {
-    StgShowWarningWithText(ctx, GetActiveWindow(), kCfgPresetLoadWarning, nullptr);
+    StgShowWarningWithText(ctx, GetActiveWindow(), TextId::SettingsFileNotLoaded, nullptr);
 }
 
 // The folder of new preset files.

@@ -18,9 +18,6 @@ constexpr SettingItem kCfgPresetNameItem =
     SettingItem::wdmPresetName; // wdmPresetName, ANSI of 37 bytes
 constexpr SettingItem kCfgPresetCommentItem =
     SettingItem::wdmPresetComment; // wdmPresetComment, ANSI of 513 bytes
-// The warning shown when a preset's file cannot be loaded.
-constexpr DWORD kCfgPresetLoadWarning = 10023;
-
 // Kinds of CfgFormatPresetKey.
 constexpr INT kCfgPresetKeyPath = 0;
 constexpr INT kCfgPresetKeyName = 1;

@@ -66,12 +66,6 @@ inline constexpr const WCHAR* kCfgZsdSection = u"ZELPZsdSection";
 inline constexpr const WCHAR* kCfgPrnSection = u"ZELPPrnSection";
 inline constexpr const WCHAR* kCfgSettingsExportFile = u"KVSETEXP.txt";
 
-// Warnings shown by the interface library (strings of the resource DLL).
-// A settings file refused by its header: the message names the section and
-// header the file holds (%s) and those this printer reads (%s).
-constexpr DWORD kCfgWarnForeignHeader = 10086;
-constexpr DWORD kCfgWarnLockedText = 12041;
-
 // --- Load and save (under the global settings mutex) ---------------------------
 // What a load did.  The context's file status (StgGetFileLoadStatus) keeps
 // its own numbers for outside readers: "applied" (kCfgSfApplied) for both

@@ -561,7 +561,7 @@ BOOL CfgCheckSettingsFileHeader(const WCHAR* path, const WCHAR* section, DWORD m
             const std::u16string wanted =
                 StampsText({{section != nullptr ? section : u"", CfgWantedStamp(ctx, sameSeries)}});
             const WCHAR* texts[] = {held.c_str(), wanted.c_str()};
-            StgShowWarningWithTexts(ctx, nullptr, kCfgWarnForeignHeader, texts,
+            StgShowWarningWithTexts(ctx, nullptr, TextId::SettingsFileForeign, texts,
                                     static_cast<WORD>(std::size(texts)));
         }
         return FALSE;
@@ -595,7 +595,7 @@ BOOL CfgCheckLockedItems(SettingContext* ctx, const WCHAR* path, const WCHAR* se
         const WCHAR* name = StgGetItemName(ctx, row.item);
         if (name == nullptr || !CfgIsLockedItemKept(ctx, path, section, name, row.item)) {
             Observe(section, StgFindItem(ctx, row.item), kCfgItemLocked);
-            StgShowWarningWithText(ctx, nullptr, kCfgWarnLockedText, path);
+            StgShowWarningWithText(ctx, nullptr, TextId::SettingsFileLockedDiffer, path);
             return FALSE;
         }
     }

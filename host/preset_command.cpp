@@ -376,8 +376,8 @@ int LoadRun(const HostArgs& args) {
             // The driver would take the default preset's settings with this
             // warning; the command stores nothing and leaves the entry.
             WCHAR text[256] = {};
-            const INT chars =
-                LoadStringW(UiGetLanguageResources(ctx), kCfgPresetLoadWarning, text, 256);
+            const INT chars = LoadStringW(UiGetLanguageResources(ctx),
+                                          TextNumber(TextId::SettingsFileNotLoaded), text, 256);
             const CfgSectionCheck check =
                 CfgCheckSettingsFileSection(W(path).c_str(), CfgGetPrinterName(ctx));
             const std::string why =
@@ -387,7 +387,8 @@ int LoadRun(const HostArgs& args) {
                                                  : " cannot be read";
             return Fail("cannot load preset \"" + preset + "\": its file " + path + why + ": " +
                         (chars > 0 ? U(std::u16string(text, chars)) + " " : "") + "(warning " +
-                        std::to_string(kCfgPresetLoadWarning) + "); nothing stored");
+                        std::to_string(TextNumber(TextId::SettingsFileNotLoaded)) +
+                        "); nothing stored");
         }
         const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
         CfgLoadPreset(ctx, n);

@@ -95,7 +95,7 @@ int UiMessageRun(const HostArgs& args) {
                                  "be loaded; its texts are empty\n");
         const std::u16string text = textInsert ? W(inserts[0]) : std::u16string();
         MessageBoxRequest request{};
-        request.messageId = id;
+        request.message = TextIdFromNumber(id);
         request.iconFlags = kWarningIcon;
         request.buttonFlags = answer != nullptr ? answer->buttons : MB_OK;
         if (textInsert) {

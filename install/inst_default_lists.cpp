@@ -40,7 +40,6 @@
 namespace {
 
 constexpr DWORD kNameChars = 513;
-constexpr WORD kRefreshNotice = 7004;
 constexpr UiPage kRefreshDialog = UiPage::ZPD_IDD_DIALOG_OPTION;
 constexpr WORD kRefreshDialogKind = 4;
 constexpr INT kStoredItemsClass = 2;
@@ -424,7 +423,7 @@ BOOL InstReconcileBatchPresets(SettingContext* ctx, BOOL ask) {
         anyDropped = anyDropped || r.drop != 0;
     }
     if (anyDropped && ask &&
-        StgAskWarningOkCancel(ctx, nullptr, kInstDropPresetsQuestion) != IDOK) {
+        StgAskWarningOkCancel(ctx, nullptr, TextId::DropPresetsQuestion) != IDOK) {
         return FALSE;
     }
     CfgClearPresetList(ctx);
@@ -494,7 +493,7 @@ BOOL InstRefreshBatchPresets(SettingContext* ctx, INT mode) {
         if (CfgIsTerminalServerCached(ctx->printer) != FALSE) {
             return TRUE;
         }
-        StgShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+        StgShowMessage(ctx, nullptr, TextId::DeviceQueryNotice, MB_ICONINFORMATION, MB_OK);
     } else if (mode != 1) {
         return TRUE;
     }
@@ -512,7 +511,7 @@ DWORD InstAskBatchPresetRefresh(SettingContext* ctx) {
     if (CfgIsTerminalServerCached(ctx->printer) != FALSE) {
         return 0;
     }
-    StgShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+    StgShowMessage(ctx, nullptr, TextId::DeviceQueryNotice, MB_ICONINFORMATION, MB_OK);
     if (UiRunSubDialog(ctx, kRefreshDialogKind, kRefreshDialog, nullptr) != IDOK) {
         return 0;
     }
@@ -536,6 +535,6 @@ BOOL InstAnnounceBatchPresetRefresh(SettingContext* ctx) {
         CfgIsTerminalServerCached(ctx->printer) != FALSE) {
         return FALSE;
     }
-    StgShowMessage(ctx, nullptr, kRefreshNotice, MB_ICONINFORMATION, MB_OK);
+    StgShowMessage(ctx, nullptr, TextId::DeviceQueryNotice, MB_ICONINFORMATION, MB_OK);
     return TRUE;
 }

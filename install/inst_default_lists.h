@@ -18,8 +18,6 @@ constexpr DWORD kInstImportDoneMark = 0x100;  // mark the default file; retry a 
 constexpr DWORD kInstImportKeepCopy = 0x1000; // do not refresh an existing working copy
 
 constexpr INT kInstMaxPresets = 16;
-// Asked before presets are dropped from the list.
-constexpr WORD kInstDropPresetsQuestion = 10017;
 
 // One current preset, as the reconcile sees it.
 struct InstPresetRecord {

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr DWORD kModelChars = 33;
-constexpr WORD kQueryFailedText = 7002;
 
 BidiApiTable gTable{};
 
@@ -202,7 +201,7 @@ void InstCloseQueryProgress(HWND, HWND window) {
 }
 
 void InstShowQueryFailedMessage(SettingContext* ctx, HWND owner) {
-    StgShowWarning(ctx, owner, kQueryFailedText);
+    StgShowWarning(ctx, owner, TextId::DeviceQueryFailed);
 }
 
 // ---------------------------------------------------------------------------

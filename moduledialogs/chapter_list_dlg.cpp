@@ -17,8 +17,6 @@ namespace {
 constexpr UiPage kChapterPage = UiPage::ZPD_IDD_DIALOG_CHAPTER;
 constexpr UiControl kPageTextControl = UiControl::ZPD_IDC_CHAPTER_PAGE;
 constexpr UiControl kChapterListBox = UiControl::ZPD_IDC_CHAPTER_CHOICE_CHAPTER;
-constexpr WORD kMsgDeleteOne = 10064;
-constexpr WORD kMsgDeleteAll = 12001;
 constexpr WORD kActionAddPages = 300;
 constexpr WORD kActionDeleteOne = 301;
 
@@ -33,9 +31,9 @@ void RepaintList(HWND window) {
     }
 }
 
-void RefuseInDialog(void* user, WORD messageId) {
+void RefuseInDialog(void* user, TextId message) {
     auto* state = static_cast<DialogState*>(user);
-    UiShowWarning(state->ctx, state->window, messageId);
+    UiShowWarning(state->ctx, state->window, message);
     if (HWND edit = GetDlgItem(state->window, ControlId(kPageTextControl)); edit != nullptr) {
         SetFocus(edit);
     }
@@ -66,7 +64,8 @@ INT ChapterDialogAction(SettingContext* ctx, WORD code) {
         FmAddChapterPages(ctx, &dialog, text);
         return 1;
     }
-    const WORD question = code == kActionDeleteOne ? kMsgDeleteOne : kMsgDeleteAll;
+    const TextId question = code == kActionDeleteOne ? TextId::ChapterDeleteOneQuestion
+                                                     : TextId::ChapterDeleteAllQuestion;
     if (UiShowMessage(ctx, page->hwnd, question, 0, MB_OKCANCEL) != IDOK) {
         return 1;
     }

@@ -86,8 +86,6 @@ constexpr LONG_PTR kSavePlaceToListOption = 6002;
 constexpr WORD kPageFlagsProfileBrowse = 0x4400;
 constexpr WORD kPageFlagsBitmapBrowse = 0x0400;
 constexpr DWORD kChangeClearDialog = 0x10000000;
-constexpr WORD kWarnListFull = 10079;
-constexpr WORD kWarnNotProfile = 10077;
 
 // The controls that follow the adjusted object: {page, control, all, text,
 // line, photo}; a row of zero items is the sample picture of the colour
@@ -372,7 +370,7 @@ INT WindowAction(SettingContext* ctx, WORD code) {
 }
 
 void WarnListFull(SettingContext* ctx) {
-    UiShowWarning(ctx, nullptr, kWarnListFull);
+    UiShowWarning(ctx, nullptr, TextId::ColorProfileListFull);
 }
 
 void RefreshCurrentPage(SettingContext* ctx) {
@@ -887,7 +885,7 @@ UINT_PTR FmColorProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPAR
         }
         WCHAR path[kTextBufferChars] = {};
         if (!BuildFullPath(dialog, name, path, kTextBufferChars) || !FmCheckIccProfile(path)) {
-            UiShowWarning(ctx, dialog, kWarnNotProfile);
+            UiShowWarning(ctx, dialog, TextId::NotAColorProfile);
             return 1;
         }
         ctx->work->acceptFlag = 1;

@@ -61,7 +61,6 @@ constexpr UiControl kChapterNoTypeLabels[] = {UiControl::ZPD_IDC_CHAPTER_STATIC_
 constexpr UiControl kNameOnlyLabel = UiControl::ZPD_IDC_COVER_STATIC_TRAY2_NORMAL;
 
 constexpr UiControl kChapterSwitchCheck = UiControl::ZPD_IDC_CVRMARK_CHOICE_CHAPTER;
-constexpr WORD kMsgChapterTrayIsSource = 10074;
 constexpr LONG_PTR kAutomaticSource = 7;
 constexpr TextId kChapterTraySuffixes[3] = {TextId::ChapterTray1Suffix, TextId::ChapterTray2Suffix,
                                             TextId::ChapterTray3Suffix};
@@ -230,7 +229,7 @@ void WarnChapterTrayIsSource(SettingContext* ctx, PageRecord* page, ControlRecor
             return;
         }
         if (e->tray == source) {
-            UiShowWarning(ctx, page->hwnd, kMsgChapterTrayIsSource);
+            UiShowWarning(ctx, page->hwnd, TextId::ChapterTrayIsSource);
             return;
         }
     }

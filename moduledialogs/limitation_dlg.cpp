@@ -154,7 +154,7 @@ INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRe
             return 0;
         }
         if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-            if (UiAskWarningOkCancel(ctx, page->hwnd, kFmMessageConfirmLocks) != IDOK) {
+            if (UiAskWarningOkCancel(ctx, page->hwnd, TextId::ConfirmLocks) != IDOK) {
                 return 1; // the dialog stays open
             }
             StgSetItem(ctx, SettingItem::wdmLock007Info,

@@ -144,10 +144,10 @@ INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
 // version pages; -1 for a page it does not serve.
 INT FmPrintTypeHookOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                              UINT message, WPARAM wParam, LPARAM lParam);
-// The check of the print-type dialog's OK for a merge file name: 0 when
+// The check of the print-type dialog's OK for a merge file name: empty when
 // the name may be used (also when it is empty), else the message to show
-// (10051 a forbidden character, 10050 the file exists already).
-WORD FmCheckMergeFileName(SettingContext* ctx, const WCHAR* name);
+// (a forbidden character, the file exists already).
+std::optional<TextId> FmCheckMergeFileName(SettingContext* ctx, const WCHAR* name);
 // --- Font substitution's message callback --------------------------------------------------------
 INT FmFontSubstOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,
                          UINT message, WPARAM wParam, LPARAM lParam, void* data);

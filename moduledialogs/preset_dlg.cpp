@@ -371,9 +371,9 @@ struct SaveQuestion {
     HWND owner;
 };
 
-BOOL AskOverwrite(void* state, WORD messageId) {
+BOOL AskOverwrite(void* state, TextId message) {
     auto* q = static_cast<SaveQuestion*>(state);
-    return UiShowWarningButtons(q->ctx, q->owner, messageId, MB_YESNO) == IDYES ? TRUE : FALSE;
+    return UiShowWarningButtons(q->ctx, q->owner, message, MB_YESNO) == IDYES ? TRUE : FALSE;
 }
 
 INT SavePageMessage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM wParam) {
@@ -389,11 +389,11 @@ INT SavePageMessage(SettingContext* ctx, PageRecord* page, UINT message, WPARAM 
         return 0;
     }
     SaveQuestion question{ctx, page->hwnd};
-    const WORD refusal = FmCheckPresetSave(ctx, AskOverwrite, &question);
-    if (refusal == 0) {
+    const std::optional<TextId> refusal = FmCheckPresetSave(ctx, AskOverwrite, &question);
+    if (!refusal.has_value()) {
         return 0;
     }
-    if (refusal != kFmMessagePresetOverwrite) {
+    if (refusal != TextId::PresetOverwriteQuestion) {
         UiShowWarning(ctx, page->hwnd, refusal);
     }
     FocusControl(page, kFmSavePresetName);
@@ -470,7 +470,7 @@ INT CheckPresetNameEmpty(SettingContext* ctx, PageRecord* page, ControlRecord* l
     if (name[0] != 0) {
         return 0;
     }
-    UiShowWarning(ctx, page->hwnd, kFmMessagePresetNameEmpty);
+    UiShowWarning(ctx, page->hwnd, TextId::PresetNameEmpty);
     FocusControl(page, kFmMaintenanceName);
     HighlightRow(list, row);
     return 1;
@@ -640,7 +640,7 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (control == nullptr) {
         if (message == kFmDuplicatePresetName && list != nullptr) {
             const INT r = static_cast<INT>(wParam);
-            UiShowWarning(ctx, page->hwnd, kFmMessagePresetNameTaken);
+            UiShowWarning(ctx, page->hwnd, TextId::PresetNameTaken);
             FocusControl(page, kFmMaintenanceName);
             HighlightRow(list, r);
             SelectRow(ctx, page, list, r);

@@ -59,12 +59,8 @@ constexpr WORD kDiskLimitEdit = 3110;
 
 // Message strings after which the user ID gets the focus back.
 constexpr WORD kUserIdMessages[] = {10003, 10004, 12025, 12026, 12031};
-constexpr WORD kAuthUserMessage = 12015;
-constexpr WORD kAuthPasswordMessage = 12016;
 // The notices of a character the authentication's boxes refuse: the user
 // name takes no double quote, the passwords any printable Latin character.
-constexpr WORD kAuthUserCharsNotice = 10089;
-constexpr WORD kAuthPasswordCharsNotice = 10090;
 
 // Job-control values of the authentication.
 constexpr DWORD kJobAuthUserValue = 9;
@@ -178,9 +174,9 @@ void AfterRefusal(SettingContext* ctx, PageRecord* page, WPARAM symbol) {
             Focus(page, password);
         }
     } else if (PageOf(*page) == kFmAuthenticationPage) {
-        if (stringId == kAuthUserMessage) {
+        if (stringId == TextNumber(TextId::AuthUserMissing)) {
             Focus(page, kAuthUserEdit);
-        } else if (stringId == kAuthPasswordMessage) {
+        } else if (stringId == TextNumber(TextId::AuthPasswordMissing)) {
             Focus(page, kAuthPasswordEdit);
         }
     }
@@ -255,7 +251,7 @@ INT ConfirmPassword(SettingContext* ctx, PageRecord* page) {
         ClearItem(ctx, page, SettingItem::ZPD_IDC_PASSWORD_INPUT_EDIT_PASSWORD, 0);
         if (!same) {
             if (result != IDCANCEL) {
-                UiShowWarning(ctx, page->hwnd, kFmMessagePasswordMismatch);
+                UiShowWarning(ctx, page->hwnd, TextId::PasswordMismatch);
             }
             ClearText(page, control);
             Focus(page, control);
@@ -275,8 +271,8 @@ INT CheckMergeFile(SettingContext* ctx, PageRecord* page) {
     if (page->hwnd != nullptr) {
         GetDlgItemTextW(page->hwnd, kMergeNameEdit, name, kTextBufferChars);
     }
-    const WORD error = FmCheckMergeFileName(ctx, name);
-    if (error == 0) {
+    const std::optional<TextId> error = FmCheckMergeFileName(ctx, name);
+    if (!error.has_value()) {
         return 0;
     }
     UiShowWarning(ctx, page->hwnd, error);
@@ -390,7 +386,7 @@ INT TellHeldJobUser(SettingContext* ctx, PageRecord* page, LONG_PTR type) {
     }
     const bool usable = CfgIsUsableUserId(login) != FALSE;
     MessageBoxRequest request{};
-    request.messageId = usable ? kFmMessageHeldUnderLoginName : kFmMessageLoginNameNoUserId;
+    request.message = usable ? TextId::HeldUnderLoginName : TextId::LoginNameNoUserId;
     request.iconFlags = usable ? MB_ICONINFORMATION : kWarningIcon;
     request.buttonFlags = MB_OK;
     request.insertKind = kInsertText;
@@ -465,7 +461,7 @@ INT AuthenticationOk(SettingContext* ctx, PageRecord* page) {
         FmWipe(password, sizeof password);
         if (!same) {
             if (result != IDCANCEL) {
-                UiShowWarning(ctx, page->hwnd, kFmMessageAuthPasswordMismatch);
+                UiShowWarning(ctx, page->hwnd, TextId::AuthPasswordMismatch);
             }
             ClearItem(ctx, page, SettingItem::wdmAuthenticationPassword, kAuthPasswordEdit);
             Focus(page, kAuthPasswordEdit);
@@ -503,7 +499,8 @@ bool RefuseAuthChar(SettingContext* ctx, PageRecord* page, ControlRecord* contro
     MessageBeep(MB_OK);
     if (page->hwnd != nullptr && wParam >= u' ') {
         UiShowNoticeTooltip(ctx, control, page->hwnd,
-                            kind == 1 ? kAuthUserCharsNotice : kAuthPasswordCharsNotice);
+                            kind == 1 ? TextId::NoticeAuthUserChars
+                                      : TextId::NoticeAuthPasswordChars);
     }
     return true;
 }
@@ -573,7 +570,7 @@ INT ConfirmNetworkKey(SettingContext* ctx, PageRecord* page) {
         return 0;
     }
     if (confirmed) {
-        UiShowWarning(ctx, page->hwnd, kFmMessageNetworkKeyMismatch);
+        UiShowWarning(ctx, page->hwnd, TextId::NetworkKeyMismatch);
     }
     ClearItem(ctx, page, SettingItem::wdmAuthenticationNetworkKey, 0);
     if (current == page) {
@@ -723,12 +720,12 @@ void CallAlert(SettingContext* ctx, WORD) {
 
 } // namespace
 
-WORD FmCheckMergeFileName(SettingContext* ctx, const WCHAR* name) {
+std::optional<TextId> FmCheckMergeFileName(SettingContext* ctx, const WCHAR* name) {
     if (ctx == nullptr || ctx->work == nullptr || name == nullptr || name[0] == 0) {
-        return 0;
+        return std::nullopt;
     }
     if (FmIsMergeNameInvalid(name) != FALSE) {
-        return kFmMessageMergeNameInvalid;
+        return TextId::MergeNameInvalid;
     }
     const WCHAR* ini = CfgGetDriverIniPath(ctx);
     const WCHAR* section = ctx->work->printerName;
@@ -746,9 +743,9 @@ WORD FmCheckMergeFileName(SettingContext* ctx, const WCHAR* name) {
     if (FmExpandMergeFolder(value, windows, folder, kTextBufferChars) != FALSE &&
         FmBuildMergeFilePath(folder, name, extension, path, kTextBufferChars) != FALSE &&
         UiFileExists(path) != FALSE) {
-        return kFmMessageMergeFileExists;
+        return TextId::MergeFileExists;
     }
-    return 0;
+    return std::nullopt;
 }
 
 INT FmPrintTypePageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* control,

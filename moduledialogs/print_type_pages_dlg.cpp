@@ -368,7 +368,7 @@ INT InitDialog(SettingContext* ctx, PageRecord* page, ControlRecord* control, UI
                 row >= 0 ? SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(row), 0)
                          : -1;
             if (row >= 0 && data != StgGetControlOption(ctx, control)) {
-                UiShowWarning(ctx, page->hwnd, kFmMessagePrintAreaChanged);
+                UiShowWarning(ctx, page->hwnd, TextId::PrintAreaChanged);
             }
         }
         return 0;

@@ -205,7 +205,7 @@ INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, WORD b
 INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     const INT i = Selection(ctx, list);
     if (i < kFmFixedStamps) {
-        UiShowWarning(ctx, page->hwnd, kFmMessageFixedStamp);
+        UiShowWarning(ctx, page->hwnd, TextId::FixedStampUndeletable);
         return 1;
     }
     ControlRecord* overlay =
@@ -213,8 +213,8 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     const bool overlayHidden =
         overlay == nullptr || overlay->hwnd == nullptr || !IsWindowVisible(overlay->hwnd);
     if (UiAskWarningOkCancel(ctx, page->hwnd,
-                             overlayHidden ? kFmMessageDeleteStampNoOverlay
-                                           : kFmMessageDeleteStamp) != IDOK) {
+                             overlayHidden ? TextId::StampDeleteNoOverlayQuestion
+                                           : TextId::StampDeleteQuestion) != IDOK) {
         return 1;
     }
     Combo(list, CB_DELETESTRING, static_cast<WPARAM>(i));

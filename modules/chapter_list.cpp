@@ -49,9 +49,9 @@ WORD ItemWord(SettingContext* ctx, SettingItem item) {
     return static_cast<WORD>(StgGetItem(ctx, item));
 }
 
-void Refuse(const ChapterDialog* dialog, WORD messageId) {
+void Refuse(const ChapterDialog* dialog, TextId message) {
     if (dialog != nullptr && dialog->refuse != nullptr) {
-        dialog->refuse(dialog->user, messageId);
+        dialog->refuse(dialog->user, message);
     }
 }
 
@@ -148,7 +148,7 @@ bool ParseRanges(SettingContext* ctx, const ChapterDialog* dialog, PageList& lis
         const auto hyphen = static_cast<size_t>(found - text);
         const WCHAR after = text[hyphen + 1];
         if (hyphen == point || after == u',' || after == u'-' || after == 0) {
-            Refuse(dialog, kMsgChapterBadPages);
+            Refuse(dialog, TextId::ChapterBadPages);
             return false;
         }
         size_t start = point;
@@ -159,13 +159,13 @@ bool ParseRanges(SettingContext* ctx, const ChapterDialog* dialog, PageList& lis
             }
         }
         if (start == 1 && text[0] == u',') {
-            Refuse(dialog, kMsgChapterBadPages);
+            Refuse(dialog, TextId::ChapterBadPages);
             return false;
         }
         size_t next = hyphen + 1;
         while (next < length && text[next] != u',') {
             if (text[next] == u'-') {
-                Refuse(dialog, kMsgChapterBadPages);
+                Refuse(dialog, TextId::ChapterBadPages);
                 return false;
             }
             ++next;
@@ -176,12 +176,12 @@ bool ParseRanges(SettingContext* ctx, const ChapterDialog* dialog, PageList& lis
             std::swap(lower, upper);
         }
         if (lower < 1 || upper > kLastPage) {
-            Refuse(dialog, kMsgChapterBadPages);
+            Refuse(dialog, TextId::ChapterBadPages);
             return false;
         }
         if (rangeKind) {
             if (IsFull(list.count, cap)) {
-                Refuse(dialog, kMsgChapterTooMany);
+                Refuse(dialog, TextId::ChapterTooMany);
                 return false;
             }
             list.Append(lower, upper);
@@ -191,7 +191,7 @@ bool ParseRanges(SettingContext* ctx, const ChapterDialog* dialog, PageList& lis
                     continue;
                 }
                 if (IsFull(list.count, cap)) {
-                    Refuse(dialog, kMsgChapterTooMany);
+                    Refuse(dialog, TextId::ChapterTooMany);
                     return false;
                 }
                 list.Append(page, page);
@@ -224,7 +224,7 @@ bool ParseSingles(const ChapterDialog* dialog, PageList& list, const WCHAR* text
         const LONG page = ReadNumber(item, comma);
         if (!list.Listed(page)) {
             if (!InPageRange(page)) {
-                Refuse(dialog, kMsgChapterBadPages);
+                Refuse(dialog, TextId::ChapterBadPages);
                 return false;
             }
             list.Append(page, page);
@@ -247,29 +247,30 @@ bool Overlaps(const ChapterEntry& e, LONG kind, LONG ns, LONG ne) {
 
 // The refusal of a new value against the other entries of the list being
 // built (the merged ones and the old ones still to come); 0 when none.
-WORD MergeRefusal(SettingContext* ctx, const ChapterEntry* merged, INT out, const ChapterEntry* old,
-                  INT pos, LONG kind, LONG value, const WCHAR* slot) {
+std::optional<TextId> MergeRefusal(SettingContext* ctx, const ChapterEntry* merged, INT out,
+                                   const ChapterEntry* old, INT pos, LONG kind, LONG value,
+                                   const WCHAR* slot) {
     const LONG ns = value;
     const LONG ne = kind == kChapterKindRange ? RangeEnd(slot, value) : value;
     for (INT k = 0; k < out; ++k) {
         if (Overlaps(merged[k], kind, ns, ne)) {
-            return kMsgChapterOverlap;
+            return TextId::ChapterOverlap;
         }
     }
     for (INT k = pos; old[k].page != 0; ++k) {
         if (Overlaps(old[k], kind, ns, ne)) {
-            return kMsgChapterOverlap;
+            return TextId::ChapterOverlap;
         }
     }
     if (kind == kChapterKindRange && StgGetItem(ctx, SettingItem::zdmFuncSelectCover) != 0 &&
         StgGetItem(ctx, SettingItem::zdmCoverType) != 1 && ns == 1) {
-        return kMsgChapterCoverPage;
+        return TextId::ChapterCoverPage;
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The tray checks of a merged list: 0 when they pass.
-WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
+std::optional<TextId> TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
     const LONG trayMax =
         std::min<LONG>(ItemWord(ctx, SettingItem::wdmChapterTrayMax), kMaxChapterTrays);
     TraySet seen;
@@ -279,7 +280,7 @@ WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
         if (e.kind == 0 && AddTray(seen, FmGetChapterTrayIndex(ctx, e.tray))) {
             ++trays;
             if (trays > trayMax) {
-                return kMsgChapterTooManyTrays;
+                return TextId::ChapterTooManyTrays;
             }
             StgSetItem(ctx, SettingItem::wdmChapterTrayNum, trays);
             StgSetItem(ctx, kFmChapterUseTrayItems[trays - 1], e.tray);
@@ -287,12 +288,12 @@ WORD TrayRefusal(SettingContext* ctx, const ChapterEntry* entries, INT count) {
         if (e.print == 2) {
             for (INT k = 0; k < count && entries[k].page != 0; ++k) {
                 if (entries[k].print == 1 && entries[k].tray == e.tray) {
-                    return kMsgChapterDuplexTray;
+                    return TextId::ChapterDuplexTray;
                 }
             }
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 // What a key the file does not have reads as: no value written has it.
@@ -649,7 +650,7 @@ void FmCollectChapterTrays(SettingContext* ctx) {
 INT FmCheckPageListChars(SettingContext*, const ChapterDialog* dialog, const WCHAR* text) {
     for (const WCHAR* c = text; c != nullptr && *c != 0; ++c) {
         if (!(*c >= u'0' && *c <= u'9') && *c != u',' && *c != u'-') {
-            Refuse(dialog, kMsgChapterBadChars);
+            Refuse(dialog, TextId::ChapterBadChars);
             return 1;
         }
     }
@@ -735,7 +736,7 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
     INT out = 0;
     INT pos = 0;
     INT i = 0;
-    WORD refusal = 0;
+    std::optional<TextId> refusal;
     for (;;) {
         const ChapterEntry& o = old[pos];
         const LONG v = i < kPageListLimit ? list[i] : 0;
@@ -743,7 +744,7 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
             break;
         }
         if (out >= limit) {
-            refusal = kMsgChapterTooMany;
+            refusal = TextId::ChapterTooMany;
             break;
         }
         if (v != 0 && out > 0 && entries[out - 1].page == v) {
@@ -752,7 +753,7 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
         }
         if (v != 0 && (o.page == 0 || o.page >= v)) {
             refusal = MergeRefusal(ctx, entries, out, old, pos, kind, v, slots[i]);
-            if (refusal != 0) {
+            if (refusal.has_value()) {
                 break;
             }
         }
@@ -778,13 +779,13 @@ INT FmMergePageList(SettingContext* ctx, const ChapterDialog* dialog, const LONG
         entries[out++] = e;
         ++i;
     }
-    if (refusal == 0) {
+    if (!refusal.has_value()) {
         refusal = TrayRefusal(ctx, entries, out);
     }
-    if (refusal != 0) {
+    if (refusal.has_value()) {
         std::memcpy(entries, old, static_cast<SIZE_T>(limit) * sizeof(ChapterEntry));
         DscFreeMemory(old);
-        Refuse(dialog, refusal);
+        Refuse(dialog, *refusal);
         return 1;
     }
     DscFreeMemory(old);

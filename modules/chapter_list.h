@@ -9,6 +9,7 @@
 
 #include "settings/item_ids.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 
 #include <cstddef>
 
@@ -48,22 +49,13 @@ constexpr INT kChapterKeyPrint = 4;
 constexpr INT kChapterKeyRange = 5;
 constexpr INT kChapterKeyChars = 32;
 
-// Refusal messages (string ids of the resource module).
-constexpr WORD kMsgChapterTooMany = 10065;
-constexpr WORD kMsgChapterTooManyTrays = 10066;
-constexpr WORD kMsgChapterDuplexTray = 10068;
-constexpr WORD kMsgChapterBadPages = 10073;
-constexpr WORD kMsgChapterOverlap = 12045;
-constexpr WORD kMsgChapterCoverPage = 12046;
-constexpr WORD kMsgChapterBadChars = 12049;
-
 // What a request shows in the chapter dialog; the libraries without windows
 // pass none and only get the answers.
 struct ChapterDialog {
     void* user;
     // A refused request: the warning box of the message, the focus back on
     // the page-text edit and the list box repainted.
-    void (*refuse)(void* user, WORD messageId);
+    void (*refuse)(void* user, TextId message);
     // The list changed: the list box selects the row and is repainted.
     void (*select)(void* user, INT row);
 };

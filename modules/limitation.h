@@ -40,9 +40,6 @@ constexpr WORD kFmLimitStatusList = 3164;
 // The N-up kind combo of the Edit page whose options the N-up text lists.
 constexpr UiPage kFmNupKindPage = UiPage::ZPD_IDD_EDIT;
 constexpr WORD kFmNupKindCombo = 2083;
-// Confirmation asked when the dialog is closed with OK.
-constexpr WORD kFmMessageConfirmLocks = 12034;
-
 // The suffix of a lock key and of a stamp's lock section.
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";
 

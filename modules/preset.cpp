@@ -299,9 +299,9 @@ INT FmForEachChosenFile(const WCHAR* text, INT offset, FmChosenFileSink take, vo
     return handed;
 }
 
-WORD FmCheckPresetSave(SettingContext* ctx, FmPresetQuestion ask, void* state) {
+std::optional<TextId> FmCheckPresetSave(SettingContext* ctx, FmPresetQuestion ask, void* state) {
     if (!HasList(ctx)) {
-        return kFmMessagePresetNameEmpty;
+        return TextId::PresetNameEmpty;
     }
     WCHAR name[kFmPresetTextChars]{};
     StgGetItemText(ctx, StgFindItem(ctx, kFmPresetNameItem), name);
@@ -312,24 +312,24 @@ WORD FmCheckPresetSave(SettingContext* ctx, FmPresetQuestion ask, void* state) {
     // name saves over it; another preset's name is taken.
     const INT k = FmFindPresetByName(ctx, name, currentRow);
     if (current >= kFmFirstPresetOption && k >= 0 && k != currentRow) {
-        return kFmMessagePresetNameTaken;
+        return TextId::PresetNameTaken;
     }
     if (CfgGetPresetCount(ctx) >= kFmPresetLimit && k < 0) {
-        return kFmMessagePresetListFull;
+        return TextId::TooManyFilesForPresets;
     }
     // The default preset is never written: storing under it would lose the
     // user's settings without a word, so it is refused like a read-only one.
     if (k == 0 || (k > 0 && CfgIsPresetEditable(ctx, k) == 0)) {
-        return kFmMessagePresetReadOnly;
+        return TextId::NameUnusable;
     }
     if (k > 0 && current == kFmUnsavedPresetOption) {
-        if (ask == nullptr || ask(state, kFmMessagePresetOverwrite) == 0) {
-            return kFmMessagePresetOverwrite;
+        if (ask == nullptr || ask(state, TextId::PresetOverwriteQuestion) == 0) {
+            return TextId::PresetOverwriteQuestion;
         }
     }
     StgSetItemOption(ctx, kFmPresetNoItem,
                      k >= 0 ? kFmFirstPresetOption + k : kFmUnsavedPresetOption);
-    return 0;
+    return std::nullopt;
 }
 
 void FmInitSavePresetDialog(SettingContext* ctx) {

@@ -14,6 +14,7 @@
 #include "settings/page_ids.h"
 #include "settings/setting_context.h"
 #include "settings/settings_history.h"
+#include "settings/text_ids.h"
 
 // Pages and the preset-list controls of the module.
 constexpr UiPage kFmPresetPage = UiPage::ZPD_IDD_PRESET;
@@ -34,13 +35,6 @@ constexpr SettingItem kFmPresetCommentItem = SettingItem::wdmPresetComment;
 constexpr LONG_PTR kFmUnsavedPresetOption = 118;
 constexpr LONG_PTR kFmFirstPresetOption = 119;
 constexpr INT kFmPresetLimit = 16;
-
-// Messages.
-constexpr WORD kFmMessagePresetNameEmpty = 10031;
-constexpr WORD kFmMessagePresetNameTaken = 10052;
-constexpr WORD kFmMessagePresetListFull = 10049;
-constexpr WORD kFmMessagePresetReadOnly = 10024;
-constexpr WORD kFmMessagePresetOverwrite = 10032;
 
 // Posted to the maintenance dialog with the row of a duplicate name.
 constexpr UINT kFmDuplicatePresetName = WM_APP + 4;
@@ -85,8 +79,8 @@ INT FmForEachChosenFile(const WCHAR* text, INT offset, FmChosenFileSink take, vo
 // names the preset to write, 118 for a new one), else the message that
 // refuses it.  ask answers the overwrite question (1 = yes); null asks
 // nothing and answers no.
-using FmPresetQuestion = BOOL (*)(void* state, WORD messageId);
-WORD FmCheckPresetSave(SettingContext* ctx, FmPresetQuestion ask, void* state);
+using FmPresetQuestion = BOOL (*)(void* state, TextId message);
+std::optional<TextId> FmCheckPresetSave(SettingContext* ctx, FmPresetQuestion ask, void* state);
 // The save dialog's proposed name: string 564 followed by the current name
 // when that name belongs to a preset, else the name as it is.
 void FmInitSavePresetDialog(SettingContext* ctx);

@@ -50,18 +50,6 @@ constexpr LONG_PTR kFmPrintAndSave = 10;
 constexpr DWORD kFmPendingPasswordUnconfirmed = 0x8000000;
 constexpr DWORD kFmPendingNetworkKeyFocused = 0x400000;
 
-// Messages of the module (string ids of the interface resources).
-constexpr WORD kFmMessagePasswordMismatch = 10034;
-// A held job with no user ID: the login name it is held under (%s), or the
-// login name that cannot be a user ID (%s).
-constexpr WORD kFmMessageHeldUnderLoginName = 10087;
-constexpr WORD kFmMessageLoginNameNoUserId = 10088;
-constexpr WORD kFmMessageMergeFileExists = 10050;
-constexpr WORD kFmMessageMergeNameInvalid = 10051;
-constexpr WORD kFmMessagePrintAreaChanged = 10056;
-constexpr WORD kFmMessageAuthPasswordMismatch = 12013;
-constexpr WORD kFmMessageNetworkKeyMismatch = 12014;
-
 // --- The module's callbacks ----------------------------------------------------
 INT FmPrintTypeOnAction(SettingContext* ctx, WORD action, void* data);
 INT FmPrintTypeOnEvent(SettingContext* ctx, DWORD event, void* argument, void* data);

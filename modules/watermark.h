@@ -49,12 +49,6 @@ constexpr INT kFmStampLimit = 32;
 
 // Action that stores the current stamp items into the selected stamp.
 
-// Messages: a fixed stamp cannot be deleted; delete the stamp? (10063 when
-// the overlay button is hidden).
-constexpr WORD kFmMessageFixedStamp = 10041;
-constexpr WORD kFmMessageDeleteStamp = 10029;
-constexpr WORD kFmMessageDeleteStampNoOverlay = 10063;
-
 // Action 327: with the watermark on and zdmWmID inside the list, the stamp
 // items are stored as that stamp.  1 for 327 in every case, else 0.
 INT FmWatermarkOnAction(SettingContext* ctx, WORD action, void* data);

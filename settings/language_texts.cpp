@@ -24,35 +24,36 @@ void StgLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* b
     }
 }
 
-INT StgShowWarning(SettingContext* ctx, HWND owner, WORD messageId) {
+INT StgShowWarning(SettingContext* ctx, HWND owner, std::optional<TextId> message) {
     return installedTexts.showWarningButtons != nullptr
-               ? installedTexts.showWarningButtons(ctx, owner, messageId, MB_OK)
+               ? installedTexts.showWarningButtons(ctx, owner, message, MB_OK)
                : 0;
 }
 
-INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId) {
+INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, std::optional<TextId> message) {
     return installedTexts.showWarningButtons != nullptr
-               ? installedTexts.showWarningButtons(ctx, owner, messageId, MB_OKCANCEL)
+               ? installedTexts.showWarningButtons(ctx, owner, message, MB_OKCANCEL)
                : 0;
 }
 
-INT StgShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+INT StgShowMessage(SettingContext* ctx, HWND owner, std::optional<TextId> message, WORD iconFlags,
                    WORD buttonFlags) {
     return installedTexts.showMessage != nullptr
-               ? installedTexts.showMessage(ctx, owner, messageId, iconFlags, buttonFlags)
+               ? installedTexts.showMessage(ctx, owner, message, iconFlags, buttonFlags)
                : 0;
 }
 
-INT StgShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text) {
+INT StgShowWarningWithText(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                           const WCHAR* text) {
     return installedTexts.showWarningWithText != nullptr
-               ? installedTexts.showWarningWithText(ctx, owner, messageId, text)
+               ? installedTexts.showWarningWithText(ctx, owner, message, text)
                : 0;
 }
 
-INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, std::optional<TextId> message,
                             const WCHAR* const* texts, WORD count) {
     return installedTexts.showWarningWithTexts != nullptr
-               ? installedTexts.showWarningWithTexts(ctx, owner, messageId, texts, count)
+               ? installedTexts.showWarningWithTexts(ctx, owner, message, texts, count)
                : 0;
 }
 

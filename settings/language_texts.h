@@ -15,11 +15,17 @@
 
 struct SettingContext;
 
-// A box of the given icon and buttons, owned by owner as given.
-using StgMessageBox = INT (*)(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+// A warning box of the given buttons.
+using StgWarningBox = INT (*)(SettingContext* ctx, HWND owner, std::optional<TextId> message,
                               WORD buttonFlags);
+// A warning box whose message is a format of one text (null: none).
+using StgWarningWithText = INT (*)(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                                   const WCHAR* text);
+// A box of the given icon and buttons, owned by owner as given.
+using StgMessageBox = INT (*)(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                              WORD iconFlags, WORD buttonFlags);
 // A warning box whose message is a format of count texts (1 to 8).
-using StgWarningWithTexts = INT (*)(SettingContext* ctx, HWND owner, DWORD messageId,
+using StgWarningWithTexts = INT (*)(SettingContext* ctx, HWND owner, std::optional<TextId> message,
                                     const WCHAR* const* texts, WORD count);
 
 struct StgLanguageTexts {
@@ -30,10 +36,9 @@ struct StgLanguageTexts {
                        INT capacity, BOOL decorate);
     // A warning box captioned with the printer name; a null owner is the
     // active window.
-    INT (*showWarningButtons)(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags);
+    StgWarningBox showWarningButtons;
     StgMessageBox showMessage;
-    // A warning box whose message is a format of one text (null: none).
-    INT (*showWarningWithText)(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
+    StgWarningWithText showWarningWithText;
     StgWarningWithTexts showWarningWithTexts;
     // The modeless wait dialog showing the string, or null; and its close.
     HWND (*showWaitDialog)(SettingContext* ctx, TextId stringId);
@@ -45,12 +50,13 @@ void StgInstallLanguageTexts(const StgLanguageTexts& texts);
 // text.
 void StgLoadString(SettingContext* ctx, std::optional<TextId> stringId, WCHAR* buffer, INT capacity,
                    BOOL decorate);
-INT StgShowWarning(SettingContext* ctx, HWND owner, WORD messageId);
-INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId);
-INT StgShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+INT StgShowWarning(SettingContext* ctx, HWND owner, std::optional<TextId> message);
+INT StgAskWarningOkCancel(SettingContext* ctx, HWND owner, std::optional<TextId> message);
+INT StgShowMessage(SettingContext* ctx, HWND owner, std::optional<TextId> message, WORD iconFlags,
                    WORD buttonFlags);
-INT StgShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
-INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+INT StgShowWarningWithText(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                           const WCHAR* text);
+INT StgShowWarningWithTexts(SettingContext* ctx, HWND owner, std::optional<TextId> message,
                             const WCHAR* const* texts, WORD count);
 HWND StgShowWaitDialog(SettingContext* ctx, TextId stringId);
 BOOL StgCloseWaitDialog(HWND dialog);

@@ -163,7 +163,7 @@ std::u16string ListText(SettingContext* ctx, SettingItem tray) {
 // The notice of choices turned off, naming them.
 void ShowDropped(SettingContext* ctx, HWND owner, const std::u16string& names) {
     MessageBoxRequest request{};
-    request.messageId = kUiMessageChoicesDropped;
+    request.message = TextId::ChoicesDropped;
     request.iconFlags = MB_ICONINFORMATION;
     request.buttonFlags = MB_OK;
     request.insertKind = kInsertText;

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-// The notice: a format of the captions of the switches turned off.
-constexpr WORD kUiMessageChoicesDropped = 10092;
-
 // The switches of the interface's pages that are on, and those of them
 // the rules hide at each of their controls, taken before a change: what
 // was hidden before it (a setting of the printer the sheet does not offer)

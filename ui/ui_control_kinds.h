@@ -6,6 +6,7 @@
 #include "platform/user/window.h"
 #include "settings/fm_events.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 #include "ui/ui_control_dispatch.h"
 #include "uicommon/ui_kind_data.h"
 
@@ -41,23 +42,13 @@ LRESULT UiOwnerButtonWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character);
 // 1 when a text edit bound to the control takes the character.
 BOOL UiFilterTextKey(SettingContext* ctx, ControlRecord* control, WCHAR character);
-// The notices of a refused character: the description lets the box take
-// digits only, or letters and digits only.
-constexpr WORD kUiNoticeDigitsOnly = 10084;
-constexpr WORD kUiNoticeLettersDigitsOnly = 10085;
-// The notice of a character a numeric edit of a number with decimal places
-// refuses (a length in the display unit, a fixed-point value): it takes
-// digits and the decimal separator of the language its module is of.
-constexpr WORD kUiNoticeDigitsDecimal = 10098;
 // The notice of a character a numeric edit refuses: digits only, or digits
 // and the decimal separator where its number has decimal places.
-WORD UiNumericKeyNotice(const ControlRecord* control);
-// The notice of a number left outside its range: it took the nearest limit.
-constexpr WORD kUiNoticeOutOfRange = 10091;
+TextId UiNumericKeyNotice(const ControlRecord* control);
 // The notice string of a character the control's description does not
-// allow (its string kind: Numeric, ASCII); 0 when the kind allows it.
+// allow (its string kind: Numeric, ASCII); empty when the kind allows it.
 // Control characters (backspace, the editing keys) are always allowed.
-WORD UiTextKeyRefusal(const ControlRecord* control, WCHAR character);
+std::optional<TextId> UiTextKeyRefusal(const ControlRecord* control, WCHAR character);
 
 // Walks the allowed options of the control's node in list order up to the
 // first value 0; the callback answers false to stop.

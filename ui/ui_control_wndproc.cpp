@@ -619,9 +619,9 @@ LRESULT SliderPress(SettingContext* ctx, PageRecord* page, ControlRecord* contro
 // not fit only beeps.
 void RefuseKey(SettingContext* ctx, PageRecord* page, ControlRecord* control, WCHAR character) {
     MessageBeep(MB_OK);
-    const WORD notice = UiTextKeyRefusal(control, character);
-    if (notice != 0 && page != nullptr) {
-        UiShowNoticeTooltip(ctx, control, page->hwnd, notice);
+    const std::optional<TextId> notice = UiTextKeyRefusal(control, character);
+    if (notice.has_value() && page != nullptr) {
+        UiShowNoticeTooltip(ctx, control, page->hwnd, *notice);
     }
 }
 
@@ -631,10 +631,10 @@ bool PasteRefused(SettingContext* ctx, PageRecord* page, ControlRecord* control)
     if (OpenClipboard(control->hwnd) == FALSE) {
         return false;
     }
-    WORD notice = 0;
+    std::optional<TextId> notice;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const WCHAR*>(GlobalLock(data))) {
-            for (const WCHAR* c = text; *c != 0 && notice == 0; ++c) {
+            for (const WCHAR* c = text; *c != 0 && !notice.has_value(); ++c) {
                 if (*c != u'\r' && *c != u'\n') {
                     notice = UiTextKeyRefusal(control, *c);
                 }
@@ -643,13 +643,13 @@ bool PasteRefused(SettingContext* ctx, PageRecord* page, ControlRecord* control)
         }
     }
     CloseClipboard();
-    if (notice != 0) {
+    if (notice.has_value()) {
         MessageBeep(MB_OK);
         if (page != nullptr) {
-            UiShowNoticeTooltip(ctx, control, page->hwnd, notice);
+            UiShowNoticeTooltip(ctx, control, page->hwnd, *notice);
         }
     }
-    return notice != 0;
+    return notice.has_value();
 }
 
 } // namespace
@@ -662,30 +662,30 @@ BOOL UiFilterNumericKey(SettingContext* ctx, WCHAR character) {
     return character == separator ? TRUE : FALSE;
 }
 
-WORD UiNumericKeyNotice(const ControlRecord* control) {
+TextId UiNumericKeyNotice(const ControlRecord* control) {
     NumericRecord option{};
     const bool decimals =
         control != nullptr &&
         (UiIsLengthControl(control) || (UiNumericOption(control, &option) && option.scale >= 10));
-    return decimals ? kUiNoticeDigitsDecimal : kUiNoticeDigitsOnly;
+    return decimals ? TextId::NoticeDigitsDecimal : TextId::NoticeDigitsOnly;
 }
 
-WORD UiTextKeyRefusal(const ControlRecord* control, WCHAR character) {
+std::optional<TextId> UiTextKeyRefusal(const ControlRecord* control, WCHAR character) {
     StringRecord text{};
     if (control == nullptr || control->item == nullptr || !StringOf(control, &text) ||
         character < u' ') {
-        return 0; // backspace and the editing keys (copy, paste, select all)
+        return std::nullopt; // backspace and the editing keys (copy, paste, select all)
     }
     const bool digit = character >= u'0' && character <= u'9';
     const bool letter =
         (character >= u'A' && character <= u'Z') || (character >= u'a' && character <= u'z');
     if ((text.kind & kDscStringNumeric) != 0 && !digit) {
-        return kUiNoticeDigitsOnly;
+        return TextId::NoticeDigitsOnly;
     }
     if ((text.kind & kDscStringAscii) != 0 && !digit && !letter) {
-        return kUiNoticeLettersDigitsOnly;
+        return TextId::NoticeLettersDigitsOnly;
     }
-    return 0;
+    return std::nullopt;
 }
 
 BOOL UiFilterTextKey(SettingContext*, ControlRecord* control, WCHAR character) {
@@ -693,7 +693,7 @@ BOOL UiFilterTextKey(SettingContext*, ControlRecord* control, WCHAR character) {
     if (control == nullptr || control->item == nullptr || !StringOf(control, &text)) {
         return TRUE;
     }
-    if (UiTextKeyRefusal(control, character) != 0) {
+    if (UiTextKeyRefusal(control, character).has_value()) {
         return FALSE;
     }
     if (character == 8 || control->hwnd == nullptr) {

@@ -385,7 +385,8 @@ LRESULT UiNumericEditMessage(SettingContext* ctx, PageRecord* page, ControlRecor
     }
     if (clamped && page != nullptr && page->hwnd != nullptr) {
         UiPostPagePaint(page);
-        PostMessageW(page->hwnd, kUiShowPostedNotice, control->controlId, kUiNoticeOutOfRange);
+        PostMessageW(page->hwnd, kUiShowPostedNotice, control->controlId,
+                     TextNumber(TextId::NoticeOutOfRange));
     }
     // What was typed is taken: the next visit starts untouched.
     if (control->hwnd != nullptr)

@@ -37,11 +37,6 @@ constexpr DWORD kCheckLoadMode = 4;
 constexpr DWORD kButtonLoadMode = 0x20004;
 constexpr INT kMaxPresets = 16;
 
-constexpr WORD kMsgScenarioListIsChosen = 10094;
-constexpr WORD kMsgScenarioListOfAnother = 10095;
-constexpr WORD kMsgScenarioNotAList = 10096;
-constexpr WORD kMsgScenarioCodePage = 10097;
-
 bool IsPattern(const Text& name) {
     return name.find_first_of(u"*?") != Text::npos;
 }
@@ -85,10 +80,10 @@ struct Dialog {
         return buffer;
     }
     void SetName(const Text& name) const { SetDlgItemTextW(window, kFileNameEdit, name.c_str()); }
-    INT Ask(WORD messageId, UINT buttons) const {
-        return UiShowWarningButtons(ctx, window, messageId, static_cast<WORD>(buttons));
+    INT Ask(TextId message, UINT buttons) const {
+        return UiShowWarningButtons(ctx, window, message, static_cast<WORD>(buttons));
     }
-    void Warn(WORD messageId) const { Ask(messageId, MB_OK); }
+    void Warn(TextId message) const { Ask(message, MB_OK); }
     void Press(WORD id) const { SendMessageW(window, WM_COMMAND, id, 0); }
 
     // Entry i of the folder list.
@@ -172,7 +167,7 @@ UINT_PTR OpenSeveral(const Dialog& d, const Text& text) {
     INT count = CfgGetPresetCount(d.ctx);
     for (WCHAR c : text) {
         if (c == u' ' && ++count >= kMaxPresets) {
-            d.Warn(kMsgTooManyFiles);
+            d.Warn(TextId::TooManyFilesForPresets);
             return 1;
         }
     }
@@ -256,18 +251,18 @@ UINT_PTR SaveChecks(const Dialog& d, Text name) {
     for (int pass = 0; pass < 2; ++pass) {
         const Text path = d.FullPath(name);
         if (path.empty() || path.size() >= kFileDialogPathLimit) {
-            d.Warn(kMsgBadName);
+            d.Warn(TextId::NameUnusable);
             return 1;
         }
         if (RefusedSave(d, path)) {
             return 1;
         }
         if (UiFileExists(path.c_str())) {
-            if (d.Ask(kMsgOverwrite, MB_OKCANCEL) != IDOK) {
+            if (d.Ask(TextId::FileOverwriteQuestion, MB_OKCANCEL) != IDOK) {
                 return 1;
             }
         } else if (!UiMatchesFilePattern(d.page, path.c_str())) {
-            if (d.Ask(kMsgOtherExtension, MB_OKCANCEL) != IDOK) {
+            if (d.Ask(TextId::FileOtherExtension, MB_OKCANCEL) != IDOK) {
                 return 1;
             }
             // The new name is checked again (it may name a file that exists).
@@ -302,7 +297,7 @@ UINT_PTR OnOk(const Dialog& d) {
     case kFileKindBitmap: {
         HANDLE file = nullptr;
         if (!UiOpenBitmapFile(d.FullPath(name).c_str(), &file)) {
-            UiShowWarningWithText(ctx, d.window, kMsgUnusableFile, name.c_str());
+            UiShowWarningWithText(ctx, d.window, TextId::FileUnusable, name.c_str());
             return 1;
         }
         CloseHandle(file);
@@ -311,28 +306,29 @@ UINT_PTR OnOk(const Dialog& d) {
     }
     case kFileKindOverlaySave:
         if (name.empty()) {
-            d.Warn(kMsgBadName);
+            d.Warn(TextId::NameUnusable);
             return 1;
         }
         if (!UiMatchesFilePattern(d.page, name.c_str())) {
-            if (d.Ask(kMsgOverlayExtension, MB_OKCANCEL) != IDOK) {
+            if (d.Ask(TextId::OverlayOtherExtension, MB_OKCANCEL) != IDOK) {
                 return 1;
             }
             name = d.WithExtension(d.Name());
             d.SetName(name);
         }
-        if (UiFileExists(d.FullPath(name).c_str()) && d.Ask(kMsgOverwrite, MB_OKCANCEL) != IDOK) {
+        if (UiFileExists(d.FullPath(name).c_str()) &&
+            d.Ask(TextId::FileOverwriteQuestion, MB_OKCANCEL) != IDOK) {
             return 1;
         }
         d.Accept();
         return 0;
     case kFileKindOverlayRefer:
         if (!UiFileExists(d.FullPath(name).c_str())) {
-            UiShowWarningWithText(ctx, d.window, kMsgUnusableFile, name.c_str());
+            UiShowWarningWithText(ctx, d.window, TextId::FileUnusable, name.c_str());
             return 1;
         }
         if (!UiMatchesFilePattern(d.page, name.c_str())) {
-            d.Warn(kMsgBadName);
+            d.Warn(TextId::NameUnusable);
             return 1;
         }
         d.Accept();
@@ -375,7 +371,7 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
     };
     if (!UiIsUsableButtonName(name.c_str())) {
         if (button == kSaveButton) {
-            d.Warn(kMsgBadName);
+            d.Warn(TextId::NameUnusable);
         }
         return stop(0);
     }
@@ -383,20 +379,20 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
     for (int pass = 0;; ++pass) {
         path = d.FullPath(name);
         if (path.empty() || path.size() >= kFileDialogPathLimit) {
-            d.Warn(kMsgBadName);
+            d.Warn(TextId::NameUnusable);
             return stop(1);
         }
         const bool exists = UiFileExists(path.c_str()) != FALSE;
         if (!exists && button == kDeleteButton) {
-            d.Warn(kMsgDeleteMissing);
+            d.Warn(TextId::FileMissing);
             return stop(0);
         }
         if (!exists && button == kLoadButton) {
-            d.Warn(kMsgLoadMissing);
+            d.Warn(TextId::SettingsFileNotLoaded);
             return stop(0);
         }
         if (pass == 0 && !UiMatchesFilePattern(d.page, path.c_str())) {
-            if (d.Ask(kMsgOtherExtension, MB_OKCANCEL) != IDOK) {
+            if (d.Ask(TextId::FileOtherExtension, MB_OKCANCEL) != IDOK) {
                 return stop(0);
             }
             name = d.WithExtension(d.Name());
@@ -412,21 +408,22 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
             if (!CfgIsSettingsFileEditable(ctx, path.c_str()) ||
                 (button != kLoadButton &&
                  CfgSharedFileRightOf(ctx, path.c_str()) != CfgSharedFileRight::kFree)) {
-                d.Warn(kMsgReadOnly);
+                d.Warn(TextId::SettingsFileReadOnly);
                 return stop(0);
             }
-            if (button == kSaveButton && d.Ask(kMsgOverwrite, MB_OKCANCEL) != IDOK) {
+            if (button == kSaveButton &&
+                d.Ask(TextId::FileOverwriteQuestion, MB_OKCANCEL) != IDOK) {
                 return stop(0);
             }
             if (button == kDeleteButton && UiIsSettingsFileInUse(ctx, path.c_str())) {
-                d.Warn(kMsgRegistered);
+                d.Warn(TextId::SettingsFileRegistered);
                 return stop(0);
             }
         }
         break;
     }
     if (button == kDeleteButton) {
-        if (d.Ask(kMsgDeleteConfirm, MB_OKCANCEL) != IDOK) {
+        if (d.Ask(TextId::FileDeleteQuestion, MB_OKCANCEL) != IDOK) {
             return stop(0);
         }
         if (d.kind == kFileKindOverlaySave) {
@@ -544,20 +541,20 @@ BOOL UiShowScenarioRefusal(SettingContext* ctx, HWND owner, const WCHAR* chosen,
     case InstScenarioRefusal::kNone:
         return FALSE;
     case InstScenarioRefusal::kListIsChosen:
-        UiShowWarningWithText(ctx, owner, kMsgScenarioListIsChosen, chosen);
+        UiShowWarningWithText(ctx, owner, TextId::ScenarioListIsChosen, chosen);
         return TRUE;
     case InstScenarioRefusal::kCodePage:
-        UiShowWarningWithText(ctx, owner, kMsgScenarioCodePage, chosen);
+        UiShowWarningWithText(ctx, owner, TextId::ScenarioCodePage, chosen);
         return TRUE;
     case InstScenarioRefusal::kListOfAnother: {
         const WCHAR* texts[] = {chosen, save.list, save.savedWith};
-        UiShowWarningWithTexts(ctx, owner, kMsgScenarioListOfAnother, texts,
+        UiShowWarningWithTexts(ctx, owner, TextId::ScenarioListOfAnother, texts,
                                static_cast<WORD>(std::size(texts)));
         return TRUE;
     }
     case InstScenarioRefusal::kNotAList: {
         const WCHAR* texts[] = {chosen, save.list};
-        UiShowWarningWithTexts(ctx, owner, kMsgScenarioNotAList, texts,
+        UiShowWarningWithTexts(ctx, owner, TextId::ScenarioNotAList, texts,
                                static_cast<WORD>(std::size(texts)));
         return TRUE;
     }

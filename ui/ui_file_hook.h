@@ -11,19 +11,6 @@
 #include "platform/user/window.h"
 #include "settings/setting_context.h"
 
-// Messages of the hook.
-constexpr WORD kMsgLoadMissing = 10023;
-constexpr WORD kMsgBadName = 10024;
-constexpr WORD kMsgOtherExtension = 10025;
-constexpr WORD kMsgOverwrite = 10026;
-constexpr WORD kMsgDeleteMissing = 10027;
-constexpr WORD kMsgDeleteConfirm = 10028;
-constexpr WORD kMsgReadOnly = 374;
-constexpr WORD kMsgRegistered = 375;
-constexpr WORD kMsgUnusableFile = 10043;
-constexpr WORD kMsgTooManyFiles = 10049;
-constexpr WORD kMsgOverlayExtension = 10060;
-
 // Paths of 259 characters or more are refused.
 constexpr DWORD kFileDialogPathLimit = 259;
 

@@ -78,11 +78,6 @@ constexpr WORD kCommandHelp = 9;
 
 // Pixels a push button keeps free on either side of its caption.
 constexpr INT kButtonTextMargin = 6;
-constexpr WORD kMessageEmptyName = 10031;
-constexpr WORD kMessageNameTaken = 10024;
-constexpr WORD kMessageOverwrite = 10032;
-constexpr WORD kMessageBadFile = 10043;
-constexpr WORD kMessageSizeNameShared = 10093;
 
 constexpr DWORD kEventHiddenFunctions = kFmEventHiddenFunctions;
 constexpr DWORD kEventClosingCommand = kFmEventClosingButton;
@@ -156,23 +151,24 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         StgGetControlText(ctx, kControlPresetName, work->workText);
         const INT current = static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) -
                                              kCfgFirstPresetOption);
-        INT refusal = 0;
+        std::optional<TextId> refusal;
         if (work->workText[0] == 0) {
-            refusal = kMessageEmptyName;
+            refusal = TextId::PresetNameEmpty;
         } else {
             const INT found = FmFindPresetByName(ctx, work->workText, current);
             if (found == 0 || (found > 0 && CfgIsPresetEditable(ctx, found) == 0)) {
-                refusal = kMessageNameTaken;
+                refusal = TextId::NameUnusable;
             } else if (found > 0 && found != current) {
-                if (UiShowWarningButtons(ctx, window, kMessageOverwrite, MB_YESNO) != IDYES) {
+                if (UiShowWarningButtons(ctx, window, TextId::PresetOverwriteQuestion, MB_YESNO) !=
+                    IDYES) {
                     TellRefused(ctx, page, control);
                     return 0;
                 }
                 StgSetItemOption(ctx, SettingItem::zdmPresetNo, found + kCfgFirstPresetOption);
             }
         }
-        if (refusal != 0) {
-            UiShowWarning(ctx, window, static_cast<WORD>(refusal));
+        if (refusal.has_value()) {
+            UiShowWarning(ctx, window, refusal);
             TellRefused(ctx, page, control);
             return 0;
         }
@@ -188,7 +184,7 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
         // saved: refuse it with its message instead.
         if (CfgGetPresetCount(ctx) >= kUiStoredPresetLimit) {
             SetCursor(kept);
-            UiShowWarning(ctx, window, kUiPresetLimitMessage);
+            UiShowWarning(ctx, window, TextId::PresetLimit);
             TellRefused(ctx, page, control);
             Refresh(ctx, page);
             return 0;
@@ -307,7 +303,7 @@ bool FileRefused(SettingContext* ctx, HWND window, UiControl field, bool bitmap)
     if (usable) {
         return false;
     }
-    UiShowWarningWithText(ctx, window, kMessageBadFile, path);
+    UiShowWarningWithText(ctx, window, TextId::FileUnusable, path);
     ctx->work->acceptFlag = 0;
     return true;
 }
@@ -341,7 +337,7 @@ bool SizeNameShared(SettingContext* ctx, HWND window) {
                                    strnlen(first->userName, sizeof first->userName));
             StgAnsiToWide(name, held.c_str(), static_cast<INT>(std::size(name)));
             const WCHAR* texts[] = {one.c_str(), two.c_str(), name};
-            UiShowWarningWithTexts(ctx, window, kMessageSizeNameShared, texts,
+            UiShowWarningWithTexts(ctx, window, TextId::SizeNameShared, texts,
                                    static_cast<WORD>(std::size(texts)));
             ctx->work->acceptFlag = 0;
             return true;
@@ -991,8 +987,9 @@ INT_PTR UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case kUiShowPostedNotice: {
         ControlRecord* control = FindCommanded(ctx, page, static_cast<WORD>(wParam));
-        if (control != nullptr)
-            UiShowNoticeTooltip(ctx, control, window, static_cast<WORD>(lParam));
+        const std::optional<TextId> notice = TextIdFromNumber(static_cast<WORD>(lParam));
+        if (control != nullptr && notice.has_value())
+            UiShowNoticeTooltip(ctx, control, window, *notice);
         return 0;
     }
     case kUiLayoutPage:

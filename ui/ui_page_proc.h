@@ -25,8 +25,6 @@ constexpr DWORD kUiChangeCustomSizes = 0x04000000;
 
 // Stored presets kept in the driver ini: index 0 is the fixed first one.
 constexpr INT kUiStoredPresetLimit = 16;
-// Warning shown when a new preset would pass that limit.
-constexpr WORD kUiPresetLimitMessage = 10035;
 // FmFindDuplicatePresetName (modules/preset.h); a duplicate is also posted
 // to the dialog as kFmDuplicatePresetName with its row.
 INT FmCheckDuplicatePresetName(SettingContext* ctx, HWND dialog, INT start);

@@ -353,7 +353,8 @@ void UiShowTooltip(SettingContext* ctx, ControlRecord* control, HWND page, INT x
     work->tooltipTarget = control->hwnd;
 }
 
-void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page, WORD noticeId) {
+void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page, TextId notice) {
+    const DWORD noticeId = TextNumber(notice);
     if (ctx == nullptr || ctx->work == nullptr || control == nullptr || control->hwnd == nullptr ||
         page == nullptr) {
         return;

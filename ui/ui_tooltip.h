@@ -5,6 +5,7 @@
 
 #include "platform/user/window.h"
 #include "settings/setting_context.h"
+#include "settings/text_ids.h"
 
 // Timer 1 of a page window runs the tooltip.
 constexpr UINT_PTR kUiTooltipTimer = 1;
@@ -18,7 +19,7 @@ void UiShowControlTooltip(SettingContext* ctx, ControlRecord* control, HWND page
 // A notice of the control shown at once below it, in the tooltip's window
 // (a refused keystroke says why): the string noticeId.  The next tooltip
 // request or hide request removes it.
-void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page, WORD noticeId);
+void UiShowNoticeTooltip(SettingContext* ctx, ControlRecord* control, HWND page, TextId notice);
 // The hide request of the whole engine.
 void UiHideTooltip(SettingContext* ctx);
 // WM_TIMER of the page: shows the pending tooltip when the cursor is still

@@ -63,10 +63,10 @@ void PrinterCaption(SettingContext* ctx, WCHAR* caption) {
     Bounded(caption, kCaptionChars).Append(name);
 }
 
-INT ShowRequest(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags, WORD buttonFlags,
-                const WCHAR* text) {
+INT ShowRequest(SettingContext* ctx, HWND owner, std::optional<TextId> message, WORD iconFlags,
+                WORD buttonFlags, const WCHAR* text) {
     MessageBoxRequest request{};
-    request.messageId = messageId;
+    request.message = message;
     request.iconFlags = iconFlags;
     request.buttonFlags = buttonFlags;
     request.insertKind = kInsertText;
@@ -114,8 +114,8 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
     const std::size_t chars = bytes / sizeof(WCHAR);
 
     WCHAR caption[kCaptionChars];
-    if (request->captionId != 0) {
-        UiLoadString(ctx, TextIdFromNumber(request->captionId), caption, kCaptionChars, TRUE);
+    if (request->caption.has_value()) {
+        UiLoadString(ctx, request->caption, caption, kCaptionChars, TRUE);
     } else {
         PrinterCaption(ctx, caption);
     }
@@ -125,7 +125,7 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
         message.Append(request->prefix);
         message.Append(u"\r\n\r\n");
     }
-    UiLoadString(ctx, TextIdFromNumber(request->messageId), buffers.raw, kRawChars, TRUE);
+    UiLoadString(ctx, request->message, buffers.raw, kRawChars, TRUE);
     if (textInsert) {
         const UiFormatArg arg{static_cast<const WCHAR*>(request->inserts), 0};
         UiFormatText(buffers.formatted, chars, buffers.raw, &arg, 1);
@@ -155,32 +155,35 @@ INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, H
         message.Append(request->suffix);
         message.Append(u"\r\n\r\n");
     }
-    zelp::platform::NoteMessageBoxStringId(request->messageId);
+    zelp::platform::NoteMessageBoxStringId(
+        request->message.has_value() ? TextNumber(*request->message) : 0);
     return MessageBoxW(owner, buffers.message, caption,
                        static_cast<UINT>(request->buttonFlags) | request->iconFlags);
 }
 
-INT UiShowWarningButtons(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags) {
-    return ShowRequest(ctx, owner != nullptr ? owner : GetActiveWindow(), messageId, kWarningIcon,
+INT UiShowWarningButtons(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                         WORD buttonFlags) {
+    return ShowRequest(ctx, owner != nullptr ? owner : GetActiveWindow(), message, kWarningIcon,
                        buttonFlags, nullptr);
 }
 
-INT UiShowWarning(SettingContext* ctx, HWND owner, WORD messageId) {
-    return UiShowWarningButtons(ctx, owner, messageId, MB_OK);
+INT UiShowWarning(SettingContext* ctx, HWND owner, std::optional<TextId> message) {
+    return UiShowWarningButtons(ctx, owner, message, MB_OK);
 }
 
-INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId) {
-    return UiShowWarningButtons(ctx, owner, messageId, MB_OKCANCEL);
+INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, std::optional<TextId> message) {
+    return UiShowWarningButtons(ctx, owner, message, MB_OKCANCEL);
 }
 
-INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text) {
-    return ShowRequest(ctx, owner, static_cast<WORD>(messageId), kWarningIcon, MB_OK, text);
+INT UiShowWarningWithText(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                          const WCHAR* text) {
+    return ShowRequest(ctx, owner, message, kWarningIcon, MB_OK, text);
 }
 
-INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, std::optional<TextId> message,
                            const WCHAR* const* texts, WORD count) {
     MessageBoxRequest request{};
-    request.messageId = static_cast<WORD>(messageId);
+    request.message = message;
     request.iconFlags = kWarningIcon;
     request.buttonFlags = MB_OK;
     request.insertKind = kInsertTexts;
@@ -189,9 +192,9 @@ INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
     return UiComposeMessageBox(ctx, &request, owner);
 }
 
-INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+INT UiShowMessage(SettingContext* ctx, HWND owner, std::optional<TextId> message, WORD iconFlags,
                   WORD buttonFlags) {
-    return ShowRequest(ctx, owner, messageId, iconFlags, buttonFlags, nullptr);
+    return ShowRequest(ctx, owner, message, iconFlags, buttonFlags, nullptr);
 }
 
 INT UiShowSystemError(SettingContext* ctx, DWORD errorCode, HWND owner) {

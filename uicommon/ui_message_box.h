@@ -7,15 +7,17 @@
 #include "settings/setting_context.h"
 #include "settings/text_ids.h"
 
+#include <optional>
+
 // A message box to show, built on the caller's stack.
 struct MessageBoxRequest {
-    WORD messageId;      // string id of the text (a format when inserts are given)
-    WORD captionId;      // string id of the caption; 0 = the printer name
-    WORD iconFlags;      // MB_ICON* bits
-    WORD buttonFlags;    // MB_OK, MB_OKCANCEL, ...
-    const WCHAR* prefix; // shown before the text, or null
-    WORD insertKind;     // 1: one text insert; 2: 16-bit number inserts; 3: text inserts
-    WORD insertCount;    // number of inserts (1 to 8) for kinds 2 and 3
+    std::optional<TextId> message; // the text (a format when inserts are given); empty: none
+    std::optional<TextId> caption; // the caption; empty: the printer name
+    WORD iconFlags;                // MB_ICON* bits
+    WORD buttonFlags;              // MB_OK, MB_OKCANCEL, ...
+    const WCHAR* prefix;           // shown before the text, or null
+    WORD insertKind;               // 1: one text insert; 2: 16-bit number inserts; 3: text inserts
+    WORD insertCount;              // number of inserts (1 to 8) for kinds 2 and 3
     const void* inserts; // kind 1: a text; kind 2: WORD values; kind 3: texts; null = none
     const WCHAR* suffix; // shown after the text, or null
 };
@@ -32,14 +34,16 @@ constexpr WORD kWarningIcon = 48; // MB_ICONWARNING
 INT UiComposeMessageBox(SettingContext* ctx, const MessageBoxRequest* request, HWND owner);
 // Warning box {message, printer name, MB_ICONWARNING, buttons}; a null owner
 // is the active window.
-INT UiShowWarningButtons(SettingContext* ctx, HWND owner, WORD messageId, WORD buttonFlags);
-INT UiShowWarning(SettingContext* ctx, HWND owner, WORD messageId);
-INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, WORD messageId);
-INT UiShowWarningWithText(SettingContext* ctx, HWND owner, DWORD messageId, const WCHAR* text);
+INT UiShowWarningButtons(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                         WORD buttonFlags);
+INT UiShowWarning(SettingContext* ctx, HWND owner, std::optional<TextId> message);
+INT UiAskWarningOkCancel(SettingContext* ctx, HWND owner, std::optional<TextId> message);
+INT UiShowWarningWithText(SettingContext* ctx, HWND owner, std::optional<TextId> message,
+                          const WCHAR* text);
 // A warning box whose message is a format of count texts (1 to 8).
-INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, DWORD messageId,
+INT UiShowWarningWithTexts(SettingContext* ctx, HWND owner, std::optional<TextId> message,
                            const WCHAR* const* texts, WORD count);
-INT UiShowMessage(SettingContext* ctx, HWND owner, WORD messageId, WORD iconFlags,
+INT UiShowMessage(SettingContext* ctx, HWND owner, std::optional<TextId> message, WORD iconFlags,
                   WORD buttonFlags);
 // The system's text of the error code in a warning box captioned with the
 // printer name; nothing is shown for a code the system cannot describe.

@@ -14,10 +14,10 @@ namespace zelp::test {
 
 // What a request showed in the chapter dialog.
 struct DialogLog {
-    std::vector<WORD> refusals;
+    std::vector<TextId> refusals;
     std::vector<INT> selections;
 
-    static void Refuse(void* user, WORD id) {
+    static void Refuse(void* user, TextId id) {
         static_cast<DialogLog*>(user)->refusals.push_back(id);
     }
     static void Select(void* user, INT row) {

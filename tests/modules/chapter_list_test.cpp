@@ -20,8 +20,8 @@ using Rows = std::vector<std::string>;
 struct ParseCase {
     const char16_t* text;
     LONG kind;
-    Rows rows;    // the list after the request
-    WORD refusal; // 0 none
+    Rows rows;                     // the list after the request
+    std::optional<TextId> refusal; // empty: none
 };
 
 class ChapterParseTest : public ChapterTest, public ::testing::WithParamInterface<ParseCase> {};
@@ -30,48 +30,52 @@ TEST_P(ChapterParseTest, TypedPagesBecomeEntries) {
     const ParseCase& c = GetParam();
     const INT result = Add(c.text, c.kind, 1, 1);
     EXPECT_EQ(Entries(), c.rows);
-    if (c.refusal == 0) {
+    if (!c.refusal.has_value()) {
         EXPECT_EQ(result, 0);
         EXPECT_TRUE(log.refusals.empty());
     } else {
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(log.refusals, std::vector<WORD>{c.refusal});
+        EXPECT_EQ(log.refusals, std::vector<TextId>{*c.refusal});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ChapterParseTest,
     ::testing::Values(
-        ParseCase{u"3,1-2", 0, {"1/0/1/1", "2/0/1/1", "3/0/1/1"}, 0},
-        ParseCase{u"10-8", 0, {"8/0/1/1", "9/0/1/1", "10/0/1/1"}, 0},
-        ParseCase{u"5,", 0, {"5/0/1/1"}, 0},
-        ParseCase{u"7,1-2,3-4", 1, {"1/1/0/0", "2/1/0/0", "3/1/0/0", "4/1/0/0", "7/1/0/0"}, 0},
-        ParseCase{u"1-2,4-5", 0, {"1/0/1/1", "2/0/1/1", "4/0/1/1", "5/0/1/1"}, 0},
-        ParseCase{u"007,3,3", 0, {"3/0/1/1", "7/0/1/1"}, 0}, ParseCase{u"", 0, {}, 0},
-        ParseCase{u",5", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"5,,6", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"1-2-3", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"-3", 0, {}, kMsgChapterBadPages}, ParseCase{u"3-", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"3-,4", 0, {}, kMsgChapterBadPages},
-        ParseCase{u",1-2", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"1-2,-3", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"0", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"30001", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"0-4", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"29999-30001", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"99999999999999999999", 0, {}, kMsgChapterBadPages},
-        ParseCase{u"1 2", 0, {}, kMsgChapterBadChars},
-        ParseCase{u"1;2", 0, {}, kMsgChapterBadChars},
-        ParseCase{u"1-21", 0, {}, kMsgChapterTooMany}, ParseCase{u"5-9", 3, {"5/3/1/1/5-9"}, 0},
-        ParseCase{u"7", 3, {"7/3/1/1/7"}, 0}, ParseCase{u"9-5,5", 3, {"5/3/1/1/5-9"}, 0},
-        ParseCase{u"12-14,1-3,8", 3, {"1/3/1/1/1-3", "8/3/1/1/8", "12/3/1/1/12-14"}, 0},
-        ParseCase{u"5-9,5-7", 3, {"5/3/1/1/5-9"}, 0},
-        ParseCase{u"5-9,7", 3, {}, kMsgChapterOverlap}));
+        ParseCase{u"3,1-2", 0, {"1/0/1/1", "2/0/1/1", "3/0/1/1"}, std::nullopt},
+        ParseCase{u"10-8", 0, {"8/0/1/1", "9/0/1/1", "10/0/1/1"}, std::nullopt},
+        ParseCase{u"5,", 0, {"5/0/1/1"}, std::nullopt},
+        ParseCase{
+            u"7,1-2,3-4", 1, {"1/1/0/0", "2/1/0/0", "3/1/0/0", "4/1/0/0", "7/1/0/0"}, std::nullopt},
+        ParseCase{u"1-2,4-5", 0, {"1/0/1/1", "2/0/1/1", "4/0/1/1", "5/0/1/1"}, std::nullopt},
+        ParseCase{u"007,3,3", 0, {"3/0/1/1", "7/0/1/1"}, std::nullopt},
+        ParseCase{u"", 0, {}, std::nullopt}, ParseCase{u",5", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"5,,6", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"1-2-3", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"-3", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"3-", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"3-,4", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u",1-2", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"1-2,-3", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"0", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"30001", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"0-4", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"29999-30001", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"99999999999999999999", 0, {}, TextId::ChapterBadPages},
+        ParseCase{u"1 2", 0, {}, TextId::ChapterBadChars},
+        ParseCase{u"1;2", 0, {}, TextId::ChapterBadChars},
+        ParseCase{u"1-21", 0, {}, TextId::ChapterTooMany},
+        ParseCase{u"5-9", 3, {"5/3/1/1/5-9"}, std::nullopt},
+        ParseCase{u"7", 3, {"7/3/1/1/7"}, std::nullopt},
+        ParseCase{u"9-5,5", 3, {"5/3/1/1/5-9"}, std::nullopt},
+        ParseCase{u"12-14,1-3,8", 3, {"1/3/1/1/1-3", "8/3/1/1/8", "12/3/1/1/12-14"}, std::nullopt},
+        ParseCase{u"5-9,5-7", 3, {"5/3/1/1/5-9"}, std::nullopt},
+        ParseCase{u"5-9,7", 3, {}, TextId::ChapterOverlap}));
 
 TEST_F(ChapterTest, RangesBeyondTheRequestBufferAreRefusedNotOverrun) {
     Set(SettingItem::wdmChapterMax, 2000); // more than a request can hold
     EXPECT_EQ(Add(u"1-30000"), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterTooMany});
     EXPECT_EQ(FmGetChapterCount(ctx), 0);
     EXPECT_EQ(Add(u"1-511"), 0);
     EXPECT_EQ(FmGetChapterCount(ctx), 511);
@@ -80,9 +84,9 @@ TEST_F(ChapterTest, RangesBeyondTheRequestBufferAreRefusedNotOverrun) {
 TEST_F(ChapterTest, NoEntriesAtAllWhenTheLimitIsZero) {
     Set(SettingItem::wdmChapterMax, 0);
     EXPECT_EQ(Add(u"4"), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterTooMany});
     EXPECT_EQ(Add(u"1-2"), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterTooMany});
 }
 
 TEST_F(ChapterTest, ANewPageReplacesTheEntryAndTheListStaysSorted) {
@@ -96,7 +100,7 @@ TEST_F(ChapterTest, FullListRefusesAndKeepsWhatItHad) {
     Set(SettingItem::wdmChapterMax, 3);
     ASSERT_EQ(Add(u"1,5,9"), 0);
     EXPECT_EQ(Add(u"5,7"), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooMany});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterTooMany});
     EXPECT_EQ(Entries(), (Rows{"1/0/1/1", "5/0/1/1", "9/0/1/1"}));
     EXPECT_EQ(Add(u"5"), 0); // a replacement still fits
 }
@@ -105,11 +109,11 @@ TEST_F(ChapterTest, RangesRefuseOverlapsWithEveryEntry) {
     ASSERT_EQ(Add(u"10-12", 3), 0);
     ASSERT_EQ(Add(u"20-25", 3), 0);
     EXPECT_EQ(Add(u"22"), 1) << "a page inside a later range";
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterOverlap});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterOverlap});
     EXPECT_EQ(Add(u"8-30", 3), 1) << "a range around another";
     EXPECT_EQ(Add(u"2"), 0);
     EXPECT_EQ(Add(u"1-3", 3), 1) << "a range holding a chapter page";
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterOverlap});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterOverlap});
     EXPECT_EQ(Entries(), (Rows{"2/0/1/1", "10/3/1/1/10-12", "20/3/1/1/20-25"}));
 }
 
@@ -117,7 +121,7 @@ TEST_F(ChapterTest, ARangeFromPageOneClashesWithAPrintedCover) {
     Set(SettingItem::zdmFuncSelectCover, 1);
     Set(SettingItem::zdmCoverType, 2);
     EXPECT_EQ(Add(u"1-4", 3), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterCoverPage});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterCoverPage});
     Set(SettingItem::zdmCoverType, 1); // the cover is not printed
     EXPECT_EQ(Add(u"1-4", 3), 0);
 }
@@ -130,7 +134,7 @@ TEST_F(ChapterTest, DistinctChapterTraysAreCountedAndLimited) {
     EXPECT_EQ(Get(SettingItem::wdmChapterUseTray1), 1);
     EXPECT_EQ(Get(SettingItem::wdmChapterUseTray2), 2);
     EXPECT_EQ(Add(u"3", 0, 11), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterTooManyTrays});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterTooManyTrays});
     EXPECT_EQ(FmGetChapterCount(ctx), 2);
     EXPECT_EQ(Add(u"4", 0, 1), 0) << "a tray already in use";
 }
@@ -151,7 +155,7 @@ TEST_F(ChapterTest, TrayIndexesPastThirtyOneStayDistinct) {
 TEST_F(ChapterTest, OneTrayCannotFeedBothTwoSidedAndOneSidedSheets) {
     ASSERT_EQ(Add(u"1", 0, 2, 1), 0);
     EXPECT_EQ(Add(u"5", 0, 2, 2), 1);
-    EXPECT_EQ(log.refusals, std::vector<WORD>{kMsgChapterDuplexTray});
+    EXPECT_EQ(log.refusals, std::vector<TextId>{TextId::ChapterDuplexTray});
     EXPECT_EQ(Add(u"5", 0, 3, 2), 0);
 }
 

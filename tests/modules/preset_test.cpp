@@ -234,7 +234,7 @@ struct SaveCase {
     LONG_PTR current; // option of zdmPresetNo
     const char16_t* name;
     BOOL answer; // to the overwrite question
-    WORD refusal;
+    std::optional<TextId> refusal;
     LONG_PTR after; // zdmPresetNo when allowed
     int asked;
 };
@@ -242,19 +242,22 @@ struct SaveCase {
 TEST_F(PresetTest, SaveDialogChecks) {
     std::u16string sixteen = u"ABCDEFGHIJKLMNOP";
     const SaveCase cases[] = {
-        {"new name, unsaved", u"ABC", 118, u"Z", TRUE, 0, 118, 0},
-        {"unsaved over preset 2, yes", u"ABC", 118, u"C", TRUE, 0, 121, 1},
-        {"unsaved over preset 2, no", u"ABC", 118, u"C", FALSE, 10032, 118, 1},
-        {"current preset 1, new name: a new preset", u"ABC", 120, u"Z", TRUE, 0, 118, 0},
-        {"current preset 1 kept", u"ABC", 120, u"B", TRUE, 0, 120, 0},
-        {"current 1 named like 2", u"ABC", 120, u"C", TRUE, 10052, 120, 0},
-        {"new name, sixteen presets", sixteen.c_str(), 118, u"Z", TRUE, 10049, 118, 0},
-        {"overwrite, sixteen presets", sixteen.c_str(), 118, u"P", TRUE, 0, 134, 1},
+        {"new name, unsaved", u"ABC", 118, u"Z", TRUE, std::nullopt, 118, 0},
+        {"unsaved over preset 2, yes", u"ABC", 118, u"C", TRUE, std::nullopt, 121, 1},
+        {"unsaved over preset 2, no", u"ABC", 118, u"C", FALSE, TextId::PresetOverwriteQuestion,
+         118, 1},
+        {"current preset 1, new name: a new preset", u"ABC", 120, u"Z", TRUE, std::nullopt, 118, 0},
+        {"current preset 1 kept", u"ABC", 120, u"B", TRUE, std::nullopt, 120, 0},
+        {"current 1 named like 2", u"ABC", 120, u"C", TRUE, TextId::PresetNameTaken, 120, 0},
+        {"new name, sixteen presets", sixteen.c_str(), 118, u"Z", TRUE,
+         TextId::TooManyFilesForPresets, 118, 0},
+        {"overwrite, sixteen presets", sixteen.c_str(), 118, u"P", TRUE, std::nullopt, 134, 1},
         // The default preset is never written: storing under its name is
         // refused instead of being dropped silently.
-        {"unsaved under preset 0", u"ABC", 118, u"A", TRUE, 10024, 118, 0},
-        {"current preset 0 kept", u"ABC", 119, u"A", TRUE, 10024, 119, 0},
-        {"current preset 0, new name: a new preset", u"ABC", 119, u"Copy of A", TRUE, 0, 118, 0},
+        {"unsaved under preset 0", u"ABC", 118, u"A", TRUE, TextId::NameUnusable, 118, 0},
+        {"current preset 0 kept", u"ABC", 119, u"A", TRUE, TextId::NameUnusable, 119, 0},
+        {"current preset 0, new name: a new preset", u"ABC", 119, u"Copy of A", TRUE, std::nullopt,
+         118, 0},
     };
     for (const SaveCase& c : cases) {
         List(c.list);
@@ -263,11 +266,11 @@ TEST_F(PresetTest, SaveDialogChecks) {
         struct Asked {
             BOOL answer;
             int count;
-            WORD message;
-        } asked{c.answer, 0, 0};
-        const WORD refusal = FmCheckPresetSave(
+            std::optional<TextId> message;
+        } asked{c.answer, 0, std::nullopt};
+        const std::optional<TextId> refusal = FmCheckPresetSave(
             ctx,
-            [](void* state, WORD message) {
+            [](void* state, TextId message) {
                 auto* a = static_cast<Asked*>(state);
                 ++a->count;
                 a->message = message;
@@ -278,7 +281,7 @@ TEST_F(PresetTest, SaveDialogChecks) {
         EXPECT_EQ(PresetNo(), c.after) << c.what;
         EXPECT_EQ(asked.count, c.asked) << c.what;
         if (c.asked != 0) {
-            EXPECT_EQ(asked.message, kFmMessagePresetOverwrite) << c.what;
+            EXPECT_EQ(asked.message, TextId::PresetOverwriteQuestion) << c.what;
         }
     }
 }
@@ -290,7 +293,7 @@ TEST_F(PresetTest, ReadOnlyPresetIsNotOverwritten) {
     ASSERT_TRUE(CfgAppendPreset(ctx, locked, u"L", u""));
     StgSetItemOption(ctx, kFmPresetNoItem, 118);
     SetName(u"L");
-    EXPECT_EQ(FmCheckPresetSave(ctx, nullptr, nullptr), kFmMessagePresetReadOnly);
+    EXPECT_EQ(FmCheckPresetSave(ctx, nullptr, nullptr), TextId::NameUnusable);
 }
 
 TEST_F(PresetTest, SaveDialogProposesACopyNameForAnExistingPreset) {

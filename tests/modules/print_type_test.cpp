@@ -278,18 +278,18 @@ TEST_F(PrintTypeTest, MergeFileMustBeNew) {
     const std::string folder = machine.Host(u"C:\\Windows\\Temp\\Zmp");
     std::filesystem::create_directories(folder);
     test::WriteHostFile(folder + "/taken.zmp", "x");
-    EXPECT_EQ(FmCheckMergeFileName(ctx, u""), 0);
-    EXPECT_EQ(FmCheckMergeFileName(ctx, u"fresh name"), 0);
-    EXPECT_EQ(FmCheckMergeFileName(ctx, u"taken"), kFmMessageMergeFileExists);
-    EXPECT_EQ(FmCheckMergeFileName(ctx, u"a:b"), kFmMessageMergeNameInvalid);
+    EXPECT_EQ(FmCheckMergeFileName(ctx, u""), std::nullopt);
+    EXPECT_EQ(FmCheckMergeFileName(ctx, u"fresh name"), std::nullopt);
+    EXPECT_EQ(FmCheckMergeFileName(ctx, u"taken"), TextId::MergeFileExists);
+    EXPECT_EQ(FmCheckMergeFileName(ctx, u"a:b"), TextId::MergeNameInvalid);
     // The printer's own folder and extension from the driver ini.
     const WCHAR* section = ctx->work->printerName;
     WriteDriverIni(u"DrvDefJobMergePath", u"<OSDRIVE>\\Jobs", section);
     WriteDriverIni(u"DrvDefJobMergeFileExt", u"mrg", section);
-    EXPECT_EQ(FmCheckMergeFileName(ctx, u"taken"), 0);
+    EXPECT_EQ(FmCheckMergeFileName(ctx, u"taken"), std::nullopt);
     std::filesystem::create_directories(machine.Host(u"C:\\Jobs"));
     test::WriteHostFile(machine.Host(u"C:\\Jobs\\taken.mrg"), "x");
-    EXPECT_EQ(FmCheckMergeFileName(ctx, u"taken"), kFmMessageMergeFileExists);
+    EXPECT_EQ(FmCheckMergeFileName(ctx, u"taken"), TextId::MergeFileExists);
 }
 
 TEST_F(PrintTypeTest, VersionDialogShowsTheSubstituteUntilOk) {

@@ -42,21 +42,25 @@ StgLanguageTexts Recording() {
         seen().push_back({decorate ? "load decorated" : "load", nullptr, id ? TextNumber(*id) : 0,
                           0, 0, buffer, static_cast<WORD>(capacity)});
     };
-    texts.showWarningButtons = [](SettingContext*, HWND owner, WORD id, WORD buttons) {
-        seen().push_back({"warning", owner, id, 0, buttons, nullptr, 0});
+    texts.showWarningButtons = [](SettingContext*, HWND owner, std::optional<TextId> id,
+                                  WORD buttons) {
+        seen().push_back({"warning", owner, id ? TextNumber(*id) : 0, 0, buttons, nullptr, 0});
         return kAnswer;
     };
-    texts.showMessage = [](SettingContext*, HWND owner, WORD id, WORD icon, WORD buttons) {
-        seen().push_back({"message", owner, id, icon, buttons, nullptr, 0});
+    texts.showMessage = [](SettingContext*, HWND owner, std::optional<TextId> id, WORD icon,
+                           WORD buttons) {
+        seen().push_back({"message", owner, id ? TextNumber(*id) : 0, icon, buttons, nullptr, 0});
         return kAnswer;
     };
-    texts.showWarningWithText = [](SettingContext*, HWND owner, DWORD id, const WCHAR* text) {
-        seen().push_back({"warning with text", owner, id, 0, 0, text, 1});
+    texts.showWarningWithText = [](SettingContext*, HWND owner, std::optional<TextId> id,
+                                   const WCHAR* text) {
+        seen().push_back({"warning with text", owner, id ? TextNumber(*id) : 0, 0, 0, text, 1});
         return kAnswer;
     };
-    texts.showWarningWithTexts = [](SettingContext*, HWND owner, DWORD id, const WCHAR* const* list,
-                                    WORD count) {
-        seen().push_back({"warning with texts", owner, id, 0, 0, list, count});
+    texts.showWarningWithTexts = [](SettingContext*, HWND owner, std::optional<TextId> id,
+                                    const WCHAR* const* list, WORD count) {
+        seen().push_back(
+            {"warning with texts", owner, id ? TextNumber(*id) : 0, 0, 0, list, count});
         return kAnswer;
     };
     texts.showWaitDialog = [](SettingContext*, TextId id) {
@@ -100,24 +104,27 @@ TEST_F(LanguageTextsTest, EachCallHandsTheInstalledFunctionItsArguments) {
          {"load decorated", nullptr, 752, 0, 0, buffer, 9},
          0},
         {"warning",
-         [&] { return StgShowWarning(nullptr, owner, 10271); },
-         {"warning", owner, 10271, 0, MB_OK, nullptr, 0},
+         [&] { return StgShowWarning(nullptr, owner, TextId::PresetLimit); },
+         {"warning", owner, 10035, 0, MB_OK, nullptr, 0},
          kAnswer},
         {"ok or cancel",
-         [&] { return StgAskWarningOkCancel(nullptr, nullptr, 7005); },
-         {"warning", nullptr, 7005, 0, MB_OKCANCEL, nullptr, 0},
+         [&] { return StgAskWarningOkCancel(nullptr, nullptr, TextId::ConfirmLocks); },
+         {"warning", nullptr, 12034, 0, MB_OKCANCEL, nullptr, 0},
          kAnswer},
         {"message",
-         [&] { return StgShowMessage(nullptr, owner, 7004, MB_ICONINFORMATION, MB_OK); },
+         [&] {
+             return StgShowMessage(nullptr, owner, TextId::DeviceQueryNotice, MB_ICONINFORMATION,
+                                   MB_OK);
+         },
          {"message", owner, 7004, MB_ICONINFORMATION, MB_OK, nullptr, 0},
          kAnswer},
         {"one text",
-         [&] { return StgShowWarningWithText(nullptr, nullptr, 3006, text); },
-         {"warning with text", nullptr, 3006, 0, 0, text, 1},
+         [&] { return StgShowWarningWithText(nullptr, nullptr, TextId::FileUnusable, text); },
+         {"warning with text", nullptr, 10043, 0, 0, text, 1},
          kAnswer},
         {"texts",
-         [&] { return StgShowWarningWithTexts(nullptr, owner, 3007, list, 2); },
-         {"warning with texts", owner, 3007, 0, 0, list, 2},
+         [&] { return StgShowWarningWithTexts(nullptr, owner, TextId::SizeNameShared, list, 2); },
+         {"warning with texts", owner, 10093, 0, 0, list, 2},
          kAnswer},
         {"load of a number no string has",
          [&] { return (StgLoadString(nullptr, TextIdFromNumber(10270), buffer, 16, TRUE), 0); },
@@ -150,11 +157,12 @@ TEST_F(LanguageTextsTest, WithNothingInstalledAStringIsEmptyAndNothingShows) {
     EXPECT_EQ(untouched[0], u'k');
     StgLoadString(nullptr, TextId::MetricUnit, nullptr, 4, TRUE); // no buffer: nothing written
     const WCHAR* const list[] = {u"a"};
-    EXPECT_EQ(StgShowWarning(nullptr, nullptr, 1), 0);
-    EXPECT_EQ(StgAskWarningOkCancel(nullptr, nullptr, 1), 0); // not IDOK: taken as cancelled
-    EXPECT_EQ(StgShowMessage(nullptr, nullptr, 1, MB_ICONINFORMATION, MB_OK), 0);
-    EXPECT_EQ(StgShowWarningWithText(nullptr, nullptr, 1, u"a"), 0);
-    EXPECT_EQ(StgShowWarningWithTexts(nullptr, nullptr, 1, list, 1), 0);
+    EXPECT_EQ(StgShowWarning(nullptr, nullptr, TextId::PresetLimit), 0);
+    EXPECT_EQ(StgAskWarningOkCancel(nullptr, nullptr, TextId::PresetLimit),
+              0); // not IDOK: taken as cancelled
+    EXPECT_EQ(StgShowMessage(nullptr, nullptr, TextId::PresetLimit, MB_ICONINFORMATION, MB_OK), 0);
+    EXPECT_EQ(StgShowWarningWithText(nullptr, nullptr, TextId::PresetLimit, u"a"), 0);
+    EXPECT_EQ(StgShowWarningWithTexts(nullptr, nullptr, TextId::PresetLimit, list, 1), 0);
     EXPECT_EQ(StgShowWaitDialog(nullptr, TextId::DeviceQueryProgress), nullptr);
     EXPECT_FALSE(StgCloseWaitDialog(kDialog));
 }

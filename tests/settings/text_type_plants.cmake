@@ -26,7 +26,17 @@ set(plants
     "bare number in a string load beneath the interface|StgLoadString(ctx, 153, text, 16, TRUE)@"
     "bare number in the wait dialog beneath the interface|StgShowWaitDialog(ctx, 7001)@"
     "bare number in the wait dialog|UiShowWaitDialog(ctx, nullptr, 7001)@"
-    "a string loader taking a number|StgLanguageTexts t{}@ t.loadString = [](SettingContext*, DWORD, WCHAR*, INT, BOOL) {}@")
+    "a string loader taking a number|StgLanguageTexts t{}@ t.loadString = [](SettingContext*, DWORD, WCHAR*, INT, BOOL) {}@"
+    "bare number in a warning box|UiShowWarning(ctx, nullptr, 10031)@"
+    "named WORD constant in a warning box|constexpr WORD kEmpty = 10031@ UiShowWarning(ctx, nullptr, kEmpty)@"
+    "named DWORD constant in a warning box with a text|constexpr DWORD kBad = 10043@ UiShowWarningWithText(ctx, nullptr, kBad, text)@"
+    "a record's reason number in a message box|UiShowMessage(ctx, nullptr, control->reasonId, 0, 0)@"
+    "bare number in a warning box beneath the interface|StgShowWarning(ctx, nullptr, 10031)@"
+    "named WORD constant in a question beneath the interface|constexpr WORD kAsk = 10017@ StgAskWarningOkCancel(ctx, nullptr, kAsk)@"
+    "bare number in a box request|MessageBoxRequest r{}@ r.message = 10031@"
+    "bare number as a box request's caption|MessageBoxRequest r{}@ r.caption = 10031@"
+    "a box hook taking a number|StgLanguageTexts t{}@ t.showMessage = [](SettingContext*, HWND, WORD, WORD, WORD) { return 0@ }@"
+    "bare number in a notice tooltip|UiShowNoticeTooltip(ctx, nullptr, nullptr, 10084)@")
 set(well_typed
     "UiLoadString(ctx, TextId::MetricUnit, text, 16, TRUE)@
      UiLoadString(ctx, TextIdFromNumber(control->reasonId), text, 16, TRUE)@
@@ -35,11 +45,17 @@ set(well_typed
      StgLoadString(ctx, TextIdFromNumber(153), text, 16, TRUE)@
      StgShowWaitDialog(ctx, TextId::DeviceQueryProgress)@
      UiShowWaitDialog(ctx, nullptr, TextId::DeviceQueryProgress)@
+     UiShowWarning(ctx, nullptr, TextId::PresetNameEmpty)@
+     UiShowMessage(ctx, nullptr, TextIdFromNumber(control->reasonId), 0, 0)@
+     StgAskWarningOkCancel(ctx, nullptr, TextId::DropPresetsQuestion)@
+     MessageBoxRequest r{}@ r.message = TextId::PresetNameEmpty@
+     UiShowNoticeTooltip(ctx, nullptr, nullptr, TextId::NoticeDigitsOnly)@
      StgLanguageTexts t{}@ t.loadString = UiLoadString@")
 
 run_type_plants("#include \"settings/language_texts.h\"
 #include \"settings/ui_records.h\"
 #include \"uicommon/ui_message_box.h\"
 #include \"uicommon/ui_strings.h\"
+#include \"ui/ui_tooltip.h\"
 void Plant(SettingContext* ctx, const ControlRecord* control, LONG_PTR option, WCHAR* text) {
     (void)ctx@ (void)control@ (void)option@ (void)text@" "TextId" "${well_typed}" ${plants})

@@ -350,23 +350,23 @@ TEST_F(UiTextFilterTest, EachStringKindRefusesWhatItDoesNotAllowAndSaysWhy) {
     struct Case {
         WORD kind;
         WCHAR c;
-        WORD notice;
+        std::optional<TextId> notice;
     } cases[] = {
-        {kDscStringNumeric | kDscStringPassword, u'7', 0},
-        {kDscStringNumeric | kDscStringPassword, u'a', kUiNoticeDigitsOnly},
-        {kDscStringNumeric | kDscStringPassword, u'\u660E', kUiNoticeDigitsOnly},
-        {kDscStringNumeric, u'.', kUiNoticeDigitsOnly},
-        {kDscStringAscii, u'q', 0},
-        {kDscStringAscii, u'\u5C71', kUiNoticeLettersDigitsOnly},
-        {kDscStringAscii | kDscStringPassword, u'\u3042', kUiNoticeLettersDigitsOnly},
-        {kDscStringMultiByte, u'\u5C71', 0},
-        {kDscStringAscii, WCHAR{0x16}, 0}, // Ctrl+V reaches the paste
-        {kDscStringNumeric, WCHAR{8}, 0},
+        {kDscStringNumeric | kDscStringPassword, u'7', std::nullopt},
+        {kDscStringNumeric | kDscStringPassword, u'a', TextId::NoticeDigitsOnly},
+        {kDscStringNumeric | kDscStringPassword, u'\u660E', TextId::NoticeDigitsOnly},
+        {kDscStringNumeric, u'.', TextId::NoticeDigitsOnly},
+        {kDscStringAscii, u'q', std::nullopt},
+        {kDscStringAscii, u'\u5C71', TextId::NoticeLettersDigitsOnly},
+        {kDscStringAscii | kDscStringPassword, u'\u3042', TextId::NoticeLettersDigitsOnly},
+        {kDscStringMultiByte, u'\u5C71', std::nullopt},
+        {kDscStringAscii, WCHAR{0x16}, std::nullopt}, // Ctrl+V reaches the paste
+        {kDscStringNumeric, WCHAR{8}, std::nullopt},
     };
     for (const Case& k : cases) {
         Make(k.kind, 33);
         EXPECT_EQ(UiTextKeyRefusal(&control_, k.c), k.notice) << k.kind << " " << int{k.c};
-        EXPECT_EQ(UiFilterTextKey(ctx, &control_, k.c) == FALSE, k.notice != 0)
+        EXPECT_EQ(UiFilterTextKey(ctx, &control_, k.c) == FALSE, k.notice.has_value())
             << k.kind << " " << int{k.c};
     }
 }

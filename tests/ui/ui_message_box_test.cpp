@@ -45,6 +45,11 @@ void AnswerWith(const char* button) {
     zelp::platform::StartWindowScript(script);
 }
 
+// The id of one of the strings above.
+std::optional<TextId> Id(WORD number) {
+    return TextIdFromNumber(number);
+}
+
 const WORD kNumbers[9] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
 
 } // namespace
@@ -58,29 +63,32 @@ TEST_F(UiTest, ComposerTable) {
         const char* log; // null: no box
     } cases[] = {
         {"numbers in order",
-         {kCopies, 0, 48, MB_OK, nullptr, 2, 3, kNumbers, nullptr},
+         {Id(kCopies), std::nullopt, 48, MB_OK, nullptr, 2, 3, kNumbers, nullptr},
          IDOK,
          "message box \"ZELP Sample 186\": \"Copies 10, 20 and 30.\" [0x30] -> ok"},
         {"a count above eight formats the first value only",
-         {kCopies, 0, 48, MB_OK, nullptr, 2, 9, kNumbers, nullptr},
+         {Id(kCopies), std::nullopt, 48, MB_OK, nullptr, 2, 9, kNumbers, nullptr},
          IDOK,
          "message box \"ZELP Sample 186\": \"Copies 10,  and .\" [0x30] -> ok"},
-        {"number count 0", {kValue, 0, 48, MB_OK, nullptr, 2, 0, kNumbers, nullptr}, 0, nullptr},
+        {"number count 0",
+         {Id(kValue), std::nullopt, 48, MB_OK, nullptr, 2, 0, kNumbers, nullptr},
+         0,
+         nullptr},
         {"inserts without a kind",
-         {kValue, 0, 48, MB_OK, nullptr, 0, 1, kNumbers, nullptr},
+         {Id(kValue), std::nullopt, 48, MB_OK, nullptr, 0, 1, kNumbers, nullptr},
          0,
          nullptr},
         {"text insert",
-         {kFile, kCaption, 64, MB_OKCANCEL, nullptr, 1, 0, u"a.bmp", nullptr},
+         {Id(kFile), Id(kCaption), 64, MB_OKCANCEL, nullptr, 1, 0, u"a.bmp", nullptr},
          IDOK,
          "message box \"Caption\": \"The file a.bmp cannot be used.\" [0x41] -> ok"},
         {"prefix and suffix",
-         {kPlain, 0, 48, MB_OK, u"Before", 1, 0, nullptr, u"After"},
+         {Id(kPlain), std::nullopt, 48, MB_OK, u"Before", 1, 0, nullptr, u"After"},
          IDOK,
          "message box \"ZELP Sample 186\": \"Before\r\n\r\nPlain text.\r\n\r\nAfter\r\n\r\n\" "
          "[0x30] -> ok"},
         {"unknown string",
-         {999, 0, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr},
+         {TextIdFromNumber(999), std::nullopt, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr},
          IDOK,
          "message box \"ZELP Sample 186\": \"\" [0x30] -> ok"},
     };
@@ -104,10 +112,10 @@ TEST_F(UiTest, WrappersAskAndAnswer) {
     UseModuleBytes(Module());
     ClearWindowLog();
     AnswerWith("CANCEL");
-    EXPECT_EQ(UiAskWarningOkCancel(ctx, nullptr, kPlain), IDCANCEL);
+    EXPECT_EQ(UiAskWarningOkCancel(ctx, nullptr, Id(kPlain)), IDCANCEL);
     zelp::platform::StopWindowScript();
     AnswerWith("OK");
-    EXPECT_EQ(UiShowWarningWithText(ctx, nullptr, kFile, u"x.zst"), IDOK);
+    EXPECT_EQ(UiShowWarningWithText(ctx, nullptr, Id(kFile), u"x.zst"), IDOK);
     zelp::platform::StopWindowScript();
     const std::vector<std::string> log = WindowLog();
     ASSERT_EQ(log.size(), 2u);
@@ -119,9 +127,9 @@ TEST_F(UiTest, WrappersAskAndAnswer) {
 TEST_F(UiTest, MissingModuleShowsEmptyTexts) {
     ClearWindowLog();
     AnswerWith("OK");
-    MessageBoxRequest request{kPlain, kCaption, 48, MB_OK, nullptr, 1, 0, nullptr, nullptr};
+    MessageBoxRequest request{Id(kPlain), Id(kCaption), 48, MB_OK, nullptr, 1, 0, nullptr, nullptr};
     EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
-    request.captionId = 0;
+    request.caption.reset();
     EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
     const std::vector<std::string> log = WindowLog();
     ASSERT_EQ(log.size(), 2u);
@@ -135,7 +143,8 @@ TEST_F(UiTest, ANearFullMessageIsCutNotOverrun) {
     // allowance: the line breaks around them do not fit and are cut.
     const std::u16string prefix(600, u'p');
     const std::u16string suffix(600, u's');
-    MessageBoxRequest request{kLong, 0, 48, MB_OK, prefix.c_str(), 1, 0, nullptr, suffix.c_str()};
+    MessageBoxRequest request{Id(kLong), std::nullopt,  48, MB_OK, prefix.c_str(), 1, 0,
+                              nullptr,   suffix.c_str()};
     ClearWindowLog();
     AnswerWith("OK");
     EXPECT_EQ(UiComposeMessageBox(ctx, &request, nullptr), IDOK);
@@ -175,8 +184,8 @@ TEST_F(UiTest, EveryTextOfBothLanguagesIsShownWhole) {
                 continue;
             ClearWindowLog();
             AnswerWith("OK");
-            MessageBoxRequest request{static_cast<WORD>(id),
-                                      0,
+            MessageBoxRequest request{TextIdFromNumber(static_cast<DWORD>(id)),
+                                      std::nullopt,
                                       MB_ICONINFORMATION,
                                       MB_OK,
                                       nullptr,
@@ -219,7 +228,7 @@ INT_PTR InnerProc(HWND dialog, UINT message, WPARAM, LPARAM) {
         return TRUE;
     }
     if (message == WM_APP + 5) {
-        gBoxAnswer = UiShowWarningButtons(gCtx, nullptr, 10031, MB_YESNO);
+        gBoxAnswer = UiShowWarningButtons(gCtx, nullptr, TextId::PresetNameEmpty, MB_YESNO);
         EndDialog(dialog, 300 + gBoxAnswer);
         return TRUE;
     }
@@ -316,7 +325,7 @@ TEST_F(UiTest, ScriptAnswersABoxByItsStringId) {
         std::string why;
         ASSERT_TRUE(zelp::platform::ParseWindowScript(c.steps, script, &why)) << why;
         zelp::platform::StartWindowScript(script);
-        const INT result = UiShowMessage(ctx, nullptr, kCaption, MB_ICONWARNING, MB_YESNO);
+        const INT result = UiShowMessage(ctx, nullptr, Id(kCaption), MB_ICONWARNING, MB_YESNO);
         EXPECT_EQ(zelp::platform::WindowScriptFailures().empty(), c.answered);
         if (c.answered) {
             EXPECT_EQ(result, IDYES);

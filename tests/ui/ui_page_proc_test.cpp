@@ -231,7 +231,7 @@ TEST_F(UiPageProcTest, NewPresetPastTheStoredLimitIsRefusedWithItsMessage) {
     // The save-as dialog is not built yet and answers Cancel: overwrite
     // with no preset chosen takes the same road of a new preset.
     StgSetControlText(ctx, UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME, u"Another");
-    Script("answer #" + std::to_string(kUiPresetLimitMessage) + " OK\n");
+    Script("answer #" + std::to_string(TextNumber(TextId::PresetLimit)) + " OK\n");
     SendMessageW(page->hwnd, WM_COMMAND, kUiOverwritePreset, 0);
     EXPECT_TRUE(zelp::platform::WindowScriptFinished());
     EXPECT_EQ(CfgGetPresetCount(ctx), 16);
