@@ -207,6 +207,27 @@ TEST_F(UiTest, EveryTextOfBothLanguagesIsShownWhole) {
     }
 }
 
+// The refusals of the dialogs say why in both languages: a warning of an id
+// the language module has no text for would be an empty box.
+TEST_F(UiTest, RefusalWarningsHaveTextsInBothLanguages) {
+    const TextId warnings[] = {TextId::PresetNameTaken, TextId::FixedStampUndeletable,
+                               TextId::ColorProfileListFull, TextId::SettingsFileLockedDiffer};
+    for (const WCHAR* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        ASSERT_NE(UseBuiltModule(module), nullptr);
+        for (const TextId warning : warnings) {
+            ClearWindowLog();
+            AnswerWith("OK");
+            EXPECT_EQ(UiShowWarning(ctx, nullptr, warning), IDOK);
+            zelp::platform::StopWindowScript();
+            const std::vector<std::string> log = WindowLog();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].find(": \"\" ["), std::string::npos)
+                << zelp::platform::Utf8Shown(module) << " " << TextNumber(warning) << ": "
+                << log[0];
+        }
+    }
+}
+
 TEST_F(UiTest, SystemErrorBox) {
     ClearWindowLog();
     AnswerWith("OK");
