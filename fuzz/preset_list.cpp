@@ -69,9 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The maintenance buttons' states for every selection.
     ControlRecord controls[6]{};
-    const WORD ids[] = {kFmMaintenanceList, 2143, 2144, 2140, 2142, 2705};
+    const UiControl ids[] = {kFmMaintenanceList,
+                             UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVEBACK,
+                             UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVENEXT,
+                             UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE,
+                             UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD,
+                             UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_SAVE};
     for (size_t i = 0; i < 6; ++i) {
-        controls[i].controlId = ids[i];
+        controls[i].controlId = ControlId(ids[i]);
     }
     PageRecord page{};
     page.pageId = PageId(kFmMaintenancePage);
@@ -81,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (SHORT row = -1; row <= kFmPresetLimit; ++row) {
         StgSetItem(ctx, kFmMaintenanceRowItem, row);
         for (size_t i = 1; i < 6; ++i) {
-            ControlStateEvent event{&controls[i], &page, 0, 0, ids[i]};
+            ControlStateEvent event{&controls[i], &page, 0, 0, ControlId(ids[i])};
             FmPresetOnEvent(ctx, kModuleEventControlState, &event, nullptr);
             Check(event.answered == 1 && (controls[i].state & ~0x4) == 0, "state bits");
         }

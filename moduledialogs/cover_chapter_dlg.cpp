@@ -240,8 +240,7 @@ INT SelectedChapterRow(SettingContext* ctx, PageRecord* page) {
     if (page == nullptr) {
         return -1;
     }
-    const ControlRecord* list =
-        StgFindControl(FmPagesOf(ctx), page, UiControlFromNumber(kFmChapterListBox));
+    const ControlRecord* list = StgFindControl(FmPagesOf(ctx), page, kFmChapterListBox);
     if (list == nullptr || list->hwnd == nullptr) {
         return -1;
     }
@@ -254,9 +253,7 @@ INT SelectedChapterRow(SettingContext* ctx, PageRecord* page) {
 const ItemRecord* ChapterTrayItem(SettingContext* ctx) {
     const PageRecord* dialog = StgFindPage(FmPagesOf(ctx), kFmChapterPage);
     const ControlRecord* combo =
-        dialog != nullptr
-            ? StgFindControl(FmPagesOf(ctx), dialog, UiControlFromNumber(kFmChapterTrayCombo))
-            : nullptr;
+        dialog != nullptr ? StgFindControl(FmPagesOf(ctx), dialog, kFmChapterTrayCombo) : nullptr;
     if (combo != nullptr && combo->item != nullptr) {
         return combo->item;
     }
@@ -425,7 +422,7 @@ INT FmChapterPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (control == nullptr || (message == WM_COMMAND && LOWORD(wParam) != control->controlId)) {
         return 0;
     }
-    const WORD id = control->controlId;
+    const UiControl id = ControlOf(*control);
     if (id == kFmChapterPageEdit) {
         if (message == WM_INITDIALOG && PageOf(*page) == kFmChapterPage) {
             StgSetItemText(ctx, StgFindItem(ctx, SettingItem::wdmChapterPage), u"");

@@ -34,9 +34,10 @@ std::u16string LoadText(SettingContext* ctx, std::optional<TextId> stringId) {
     return text;
 }
 
-void SetText(const PageRecord* page, WORD controlId, const std::u16string& text) {
-    HWND control =
-        page != nullptr && page->hwnd != nullptr ? GetDlgItem(page->hwnd, controlId) : nullptr;
+void SetText(const PageRecord* page, UiControl controlId, const std::u16string& text) {
+    HWND control = page != nullptr && page->hwnd != nullptr
+                       ? GetDlgItem(page->hwnd, ControlId(controlId))
+                       : nullptr;
     if (control != nullptr) {
         SetWindowTextW(control, text.c_str());
     }
@@ -83,8 +84,8 @@ std::vector<WORD> FmNupLockStringIds(SettingContext* ctx) {
         return ids;
     }
     const std::span<PageRecord> pages = FmPagesOf(ctx);
-    const ControlRecord* combo = StgFindControl(pages, StgFindPage(pages, kFmNupKindPage),
-                                                UiControlFromNumber(kFmNupKindCombo));
+    const ControlRecord* combo =
+        StgFindControl(pages, StgFindPage(pages, kFmNupKindPage), kFmNupKindCombo);
     const ItemNode* node = combo != nullptr ? StgGetItemNode(ctx, SymbolOf(*combo)) : nullptr;
     for (const void* option = node != nullptr ? StgNextOption(node, nullptr) : nullptr;
          option != nullptr; option = StgNextOption(node, option)) {
@@ -116,7 +117,7 @@ void FmShowLockedValueTexts(SettingContext* ctx, PageRecord* page) {
         return;
     }
     // Each text names the option of the value its lock keeps.
-    const auto show = [&](WORD control, SettingItem lockItem) {
+    const auto show = [&](UiControl control, SettingItem lockItem) {
         const WORD id = KeptValueStringId(ctx, lockItem);
         SetText(page, control, id != 0 ? LoadText(ctx, TextIdFromNumber(id)) : u"");
     };
@@ -166,7 +167,7 @@ INT FmLimitationDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRe
     if (!OwnCommand(control, message, wParam)) {
         return 0;
     }
-    switch (control->controlId) {
+    switch (ControlOf(*control)) {
     case kFmLimitResolutionCheck:
         UiSendControlCommand(ctx, page, control, wParam, lParam);
         StgSetItem(ctx, SettingItem::zdmLock000InfoBitResolution, IsChecked(control) ? 1 : 0);
@@ -201,7 +202,7 @@ INT FmLimitationOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* 
         return FmLimitationDialogOnMessage(ctx, page, control, message, wParam, lParam);
     }
     if (PageOf(*page) == kFmLimitationStatusPage && control != nullptr &&
-        control->controlId == kFmLimitStatusList && message == WM_PAINT) {
+        ControlOf(*control) == kFmLimitStatusList && message == WM_PAINT) {
         FmBuildStatusText(ctx, page, control);
     }
     return 0;

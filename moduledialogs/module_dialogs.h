@@ -51,7 +51,8 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord* page, ControlRecord* c
 // After a defaults button: the default interface face (the face the item
 // holds when the default lock is on, on pages 1024 and 4017) is selected,
 // else the first entry, and faceItem takes it.
-void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem, WORD comboId);
+void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem,
+                       UiControl comboId);
 // --- Colour-matching profiles --------------------------------------------------------------------
 // Hook of the common file-open dialog while page 4003 browses for a profile
 // (installed for the file dialogs, ui/ui_file_dialog.h).

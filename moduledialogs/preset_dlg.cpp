@@ -62,13 +62,17 @@ constexpr UiControl kMaintenanceButtons[] = {UiControl::ZPD_IDC_PRESET_BUTTON_MA
 // The name field each page puts the focus back on after a refused change.
 struct FocusPage {
     UiPage page;
-    WORD nameField;
+    UiControl nameField;
 };
 constexpr FocusPage kFocusPages[] = {
-    {kFmSavePresetPage, 2452},           {UiPage::ZPD_IDD_BASIC, 2388},
-    {UiPage::ZPD_IDD_EDIT, 2389},        {UiPage::ZPD_IDD_FINISH, 2390},
-    {UiPage::ZPD_IDD_OTHERS, 2391},      {UiPage::ZPD_IDD_CVRMARK, 2733},
-    {UiPage::ZPD_IDD_MASTERPRINT, 2924}, {UiPage::ZPD_IDD_MASTERPRINT2, 3113}};
+    {kFmSavePresetPage, kFmSavePresetName},
+    {UiPage::ZPD_IDD_BASIC, UiControl::ZPD_IDC_BASIC_EDIT_NAME},
+    {UiPage::ZPD_IDD_EDIT, UiControl::ZPD_IDC_EDIT_EDIT_NAME},
+    {UiPage::ZPD_IDD_FINISH, UiControl::ZPD_IDC_FINISH_EDIT_NAME},
+    {UiPage::ZPD_IDD_OTHERS, UiControl::ZPD_IDC_OTHERS_EDIT_NAME},
+    {UiPage::ZPD_IDD_CVRMARK, UiControl::ZPD_IDC_CVRMARK_EDIT_NAME},
+    {UiPage::ZPD_IDD_MASTERPRINT, UiControl::ZPD_IDC_MASTERPRINT_EDIT_NAME},
+    {UiPage::ZPD_IDD_MASTERPRINT2, UiControl::ZPD_IDC_MASTERPRINT2_EDIT_NAME}};
 
 constexpr WORD kChangeButton = 2003;
 constexpr WORD kPresetDefaultButton = 2034;
@@ -76,11 +80,11 @@ constexpr WORD kUtilityButton = 3010;
 constexpr WORD kMenuChange = 20002;
 constexpr WORD kMenuMaintenance = 20003;
 constexpr WORD kIconListMenu = 20001;
-constexpr WORD kRefreshButton = 2141;
-constexpr WORD kDeleteButton = 2140;
-constexpr WORD kLoadFilesButton = 2142;
-constexpr WORD kMoveUpButton = 2143;
-constexpr WORD kMoveDownButton = 2144;
+constexpr UiControl kRefreshButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_REFRESH;
+constexpr UiControl kDeleteButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE;
+constexpr UiControl kLoadFilesButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD;
+constexpr UiControl kMoveUpButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVEBACK;
+constexpr UiControl kMoveDownButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVENEXT;
 constexpr WORD kSummary = 2148;
 
 constexpr DWORD kSettingsPagesFlag = 16; // sub-sheet of the pages with flag 0x10
@@ -96,17 +100,16 @@ bool GreyedByState(const ControlRecord* control) {
     return ((control->state & kControlGreyBits) >> kControlGreyShift) == 1;
 }
 
-void FocusControl(const PageRecord* page, WORD id) {
+void FocusControl(const PageRecord* page, UiControl id) {
     if (page != nullptr && page->hwnd != nullptr) {
-        SetFocus(GetDlgItem(page->hwnd, id));
+        SetFocus(GetDlgItem(page->hwnd, ControlId(id)));
     }
 }
 
 // The change applied on the preset page's icon list, as if made there.
 void ApplyOnIconList(SettingContext* ctx) {
     PageRecord* owner = StgFindPage(StgPagesOf(ctx), kFmPresetPage);
-    ControlRecord* icons =
-        StgFindControl(StgPagesOf(ctx), owner, UiControlFromNumber(kFmPresetIconList));
+    ControlRecord* icons = StgFindControl(StgPagesOf(ctx), owner, kFmPresetIconList);
     if (icons != nullptr) {
         UiApplyControlChange(ctx, owner, icons, 0, 0);
     }
@@ -243,8 +246,7 @@ void RestoreDeviceItems(SettingContext* ctx) {
 
 INT MaintenanceButton(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
                       LPARAM lParam) {
-    ControlRecord* list =
-        StgFindControl(StgPagesOf(ctx), nullptr, UiControlFromNumber(kFmMaintenanceList));
+    ControlRecord* list = StgFindControl(StgPagesOf(ctx), nullptr, kFmMaintenanceList);
     if (list != nullptr) {
         StgSetControlOption(ctx, list, PresetNo(ctx));
     }
@@ -275,8 +277,7 @@ INT ChangeButton(SettingContext* ctx, PageRecord* page, ControlRecord* button) {
         ctx->work->pendingChanges |= kOfferSaveNew;
     }
     if (PresetNo(ctx) == kFmUnsavedPresetOption) {
-        ControlRecord* icons =
-            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmPresetIconList));
+        ControlRecord* icons = StgFindControl(StgPagesOf(ctx), page, kFmPresetIconList);
         if (icons != nullptr) {
             UiRunNodeTransacts(ctx, page, icons->ruleNode, icons->actionCode);
         }
@@ -595,7 +596,7 @@ INT Refresh(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     HighlightRow(list, r);
     FocusControl(page, kFmMaintenanceName);
     if (page->hwnd != nullptr) {
-        SendDlgItemMessageW(page->hwnd, kFmMaintenanceName, EM_SETSEL, 0, -1);
+        SendDlgItemMessageW(page->hwnd, ControlId(kFmMaintenanceName), EM_SETSEL, 0, -1);
     }
     SelectRow(ctx, page, list, r);
     return 1;
@@ -635,8 +636,7 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
     if (ctx == nullptr || ctx->work == nullptr || page == nullptr) {
         return 0;
     }
-    ControlRecord* list =
-        StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmMaintenanceList));
+    ControlRecord* list = StgFindControl(StgPagesOf(ctx), page, kFmMaintenanceList);
     if (control == nullptr) {
         if (message == kFmDuplicatePresetName && list != nullptr) {
             const INT r = static_cast<INT>(wParam);
@@ -660,7 +660,7 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         control == list) {
         return 0;
     }
-    switch (control->controlId) {
+    switch (ControlOf(*control)) {
     case kMoveUpButton:
         return Move(ctx, page, list, true);
     case kMoveDownButton:
@@ -715,7 +715,7 @@ INT FmPresetOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord* cont
     if (own_command && page != nullptr && FmIsOneOf(kMaintenanceButtons, ControlOf(*control))) {
         return MaintenanceButton(ctx, page, control, wParam, lParam);
     }
-    if (control != nullptr && control->controlId == kFmPresetIconList) {
+    if (control != nullptr && ControlOf(*control) == kFmPresetIconList) {
         return IconListMessage(ctx, page, control, message, wParam, lParam);
     }
     if (page == nullptr) {

@@ -44,7 +44,7 @@ constexpr INT kEntryChars = 64;
 
 // A face combo, the item of its face name and the item of its index.
 struct FaceCombo {
-    WORD combo;
+    UiControl combo;
     SettingItem faceItem;
     SettingItem indexItem;
 };
@@ -55,8 +55,7 @@ constexpr FaceCombo kFaceCombos[] = {
 };
 
 ControlRecord* StampList(SettingContext* ctx) {
-    return StgFindControl(StgPagesOf(ctx), StgFindPage(StgPagesOf(ctx), kFmEditPage),
-                          UiControlFromNumber(kFmStampList));
+    return StgFindControl(StgPagesOf(ctx), StgFindPage(StgPagesOf(ctx), kFmEditPage), kFmStampList);
 }
 
 LRESULT Combo(const ControlRecord* list, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -88,8 +87,8 @@ void NumberEntries(const ControlRecord* list) {
     }
 }
 
-void Repaint(SettingContext* ctx, const PageRecord* page, WORD id) {
-    ControlRecord* control = StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(id));
+void Repaint(SettingContext* ctx, const PageRecord* page, UiControl id) {
+    ControlRecord* control = StgFindControl(StgPagesOf(ctx), page, id);
     if (control != nullptr && control->hwnd != nullptr) {
         InvalidateRect(control->hwnd, nullptr, TRUE);
     }
@@ -137,7 +136,7 @@ struct StampDialog {
     UiPage page;
 };
 
-StampDialog NewStampDialog(WORD button) {
+StampDialog NewStampDialog(UiControl button) {
     switch (button) {
     case kFmStampNewText:
         return {1, UiControl::ZPD_IDC_STAMP_CHAR_EDIT_NAME, UiPage::ZPD_IDD_DIALOG_STAMP_CHAR};
@@ -148,11 +147,13 @@ StampDialog NewStampDialog(WORD button) {
     }
 }
 
-WORD DefaultsButton(WORD button) {
-    return button == kFmStampNewText ? 2330 : button == kFmStampNewImage ? 2347 : 2581;
+WORD DefaultsButton(UiControl button) {
+    return ControlId(button == kFmStampNewText    ? UiControl::ZPD_IDC_STAMP_CHAR_BUTTON_DEFAULT
+                     : button == kFmStampNewImage ? UiControl::ZPD_IDC_STAMP_IMAGE_BUTTON_DEFAULT
+                                                  : UiControl::ZPD_IDC_OVERLAY_BUTTON_DEFAULT);
 }
 
-INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, WORD button) {
+INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, UiControl button) {
     INT i = Selection(ctx, list);
     INT n = Entries(ctx, list);
     bool confirmed = false;
@@ -196,7 +197,8 @@ INT NewOrEdit(SettingContext* ctx, PageRecord* page, ControlRecord* list, WORD b
         CfgSaveStamp(ctx, i);
         NumberEntries(list);
     }
-    for (WORD id : {kFmStampEdit, kFmStampNewText, kFmStampNewImage, kFmStampNewOverlay}) {
+    for (const UiControl id :
+         {kFmStampEdit, kFmStampNewText, kFmStampNewImage, kFmStampNewOverlay}) {
         Repaint(ctx, page, id);
     }
     return 1;
@@ -208,8 +210,7 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
         UiShowWarning(ctx, page->hwnd, TextId::FixedStampUndeletable);
         return 1;
     }
-    ControlRecord* overlay =
-        StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmStampNewOverlay));
+    ControlRecord* overlay = StgFindControl(StgPagesOf(ctx), page, kFmStampNewOverlay);
     const bool overlayHidden =
         overlay == nullptr || overlay->hwnd == nullptr || !IsWindowVisible(overlay->hwnd);
     if (UiAskWarningOkCancel(ctx, page->hwnd,
@@ -228,8 +229,7 @@ INT Delete(SettingContext* ctx, PageRecord* page, ControlRecord* list) {
     StgSetControlOption(ctx, list, j);
     Combo(list, CB_SETCURSEL, static_cast<WPARAM>(j));
     Repaint(ctx, page, kFmStampList);
-    ControlRecord* onOff =
-        StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kFmStampOnOff));
+    ControlRecord* onOff = StgFindControl(StgPagesOf(ctx), page, kFmStampOnOff);
     if (onOff != nullptr) {
         StgSetControlOption(ctx, onOff, 0);
     } else {
@@ -279,7 +279,7 @@ LRESULT FindFace(const ControlRecord* combo, const std::u16string& face) {
 // The combo's option: the index item of a face combo, else its own item.
 void SetComboIndex(SettingContext* ctx, const ControlRecord* combo, LRESULT row) {
     for (const FaceCombo& f : kFaceCombos) {
-        if (f.combo == combo->controlId) {
+        if (f.combo == ControlOf(*combo)) {
             StgSetItem(ctx, f.indexItem, row);
             return;
         }
@@ -323,7 +323,7 @@ INT FaceComboMessage(SettingContext* ctx, PageRecord* page, ControlRecord* combo
 
 // A defaults button: its own command, then the face chosen again.
 INT FaceDefaults(SettingContext* ctx, PageRecord* page, ControlRecord* button, WPARAM wParam,
-                 LPARAM lParam, SettingItem faceItem, WORD comboId) {
+                 LPARAM lParam, SettingItem faceItem, UiControl comboId) {
     UiSendControlCommand(ctx, page, button, wParam, lParam);
     FmResetFontChoice(ctx, page, faceItem, comboId);
     return 1;
@@ -398,13 +398,12 @@ INT FmWatermarkOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) 
     if (state == nullptr) {
         return 0;
     }
-    const WORD id = state->control->controlId;
+    const UiControl id = ControlOf(*state->control);
     const bool isNew = id == kFmStampNewText || id == kFmStampNewImage || id == kFmStampNewOverlay;
     if (id != kFmStampDelete && !isNew) {
         return 0;
     }
-    const ControlRecord* list =
-        StgFindControl(StgPagesOf(ctx), state->page, UiControlFromNumber(kFmStampList));
+    const ControlRecord* list = StgFindControl(StgPagesOf(ctx), state->page, kFmStampList);
     if (list != nullptr && (id == kFmStampDelete ? Selection(ctx, list) < kFmFixedStamps
                                                  : Entries(ctx, list) >= kFmStampLimit)) {
         StgAnswerControlGreyed(state, true);
@@ -421,7 +420,7 @@ INT FmWatermarkPageOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
         return 0;
     }
     ControlRecord* list = StampList(ctx);
-    const WORD id = control->controlId;
+    const UiControl id = ControlOf(*control);
     if (id == kFmStampList) {
         if (message == WM_INITDIALOG) {
             return FillList(ctx, control);
@@ -482,13 +481,13 @@ INT FmMarginDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord
     if (control == nullptr) {
         return 0;
     }
-    if (control->controlId == kFmMarginFace) {
+    if (ControlOf(*control) == kFmMarginFace) {
         return FaceComboMessage(ctx, page, control, message, kFmMarginFaceItem);
     }
     if (message != WM_COMMAND) {
         return 0;
     }
-    if (control->controlId == kFmMarginDefaults) {
+    if (ControlOf(*control) == kFmMarginDefaults) {
         return FaceDefaults(ctx, page, control, wParam, lParam, kFmMarginFaceItem, kFmMarginFace);
     }
     if (!FmIsOneOf(kMarginEdits, ControlOf(*control))) {
@@ -508,10 +507,10 @@ INT FmCopyProtectDialogOnMessage(SettingContext* ctx, PageRecord* page, ControlR
     if (control == nullptr) {
         return 0;
     }
-    if (control->controlId == kFmCopyProtectFace) {
+    if (ControlOf(*control) == kFmCopyProtectFace) {
         return FaceComboMessage(ctx, page, control, message, kFmCopyProtectFaceItem);
     }
-    if (message == WM_COMMAND && control->controlId == kFmCopyProtectDefaults) {
+    if (message == WM_COMMAND && ControlOf(*control) == kFmCopyProtectDefaults) {
         return FaceDefaults(ctx, page, control, wParam, lParam, kFmCopyProtectFaceItem,
                             kFmCopyProtectFace);
     }
@@ -551,10 +550,10 @@ void FmOnFontComboSelect(SettingContext* ctx, PageRecord*, ControlRecord* combo,
     StgSetItemText(ctx, StgFindItem(ctx, faceItem), face.c_str());
 }
 
-void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem, WORD comboId) {
-    ControlRecord* combo = ctx != nullptr
-                               ? StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(comboId))
-                               : nullptr;
+void FmResetFontChoice(SettingContext* ctx, PageRecord* page, SettingItem faceItem,
+                       UiControl comboId) {
+    ControlRecord* combo =
+        ctx != nullptr ? StgFindControl(StgPagesOf(ctx), page, comboId) : nullptr;
     if (combo == nullptr) {
         return;
     }

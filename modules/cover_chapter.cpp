@@ -152,7 +152,7 @@ void RollBackSnapshot(SettingContext* ctx, void* data) {
 // selected in the page's chapter list box.
 INT DeleteButtonState(SettingContext* ctx, FmControlStateArgs* args) {
     ControlRecord* control = args->control;
-    if (control == nullptr || control->controlId != kFmChapterDeleteButton) {
+    if (control == nullptr || ControlOf(*control) != kFmChapterDeleteButton) {
         return 0;
     }
     const INT sel = gSelectionQuery != nullptr ? gSelectionQuery(ctx, args->page) : -1;

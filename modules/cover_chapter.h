@@ -38,11 +38,11 @@ constexpr UiPage kFmChapterPage = UiPage::ZPD_IDD_DIALOG_CHAPTER;
 constexpr UiPage kFmReverseCoverPage = UiPage::ZPD_IDD_DIALOG_REVERSECOVER;
 
 // Controls the module takes over.
-constexpr WORD kFmChapterPageEdit = 2776;      // ZPD_IDC_CHAPTER_PAGE
-constexpr WORD kFmChapterListBox = 2800;       // ZPD_IDC_CHAPTER_CHOICE_CHAPTER
-constexpr WORD kFmChapterDeleteButton = 2802;  // ZPD_IDC_CHAPTER_BUTTON_DELL
-constexpr WORD kFmCoverMarkChapterList = 2813; // ZPD_IDC_CVRMARK_CHOICE_CHAPTERLIST
-constexpr WORD kFmChapterTrayCombo = 2771;     // ZPD_IDC_CHAPTER_CHOICE_TRAY
+constexpr UiControl kFmChapterPageEdit = UiControl::ZPD_IDC_CHAPTER_PAGE;
+constexpr UiControl kFmChapterListBox = UiControl::ZPD_IDC_CHAPTER_CHOICE_CHAPTER;
+constexpr UiControl kFmChapterDeleteButton = UiControl::ZPD_IDC_CHAPTER_BUTTON_DELL;
+constexpr UiControl kFmCoverMarkChapterList = UiControl::ZPD_IDC_CVRMARK_CHOICE_CHAPTERLIST;
+constexpr UiControl kFmChapterTrayCombo = UiControl::ZPD_IDC_CHAPTER_CHOICE_TRAY;
 
 // --- Helpers -------------------------------------------------------------------------
 // Every media type of 404, 405, 406, 407 and 409 other than the source takes

@@ -28,18 +28,19 @@
 // Pages and controls of the limitation dialog.
 constexpr UiPage kFmLimitationPage = UiPage::ZPD_IDD_DIALOG_LIMITATION;
 constexpr UiPage kFmLimitationStatusPage = UiPage::ZPD_IDD_DIALOG_LIMITATION_STATUS;
-constexpr WORD kFmLimitTrayText = 3142;
-constexpr WORD kFmLimitPrintTypeText = 3144;
-constexpr WORD kFmLimitMediaText = 3146;
-constexpr WORD kFmLimitResolutionCheck = 3147;
-constexpr WORD kFmLimitNupText = 3150;
-constexpr WORD kFmLimitNupAllCheck = 3151;
-constexpr WORD kFmLimitColorText = 3154;
-constexpr WORD kFmLimitDefaultsButton = 3158;
-constexpr WORD kFmLimitStatusList = 3164;
+constexpr UiControl kFmLimitTrayText = UiControl::ZPD_IDC_LIMITATION_EDIT_SOURCETRAY;
+constexpr UiControl kFmLimitPrintTypeText = UiControl::ZPD_IDC_LIMITATION_EDIT_PRINT_TYPE;
+constexpr UiControl kFmLimitMediaText = UiControl::ZPD_IDC_LIMITATION_EDIT_MEDIATYPE;
+constexpr UiControl kFmLimitResolutionCheck = UiControl::ZPD_IDC_LIMITATION_CHOICE_RESOLUTION;
+constexpr UiControl kFmLimitNupText = UiControl::ZPD_IDC_LIMITATION_EDIT_NUP;
+constexpr UiControl kFmLimitNupAllCheck = UiControl::ZPD_IDC_LIMITATION_CHOICE_NUP_ALL_EFFECTIVELY;
+constexpr UiControl kFmLimitColorText = UiControl::ZPD_IDC_LIMITATION_EDIT_COLOR;
+constexpr UiControl kFmLimitDefaultsButton = UiControl::ZPD_IDC_LIMITATION_BUTTON_DEFAULT;
+constexpr UiControl kFmLimitStatusList = UiControl::ZPD_IDC_LIMITATION_STATUS_EDIT_LIST;
 // The N-up kind combo of the Edit page whose options the N-up text lists.
 constexpr UiPage kFmNupKindPage = UiPage::ZPD_IDD_EDIT;
-constexpr WORD kFmNupKindCombo = 2083;
+constexpr UiControl kFmNupKindCombo = UiControl::ZPD_IDC_EDIT_CHOICE_NUP_KIND;
+
 // The suffix of a lock key and of a stamp's lock section.
 inline constexpr const WCHAR* kFmLockSuffix = u"Lock";
 

@@ -25,11 +25,11 @@ std::span<PageRecord> PagesOf(SettingContext* ctx) {
     return {ctx->pages.first, ctx->pages.count};
 }
 
-constexpr WORD kMoveUpButton = 2143;
-constexpr WORD kMoveDownButton = 2144;
-constexpr WORD kDeleteButton = 2140;
-constexpr WORD kLoadFilesButton = 2142;
-constexpr WORD kSaveButton = 2705;
+constexpr UiControl kMoveUpButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVEBACK;
+constexpr UiControl kMoveDownButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVENEXT;
+constexpr UiControl kDeleteButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE;
+constexpr UiControl kLoadFilesButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD;
+constexpr UiControl kSaveButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_SAVE;
 
 bool HasList(SettingContext* ctx) {
     return ctx != nullptr && ctx->work != nullptr;
@@ -356,14 +356,13 @@ INT FmPresetOnEvent(SettingContext* ctx, DWORD event, void* argument, void*) {
     if (state == nullptr || !HasList(ctx)) {
         return 0;
     }
-    const WORD id = state->control->controlId;
+    const UiControl id = ControlOf(*state->control);
     if (id != kMoveUpButton && id != kMoveDownButton && id != kDeleteButton &&
         id != kLoadFilesButton && id != kSaveButton) {
         return 0;
     }
     const PageRecord* page = state->page;
-    if (page == nullptr ||
-        StgFindControl(PagesOf(ctx), page, UiControlFromNumber(kFmMaintenanceList)) == nullptr) {
+    if (page == nullptr || StgFindControl(PagesOf(ctx), page, kFmMaintenanceList) == nullptr) {
         return 0;
     }
     const INT e = static_cast<SHORT>(StgGetItem(ctx, kFmMaintenanceRowItem));

@@ -20,11 +20,11 @@
 constexpr UiPage kFmPresetPage = UiPage::ZPD_IDD_PRESET;
 constexpr UiPage kFmMaintenancePage = UiPage::ZPD_IDD_MAINTENANCE;
 constexpr UiPage kFmSavePresetPage = UiPage::ZPD_IDD_DIALOG_SAVE_PRESET;
-constexpr WORD kFmPresetIconList = 2001;
-constexpr WORD kFmMaintenanceList = 2139;
-constexpr WORD kFmMaintenanceName = 2145;
-constexpr WORD kFmMaintenanceComment = 2146;
-constexpr WORD kFmSavePresetName = 2452;
+constexpr UiControl kFmPresetIconList = UiControl::ZPD_IDC_PRESET_ICONLIST;
+constexpr UiControl kFmMaintenanceList = UiControl::ZPD_IDC_MAINTENANCE_ICONLIST;
+constexpr UiControl kFmMaintenanceName = UiControl::ZPD_IDC_MAINTENANCE_EDIT_PRESETNAME;
+constexpr UiControl kFmMaintenanceComment = UiControl::ZPD_IDC_MAINTENANCE_EDIT_HELP;
+constexpr UiControl kFmSavePresetName = UiControl::ZPD_IDC_SAVE_PRESET_EDIT_PRESETNAME;
 
 // Items: the current preset (option 118 unsaved, 119 + n preset n), the
 // maintenance list's selection, the name and the comment.

@@ -22,23 +22,23 @@ constexpr UiPage kFmMarginPage = UiPage::ZPD_IDD_DIALOG_MARGIN;
 constexpr UiPage kFmCopyProtectPage = UiPage::ZPD_IDD_DIALOG_ILLEGALCOPY_PROTECT;
 
 // Controls of the Edit page.
-constexpr WORD kFmStampOnOff = 2088;
-constexpr WORD kFmStampList = 2089;
-constexpr WORD kFmStampEdit = 2090;
-constexpr WORD kFmStampNewText = 2091;
-constexpr WORD kFmStampNewImage = 2092;
-constexpr WORD kFmStampNewOverlay = 2407;
-constexpr WORD kFmStampDelete = 2406;
-constexpr WORD kFmStampReset = 2093;
+constexpr UiControl kFmStampOnOff = UiControl::ZPD_IDC_EDIT_CHOICE_STAMP;
+constexpr UiControl kFmStampList = UiControl::ZPD_IDC_EDIT_CHOICE_STAMP_TYPE;
+constexpr UiControl kFmStampEdit = UiControl::ZPD_IDC_EDIT_BUTTON_STAMP;
+constexpr UiControl kFmStampNewText = UiControl::ZPD_IDC_EDIT_BUTTON_CHARSTAMP;
+constexpr UiControl kFmStampNewImage = UiControl::ZPD_IDC_EDIT_BUTTON_IMAGESTAMP;
+constexpr UiControl kFmStampNewOverlay = UiControl::ZPD_IDC_EDIT_BUTTON_OVERLAY;
+constexpr UiControl kFmStampDelete = UiControl::ZPD_IDC_EDIT_BUTTON_STAMP_DEL;
+constexpr UiControl kFmStampReset = UiControl::ZPD_IDC_EDIT_BUTTON_DEFAULT;
 
 // The face pickers: combo, defaults button, face item and the combo's index
 // item of the text-stamp, margin and copy-protection dialogs.
-constexpr WORD kFmTextStampFace = 2314;
-constexpr WORD kFmTextStampDefaults = 2330;
-constexpr WORD kFmMarginFace = 2647;
-constexpr WORD kFmMarginDefaults = 2357;
-constexpr WORD kFmCopyProtectFace = 2948;
-constexpr WORD kFmCopyProtectDefaults = 2973;
+constexpr UiControl kFmTextStampFace = UiControl::ZPD_IDC_STAMP_CHAR_CHOICE_FONT;
+constexpr UiControl kFmTextStampDefaults = UiControl::ZPD_IDC_STAMP_CHAR_BUTTON_DEFAULT;
+constexpr UiControl kFmMarginFace = UiControl::ZPD_IDC_HF_CHOICE_FONT;
+constexpr UiControl kFmMarginDefaults = UiControl::ZPD_IDC_MARGIN_BUTTON_DEFAULT;
+constexpr UiControl kFmCopyProtectFace = UiControl::ZPD_IDC_ILLEGALCOPY_PROTECT_CHOICE_FONT;
+constexpr UiControl kFmCopyProtectDefaults = UiControl::ZPD_IDC_ILLEGALCOPY_PROTECT_BUTTON_DEFAULT;
 constexpr SettingItem kFmStampFaceItem = SettingItem::wdmWmFontName;
 constexpr SettingItem kFmMarginFaceItem = SettingItem::zdmHFFontName;
 constexpr SettingItem kFmCopyProtectFaceItem = SettingItem::zdmCopyProtectFontName;

@@ -423,10 +423,10 @@ class ChapterListWindowTest : public CoverChapterWindowTest {
   protected:
     void SetUp() override {
         CoverChapterWindowTest::SetUp();
-        controls[0].controlId = kFmChapterListBox;
-        controls[0].hwnd = Child(u"ListBox", kFmChapterListBox, LBS_NOTIFY);
-        controls[1].controlId = kFmChapterDeleteButton;
-        controls[1].hwnd = Child(u"Button", kFmChapterDeleteButton);
+        controls[0].controlId = ControlId(kFmChapterListBox);
+        controls[0].hwnd = Child(u"ListBox", ControlId(kFmChapterListBox), LBS_NOTIFY);
+        controls[1].controlId = ControlId(kFmChapterDeleteButton);
+        controls[1].hwnd = Child(u"Button", ControlId(kFmChapterDeleteButton));
         page.pageId = 1044;
         page.hwnd = frame;
         page.controls = controls;
@@ -441,7 +441,7 @@ class ChapterListWindowTest : public CoverChapterWindowTest {
     // Event 3 for the Delete button: answered, and the state it left.
     std::pair<std::uint64_t, std::uint16_t> DeleteState() {
         controls[1].state = 0;
-        FmControlStateArgs args{&controls[1], &page, 0, 0, kFmChapterDeleteButton};
+        FmControlStateArgs args{&controls[1], &page, 0, 0, ControlId(kFmChapterDeleteButton)};
         EXPECT_EQ(FmCoverChapterOnEvent(ctx, 3, &args, nullptr), 1);
         return {args.answered, static_cast<std::uint16_t>(controls[1].state & 0xC)};
     }
@@ -475,10 +475,10 @@ TEST_F(ChapterListWindowTest, DeleteIsGreyedUntilARowWithAnEntryIsSelected) {
     EXPECT_EQ(DeleteState(), (std::pair<std::uint64_t, std::uint16_t>{0, 0})) << "the rules decide";
 
     // Other controls are not the module's; without windows nothing is answered.
-    FmControlStateArgs other{&controls[0], &page, 0, 0, kFmChapterListBox};
+    FmControlStateArgs other{&controls[0], &page, 0, 0, ControlId(kFmChapterListBox)};
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 3, &other, nullptr), 0);
     const HostLibrary constraint(kDscHostConstraint);
-    FmControlStateArgs args{&controls[1], &page, 0, 0, kFmChapterDeleteButton};
+    FmControlStateArgs args{&controls[1], &page, 0, 0, ControlId(kFmChapterDeleteButton)};
     EXPECT_EQ(FmCoverChapterOnEvent(ctx, 3, &args, nullptr), 0);
 }
 
@@ -494,7 +494,7 @@ TEST_F(ChapterListWindowTest, RowsArePaintedAndTheColoursPutBack) {
             page.pageId = pageId;
             DRAWITEMSTRUCT draw{};
             draw.CtlType = ODT_LISTBOX;
-            draw.CtlID = kFmChapterListBox;
+            draw.CtlID = ControlId(kFmChapterListBox);
             draw.itemID = row;
             draw.itemAction = ODA_DRAWENTIRE;
             draw.itemState = row == 1 ? ODS_SELECTED | ODS_FOCUS : 0;
@@ -502,7 +502,8 @@ TEST_F(ChapterListWindowTest, RowsArePaintedAndTheColoursPutBack) {
             draw.hDC = dc;
             draw.rcItem = RECT{0, static_cast<LONG>(row % 10) * 16, 300,
                                static_cast<LONG>(row % 10) * 16 + 16};
-            EXPECT_EQ(Message(0, WM_DRAWITEM, kFmChapterListBox, reinterpret_cast<LPARAM>(&draw)),
+            EXPECT_EQ(Message(0, WM_DRAWITEM, ControlId(kFmChapterListBox),
+                              reinterpret_cast<LPARAM>(&draw)),
                       1);
             EXPECT_EQ(GetBkColor(dc), RGB(1, 2, 3));
             EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_MENUTEXT));
@@ -548,7 +549,7 @@ TEST_F(ChapterListWindowTest, TurningChaptersOnWarnsWhenAChapterUsesTheSourceTra
 
 TEST_F(ChapterListWindowTest, TheChapterDialogEmptiesItsPageTextAtStart) {
     ControlRecord edit{};
-    edit.controlId = kFmChapterPageEdit;
+    edit.controlId = ControlId(kFmChapterPageEdit);
     WCHAR typed[] = u"1-3";
     StgSetItemText(ctx, Item(SettingItem::wdmChapterPage), typed);
     EXPECT_EQ(FmCoverChapterOnMessage(ctx, &page, &edit, WM_INITDIALOG, 0, 0, nullptr), 0);

@@ -505,8 +505,8 @@ TEST_F(LimitationTest, ResolutionCheckBoxSetsTheResolutionLock) {
     for (const bool on : {true, false}) {
         SendMessageW(check->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
         EXPECT_EQ(FmLimitationOnMessage(ctx, page, check, WM_COMMAND,
-                                        MAKEWPARAM(kFmLimitResolutionCheck, BN_CLICKED), 0,
-                                        nullptr),
+                                        MAKEWPARAM(ControlId(kFmLimitResolutionCheck), BN_CLICKED),
+                                        0, nullptr),
                   1);
         EXPECT_EQ(StgGetItem(ctx, SettingItem::zdmLock000InfoBitResolution), on ? 1 : 0);
     }
@@ -524,7 +524,7 @@ TEST_F(LimitationTest, NupAllSwitchActsOnlyWhenItDisagrees) {
     ASSERT_NE(check->hwnd, nullptr);
     StgSetItem(ctx, SettingItem::zdmLock000InfoBitNupKindAll, 0);
     SendMessageW(check->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
-    const WPARAM command = MAKEWPARAM(kFmLimitNupAllCheck, BN_CLICKED);
+    const WPARAM command = MAKEWPARAM(ControlId(kFmLimitNupAllCheck), BN_CLICKED);
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, check, WM_COMMAND, command, 0, nullptr), 0);
     SendMessageW(check->hwnd, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(FmLimitationOnMessage(ctx, page, check, WM_COMMAND, command, 0, nullptr), 1);

@@ -348,7 +348,7 @@ TEST_F(PresetTest, MaintenanceButtonsGreyByRowAndCount) {
     // Other controls, pages without the list and other events are left to
     // the rules.
     ControlRecord* name = Control(kFmMaintenancePage, kFmMaintenanceName);
-    ControlStateEvent other{name, page, 0, 0, kFmMaintenanceName};
+    ControlStateEvent other{name, page, 0, 0, ControlId(kFmMaintenanceName)};
     EXPECT_EQ(FmPresetOnEvent(ctx, kModuleEventControlState, &other, nullptr), 0);
     ControlStateEvent elsewhere{Control(kFmMaintenancePage, 2140),
                                 StgFindPage(Pages(), kFmSavePresetPage), 0, 0, 2140};

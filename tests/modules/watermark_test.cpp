@@ -74,7 +74,7 @@ TEST_F(WatermarkTest, DeleteAndNewButtonsGreyByListAndSelection) {
     struct Case {
         INT stamps;
         LONG_PTR selected;
-        WORD control;
+        UiControl control;
         bool greyed;
     };
     const Case cases[] = {
@@ -89,13 +89,13 @@ TEST_F(WatermarkTest, DeleteAndNewButtonsGreyByListAndSelection) {
         ControlRecord* control = Control(kFmEditPage, c.control);
         ASSERT_NE(control, nullptr);
         control->state = 0;
-        ControlStateEvent event{control, page, 0, 0, c.control};
+        ControlStateEvent event{control, page, 0, 0, ControlId(c.control)};
         EXPECT_EQ(FmWatermarkOnEvent(ctx, kModuleEventControlState, &event, nullptr), 1);
-        EXPECT_EQ(event.answered, c.greyed ? 1u : 0u) << c.control << " " << c.stamps;
-        EXPECT_EQ(control->state, c.greyed ? 0x4 : 0) << c.control << " " << c.stamps;
+        EXPECT_EQ(event.answered, c.greyed ? 1u : 0u) << ControlId(c.control) << " " << c.stamps;
+        EXPECT_EQ(control->state, c.greyed ? 0x4 : 0) << ControlId(c.control) << " " << c.stamps;
     }
     ControlRecord* edit = Control(kFmEditPage, kFmStampEdit);
-    ControlStateEvent other{edit, page, 0, 0, kFmStampEdit};
+    ControlStateEvent other{edit, page, 0, 0, ControlId(kFmStampEdit)};
     EXPECT_EQ(FmWatermarkOnEvent(ctx, kModuleEventControlState, &other, nullptr), 0);
 }
 
@@ -124,7 +124,7 @@ TEST_F(WatermarkTest, EditPageListsTheStampsAndDeletesOneAfterAsking) {
     ControlRecord* remove = Control(kFmEditPage, kFmStampDelete);
     auto press = [&] {
         return FmWatermarkOnMessage(ctx, page, remove, WM_COMMAND,
-                                    MAKEWPARAM(kFmStampDelete, BN_CLICKED), 0, nullptr);
+                                    MAKEWPARAM(ControlId(kFmStampDelete), BN_CLICKED), 0, nullptr);
     };
     Script("answer \"\" OK\n");
     EXPECT_EQ(press(), 1);
@@ -164,8 +164,8 @@ bool Ascii(const std::u16string& text) {
 // index item.
 struct FacePicker {
     UiPage page;
-    WORD combo;
-    WORD defaults;
+    UiControl combo;
+    UiControl defaults;
     SettingItem faceItem;
     SettingItem indexItem;
 };
@@ -301,14 +301,14 @@ TEST_F(WatermarkFaceTest, AChoiceIsTakenAndDefaultsRestoreTheInterfaceFace) {
 
 TEST_F(WatermarkFaceTest, CombosWithoutWindowOrEntriesChangeNothing) {
     ControlRecord none{};
-    none.controlId = kFmMarginFace;
+    none.controlId = ControlId(kFmMarginFace);
     SetFace(kFmMarginFaceItem, u"Kept");
     FmFillFontCombo(ctx, nullptr, &none, kFmMarginFaceItem);
     FmOnFontComboSelect(ctx, nullptr, &none, kFmMarginFaceItem);
     EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // No such combo on the page: nothing to reset.
     PageRecord* margin = StgFindPage(Pages(), kFmMarginPage);
-    FmResetFontChoice(ctx, margin, kFmMarginFaceItem, 9999);
+    FmResetFontChoice(ctx, margin, kFmMarginFaceItem, kFmTextStampFace);
     EXPECT_EQ(Face(kFmMarginFaceItem), u"Kept");
     // Messages of other controls and pages are not the pickers'.
     EXPECT_EQ(FmCopyProtectDialogOnMessage(ctx, margin, nullptr, WM_COMMAND, 0, 0), 0);

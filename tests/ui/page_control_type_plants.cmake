@@ -2,8 +2,8 @@
 # sub-dialog runners, the control texts, the measure table, the dialog
 # buttons, the combo selection, the control binding's tables, the host's
 # report, the colour profile entry's edits) take a UiPage or a UiControl,
-# the feature modules' pages and the colour profile's controls are UiPage
-# and UiControl constants, and the tray labels' table a
+# the feature modules' pages and controls are UiPage and UiControl
+# constants, and the tray labels' table a
 # DialogItem, and nothing else: each planted way of handing one a number, or
 # a page where a control is taken, must fail to compile with a diagnostic
 # that names UiPage, UiControl or DialogItem, and the well-typed calls must
@@ -56,7 +56,11 @@ set(plants
     "a module's page as a control|UiFindMeasureEntry(kFmMarginPage)@"
     "a module's control kept as a number|const WORD combo = kFmCmmCombo@ (void)combo@"
     "bare number as a profile entry's edit|FmGetCmmEditText(c, 2823)@"
-    "a record's control number as a profile entry's edit|FmSetCmmEditText(c, control->controlId, u\"\")@")
+    "a record's control number as a profile entry's edit|FmSetCmmEditText(c, control->controlId, u\"\")@"
+    "a chapter control kept as a number|const WORD list = kFmChapterListBox@ (void)list@"
+    "a limitation control plus an offset|(void)(kFmLimitTrayText + 1)@"
+    "a record's control number against a preset control|(void)(control->controlId == kFmMaintenanceList)@"
+    "a stamp control as a case of a number|switch (control->controlId) { case kFmStampList: break@ default: break@ }")
 set(well_typed
     "UiOpenSubDialogPage(c, UiPage::ZPD_IDD_DIALOG_OPTION, nullptr)@
      UiRunSubDialog(c, 4, PageOf(*page), nullptr)@
@@ -75,12 +79,16 @@ set(well_typed
      (void)(PageOf(*page) == kFmPrintTypePage)@ UiOpenSubDialogPage(c, kFmChapterPage, nullptr)@
      StgFindPage(StgStaticPages(), kFmLimitationPage)@
      FmSetCmmEditText(c, ControlOf(*control), FmGetCmmEditText(c, kFmCmmFileEdit))@
-     UiFindMeasureEntry(kFmCmmCombo)@")
+     UiFindMeasureEntry(kFmCmmCombo)@
+     (void)(ControlOf(*control) == kFmChapterListBox)@ UiFindMeasureEntry(kFmLimitStatusList)@
+     StgFindControl(StgStaticPages(), page, kFmMaintenanceList)@
+     switch (ControlOf(*control)) { case kFmStampList: break@ default: break@ }")
 
 run_type_plants("#include \"host/ui_subdialog_command.h\"
 #include \"modules/color_profile.h\"
 #include \"modules/cover_chapter.h\"
 #include \"modules/limitation.h\"
+#include \"modules/preset.h\"
 #include \"modules/print_type.h\"
 #include \"modules/watermark.h\"
 #include \"settings/item_access.h\"

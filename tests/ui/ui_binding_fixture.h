@@ -44,6 +44,9 @@ class UiContextTest : public ContextTest {
     ControlRecord* Control(UiPage page, std::uint32_t id) {
         return StgFindControl(Pages(), StgFindPage(Pages(), page), UiControlFromNumber(id));
     }
+    ControlRecord* Control(UiPage page, UiControl id) {
+        return StgFindControl(Pages(), StgFindPage(Pages(), page), id);
+    }
     void WriteDriverIni(const char16_t* key, const char16_t* value, const char16_t* section) {
         const WCHAR* ini = CfgGetDriverIniPath(ctx);
         ASSERT_NE(ini, nullptr);
