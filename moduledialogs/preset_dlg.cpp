@@ -74,9 +74,9 @@ constexpr FocusPage kFocusPages[] = {
     {UiPage::ZPD_IDD_MASTERPRINT, UiControl::ZPD_IDC_MASTERPRINT_EDIT_NAME},
     {UiPage::ZPD_IDD_MASTERPRINT2, UiControl::ZPD_IDC_MASTERPRINT2_EDIT_NAME}};
 
-constexpr WORD kChangeButton = 2003;
-constexpr WORD kPresetDefaultButton = 2034;
-constexpr WORD kUtilityButton = 3010;
+constexpr UiControl kChangeButton = UiControl::ZPD_IDC_PRESET_BUTTON_CHANGE;
+constexpr UiControl kPresetDefaultButton = UiControl::ZPD_IDC_PRESET_BUTTON_DEFAULT;
+constexpr UiControl kUtilityButton = UiControl::ZPD_IDC_PRESET_BUTTON_UTILITY;
 constexpr WORD kMenuChange = 20002;
 constexpr WORD kMenuMaintenance = 20003;
 constexpr WORD kIconListMenu = 20001;
@@ -85,7 +85,7 @@ constexpr UiControl kDeleteButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET
 constexpr UiControl kLoadFilesButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD;
 constexpr UiControl kMoveUpButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVEBACK;
 constexpr UiControl kMoveDownButton = UiControl::ZPD_IDC_MAINTENANCE_BUTTON_MOVENEXT;
-constexpr WORD kSummary = 2148;
+constexpr UiControl kSummary = UiControl::ZPD_IDC_MAINTENANCE_STATUS;
 
 constexpr DWORD kSettingsPagesFlag = 16; // sub-sheet of the pages with flag 0x10
 constexpr UiPage kSettingsSheetStart = UiPage::ZPD_IDD_EDIT;
@@ -311,8 +311,7 @@ void IconListMenu(SettingContext* ctx, PageRecord* page, ControlRecord* list, LP
     if (popup != nullptr && page != nullptr && page->hwnd != nullptr) {
         const ControlRecord* maintenance =
             StgFindControl(StgPagesOf(ctx), page, kMaintenanceButtons[0]);
-        const ControlRecord* change =
-            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kChangeButton));
+        const ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
         if (maintenance != nullptr && GreyedByState(maintenance)) {
             EnableMenuItem(popup, 0, MF_BYPOSITION | MF_GRAYED);
         }
@@ -331,15 +330,14 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
     HWND window = page != nullptr ? page->hwnd : nullptr;
     if (message == WM_COMMAND) {
         if (LOWORD(wParam) == kMenuChange && window != nullptr) {
-            PostMessageW(window, WM_COMMAND, kChangeButton, 0);
+            PostMessageW(window, WM_COMMAND, ControlId(kChangeButton), 0);
         } else if (LOWORD(wParam) == kMenuMaintenance && window != nullptr) {
             PostMessageW(window, WM_COMMAND, ControlId(kMaintenanceButtons[0]), 0);
         }
     } else if (message == WM_LBUTTONDBLCLK) {
-        ControlRecord* change =
-            StgFindControl(StgPagesOf(ctx), page, UiControlFromNumber(kChangeButton));
+        ControlRecord* change = StgFindControl(StgPagesOf(ctx), page, kChangeButton);
         if (change != nullptr && !GreyedByState(change) && window != nullptr) {
-            PostMessageW(window, WM_COMMAND, kChangeButton, 0);
+            PostMessageW(window, WM_COMMAND, ControlId(kChangeButton), 0);
         }
     } else if (message == WM_RBUTTONDOWN && !GreyedByState(list) && list->hwnd != nullptr) {
         // Selects the item under the cursor, then offers the pop-up menu.
@@ -352,7 +350,7 @@ INT IconListMessage(SettingContext* ctx, PageRecord* page, ControlRecord* list, 
 
 INT PresetPageCommand(SettingContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
                       LPARAM lParam) {
-    switch (control->controlId) {
+    switch (ControlOf(*control)) {
     case kPresetDefaultButton:
         ChoosePreset(ctx, page, 0);
         return 0;
@@ -652,7 +650,7 @@ INT FmMaintenanceOnMessage(SettingContext* ctx, PageRecord* page, ControlRecord*
         }
         return 0;
     }
-    if (message == WM_PAINT && control->controlId == kSummary) {
+    if (message == WM_PAINT && ControlOf(*control) == kSummary) {
         FmBuildStatusText(ctx, page, control);
         return 0;
     }
