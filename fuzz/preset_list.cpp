@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StgSetItemText(ctx, StgFindItem(ctx, kFmPresetNameItem), text.c_str());
     StgSetItemOption(ctx, kFmPresetNoItem, size % 2 == 0 ? 118 : 120);
     FmCheckPresetSave(
-        ctx, [](void*, WORD) { return TRUE; }, nullptr);
+        ctx, [](void*, TextId) { return TRUE; }, nullptr);
     FmInitSavePresetDialog(ctx);
 
     // Edits of the list: a move, a deletion and a listed file added again.
