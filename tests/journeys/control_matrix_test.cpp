@@ -41,10 +41,13 @@
 #include "tests/support/data_table.h"
 
 #include "platform/user/propsheet_host.h"
+#include "settings/item_ids.h"
+#include "settings/lock_table.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <tuple>
 
 namespace control_matrix_test {
 namespace {
@@ -3007,6 +3010,14 @@ class Matrix {
     std::vector<std::string> liftedEntries;   // of them those played with the rules lifted
     std::vector<std::string> unliftedEntries; // the others, each with the reason
 
+    // The jobs of device mode files printed now, in one command, by the
+    // machine's user as it is now.
+    std::vector<JobSeen> PrintNow(const std::vector<std::string>& devmodes) {
+        return PrintMany(devmodes, false);
+    }
+    // The job a print's output names.
+    JobSeen PrintedJob(const std::string& out) const { return JobOf(out); }
+
   private:
     // What the sheet told the user and the settings OK changed, for a
     // choice that reaches no job.
@@ -4408,6 +4419,662 @@ INSTANTIATE_TEST_SUITE_P(Samples, OptionsAgreeWithPrint,
                          ::testing::Values(Sample::kMono, Sample::kColour),
                          [](const ::testing::TestParamInfo<Sample>& info) {
                              return std::string(SampleName(info.param));
+                         });
+
+// ---- Keep and bring back ----------------------------------------------
+//
+// Every choice the matrix plays on the document sheet whose own job carries
+// it is kept by every road a person keeps settings: a preset saved with a
+// page's save button, "preset save --set" of the settings the sheet's OK
+// changed, Printing Preferences' OK, the device mode an application
+// stores, a settings file saved in the sheet's settings-file dialog.  Each
+// is brought back by every road that reads what it kept: the preset picked
+// in a new sheet, "print --preset" with and without a "--set" of another
+// setting, a new document of the user and a print without a device mode,
+// the stored device mode printed later, the settings file read in a new
+// sheet; as the administrator who kept it and as another user who is no
+// administrator.  The kept choice is in the job, or the person was told: by
+// a message box of the sheet that kept or brought it back, or by a line of
+// the command that did naming its setting.  What Printing Preferences keeps
+// is its user's own: another user's new documents and prints carry none of
+// it.  Findings that are known faults stand in
+// tests/journeys/data/kept_choices.tsv, a row a fault: a finding no row
+// names fails, and so does a row no finding of its shard meets.
+
+enum class KeepRoad { kSheetPreset, kPresetSave, kPreferences, kStoredDevmode, kSettingsFile };
+enum class BringRoad {
+    kPresetInSheet,
+    kPrintPreset,
+    kPrintPresetSet,
+    kNewDocument,
+    kPlainPrint,
+    kDevmodePrinted,
+    kFileInSheet
+};
+
+const char* KeepName(KeepRoad k) {
+    switch (k) {
+    case KeepRoad::kSheetPreset:
+        return "sheet preset";
+    case KeepRoad::kPresetSave:
+        return "preset save --set";
+    case KeepRoad::kPreferences:
+        return "Printing Preferences";
+    case KeepRoad::kStoredDevmode:
+        return "stored device mode";
+    case KeepRoad::kSettingsFile:
+        return "settings file";
+    }
+    return "";
+}
+
+const char* BringName(BringRoad b) {
+    switch (b) {
+    case BringRoad::kPresetInSheet:
+        return "preset in a new sheet";
+    case BringRoad::kPrintPreset:
+        return "print --preset";
+    case BringRoad::kPrintPresetSet:
+        return "print --preset --set";
+    case BringRoad::kNewDocument:
+        return "new document";
+    case BringRoad::kPlainPrint:
+        return "plain print";
+    case BringRoad::kDevmodePrinted:
+        return "device mode printed";
+    case BringRoad::kFileInSheet:
+        return "settings file in a new sheet";
+    }
+    return "";
+}
+
+// The users a kept choice is brought back as: the administrator who kept
+// it, and another user who is no administrator.
+struct KeepUser {
+    const char* word; // as the data file names it
+    const char16_t* name;
+    bool administrator;
+};
+constexpr KeepUser kKeepUsers[] = {{"same user", u"User", true}, {"another user", u"u2", false}};
+
+// The setting another print --set gives, beside the preset's own.
+constexpr const char* kOtherSet = "dmCopies=2";
+
+// The roads of a command a choice take every kKeepCommandEvery-th choice
+// played.
+constexpr std::size_t kKeepCommandEvery = 4;
+
+// The moment after the administrator took the lock of the kept choice's
+// setting, and what a print says of a value a lock holds back.
+constexpr const char* kLockTaken = "lock taken";
+constexpr const char* kLockedText = "locked by the administrator";
+
+// The label of the lock that holds a setting ("" none).
+std::string LockOf(int item) {
+    for (const LockRow& row : StgLockRows())
+        for (const SettingItem held : row.held)
+            if (row.label != nullptr && static_cast<int>(ItemId(held)) == item)
+                return row.label;
+    return "";
+}
+
+// A sample on a machine of a language; with units, every unit of the device
+// sheet installed, and only the choices a unit's removal changes played.
+struct KeepShard {
+    Sample sample;
+    Language language;
+    bool units = false;
+};
+
+std::string KeepShardName(const KeepShard& s) {
+    return std::string(SampleName(s.sample)) +
+           (s.language == Language::kEnglish ? "_English" : "_Japanese") +
+           (s.units ? "_units" : "");
+}
+
+void PrintTo(const KeepShard& s, std::ostream* os) {
+    *os << KeepShardName(s);
+}
+
+// The moment after a unit the kept choice needs was removed in the device
+// sheet.
+constexpr const char* kUnitRemovedMoment = "unit removed";
+
+std::string LanguageWord(Language language) {
+    return language == Language::kEnglish ? "English" : "Japanese";
+}
+
+// A choice kept: its case, what the keeping sheet and commands said, and
+// the files and presets they made.
+struct Kept {
+    Case c;
+    std::vector<std::string> sets; // NAME=WORD of the settings the sheet's OK changed
+    std::string keepSheet;         // the keeping sheet's output
+    std::string presetSaid;        // what preset save --set said
+    bool presetSaved = false;
+    std::string devmode;     // the device mode the keeping sheet handed out
+    std::string file;        // the settings file saved in its dialog (the machine's path)
+    std::string sheetPreset; // the preset saved with the page's save button
+    std::string savedPreset; // the preset preset save --set saved
+    bool carried = false;    // the keeping sheet's own job carries the choice
+    bool commands = false;   // the roads of a command a choice play it too
+};
+
+// Whether a command's output names one of the choice's settings, in a line
+// of its own words (not the spooled job's line).
+bool NamesSetting(const std::string& out, const std::vector<std::string>& sets) {
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("job ", 0) == 0)
+            continue;
+        for (const std::string& set : sets)
+            if (line.find(set.substr(0, set.find('='))) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
+// Whether a sheet's output showed a message box after its text at.
+bool ShowedBox(const std::string& out, const std::string& after = "") {
+    const std::size_t from = after.empty() ? 0 : out.find(after);
+    return from != std::string::npos && out.find("message box", from) != std::string::npos;
+}
+
+// The settings a choice changed, for a person reading a finding.
+std::string SetsText(const std::vector<std::string>& sets) {
+    std::string text;
+    for (const std::string& set : sets)
+        text += (text.empty() ? "" : ", ") + set;
+    return text;
+}
+
+std::string KeptDataPath() {
+    return "tests/journeys/data/kept_choices.tsv";
+}
+
+class ControlMatrixKeep : public ::testing::TestWithParam<KeepShard> {};
+
+TEST_P(ControlMatrixKeep, AKeptChoiceComesBackOrThePersonIsTold) {
+    const KeepShard shard = GetParam();
+    const std::string sample =
+        std::string(SampleName(shard.sample)) + (shard.units ? "+units" : "");
+    const std::string language = LanguageWord(shard.language);
+    std::vector<std::string> faults;
+    // The known faults of this shard, each with whether a finding met it.
+    std::vector<zelp::test::DataRow> known;
+    for (const zelp::test::DataRow& row : zelp::test::ReadDataTable(KeptDataPath())) {
+        if (row.at("fault").empty()) {
+            faults.push_back("a row of " + KeptDataPath() + " names no fault: " + row.at("case"));
+            continue;
+        }
+        if (row.at("sample") == sample &&
+            (row.at("language") == "*" || row.at("language") == language))
+            known.push_back(row);
+    }
+    std::vector<bool> met(known.size(), false);
+    std::size_t judged = 0, inJob = 0, told = 0, keptApart = 0;
+    auto cell = [](const zelp::test::DataRow& row, const char* column, const std::string& value) {
+        const std::string& want = row.at(column);
+        return want == "*" || want == value ||
+               (!want.empty() && want.back() == '*' &&
+                value.rfind(want.substr(0, want.size() - 1), 0) == 0);
+    };
+    // A finding: a fault, unless a known row names it.
+    auto finding = [&](KeepRoad keep, BringRoad bring, const KeepUser& user, const char* moment,
+                       const Case& c, const std::string& text) {
+        std::string choice = c.key.substr(c.key.find('\t') + 1);
+        std::replace(choice.begin(), choice.end(), '\t', ' ');
+        for (std::size_t i = 0; i < known.size(); ++i) {
+            if (cell(known[i], "keep", KeepName(keep)) &&
+                cell(known[i], "bring", BringName(bring)) && cell(known[i], "user", user.word) &&
+                cell(known[i], "moment", moment) && cell(known[i], "case", choice)) {
+                met[i] = true;
+                return;
+            }
+        }
+        faults.push_back(sample + "\t" + language + "\t" + KeepName(keep) + "\t" +
+                         BringName(bring) + "\t" + user.word + "\t" + moment + "\t" + choice +
+                         ": " + text);
+    };
+
+    zelp::test::TempMachine machine(zelp::road_test::FactsOf(shard.language));
+    Matrix matrix({shard.sample, false, shard.units}, machine);
+    ASSERT_TRUE(matrix.SetUp(shard.language));
+    const std::string printer = zelp::road_test::PrinterName(shard.sample);
+    auto become = [&](const KeepUser& user) {
+        zelp::platform::MachineFacts facts = zelp::road_test::FactsOf(shard.language);
+        facts.userName = user.name;
+        facts.administrator = user.administrator;
+        machine.SetFacts(facts);
+    };
+    const std::vector<int>& offered = matrix.Offered();
+    const auto pageIndex = [&](int page) {
+        return std::to_string(std::find(offered.begin(), offered.end(), page) - offered.begin());
+    };
+    const std::string basic = "select 0x3020 " + pageIndex(1002) + "\n";
+    const std::string others = "select 0x3020 " + pageIndex(1005) + "\n";
+
+    // One choice of each control the matrix plays (its first but the one
+    // the sheet shows), the controls taken in turn by an English and a
+    // Japanese machine; the roads that take a command a choice (preset save
+    // --set, print --preset, Printing Preferences) take every
+    // kKeepCommandEvery-th of them.
+    std::vector<Case> choices;
+    std::set<std::string> controls;
+    for (const Case& c : matrix.Cases()) {
+        // (a place of the user qualities keeps settings of its own; a
+        // preset's entry is what a person keeps)
+        if (c.current || c.lifted || !c.confirm.empty() || c.item == kPresetItem ||
+            c.word.find(kKeptWith) != std::string::npos ||
+            (c.lines.empty() && c.prefix.empty() && c.text.empty()) ||
+            !controls.insert(c.key.substr(0, c.key.rfind('\t'))).second)
+            continue;
+        if (shard.units || (controls.size() % 2 == 1) == (shard.language == Language::kEnglish))
+            choices.push_back(c);
+    }
+    // Each played with what it needs on, as the matrix plays a choice that
+    // prints nothing alone; the untouched jobs they are judged against are
+    // printed before anything is kept.
+    std::map<std::string, JobSeen> bases;
+    std::map<std::string, Matrix::LaterChange> removal; // a unit's removal a choice needs
+    {
+        std::vector<Case> enabled;
+        for (Case& c : choices) {
+            std::string needs;
+            if (Case on; matrix.Enable(c, on, &needs)) {
+                c = on;
+                enabled.push_back(c);
+            }
+        }
+        // (with units: only the choices a unit's removal in the device
+        // sheet changes, each with that removal)
+        if (shard.units) {
+            std::vector<Case> needing;
+            for (const Case& c : choices) {
+                for (const Matrix::LaterChange& change : matrix.LaterChanges(c, c.liftHow)) {
+                    if (change.device.empty() || matrix.IsTrayFeed(change.device) ||
+                        matrix.AnswerOf(change.device) != nullptr)
+                        continue;
+                    removal[c.key] = change;
+                    needing.push_back(c);
+                    break;
+                }
+            }
+            choices = needing;
+            std::erase_if(enabled, [&](const Case& c) { return !removal.contains(c.key); });
+        }
+        matrix.PrepareEnabledBases(enabled);
+        for (const Case& c : enabled)
+            bases[c.key] = matrix.EnabledBase(c);
+        for (const Case& c : choices)
+            if (!bases.contains(c.key))
+                bases[c.key] = matrix.BaseOf(c);
+    }
+    // The administrator's first Printing Preferences refreshes the preset
+    // list (the notice, then the installed options' dialog): made once here.
+    zelp::test::WriteHostFile(matrix.Path("pp.txt"), "ok\nok\nok\n");
+    zelp::test::HostResult r = matrix.Run(
+        {"sheet", "document", printer, "--preferences", "--script", matrix.Path("pp.txt")});
+    ASSERT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
+    // A file of the user's documents folder, as the host reaches it.
+    auto own = [&](const KeepUser& user, const std::string& leaf) {
+        return machine.Host(u"C:\\Users\\" + std::u16string(user.name) + u"\\Documents\\" +
+                            std::u16string(leaf.begin(), leaf.end()));
+    };
+    for (const KeepUser& user : kKeepUsers)
+        std::filesystem::create_directories(std::filesystem::path(own(user, "x")).parent_path());
+    r = matrix.Run({"preset", "list", printer});
+    const int presetsBefore = std::atoi(r.out.c_str());
+    ASSERT_GT(presetsBefore, 0) << r.both();
+    // Each choice keeps two presets (the sheet's and the command's).
+    const std::size_t batch = static_cast<std::size_t>(16 - presetsBefore) / 2;
+    MachineSnapshot snapshot;
+    snapshot.Take(machine.root());
+
+    // The steps that make a case's choice, its dialog closed.
+    const auto choiceSteps = [&](const Case& c) {
+        return c.before + "select 0x3020 " + std::to_string(c.page) + "\n" + c.opener + c.inside +
+               c.enable + c.steps + c.after + (c.opener.empty() ? "" : "ok\n" + c.confirm);
+    };
+    const auto slotOf = [&](const std::string& list, const std::string& name) {
+        std::smatch m;
+        const std::regex row("\\n *(\\d+) +\"" + name + "\"");
+        return std::regex_search(list, m, row) ? std::stoi(m[1].str()) : -1;
+    };
+    // Judges one brought-back job.
+    const char* moment = "now";
+    auto judge = [&](const Kept& e, KeepRoad keep, BringRoad bring, const KeepUser& user,
+                     const JobSeen& job, bool toldKeeping, bool toldBringing,
+                     const std::string& said) {
+        ++judged;
+        const bool carried = !job.bytes.empty() && matrix.Reached(e.c, job, bases.at(e.c.key));
+        if (carried)
+            ++inJob;
+        else if (toldKeeping || toldBringing)
+            ++told;
+        if (!carried && !toldKeeping && !toldBringing)
+            finding(keep, bring, user, moment, e.c,
+                    "the kept choice (" + SetsText(e.sets) +
+                        ") is not in the job and nobody was told" +
+                        (said.empty() ? "" : " [" + said.substr(0, 400) + "]"));
+    };
+    std::size_t playedChoices = 0, carriedChoices = 0;
+    std::vector<std::string> unkept; // choices whose keeping sheet did not close with OK
+    for (std::size_t first = 0; first < choices.size(); first += batch) {
+        const std::size_t count = std::min(batch, choices.size() - first);
+        snapshot.Restore();
+        become(kKeepUsers[0]);
+        // Kept in one sheet a choice: the choice made, the settings file
+        // saved in the Others page's dialog, the preset saved with the Basic
+        // page's save button (which closes the sheet with OK).
+        std::vector<Kept> kept(count);
+        std::vector<std::string> args = {"sheet", "document", printer, "--in",
+                                         matrix.Path("app.dm")};
+        for (std::size_t k = 0; k < count; ++k) {
+            Kept& e = kept[k];
+            e.c = choices[first + k];
+            e.commands = (first + k) % kKeepCommandEvery == 0;
+            const std::string n = std::to_string(k);
+            e.devmode = matrix.Path("kept-" + n + ".dm");
+            e.sheetPreset = "Kept" + n;
+            e.savedPreset = "Saved" + n;
+            e.file = std::string("C:\\Users\\User\\Documents\\kept") + n + ".zst";
+            const std::string script = matrix.Path("keep-" + n + ".txt");
+            zelp::test::WriteHostFile(script,
+                                      choiceSteps(e.c) + others + "click 2113\ntype 1152 \"kept" +
+                                          n + ".zst\"\nclick 5001\n" + basic +
+                                          "click 2038\ntype 2452 \"" + e.sheetPreset + "\"\nok\n");
+            args.insert(args.end(), {"--script", script, "--out", e.devmode});
+        }
+        r = matrix.Run(args);
+        const std::vector<std::string> sheets = Sections(r.out, "sheet", count);
+        std::vector<std::string> printing;
+        std::vector<std::size_t> closed;
+        for (std::size_t k = 0; k < count; ++k) {
+            kept[k].keepSheet = sheets[k];
+            if (sheets[k].find("result 1 (OK)") == std::string::npos ||
+                !std::filesystem::exists(kept[k].devmode)) {
+                unkept.push_back(kept[k].c.key);
+                continue;
+            }
+            kept[k].sets = matrix.SettingsChanged(sheets[k]);
+            closed.push_back(k);
+            printing.push_back(kept[k].devmode);
+        }
+        std::vector<JobSeen> jobs = matrix.PrintNow(printing);
+        for (std::size_t i = 0; i < closed.size(); ++i) {
+            Kept& e = kept[closed[i]];
+            e.carried = matrix.Reached(e.c, jobs[i], bases.at(e.c.key));
+        }
+        playedChoices += count;
+        // preset save --set of what the sheet changed.
+        for (Kept& e : kept) {
+            if (!e.carried)
+                continue;
+            ++carriedChoices;
+            if (!e.commands)
+                continue;
+            std::vector<std::string> save = {"preset", "save", printer, e.savedPreset};
+            for (const std::string& set : e.sets)
+                save.insert(save.end(), {"--set", set});
+            r = matrix.Run(save);
+            e.presetSaid = r.out;
+            e.presetSaved = r.status == 0;
+        }
+        const std::string list = matrix.Run({"preset", "list", printer}).out;
+
+        for (const KeepUser& user : kKeepUsers) {
+            become(user);
+            // The presets picked in a new sheet, and the settings files read
+            // in one: each sheet's OK printed.
+            for (const bool file : {false, true}) {
+                for (const bool saved : {false, true}) {
+                    if (file && saved)
+                        continue;
+                    std::vector<std::string> bring = {"sheet", "document", printer, "--in",
+                                                      matrix.Path("app.dm")};
+                    std::vector<std::size_t> asked;
+                    for (std::size_t k = 0; k < count; ++k) {
+                        const Kept& e = kept[k];
+                        if (!e.carried)
+                            continue;
+                        const std::string n = std::to_string(k);
+                        std::string steps;
+                        if (file) {
+                            steps = others + "click 2113\ntype 1152 \"" + ScriptText(e.file) +
+                                    "\"\nclick 5002\nok\n";
+                        } else {
+                            const int slot = slotOf(list, saved ? e.savedPreset : e.sheetPreset);
+                            if (slot < 0)
+                                continue;
+                            steps = basic + "select 2036 " + std::to_string(119 + slot) + "\nok\n";
+                        }
+                        zelp::test::WriteHostFile(matrix.Path("bring-" + n + ".txt"), steps);
+                        bring.insert(bring.end(), {"--script", matrix.Path("bring-" + n + ".txt"),
+                                                   "--out", own(user, "brought-" + n + ".dm")});
+                        asked.push_back(k);
+                    }
+                    if (asked.empty())
+                        continue;
+                    r = matrix.Run(bring);
+                    const std::vector<std::string> parts = Sections(r.out, "sheet", asked.size());
+                    std::vector<std::string> outs;
+                    std::vector<std::size_t> printedOf;
+                    for (std::size_t i = 0; i < asked.size(); ++i) {
+                        if (parts[i].find("result 1 (OK)") == std::string::npos) {
+                            if (!ShowedBox(parts[i]))
+                                finding(file    ? KeepRoad::kSettingsFile
+                                        : saved ? KeepRoad::kPresetSave
+                                                : KeepRoad::kSheetPreset,
+                                        file ? BringRoad::kFileInSheet : BringRoad::kPresetInSheet,
+                                        user, "now", kept[asked[i]].c,
+                                        "the sheet that brings it back did not close with OK, "
+                                        "and showed nothing");
+                            continue;
+                        }
+                        if (!std::filesystem::exists(
+                                own(user, "brought-" + std::to_string(asked[i]) + ".dm"))) {
+                            finding(file    ? KeepRoad::kSettingsFile
+                                    : saved ? KeepRoad::kPresetSave
+                                            : KeepRoad::kSheetPreset,
+                                    file ? BringRoad::kFileInSheet : BringRoad::kPresetInSheet,
+                                    user, "now", kept[asked[i]].c,
+                                    "the sheet that brings it back handed out no device mode");
+                            continue;
+                        }
+                        outs.push_back(own(user, "brought-" + std::to_string(asked[i]) + ".dm"));
+                        printedOf.push_back(i);
+                    }
+                    jobs = matrix.PrintNow(outs);
+                    for (std::size_t j = 0; j < printedOf.size(); ++j) {
+                        const std::size_t i = printedOf[j];
+                        const Kept& e = kept[asked[i]];
+                        const KeepRoad keep = file    ? KeepRoad::kSettingsFile
+                                              : saved ? KeepRoad::kPresetSave
+                                                      : KeepRoad::kSheetPreset;
+                        const bool toldKeeping =
+                            saved ? NamesSetting(e.presetSaid, e.sets)
+                                  : ShowedBox(e.keepSheet, file ? "> click 5001" : "> click 2038");
+                        judge(e, keep, file ? BringRoad::kFileInSheet : BringRoad::kPresetInSheet,
+                              user, jobs[j], toldKeeping, ShowedBox(parts[i]), parts[i]);
+                    }
+                }
+            }
+            // print --preset, alone and with another setting.
+            for (const Kept& e : kept) {
+                if (!e.carried || !e.commands)
+                    continue;
+                for (const bool saved : {false, true}) {
+                    if (saved && !e.presetSaved)
+                        continue;
+                    const KeepRoad keep = saved ? KeepRoad::kPresetSave : KeepRoad::kSheetPreset;
+                    const bool toldKeeping = saved ? NamesSetting(e.presetSaid, e.sets)
+                                                   : ShowedBox(e.keepSheet, "> click 2038");
+                    for (const bool other : {false, true}) {
+                        std::vector<std::string> print = {"print", printer, "--preset",
+                                                          saved ? e.savedPreset : e.sheetPreset};
+                        if (other)
+                            print.insert(print.end(), {"--set", kOtherSet});
+                        r = matrix.Run(print);
+                        const JobSeen job = r.status == 0 ? matrix.PrintedJob(r.out) : JobSeen{};
+                        judge(e, keep, other ? BringRoad::kPrintPresetSet : BringRoad::kPrintPreset,
+                              user, job, toldKeeping, r.status != 0 || NamesSetting(r.out, e.sets),
+                              r.out);
+                    }
+                }
+            }
+            // The stored device modes printed later.
+            std::vector<std::string> stored;
+            std::vector<const Kept*> storedOf;
+            for (const Kept& e : kept) {
+                if (e.carried) {
+                    stored.push_back(e.devmode);
+                    storedOf.push_back(&e);
+                }
+            }
+            jobs = matrix.PrintNow(stored);
+            for (std::size_t i = 0; i < stored.size(); ++i)
+                judge(*storedOf[i], KeepRoad::kStoredDevmode, BringRoad::kDevmodePrinted, user,
+                      jobs[i], false, false, "");
+        }
+        // A lock taken: the administrator locks the setting of a kept
+        // choice at the printer's value; another user prints the stored
+        // device mode and the presets.
+        std::map<std::string, std::vector<const Kept*>> byLock;
+        for (const Kept& e : kept)
+            if (e.carried && !LockOf(e.c.item).empty())
+                byLock[LockOf(e.c.item)].push_back(&e);
+        moment = kLockTaken;
+        for (const auto& [label, held] : byLock) {
+            become(kKeepUsers[0]);
+            r = matrix.Run({"lock", printer, label, "on"});
+            EXPECT_EQ(r.status, 0) << r.both();
+            become(kKeepUsers[1]);
+            for (const Kept* e : held) {
+                for (const auto& [keep, args] :
+                     {std::pair{KeepRoad::kStoredDevmode,
+                                std::vector<std::string>{"--devmode", e->devmode}},
+                      std::pair{KeepRoad::kSheetPreset,
+                                std::vector<std::string>{"--preset", e->sheetPreset}}}) {
+                    std::vector<std::string> print = {"print", printer};
+                    print.insert(print.end(), args.begin(), args.end());
+                    r = matrix.Run(print);
+                    const JobSeen job = r.status == 0 ? matrix.PrintedJob(r.out) : JobSeen{};
+                    judge(*e, keep,
+                          keep == KeepRoad::kStoredDevmode ? BringRoad::kDevmodePrinted
+                                                           : BringRoad::kPrintPreset,
+                          kKeepUsers[1], job, false,
+                          r.status != 0 || r.out.find(kLockedText) != std::string::npos, r.out);
+                }
+            }
+            become(kKeepUsers[0]);
+            r = matrix.Run({"lock", printer, label, "off"});
+            EXPECT_EQ(r.status, 0) << r.both();
+        }
+        // A unit removed: the administrator removes in the device sheet the
+        // unit the kept choice needs; each user prints the presets and the
+        // stored device mode.
+        moment = kUnitRemovedMoment;
+        MachineSnapshot keptState;
+        if (shard.units)
+            keptState.Take(machine.root());
+        for (const Kept& e : kept) {
+            if (!e.carried || !removal.contains(e.c.key))
+                continue;
+            become(kKeepUsers[0]);
+            keptState.Restore();
+            zelp::test::WriteHostFile(matrix.Path("device.txt"), removal.at(e.c.key).device);
+            r = matrix.Run({"sheet", "device", printer, "--script", matrix.Path("device.txt")});
+            EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
+            for (const KeepUser& user : kKeepUsers) {
+                become(user);
+                for (const auto& [keep, bring, args] :
+                     {std::tuple{KeepRoad::kStoredDevmode, BringRoad::kDevmodePrinted,
+                                 std::vector<std::string>{"--devmode", e.devmode}},
+                      std::tuple{KeepRoad::kSheetPreset, BringRoad::kPrintPreset,
+                                 std::vector<std::string>{"--preset", e.sheetPreset}},
+                      std::tuple{KeepRoad::kSheetPreset, BringRoad::kPrintPresetSet,
+                                 std::vector<std::string>{"--preset", e.sheetPreset, "--set",
+                                                          kOtherSet}}}) {
+                    std::vector<std::string> print = {"print", printer};
+                    print.insert(print.end(), args.begin(), args.end());
+                    r = matrix.Run(print);
+                    const JobSeen job = r.status == 0 ? matrix.PrintedJob(r.out) : JobSeen{};
+                    judge(e, keep, bring, user, job, false,
+                          r.status != 0 || NamesSetting(r.out, e.sets), r.out);
+                }
+            }
+        }
+        if (shard.units)
+            keptState.Restore();
+        moment = "now";
+        become(kKeepUsers[0]);
+        // Printing Preferences: the choice made and OK; the user's new
+        // document and plain print carry it; another user's carry none of it.
+        for (const Kept& e : kept) {
+            if (!e.carried || !e.commands)
+                continue;
+            snapshot.Restore();
+            become(kKeepUsers[0]);
+            zelp::test::WriteHostFile(matrix.Path("pp.txt"), choiceSteps(e.c) + "ok\n");
+            r = matrix.Run(
+                {"sheet", "document", printer, "--preferences", "--script", matrix.Path("pp.txt")});
+            const bool toldKeeping = ShowedBox(r.out, "> ok");
+            if (r.out.find("result 1 (OK)") == std::string::npos) {
+                faults.push_back(e.c.key + ": Printing Preferences did not close with OK: " +
+                                 r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0));
+                continue;
+            }
+            for (const KeepUser& user : kKeepUsers) {
+                become(user);
+                r = matrix.Run({"docprops", printer, "--out", own(user, "document.dm")});
+                const JobSeen document =
+                    r.status == 0 ? matrix.PrintNow({own(user, "document.dm")})[0] : JobSeen{};
+                r = matrix.Run({"print", printer});
+                const JobSeen plain = r.status == 0 ? matrix.PrintedJob(r.out) : JobSeen{};
+                for (const auto& [bring, job] : {std::pair{BringRoad::kNewDocument, &document},
+                                                 std::pair{BringRoad::kPlainPrint, &plain}}) {
+                    if (user.administrator) {
+                        judge(e, KeepRoad::kPreferences, bring, user, *job, toldKeeping, false, "");
+                        continue;
+                    }
+                    ++judged;
+                    ++keptApart;
+                    if (!job->bytes.empty() && matrix.Reached(e.c, *job, bases.at(e.c.key)) &&
+                        !matrix.Reached(e.c, bases.at(e.c.key), bases.at(e.c.key)))
+                        finding(KeepRoad::kPreferences, bring, user, "now", e.c,
+                                "another user's job carries the administrator's own Printing "
+                                "Preferences");
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < known.size(); ++i)
+        if (!met[i])
+            faults.push_back("stale row (no finding meets it): " + known[i].at("keep") + " / " +
+                             known[i].at("bring") + " / " + known[i].at("user") + " / " +
+                             known[i].at("moment") + " / " + known[i].at("case") + ": " +
+                             known[i].at("fault"));
+    std::printf("keep matrix %s: %zu choices played, %zu carried by their own sheet; %zu "
+                "brought back (%zu in the job, %zu told, %zu kept apart from another user)\n",
+                KeepShardName(shard).c_str(), playedChoices, carriedChoices, judged, inJob, told,
+                keptApart);
+    for (const std::string& key : unkept)
+        std::printf("  not kept (its keeping sheet did not close with OK): %s\n", key.c_str());
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrixKeep,
+                         ::testing::Values(KeepShard{Sample::kMono, Language::kEnglish},
+                                           KeepShard{Sample::kMono, Language::kJapanese},
+                                           KeepShard{Sample::kColour, Language::kEnglish},
+                                           KeepShard{Sample::kColour, Language::kJapanese},
+                                           KeepShard{Sample::kMono, Language::kEnglish, true}),
+                         [](const ::testing::TestParamInfo<KeepShard>& info) {
+                             return KeepShardName(info.param);
                          });
 
 } // namespace
