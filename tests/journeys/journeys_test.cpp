@@ -236,7 +236,8 @@ const Journey kJourneys[] = {
        "dump\n",
        {"Edit 2148 \"Paper source: Auto Select\r\nPaper type: Plain\r\n"
         "Output tray: Printer Default\r\nPrint type: Normal print\r\nScaling: Off\r\n",
-        "\r\nPages per sheet: Off\r\nTwo-sided: Off\r\nStamp: Off\r\n", "\r\nCollate: On\r\nStaple: Off\r\n"},
+        "\r\nPages per sheet: Off\r\nTwo-sided: Off\r\nStamp: Off\r\n",
+        "\r\nCollate: On\r\nStaple: Off\r\n"},
        {"Layout", "Border lines"}},
       {{"preset", "load", kPrinter, "Two-up"}, "", {"loaded preset \"Two-up\""}, {}},
       {{"ui", "page", kPrinter, "1007", "--script", "{script}"},
