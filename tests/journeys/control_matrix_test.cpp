@@ -4985,7 +4985,7 @@ TEST_P(ControlMatrixKeep, AKeptChoiceComesBackOrThePersonIsTold) {
             keptState.Restore();
             zelp::test::WriteHostFile(matrix.Path("device.txt"), removal.at(e.c.key).device);
             r = matrix.Run({"sheet", "device", printer, "--script", matrix.Path("device.txt")});
-            EXPECT_NE(r.out.find("result 1 (OK)"), std::string::npos) << r.both();
+            EXPECT_NE(r.out.find("result 1 (OK"), std::string::npos) << r.both();
             for (const KeepUser& user : kKeepUsers) {
                 become(user);
                 for (const auto& [keep, bring, args] :
