@@ -173,6 +173,13 @@ std::string SystemErrorText(int error);
 // Reads a whole job-stream file; on failure prints why and returns false
 // with exitCode set.
 bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode);
+// Reads the job header packets at the head of a job-stream file (the job
+// header and the job-name line, which come before anything of a page),
+// packet by packet, and nothing after them: what a job says of itself is
+// answered without reading its pages.  head holds those packets whole, a
+// stream the job reader decodes; false (why set) when the file cannot be
+// read.
+bool ReadJobHead(const std::string& file, std::string& head, std::string& why);
 
 // Checks that ZELP_MACHINE names a machine root; prints why not and returns false.
 bool NeedMachineRoot(int* exitCode);
@@ -365,7 +372,8 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
 std::string DriverPath(HANDLE printer);
 PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
 // Opens printer NAME, builds its device mode with the pairs (none: as
-// given, empty for the application's default) and loads its graphics library: kExitOk, or the exit
+// given; when none is given, the user's own defaults where the user kept
+// some, else empty for the printer's) and loads its graphics library: kExitOk, or the exit
 // code after the message (nothing is left open then).
 int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
                       HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);
