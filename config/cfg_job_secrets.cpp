@@ -237,17 +237,23 @@ namespace {
 constexpr const WCHAR* kSignInKey = u"SOFTWARE\\ZELP\\DRIVER\\SIGNINNAMES";
 constexpr SettingItem kItemSignInName = SettingItem::wdmAuthenticationUserName;
 
-bool Authenticates(SettingContext* ctx) {
-    return StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) != 0;
+// The sign-in name's record, with its kept value's name in name, while the
+// printer authenticates; null otherwise.
+ItemRecord* SignInRecord(SettingContext* ctx, WCHAR name[kHeldNameChars]) {
+    if (ctx == nullptr || ctx->settings == nullptr ||
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
+        return nullptr;
+    }
+    ItemRecord* record = StgFindItem(ctx, kItemSignInName);
+    return record != nullptr && HeldValueName(ctx, kItemSignInName, name) ? record : nullptr;
 }
 
 } // namespace
 
 BOOL CfgHoldSignInName(SettingContext* ctx) {
     WCHAR name[kHeldNameChars];
-    ItemRecord* record =
-        ctx != nullptr && ctx->settings != nullptr ? StgFindItem(ctx, kItemSignInName) : nullptr;
-    if (record == nullptr || !Authenticates(ctx) || !HeldValueName(ctx, kItemSignInName, name)) {
+    ItemRecord* record = SignInRecord(ctx, name);
+    if (record == nullptr) {
         return FALSE;
     }
     WCHAR text[kTextChars] = {};
@@ -274,9 +280,8 @@ BOOL CfgHoldSignInName(SettingContext* ctx) {
 
 BOOL CfgTakeHeldSignInName(SettingContext* ctx) {
     WCHAR name[kHeldNameChars];
-    ItemRecord* record =
-        ctx != nullptr && ctx->settings != nullptr ? StgFindItem(ctx, kItemSignInName) : nullptr;
-    if (record == nullptr || !Authenticates(ctx) || !HeldValueName(ctx, kItemSignInName, name)) {
+    ItemRecord* record = SignInRecord(ctx, name);
+    if (record == nullptr) {
         return FALSE;
     }
     WCHAR current[kTextChars] = {};
