@@ -4,18 +4,10 @@
 // when the person saw it move or was told.
 #include "tests/journeys/control_matrix_play.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <iterator>
-
 namespace control_matrix_later_test {
 namespace {
 
 using namespace control_matrix_test;
-using namespace zelp::matrix_test;
-using zelp::road_test::JobSeen;
-using zelp::road_test::Language;
-using zelp::road_test::ReadJob;
 
 // The later moments of every choice the matrix plays on the document
 // sheets whose command lines the job carries: each later change of a

@@ -3,18 +3,10 @@
 // cancelled (nothing comes back), and each page's Restore Defaults.
 #include "tests/journeys/control_matrix_play.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <iterator>
-
 namespace control_matrix_sequences_test {
 namespace {
 
 using namespace control_matrix_test;
-using namespace zelp::matrix_test;
-using zelp::road_test::JobSeen;
-using zelp::road_test::Language;
-using zelp::road_test::ReadJob;
 
 // The sheet's own sequences on both samples (every unit of the device
 // sheet installed, so that every control of the pages shows) with every

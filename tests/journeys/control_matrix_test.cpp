@@ -38,10 +38,6 @@
 // one sheet command, their jobs printed by one print command).
 #include "tests/journeys/control_matrix_play.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <iterator>
-
 namespace control_matrix_test {
 namespace {
 

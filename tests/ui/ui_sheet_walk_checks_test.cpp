@@ -10,6 +10,23 @@ namespace {
 
 using namespace sheet_walk;
 
+// The scale boxes of the basic and preset pages: the one zoom, the vertical
+// and the horizontal zoom; the basic page's scaling switch and the list of
+// how it scales, whose options say which of the boxes apply.
+constexpr WORD kBasicPage = 1002;
+constexpr WORD kBasicScaleBoxes[] = {2049, 2419, 2421};
+constexpr WORD kPresetScaleBoxes[] = {2020, 2415, 2417};
+constexpr WORD kScaleSwitch = 2069;
+constexpr WORD kScaleKind = 2070;
+constexpr LRESULT kOneZoom = 62;
+constexpr LRESULT kSeparateZooms = 63;
+
+// Which of the scale boxes take a value (one zoom, vertical, horizontal):
+// on the basic page before the scaling is switched on, once the one zoom and
+// then the separate zooms are picked in the list with the arrow keys, and
+// on the preset page after that; then on both pages once the scaling is
+// switched off again with the separate zooms still picked.  And whether the
+// list takes a choice while the scaling is off, first and again.
 struct ScaleWalk {
     bool played = false;
     std::vector<bool> before, oneZoom, separate, presetSeparate, offAgain, presetOffAgain;
@@ -59,11 +76,10 @@ void PickZooms(ScaleWalk& w, HWND window) {
         w.presetOffAgain = ScaleBoxesEnabled(presets->hwnd, kPresetScaleBoxes);
 }
 
-// The quality page and the sheet of the user settings its Edit... opens.
-constexpr WORD kQualityPage = 1006;
-constexpr UiPage kUserQualityPage = UiPage::ZPD_IDD_DIALOG_USER_PQC;
-
-// The title of the user settings sheet and the names of its tabs.
+// The user settings' Settings frame spans two columns; the rows at the foot
+// of both (grey mode on the left, image and dithering on the right) hide.
+constexpr WORD kUserSettingsFrame = 2261;
+constexpr WORD kUserSettingsFootRows[] = {2259, 2260, 2252, 2253, 2278, 2257, 2258, 2709};
 
 struct WideFrameWalk {
     bool played = false;

@@ -5,7 +5,7 @@
 
 #include "tests/ui/ui_sheet_walk_pictures.h"
 
-namespace zelp::ui_test::sheet_walk {}
+namespace zelp::ui_test::sheet_walk {
 
 // A summary of settings in sight (a label and a value a line) names each
 // choice by its words, as the pages do: a line of a setting that is no

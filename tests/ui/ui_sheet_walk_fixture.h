@@ -171,6 +171,10 @@ inline std::string Faults(const Walk& walk) {
 constexpr WORD kPresetPage = 1001;
 constexpr WORD kPresetChange = 2003;
 
+// The quality page and the sheet of the user settings its Edit... opens.
+constexpr WORD kQualityPage = 1006;
+constexpr UiPage kUserQualityPage = UiPage::ZPD_IDD_DIALOG_USER_PQC;
+
 inline PageRecord* ShowPage(HWND window, HWND tab, WORD pageId) {
     SettingContext* ctx = nullptr;
     PageRecord* page = nullptr;

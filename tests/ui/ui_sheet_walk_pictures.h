@@ -852,5 +852,6 @@ inline void CheckPresetTiles(SettingContext* ctx, PageRecord* page, Fault fault)
                               "\" draw the same picture, though their presets print a sheet "
                               "differently");
     }
+}
 
 } // namespace zelp::ui_test::sheet_walk
