@@ -344,6 +344,7 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
     if (request.pairs.empty()) {
         ReportReplacedStoredValues("print", printer, device.devmode);
     }
+    ReportKeptChoicesNotBack("print", printer, device.devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA& ded = device.ded;
