@@ -289,8 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Sheets, ControlMatrix, ::testing::ValuesIn(Shards()),
 
 // What "options" allows is what "print --set" keeps: every choice of every
 // setting the sheets show, given alone to a print of a fresh printer of
-// each sample; an allowed choice prints and stays, and one the options
-// call not allowed is refused or replaced.
+// each sample; an allowed choice prints and stays, one the options call
+// not allowed is refused or replaced, and an installed option's is refused
+// with the command that sets it.
 class OptionsAgreeWithPrint : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(OptionsAgreeWithPrint, AnAllowedChoiceIsKeptAndNoOther) {
@@ -325,6 +326,24 @@ TEST_P(OptionsAgreeWithPrint, AnAllowedChoiceIsKeptAndNoOther) {
     }
     std::vector<std::string> faults;
     std::size_t asked = 0;
+    // An installed option is the printer's, set by device set: a print given
+    // one of its choices is refused with that command.  (The option list's
+    // rows have no item id: they are read from the lines themselves.)
+    std::istringstream lines(r.out);
+    std::string installed;
+    for (std::string line; std::getline(lines, line);) {
+        if (!JsonField(line, "group").empty())
+            installed = JsonField(line, "group") == kInstalledGroup ? JsonField(line, "name") : "";
+        else if (!installed.empty() && !JsonField(line, "keyword").empty()) {
+            const std::string pair = installed + "=" + JsonField(line, "keyword");
+            const zelp::test::HostResult refused = session.Run({"print", printer, "--set", pair});
+            ++asked;
+            if (refused.status != 1 ||
+                refused.both().find("zelphost device set") == std::string::npos)
+                faults.push_back(pair + " (an installed option) is not refused with its command: " +
+                                 refused.both().substr(0, refused.both().find('\n')));
+        }
+    }
     for (const auto& [id, s] : settings) {
         if (s.group == kInstalledGroup)
             continue;
