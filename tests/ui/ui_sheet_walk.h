@@ -19,6 +19,7 @@
 #include "platform/user/propsheet_host.h"
 #include "platform/user/window.h"
 #include "platform/user/window_picture.h"
+#include "platform/user/window_script.h"
 #include "settings/item_access.h"
 #include "settings/neighbour_services.h"
 #include "settings/settings_history.h"
