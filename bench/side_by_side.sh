@@ -1,61 +1,125 @@
 #!/bin/bash
-# A built-in document printed by `zelphost print` and its PostScript twin
-# by Ghostscript, side by side, in vector mode (against Ghostscript's PCL-XL
-# colour device, pxlcolor) and in image-print mode (against its CUPS raster
-# device, 8-bit grey) at 600 dpi, in alternating rounds (the test page on
-# A4, the dense page on Letter, the sample printer's default paper).  Each writes
-# its output to a file, as zelphost writes its job to the spool file; the
-# file is removed after each run.
+# This build's `zelphost print` side by side with the last landed build's
+# and with Ghostscript, in one run: the same documents, in alternating
+# rounds, each command's CPU seconds (user and system), wall seconds and
+# peak memory (maximum resident set), and the ratios between them.
 #
 #   bench/side_by_side.sh [BUILD_DIR] [ROUNDS] [DOCUMENT]
 #
-# BUILD_DIR is the build folder (build when not given), ROUNDS the rounds
-# (3), DOCUMENT test (the test page, at 1, 10 and 100 pages; the default) or
-# dense (the report page, at 1, 100 and 1,000 pages); PAGES="1 100" (a list
-# starting with 1) and MODES="vector" (vector, image or both) in the
-# environment narrow the runs.  Prints, for each mode and page count, the
-# CPU seconds (user and system) of each whole command and its peak memory
-# (maximum resident set, from /usr/bin/time -v), medians of the rounds; the
-# ratio of pages per second, zelphost over Ghostscript (the median of each
-# round's ratio); and the CPU time of each page past the first (the job of
-# N pages less the job of 1 page, over N - 1) with its ratio.  Pin it to two
-# cores to compare figures: taskset -c 6,7 bench/side_by_side.sh build 3 dense
+# BUILD_DIR is this build (build when not given), ROUNDS the rounds (3),
+# DOCUMENT test (the test page on A4), dense (the report page on Letter,
+# the sample printer's default paper) or all (both; the default).  The
+# jobs: each document in vector mode (against Ghostscript's PCL-XL colour
+# device, pxlcolor) at 1 and 100 pages, and in image-print mode (against
+# its CUPS raster device, 8-bit grey) at 1 and 10 pages, all at 600 dpi;
+# RUNS="test:vector:1 dense:image:10 ..." in the environment names others.
+# Every command is a plain `zelphost print`, as a person types it, report
+# included.
 #
-# Ghostscript is used for measuring only.  Without gs only the zelphost
-# half runs; to compare, install it (Debian or Ubuntu: sudo apt-get install
-# ghostscript; the figures in docs/speed.md were taken with Debian's 10.0).
-# An image-print page is about 33 MB in either program's file: 1,000 pages
-# need about 35 GB free in the scratch folder (TMPDIR).
+# BASE (the environment) names the builds to compare with: commits (main
+# when not given: the last landed build) or build folders, blank-separated;
+# BASE= compares with none.  A commit is built once, fresh from its own
+# files (git archive, the demo's targets), into ZELP_BENCH_BUILDS
+# (~/.cache/zelp-bench when not given) and kept there for the next run.
+#
+# Ghostscript is a peer for measuring only: when gs is missing the script
+# installs Debian's ghostscript package with apt-get (as root, or with
+# sudo without a password); NO_INSTALL=1 leaves it out, and without gs only
+# the zelphost columns run.  Nothing of it belongs to the tree.
+#
+# Each image-print job is also set beside the machine writing the same
+# number of bytes to a file (dd from /dev/zero, synced as the spooler syncs
+# a job it keeps): the floor of a job that must put its bytes in a file.
+#
+# The figures: for each job and program the medians of the rounds; this
+# build's ratios against each base (base CPU / this CPU: above 1 is
+# faster), against Ghostscript (pages per second, this over gs) and against
+# the write of its bytes (this / write); and each page past the first (the
+# job of N pages less the job of 1 page, over N - 1).  Pin it to two quiet
+# cores and read the ratios, which are taken within each round:
+#
+#   taskset -c 6,7 bench/side_by_side.sh
+#
+# An image-print page is about 33 MB in either program's file; each file
+# is removed after its run.  Scratch files go to TMPDIR.
 set -eu
 
 zelp=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-"$zelp/build"}
+build=$(cd "${1:-"$zelp/build"}" && pwd)
 rounds=${2:-3}
-document=${3:-test}
-host="$build/bin/zelphost"
-[ -x "$host" ] || { echo "no $host: build the tree first (make demo)" >&2; exit 1; }
+document=${3:-all}
+[ -x "$build/bin/zelphost" ] || { echo "no $build/bin/zelphost: build the tree first (make build)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "no /usr/bin/time (Debian or Ubuntu: apt-get install time)" >&2; exit 1; }
 case "$document" in
-test) pages_list=${PAGES:-"1 10 100"} ;;
-dense) pages_list=${PAGES:-"1 100 1000"} ;;
-*) echo "DOCUMENT is test or dense, not '$document'" >&2; exit 2 ;;
+test | dense) runs="$document:vector:1 $document:vector:100 $document:image:1 $document:image:10" ;;
+all) runs="test:vector:1 test:vector:100 test:image:1 test:image:10
+           dense:vector:1 dense:vector:100 dense:image:1 dense:image:10" ;;
+*) echo "DOCUMENT is test, dense or all, not '$document'" >&2; exit 2 ;;
 esac
-modes=${MODES:-"vector image"}
-
-gs=$(command -v gs || true)
-if [ -z "$gs" ]; then
-    echo "Ghostscript (gs) is not installed: only the zelphost half runs."
-    echo "To compare, install it (Debian or Ubuntu: sudo apt-get install ghostscript)"
-    echo "and run this script again."
-    echo
-fi
+runs=${RUNS:-$runs}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export ZELP_MACHINE="$scratch/machine"
+
+# Ghostscript, installed when missing (a peer for measuring only).
+gs=$(command -v gs || true)
+if [ -z "$gs" ] && [ "${NO_INSTALL:-}" != 1 ]; then
+    sudo=
+    [ "$(id -u)" = 0 ] || sudo="sudo -n"
+    echo "Ghostscript (gs) is missing: installing Debian's ghostscript with apt-get" >&2
+    if $sudo apt-get install -y -qq ghostscript >"$scratch/apt" 2>&1 ||
+        { $sudo apt-get update -qq >>"$scratch/apt" 2>&1 &&
+            $sudo apt-get install -y -qq ghostscript >>"$scratch/apt" 2>&1; }; then
+        gs=$(command -v gs || true)
+    else
+        tail -3 "$scratch/apt" >&2
+    fi
+fi
+[ -n "$gs" ] || echo "Ghostscript (gs) is not installed: only the zelphost columns run." >&2
+
+# A commit built once into the build cache: its build folder.
+build_commit() { # commit
+    local dir="${ZELP_BENCH_BUILDS:-${XDG_CACHE_HOME:-$HOME/.cache}/zelp-bench}/$1"
+    if [ ! -x "$dir/src/build/bin/zelphost" ]; then
+        echo "building $1 into $dir (once)" >&2
+        rm -rf "$dir"
+        mkdir -p "$dir/src"
+        git -C "$zelp" archive "$1" | tar -x -C "$dir/src"
+        if ! (cd "$dir/src" && cmake --preset default >"$dir/build.log" 2>&1 &&
+            cmake --build --preset demo -j "${JOBS:-6}" >>"$dir/build.log" 2>&1); then
+            echo "cannot build $1: see $dir/build.log" >&2
+            exit 1
+        fi
+    fi
+    echo "$dir/src/build"
+}
+
+# The programs: this build, the bases, Ghostscript.  A zelphost program
+# is its build folder and the source folder its printer comes from.
+names=(this)
+folders=("$build")
+for base in ${BASE-main}; do
+    if [ -d "$base" ]; then
+        folder=$(cd "$base" && pwd)
+        names+=("$(git -C "$folder" rev-parse --short=8 HEAD 2>/dev/null || basename "$folder")")
+        folders+=("$folder")
+    else
+        commit=$(git -C "$zelp" rev-parse --verify --quiet "$base^{commit}") ||
+            { echo "BASE: '$base' is neither a build folder nor a commit" >&2; exit 2; }
+        names+=("${commit:0:8}")
+        folders+=("$(build_commit "$commit")")
+    fi
+done
 printer="ZELP Sample 186"
-"$host" machine init "$ZELP_MACHINE" >/dev/null
-"$host" printer add "$printer" --driver-dir "$zelp/data/sample" >/dev/null
+for i in "${!folders[@]}"; do
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "${folders[$i]}/CMakeCache.txt")
+    [ -x "${folders[$i]}/bin/zelphost" ] || { echo "no ${folders[$i]}/bin/zelphost" >&2; exit 1; }
+    ZELP_MACHINE="$scratch/machine$i" "${folders[$i]}/bin/zelphost" machine init "$scratch/machine$i" >/dev/null
+    ZELP_MACHINE="$scratch/machine$i" "${folders[$i]}/bin/zelphost" printer add "$printer" \
+        --driver-dir "$source/data/sample" >/dev/null
+done
+zelphosts=${#names[@]}
+[ -z "$gs" ] || names+=(gs)
 
 # The test page in PostScript, drawing what `zelphost print` draws: text in
 # several faces, sizes and directions, a frame, dashed and wide lines,
@@ -292,96 +356,139 @@ EOF
     } >"$2"
 }
 
-# CPU seconds (user and system) and peak memory in KiB of a command, its
-# output kept in $scratch/out.
+# CPU seconds (user and system), wall seconds and peak memory in KiB of a
+# command, its output kept in $scratch/out.
 measure() {
-    /usr/bin/time -v -o "$scratch/time" "$@" >"$scratch/out" 2>&1 || {
+    /usr/bin/time -f '%U %S %e %M' -o "$scratch/time" "$@" >"$scratch/out" 2>&1 || {
         echo "failed: $*" >&2
         tail -5 "$scratch/out" >&2
         exit 1
     }
-    awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 }
-        /Maximum resident set size/ { m = $2 } END { printf "%.3f %d", u + s, m }' "$scratch/time"
+    awk '{ printf "%.3f %.3f %d", $1 + $2, $3, $4 }' "$scratch/time"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-results="$scratch/results"
-: >"$results"
+# The PostScript twins of the jobs, for Ghostscript.
 if [ -n "$gs" ]; then
-    [ "$document" = test ] || write_photo_hex "$scratch/photo.hex"
-    for pages in $pages_list; do
-        if [ "$document" = test ]; then
-            write_test_ps "$pages" "$scratch/page$pages.ps"
+    for run in $runs; do
+        IFS=: read -r doc mode pages <<<"$run"
+        ps="$scratch/$doc$pages.ps"
+        [ -f "$ps" ] && continue
+        if [ "$doc" = test ]; then
+            write_test_ps "$pages" "$ps"
         else
-            write_dense_ps "$pages" "$scratch/page$pages.ps" "$scratch/photo.hex"
+            [ -f "$scratch/photo.hex" ] || write_photo_hex "$scratch/photo.hex"
+            write_dense_ps "$pages" "$ps" "$scratch/photo.hex"
         fi
     done
 fi
+
+# One job by program i: "cpu wall kib bytes".
+run_job() { # i doc mode pages
+    local i=$1 doc=$2 mode=$3 pages=$4
+    if [ "$i" -lt "$zelphosts" ]; then
+        local set=()
+        [ "$mode" = image ] && set=(--set zdmImagePrint=1)
+        local m
+        m=$(ZELP_MACHINE="$scratch/machine$i" measure "${folders[$i]}/bin/zelphost" print \
+            "$printer" --document "$doc" --pages "$pages" "${set[@]}")
+        # "job 3 spooled: 10 pages, 330123456 bytes, on ..."
+        local bytes
+        bytes=$(sed -n 's/^job [0-9]* spooled: [0-9]* pages\{0,1\}, \([0-9]*\) bytes.*/\1/p' "$scratch/out")
+        find "$scratch/machine$i" -name '*.SPL' -delete
+        echo "$m ${bytes:-0}"
+    else
+        local device=(-sDEVICE=pxlcolor)
+        [ "$mode" = image ] && device=(-sDEVICE=cups -dcupsColorSpace=0 -dcupsBitsPerColor=8)
+        local m
+        m=$(measure "$gs" -q -dNOPAUSE -dBATCH -dSAFER -r600 "${device[@]}" \
+            -sOutputFile="$scratch/gs.out" "$scratch/$doc$pages.ps")
+        echo "$m $(stat -c %s "$scratch/gs.out")"
+        rm -f "$scratch/gs.out"
+    fi
+}
+
+# The machine writing bytes to a file, synced: "cpu wall kib bytes".
+write_bytes() { # bytes
+    local m
+    m=$(measure dd if=/dev/zero of="$scratch/write.out" bs=1M count=$(($1 / 1048576)) conv=fsync status=none)
+    rm -f "$scratch/write.out"
+    echo "$m $1"
+}
+
+results="$scratch/results"
+: >"$results"
+programs=${#names[@]}
 for round in $(seq "$rounds"); do
-    for mode in $modes; do
-        for pages in $pages_list; do
-            if [ "$mode" = image ]; then
-                set -- --set zdmImagePrint=1
-                device="-sDEVICE=cups -dcupsColorSpace=0 -dcupsBitsPerColor=8"
-            else
-                set --
-                device="-sDEVICE=pxlcolor"
-            fi
-            z=$(measure "$host" print "$printer" --document "$document" --pages "$pages" "$@")
-            # The job's spool file goes once it is measured.
-            rm -f "$(awk '/^job file:/ { getline; print $1 }' "$scratch/out")"
-            g="- -"
-            if [ -n "$gs" ]; then
-                # shellcheck disable=SC2086 # the device options are words
-                g=$(measure "$gs" -q -dNOPAUSE -dBATCH -dSAFER -r600 $device \
-                    -sOutputFile="$scratch/gs.out" "$scratch/page$pages.ps")
-                rm -f "$scratch/gs.out"
-            fi
-            echo "$mode $pages $round $z $g" >>"$results"
+    for run in $runs; do
+        IFS=: read -r doc mode pages <<<"$run"
+        # Alternating: each round starts with the next program.
+        for k in $(seq 0 $((programs - 1))); do
+            i=$(((k + round) % programs))
+            echo "$run ${names[$i]} $round $(run_job "$i" "$doc" "$mode" "$pages")" >>"$results"
         done
+        if [ "$mode" = image ]; then
+            bytes=$(awk -v r="$run" -v n=this -v o="$round" '$1 == r && $2 == n && $3 == o { print $7 }' "$results")
+            echo "$run write $round $(write_bytes "$bytes")" >>"$results"
+        fi
     done
 done
 
-# Columns of a result row: mode pages round zelphost-s zelphost-KiB gs-s gs-KiB.
-field() { # mode pages column
-    awk -v m="$1" -v p="$2" -v c="$3" '$1 == m && $2 == p { print $c }' "$results" | median
+# Columns of a result row: run program round cpu wall kib bytes.
+field() { # run program column
+    awk -v r="$1" -v n="$2" -v c="$3" '$1 == r && $2 == n { print $c }' "$results" | median
 }
-echo "document $document, $rounds round(s), medians"
-printf '%-7s %6s %11s %11s %13s %11s %11s\n' mode pages "zelphost s" "gs s" \
-    "zelphost/gs" "zelphost MB" "gs MB"
-for mode in $modes; do
-    for pages in $pages_list; do
-        z=$(field "$mode" "$pages" 4)
-        zm=$(field "$mode" "$pages" 5)
-        if [ -n "$gs" ]; then
-            g=$(field "$mode" "$pages" 6)
-            gm=$(field "$mode" "$pages" 7)
-            r=$(awk -v m="$mode" -v p="$pages" '$1 == m && $2 == p && $4 > 0 { print $6 / $4 }' \
-                "$results" | median)
-            printf '%-7s %6s %11.3f %11.3f %12.2fx %11.1f %11.1f\n' "$mode" "$pages" "$z" "$g" \
-                "$r" "$(echo "$zm" | awk '{ print $1 / 1024 }')" \
-                "$(echo "$gm" | awk '{ print $1 / 1024 }')"
-        else
-            printf '%-7s %6s %11.3f %11s %13s %11.1f %11s\n' "$mode" "$pages" "$z" - - \
-                "$(echo "$zm" | awk '{ print $1 / 1024 }')" -
-        fi
+# The median of each round's ratio of column c, program a over program b.
+ratio() { # run a b column
+    awk -v r="$1" -v a="$2" -v b="$3" -v c="$4" '$1 == r && $2 == a { x[$3] = $c }
+        $1 == r && $2 == b { y[$3] = $c }
+        END { for (k in x) if ((k in y) && y[k] > 0) print x[k] / y[k] }' "$results" | median
+}
+
+echo "this build: $build"
+for i in $(seq 1 $((zelphosts - 1))); do echo "base ${names[$i]}: ${folders[$i]}"; done
+[ -z "$gs" ] || echo "gs: $("$gs" --version) ($gs)"
+echo "$rounds round(s), medians; CPU = user + system seconds of the whole command"
+echo
+printf '%-17s %-9s %9s %9s %9s %14s\n' job program "CPU s" "wall s" "peak MB" "file bytes"
+for run in $runs; do
+    for name in "${names[@]}" write; do
+        grep -q "^$run $name " "$results" || continue
+        printf '%-17s %-9s %9.3f %9.3f %9.1f %14s\n' "$run" "$name" "$(field "$run" "$name" 4)" \
+            "$(field "$run" "$name" 5)" "$(field "$run" "$name" 6 | awk '{ print $1 / 1024 }')" \
+            "$(field "$run" "$name" 7)"
     done
-    # CPU per page past the first: the job of N pages less the job of 1
-    # page, over N - 1; the ratio is Ghostscript's over zelphost's.
-    for pages in $pages_list; do
-        [ "$pages" -gt 1 ] || continue
-        one=$(field "$mode" 1 4)
-        many=$(field "$mode" "$pages" 4)
-        zp=$(echo "$one $many $pages" | awk '{ print ($2 - $1) * 1000 / ($3 - 1) }')
-        printf '%-7s each page past the first (%s pages): zelphost %.2f ms' "$mode" "$pages" "$zp"
-        if [ -n "$gs" ]; then
-            one=$(field "$mode" 1 6)
-            many=$(field "$mode" "$pages" 6)
-            gp=$(echo "$one $many $pages" | awk '{ print ($2 - $1) * 1000 / ($3 - 1) }')
-            printf ', gs %.2f ms, gs / zelphost %.2fx' "$gp" \
-                "$(echo "$gp $zp" | awk '{ print ($2 > 0 ? $1 / $2 : 0) }')"
-        fi
-        echo
+done
+echo
+echo "ratios of this build, medians of each round's ratio (CPU; image-print also wall):"
+for run in $runs; do
+    line=""
+    for i in $(seq 1 $((zelphosts - 1))); do
+        line="$line  ${names[$i]}/this $(ratio "$run" "${names[$i]}" this 4 | awk '{ printf "%.2fx", $1 }')"
     done
+    [ -z "$gs" ] || line="$line  gs/this $(ratio "$run" gs this 4 | awk '{ printf "%.2fx", $1 }')"
+    if grep -q "^$run write " "$results"; then
+        line="$line  this/write $(ratio "$run" this write 4 | awk '{ printf "%.2fx", $1 }')"
+        line="$line (wall $(ratio "$run" this write 5 | awk '{ printf "%.2fx", $1 }'))"
+    fi
+    printf '%-17s%s\n' "$run" "$line"
+done
+echo
+echo "each page past the first, CPU ms (the job of N pages less the job of 1, over N - 1):"
+for run in $runs; do
+    IFS=: read -r doc mode pages <<<"$run"
+    [ "$pages" -gt 1 ] && echo "$runs" | grep -qw "$doc:$mode:1" || continue
+    line=""
+    for name in "${names[@]}"; do
+        per=$(echo "$(field "$doc:$mode:1" "$name" 4) $(field "$run" "$name" 4) $pages" |
+            awk '{ printf "%.2f", ($2 - $1) * 1000 / ($3 - 1) }')
+        line="$line  $name $per"
+        [ "$name" != this ] || per_this=$per
+        [ "$name" != gs ] || per_gs=$per
+    done
+    if [ -n "$gs" ]; then
+        line="$line  gs/this $(echo "$per_gs $per_this" | awk '{ printf "%.2fx", ($2 > 0 ? $1 / $2 : 0) }')"
+    fi
+    printf '%-17s%s\n' "$run" "$line"
 done

@@ -75,7 +75,14 @@ BOOL GrStartBands(Pdev* pdev, SURFOBJ* band, POINTL* origin) {
     if (GrApplyClip(pdev, nullptr) == -1 || !GrSetRop(pdev, 0xCC)) {
         return FALSE;
     }
-    Whiten(band);
+    // The last page's last band left the bitmap white but for what it noted.
+    GrImageInk& ink = pdev->bandInk;
+    if (ink.held) {
+        WhitenSent(band, ink);
+    } else {
+        Whiten(band);
+    }
+    ink.held = FALSE;
     return TRUE;
 }
 
@@ -92,7 +99,8 @@ BOOL GrNextBand(Pdev* pdev, SURFOBJ* band, POINTL* origin, BOOL* pageDone) {
     *pageDone = next.x == -1 && next.y == -1;
     GrImageInk& ink = pdev->bandInk;
     ink.rows = ink.width = 0;
-    ink.wanted = !*pageDone && height > 0 && MakeInkRoom(pdev, static_cast<DWORD>(height));
+    ink.held = FALSE;
+    ink.wanted = height > 0 && MakeInkRoom(pdev, static_cast<DWORD>(height));
     BOOL sent = TRUE;
     if (pdev->bandY < pdev->surfaceHeight) {
         POINTL from{pdev->bandX, pdev->bandY};
@@ -100,9 +108,12 @@ BOOL GrNextBand(Pdev* pdev, SURFOBJ* band, POINTL* origin, BOOL* pageDone) {
     }
     ink.wanted = FALSE;
     // The next band starts white; after the last one the next page's first
-    // band is whitened when it starts.
+    // band is whitened when it starts, where the last band was noted drawn
+    // on when it was (a band not sent, or sent in colour, is whitened whole).
     if (!*pageDone) {
         WhitenSent(band, ink);
+    } else {
+        ink.held = sent && ink.rows != 0;
     }
     pdev->bandX = next.x;
     pdev->bandY = next.y;

@@ -72,13 +72,17 @@ struct OutputChannel {
 // Where the rows of an image that went out in grey hold other than white:
 // for row y, pixels [spans[2y], spans[2y + 1]) (an empty range for a white
 // row).  The owner asks for it with wanted set and capacity rows of spans;
-// the image writer sets rows and width once every row is noted.
+// the image writer sets rows and width once every row is noted.  held is
+// set by the band loop when the noted pixels are all that is not white in
+// the band bitmap after a page's last band (the next page whitens those
+// alone), and cleared when the bitmap is made or drawn on otherwise.
 struct GrImageInk {
     DWORD* spans;
     DWORD capacity;
     DWORD rows;
     DWORD width;
     BOOL wanted;
+    BOOL held;
 };
 
 // A command-text builder: with a null buffer it reports the length it

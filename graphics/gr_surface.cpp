@@ -48,6 +48,7 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
         if (surface == nullptr) {
             return nullptr;
         }
+        pdev->bandInk.held = FALSE; // a new bitmap is not white yet
         if (!EngMarkBandingSurface(surface)) {
             EngDeleteSurface(surface);
             return nullptr;
@@ -80,6 +81,7 @@ void DrvDisableSurface(DHPDEV dhpdev) {
         EngDeleteSurface(pdev->surface);
         pdev->surface = nullptr;
     }
+    pdev->bandInk.held = FALSE;
 }
 
 } // extern "C"

@@ -39,7 +39,7 @@ DescriptionCheck::~DescriptionCheck() {
     DscFreeParseState(state);
 }
 
-int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) {
+int OpenRegularFile(const std::string& path, unsigned long long& size, std::string& why) {
     size = 0;
     // A file of the machine is read under the user's rights.
     int fd = OpenMachineFileForRead(path, why);
@@ -66,12 +66,20 @@ int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) 
         ::close(fd);
         return -1;
     }
-    if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) {
+    size = static_cast<unsigned long long>(st.st_size);
+    return fd;
+}
+
+int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why) {
+    size = 0;
+    unsigned long long bytes = 0;
+    const int fd = OpenRegularFile(path, bytes, why);
+    if (fd >= 0 && bytes > 0xFFFFFFFFull) {
         why = "cannot read " + path + ": it is larger than 4 GB";
         ::close(fd);
         return -1;
     }
-    size = static_cast<std::size_t>(st.st_size);
+    size = static_cast<std::size_t>(bytes);
     return fd;
 }
 

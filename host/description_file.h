@@ -32,8 +32,10 @@ struct DescriptionCheck {
     ~DescriptionCheck();
 };
 
-// Opens a regular file of at most 4 GB for reading: its descriptor and size,
-// or -1 with "cannot read FILE: <reason>".
+// Opens a regular file for reading: its descriptor and size, or -1 with
+// "cannot read FILE: <reason>".
+int OpenRegularFile(const std::string& path, unsigned long long& size, std::string& why);
+// The same for a file of at most 4 GB, to be read whole.
 int OpenWholeFile(const std::string& path, std::size_t& size, std::string& why);
 
 // Reads a whole file; false with "cannot read FILE: <reason>".

@@ -175,6 +175,13 @@ std::string SystemErrorText(int error);
 // Reads a whole job-stream file; on failure prints why and returns false
 // with exitCode set.
 bool ReadJobFile(const std::string& file, std::vector<std::uint8_t>* bytes, int* exitCode);
+// Reads the job header packets at the head of a job-stream file (the job
+// header and the job-name line, which come before anything of a page),
+// packet by packet, and nothing after them: what a job says of itself is
+// answered without reading its pages.  head holds those packets whole, a
+// stream the job reader decodes; false (why set) when the file cannot be
+// read.
+bool ReadJobHead(const std::string& file, std::string& head, std::string& why);
 
 // Checks that ZELP_MACHINE names a machine root; prints why not and returns false.
 bool NeedMachineRoot(int* exitCode);

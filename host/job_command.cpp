@@ -1,8 +1,10 @@
 // zelphost job decode FILE: lists the packets and drawing records of a job
 // stream one line each, and where and why the stream is malformed.
+#include "host/description_file.h"
 #include "host/host.h"
 #include "host/host_shell.h"
 
+#include "graphics/gr_stream.h"
 #include "graphics/jobdecode/job_decode.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zelp::host {
@@ -19,7 +22,62 @@ namespace {
 
 constexpr std::size_t kLongestJobId = 10; // a 32-bit number
 
+// The most of a job's head read: the job header's command text is a few
+// kilobytes; a longer run of header packets is not a head.
+constexpr std::size_t kLongestJobHead = 1 << 20;
+constexpr std::size_t kPacketHeaderSize = 8;
+
+// Reads size bytes at offset; false when the file ends first or fails.
+bool ReadAt(int fd, std::uint64_t offset, char* into, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        into += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
+
+bool ReadJobHead(const std::string& file, std::string& head, std::string& why) {
+    head.clear();
+    unsigned long long size = 0; // a job of any size: only its head is read
+    const int fd = OpenRegularFile(file, size, why);
+    if (fd < 0) {
+        return false;
+    }
+    std::uint64_t at = 0;
+    char header[kPacketHeaderSize];
+    while (at + kPacketHeaderSize <= size && ReadAt(fd, at, header, sizeof header) &&
+           static_cast<BYTE>(header[0]) == kPacketJobHeader) {
+        const auto byte = [&header](int i) {
+            return static_cast<std::uint32_t>(static_cast<BYTE>(header[i]));
+        };
+        const std::uint32_t length = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+        const std::size_t whole = kPacketHeaderSize + length;
+        if (length > kLongestJobHead || head.size() + whole > kLongestJobHead ||
+            at + whole > size) {
+            break; // cut short: the packets before it are the head
+        }
+        const std::size_t start = head.size();
+        head.append(header, sizeof header);
+        head.resize(start + whole);
+        if (!ReadAt(fd, at + kPacketHeaderSize, head.data() + start + kPacketHeaderSize, length)) {
+            head.resize(start);
+            break;
+        }
+        at += whole;
+    }
+    ::close(fd);
+    return true;
+}
 
 bool IsJobId(const std::string& operand) {
     if (operand.empty() || operand.size() > kLongestJobId ||

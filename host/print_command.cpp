@@ -583,15 +583,16 @@ void ShowSpooledJob(HANDLE printer, const std::string& name, DWORD jobId, bool v
 
 // The name the job gives itself to the printer: the text of its job-name
 // line ("@PJL SET JOBNAME = "..."") in the machine's code page, read back
-// from its spool file; false when the job has no such line.
+// from the head of its spool file (the job header packets, before any
+// page); false when the job has no such line.
 bool SpooledJobName(DWORD jobId, std::u16string& name) {
     constexpr char kPrefix[] = "@PJL SET JOBNAME = \"";
-    std::string bytes, why;
-    if (!ReadWholeFile(U(platform::JobSpoolFile(jobId)), bytes, why)) {
+    std::string head, why;
+    if (!ReadJobHead(U(platform::JobSpoolFile(jobId)), head, why)) {
         return false;
     }
     std::string line;
-    jobdecode::JobDecodeStream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+    jobdecode::JobDecodeStream(reinterpret_cast<const std::uint8_t*>(head.data()), head.size(),
                                [&](const jobdecode::JobItem& item) {
                                    if (line.empty() && item.command.rfind(kPrefix, 0) == 0) {
                                        line = item.command;

@@ -39,7 +39,7 @@ struct ConstantTable {
 };
 
 struct MessageRecord {
-    Message message;        // its symbol, 419 to 483
+    Message message;        // its symbol (419 to 483 built in, later ones after the table)
     std::uint16_t stringId; // text of the message in the resource library
     std::uint32_t reserved;
     const char* name; // ANSI, "ZPD_<word>Message"

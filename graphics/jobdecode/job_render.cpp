@@ -437,7 +437,10 @@ struct Painter {
                     });
     }
 
-    // One-pixel lines: every pixel a segment steps through, each painted once.
+    // One-pixel lines: every pixel a segment steps through, each painted
+    // once, the segment's last pixel left to the next (a cosmetic line
+    // leaves its end point unpainted, so a dash is as long as its style
+    // steps).
     void StrokeCosmetic(const std::vector<Figure>& figures) {
         std::vector<std::uint64_t> pixels;
         const double w = raster->width, h = raster->height;
@@ -472,7 +475,8 @@ struct Painter {
                 y0 += dy * t0;
                 const double steps = std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)));
                 const auto n = static_cast<std::int64_t>(std::max(steps, 1.0));
-                for (std::int64_t s = 0; s <= n && pixels.size() < kMaxStrokePixels; ++s) {
+                const std::int64_t last = steps > 0 ? n - 1 : 0;
+                for (std::int64_t s = 0; s <= last && pixels.size() < kMaxStrokePixels; ++s) {
                     const double x = x0 + (x1 - x0) * static_cast<double>(s) / n;
                     const double y = y0 + (y1 - y0) * static_cast<double>(s) / n;
                     const auto px = static_cast<std::int64_t>(std::floor(x));

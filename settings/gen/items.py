@@ -352,6 +352,33 @@ def load_symbol_rows(path):
     return rows
 
 
+MESSAGE_COLUMNS = ["word", "string"]
+
+
+def load_messages(path, symbol_rows):
+    """The messages in table order as (line, number, word, string id): each
+    word's name ZPD_<word>Message is a symbol of kind 'message', whose number
+    is the message's, and every such symbol is a message."""
+    by_name = {row["name"]: row for _, row in symbol_rows}
+    messages = []
+    words = {}
+    for row in read_table(path, MESSAGE_COLUMNS):
+        line = row["_line"]
+        name = "ZPD_%sMessage" % row["word"]
+        symbol = by_name.get(name)
+        if symbol is None or symbol["kind"] != "message":
+            fail(path, line, "%s is no symbol of kind 'message' in symbols.tsv" % name)
+        word = checked_name(path, line, row["word"], words, symbol["number"], "names two messages")
+        string = to_int(path, line, row["string"], "string", 0, 65535)
+        messages.append((line, symbol["number"], word, string))
+    listed = {number for _, number, _, _ in messages}
+    for symbol_line, row in symbol_rows:
+        if row["kind"] == "message" and row["number"] not in listed:
+            fail(path, 0, "symbol %d %s (symbols.tsv:%d) is a message this table does not list"
+                 % (row["number"], row["name"], symbol_line))
+    return messages
+
+
 def load_symbol_names(path):
     """The vocabulary's names by number."""
     return {row["number"]: row["name"] for _, row in load_symbol_rows(path)}

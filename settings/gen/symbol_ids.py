@@ -2,7 +2,8 @@
 """Emits the typed symbol and message ids (settings/symbol_ids.h).
 
 Inputs (settings/data/): symbols.tsv, the vocabulary's names, and
-messages.tsv, the messages with the string of their text.  Each name becomes
+messages.tsv, the messages with the string of their text (a message's
+number is its name's in symbols.tsv).  Each name becomes
 one enumerator of `enum class Symbol`, named by the name itself
 (`Symbol::ZPD_ConditionOption`); each message one enumerator of
 `enum class Message`, named by its word (`Message::ScaleIllegal` for
@@ -14,8 +15,8 @@ record's field), empty for a number no name or message has.  A message's
 symbol is `MessageSymbol()`.  The numbers run from 1 without gaps
 (items.py checks them), so the symbols' upper end is the table's last
 number, written here from the data and nowhere else.  A name that is no C++
-name, or a message whose name is not the symbol of its number, stops the
-build with file, line and reason.
+name, a message whose name is no message symbol, or a message symbol no
+message row lists, stops the build with file, line and reason.
 """
 
 import os
@@ -23,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from table_reader import fail, generator_main, read_table  # noqa: E402
-from items import checked_name, emit_enum, emit_from_number, load_symbol_rows, to_int, write_if_changed  # noqa: E402
+from items import checked_name, emit_enum, emit_from_number, load_messages, load_symbol_rows, write_if_changed  # noqa: E402
 
 
 def load_symbols(path):
@@ -34,22 +35,6 @@ def load_symbols(path):
         name = checked_name(path, line, row["name"], seen, row["number"], "names two symbols")
         rows.append((row["number"], name, row["kind"]))
     return sorted(rows)
-
-
-def load_messages(path, symbols):
-    """[(number, word)] in table order, each the symbol of its name."""
-    by_number = {number: (name, kind) for number, name, kind in symbols}
-    rows = []
-    words = {}
-    for row in read_table(path, ["symbol", "word", "string"]):
-        line = row["_line"]
-        number = to_int(path, line, row["symbol"], "symbol", 1, 65535)
-        word = checked_name(path, line, row["word"], words, number, "names two messages")
-        name = "ZPD_%sMessage" % word
-        if by_number.get(number) != (name, "message"):
-            fail(path, line, "%s is not message symbol %d" % (name, number))
-        rows.append((number, word))
-    return rows
 
 
 def emit(out_path, symbols, messages):
@@ -105,8 +90,10 @@ def emit(out_path, symbols, messages):
 
 
 def make(args):
-    symbols = load_symbols(os.path.join(args.data, "symbols.tsv"))
-    messages = load_messages(os.path.join(args.data, "messages.tsv"), symbols)
+    symbol_path = os.path.join(args.data, "symbols.tsv")
+    symbols = load_symbols(symbol_path)
+    messages = [(number, word) for _, number, word, _ in
+                load_messages(os.path.join(args.data, "messages.tsv"), load_symbol_rows(symbol_path))]
     emit(args.out, symbols, messages)
 
 

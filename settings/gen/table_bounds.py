@@ -13,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from items import RUN_STARTS, load_allowed, load_items, load_symbol_names, write_if_changed  # noqa: E402
+from items import RUN_STARTS, load_allowed, load_items, load_messages, load_symbol_rows, write_if_changed  # noqa: E402
 from table_reader import generator_main, read_table  # noqa: E402
 
 
@@ -21,8 +21,9 @@ def make(args):
     data = lambda name: os.path.join(args.data, name)
     items = load_items(data("items.tsv"))
     allowed = load_allowed(data("item_allowed_values.tsv"), {it["id"]: it for it in items})
-    symbols = load_symbol_names(data("symbols.tsv"))
-    messages = read_table(data("messages.tsv"), ["symbol", "word", "string"])
+    symbol_rows = load_symbol_rows(data("symbols.tsv"))
+    symbols = {row["number"] for _, row in symbol_rows}
+    messages = load_messages(data("messages.tsv"), symbol_rows)
     pages = read_table(data("pages.tsv"), ["page", "name", "flags", "help"])
     controls = read_table(data("controls.tsv"), ["page", "control", "name", "kind"])
     first_run = sum(1 for it in items if it["id"] < RUN_STARTS[1])

@@ -182,14 +182,10 @@ def generate(data):
     w("")
 
     # ---- messages
-    msgs = read_table(data / "messages.tsv", ["symbol", "word", "string"])
     w("const MessageRecord kMessages[] = {")
-    for r in msgs:
-        n = num(r, "symbol", "messages.tsv", 1, records.SYMBOL_FIRST_INTERFACE - 1)
-        name = "ZPD_" + ident(r, "word", "messages.tsv") + "Message"
-        if by_name.get(name) != n:
-            raise DataError(f"messages.tsv:{r['_line']}: {name} is not symbol {n}")
-        w(f"    {{Message::{r['word']}, {num(r, 'string', 'messages.tsv', 0, 65535)}, 0, {ansi(name)}, 0}},")
+    msgs = records.load_messages(data / "messages.tsv", records.load_symbol_rows(data / "symbols.tsv"))
+    for _, _, word, string in msgs:
+        w(f"    {{Message::{word}, {string}, 0, {ansi('ZPD_' + word + 'Message')}, 0}},")
     w("};")
     w("")
 

@@ -250,10 +250,11 @@ TEST_F(SampleDescriptionTest, CompilesWithEveryPartPresent) {
     // print, each with its notice; staple and punch on a paper the chosen tray does not hold
     // turned off with the tray's notice, and by a later paper, tray or print size; the scaling
     // list greyed while scaling is off, and the centring while no zoom applies; the finisher's
-    // notice of a position the trays' feed does not allow shown again when the page turns).
-    EXPECT_EQ(Count(c.state->judges.head), 134);
+    // notice of a position the trays' feed does not allow shown again when the page turns; a
+    // change of the pages per sheet keeping the order's reading direction).
+    EXPECT_EQ(Count(c.state->judges.head), 138);
     EXPECT_EQ(Count(c.state->itemLists.head), 18);
-    EXPECT_EQ(Count(c.state->actionLists.head), 62);
+    EXPECT_EQ(Count(c.state->actionLists.head), 65);
     EXPECT_EQ(Count(c.state->transactLists.head), 61);
     EXPECT_EQ(Count(c.state->alertActionLists.head), 9);
     EXPECT_EQ(Count(c.state->alertLists.head), 8);

@@ -188,6 +188,46 @@ TEST_F(BandTest, SentGreyBandIsWhiteAgain) {
     }
 }
 
+// After a page's last band the band bitmap is whitened where that band
+// was drawn on when the next page starts: its first band starts white every
+// byte, and so does the first band of a bitmap made again.
+TEST_F(BandTest, NextPageStartsWhite) {
+    pdev->colorProcess = 2;
+    pdev->color = 1; // a 24-bit band sent as 8-bit grey
+    SURFOBJ* band = Enable(4950, 1100);
+    ASSERT_NE(band, nullptr);
+    auto allWhite = [](const SURFOBJ* b) {
+        const auto* bits = static_cast<const BYTE*>(b->pvBits);
+        return std::count(bits, bits + b->cjBits, BYTE{0xFF}) ==
+               static_cast<std::ptrdiff_t>(b->cjBits);
+    };
+    POINTL origin{};
+    ASSERT_TRUE(GrStartBands(pdev, band, &origin));
+    BOOL done = FALSE;
+    while (!done) {
+        // Ink in every band: a dot, a grey block and a row's last pixels.
+        auto* bits = static_cast<BYTE*>(band->pvScan0);
+        bits[3 * 40] = 0x00;
+        std::memset(bits + 20 * band->lDelta + 3 * 160, 0x55, 3 * 16);
+        std::memset(bits + 511 * band->lDelta + 3 * 4944, 0x10, 3 * 6);
+        ASSERT_TRUE(GrNextBand(pdev, band, &origin, &done));
+    }
+    ASSERT_TRUE(GrStartBands(pdev, band, &origin));
+    EXPECT_TRUE(allWhite(band)) << "the next page's first band";
+    // A bitmap made again (its bytes zero) is whitened whole.
+    std::memset(band->pvScan0, 0x00, 3 * 4950);
+    ASSERT_TRUE(GrNextBand(pdev, band, &origin, &done));
+    while (!done) {
+        ASSERT_TRUE(GrNextBand(pdev, band, &origin, &done));
+    }
+    EngUnlockSurface(band);
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(pdev));
+    band = Enable(4950, 1100);
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(GrStartBands(pdev, band, &origin));
+    EXPECT_TRUE(allWhite(band)) << "a bitmap made again";
+}
+
 TEST_F(BandTest, SurfaceKinds) {
     struct Case {
         const char* name;

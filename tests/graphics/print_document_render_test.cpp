@@ -235,8 +235,9 @@ class PrintDocumentRenderTest : public MachineTest {
 };
 
 // The engine's own drawing of the page's calls on a white page-size bitmap
-// of the device (for its style steps), blurred.
-Blurred EngineDrawing(const Printed& p) {
+// of the device (for its style steps).
+JobRaster EngineRaster(const Printed& p) {
+    JobRaster raster;
     HBITMAP bitmap = EngCreateBitmap(SIZEL{static_cast<LONG>(p.width), static_cast<LONG>(p.height)},
                                      0, BMF_24BPP, BMF_TOPDOWN, nullptr);
     const DRVENABLEDATA none{DDI_DRIVER_VERSION_NT5_01, 0, nullptr};
@@ -246,8 +247,7 @@ Blurred EngineDrawing(const Printed& p) {
     EXPECT_NE(so, nullptr);
     if (so == nullptr) {
         zelp::platform::GdiDeleteDevice(device);
-        return Blurred(0, 0,
-                       [](unsigned, unsigned) { return static_cast<std::uint8_t*>(nullptr); });
+        return raster;
     }
     std::memset(so->pvBits, 0xFF, so->cjBits);
     HSURF imageSurface = zelp::host::MakeTestImage();
@@ -259,23 +259,71 @@ Blurred EngineDrawing(const Printed& p) {
     EXPECT_EQ(made.drawn, made.asked);
     EngDeleteSurface(imageSurface);
     // Engine bitmaps of 24 bits keep blue, green and red.
-    std::uint8_t pixel[3];
-    Blurred blurred(p.width, p.height, [&](unsigned x, unsigned y) {
-        const BYTE* bgr = static_cast<const BYTE*>(so->pvScan0) + y * so->lDelta + x * 3;
-        pixel[0] = bgr[2];
-        pixel[1] = bgr[1];
-        pixel[2] = bgr[0];
-        return pixel;
-    });
+    raster.width = p.width;
+    raster.height = p.height;
+    raster.dpi = p.dpi;
+    raster.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+    for (unsigned y = 0; y < p.height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + y * so->lDelta;
+        for (unsigned x = 0; x < p.width; ++x) {
+            std::uint8_t* rgb = raster.rgb.data() + (static_cast<std::size_t>(y) * p.width + x) * 3;
+            rgb[0] = row[x * 3 + 2];
+            rgb[1] = row[x * 3 + 1];
+            rgb[2] = row[x * 3];
+        }
+    }
     EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
     zelp::platform::GdiDeleteDevice(device);
-    return blurred;
+    return raster;
 }
 
 Blurred Blur(const JobRaster& raster) {
     return Blurred(raster.width, raster.height, [&](unsigned x, unsigned y) {
         return raster.rgb.data() + (static_cast<std::size_t>(y) * raster.width + x) * 3;
     });
+}
+
+// The lengths of the dark runs of pixel row y between x0 and x1.
+std::vector<unsigned> DarkRuns(const JobRaster& raster, unsigned y, unsigned x0, unsigned x1) {
+    std::vector<unsigned> runs;
+    unsigned run = 0;
+    for (unsigned x = x0; x <= x1 && x < raster.width; ++x) {
+        const std::uint8_t* p =
+            raster.rgb.data() + (static_cast<std::size_t>(y) * raster.width + x) * 3;
+        if (p[0] + p[1] + p[2] < 3 * 128) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) {
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// The document's dashed and dash-dot cosmetic lines (tenths of an inch 7 to
+// 45 across, 2.4 and 2.6 inches down) have the dashes and gaps of the
+// engine's drawing, pixel for pixel: each dash as long as its style steps,
+// no pixel more.
+void ExpectDashesAsTheEngine(const JobRaster& page, const JobRaster& engine, unsigned dpi) {
+    const unsigned u = dpi / 10;
+    for (const unsigned tenths : {24u, 26u}) {
+        // The engine's row of the line: the one with the most dashes.
+        unsigned row = 0;
+        std::size_t most = 0;
+        for (unsigned y = tenths * u - u / 2; y < tenths * u + u / 2 && y < engine.height; ++y) {
+            const std::size_t dashes = DarkRuns(engine, y, 6 * u, 46 * u).size();
+            if (dashes > most) {
+                most = dashes;
+                row = y;
+            }
+        }
+        ASSERT_GT(most, 2u) << "no dashed line near " << tenths << " tenths";
+        EXPECT_EQ(DarkRuns(page, row, 6 * u, 46 * u), DarkRuns(engine, row, 6 * u, 46 * u))
+            << "the line " << tenths << " tenths down, row " << row;
+    }
 }
 
 // The document's known drawings where it puts them (tenths of an inch).
@@ -338,7 +386,9 @@ TEST_F(PrintDocumentRenderTest, VectorPageMatchesTheEngine) {
     ExpectTheDocumentsDrawings(page, printed.dpi, "vector");
     // (the dashes of cosmetic lines too: the pen records' unit is the style
     // step the device gives GDI, which the engine draws by)
-    ExpectAlike(Compare(Blur(page), EngineDrawing(printed), printed.dpi));
+    const JobRaster engine = EngineRaster(printed);
+    ExpectAlike(Compare(Blur(page), Blur(engine), printed.dpi));
+    ExpectDashesAsTheEngine(page, engine, printed.dpi);
 }
 
 TEST_F(PrintDocumentRenderTest, ImagePrintPageCarriesEveryBandAndMatchesTheEngine) {
@@ -364,7 +414,9 @@ TEST_F(PrintDocumentRenderTest, ImagePrintPageCarriesEveryBandAndMatchesTheEngin
     ASSERT_EQ(page.width, printed.width);
     ASSERT_EQ(page.height, printed.height);
     ExpectTheDocumentsDrawings(page, printed.dpi, "image print");
-    ExpectAlike(Compare(Blur(page), EngineDrawing(printed), printed.dpi));
+    const JobRaster engine = EngineRaster(printed);
+    ExpectAlike(Compare(Blur(page), Blur(engine), printed.dpi));
+    ExpectDashesAsTheEngine(page, engine, printed.dpi);
 }
 
 // The text of the document printed in vector mode with device fonts (the

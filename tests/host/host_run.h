@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,7 @@ struct HostResult {
     int status = -1; // exit code, or -1 when the program did not exit
     std::string out;
     std::string err;
+    long peakKiB = 0; // the program's peak memory (maximum resident set)
     std::string both() const { return out + err; }
 };
 
@@ -90,8 +92,10 @@ inline HostResult RunHost(const std::vector<std::string>& args,
     } else {
         int status = 0;
         pid_t waited = -1;
-        while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        struct rusage usage {};
+        while ((waited = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
         }
+        r.peakKiB = usage.ru_maxrss;
         if (waited == pid && WIFEXITED(status))
             r.status = WEXITSTATUS(status);
         else if (waited == pid && WIFSIGNALED(status))

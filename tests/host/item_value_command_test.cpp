@@ -137,7 +137,9 @@ TEST_F(ItemValueCommandTest, WordsAreUniqueWithinASettingAndBeatNumbers) {
     }
     const HostResult listed = RunHost({"options", kPrinter, "zdmNUPType"});
     EXPECT_EQ(listed.out.rfind("zdmNUPType/", 0), 0u) << listed.out;
-    EXPECT_NE(listed.out.find(": *UP2 UP2R UP2T UP4 UP4R UP9\n"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(": *UP2 UP2R UP2T UP4 UP4R UP4LD UP4DL UP9 UP9R UP9LD UP9DL\n"),
+              std::string::npos)
+        << listed.out;
 }
 
 // Every verb that names a setting takes its id, its name and its symbol.

@@ -52,8 +52,10 @@ TEST_F(UiPictureCommandTest, EveryNupLayoutOfTheSampleHasItsPicture) {
         const char* kind; // pages per sheet: a layout of another kind is hidden
         const char* layout;
         const char* bitmap;
-    } layouts[] = {{"1", "UP2", "6245"}, {"1", "UP2R", "6246"}, {"1", "UP2T", "6291"},
-                   {"2", "UP4", "6249"}, {"2", "UP4R", "6250"}, {"3", "UP9", "6257"}};
+    } layouts[] = {{"1", "UP2", "6245"},   {"1", "UP2R", "6246"}, {"1", "UP2T", "6291"},
+                   {"2", "UP4", "6249"},   {"2", "UP4R", "6250"}, {"2", "UP4LD", "6248"},
+                   {"2", "UP4DL", "6247"}, {"3", "UP9", "6257"},  {"3", "UP9R", "6258"},
+                   {"3", "UP9LD", "6256"}, {"3", "UP9DL", "6255"}};
     for (const auto& l : layouts) {
         const HostResult r = RunHost({"ui", "picture", kPrinter, "1003", "2085", "--set",
                                       std::string("91=") + l.kind, "--set",

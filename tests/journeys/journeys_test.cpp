@@ -236,17 +236,18 @@ const Journey kJourneys[] = {
        "dump\n",
        {"Edit 2148 \"Paper source: Auto Select\r\nPaper type: Plain\r\n"
         "Output tray: Printer Default\r\nPrint type: Normal print\r\nScaling: Off\r\n",
-        "\r\nN-up: Off\r\nTwo-sided: Off\r\nStamp: Off\r\n", "\r\nCollate: On\r\nStaple: Off\r\n"},
+        "\r\nPages per sheet: Off\r\nTwo-sided: Off\r\nStamp: Off\r\n",
+        "\r\nCollate: On\r\nStaple: Off\r\n"},
        {"Layout", "Border lines"}},
       {{"preset", "load", kPrinter, "Two-up"}, "", {"loaded preset \"Two-up\""}, {}},
       {{"ui", "page", kPrinter, "1007", "--script", "{script}"},
        "dump\n",
        {"Edit 2148 \"Paper source: Auto Select\r\nPaper type: Plain\r\n"
         "Output tray: Printer Default\r\nPrint type: Normal print\r\nScaling: Off\r\n",
-        "\r\nN-up: On\r\n  Layout: 2 pages\r\n  Layout: New page\r\n"
+        "\r\nPages per sheet: On\r\n  Layout: 2 pages\r\n  Layout: New page\r\n"
         "  Border lines: On\r\nTwo-sided: Off\r\nStamp: Off\r\n",
         "\r\nCollate: Off\r\nStaple: Off\r\n"},
-       {"N-up: Off", "Collate: On"}}}},
+       {"Pages per sheet: Off", "Collate: On"}}}},
     // The binding pictures of the layout page are a list of their own: a
     // picture picked there is the binding of the output device mode.
     {"BindingPictureIsTheBinding",

@@ -3,11 +3,10 @@
 // Layout page, clicks each order the list offers for two pages, then picks
 // four pages per sheet (and, in a second sheet, two again) and presses OK.
 // The order the list then shows keeps the reading direction of the order
-// picked (right to left, or not), or the person was told that the order
-// picked was turned off; and the list in sight, the device mode the sheet
-// handed out, its job header (`job header --settings`) and the job printed
-// with it all name one order, which `options` lists as allowed for those
-// settings.
+// picked (right to left, or not), without a notice; and the list in sight,
+// the device mode the sheet handed out, its job header (`job header
+// --settings`) and the job printed with it all name one order, which
+// `options` lists as allowed for those settings.
 #include "tests/journeys/print_road.h"
 #include "tests/support/test_machine.h"
 
@@ -97,9 +96,8 @@ void PrintTo(const Param& p, std::ostream* os) {
 
 class NupOrderJourney : public ::testing::TestWithParam<Param> {};
 
-TEST_P(NupOrderJourney, TheOrderKeepsItsReadingDirectionOrThePersonIsTold) {
+TEST_P(NupOrderJourney, TheOrderKeepsItsReadingDirection) {
     const Param& p = GetParam();
-    const int language = p.language == Language::kEnglish ? 0 : 1;
     const std::map<std::string, Option> orders = OptionsOf(kOrderListName);
     const std::map<std::string, Option> pages = OptionsOf(kPagesListName);
     ASSERT_FALSE(orders.empty());
@@ -190,17 +188,15 @@ TEST_P(NupOrderJourney, TheOrderKeepsItsReadingDirectionOrThePersonIsTold) {
                 const std::string now = picked(part);
                 ASSERT_TRUE(orders.contains(now)) << part;
                 const Option& was = orders.at(before);
-                const bool told = part.find("message box") != std::string::npos &&
-                                  part.find(was.text[language]) != std::string::npos;
-                if (RightToLeft(was) != RightToLeft(orders.at(now)))
-                    EXPECT_TRUE(told) << was.text[0] << " became " << orders.at(now).text[0]
-                                      << " without a word:\n"
-                                      << part;
-                else
-                    EXPECT_EQ(part.find("message box"), std::string::npos)
-                        << was.text[0] << " became " << orders.at(now).text[0]
-                        << ", the same way, and a notice came:\n"
-                        << part;
+                // Every count of pages offers orders in both directions, so
+                // the direction stays, and no notice comes.
+                EXPECT_EQ(RightToLeft(was), RightToLeft(orders.at(now)))
+                    << was.text[0] << " became " << orders.at(now).text[0] << ":\n"
+                    << part;
+                EXPECT_EQ(part.find("message box"), std::string::npos)
+                    << was.text[0] << " became " << orders.at(now).text[0]
+                    << ", and a notice came:\n"
+                    << part;
                 before = now;
                 from = pick + 1;
             }
@@ -236,7 +232,7 @@ TEST_P(NupOrderJourney, TheOrderKeepsItsReadingDirectionOrThePersonIsTold) {
                 zelp::road_test::PrintAndRead(machine, road, {"--devmode", "{out}"});
             bool printed = false;
             for (const std::string& command : job.commands)
-                printed = printed || command.rfind(shownOrder.job, 0) == 0;
+                printed = printed || command == shownOrder.job;
             EXPECT_TRUE(printed) << "the job lacks " << shownOrder.job;
         }
     }

@@ -173,35 +173,55 @@ TEST(ItemTable, AllowedValueListsMatchData) {
 
 using zelp::test::GeneratorRun;
 
-// Runs a generator of settings/gen on a copy of settings/data whose file (by
-// default items.tsv) has one text replaced; the generator's exit code and what
-// it printed.
-GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to,
-                              const char* file = "items.tsv", bool positional = false) {
+// One replacement in a file of a copy of settings/data.
+struct DataEdit {
+    const char* file;
+    std::string from;
+    std::string to;
+};
+
+// Runs a generator of settings/gen on a copy of settings/data with the edits
+// made; the generator's exit code and what it printed.  Where generated is
+// given, it takes the text the generator wrote.
+GeneratorRun RunOnEditedData(const char* script, const std::vector<DataEdit>& edits,
+                             bool positional = false, std::string* generated = nullptr) {
     const std::string source = ZELP_SOURCE_DIR;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zelp-items-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::copy(source + "/settings/data", dir);
-    std::string items;
-    {
-        std::ifstream in(dir / file);
-        items.assign(std::istreambuf_iterator<char>(in), {});
+    for (const DataEdit& edit : edits) {
+        std::string text;
+        {
+            std::ifstream in(dir / edit.file);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::size_t at = text.find(edit.from);
+        EXPECT_NE(at, std::string::npos) << edit.from;
+        if (at != std::string::npos) {
+            text.replace(at, edit.from.size(), edit.to);
+        }
+        std::ofstream(dir / edit.file) << text;
     }
-    const std::size_t at = items.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) {
-        items.replace(at, from.size(), to);
-    }
-    std::ofstream(dir / file) << items;
     // Most generators take --data and --out; the vocabulary's takes both as words.
     const std::string out = (dir / "out" / "generated").string();
+    std::filesystem::create_directories(dir / "out");
     const GeneratorRun run = zelp::test::RunGenerator(
         std::string("settings/gen/") + script,
         positional ? std::vector<std::string>{dir.string(), out}
                    : std::vector<std::string>{"--data", dir.string(), "--out", out});
+    if (generated != nullptr) {
+        std::ifstream in(out);
+        generated->assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::filesystem::remove_all(dir);
     return run;
+}
+
+// The same with one replacement, by default in items.tsv.
+GeneratorRun RunOnEditedItems(const char* script, const std::string& from, const std::string& to,
+                              const char* file = "items.tsv", bool positional = false) {
+    return RunOnEditedData(script, {{file, from, to}}, positional);
 }
 
 // The secret items are the passwords and keys no settings file carries,
@@ -345,10 +365,12 @@ TEST(ItemTable, SymbolAndMessageNamesComeFromTheData) {
     } cases[] = {
         {"symbols.tsv", "212\tZPD_OptionDuplex\t", "212\tZPD-OptionDuplex\t",
          "'ZPD-OptionDuplex' is not a C++ name"},
-        {"messages.tsv", "426\tDuplexOn\t", "427\tDuplexOn\t",
-         "ZPD_DuplexOnMessage is not message symbol 427"},
-        {"messages.tsv", "426\tDuplexOn\t", "426\tScaleIllegal\t",
-         "'ScaleIllegal' names two messages"},
+        {"messages.tsv", "\nDuplexOn\t", "\nDuplexOnce\t",
+         "ZPD_DuplexOnceMessage is no symbol of kind 'message' in symbols.tsv"},
+        {"messages.tsv", "\nDuplexOn\t", "\nScaleIllegal\t", "'ScaleIllegal' names two messages"},
+        {"messages.tsv", "\nDuplexOn\t10019\n", "\n",
+         "symbol 426 ZPD_DuplexOnMessage (symbols.tsv:"},
+
     };
     for (const Case& c : cases) {
         const GeneratorRun run = RunOnEditedItems("symbol_ids.py", c.from, c.to, c.file);
@@ -356,6 +378,30 @@ TEST(ItemTable, SymbolAndMessageNamesComeFromTheData) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(std::string(c.file) + ":"), std::string::npos) << run.output;
     }
+}
+
+// A new message is a name of kind 'message' numbered '+' in symbols.tsv and
+// a row of messages.tsv: it takes the next free symbol, past the built-in
+// messages' run, and the vocabulary carries it.
+TEST(ItemTable, ANewMessageTakesTheNextFreeSymbol) {
+    const std::vector<DataEdit> edits = {
+        {"symbols.tsv", "\n1\tIDOKBUTTON\t",
+         "\n+\tZPD_PaperJamAheadMessage\tmessage\n1\tIDOKBUTTON\t"},
+        {"messages.tsv", "\nResoLockOn1200LT\t12054",
+         "\nResoLockOn1200LT\t12054\nPaperJamAhead\t10019"},
+    };
+    const std::string next = std::to_string(symbol_ids::kLastNumber + 1);
+    std::string header;
+    GeneratorRun run = RunOnEditedData("symbol_ids.py", edits, false, &header);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(header.find("PaperJamAhead = " + next), std::string::npos) << header;
+    std::string tables;
+    run = RunOnEditedData("vocab.py", edits, true, &tables);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(tables.find("{Message::PaperJamAhead, 10019, 0, \"ZPD_PaperJamAheadMessage\", 0}"),
+              std::string::npos);
+    EXPECT_NE(tables.find("{0, Symbol::ZPD_PaperJamAheadMessage, 0, \"ZPD_PaperJamAheadMessage\"}"),
+              std::string::npos);
 }
 
 // The sets of items a rule names are ranges of the item data: the set holds

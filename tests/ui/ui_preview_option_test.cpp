@@ -208,12 +208,13 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     nup.item = StgFindItem(sample, SettingItem::zdmNUPType);
     nup.buddyId = 2084;                  // with a buddy every option is a layer
     f->Set(SettingItem::dmPaperSize, 9); // A4
-    // The pages-per-sheet kind picks its layouts: 2-up three, 4-up two,
-    // 9-up one.
+    // The pages-per-sheet kind picks its layouts: 2-up three, 4-up and
+    // 9-up four each (across or down first, left to right or right to left).
     const struct {
         LONG_PTR kind;
         std::vector<DWORD> layers;
-    } kinds[] = {{1, {6245, 6246, 6291}}, {2, {6249, 6250}}, {3, {6257}}};
+    } kinds[] = {
+        {1, {6245, 6246, 6291}}, {2, {6249, 6250, 6248, 6247}}, {3, {6257, 6258, 6256, 6255}}};
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
         f->Set(SettingItem::zdmNUPPOSTKind, k.kind);
@@ -225,7 +226,7 @@ TEST_F(SampleOptionPreviewTest, AnExcludedOptionRemovesExactlyItsLayer) {
     DWORD large[8] = {};
     EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 0);
     f->Set(SettingItem::zdmNUPPOSTKind, 2);
-    EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 2);
+    EXPECT_EQ(UiListOptionPreviewLayers(sample, &nup, large, 8), 4);
 }
 
 // The sample's preview: the sheet of paper the orientation turns, drawn
