@@ -19,6 +19,7 @@
 #include "config/cfg_common_block.h"
 #include "config/cfg_devmode_merge.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_locks_admin.h"
 #include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
 #include "config/cfg_settings_commit.h"
@@ -258,6 +259,28 @@ int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
 
 namespace {
 
+// While the default lock is on, the new documents of users who are no
+// administrator start from the locked defaults, not from the printer's
+// default device mode: each value set that the lock holds otherwise is told.
+void TellDefaultLockHolds(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    for (const AskedValue& asked : AskedValues(pairs)) {
+        ItemRecord* record = FindSettingItem(ctx, asked.name);
+        LONG_PTR locked = 0;
+        if (record == nullptr || !IsNumberItem(record) ||
+            !CfgLockedDefaultDiffers(ctx, StgRecordItem(record), StgReadRaw(ctx, record), &locked))
+            continue;
+        SettingsBlock* own = ctx->settings;
+        ctx->settings = ctx->work->lockDefaultBlock;
+        const std::string lockedText = TypedValueText(ctx, record);
+        ctx->settings = own;
+        std::printf("note: the default lock holds %s at %s for the new documents of users who "
+                    "are no administrator; they start from %s once the lock is taken again "
+                    "(zelphost lock NAME default on)\n",
+                    ItemTableName(record).c_str(), lockedText.c_str(),
+                    TypedValueText(ctx, record).c_str());
+    }
+}
+
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
               const std::string& outPath) {
     if (const int rc = ApplySetValues(ctx, pairs, "devmode"); rc != kExitOk)
@@ -278,6 +301,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     const int rc = StoreDefaultDevmode(ctx, block->bytes);
     if (rc == 0) {
         std::printf("stored as the printer's default device mode\n");
+        TellDefaultLockHolds(ctx, pairs);
     }
     return rc;
 }

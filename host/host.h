@@ -366,7 +366,8 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
 std::string DriverPath(HANDLE printer);
 PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
 // Opens printer NAME, builds its device mode with the pairs (none: as
-// given, empty for the application's default) and loads its graphics library: kExitOk, or the exit
+// given; when none is given, the user's own defaults where the user kept
+// some, else empty for the printer's) and loads its graphics library: kExitOk, or the exit
 // code after the message (nothing is left open then).
 int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
                       HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);

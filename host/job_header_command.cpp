@@ -137,19 +137,26 @@ int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
     if (ctx == nullptr) {
         return exitCode;
     }
-    // The texts a job carries: the device mode (the stored settings when
-    // none is given) as the job's merge leaves it, and what it replaces told.
+    // The texts a job carries: the device mode (the settings a new document
+    // of the user starts from when none is given) as the job's merge leaves
+    // it, and what it replaces told.
+    if (given.empty())
+        StartAsUsersNewDocument(ctx, printer);
     const std::vector<BYTE> stored =
         !given.empty()
             ? given
             : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     ReportReplacedStoredValues("job header", printer, stored);
+    ReportKeptChoicesNotBack("job header", printer, stored);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kMergeGraphics);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kJobStartMerge);
     // A held job's password the user typed in a sheet, which no device mode
     // carries, and a held job that names no user kept under the user who
     // prints it, as the job's start takes them: the user asking's.
     CfgTakeHeldJobPassword(ctx);
+    // The name the user signs in with, kept for that user where no
+    // job-control component keeps it.
+    CfgTakeHeldSignInName(ctx);
     GrSettleHeldJobUser(ctx, printer, kNoJobYet);
     // The user code the user keeps, as a job the job-control component
     // gives none is counted under it.

@@ -8,6 +8,7 @@
 #include "host/host_shell.h"
 #include "host/item_range.h"
 #include "host/refusal_reasons.h"
+#include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
 #include "context/context_open.h"
@@ -373,6 +374,8 @@ int OptionsRun(const HostArgs& args) {
     SettingContext* ctx = OpenPrinterSettings(args.operands[0], &h, &exitCode);
     if (ctx == nullptr)
         return exitCode;
+    // The choices as a new document of the user shows them.
+    StartAsUsersNewDocument(ctx, h);
     const std::vector<Enabler> enablers = EnablersOf(ctx);
     std::vector<Setting> settings;
     std::string why;
@@ -428,7 +431,11 @@ const HostVerb kOptionsVerb = {
     "Lists what the property sheets of printer NAME let a user set, as\n"
     "lpoptions -l does: a line a setting, \"Name/Label: choice *current ...\",\n"
     "with the setting's name (as every command takes it), the sheet's label\n"
-    "for it and its choices by their words, the current one starred; under it\n"
+    "for it and its choices by their words, the current one starred (as a\n"
+    "new document of the user starts: from the user's own Printing\n"
+    "Preferences where the user kept some, else, while the administrator's\n"
+    "default lock holds the user, from the locked defaults, else from the\n"
+    "printer's default device mode); under it\n"
     "a line for each choice whose text in the sheet differs from its word,\n"
     "and for each choice the printer's rules would replace now, marked \"(not\n"
     "allowed now: ...)\" with what its rules say it needs or what is in its\n"

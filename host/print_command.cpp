@@ -348,6 +348,7 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
     // A device mode or preset made before a unit was removed: what the job
     // replaces of it is told as well, beside the values --set asked for.
     ReportReplacedStoredValues("print", printer, device.devmode, false, request.pairs);
+    ReportKeptChoicesNotBack("print", printer, device.devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA& ded = device.ded;

@@ -583,6 +583,17 @@ int PlayDocumentSheet(const std::string& name, HANDLE h, SheetRun& run,
         int exitCode = kExitOk;
         if (!out.empty() && !WriteDevmodeFile(out, output.data(), written, &exitCode))
             return exitCode;
+        // The printer folder keeps what Printing Preferences' OK hands back
+        // as the user's own defaults of the printer, for that user only.
+        if (run.preferences) {
+            PRINTER_INFO_9W own{reinterpret_cast<DEVMODEW*>(output.data())};
+            if (!SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&own), 0))
+                return Fail("Printing Preferences of printer \"" + name +
+                            "\" could not be kept: " + ErrorText(GetLastError()));
+            std::printf("kept as the defaults of user %s for printer \"%s\" (their new "
+                        "documents and prints start from them)\n",
+                        U(platform::Facts().userName).c_str(), name.c_str());
+        }
     }
     return run.rc;
 }
@@ -771,7 +782,12 @@ const HostVerb kSheetDocumentVerb = {
     "writes the device mode OK hands back, which print --devmode FILE prints\n"
     "with.\n"
     "With --preferences the sheet opens as the printer folder's Printing\n"
-    "Preferences opens it, for the user's defaults (DM_USER_DEFAULT): its\n"
+    "Preferences opens it, for the user's defaults (DM_USER_DEFAULT), from\n"
+    "the defaults the user kept; its OK keeps the device mode it hands back\n"
+    "as that user's own defaults of the printer (the spooler's per-user\n"
+    "default device mode), which that user's new documents (docprops) and\n"
+    "prints without a device mode start from, under the administrator's\n"
+    "locks; other users keep theirs, or the printer's (devmode --set).  Its\n"
     "opening may first ask to refresh the preset list, which an OK keeps\n"
     "(only a user who may change the printer is asked; for anybody else the\n"
     "refresh waits for one who may).\n"
