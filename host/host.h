@@ -38,6 +38,10 @@ struct HostOption {
     bool repeatable = false; // may be given more than once; every value is kept
 };
 
+// The option of a listing that a program reads: its answer as JSON
+// (json_text.h writes it).
+inline constexpr HostOption kJsonOption{"--json", nullptr, "the same as JSON, for programs"};
+
 struct HostArgs;
 
 struct HostVerb {
@@ -281,6 +285,11 @@ std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std
 // \"media\", \"sides\": what lp -o media=A3 sets is here ...; what lp -o
 // sides=... sets is here ..."; "" when no pair names one.
 std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs);
+// What lp -o NAME=VALUE does on printer PRINTER as a line a person pastes:
+// "--set zdmFuncSelectDuplex=on --set zdmDuplexType=LEFT", or
+// "'zelphost device set \"P\" FinMF=on'" for an installed option; "" when
+// the printer cannot be opened or has no setting for it.
+std::string LpOptionLine(const std::string& printer, const std::string& pair);
 // The item's name, else its symbol; "" when it has neither.
 std::string SettingItemName(const ItemRecord* record);
 
@@ -300,6 +309,12 @@ std::string OptionWords(const NamedOption& option);
 // The current value of a number item in those words, or "" when no option
 // of its node holds it.
 std::string ItemValueWords(SettingContext* ctx, const ItemRecord* record);
+// An option as a person types it to --set: its keyword, else its symbol,
+// else its stored value.
+std::string OptionTyped(const NamedOption& option);
+// The current value as a person types it back ("LEFT", "MONO"), or as
+// ItemValueText shows it when no option of its node holds it.
+std::string ItemValueTyped(SettingContext* ctx, const ItemRecord* record);
 // Whether the rules allow the stored value raw for the item now.
 bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
 // Whether the value is one the item takes that a rule of the description
@@ -333,9 +348,13 @@ std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PT
 // checked against its rules and the administrator's locks, then the rules
 // run; prints what was set and what the rules changed, and tells on stderr
 // (prefixed by verb) each value they replaced.  kExitOk, or the failure
-// printed with the settings left as they were.
+// printed with the settings left as they were.  With a report given, what
+// was set and changed is appended to it instead, for a command that prints
+// it once it has kept the values, and only of the items shown (all when
+// null).
 int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
-                   const std::string& verb);
+                   const std::string& verb, std::string* report = nullptr,
+                   bool (*shown)(const ItemRecord*) = nullptr);
 // Stores a 1236-byte device mode as the printer's default device mode (as
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);

@@ -130,7 +130,7 @@ void PrintLocks(SettingContext* ctx) {
         for (const SettingItem item : lock.held) {
             const ItemRecord* r = StgFindItem(ctx, item);
             if (r != nullptr) {
-                held += " " + LockItemName(ctx, item) + "=" + ItemValueText(ctx, r);
+                held += " " + LockItemName(ctx, item) + "=" + ItemValueTyped(ctx, r);
             }
         }
         std::printf("  %-12s %-3s %-30s%s\n", lock.label.c_str(), on ? "on" : "off",
@@ -228,7 +228,7 @@ int LockRun(const HostArgs& args) {
                 const ItemRecord* r = StgFindItem(ctx, held);
                 if (on && r != nullptr) {
                     std::printf("  %-28s %s\n", LockItemName(ctx, held).c_str(),
-                                ItemValueText(ctx, r).c_str());
+                                ItemValueTyped(ctx, r).c_str());
                 }
             }
         }

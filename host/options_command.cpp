@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "host/item_range.h"
+#include "host/json_text.h"
 #include "host/refusal_reasons.h"
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
@@ -254,49 +255,36 @@ void PrintSetting(const Setting& s) {
     }
 }
 
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 void PrintJson(const std::vector<Setting>& settings) {
-    std::printf("[");
-    for (std::size_t i = 0; i < settings.size(); ++i) {
-        const Setting& s = settings[i];
-        std::printf("%s\n  {\"id\": %llu, \"name\": %s, \"label\": %s, \"group\": %s, "
-                    "\"page\": %s, \"symbol\": %s, \"value\": %lld",
-                    i ? "," : "",
-                    static_cast<unsigned long long>(s.record != nullptr ? s.record->id : 0),
-                    Json(s.name).c_str(), Json(s.label).c_str(), Json(s.group).c_str(),
-                    Json(s.page).c_str(), Json(s.symbol).c_str(), static_cast<long long>(s.value));
+    std::vector<std::string> objects;
+    for (const Setting& s : settings) {
+        JsonObject o;
+        o.Number("id", s.record != nullptr ? static_cast<long long>(s.record->id) : 0)
+            .Text("name", s.name)
+            .Text("label", s.label)
+            .Text("group", s.group)
+            .Text("page", s.page)
+            .Text("symbol", s.symbol)
+            .Number("value", static_cast<long long>(s.value));
         if (s.numeric) {
-            std::printf(", \"minimum\": %d, \"maximum\": %d}", s.minimum, s.maximum);
-            continue;
+            o.Number("minimum", s.minimum).Number("maximum", s.maximum);
+        } else {
+            std::vector<std::string> choices;
+            for (const Choice& c : s.choices)
+                choices.push_back(JsonObject()
+                                      .Number("value", static_cast<long long>(c.value))
+                                      .Text("keyword", c.keyword)
+                                      .Text("symbol", c.symbol)
+                                      .Text("text", c.text)
+                                      .Truth("current", c.current)
+                                      .Truth("allowed", c.allowed)
+                                      .Text("needs", c.needs)
+                                      .str());
+            o.Raw("choices", JsonArray(choices, 4, false));
         }
-        std::printf(", \"choices\": [");
-        for (std::size_t n = 0; n < s.choices.size(); ++n) {
-            const Choice& c = s.choices[n];
-            std::printf("%s\n    {\"value\": %lld, \"keyword\": %s, \"symbol\": %s, \"text\": %s, "
-                        "\"current\": %s, \"allowed\": %s, \"needs\": %s}",
-                        n ? "," : "", static_cast<long long>(c.value), Json(c.keyword).c_str(),
-                        Json(c.symbol).c_str(), Json(c.text).c_str(), c.current ? "true" : "false",
-                        c.allowed ? "true" : "false", Json(c.needs).c_str());
-        }
-        std::printf("]}");
+        objects.push_back(o.str());
     }
-    std::printf("\n]\n");
+    std::printf("%s\n", JsonArray(objects, 2, true).c_str());
 }
 
 // A label several settings share is told apart by the page or dialog that

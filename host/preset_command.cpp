@@ -3,6 +3,7 @@
 // printer's current settings as a preset (a new one, or the one of that
 // name), load makes a preset's settings the printer's default device mode.
 #include "host/host.h"
+#include "host/json_text.h"
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 #include "host/text_table.h"
@@ -149,12 +150,26 @@ std::string CommentFault(const std::string& comment) {
 }
 
 int ListRun(const HostArgs& args) {
-    return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
+    const bool json = args.Has("--json");
+    return WithPrinterSettings(args.operands[0], [json](SettingContext* ctx, HANDLE) -> int {
         std::vector<INT> shown;
         for (INT n = 0; n < CfgGetPresetCount(ctx) && n < kCfgPresetSlots; ++n) {
             if (CfgIsPresetShown(ctx, n)) {
                 shown.push_back(n);
             }
+        }
+        if (json) {
+            std::vector<std::string> presets;
+            for (const INT n : shown)
+                presets.push_back(JsonObject()
+                                      .Number("slot", n)
+                                      .Text("name", Entry(ctx, n, kCfgPresetKeyName))
+                                      .Text("file", Entry(ctx, n, kCfgPresetKeyPath))
+                                      .Truth("editable", CfgIsPresetEditable(ctx, n) != FALSE)
+                                      .Text("comment", Entry(ctx, n, kCfgPresetKeyComment))
+                                      .str());
+            std::printf("%s\n", JsonArray(presets, 2, true).c_str());
+            return kExitOk;
         }
         std::printf("%zu preset%s\n", shown.size(), shown.size() == 1 ? "" : "s");
         for (const INT n : shown) {
@@ -328,8 +343,13 @@ int SaveRun(const HostArgs& args) {
             !StgMergeDevmode(ctx, given.data(), given.size(), kDocumentPropsMerge)) {
             return Fail("cannot merge " + args.Value("--devmode") + "; nothing saved");
         }
+        // What the --set values did is told once the preset keeps them, and
+        // only of the settings a preset keeps.
+        std::string setReport;
         if (!pairs.empty()) {
-            if (const int rc = ApplySetValues(ctx, pairs, "preset save"); rc != kExitOk) {
+            if (const int rc =
+                    ApplySetValues(ctx, pairs, "preset save", &setReport, IsKeptByPresets);
+                rc != kExitOk) {
                 return rc;
             }
             TellNotKept(ctx, pairs);
@@ -370,6 +390,7 @@ int SaveRun(const HostArgs& args) {
                 return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
+        std::fputs(setReport.c_str(), stdout);
         std::printf("saved preset \"%s\" as slot %d: %s\n", U(name).c_str(), n,
                     Entry(ctx, n, kCfgPresetKeyPath).c_str());
         TellShownNotKept(ctx, h, U(name), pairs);
@@ -544,6 +565,8 @@ const HostOption kSaveOptions[] = {
      "keep the settings of the device mode in FILE (devmode --out writes one)"},
 };
 
+constexpr HostOption kPresetListOptions[] = {kJsonOption};
+
 } // namespace
 
 std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs) {
@@ -640,7 +663,7 @@ const HostVerb kPresetListVerb = {
     "NAME",
     1,
     1,
-    {},
+    kPresetListOptions,
     "list a printer's presets",
     "Lists the presets of printer NAME this user may see: slot, name, the\n"
     "settings file that holds it (and whether it is read-only), and its\n"

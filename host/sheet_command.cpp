@@ -664,6 +664,26 @@ int SheetDocumentRun(const HostArgs& args) {
     return rc;
 }
 
+// The user code the printer's next opening shows for this user and
+// whether it is in use, as one text; "" when the settings cannot be opened.
+// The device sheet keeps the user's code in the user's own stores, apart
+// from the printer's settings.
+std::string UserCodeNow(const std::string& name) {
+    std::u16string wide;
+    HANDLE h = nullptr;
+    if (!platform::Utf8ToUtf16(name, wide) || !OpenPrinterW(wide.data(), &h, nullptr))
+        return {};
+    std::string code;
+    if (SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral)) {
+        const ItemRecord* text = StgFindItem(ctx, SettingItem::zdmLogCode);
+        code = std::to_string(StgGetItem(ctx, SettingItem::zdmLogCodeUse)) + ":" +
+               (text != nullptr ? ItemValueText(ctx, text) : std::string());
+        StgCloseContext(ctx);
+    }
+    ClosePrinter(h);
+    return code;
+}
+
 int SheetDeviceRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     SheetRun run;
@@ -712,6 +732,7 @@ int SheetDeviceRun(const HostArgs& args) {
     }
     header.hPrinter = h;
     header.pszPrinterName = wide.data();
+    const std::string codeBefore = UserCodeNow(name);
     BeginPlaying(run);
     DWORD result = 1;
     SetLastError(ERROR_SUCCESS);
@@ -730,9 +751,18 @@ int SheetDeviceRun(const HostArgs& args) {
                                          : "2 (Cancel)");
     if (!answer && run.sheet == nullptr)
         return Fail("the device sheet of printer \"" + name + "\" cannot be shown");
+    const std::string reason =
+        error != ERROR_SUCCESS ? ErrorText(error) : "the driver gives no reason";
+    // A sheet that failed after it kept the user's own code says so: the
+    // code changed is what happened, whatever else could not be kept.
+    if (shown < 0 && !codeBefore.empty() && UserCodeNow(name) != codeBefore)
+        return Fail("the device sheet of printer \"" + name +
+                    "\" kept the user code (the next opening shows it and the printer's jobs "
+                    "carry it) but could not keep the other settings: " +
+                    reason);
     if (shown < 0)
-        return Fail("the device sheet of printer \"" + name + "\" could not keep the settings: " +
-                    (error != ERROR_SUCCESS ? ErrorText(error) : "the driver gives no reason"));
+        return Fail("the device sheet of printer \"" + name +
+                    "\" could not keep the settings: " + reason);
     return run.rc;
 }
 
