@@ -150,6 +150,12 @@ void Progress(const std::string& step);
 // when the file may be written.
 std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file);
 
+// Why FILE, a settings file a person names, may not be read or written
+// where it is ("it lies in C:\\_zelp, where the driver keeps ..."): in a
+// folder of the driver's own stores, whose files it would replace or be
+// taken for.  Empty elsewhere.
+std::string DriverStoreRefusal(SettingContext* ctx, const std::u16string& file);
+
 // Prints "zelphost: message" to standard error and returns kExitFailure.
 int Fail(const std::string& message);
 // Prints "zelphost WORDS: message" and the help hint; returns kExitUsage.
@@ -362,6 +368,13 @@ INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string*
 // preset does not keep, named as --set takes them ("dmPaperSize, dmCopies"),
 // but those the --set pairs give; "" when the presets keep them all.
 std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs);
+// The choices of the document sheet that the preset file at path holds with
+// a value the settings (a preset just loaded) do not have, since a preset
+// does not keep them (colour, the print quality, ...), besides the
+// document's own and those the pairs give: "dmColor=2 = ... (Color Mode):
+// the preset's file holds dmColor=1 = ..., which a preset does not bring".
+std::vector<std::string> PresetHoldsNotBrought(SettingContext* ctx, const WCHAR* path,
+                                               const std::vector<std::string>& pairs);
 
 // GDI's side of a printer's graphics driver (gdi and print): the printer's
 // device mode (starting from the one given, else the printer's own) with

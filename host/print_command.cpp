@@ -262,6 +262,12 @@ int ReadPrintRequest(const HostArgs& args, const std::string& devmodeFile, Print
                              "bring; --set gives them)\n",
                              preset.c_str(), kept.c_str());
             }
+            for (const std::string& held : PresetHoldsNotBrought(ctx, path, request.pairs)) {
+                if (!args.Has("--quiet")) {
+                    std::fprintf(stderr, "zelphost: print: preset \"%s\": the job keeps %s\n",
+                                 preset.c_str(), held.c_str());
+                }
+            }
             return kExitOk;
         });
         if (rc != kExitOk) {
@@ -340,10 +346,8 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
     }
     ReportReplacedPrintValues("print", printer, request.pairs, device.devmode);
     // A device mode or preset made before a unit was removed: what the job
-    // replaces of it is told as well.
-    if (request.pairs.empty()) {
-        ReportReplacedStoredValues("print", printer, device.devmode);
-    }
+    // replaces of it is told as well, beside the values --set asked for.
+    ReportReplacedStoredValues("print", printer, device.devmode, false, request.pairs);
     ReportKeptChoicesNotBack("print", printer, device.devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));

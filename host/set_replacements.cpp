@@ -25,6 +25,7 @@
 #include "settings/settings_block.h"
 #include "uicommon/ui_strings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -217,7 +218,8 @@ bool TakenByCheck(SettingContext* ctx, ItemRecord* record, const HandedIn& hande
 } // namespace
 
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode, bool locksOnly) {
+                               const std::vector<BYTE>& devmode, bool locksOnly,
+                               const std::vector<std::string>& pairs) {
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
     if (ctx == nullptr)
         return 0;
@@ -225,6 +227,10 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
         !devmode.empty()
             ? devmode
             : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+    std::vector<ItemRecord*> asked;
+    for (const AskedValue& a : AskedValues(pairs)) {
+        asked.push_back(FindSettingItem(ctx, a.name));
+    }
     int replaced = 0;
     HandedIn snapshot;
     const StgMergeObserver observer{KeepHandedIn, &snapshot};
@@ -237,6 +243,8 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                 const DWORD type = StgDescriptorType(StgItemDescriptor(record));
                 if (!StgIsBitType(type) && !StgIsIntegerType(type))
                     continue; // a text
+                if (std::ranges::find(asked, record) != asked.end())
+                    continue; // told as an asked value
                 // A value a lock holds is told against what was handed in.
                 const bool locked = !LockHolding(ctx, record).empty();
                 if (locksOnly && !locked)

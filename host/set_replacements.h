@@ -62,9 +62,11 @@ std::string TypedValueText(SettingContext* ctx, ItemRecord* record);
 // holds): "NAME=VALUE is replaced by OTHER in a job: REASON" on stderr for
 // each setting of the document sheet the job's merge changes (with
 // locksOnly, only those a lock holds).  An empty device mode is the
-// printer's stored one.  Answers how many.
+// printer's stored one.  The settings the --set pairs asked for are left to
+// ReportReplacedPrintValues.  Answers how many.
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode, bool locksOnly = false);
+                               const std::vector<BYTE>& devmode, bool locksOnly = false,
+                               const std::vector<std::string>& pairs = {});
 
 // The same for a print: the device mode is merged as the graphics library
 // merges it when the document starts, and the values it prints with are
