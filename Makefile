@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Tests spend part of their time waiting on files and child processes.
 TEST_JOBS ?= $(JOBS)
 
-.PHONY: all setup configure build test demo asan asan-test fuzz clean format format-check
+.PHONY: all setup configure build test demo asan asan-test fuzz coverage clean format format-check
 
 all: build
 
@@ -52,6 +52,18 @@ fuzz: setup
 	cmake --preset asan
 	cmake --build --preset fuzz -j $(JOBS)
 
+# The lines and functions of each folder that no test reaches: a build of
+# its own (build-coverage/, gcc's --coverage), every test run once (a
+# failure is reported but the figure is still made: counts of a failed test
+# are counts too), then the sums per folder.  Not part of CI: the tree and its
+# run take far longer than the plain ones.
+coverage: setup
+	cmake --preset coverage
+	cmake --build --preset coverage -j $(JOBS)
+	find build-coverage -name '*.gcda' -delete
+	-ctest --preset coverage -j $(TEST_JOBS) $(RERUN)
+	scripts/coverage.py . build-coverage --files 15 --jobs $(JOBS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -60,4 +72,4 @@ format-check: setup
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-coverage

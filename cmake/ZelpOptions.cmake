@@ -38,6 +38,16 @@ if(ZELP_SANITIZE OR ZELP_FUZZ)
   endif()
 endif()
 
+# The coverage tree (`make coverage`) counts every line and function each
+# process runs; scripts/coverage.py sums what no test reached, per folder.
+if(ZELP_COVERAGE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "The coverage tree needs gcc and gcov (use the 'coverage' preset)")
+  endif()
+  add_compile_options(--coverage)
+  add_link_options(--coverage)
+endif()
+
 # Driver libraries: everything hidden but the names marked ZELP_EXPORT;
 # the static settings library copied into each stays private to it.
 function(zelp_driver_library target)

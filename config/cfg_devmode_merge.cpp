@@ -216,6 +216,12 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
         StgSetItem(ctx, SettingItem::wdmCtrlWorkPrompt, (flags & kMergePrompt) != 0 ? 1 : 0);
         told(kMergeStepPrompt);
     }
+    // A document that starts without a device mode of its own starts, for
+    // a user the default lock holds, from the locked defaults.
+    const bool handedIn = input != nullptr && StgDevmodeBytes(input, inputHeld) != 0;
+    if (!handedIn && (flags & (kMergeSettingsFile | kMergeDeviceRoad)) == 0) {
+        CfgStartFromLockedDefaults(ctx);
+    }
     BYTE* dm = ctx->settings->bytes;
     // The bytes the context keeps are read before the caller's device mode
     // can reach the context (a conversion runs on the context).
@@ -229,7 +235,7 @@ BOOL StgMergeDevmodeObserved(SettingContext* ctx, const void* input, std::size_t
 
     // 5. The caller's device mode.
     bool ownPrivatePart = false;
-    if (input != nullptr && StgDevmodeBytes(input, inputHeld) != 0) {
+    if (handedIn) {
         ownPrivatePart = TakeInput(ctx, input, inputHeld, working);
         told(kMergeStepInput);
     }

@@ -232,6 +232,107 @@ BOOL CfgHoldJobPassword(SettingContext* ctx) {
     return rc == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
+namespace {
+
+constexpr const WCHAR* kSignInKey = u"SOFTWARE\\ZELP\\DRIVER\\SIGNINNAMES";
+constexpr SettingItem kItemSignInName = SettingItem::wdmAuthenticationUserName;
+
+// The sign-in name's record, with its kept value's name in name, while the
+// printer authenticates; null otherwise.
+ItemRecord* SignInRecord(SettingContext* ctx, WCHAR name[kHeldNameChars]) {
+    if (ctx == nullptr || ctx->settings == nullptr ||
+        StgGetItem(ctx, SettingItem::zdmPrnFuncAuthenticationMode) == 0) {
+        return nullptr;
+    }
+    ItemRecord* record = StgFindItem(ctx, kItemSignInName);
+    return record != nullptr && HeldValueName(ctx, kItemSignInName, name) ? record : nullptr;
+}
+
+} // namespace
+
+BOOL CfgHoldSignInName(SettingContext* ctx) {
+    WCHAR name[kHeldNameChars];
+    ItemRecord* record = SignInRecord(ctx, name);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    WCHAR text[kTextChars] = {};
+    StgGetItemText(ctx, record, text);
+    text[kTextChars - 1] = 0;
+    HKEY key = nullptr;
+    LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kSignInKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_WRITE, nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) {
+        return FALSE;
+    }
+    if (text[0] == 0 && ctx->work != nullptr && ctx->work->sheet.hostCallback == nullptr) {
+        rc = ERROR_SUCCESS; // a caller without a sheet typed no name
+    } else if (text[0] == 0) {
+        rc = RegDeleteValueW(key, name);
+        rc = rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    } else {
+        rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                            (Length(text) + 1) * static_cast<DWORD>(sizeof(WCHAR)));
+    }
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+BOOL CfgTakeHeldSignInName(SettingContext* ctx) {
+    WCHAR name[kHeldNameChars];
+    ItemRecord* record = SignInRecord(ctx, name);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    WCHAR current[kTextChars] = {};
+    StgGetItemText(ctx, record, current);
+    if (current[0] != 0) {
+        return FALSE; // the job's own (the job-control component's)
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSignInKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return FALSE;
+    }
+    WCHAR text[kTextChars] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(text) - sizeof(WCHAR);
+    const LSTATUS rc =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_SZ || text[0] == 0) {
+        return FALSE;
+    }
+    // Only a name the sign-in box takes reaches the job's line.
+    const DWORD width = StgDescriptorSize(StgItemDescriptor(record));
+    for (DWORD i = 0; text[i] != 0; ++i) {
+        if (text[i] < 0x20 || text[i] > 0x7E || text[i] == u'"' || i + 1 >= width) {
+            return FALSE;
+        }
+    }
+    StgSetItemText(ctx, record, text);
+    return TRUE;
+}
+
+BOOL CfgHeldJobLacksPassword(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr) {
+        return FALSE;
+    }
+    const LONG_PTR type = StgGetItem(ctx, SettingItem::zdmPrnMethod);
+    if (type != kPrintTypeLocked && type != kPrintTypeStored) {
+        return FALSE;
+    }
+    ItemRecord* record =
+        StgFindItem(ctx, type == kPrintTypeLocked ? kItemJobPassword : kItemStoredPassword);
+    if (record == nullptr) {
+        return FALSE;
+    }
+    WCHAR text[kTextChars] = {};
+    StgGetItemText(ctx, record, text);
+    const bool empty = text[0] == 0;
+    std::memset(text, 0, sizeof(text));
+    return empty ? TRUE : FALSE;
+}
+
 BOOL CfgIsHeldPrintType(LONG_PTR type) {
     return type >= kPrintTypeLocked && type <= kPrintTypeStored ? TRUE : FALSE;
 }

@@ -39,6 +39,20 @@ BOOL CfgHoldJobPassword(SettingContext* ctx);
 // At the start of a job: an empty password of the print type takes the
 // one held for the user; 1 when it did.
 BOOL CfgTakeHeldJobPassword(SettingContext* ctx);
+// After CfgTakeHeldJobPassword: 1 when the print type is a locked or
+// stored job whose password is still empty, as for another user printing
+// a device mode whose password stays with the user who typed it.
+BOOL CfgHeldJobLacksPassword(SettingContext* ctx);
+
+// The name a person signs in to an authenticating printer with (the Setup
+// page's Authentication...), which no device mode carries: without a
+// job-control component to keep it, the sheet's OK keeps it for the user
+// who typed it (that user's own registry, one value per printer; an empty
+// name forgets it), and a job of that user whose sign-in name is empty
+// takes it back while the printer authenticates.  The sign-in password is
+// never kept: it goes to a job-control component only.
+BOOL CfgHoldSignInName(SettingContext* ctx);
+BOOL CfgTakeHeldSignInName(SettingContext* ctx);
 
 // Whether the job can be released at the printer: 0 when it is not held
 // or names the user ID a held job (locked, sample set or stored) is kept

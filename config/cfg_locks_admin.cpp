@@ -10,6 +10,7 @@
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/neighbour_services.h"
+#include "settings/predicates_lock.h"
 #include "settings/settings_block.h"
 
 #include <algorithm>
@@ -67,6 +68,42 @@ LONG_PTR CfgLockedItemValue(SettingContext* ctx, SettingItem item) {
 
 BOOL CfgMayWriteLocks(SettingContext* ctx) {
     return CfgCheckAdministrator(ctx);
+}
+
+namespace {
+
+// The locked defaults of the context, when the default lock is on and they
+// were read whole.
+const SettingsBlock* LockedDefaults(SettingContext* ctx) {
+    if (ctx == nullptr || ctx->settings == nullptr || ctx->work == nullptr ||
+        ctx->work->lockDefaultBlock == nullptr || StgIsDefaultLocked(ctx) == 0 ||
+        !IsStampedBlock(ctx->work->lockDefaultBlock->bytes)) {
+        return nullptr;
+    }
+    return ctx->work->lockDefaultBlock;
+}
+
+} // namespace
+
+BOOL CfgStartFromLockedDefaults(SettingContext* ctx) {
+    const SettingsBlock* locked = LockedDefaults(ctx);
+    if (locked == nullptr || CfgMayWriteLocks(ctx)) {
+        return FALSE;
+    }
+    std::memcpy(ctx->settings->bytes, locked->bytes, StgDevmodeSize);
+    return TRUE;
+}
+
+BOOL CfgLockedDefaultDiffers(SettingContext* ctx, SettingItem item, LONG_PTR value,
+                             LONG_PTR* locked) {
+    if (LockedDefaults(ctx) == nullptr) {
+        return FALSE;
+    }
+    const LONG_PTR held = StgGetLockDefaultItem(ctx, item);
+    if (locked != nullptr) {
+        *locked = held;
+    }
+    return held != value ? TRUE : FALSE;
 }
 
 BOOL CfgReadLockDefaultData(HANDLE printer, SettingContext* ctx) {

@@ -49,3 +49,18 @@ BOOL CfgApplyPrinterAdminLocks(HANDLE printer, SettingContext* ctx);
 BOOL CfgSaveAdminLocks(HANDLE printer, SettingContext* ctx);
 // 1 when the user of the context may write machine-wide locks.
 BOOL CfgMayWriteLocks(SettingContext* ctx);
+// The default lock holds the document defaults every user who may not
+// change the locks starts from: while it is on, a document that starts
+// without a device mode of its own starts from the device mode of the
+// locked defaults (the settings as they were when the lock was taken),
+// not from the printer's default device mode, which an administrator may
+// change meanwhile.  A device mode a user hands in (a document's, the
+// user's own Printing Preferences, a preset) is that user's pick and is
+// not replaced; the other locks hold over it.  1 when the locked defaults
+// were taken.
+BOOL CfgStartFromLockedDefaults(SettingContext* ctx);
+// Whether the default lock holds the new documents of the context's user
+// at a value of the item other than VALUE: 1, with the locked value, when
+// the lock is on and its defaults hold another.
+BOOL CfgLockedDefaultDiffers(SettingContext* ctx, SettingItem item, LONG_PTR value,
+                             LONG_PTR* locked);

@@ -529,7 +529,7 @@ INT CfgFindPreset(SettingContext* ctx, const WCHAR* name) {
         WCHAR key[kCfgListNameChars];
         WCHAR text[kTextBufferChars] = {};
         ReadEntry(ctx, CfgFormatPresetKey(key, i, kCfgPresetKeyName), text, kTextBufferChars);
-        if (lstrcmpW(text, name) == 0) {
+        if (lstrcmpW(text, name) == 0 && CfgIsPresetShown(ctx, i)) {
             return i;
         }
     }

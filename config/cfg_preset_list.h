@@ -113,7 +113,7 @@ BOOL CfgRenamePreset(SettingContext* ctx, INT n, const WCHAR* name);
 // Removes slot n (not the default preset 0): the later entries move down
 // and the file the list named is deleted when the system made it.
 BOOL CfgDeletePreset(SettingContext* ctx, INT n);
-// The slot whose name is the given one, or -1.
+// The slot this user sees (CfgIsPresetShown) whose name is the given one, or -1.
 INT CfgFindPreset(SettingContext* ctx, const WCHAR* name);
 // Appends an entry of that file, name and comment at "Count" (the file is
 // neither named nor written; the cache is freed).  What the stored lists

@@ -8,6 +8,9 @@
 #include "config/cfg_settings_file.h"
 #include "config/cfg_stored_lists.h"
 #include "description/item_validate.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/machine.h"
+#include "platform/kernel/text.h"
 #include "settings/item_access.h"
 #include "settings/settings_history.h"
 
@@ -45,6 +48,18 @@ BOOL QualityLoaded(CfgLoadResult r) {
 template <typename Fn> BOOL BySlot(SettingContext* ctx, INT slot, Fn fn) {
     WCHAR key[kCfgListNameChars];
     return fn(ctx, CfgFormatQualityKey(key, slot));
+}
+
+// Whether this user may change the entry of the key (see
+// CfgMayChangeQuality).
+BOOL MayChangeKey(SettingContext* ctx, const WCHAR* key) {
+    for (INT place = 0; place < kCfgQualityPlaces; ++place) {
+        WCHAR placeKey[kCfgListNameChars];
+        if (lstrcmpiW(CfgFormatQualityKey(placeKey, place), key) == 0) {
+            return CfgMayChangeQuality(ctx, place);
+        }
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -96,8 +111,17 @@ BOOL CfgReadQualityNameItem(SettingContext* ctx, const WCHAR* key) {
     return TRUE;
 }
 
+BOOL CfgMayChangeQuality(SettingContext*, INT slot) {
+    if (slot >= 0 && slot < kCfgQualityPlaces && !CfgIsUserAdministrator()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CfgAssignQualityFileName(SettingContext* ctx, INT slot) {
-    if (!CfgHasListWork(ctx) || slot < 0 || slot >= kCfgQualityPlaces) {
+    if (!CfgHasListWork(ctx) || slot < 0 || slot >= kCfgQualityPlaces ||
+        !CfgMayChangeQuality(ctx, slot)) {
         return FALSE;
     }
     StgGlobalMutexScope lock(ctx);
@@ -126,7 +150,7 @@ BOOL CfgSaveQuality(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgSaveQualityByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!CfgHasListWork(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr || !MayChangeKey(ctx, key)) {
         return FALSE;
     }
     StgGlobalMutexScope lock(ctx);
@@ -144,7 +168,7 @@ BOOL CfgWriteQualityFile(SettingContext* ctx, INT slot) {
 }
 
 BOOL CfgWriteQualityFileByKey(SettingContext* ctx, const WCHAR* key) {
-    if (!CfgHasListWork(ctx) || key == nullptr) {
+    if (!CfgHasListWork(ctx) || key == nullptr || !MayChangeKey(ctx, key)) {
         return FALSE;
     }
     WCHAR path[kCfgPathCapacity] = {};

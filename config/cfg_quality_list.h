@@ -25,6 +25,12 @@ BOOL CfgReadQualityNameItem(SettingContext* ctx, const WCHAR* key);
 // The places of the quality page's list (stored 32 to 39).
 constexpr INT kCfgQualityPlaces = 8;
 
+// The eight places are the printer's, shared by all its users: only an
+// administrator changes one (its file and its name).  FALSE, with
+// ERROR_ACCESS_DENIED, for a place and a user who is no administrator; TRUE
+// for any other slot (the settings interface's own).
+BOOL CfgMayChangeQuality(SettingContext* ctx, INT slot);
+
 // A place without a file is given one, a name in the presets' folder that
 // no list and no file of the printer holds, and the list's count covers
 // it; a place with a file keeps it.  0 when the place is out of range or

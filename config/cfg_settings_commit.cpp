@@ -271,6 +271,7 @@ BOOL CfgUpdateOutputDevmode(SettingContext* ctx) {
         CfgClearJobItems(ctx, kCfgJobItemsMask);
     } else {
         CfgHoldJobPassword(ctx);
+        CfgHoldSignInName(ctx);
         CfgClearSecretJobItems(ctx, kCfgJobItemsMask);
     }
     StgWriteRaw(ctx, StgFindItem(ctx, SettingItem::zdmSavePrintPassword), 0);

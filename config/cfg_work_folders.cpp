@@ -266,26 +266,67 @@ BOOL CfgUserMayReplaceFile(const WCHAR* path) {
     return !NamesCreatorOwner(full) || CfgUserMayChangeFile(path) ? TRUE : FALSE;
 }
 
+namespace {
+
+// PATH in full form ("c:/_zelp/./a.zst" is "C:\\_zelp\\a.zst"); empty when it
+// has none.
+std::u16string FullPath(const WCHAR* p) {
+    WCHAR buffer[MAX_PATH + 1] = {};
+    const DWORD n =
+        p != nullptr && p[0] != 0 ? GetFullPathNameW(p, MAX_PATH + 1, buffer, nullptr) : 0;
+    return n > 0 && n <= MAX_PATH ? std::u16string(buffer, n) : std::u16string();
+}
+
+// Whether the full path FILE lies in the full folder FOLDER or below it.
+bool LiesIn(const std::u16string& file, std::u16string folder) {
+    while (!folder.empty() && folder.back() == u'\\') {
+        folder.pop_back();
+    }
+    return !file.empty() && !folder.empty() && file.size() > folder.size() &&
+           lstrcmpiW(file.substr(0, folder.size()).c_str(), folder.c_str()) == 0 &&
+           file[folder.size()] == u'\\';
+}
+
+} // namespace
+
+BOOL CfgFindDriverStoreFolder(SettingContext* ctx, const WCHAR* path, WCHAR* folder,
+                              DWORD capacity) {
+    if (folder != nullptr && capacity > 0) {
+        folder[0] = 0;
+    }
+    if (ctx == nullptr || ctx->work == nullptr || path == nullptr) {
+        return FALSE;
+    }
+    const std::u16string file = FullPath(path);
+    WCHAR work[MAX_PATH + 1] = {};
+    WCHAR user[MAX_PATH + 1] = {};
+    WCHAR ini[MAX_PATH + 1] = {};
+    CfgGetWorkFolder(ctx, work, MAX_PATH + 1);
+    CfgGetUserWorkFolder(user, MAX_PATH + 1);
+    CfgGetUserIniFolder(ini, MAX_PATH + 1, ctx);
+    for (const WCHAR* store : {work, user, ini}) {
+        const std::u16string full = FullPath(store);
+        if (LiesIn(file, full)) {
+            if (folder != nullptr && full.size() < capacity) {
+                lstrcpynW(folder, full.c_str(), static_cast<INT>(capacity));
+            }
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path) {
     if (ctx == nullptr || path == nullptr || CfgIsUserAdministrator()) {
         return CfgSharedFileRight::kFree;
     }
-    const auto full = [](const WCHAR* p) {
-        WCHAR buffer[MAX_PATH + 1] = {};
-        const DWORD n =
-            p != nullptr && p[0] != 0 ? GetFullPathNameW(p, MAX_PATH + 1, buffer, nullptr) : 0;
-        return n > 0 && n <= MAX_PATH ? std::u16string(buffer, n) : std::u16string();
-    };
     WCHAR folder[MAX_PATH + 1] = {};
     CfgGetWorkFolder(ctx, folder, MAX_PATH + 1);
-    const std::u16string file = full(path);
-    const std::u16string shared = full(folder);
-    if (file.empty() || shared.empty() || file.size() <= shared.size() ||
-        lstrcmpiW(file.substr(0, shared.size()).c_str(), shared.c_str()) != 0 ||
-        file[shared.size()] != u'\\') {
+    const std::u16string file = FullPath(path);
+    if (!LiesIn(file, FullPath(folder))) {
         return CfgSharedFileRight::kFree;
     }
-    const std::u16string ini = full(CfgGetDriverIniPath(ctx));
+    const std::u16string ini = FullPath(CfgGetDriverIniPath(ctx));
     if (!ini.empty() && lstrcmpiW(file.c_str(), ini.c_str()) == 0) {
         return CfgSharedFileRight::kDriverIni;
     }

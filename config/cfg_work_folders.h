@@ -68,6 +68,17 @@ BOOL CfgKeepFileToOwner(const WCHAR* path);
 enum class CfgSharedFileRight { kFree, kDriverIni, kNotOwned };
 CfgSharedFileRight CfgSharedFileRightOf(SettingContext* ctx, const WCHAR* path);
 
+// The folder of the driver's own stores that PATH lies in, or in a folder
+// of (compared in full form): the printer's work folder (the driver ini,
+// the preset, quality and stamp files, work copies and scenarios) or the
+// user's own work folder (the user's copy of the driver ini, the user ini).
+// A settings file a person names is neither written nor read there: the
+// driver's files would be replaced or taken for a person's.  Copies the
+// folder into folder (capacity characters) and answers TRUE; FALSE and an
+// empty folder for any other path.
+BOOL CfgFindDriverStoreFolder(SettingContext* ctx, const WCHAR* path, WCHAR* folder,
+                              DWORD capacity);
+
 // Deletes the default work folder (never the configured one) and everything
 // in it; the result of the final folder removal.
 BOOL CfgRemoveDefaultWorkFolder(HANDLE printer);

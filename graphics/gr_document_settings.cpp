@@ -400,6 +400,9 @@ BOOL GrPrepareDocSettings(SettingContext* ctx, const DEVMODEW* devmode, DWORD me
     // A held job's password the user typed in the sheet, which no device
     // mode carries.
     CfgTakeHeldJobPassword(ctx);
+    // The name the user signs in with, kept for that user where no
+    // job-control component keeps it.
+    CfgTakeHeldSignInName(ctx);
     GrSettleHeldJobUser(ctx, printer, jobId);
     StgSetItem(ctx, SettingItem::zdmFunc2SelectPreviewFlag, 1);
     return merged && identity ? TRUE : FALSE;

@@ -8,6 +8,7 @@
 #include "host/host_shell.h"
 #include "host/refusal_reasons.h"
 #include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
@@ -39,10 +40,6 @@ template <std::size_t N> bool IsOneOf(const std::string& text, const char* const
     return false;
 }
 
-std::string Word(const NamedOption& o) {
-    return !o.keyword.empty() ? o.keyword : !o.symbol.empty() ? o.symbol : std::to_string(o.raw);
-}
-
 // The setting's name as a --set takes it.
 std::string NameOf(SettingContext* ctx, SettingItem item) {
     const ItemRecord* record = StgFindItem(ctx, item);
@@ -59,7 +56,7 @@ std::vector<std::string> KeptChoices(SettingContext* ctx, SettingItem item,
     for (const WordedOption& o : WordedOptionsOf(ctx, record))
         if ((jobWord.empty() || Is(o.jobWord, jobWord.c_str())) &&
             (o.raw == StgReadRaw(ctx, record) || RulesKeep(ctx, record, o.raw)))
-            words.push_back(Word(o));
+            words.push_back(OptionTyped(o));
     return words;
 }
 
@@ -96,18 +93,18 @@ std::string Matching(SettingContext* ctx, SettingItem item, const std::string& v
     for (const WordedOption& o : options)
         if (Is(value, o.keyword.c_str()) || Is(value, o.text.c_str()) ||
             Is(value, o.symbol.c_str()))
-            return Word(o);
+            return OptionTyped(o);
     // "face-down" is FACEDOWN: lp's words joined.
     std::string joined;
     for (const std::string& piece : Pieces(value))
         joined += piece;
     for (const WordedOption& o : options)
         if (Is(joined, o.keyword.c_str()))
-            return Word(o);
+            return OptionTyped(o);
     for (const std::string& piece : Pieces(value))
         for (const WordedOption& o : options)
             if (Is(piece, o.keyword.c_str()))
-                return Word(o);
+                return OptionTyped(o);
     return {};
 }
 
@@ -238,7 +235,7 @@ std::string OrientationServed(SettingContext* ctx, ItemRecord* binding,
         FollowAskedValues(ctx, {orientation, duplexOn});
         for (const NamedOption& o : OptionsOf(ctx, binding))
             if (Is(keyword, o.keyword.c_str()) && RulesKeep(ctx, binding, o.raw))
-                served.push_back(Word(page));
+                served.push_back(OptionTyped(page));
         ctx->settings = own;
     }
     return served.size() == 1 ? served.front() : std::string();
@@ -285,7 +282,7 @@ std::string PageNow(SettingContext* ctx) {
     if (orientation != nullptr)
         for (const NamedOption& page : OptionsOf(ctx, orientation))
             if (page.raw == StgReadRaw(ctx, orientation))
-                return Word(page);
+                return OptionTyped(page);
     return {};
 }
 
@@ -311,7 +308,7 @@ std::string BindingOrientationRefusal(SettingContext* ctx, ItemRecord* record,
     std::vector<std::string> same;
     for (const WordedOption& o : WordedOptionsOf(ctx, record))
         if (!jobWord.empty() && Is(o.jobWord, jobWord.c_str()) && RulesKeep(ctx, record, o.raw))
-            same.push_back(Word(o));
+            same.push_back(OptionTyped(o));
     return keyword + " binds " + Lower(OrientationServed(ctx, record, keyword)) +
            " pages, and the page is " + NameOf(ctx, SettingItem::dmOrientation) + "=" + now +
            (same.empty()
@@ -326,6 +323,57 @@ std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std
             return "what lp -o " + std::string(cups.word) + (value.empty() ? "" : "=" + value) +
                    " sets is here --set " + Hint(ctx, cups, value);
     return {};
+}
+
+namespace {
+
+// What a word of lp -o does on this printer as a line that does it: "--set
+// NAME=VALUE ...", or the device set command of an installed option; ""
+// when the printer has none.
+std::string LpOptionLineOf(SettingContext* ctx, const std::string& word, const std::string& value) {
+    if (FindSettingItem(ctx, word) != nullptr)
+        return "--set " + word + "=" + value;
+    for (const CupsWord& cups : kCupsWords) {
+        if (!Is(word, cups.word))
+            continue;
+        // The first of the choices named, without the explanations; a
+        // choice the rules refuse now is told with what it needs.
+        std::string line = Hint(ctx, cups, value);
+        if (line.find("not allowed") != std::string::npos)
+            return "--set " + line;
+        for (const char* cut : {" (", " or ", ", "})
+            line = line.substr(0, line.find(cut));
+        return line.find('=') == std::string::npos || line.back() == '=' ? std::string()
+                                                                         : "--set " + line;
+    }
+    const std::vector<InstalledOption> installed = InstalledOptions(ctx);
+    if (const InstalledOption* option = FindInstalledOption(installed, word)) {
+        bool on = false;
+        const bool truth = option->row != nullptr && ParseTruthWord(value, &on);
+        return DeviceSetCommand(ctx, *option, truth ? (on ? "on" : "off") : value);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string LpOptionLine(const std::string& printer, const std::string& pair) {
+    std::string why;
+    std::u16string wide;
+    HANDLE h = nullptr;
+    if (platform::MachineRoot(&why).empty() || !platform::Utf8ToUtf16(printer, wide) ||
+        !OpenPrinterW(wide.data(), &h, nullptr))
+        return {};
+    SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral);
+    std::string line;
+    if (ctx != nullptr) {
+        const std::size_t eq = pair.find('=');
+        line = LpOptionLineOf(ctx, pair.substr(0, eq),
+                              eq == std::string::npos ? "" : ShownBytes(pair.substr(eq + 1)));
+        StgCloseContext(ctx);
+    }
+    ClosePrinter(h);
+    return line;
 }
 
 std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs) {

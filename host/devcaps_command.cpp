@@ -3,6 +3,7 @@
 // driver: a group (papers with their names and sizes, bins with their
 // names, resolutions, the custom-paper extents) or any single DC_ index.
 #include "host/host.h"
+#include "host/json_text.h"
 
 #include "config/cfg_devmode_merge.h"
 #include "platform/spooler/spooler.h"
@@ -62,6 +63,24 @@ std::string Name(const std::vector<WCHAR>& names, INT n, INT length) {
     return "\"" + U(text) + "\"";
 }
 
+// A name as Name quotes it, without its quotes.
+std::string Unquoted(const std::string& quoted) {
+    return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
+}
+
+// The answer of a capability as one JSON object: its name, the count the
+// driver answered and the entries, one a line.
+int PrintCapJson(const std::string& capability, INT count,
+                 const std::vector<std::string>& entries) {
+    std::printf("%s\n", JsonObject()
+                            .Text("capability", capability)
+                            .Number("answer", count)
+                            .Raw("entries", JsonArray(entries, 2, true))
+                            .str()
+                            .c_str());
+    return kExitOk;
+}
+
 // Capabilities as an application asks for them: DeviceCapabilitiesW of the
 // printer, which its driver answers.
 struct Caps {
@@ -72,11 +91,13 @@ struct Caps {
     }
 };
 
-int ShowPapers(const Caps& caps) {
+int ShowPapers(const Caps& caps, bool json) {
     const INT count = caps.Ask(DC_PAPERS);
     const INT named = caps.Ask(DC_PAPERNAMES);
     const INT sized = caps.Ask(DC_PAPERSIZE);
     if (count <= 0 || named != count || sized != count) {
+        if (json)
+            return PrintCapJson("papers", 0, {});
         std::printf("papers: none (DC_PAPERS %d, DC_PAPERNAMES %d, DC_PAPERSIZE %d)\n", count,
                     named, sized);
         return kExitOk;
@@ -87,6 +108,18 @@ int ShowPapers(const Caps& caps) {
     caps.Ask(DC_PAPERS, ids.data());
     caps.Ask(DC_PAPERNAMES, names.data());
     caps.Ask(DC_PAPERSIZE, sizes.data());
+    if (json) {
+        std::vector<std::string> entries;
+        for (INT n = 0; n < count; ++n)
+            entries.push_back(JsonObject()
+                                  .Number("id", ids[n])
+                                  .Number("width", sizes[2 * n])
+                                  .Number("length", sizes[2 * n + 1])
+                                  .Text("name", Unquoted(Name(names, n, kCapsPaperNameChars)))
+                                  .Text("constant", ConstantFor(ItemId(kCapsPaperItem), ids[n]))
+                                  .str());
+        return PrintCapJson("papers", count, entries);
+    }
     std::printf("papers: %d (id, width x length in 0.1 mm, name, option constant)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5u  %5d x %-5d  %-20s %s\n", ids[n], sizes[2 * n], sizes[2 * n + 1],
@@ -95,10 +128,12 @@ int ShowPapers(const Caps& caps) {
     return kExitOk;
 }
 
-int ShowBins(const Caps& caps) {
+int ShowBins(const Caps& caps, bool json) {
     const INT count = caps.Ask(DC_BINS);
     const INT named = caps.Ask(DC_BINNAMES);
     if (count <= 0 || named != count) {
+        if (json)
+            return PrintCapJson("bins", 0, {});
         std::printf("bins: none (DC_BINS %d, DC_BINNAMES %d)\n", count, named);
         return kExitOk;
     }
@@ -106,6 +141,16 @@ int ShowBins(const Caps& caps) {
     std::vector<WCHAR> names(static_cast<std::size_t>(count) * kCapsBinNameChars);
     caps.Ask(DC_BINS, ids.data());
     caps.Ask(DC_BINNAMES, names.data());
+    if (json) {
+        std::vector<std::string> entries;
+        for (INT n = 0; n < count; ++n)
+            entries.push_back(JsonObject()
+                                  .Number("id", ids[n])
+                                  .Text("name", Unquoted(Name(names, n, kCapsBinNameChars)))
+                                  .Text("constant", ConstantFor(ItemId(kCapsSourceItem), ids[n]))
+                                  .str());
+        return PrintCapJson("bins", count, entries);
+    }
     std::printf("bins: %d (id, name, option constant)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5u  %-20s %s\n", ids[n], Name(names, n, kCapsBinNameChars).c_str(),
@@ -113,22 +158,41 @@ int ShowBins(const Caps& caps) {
     return kExitOk;
 }
 
-int ShowResolutions(const Caps& caps) {
+int ShowResolutions(const Caps& caps, bool json) {
     const INT count = caps.Ask(DC_ENUMRESOLUTIONS);
     std::vector<INT> pairs(2 * static_cast<std::size_t>(count > 0 ? count : 0));
     if (count > 0)
         caps.Ask(DC_ENUMRESOLUTIONS, pairs.data());
+    if (json) {
+        std::vector<std::string> entries;
+        for (INT n = 0; n < count; ++n)
+            entries.push_back(
+                JsonObject().Number("x", pairs[2 * n]).Number("y", pairs[2 * n + 1]).str());
+        return PrintCapJson("resolutions", count, entries);
+    }
     std::printf("resolutions: %d (x by y dpi)\n", count);
     for (INT n = 0; n < count; ++n)
         std::printf("  %5d x %d\n", pairs[2 * n], pairs[2 * n + 1]);
     return kExitOk;
 }
 
-int ShowExtents(const Caps& caps) {
+int ShowExtents(const Caps& caps, bool json) {
     WORD low[2] = {};
     WORD high[2] = {};
     const auto minimum = static_cast<DWORD>(caps.Ask(DC_MINEXTENT, low));
     const auto maximum = static_cast<DWORD>(caps.Ask(DC_MAXEXTENT, high));
+    if (json)
+        return PrintCapJson("extents", 2,
+                            {JsonObject()
+                                 .Text("extent", "minimum")
+                                 .Number("width", low[0])
+                                 .Number("length", low[1])
+                                 .str(),
+                             JsonObject()
+                                 .Text("extent", "maximum")
+                                 .Number("width", high[0])
+                                 .Number("length", high[1])
+                                 .str()});
     std::printf("extents (width x length in 0.1 mm):\n");
     std::printf("  minimum  %5u x %-5u (0x%08X)\n", low[0], low[1], minimum);
     std::printf("  maximum  %5u x %-5u (0x%08X)\n", high[0], high[1], maximum);
@@ -178,43 +242,63 @@ constexpr Index kIndexes[] = {
     {"DC_NUP", DC_NUP, Out::Dwords},
 };
 
-int ShowIndex(const Caps& caps, const Index& index) {
+int ShowIndex(const Caps& caps, const Index& index, bool json) {
     const INT count = caps.Ask(index.index);
-    std::printf("%s (%u): %d\n", index.name, index.index, count);
-    if (index.out == Out::None || count <= 0)
-        return kExitOk;
-    const auto n = static_cast<std::size_t>(count);
+    // Each entry as the text shows it and as JSON.
+    std::vector<std::string> lines, entries;
+    const auto n = static_cast<std::size_t>(count > 0 && index.out != Out::None ? count : 0);
     switch (index.out) {
+    case Out::None:
+        break;
     case Out::Words: {
         std::vector<WORD> words(n);
-        caps.Ask(index.index, words.data());
-        for (WORD w : words)
-            std::printf("  %u\n", w);
+        if (n > 0)
+            caps.Ask(index.index, words.data());
+        for (WORD w : words) {
+            lines.push_back(std::to_string(w));
+            entries.push_back(std::to_string(w));
+        }
         break;
     }
     case Out::Pairs: {
         std::vector<INT> pairs(2 * n);
-        caps.Ask(index.index, pairs.data());
-        for (std::size_t i = 0; i < n; ++i)
-            std::printf("  %d x %d\n", pairs[2 * i], pairs[2 * i + 1]);
+        if (n > 0)
+            caps.Ask(index.index, pairs.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            lines.push_back(std::to_string(pairs[2 * i]) + " x " +
+                            std::to_string(pairs[2 * i + 1]));
+            entries.push_back(
+                JsonObject().Number("x", pairs[2 * i]).Number("y", pairs[2 * i + 1]).str());
+        }
         break;
     }
     case Out::Dwords: {
         std::vector<DWORD> numbers(n);
-        caps.Ask(index.index, numbers.data());
-        for (DWORD v : numbers)
-            std::printf("  %u\n", v);
+        if (n > 0)
+            caps.Ask(index.index, numbers.data());
+        for (DWORD v : numbers) {
+            lines.push_back(std::to_string(v));
+            entries.push_back(std::to_string(v));
+        }
         break;
     }
     default: {
         const INT length = index.out == Out::Names24 ? 24 : index.out == Out::Names32 ? 32 : 64;
         std::vector<WCHAR> names(n * static_cast<std::size_t>(length));
-        caps.Ask(index.index, names.data());
-        for (INT i = 0; i < count; ++i)
-            std::printf("  %s\n", Name(names, i, length).c_str());
+        if (n > 0)
+            caps.Ask(index.index, names.data());
+        for (std::size_t i = 0; i < n; ++i) {
+            lines.push_back(Name(names, static_cast<INT>(i), length));
+            entries.push_back(JsonString(Unquoted(lines.back())));
+        }
         break;
     }
     }
+    if (json)
+        return PrintCapJson(index.name, count, entries);
+    std::printf("%s (%u): %d\n", index.name, index.index, count);
+    for (const std::string& line : lines)
+        std::printf("  %s\n", line.c_str());
     return kExitOk;
 }
 
@@ -240,22 +324,24 @@ int DevcapsRun(const HostArgs& args) {
         return exitCode;
     ClosePrinter(h);
     const Caps caps{W(name)};
+    const bool json = args.Has("--json");
     if (chosen == nullptr || (index != nullptr && args.Has("--raw")))
-        return ShowIndex(caps, *index);
+        return ShowIndex(caps, *index, json);
     switch (chosen->cap) {
     case Cap::Papers:
-        return ShowPapers(caps);
+        return ShowPapers(caps, json);
     case Cap::Bins:
-        return ShowBins(caps);
+        return ShowBins(caps, json);
     case Cap::Extents:
-        return ShowExtents(caps);
+        return ShowExtents(caps, json);
     default:
-        return ShowResolutions(caps);
+        return ShowResolutions(caps, json);
     }
 }
 
 const HostOption kDevcapsOptions[] = {
     {"--raw", nullptr, "for a DC_ name, its answer and entries alone"},
+    kJsonOption,
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "config/cfg_common_block.h"
 #include "config/cfg_devmode_merge.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_locks_admin.h"
 #include "config/cfg_public_devmode.h"
 #include "config/cfg_settings_build.h"
 #include "config/cfg_settings_commit.h"
@@ -38,6 +39,7 @@
 #include "settings/public_devmode.h"
 #include "settings/vocab_lookup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -154,7 +156,7 @@ int WriteDevmodeBytes(const std::string& path, const BYTE* bytes, std::size_t si
 } // namespace
 
 int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
-                   const std::string& verb) {
+                   const std::string& verb, std::string* report, bool (*shown)(const ItemRecord*)) {
     // lp's words are answered all at once, with this printer's settings.
     if (const std::string hint = CupsWordsHint(ctx, pairs); !hint.empty())
         return Fail(hint);
@@ -225,19 +227,28 @@ int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     DropExcludedValues(ctx, written);
     StgRefreshDerivedSettings(block, ctx, 1);
     // What was asked; a value the rules replaced is told on stderr.
+    std::string lines;
+    const auto line = [&lines](const char* format, auto... values) {
+        const int size = std::snprintf(nullptr, 0, format, values...);
+        std::string text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
+        std::snprintf(text.data(), text.size(), format, values...);
+        text.pop_back();
+        lines += text;
+    };
     ctx->settings = asSet.get();
     for (const Assignment& a : assignments) {
+        if (shown != nullptr && !shown(a.record))
+            continue;
         const std::string words = ItemValueWords(ctx, a.record);
-        std::printf("set      %-28s %s%s%s\n", ItemTableName(a.record).c_str(),
-                    ItemValueText(ctx, a.record).c_str(), words.empty() ? "" : " = ",
-                    words.c_str());
+        line("set      %-28s %s%s%s\n", ItemTableName(a.record).c_str(),
+             ItemValueText(ctx, a.record).c_str(), words.empty() ? "" : " = ", words.c_str());
     }
     ctx->settings = block;
     ReportReplacedValues(verb, ctx, AskedValues(pairs));
     int changed = 0;
     for (WORD i = 0; i < ctx->items.count; ++i) {
         ItemRecord* record = &ctx->items.first[i];
-        if (!IsNumberItem(record) || record->id > 722) {
+        if (!IsNumberItem(record) || record->id > 722 || (shown != nullptr && !shown(record))) {
             continue; // the device mode's own items
         }
         ctx->settings = asSet.get();
@@ -245,18 +256,44 @@ int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
         ctx->settings = block;
         const std::string after = ItemValueText(ctx, record);
         if (before != after) {
-            std::printf("changed  %-28s %s -> %s\n", ItemTableName(record).c_str(), before.c_str(),
-                        after.c_str());
+            line("changed  %-28s %s -> %s\n", ItemTableName(record).c_str(), before.c_str(),
+                 after.c_str());
             ++changed;
         }
     }
     if (changed == 0) {
-        std::printf("the rules changed nothing else\n");
+        lines += "the rules changed nothing else\n";
     }
+    if (report != nullptr)
+        *report += lines;
+    else
+        std::fputs(lines.c_str(), stdout);
     return kExitOk;
 }
 
 namespace {
+
+// While the default lock is on, the new documents of users who are no
+// administrator start from the locked defaults, not from the printer's
+// default device mode: each value set that the lock holds otherwise is told.
+void TellDefaultLockHolds(SettingContext* ctx, const std::vector<std::string>& pairs) {
+    for (const AskedValue& asked : AskedValues(pairs)) {
+        ItemRecord* record = FindSettingItem(ctx, asked.name);
+        LONG_PTR locked = 0;
+        if (record == nullptr || !IsNumberItem(record) ||
+            !CfgLockedDefaultDiffers(ctx, StgRecordItem(record), StgReadRaw(ctx, record), &locked))
+            continue;
+        SettingsBlock* own = ctx->settings;
+        ctx->settings = ctx->work->lockDefaultBlock;
+        const std::string lockedText = TypedValueText(ctx, record);
+        ctx->settings = own;
+        std::printf("note: the default lock holds %s at %s for the new documents of users who "
+                    "are no administrator; they start from %s once the lock is taken again "
+                    "(zelphost lock NAME default on)\n",
+                    ItemTableName(record).c_str(), lockedText.c_str(),
+                    TypedValueText(ctx, record).c_str());
+    }
+}
 
 int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
               const std::string& outPath) {
@@ -278,6 +315,7 @@ int SetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
     const int rc = StoreDefaultDevmode(ctx, block->bytes);
     if (rc == 0) {
         std::printf("stored as the printer's default device mode\n");
+        TellDefaultLockHolds(ctx, pairs);
     }
     return rc;
 }

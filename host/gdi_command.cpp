@@ -21,6 +21,7 @@
 #include "platform/kernel/machine.h"
 #include "platform/kernel/module.h"
 #include "platform/spooler/spooler.h"
+#include "platform/spooler/spooler_driver.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/public_devmode.h"
@@ -132,6 +133,11 @@ int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& p
     int exitCode = kExitOk;
     if (!OpenNamedPrinter(name, printer, &exitCode)) {
         return exitCode;
+    }
+    // An application that hands CreateDC no device mode gets the user's own
+    // defaults of the printer, where the user kept some.
+    if (devmode.empty()) {
+        platform::SpoolUserDefaultDevmode(*printer, devmode);
     }
     if (!pairs.empty()) {
         const std::string why = BuildDevmode(*printer, pairs, devmode);

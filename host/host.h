@@ -38,6 +38,10 @@ struct HostOption {
     bool repeatable = false; // may be given more than once; every value is kept
 };
 
+// The option of a listing that a program reads: its answer as JSON
+// (json_text.h writes it).
+inline constexpr HostOption kJsonOption{"--json", nullptr, "the same as JSON, for programs"};
+
 struct HostArgs;
 
 struct HostVerb {
@@ -145,6 +149,12 @@ void Progress(const std::string& step);
 // shared work folder (the driver ini, or another user's file), or empty
 // when the file may be written.
 std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file);
+
+// Why FILE, a settings file a person names, may not be read or written
+// where it is ("it lies in C:\\_zelp, where the driver keeps ..."): in a
+// folder of the driver's own stores, whose files it would replace or be
+// taken for.  Empty elsewhere.
+std::string DriverStoreRefusal(SettingContext* ctx, const std::u16string& file);
 
 // Prints "zelphost: message" to standard error and returns kExitFailure.
 int Fail(const std::string& message);
@@ -275,6 +285,11 @@ std::string CupsWordHint(SettingContext* ctx, const std::string& word, const std
 // \"media\", \"sides\": what lp -o media=A3 sets is here ...; what lp -o
 // sides=... sets is here ..."; "" when no pair names one.
 std::string CupsWordsHint(SettingContext* ctx, const std::vector<std::string>& pairs);
+// What lp -o NAME=VALUE does on printer PRINTER as a line a person pastes:
+// "--set zdmFuncSelectDuplex=on --set zdmDuplexType=LEFT", or
+// "'zelphost device set \"P\" FinMF=on'" for an installed option; "" when
+// the printer cannot be opened or has no setting for it.
+std::string LpOptionLine(const std::string& printer, const std::string& pair);
 // The item's name, else its symbol; "" when it has neither.
 std::string SettingItemName(const ItemRecord* record);
 
@@ -294,6 +309,12 @@ std::string OptionWords(const NamedOption& option);
 // The current value of a number item in those words, or "" when no option
 // of its node holds it.
 std::string ItemValueWords(SettingContext* ctx, const ItemRecord* record);
+// An option as a person types it to --set: its keyword, else its symbol,
+// else its stored value.
+std::string OptionTyped(const NamedOption& option);
+// The current value as a person types it back ("LEFT", "MONO"), or as
+// ItemValueText shows it when no option of its node holds it.
+std::string ItemValueTyped(SettingContext* ctx, const ItemRecord* record);
 // Whether the rules allow the stored value raw for the item now.
 bool IsOptionAllowedNow(SettingContext* ctx, const ItemRecord* record, LONG_PTR raw);
 // Whether the value is one the item takes that a rule of the description
@@ -327,9 +348,13 @@ std::string LockedAgainst(SettingContext* ctx, const ItemRecord* record, LONG_PT
 // checked against its rules and the administrator's locks, then the rules
 // run; prints what was set and what the rules changed, and tells on stderr
 // (prefixed by verb) each value they replaced.  kExitOk, or the failure
-// printed with the settings left as they were.
+// printed with the settings left as they were.  With a report given, what
+// was set and changed is appended to it instead, for a command that prints
+// it once it has kept the values, and only of the items shown (all when
+// null).
 int ApplySetValues(SettingContext* ctx, const std::vector<std::string>& pairs,
-                   const std::string& verb);
+                   const std::string& verb, std::string* report = nullptr,
+                   bool (*shown)(const ItemRecord*) = nullptr);
 // Stores a 1236-byte device mode as the printer's default device mode (as
 // the spooler keeps it); kExitOk, or the failure printed.
 int StoreDefaultDevmode(SettingContext* ctx, const BYTE* devmode);
@@ -343,6 +368,13 @@ INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string*
 // preset does not keep, named as --set takes them ("dmPaperSize, dmCopies"),
 // but those the --set pairs give; "" when the presets keep them all.
 std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs);
+// The choices of the document sheet that the preset file at path holds with
+// a value the settings (a preset just loaded) do not have, since a preset
+// does not keep them (colour, the print quality, ...), besides the
+// document's own and those the pairs give: "dmColor=2 = ... (Color Mode):
+// the preset's file holds dmColor=1 = ..., which a preset does not bring".
+std::vector<std::string> PresetHoldsNotBrought(SettingContext* ctx, const WCHAR* path,
+                                               const std::vector<std::string>& pairs);
 
 // GDI's side of a printer's graphics driver (gdi and print): the printer's
 // device mode (starting from the one given, else the printer's own) with
@@ -353,7 +385,8 @@ std::string BuildDevmode(HANDLE printer, const std::vector<std::string>& pairs,
 std::string DriverPath(HANDLE printer);
 PFN FindHook(const DRVENABLEDATA& ded, ULONG index);
 // Opens printer NAME, builds its device mode with the pairs (none: as
-// given, empty for the application's default) and loads its graphics library: kExitOk, or the exit
+// given; when none is given, the user's own defaults where the user kept
+// some, else empty for the printer's) and loads its graphics library: kExitOk, or the exit
 // code after the message (nothing is left open then).
 int OpenPrinterDriver(const std::string& name, const std::vector<std::string>& pairs,
                       HANDLE* printer, std::vector<BYTE>& devmode, HMODULE* library);

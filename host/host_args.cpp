@@ -36,12 +36,36 @@ struct CupsFlag {
     const char* here;
 };
 
+// lp's -o, whose line the printer's settings give (LpOptionLine).
+constexpr char kLpOption[] = "-o";
+
 constexpr CupsFlag kCupsFlags[] = {
     {"print", "-n", true, "--set dmCopies=VALUE"},
-    {"print", "-o", true, "--set VALUE"},
+    {"print", kLpOption, true,
+     "--set ITEM=CHOICE with one of the settings 'zelphost options' lists"},
     {"print", "-d", true, "the printer's name as the first operand (zelphost print \"VALUE\")"},
     {"job cancel", "-a", false, "--all"},
 };
+
+// The first operand of the command line (the printer of print), the word
+// at `valueAt` (a flag's value) left out; "" when there is none.
+std::string FirstOperand(const HostVerb& verb, const std::vector<std::string>& words,
+                         std::size_t valueAt) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "--")
+            return i + 1 < words.size() ? words[i + 1] : "";
+        if (w.size() < 2 || w[0] != '-') {
+            if (i != valueAt)
+                return w;
+            continue;
+        }
+        const HostOption* o = FindOption(verb, w.substr(0, w.find('=')));
+        if (o != nullptr && o->value != nullptr && w.find('=') == std::string::npos)
+            ++i; // its value
+    }
+    return {};
+}
 
 // "lp's -n 3 is --set dmCopies=3 here", or "" for a flag no tool has.
 std::string CupsFlagHint(const HostVerb& verb, const std::string& flag,
@@ -59,6 +83,14 @@ std::string CupsFlagHint(const HostVerb& verb, const std::string& flag,
         const std::size_t mark = here.find("VALUE");
         if (mark != std::string::npos)
             here.replace(mark, 5, value);
+        if (std::string_view(f.flag) == kLpOption) {
+            const bool separate = flag.size() == std::strlen(f.flag);
+            const std::string printer =
+                FirstOperand(verb, words, separate ? at + 1 : std::string::npos);
+            const std::string line = printer.empty() ? "" : LpOptionLine(printer, value);
+            if (!line.empty())
+                here = line;
+        }
         const char* tool = std::string_view(f.verb) == "print" ? "lp" : "cancel";
         return std::string(": ") + tool + "'s " + f.flag + (f.takesValue ? " " + value : "") +
                " is " + here + " here";

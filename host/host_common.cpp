@@ -538,6 +538,17 @@ std::string SharedFileRefusal(SettingContext* ctx, const std::u16string& file) {
     return {};
 }
 
+std::string DriverStoreRefusal(SettingContext* ctx, const std::u16string& file) {
+    WCHAR folder[MAX_PATH + 1] = {};
+    if (!CfgFindDriverStoreFolder(ctx, file.c_str(), folder, MAX_PATH + 1)) {
+        return {};
+    }
+    return "it lies in " + U(folder) +
+           ", where the driver keeps its own settings (its ini files, presets, qualities and "
+           "stamps): a settings file of yours goes in a folder of your own, such as your "
+           "documents";
+}
+
 int WithPrinterSettings(const std::string& printer,
                         const std::function<int(SettingContext*, HANDLE)>& fn) {
     int exitCode = kExitOk;

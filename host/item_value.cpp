@@ -174,6 +174,23 @@ std::string ItemValueWords(SettingContext* ctx, const ItemRecord* record) {
     return {};
 }
 
+std::string OptionTyped(const NamedOption& option) {
+    return !option.keyword.empty()  ? option.keyword
+           : !option.symbol.empty() ? option.symbol
+                                    : std::to_string(option.raw);
+}
+
+std::string ItemValueTyped(SettingContext* ctx, const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    if (StgIsBitType(type) || StgIsIntegerType(type)) {
+        const LONG_PTR raw = StgReadRaw(ctx, record);
+        for (const NamedOption& o : OptionsOf(ctx, record))
+            if (o.raw == raw)
+                return OptionTyped(o);
+    }
+    return ItemValueText(ctx, record);
+}
+
 std::string SettingItemName(const ItemRecord* record) {
     std::string name = U(record->side != nullptr ? record->side->name : nullptr);
     if (name.empty() && SymbolNameOf(record) != nullptr)
@@ -206,7 +223,8 @@ std::string NoSettingItemText(SettingContext* ctx, const std::string& word,
         return "no setting item \"" + word + "\": " + hint +
                " ('zelphost options' lists the settings)";
     // An installed option's name (lpadmin -o FinMF=on): set on the printer.
-    if (const InstalledOption* option = FindInstalledOption(InstalledOptions(ctx), word))
+    const std::vector<InstalledOption> installed = InstalledOptions(ctx);
+    if (const InstalledOption* option = FindInstalledOption(installed, word))
         return "no setting item \"" + word + "\": " + option->name + " is an installed option (" +
                option->label + ") of the printer, not a setting of a document; " +
                DeviceSetCommand(ctx, *option, ShownBytes(value)) +
@@ -277,10 +295,7 @@ std::string AllowedText(SettingContext* ctx, const ItemRecord* record, bool nowO
         if (!options.empty()) {
             std::string list;
             for (std::size_t i = 0; i < options.size() && i < kListedOptions; ++i) {
-                const NamedOption& o = options[i];
-                list += (i == 0 ? "" : ", ") + (!o.keyword.empty()  ? o.keyword
-                                                : !o.symbol.empty() ? o.symbol
-                                                                    : std::to_string(o.raw));
+                list += (i == 0 ? "" : ", ") + OptionTyped(options[i]);
             }
             if (options.size() > kListedOptions)
                 list += ", ... (" + std::to_string(options.size()) + " in all)";

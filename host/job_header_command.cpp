@@ -7,6 +7,7 @@
 #include "host/host.h"
 
 #include "host/host_shell.h"
+#include "host/json_text.h"
 #include "host/set_replacements.h"
 
 #include "graphics/gr_stream.h"
@@ -36,7 +37,9 @@ using Builder = LONG (*)(SettingContext*, DWORD, char*, DWORD*);
 // The job number before a job is started: the user is the one asking.
 constexpr DWORD kNoJobYet = 0;
 
-std::string Visible(const std::string& text) {
+// The text in the <XX> notation; `lines` breaks the shown text after each
+// line feed.
+std::string Visible(const std::string& text, bool lines = true) {
     std::string out;
     for (char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);
@@ -46,12 +49,24 @@ std::string Visible(const std::string& text) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "<%02X>", byte);
             out += hex;
-            if (byte == '\n') {
+            if (byte == '\n' && lines) {
                 out += "\n    ";
             }
         }
     }
     return out;
+}
+
+// One text of a job as a JSON object: its kind, the pages that carry it (0
+// for the job's own), its length and its bytes in the <XX> notation.
+std::string TextJson(const char* kind, int first, int last, const std::string& text) {
+    return JsonObject()
+        .Text("kind", kind)
+        .Number("first", first)
+        .Number("last", last)
+        .Number("bytes", static_cast<long long>(text.size()))
+        .Text("text", Visible(text, false))
+        .str();
 }
 
 // Measures and fills one text as the packet writer does; false when the
@@ -80,7 +95,7 @@ std::string Trimmed(const std::string& text) {
 
 // The texts of a job file: its job header, and each page header and trailer
 // with the pages that carry it (runs of pages with one text shown once).
-int JobFileHeaderRun(const std::string& file) {
+int JobFileHeaderRun(const std::string& file, bool json) {
     std::vector<std::uint8_t> bytes;
     int exitCode = kExitOk;
     if (!ReadJobFile(file, &bytes, &exitCode)) {
@@ -90,7 +105,13 @@ int JobFileHeaderRun(const std::string& file) {
     const jobdecode::JobListing listing = jobdecode::JobDecodeStream(
         bytes.data(), bytes.size(), [&](const jobdecode::JobItem& item) { texts.Add(item); });
     const auto& runs = texts.runs();
+    std::vector<std::string> objects;
     for (const jobdecode::JobCommandRun& run : runs) {
+        if (json) {
+            objects.push_back(
+                TextJson(jobdecode::JobCommandKindName(run.kind), run.first, run.last, run.text));
+            continue;
+        }
         std::string pages;
         if (run.first > 0) {
             pages = run.first == run.last
@@ -100,6 +121,8 @@ int JobFileHeaderRun(const std::string& file) {
         std::printf("%s%s (%zu bytes)\n    %s\n", jobdecode::JobCommandKindName(run.kind),
                     pages.c_str(), run.text.size(), Trimmed(run.text).c_str());
     }
+    if (json && listing.ok && !runs.empty())
+        std::printf("%s\n", JsonArray(objects, 2, true).c_str());
     if (!listing.ok) {
         return Fail(file + ": " + jobdecode::JobFormatSummary(listing));
     }
@@ -129,7 +152,7 @@ bool IsJobFile(const std::string& operand) {
 // The texts printer NAME's current settings make, as its next job would
 // carry them; with a device mode (not empty), those of a job printed with
 // it (print --devmode).
-int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
+int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given, bool json) {
     HANDLE printer = nullptr;
     int exitCode = kExitOk;
     DscSetHostLibrary(kDscHostGraphics);
@@ -137,19 +160,26 @@ int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
     if (ctx == nullptr) {
         return exitCode;
     }
-    // The texts a job carries: the device mode (the stored settings when
-    // none is given) as the job's merge leaves it, and what it replaces told.
+    // The texts a job carries: the device mode (the settings a new document
+    // of the user starts from when none is given) as the job's merge leaves
+    // it, and what it replaces told.
+    if (given.empty())
+        StartAsUsersNewDocument(ctx, printer);
     const std::vector<BYTE> stored =
         !given.empty()
             ? given
             : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
     ReportReplacedStoredValues("job header", printer, stored);
+    ReportKeptChoicesNotBack("job header", printer, stored);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kMergeGraphics);
     StgMergeDevmode(ctx, stored.data(), stored.size(), kJobStartMerge);
     // A held job's password the user typed in a sheet, which no device mode
     // carries, and a held job that names no user kept under the user who
     // prints it, as the job's start takes them: the user asking's.
     CfgTakeHeldJobPassword(ctx);
+    // The name the user signs in with, kept for that user where no
+    // job-control component keeps it.
+    CfgTakeHeldSignInName(ctx);
     GrSettleHeldJobUser(ctx, printer, kNoJobYet);
     // The user code the user keeps, as a job the job-control component
     // gives none is counted under it.
@@ -163,24 +193,31 @@ int SettingsHeaderRun(const std::string& name, const std::vector<BYTE>& given) {
         {"page trailer", GrBuildPageTrailerText},
     };
     int rc = kExitOk;
+    std::vector<std::string> objects;
     for (const auto& t : kTexts) {
         std::string text;
         if (!Build(ctx, t.builder, text)) {
-            std::printf("%s: none (the command list refers to a setting or node the printer "
-                        "does not have)\n",
-                        t.label);
+            std::fprintf(json ? stderr : stdout,
+                         "%s%s: none (the command list refers to a setting or node the printer "
+                         "does not have)\n",
+                         json ? "zelphost: job header: " : "", t.label);
             rc = kExitFailure;
             continue;
         }
-        std::printf("%s (%zu bytes)\n    %s\n", t.label, text.size(), Trimmed(text).c_str());
+        if (json)
+            objects.push_back(TextJson(t.label, 0, 0, text));
+        else
+            std::printf("%s (%zu bytes)\n    %s\n", t.label, text.size(), Trimmed(text).c_str());
     }
+    if (json && rc == kExitOk)
+        std::printf("%s\n", JsonArray(objects, 2, true).c_str());
     StgFreeContext(ctx, kCloseFreeNow);
     ClosePrinter(printer);
     return rc;
 }
 
 // The texts of printer NAME's latest job, as job list numbers them.
-int LatestJobHeaderRun(const std::string& name) {
+int LatestJobHeaderRun(const std::string& name, bool json) {
     int exitCode = kExitOk;
     if (!NeedMachineRoot(&exitCode)) {
         return exitCode;
@@ -193,16 +230,22 @@ int LatestJobHeaderRun(const std::string& name) {
         return Fail("printer \"" + name + "\" has no job; 'zelphost job header \"" + name +
                     "\" --settings' shows the texts its settings make");
     }
-    std::printf("job %lu of printer \"%s\"\n", static_cast<unsigned long>(jobId), name.c_str());
-    return JobFileHeaderRun(U(platform::JobSpoolFile(jobId)));
+    if (!json)
+        std::printf("job %lu of printer \"%s\"\n", static_cast<unsigned long>(jobId), name.c_str());
+    return JobFileHeaderRun(U(platform::JobSpoolFile(jobId)), json);
 }
 
 int JobHeaderRun(const HostArgs& args) {
     const std::string& operand = args.operands[0];
     const std::vector<std::string> devmodes = args.Values("--devmode");
+    const bool json = args.Has("--json");
     if (!devmodes.empty() && !args.Has("--settings")) {
         return UsageError(*args.verb, "--devmode goes with --settings (the texts a job printed "
                                       "with that device mode would carry)");
+    }
+    if (json && devmodes.size() > 1) {
+        return UsageError(*args.verb, "--json answers one device mode at a time (give one "
+                                      "--devmode FILE)");
     }
     if (args.Has("--settings") && devmodes.size() <= 1) {
         std::vector<BYTE> given;
@@ -210,7 +253,7 @@ int JobHeaderRun(const HostArgs& args) {
         if (!devmodes.empty() && !ReadDevmodeFile(devmodes[0], given, &exitCode)) {
             return exitCode;
         }
-        return SettingsHeaderRun(operand, given);
+        return SettingsHeaderRun(operand, given, json);
     }
     if (args.Has("--settings")) {
         // One answer for each device mode, each after a line "device mode N
@@ -223,7 +266,7 @@ int JobHeaderRun(const HostArgs& args) {
             std::vector<BYTE> given;
             int one = kExitOk;
             if (ReadDevmodeFile(devmodes[i], given, &one)) {
-                one = SettingsHeaderRun(operand, given);
+                one = SettingsHeaderRun(operand, given, false);
             }
             std::fflush(stdout);
             std::fflush(stderr);
@@ -233,7 +276,7 @@ int JobHeaderRun(const HostArgs& args) {
         }
         return rc;
     }
-    return IsJobFile(operand) ? JobFileHeaderRun(operand) : LatestJobHeaderRun(operand);
+    return IsJobFile(operand) ? JobFileHeaderRun(operand, json) : LatestJobHeaderRun(operand, json);
 }
 
 const HostOption kJobHeaderOptions[] = {
@@ -241,6 +284,7 @@ const HostOption kJobHeaderOptions[] = {
      "the texts printer NAME's current settings make, as its next job would carry them"},
     {"--devmode", "FILE",
      "with --settings: the texts a job printed with the device mode in FILE carries", false, true},
+    kJsonOption,
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // cancel show and remove them.
 #include "host/host.h"
 #include "host/host_shell.h"
+#include "host/json_text.h"
 #include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -101,6 +102,8 @@ bool LatestJobOf(const std::string& name, DWORD* jobId, int* exitCode) {
 
 namespace {
 
+constexpr HostOption kJobListOptions[] = {kJsonOption};
+
 int JobListRun(const HostArgs& args) {
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc)) {
@@ -130,13 +133,18 @@ int JobListRun(const HostArgs& args) {
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return std::stoul(a[0]) < std::stoul(b[0]);
     });
+    const std::vector<std::string> head = {"JOB",  "PRINTER",   "USER",   "PAGES",
+                                           "SIZE", "SUBMITTED", "STATUS", "DOCUMENT"};
+    if (args.Has("--json")) {
+        PrintJsonTable(head, rows, {"job", "pages", "size"});
+        return kExitOk;
+    }
     if (rows.empty()) {
         std::printf(args.operands.empty() ? "no jobs\n" : "no jobs on printer \"%s\"\n",
                     args.operands.empty() ? "" : args.operands[0].c_str());
         return kExitOk;
     }
-    PrintTable({"JOB", "PRINTER", "USER", "PAGES", "SIZE", "SUBMITTED", "STATUS", "DOCUMENT"},
-               rows);
+    PrintTable(head, rows);
     return kExitOk;
 }
 
@@ -278,7 +286,7 @@ const HostVerb kJobListVerb = {
     "[NAME]",
     0,
     1,
-    {},
+    kJobListOptions,
     "list the spooler's jobs, of every printer or of printer NAME",
     "Lists the jobs the spooler keeps, as lpstat -o does: the job number\n"
     "(what job cancel takes), the printer, the user who printed it, its pages\n"

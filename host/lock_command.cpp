@@ -130,7 +130,7 @@ void PrintLocks(SettingContext* ctx) {
         for (const SettingItem item : lock.held) {
             const ItemRecord* r = StgFindItem(ctx, item);
             if (r != nullptr) {
-                held += " " + LockItemName(ctx, item) + "=" + ItemValueText(ctx, r);
+                held += " " + LockItemName(ctx, item) + "=" + ItemValueTyped(ctx, r);
             }
         }
         std::printf("  %-12s %-3s %-30s%s\n", lock.label.c_str(), on ? "on" : "off",
@@ -228,7 +228,7 @@ int LockRun(const HostArgs& args) {
                 const ItemRecord* r = StgFindItem(ctx, held);
                 if (on && r != nullptr) {
                     std::printf("  %-28s %s\n", LockItemName(ctx, held).c_str(),
-                                ItemValueText(ctx, r).c_str());
+                                ItemValueTyped(ctx, r).c_str());
                 }
             }
         }
@@ -253,7 +253,11 @@ const HostVerb kLockVerb = {
     "dmDefaultSource, ...).  Locking stores the printer's current value of the\n"
     "settings it holds as the locked values, N-up and duplex on or off as they\n"
     "are; the default lock stores the whole current settings as the locked\n"
-    "defaults.  While a lock is on, every job of a user who is no\n"
+    "defaults, which every new document of a user who is no administrator\n"
+    "starts from while it is on (a device mode, sheet or value the user\n"
+    "picks is the user's own; devmode --set later changes the printer's\n"
+    "default, not the locked defaults, and says so).  While a lock is on, every job of a user who "
+    "is no\n"
     "administrator carries the locked values, whatever the job was handed;\n"
     "devmode --set refuses them, options marks the other values not allowed,\n"
     "and print, devmode --merge and job header --settings name the lock\n"

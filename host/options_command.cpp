@@ -7,7 +7,9 @@
 #include "host/host.h"
 #include "host/host_shell.h"
 #include "host/item_range.h"
+#include "host/json_text.h"
 #include "host/refusal_reasons.h"
+#include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
 #include "context/context_open.h"
@@ -253,49 +255,36 @@ void PrintSetting(const Setting& s) {
     }
 }
 
-std::string Json(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 void PrintJson(const std::vector<Setting>& settings) {
-    std::printf("[");
-    for (std::size_t i = 0; i < settings.size(); ++i) {
-        const Setting& s = settings[i];
-        std::printf("%s\n  {\"id\": %llu, \"name\": %s, \"label\": %s, \"group\": %s, "
-                    "\"page\": %s, \"symbol\": %s, \"value\": %lld",
-                    i ? "," : "",
-                    static_cast<unsigned long long>(s.record != nullptr ? s.record->id : 0),
-                    Json(s.name).c_str(), Json(s.label).c_str(), Json(s.group).c_str(),
-                    Json(s.page).c_str(), Json(s.symbol).c_str(), static_cast<long long>(s.value));
+    std::vector<std::string> objects;
+    for (const Setting& s : settings) {
+        JsonObject o;
+        o.Number("id", s.record != nullptr ? static_cast<long long>(s.record->id) : 0)
+            .Text("name", s.name)
+            .Text("label", s.label)
+            .Text("group", s.group)
+            .Text("page", s.page)
+            .Text("symbol", s.symbol)
+            .Number("value", static_cast<long long>(s.value));
         if (s.numeric) {
-            std::printf(", \"minimum\": %d, \"maximum\": %d}", s.minimum, s.maximum);
-            continue;
+            o.Number("minimum", s.minimum).Number("maximum", s.maximum);
+        } else {
+            std::vector<std::string> choices;
+            for (const Choice& c : s.choices)
+                choices.push_back(JsonObject()
+                                      .Number("value", static_cast<long long>(c.value))
+                                      .Text("keyword", c.keyword)
+                                      .Text("symbol", c.symbol)
+                                      .Text("text", c.text)
+                                      .Truth("current", c.current)
+                                      .Truth("allowed", c.allowed)
+                                      .Text("needs", c.needs)
+                                      .str());
+            o.Raw("choices", JsonArray(choices, 4, false));
         }
-        std::printf(", \"choices\": [");
-        for (std::size_t n = 0; n < s.choices.size(); ++n) {
-            const Choice& c = s.choices[n];
-            std::printf("%s\n    {\"value\": %lld, \"keyword\": %s, \"symbol\": %s, \"text\": %s, "
-                        "\"current\": %s, \"allowed\": %s, \"needs\": %s}",
-                        n ? "," : "", static_cast<long long>(c.value), Json(c.keyword).c_str(),
-                        Json(c.symbol).c_str(), Json(c.text).c_str(), c.current ? "true" : "false",
-                        c.allowed ? "true" : "false", Json(c.needs).c_str());
-        }
-        std::printf("]}");
+        objects.push_back(o.str());
     }
-    std::printf("\n]\n");
+    std::printf("%s\n", JsonArray(objects, 2, true).c_str());
 }
 
 // A label several settings share is told apart by the page or dialog that
@@ -373,6 +362,8 @@ int OptionsRun(const HostArgs& args) {
     SettingContext* ctx = OpenPrinterSettings(args.operands[0], &h, &exitCode);
     if (ctx == nullptr)
         return exitCode;
+    // The choices as a new document of the user shows them.
+    StartAsUsersNewDocument(ctx, h);
     const std::vector<Enabler> enablers = EnablersOf(ctx);
     std::vector<Setting> settings;
     std::string why;
@@ -428,7 +419,11 @@ const HostVerb kOptionsVerb = {
     "Lists what the property sheets of printer NAME let a user set, as\n"
     "lpoptions -l does: a line a setting, \"Name/Label: choice *current ...\",\n"
     "with the setting's name (as every command takes it), the sheet's label\n"
-    "for it and its choices by their words, the current one starred; under it\n"
+    "for it and its choices by their words, the current one starred (as a\n"
+    "new document of the user starts: from the user's own Printing\n"
+    "Preferences where the user kept some, else, while the administrator's\n"
+    "default lock holds the user, from the locked defaults, else from the\n"
+    "printer's default device mode); under it\n"
     "a line for each choice whose text in the sheet differs from its word,\n"
     "and for each choice the printer's rules would replace now, marked \"(not\n"
     "allowed now: ...)\" with what its rules say it needs or what is in its\n"

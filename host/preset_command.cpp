@@ -3,7 +3,9 @@
 // printer's current settings as a preset (a new one, or the one of that
 // name), load makes a preset's settings the printer's default device mode.
 #include "host/host.h"
+#include "host/json_text.h"
 #include "host/set_replacements.h"
+#include "host/sheet_settings.h"
 #include "host/text_table.h"
 
 #include "config/cfg_locks.h"
@@ -15,6 +17,8 @@
 #include "config/cfg_settings_file_check.h"
 #include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
+#include "context/context_open.h"
+#include "description/node_queries.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
 #include "platform/kernel/text.h"
@@ -50,12 +54,13 @@ int FindOrFail(SettingContext* ctx, const std::string& preset, INT* slot) {
     return *slot < 0 ? Fail(why) : kExitOk;
 }
 
-// The first preset other than slot but whose name is NAME in any letter
-// case, or -1.
+// The first preset this user sees, other than slot but, whose name is NAME
+// in any letter case, or -1.  The presets another user keeps to themselves
+// are that user's names, not this user's.
 INT SameNameSlot(SettingContext* ctx, const std::string& name, INT but) {
     const INT count = std::min<INT>(CfgGetPresetCount(ctx), kCfgPresetSlots);
     for (INT n = 0; n < count; ++n) {
-        if (n != but &&
+        if (n != but && CfgIsPresetShown(ctx, n) &&
             lstrcmpiW(W(Entry(ctx, n, kCfgPresetKeyName)).c_str(), W(name).c_str()) == 0) {
             return n;
         }
@@ -145,12 +150,26 @@ std::string CommentFault(const std::string& comment) {
 }
 
 int ListRun(const HostArgs& args) {
-    return WithPrinterSettings(args.operands[0], [](SettingContext* ctx, HANDLE) -> int {
+    const bool json = args.Has("--json");
+    return WithPrinterSettings(args.operands[0], [json](SettingContext* ctx, HANDLE) -> int {
         std::vector<INT> shown;
         for (INT n = 0; n < CfgGetPresetCount(ctx) && n < kCfgPresetSlots; ++n) {
             if (CfgIsPresetShown(ctx, n)) {
                 shown.push_back(n);
             }
+        }
+        if (json) {
+            std::vector<std::string> presets;
+            for (const INT n : shown)
+                presets.push_back(JsonObject()
+                                      .Number("slot", n)
+                                      .Text("name", Entry(ctx, n, kCfgPresetKeyName))
+                                      .Text("file", Entry(ctx, n, kCfgPresetKeyPath))
+                                      .Truth("editable", CfgIsPresetEditable(ctx, n) != FALSE)
+                                      .Text("comment", Entry(ctx, n, kCfgPresetKeyComment))
+                                      .str());
+            std::printf("%s\n", JsonArray(presets, 2, true).c_str());
+            return kExitOk;
         }
         std::printf("%zu preset%s\n", shown.size(), shown.size() == 1 ? "" : "s");
         for (const INT n : shown) {
@@ -206,6 +225,74 @@ bool IsKeptByPresets(const ItemRecord* record) {
     return record != nullptr && (record->flags & kItemGroupPreset) != 0;
 }
 
+bool HoldsNumber(const ItemRecord* record) {
+    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
+    return StgIsBitType(type) || StgIsIntegerType(type);
+}
+
+// A choice of the document sheet that no preset keeps: the document's own
+// settings and those of the lists a preset leaves as they are (colour, the
+// print quality and its user qualities, ...).
+bool ShownButNotKept(SettingContext* ctx, const SheetSetting& shown) {
+    const ItemRecord* record = shown.record;
+    return record != nullptr && !IsKeptByPresets(record) && HoldsNumber(record) &&
+           record->id != ItemId(SettingItem::zdmPresetNo) &&
+           DscFindItemNode(ctx, static_cast<DWORD>(record->id)) != nullptr;
+}
+
+bool NamedBy(SettingContext* ctx, const ItemRecord* record, const std::vector<std::string>& pairs) {
+    return std::ranges::any_of(pairs, [&](const std::string& pair) {
+        return FindSettingItem(ctx, pair.substr(0, pair.find('='))) == record;
+    });
+}
+
+// "dmColor=1 = MONO \"Black and White\"" of the settings as they are, or
+// of the stored value raw.
+std::string ValueWithWords(SettingContext* ctx, ItemRecord* record) {
+    const std::string words = ItemValueWords(ctx, record);
+    return SettingItemName(record) + "=" + ItemValueText(ctx, record) +
+           (words.empty() ? "" : " = " + words);
+}
+std::string ValueWithWords(SettingContext* ctx, ItemRecord* record, LONG_PTR raw) {
+    const auto held = std::make_unique<SettingsBlock>(*ctx->settings);
+    SettingsBlock* settings = ctx->settings;
+    ctx->settings = held.get();
+    StgWriteRaw(ctx, record, raw);
+    std::string text = ValueWithWords(ctx, record);
+    ctx->settings = settings;
+    return text;
+}
+
+// Told when a preset is saved: each choice of the document sheet that a
+// preset does not keep and that the settings kept hold away from what a
+// new document of the printer starts with, so that picking the preset
+// later brings another value of it.  The --set pairs are told on their own.
+void TellShownNotKept(SettingContext* ctx, HANDLE printer, const std::string& preset,
+                      const std::vector<std::string>& pairs) {
+    SettingContext* fresh = StgOpenContext(printer, printer, nullptr, kKindLegacy);
+    if (fresh == nullptr) {
+        return;
+    }
+    if (fresh->settings == nullptr) {
+        StgFreeContext(fresh, kCloseFreeNow);
+        return;
+    }
+    for (const SheetSetting& shown : DocumentSheetSettings(ctx)) {
+        const SettingItem item = StgRecordItem(shown.record);
+        if (!ShownButNotKept(ctx, shown) || NamedBy(ctx, shown.record, pairs) ||
+            StgGetItemOption(ctx, item) == StgGetItemOption(fresh, item)) {
+            continue;
+        }
+        std::fprintf(stderr,
+                     "zelphost: preset save: preset \"%s\" does not keep %s%s: a preset keeps no "
+                     "%s, so picking it leaves each document's own\n",
+                     preset.c_str(), ValueWithWords(ctx, shown.record).c_str(),
+                     shown.label.empty() ? "" : (" (" + shown.label + ")").c_str(),
+                     SettingItemName(shown.record).c_str());
+    }
+    StgFreeContext(fresh, kCloseFreeNow);
+}
+
 // Each --set of a setting a preset does not keep, told on stderr: the
 // value goes nowhere.
 void TellNotKept(SettingContext* ctx, const std::vector<std::string>& pairs) {
@@ -249,15 +336,20 @@ int SaveRun(const HostArgs& args) {
     // Read, changed and written back under the settings mutex every process
     // of the machine shares, so that a change made meanwhile is not lost.
     StgGlobalMutexScope changing(nullptr);
-    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE) -> int {
+    return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
         // The settings to keep: the printer's, or the device mode given
         // merged into them as an application's is, or them with --set.
         if (!given.empty() &&
             !StgMergeDevmode(ctx, given.data(), given.size(), kDocumentPropsMerge)) {
             return Fail("cannot merge " + args.Value("--devmode") + "; nothing saved");
         }
+        // What the --set values did is told once the preset keeps them, and
+        // only of the settings a preset keeps.
+        std::string setReport;
         if (!pairs.empty()) {
-            if (const int rc = ApplySetValues(ctx, pairs, "preset save"); rc != kExitOk) {
+            if (const int rc =
+                    ApplySetValues(ctx, pairs, "preset save", &setReport, IsKeptByPresets);
+                rc != kExitOk) {
                 return rc;
             }
             TellNotKept(ctx, pairs);
@@ -298,8 +390,10 @@ int SaveRun(const HostArgs& args) {
                 return Fail("cannot save preset \"" + preset + "\"" + DiskFullText());
             }
         }
+        std::fputs(setReport.c_str(), stdout);
         std::printf("saved preset \"%s\" as slot %d: %s\n", U(name).c_str(), n,
                     Entry(ctx, n, kCfgPresetKeyPath).c_str());
+        TellShownNotKept(ctx, h, U(name), pairs);
         if (replaced) {
             // The name typed was taken for the preset's own: say whose
             // settings went.
@@ -314,14 +408,9 @@ int SaveRun(const HostArgs& args) {
     });
 }
 
-bool HoldsNumber(const ItemRecord* record) {
-    const DWORD type = StgDescriptorType(StgItemDescriptor(record));
-    return StgIsBitType(type) || StgIsIntegerType(type);
-}
-
 // What a preset load did: each setting it changed from what the printer
 // had, and the document's settings it leaves as they were.
-void ReportLoaded(SettingContext* ctx, const SettingsBlock& before) {
+void ReportLoaded(SettingContext* ctx, const SettingsBlock& before, const WCHAR* path) {
     SettingsBlock* loaded = ctx->settings;
     SettingsBlock was = before;
     int changed = 0;
@@ -349,6 +438,9 @@ void ReportLoaded(SettingContext* ctx, const SettingsBlock& before) {
         std::printf("kept     %s: the document's own settings, which a preset does not "
                     "bring\n",
                     kept.c_str());
+    }
+    for (const std::string& held : PresetHoldsNotBrought(ctx, path, {})) {
+        std::printf("kept     %s\n", held.c_str());
     }
 }
 
@@ -399,7 +491,7 @@ int LoadRun(const HostArgs& args) {
         if (rc == kExitOk) {
             std::printf("loaded preset \"%s\" (slot %d) as the printer's default device mode\n",
                         preset.c_str(), n);
-            ReportLoaded(ctx, *before);
+            ReportLoaded(ctx, *before, W(path).c_str());
             ReportReplacedStoredValues("preset load", printer, loaded);
         }
         return rc;
@@ -473,20 +565,49 @@ const HostOption kSaveOptions[] = {
      "keep the settings of the device mode in FILE (devmode --out writes one)"},
 };
 
+constexpr HostOption kPresetListOptions[] = {kJsonOption};
+
 } // namespace
 
 std::string PresetKeepsNot(SettingContext* ctx, const std::vector<std::string>& pairs) {
     std::string names;
     for (const SettingItem item : kDocumentItems) {
         const ItemRecord* record = StgFindItem(ctx, item);
-        const bool given = std::ranges::any_of(pairs, [&](const std::string& pair) {
-            return FindSettingItem(ctx, pair.substr(0, pair.find('='))) == record;
-        });
-        if (record != nullptr && !IsKeptByPresets(record) && !given) {
+        if (record != nullptr && !IsKeptByPresets(record) && !NamedBy(ctx, record, pairs)) {
             names += (names.empty() ? "" : ", ") + ItemTableName(record);
         }
     }
     return names;
+}
+
+std::vector<std::string> PresetHoldsNotBrought(SettingContext* ctx, const WCHAR* path,
+                                               const std::vector<std::string>& pairs) {
+    std::vector<std::string> told;
+    if (path == nullptr || path[0] == 0) {
+        return told;
+    }
+    for (const SheetSetting& shown : DocumentSheetSettings(ctx)) {
+        ItemRecord* record = shown.record;
+        if (!ShownButNotKept(ctx, shown) || NamedBy(ctx, record, pairs) ||
+            std::ranges::find(kDocumentItems, StgRecordItem(record)) != std::end(kDocumentItems) ||
+            record->side == nullptr) {
+            continue; // asked for, or told with the document's own
+        }
+        WCHAR text[32] = {};
+        CfgReadIniString(CfgGetPrinterName(ctx), record->side->name, u"", text, 32, path);
+        const std::string held = U(text);
+        char* end = nullptr;
+        const long long raw = std::strtoll(held.c_str(), &end, 10);
+        if (held.empty() || *end != 0 || raw == StgReadRaw(ctx, record)) {
+            continue;
+        }
+        told.push_back(ValueWithWords(ctx, record) + " (" +
+                       (shown.label.empty() ? SettingItemName(record) : shown.label) +
+                       "): the preset's file holds " +
+                       ValueWithWords(ctx, record, static_cast<LONG_PTR>(raw)) +
+                       ", which a preset does not bring");
+    }
+    return told;
 }
 
 INT FindShownPreset(SettingContext* ctx, const std::string& preset, std::string* why) {
@@ -542,7 +663,7 @@ const HostVerb kPresetListVerb = {
     "NAME",
     1,
     1,
-    {},
+    kPresetListOptions,
     "list a printer's presets",
     "Lists the presets of printer NAME this user may see: slot, name, the\n"
     "settings file that holds it (and whether it is read-only), and its\n"
@@ -558,16 +679,21 @@ const HostVerb kPresetSaveVerb = {
     kSaveOptions,
     "save a printer's current settings, or settings given, as a preset",
     "Saves the current settings of printer NAME as the preset PRESET: the\n"
-    "preset of that name in any letter case is rewritten (unless it is\n"
-    "read-only), keeps its name and is said to be replaced; otherwise a new\n"
-    "preset is added with a settings file of its own.  With --set (one\n"
-    "ITEM=VALUE each, repeatable) the preset keeps the printer's settings\n"
-    "with those values, checked and followed by the rules as devmode --set\n"
-    "does; with --devmode FILE it keeps the settings of that device mode,\n"
+    "preset of that name in any letter case this user sees is rewritten\n"
+    "(unless it is read-only), keeps its name and is said to be replaced;\n"
+    "otherwise a new preset is added with a settings file of its own (the\n"
+    "presets another user keeps to themselves are that user's names).  With\n"
+    "--set (one ITEM=VALUE each, repeatable) the preset keeps the printer's\n"
+    "settings with those values, checked and followed by the rules as devmode\n"
+    "--set does; with --devmode FILE it keeps the settings of that device mode,\n"
     "merged as an application's is.  So a user who is no administrator, who\n"
     "may not change the printer, keeps settings of their own.  A preset\n"
     "keeps no document's own setting (orientation, paper size, scale,\n"
-    "copies): a --set of one is told on stderr and goes nowhere.  A name has\n"
+    "copies): a --set of one is told on stderr and goes nowhere.  Nor does it\n"
+    "keep the other choices of the document sheet outside the preset's group\n"
+    "(colour, the print quality and its user qualities, ...): each one the\n"
+    "settings hold away from what a new document starts with is told on\n"
+    "stderr.  A name has\n"
     "1 to 36 characters of the machine's code page, a character outside\n"
     "ASCII counting as two on a Japanese machine; a name the code page\n"
     "cannot hold is refused with the character.  A printer keeps at most 16\n"
@@ -588,7 +714,9 @@ const HostVerb kPresetLoadVerb = {
     "preset's name in any letter case or its slot number, as preset list\n"
     "shows them (so in rename and delete).  Says each setting the load\n"
     "changed, and the document's own settings (orientation, paper size,\n"
-    "scale, copies) that a preset never brings.  When the preset's file cannot be\n"
+    "scale, copies) that a preset never brings, and each other choice the\n"
+    "preset's file holds that a preset does not bring (colour, the print\n"
+    "quality, ...).  When the preset's file cannot be\n"
     "read nothing is stored, with the driver's warning; the preset stays in\n"
     "the list.",
     LoadRun};

@@ -262,6 +262,12 @@ int ReadPrintRequest(const HostArgs& args, const std::string& devmodeFile, Print
                              "bring; --set gives them)\n",
                              preset.c_str(), kept.c_str());
             }
+            for (const std::string& held : PresetHoldsNotBrought(ctx, path, request.pairs)) {
+                if (!args.Has("--quiet")) {
+                    std::fprintf(stderr, "zelphost: print: preset \"%s\": the job keeps %s\n",
+                                 preset.c_str(), held.c_str());
+                }
+            }
             return kExitOk;
         });
         if (rc != kExitOk) {
@@ -340,10 +346,9 @@ int EnableDevice(PrintRequest& request, EnabledDevice& device) {
     }
     ReportReplacedPrintValues("print", printer, request.pairs, device.devmode);
     // A device mode or preset made before a unit was removed: what the job
-    // replaces of it is told as well.
-    if (request.pairs.empty()) {
-        ReportReplacedStoredValues("print", printer, device.devmode);
-    }
+    // replaces of it is told as well, beside the values --set asked for.
+    ReportReplacedStoredValues("print", printer, device.devmode, false, request.pairs);
+    ReportKeptChoicesNotBack("print", printer, device.devmode);
     auto enableDriver =
         platform::ProcAs<PfnEnableDriver>(GetProcAddress(library, "DrvEnableDriver"));
     DRVENABLEDATA& ded = device.ded;
@@ -452,9 +457,24 @@ constexpr double kBytesPerMegabyte = 1e6;
 constexpr double kMegabytesPerGigabyte = 1e3;
 constexpr double kToldJobMegabytes = 100; // smaller jobs go unmentioned
 
-void TellJobSize(const GDIINFO& gi, int pages) {
-    const double page = static_cast<double>(gi.ulHorzRes) * gi.ulVertRes * gi.cBitsPixel *
-                        gi.cPlanes / CHAR_BIT / kBytesPerMegabyte;
+// The bits a pixel of an image-print page takes in the job: the surface's,
+// but a page of a printer without colour, or printed in black and white,
+// goes out in 8-bit grey.
+constexpr SHORT kBlackAndWhite = 1; // dmColor of a page printed in black and white
+
+unsigned JobBitsPerPixel(const std::string& printer, EnabledDevice& device) {
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(device.Devmode());
+    const bool blackAndWhite = devmode != nullptr && (devmode->dmFields & DM_COLOR) != 0 &&
+                               devmode->dmColor == kBlackAndWhite;
+    const bool colourDevice =
+        DeviceCapabilitiesW(W(printer).c_str(), nullptr, DC_COLORDEVICE, nullptr, nullptr) > 0;
+    return colourDevice && !blackAndWhite ? device.gi.cBitsPixel * device.gi.cPlanes
+                                          : static_cast<unsigned>(CHAR_BIT);
+}
+
+void TellJobSize(const GDIINFO& gi, unsigned bitsPerPixel, int pages) {
+    const double page = static_cast<double>(gi.ulHorzRes) * gi.ulVertRes * bitsPerPixel / CHAR_BIT /
+                        kBytesPerMegabyte;
     const double job = page * pages;
     if (job < kToldJobMegabytes) {
         return;
@@ -468,7 +488,7 @@ void TellJobSize(const GDIINFO& gi, int pages) {
     std::fprintf(stderr,
                  "zelphost: this image-print job takes about %s in the spool folder (%.1f MB a "
                  "page of %u x %u pixels, %u bits each, uncompressed)\n",
-                 total, page, gi.ulHorzRes, gi.ulVertRes, gi.cBitsPixel * gi.cPlanes);
+                 total, page, gi.ulHorzRes, gi.ulVertRes, bitsPerPixel);
 }
 
 // Draws and sends the request's pages in the started document and ends the
@@ -491,7 +511,7 @@ int PrintPages(const PrintRequest& request, EnabledDevice& device, DWORD jobId,
         std::printf("image print: pages drawn in bands of %d rows\n", so->sizlBitmap.cy);
     }
     if (progress && device.banding) {
-        TellJobSize(device.gi, pages);
+        TellJobSize(device.gi, JobBitsPerPixel(request.name, device), pages);
     }
     const DrawFunctions draw = SurfaceDrawFunctions(device.ded, so);
     const PageTarget page{so, POINTL{0, 0}, static_cast<LONG>(device.gi.ulHorzRes),

@@ -15,6 +15,8 @@
 #include "settings/language.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -381,6 +383,7 @@ class FileCommit {
             why = "cannot create the spooler's driver folder " + U(versionDir_) + ": " + why;
             return false;
         }
+        SweepDeadStages();
         if (!CreateDirectoryW(stageDir_.c_str(), nullptr)) {
             why = MachineRefusal("create the staging folder", stageDir_);
             return false;
@@ -430,6 +433,52 @@ class FileCommit {
 
   private:
     std::u16string Staged(const DriverFile& f) const { return stageDir_ + u"\\" + W(f.name); }
+
+    // The names a folder pattern matches ("." and ".." left out).
+    static std::vector<WIN32_FIND_DATAW> Found(const std::u16string& pattern) {
+        std::vector<WIN32_FIND_DATAW> found;
+        WIN32_FIND_DATAW data{};
+        const HANDLE search = FindFirstFileW(pattern.c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE)
+            return found;
+        do {
+            const std::u16string name = data.cFileName;
+            if (name != u"." && name != u"..")
+                found.push_back(data);
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+        return found;
+    }
+
+    // The stage folders of earlier adds whose process ended before they
+    // did (killed): a file one had moved aside with its place left empty
+    // goes back to its place, and the rest is removed.  Another add at work
+    // (its process alive) keeps its own.
+    void SweepDeadStages() const {
+        const std::u16string prefix = u".zelphost-stage-";
+        for (const WIN32_FIND_DATAW& stage : Found(versionDir_ + u"\\" + prefix + u"*")) {
+            const std::string pid = U(std::u16string(stage.cFileName).substr(prefix.size()));
+            if ((stage.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || pid.empty() ||
+                pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9)
+                continue;
+            const pid_t owner = static_cast<pid_t>(std::stol(pid));
+            if (owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH)
+                continue;
+            const std::u16string folder = versionDir_ + u"\\" + stage.cFileName;
+            const std::u16string kept = u".replaced";
+            for (const WIN32_FIND_DATAW& f : Found(folder + u"\\*")) {
+                const std::u16string name = f.cFileName;
+                const std::u16string path = folder + u"\\" + name;
+                const bool aside = name.size() > kept.size() && name.ends_with(kept);
+                const std::u16string place =
+                    versionDir_ + u"\\" + name.substr(0, name.size() - kept.size());
+                if (!aside || MachineFileExists(place) ||
+                    !MoveFileExW(path.c_str(), place.c_str(), 0))
+                    DeleteFileW(path.c_str());
+            }
+            RemoveDirectoryW(folder.c_str());
+        }
+    }
 
     void RollBack() {
         for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {

@@ -1,5 +1,6 @@
 // zelphost printer list | show: what the spooler knows about printers.
 #include "host/host.h"
+#include "host/json_text.h"
 #include "host/text_table.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/machine.h"
@@ -141,7 +142,7 @@ std::string ColourWord(LPWSTR printer) {
     return colour < 0 ? "?" : colour != 0 ? "colour" : "mono";
 }
 
-int PrinterList(const HostArgs&) {
+int PrinterList(const HostArgs& args) {
     int rc = kExitOk;
     if (!NeedMachineRoot(&rc)) {
         return rc;
@@ -158,7 +159,7 @@ int PrinterList(const HostArgs&) {
             return Fail("cannot list printers: " + ErrorText(GetLastError()));
         }
     }
-    if (count == 0) {
+    if (count == 0 && !args.Has("--json")) {
         std::printf("no printers\n");
         return 0;
     }
@@ -168,7 +169,11 @@ int PrinterList(const HostArgs&) {
         rows.push_back({U(list[i].pPrinterName), U(list[i].pDriverName), U(list[i].pPortName),
                         ColourWord(list[i].pPrinterName), AttributeWords(list[i].Attributes)});
     }
-    PrintTable({"PRINTER", "DRIVER", "PORT", "COLOUR", "ATTRIBUTES"}, rows);
+    const std::vector<std::string> head = {"PRINTER", "DRIVER", "PORT", "COLOUR", "ATTRIBUTES"};
+    if (args.Has("--json"))
+        PrintJsonTable(head, rows);
+    else
+        PrintTable(head, rows);
     return 0;
 }
 
@@ -235,6 +240,8 @@ int PrinterShow(const HostArgs& args) {
     return 0;
 }
 
+constexpr HostOption kPrinterListOptions[] = {kJsonOption};
+
 } // namespace
 
 const HostVerb kPrinterListVerb = {
@@ -242,7 +249,7 @@ const HostVerb kPrinterListVerb = {
     "",
     0,
     0,
-    {},
+    kPrinterListOptions,
     "list the printers and connections of the machine",
     "Lists the machine's printers and its user's connections to printers of\n"
     "print servers as a table, as lpstat -v does: name, driver, port and\n"

@@ -12,9 +12,12 @@
 
 #include "config/cfg_files.h"
 #include "config/cfg_paths.h"
+#include "config/cfg_preset_list.h"
 #include "config/cfg_printer_info.h"
+#include "config/cfg_quality_list.h"
 #include "config/cfg_settings_file.h"
 #include "config/cfg_settings_file_check.h"
+#include "config/cfg_stored_lists.h"
 #include "config/cfg_work_folders.h"
 #include "context/context_open.h"
 #include "install/inst_default_section.h"
@@ -73,6 +76,41 @@ bool FilePath(const std::string& operand, std::u16string* path, int* exitCode) {
     return true;
 }
 
+// The list entries a scenario leaves out: another user's own presets only
+// by their number; and the entry whose file could not be copied, by its
+// name and why.
+void TellLeftOut(SettingContext* ctx, const std::vector<InstScenarioLeftOut>& leftOut) {
+    int another = 0;
+    for (const InstScenarioLeftOut& e : leftOut) {
+        if (e.another) {
+            ++another;
+            continue;
+        }
+        WCHAR key[kCfgListNameChars] = {};
+        if (e.preset) {
+            CfgFormatPresetKey(key, e.slot, kCfgPresetKeyPath);
+        } else {
+            CfgFormatQualityKey(key, e.slot);
+        }
+        WCHAR path[MAX_PATH + 1] = {};
+        WCHAR name[kTextBufferChars] = {};
+        CfgReadIniString(CfgGetPrinterName(ctx), key, u"", path, MAX_PATH + 1,
+                         CfgGetDriverIniPath(ctx));
+        CfgReadIniString(CfgGetPrinterName(ctx), (std::u16string(key) + u"Name").c_str(), u"", name,
+                         kTextBufferChars, CfgGetDriverIniPath(ctx));
+        std::printf("could not copy %s \"%s\" (slot %d): %s\n", e.preset ? "preset" : "quality",
+                    U(name).c_str(), e.slot,
+                    path[0] == 0 ? "its entry names no file"
+                    : !CfgFileExists(path)
+                        ? ("its file " + U(path) + " is missing").c_str()
+                        : ("its file " + U(path) + " holds no settings of the printer").c_str());
+    }
+    if (another > 0) {
+        std::printf("left out %d preset%s another user keeps to themselves (theirs to export)\n",
+                    another, another == 1 ? "" : "s");
+    }
+}
+
 int ExportRun(const HostArgs& args) {
     std::u16string chosen;
     int exitCode = kExitOk;
@@ -81,8 +119,8 @@ int ExportRun(const HostArgs& args) {
     }
     Progress("opening the settings of printer " + args.operands[0]);
     return WithPrinterSettings(args.operands[0], [&](SettingContext* ctx, HANDLE h) -> int {
-        if (const std::string refused = SharedFileRefusal(ctx, chosen); !refused.empty()) {
-            return Fail("cannot export to " + refused + "; nothing written");
+        if (const std::string refused = DriverStoreRefusal(ctx, chosen); !refused.empty()) {
+            return Fail("cannot export to " + U(chosen) + ": " + refused + "; nothing written");
         }
         if (const std::string fault = FileNameEndFault(chosen); !fault.empty()) {
             return Fail("cannot export to \"" + U(chosen) + "\": " + fault + "; nothing written");
@@ -144,8 +182,10 @@ int ExportRun(const HostArgs& args) {
                     : "its files could not be written: " + ErrorText(save.error);
             std::printf("no scenario: %s; its folder %s\n", why.c_str(),
                         save.removed ? "was removed" : "could not be removed");
+            TellLeftOut(ctx, save.leftOut);
         } else {
             std::printf("scenario main file %s\n", U(save.main).c_str());
+            TellLeftOut(ctx, save.leftOut);
             const WCHAR* language = StgGetLanguageSectionName(ctx);
             const struct {
                 const char16_t* key;
@@ -307,12 +347,14 @@ const HostVerb kScenarioExportVerb = {
     "C:\\..., or a host path inside the machine root) and, as a scenario, into\n"
     "a folder <work folder>\\zelp\\<date and time><name of FILE>: the main file\n"
     "Z<code>1.zsb with the device settings, custom sizes and stamps, one\n"
-    "file per preset (.zsd) and per quality (.zsq), and a list file beside\n"
-    "FILE (its extension replaced by \"lst\") that names them.  When the\n"
-    "scenario cannot be written its folder is removed (exit status 1); FILE\n"
-    "is saved in any case.  A FILE of the printer's shared work folder that\n"
-    "another user or an administrator made, or the driver ini, is refused\n"
-    "to a user who is no administrator, with nothing written.  So is a FILE\n"
+    "file per preset (.zsd) and per quality (.zsq) this user may read, and a\n"
+    "list file beside FILE (its extension replaced by \"lst\") that names\n"
+    "them; each preset or quality left out is told (another user's own\n"
+    "presets by their number only).  When the scenario cannot be written\n"
+    "its folder is removed (exit status 1); FILE is saved in any case.  A\n"
+    "FILE in a folder where the driver keeps its own settings (the printer's\n"
+    "work folder, the user's own work folder) is refused, with nothing\n"
+    "written.  So is a FILE\n"
     "whose list file is another's: that of a scenario saved with a file of\n"
     "the same name and another extension that is still there, a file that\n"
     "is no scenario's list, or FILE itself (extension lst); a FILE whose\n"

@@ -5,19 +5,29 @@
 #include "host/sheet_settings.h"
 
 #include "config/cfg_devmode_merge.h"
+#include "config/cfg_free_sizes.h"
+#include "config/cfg_job_secrets.h"
+#include "config/cfg_locks_admin.h"
 #include "config/cfg_public_devmode.h"
 #include "config/cfg_quality_list.h"
 #include "context/context_open.h"
 #include "description/item_validate.h"
 #include "description/node_queries.h"
 #include "description/rule_evaluator.h"
+#include "platform/kernel/text.h"
+#include "platform/resources/module_resource.h"
+#include "platform/spooler/spooler_driver.h"
+#include "settings/custom_size_limits.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/item_record.h"
 #include "settings/public_devmode.h"
 #include "settings/settings_block.h"
+#include "uicommon/ui_strings.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace zelp::host {
@@ -208,7 +218,8 @@ bool TakenByCheck(SettingContext* ctx, ItemRecord* record, const HandedIn& hande
 } // namespace
 
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode, bool locksOnly) {
+                               const std::vector<BYTE>& devmode, bool locksOnly,
+                               const std::vector<std::string>& pairs) {
     SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
     if (ctx == nullptr)
         return 0;
@@ -216,6 +227,10 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
         !devmode.empty()
             ? devmode
             : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+    std::vector<ItemRecord*> asked;
+    for (const AskedValue& a : AskedValues(pairs)) {
+        asked.push_back(FindSettingItem(ctx, a.name));
+    }
     int replaced = 0;
     HandedIn snapshot;
     const StgMergeObserver observer{KeepHandedIn, &snapshot};
@@ -228,6 +243,8 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
                 const DWORD type = StgDescriptorType(StgItemDescriptor(record));
                 if (!StgIsBitType(type) && !StgIsIntegerType(type))
                     continue; // a text
+                if (std::ranges::find(asked, record) != asked.end())
+                    continue; // told as an asked value
                 // A value a lock holds is told against what was handed in.
                 const bool locked = !LockHolding(ctx, record).empty();
                 if (locksOnly && !locked)
@@ -283,6 +300,121 @@ int ReportReplacedPrintValues(const std::string& verb, HANDLE printer,
     }
     StgFreeContext(ctx, kCloseFreeNow);
     return replaced;
+}
+
+} // namespace zelp::host
+
+namespace zelp::host {
+namespace {
+
+// A text of the language module, its %s filled in order.
+std::string LanguageText(SettingContext* ctx, TextId id, const std::vector<std::string>& fill) {
+    WCHAR text[1024] = {};
+    const INT n = LoadStringW(UiGetLanguageResources(ctx), TextNumber(id), text, 1024);
+    std::string shown = n > 0 ? U(std::u16string(text, static_cast<std::size_t>(n))) : "";
+    std::size_t at = 0;
+    for (const std::string& f : fill) {
+        at = shown.find("%s", at);
+        if (at == std::string::npos)
+            break;
+        shown.replace(at, 2, f);
+        at += f.size();
+    }
+    return shown;
+}
+
+// A size in 0.1 mm as the slot list shows its sizes: in inches when it
+// shows them so, else in millimetres.
+std::string SizeText(long widthTenthMm, long lengthTenthMm, bool inches) {
+    char text[64];
+    if (inches)
+        std::snprintf(text, sizeof text, "%.2f x %.2f in", widthTenthMm / 254.0,
+                      lengthTenthMm / 254.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f x %.1f mm", widthTenthMm / 10.0,
+                      lengthTenthMm / 10.0);
+    return text;
+}
+
+// The device mode's named custom size, when the slot it names was renamed
+// or resized since it was set up: the words that say so, else "".
+std::string RedefinedNamedSize(SettingContext* ctx, const std::vector<BYTE>& devmode) {
+    if (devmode.size() < sizeof(DEVMODEW))
+        return {};
+    DEVMODEW dm{};
+    std::memcpy(&dm, devmode.data(), sizeof dm);
+    const DWORD slot = StgGetFreeSizeSlot(dm.dmPaperSize);
+    if ((dm.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) != (DM_PAPERWIDTH | DM_PAPERLENGTH) ||
+        slot >= kFreeSizeSlotCount || !StgIsListedCustomPaper(dm.dmPaperSize, ctx))
+        return {};
+    CfgReloadFreeSizes(ctx);
+    const FreeSizeSlot& now = ctx->work->freeSizeSlots[slot];
+    // 1/1200 inch to 0.1 mm, rounded.
+    const long width = (static_cast<long>(now.width) * 254 + 600) / 1200;
+    const long length = (static_cast<long>(now.length) * 254 + 600) / 1200;
+    const auto near = [](long a, long b) { return a - b <= 1 && b - a <= 1; };
+    const bool sameSize = (near(width, dm.dmPaperWidth) && near(length, dm.dmPaperLength)) ||
+                          (near(width, dm.dmPaperLength) && near(length, dm.dmPaperWidth));
+    std::u16string was;
+    for (const WCHAR c : dm.dmFormName) {
+        if (c == 0)
+            break;
+        was.push_back(c);
+    }
+    std::u16string name;
+    const std::size_t userChars = strnlen(now.userName, sizeof now.userName);
+    for (std::size_t i = 0; i < userChars; ++i)
+        name.push_back(static_cast<unsigned char>(now.userName[i]));
+    WCHAR wide[64] = {};
+    const int chars =
+        MultiByteToWideChar(CP_ACP, 0, now.userName, static_cast<int>(userChars), wide, 63);
+    if (chars > 0)
+        name.assign(wide, static_cast<std::size_t>(chars));
+    const bool sameName = was.empty() || was == name;
+    if (sameSize && sameName)
+        return {};
+    const bool inches = std::strstr(now.labelName, " in)") != nullptr;
+    const std::string wasText = SizeText(dm.dmPaperWidth, dm.dmPaperLength, inches);
+    return LanguageText(ctx, TextId::NamedSizeRedefined,
+                        {was.empty() ? wasText : "\"" + U(was) + "\" (" + wasText + ")", U(name),
+                         SizeText(width, length, inches)});
+}
+
+} // namespace
+
+void StartAsUsersNewDocument(SettingContext* ctx, HANDLE printer) {
+    std::vector<BYTE> own;
+    if (platform::SpoolUserDefaultDevmode(printer, own))
+        StgMergeDevmode(ctx, own.data(), own.size(), kDocumentPropsMerge);
+    else if (CfgStartFromLockedDefaults(ctx))
+        StgMergeDevmode(ctx, nullptr, 0, kDocumentPropsMerge & ~kMergeInput);
+}
+
+int ReportKeptChoicesNotBack(const std::string& verb, HANDLE printer,
+                             const std::vector<BYTE>& devmode) {
+    SettingContext* ctx = StgOpenContext(printer, printer, nullptr, kKindLegacy);
+    if (ctx == nullptr)
+        return 0;
+    int told = 0;
+    const auto tell = [&](const std::string& text) {
+        if (text.empty())
+            return;
+        std::fprintf(stderr, "zelphost: %s: %s\n", verb.c_str(), text.c_str());
+        ++told;
+    };
+    tell(RedefinedNamedSize(ctx, devmode));
+    const std::vector<BYTE> handed =
+        !devmode.empty()
+            ? devmode
+            : std::vector<BYTE>(ctx->settings->bytes, ctx->settings->bytes + StgDevmodeSize);
+    if (StgMergeDevmode(ctx, handed.data(), handed.size(), kMergeGraphics) &&
+        StgMergeDevmode(ctx, handed.data(), handed.size(), kJobStartMerge)) {
+        CfgTakeHeldJobPassword(ctx);
+        if (CfgHeldJobLacksPassword(ctx))
+            tell(LanguageText(ctx, TextId::HeldPasswordStaysWithUser, {}));
+    }
+    StgFreeContext(ctx, kCloseFreeNow);
+    return told;
 }
 
 } // namespace zelp::host

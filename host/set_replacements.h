@@ -62,9 +62,11 @@ std::string TypedValueText(SettingContext* ctx, ItemRecord* record);
 // holds): "NAME=VALUE is replaced by OTHER in a job: REASON" on stderr for
 // each setting of the document sheet the job's merge changes (with
 // locksOnly, only those a lock holds).  An empty device mode is the
-// printer's stored one.  Answers how many.
+// printer's stored one.  The settings the --set pairs asked for are left to
+// ReportReplacedPrintValues.  Answers how many.
 int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
-                               const std::vector<BYTE>& devmode, bool locksOnly = false);
+                               const std::vector<BYTE>& devmode, bool locksOnly = false,
+                               const std::vector<std::string>& pairs = {});
 
 // The same for a print: the device mode is merged as the graphics library
 // merges it when the document starts, and the values it prints with are
@@ -72,5 +74,20 @@ int ReportReplacedStoredValues(const std::string& verb, HANDLE printer,
 int ReportReplacedPrintValues(const std::string& verb, HANDLE printer,
                               const std::vector<std::string>& pairs,
                               const std::vector<BYTE>& devmode);
+
+// The settings a new document of the user starts from, in place of the
+// printer's own in ctx: the user's own defaults (Printing Preferences) where
+// the user kept some, else, for a user the default lock holds, the locked
+// defaults; each checked as the document properties check them.
+void StartAsUsersNewDocument(SettingContext* ctx, HANDLE printer);
+
+// What a person kept that a job does not bring back, told on stderr in the
+// words of the machine's language module: a locked or stored job's
+// password that stays with the user who typed it (another user prints the
+// device mode), and a named custom size the device mode was set up on that
+// was renamed or resized since (the job prints the size as it is now).
+// An empty device mode is the printer's stored one.  Answers how many.
+int ReportKeptChoicesNotBack(const std::string& verb, HANDLE printer,
+                             const std::vector<BYTE>& devmode);
 
 } // namespace zelp::host

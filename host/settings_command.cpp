@@ -6,6 +6,7 @@
 #include "context/context_open.h"
 #include "description/condition_dispatch.h"
 #include "host/host.h"
+#include "host/json_text.h"
 #include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/vocab_lookup.h"
@@ -109,6 +110,19 @@ void PrintItem(SettingContext* ctx, const ItemRecord* record) {
     std::printf("%s\n", line.c_str());
 }
 
+// The same item as a JSON object of one line.
+std::string ItemJson(SettingContext* ctx, const ItemRecord* record) {
+    const char* symbol = SymbolName(record);
+    return JsonObject()
+        .Number("id", static_cast<long long>(record->id))
+        .Text("name", ItemName(record))
+        .Text("value", ItemValueText(ctx, record))
+        .Text("symbol", symbol != nullptr ? symbol : "")
+        .Text("option", OptionText(ctx, record))
+        .Text("words", ItemValueWords(ctx, record))
+        .str();
+}
+
 int SettingsRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     HANDLE h = nullptr;
@@ -127,7 +141,15 @@ int SettingsRun(const HostArgs& args) {
         }
         chosen.push_back(record);
     }
-    if (chosen.empty()) {
+    if (args.Has("--json")) {
+        std::vector<std::string> items;
+        if (chosen.empty())
+            for (WORD i = 0; i < ctx->items.count; ++i)
+                chosen.push_back(&ctx->items.first[i]);
+        for (const ItemRecord* record : chosen)
+            items.push_back(ItemJson(ctx, record));
+        std::printf("%s\n", JsonArray(items, 2, true).c_str());
+    } else if (chosen.empty()) {
         std::printf("printer:          %s\n", U(StgGetPrinterName(ctx)).c_str());
         std::printf("driver:           %s\n", U(ctx->work->driverName).c_str());
         std::printf("language section: %s\n", U(ctx->work->languageSection).c_str());
@@ -146,6 +168,8 @@ int SettingsRun(const HostArgs& args) {
     return kExitOk;
 }
 
+constexpr HostOption kSettingsOptions[] = {kJsonOption};
+
 } // namespace
 
 const HostVerb kSettingsVerb = {
@@ -153,7 +177,7 @@ const HostVerb kSettingsVerb = {
     "NAME [ITEM...]",
     1,
     -1,
-    {},
+    kSettingsOptions,
     "open a printer's settings and list its items",
     "Opens the settings context of printer NAME as a driver entry point does\n"
     "and lists every setting item with its validated value: its id, its name\n"

@@ -230,6 +230,11 @@ int SettingsFileLoadRun(const HostArgs& args) {
     if (ctx == nullptr) {
         return exitCode;
     }
+    if (const std::string refused = DriverStoreRefusal(ctx, path); !refused.empty()) {
+        StgFreeContext(ctx, kCloseFreeNow);
+        ClosePrinter(h);
+        return Fail("refused: " + U(path) + ": " + refused + "; nothing applied");
+    }
     // What the load stores in the printer's records is kept whole, or none of it.
     platform::RegistryChange change;
     const auto before = std::make_unique<SettingsBlock>(*ctx->settings);
@@ -334,10 +339,10 @@ int SettingsFileSaveRun(const HostArgs& args) {
     if (ctx == nullptr) {
         return exitCode;
     }
-    if (const std::string refused = SharedFileRefusal(ctx, path); !refused.empty()) {
+    if (const std::string refused = DriverStoreRefusal(ctx, path); !refused.empty()) {
         StgFreeContext(ctx, kCloseFreeNow);
         ClosePrinter(h);
-        return Fail("cannot save to " + refused + "; nothing written");
+        return Fail("cannot save to " + U(path) + ": " + refused + "; nothing written");
     }
     if (const std::string fault = FileNameEndFault(path); !fault.empty()) {
         StgFreeContext(ctx, kCloseFreeNow);
@@ -434,9 +439,9 @@ const HostVerb kSettingsFileSaveVerb = {
     "FILE the machine knows by another spelling (another letter case) is\n"
     "the one saved into, and the answer says it replaced its settings; a\n"
     "FILE whose name ends in a point or blank is refused.  A\n"
-    "save that fails leaves the file as it was (exit status 1).  In the\n"
-    "printer's shared work folder a user who is no administrator replaces\n"
-    "only the files they made, never the driver ini.",
+    "save that fails leaves the file as it was (exit status 1).  A FILE in a\n"
+    "folder where the driver keeps its own settings (the printer's work\n"
+    "folder, the user's own work folder) is refused, for every user.",
     SettingsFileSaveRun};
 
 const HostOption kLoadOptions[] = {
@@ -458,7 +463,8 @@ const HostVerb kSettingsFileLoadVerb = {
     "not change, in one line, listed with --verbose), and stores the result\n"
     "as the printer's default device mode.  A file of another build, model or\n"
     "language, or one that differs from a setting an administrator locked,\n"
-    "is refused whole (exit status 1, nothing applied).",
+    "is refused whole (exit status 1, nothing applied); so is a FILE in a\n"
+    "folder where the driver keeps its own settings.",
     SettingsFileLoadRun};
 
 const HostVerb kSettingsFileShowVerb = {

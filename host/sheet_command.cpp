@@ -583,6 +583,17 @@ int PlayDocumentSheet(const std::string& name, HANDLE h, SheetRun& run,
         int exitCode = kExitOk;
         if (!out.empty() && !WriteDevmodeFile(out, output.data(), written, &exitCode))
             return exitCode;
+        // The printer folder keeps what Printing Preferences' OK hands back
+        // as the user's own defaults of the printer, for that user only.
+        if (run.preferences) {
+            PRINTER_INFO_9W own{reinterpret_cast<DEVMODEW*>(output.data())};
+            if (!SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&own), 0))
+                return Fail("Printing Preferences of printer \"" + name +
+                            "\" could not be kept: " + ErrorText(GetLastError()));
+            std::printf("kept as the defaults of user %s for printer \"%s\" (their new "
+                        "documents and prints start from them)\n",
+                        U(platform::Facts().userName).c_str(), name.c_str());
+        }
     }
     return run.rc;
 }
@@ -653,6 +664,26 @@ int SheetDocumentRun(const HostArgs& args) {
     return rc;
 }
 
+// The user code the printer's next opening shows for this user and
+// whether it is in use, as one text; "" when the settings cannot be opened.
+// The device sheet keeps the user's code in the user's own stores, apart
+// from the printer's settings.
+std::string UserCodeNow(const std::string& name) {
+    std::u16string wide;
+    HANDLE h = nullptr;
+    if (!platform::Utf8ToUtf16(name, wide) || !OpenPrinterW(wide.data(), &h, nullptr))
+        return {};
+    std::string code;
+    if (SettingContext* ctx = StgOpenContextLoadMode(h, h, nullptr, kLoadFull, kKindGeneral)) {
+        const ItemRecord* text = StgFindItem(ctx, SettingItem::zdmLogCode);
+        code = std::to_string(StgGetItem(ctx, SettingItem::zdmLogCodeUse)) + ":" +
+               (text != nullptr ? ItemValueText(ctx, text) : std::string());
+        StgCloseContext(ctx);
+    }
+    ClosePrinter(h);
+    return code;
+}
+
 int SheetDeviceRun(const HostArgs& args) {
     const std::string& name = args.operands[0];
     SheetRun run;
@@ -701,6 +732,7 @@ int SheetDeviceRun(const HostArgs& args) {
     }
     header.hPrinter = h;
     header.pszPrinterName = wide.data();
+    const std::string codeBefore = UserCodeNow(name);
     BeginPlaying(run);
     DWORD result = 1;
     SetLastError(ERROR_SUCCESS);
@@ -719,9 +751,18 @@ int SheetDeviceRun(const HostArgs& args) {
                                          : "2 (Cancel)");
     if (!answer && run.sheet == nullptr)
         return Fail("the device sheet of printer \"" + name + "\" cannot be shown");
+    const std::string reason =
+        error != ERROR_SUCCESS ? ErrorText(error) : "the driver gives no reason";
+    // A sheet that failed after it kept the user's own code says so: the
+    // code changed is what happened, whatever else could not be kept.
+    if (shown < 0 && !codeBefore.empty() && UserCodeNow(name) != codeBefore)
+        return Fail("the device sheet of printer \"" + name +
+                    "\" kept the user code (the next opening shows it and the printer's jobs "
+                    "carry it) but could not keep the other settings: " +
+                    reason);
     if (shown < 0)
-        return Fail("the device sheet of printer \"" + name + "\" could not keep the settings: " +
-                    (error != ERROR_SUCCESS ? ErrorText(error) : "the driver gives no reason"));
+        return Fail("the device sheet of printer \"" + name +
+                    "\" could not keep the settings: " + reason);
     return run.rc;
 }
 
@@ -771,7 +812,12 @@ const HostVerb kSheetDocumentVerb = {
     "writes the device mode OK hands back, which print --devmode FILE prints\n"
     "with.\n"
     "With --preferences the sheet opens as the printer folder's Printing\n"
-    "Preferences opens it, for the user's defaults (DM_USER_DEFAULT): its\n"
+    "Preferences opens it, for the user's defaults (DM_USER_DEFAULT), from\n"
+    "the defaults the user kept; its OK keeps the device mode it hands back\n"
+    "as that user's own defaults of the printer (the spooler's per-user\n"
+    "default device mode), which that user's new documents (docprops) and\n"
+    "prints without a device mode start from, under the administrator's\n"
+    "locks; other users keep theirs, or the printer's (devmode --set).  Its\n"
     "opening may first ask to refresh the preset list, which an OK keeps\n"
     "(only a user who may change the printer is asked; for anybody else the\n"
     "refresh waits for one who may).\n"

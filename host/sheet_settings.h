@@ -44,6 +44,9 @@ std::vector<InstalledOption> InstalledOptions(SettingContext* ctx);
 // The installed option a word names (in any case), or null.
 const InstalledOption* FindInstalledOption(const std::vector<InstalledOption>& options,
                                            const std::string& word);
+// The answer points into the list: a list that dies with the call is refused.
+const InstalledOption* FindInstalledOption(std::vector<InstalledOption>&& options,
+                                           const std::string& word) = delete;
 // Whether the option list row is installed now.
 bool IsRowInstalled(SettingContext* ctx, const OptionCheckRow* row);
 

@@ -577,12 +577,44 @@ bool PlayIcon(PageSession& s, const PageScriptStep& step,
 }
 
 // The user picks tab INDEX of the tab control ID.
-bool PlayTab(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>&,
-             std::string& why) {
-    ControlRecord* control = ControlArg(s, step.args[0], why);
-    long long index = 0;
-    if (control == nullptr)
+// The sheet's own tab control, which turns its pages, is a window of the
+// sheet's frame, no control of the page: a click on tab INDEX, as a person
+// picks a page.
+bool PlayFrameTab(PageSession& s, const PageScriptStep& step,
+                  const std::vector<PageScriptStep>& answers, std::string& why) {
+    long long id = 0;
+    const HWND tabs = ParseNumber(step.args[0], id) && id > 0 && id <= 0xFFFF
+                          ? GetDlgItem(s.Frame(), static_cast<INT>(id))
+                          : nullptr;
+    if (tabs == nullptr || s.Frame() == s.window()) {
+        why = "the page has no control " + step.args[0];
         return false;
+    }
+    long long index = 0;
+    if (!ParseNumber(step.args[1], index) || index < 0 ||
+        index >= SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) {
+        why = "control " + step.args[0] + " has no tab " + step.args[1];
+        return false;
+    }
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    const std::string data = std::to_string(static_cast<long long>(item.lParam));
+    const PageScriptStep click{
+        step.line, "select " + step.args[0] + " " + data, "select", {step.args[0], data}};
+    std::vector<const PageScriptStep*> steps{&click};
+    for (const PageScriptStep& a : answers)
+        steps.push_back(&a);
+    return s.RunPlatformSteps(steps, why);
+}
+
+bool PlayTab(PageSession& s, const PageScriptStep& step, const std::vector<PageScriptStep>& answers,
+             std::string& why) {
+    const std::optional<UiControl> named = ControlNamed(step.args[0]);
+    ControlRecord* control = named ? s.Control(*named) : nullptr;
+    if (control == nullptr)
+        return PlayFrameTab(s, step, answers, why);
+    long long index = 0;
     if (!ParseNumber(step.args[1], index) || index < 0 ||
         index >= SendMessageW(control->hwnd, TCM_GETITEMCOUNT, 0, 0)) {
         why = "control " + step.args[0] + " has no tab " + step.args[1];

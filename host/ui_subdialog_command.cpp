@@ -44,17 +44,19 @@ std::vector<std::string> AllValues(SettingContext* ctx) {
     return values;
 }
 
+// What the file dialog's button pressed did: its Save, Load and Delete
+// buttons, or the file chosen by its OK (a spool folder's dialog tells
+// nothing).
 const char* FileOutcome(WORD kind, INT button) {
-    switch (button) {
-    case 5001:
+    const std::optional<UiControl> pressed =
+        button > 0 ? UiControlFromNumber(static_cast<DWORD>(button)) : std::nullopt;
+    if (pressed == UiControl::ZPD_IDC_BUTTON_NEW)
         return "saved";
-    case 5002:
+    if (pressed == UiControl::ZPD_IDC_BUTTON_READ)
         return "loaded";
-    case 5003:
+    if (pressed == UiControl::ZPD_IDC_BUTTON_DEL)
         return "deleted";
-    default:
-        return kind == kFileKindSpoolFolder ? nullptr : "chosen";
-    }
+    return kind == kFileKindSpoolFolder ? nullptr : "chosen";
 }
 
 } // namespace

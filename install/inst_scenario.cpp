@@ -26,6 +26,7 @@
 #include "settings/predicates_lock.h"
 #include "settings/vocab_tables.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -390,8 +391,11 @@ struct ExportState {
     std::u16string folder; // the scenario folder with its backslash
     std::u16string presetStem;
     std::u16string qualityStem;
-    INT presets;
-    INT qualities;
+    INT presets;                   // the presets exported
+    INT qualities;                 // the qualities exported
+    std::vector<INT> presetSlots;  // the list's slot of each exported preset
+    std::vector<INT> qualitySlots; // and of each exported quality
+    std::vector<InstScenarioLeftOut> leftOut;
     WCHAR* buffer;
 };
 
@@ -450,18 +454,20 @@ bool WriteMainFile(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
 
 bool WritePresetFiles(ExportState& s) {
     for (INT i = 0; i < s.presets; ++i) {
+        const INT slot = s.presetSlots[static_cast<std::size_t>(i)];
         const std::u16string source = ReadIni(
-            s.printer.c_str(), PresetKey(i, kCfgPresetKeyPath).c_str(), s.driverIni.c_str());
+            s.printer.c_str(), PresetKey(slot, kCfgPresetKeyPath).c_str(), s.driverIni.c_str());
         const std::u16string target =
             s.folder + ListedName(s.presetStem, static_cast<DWORD>(i), u"zsd");
         if (source.empty() || !CopySection(s.printer.c_str(), source.c_str(), s.language.c_str(),
                                            target.c_str(), s.buffer)) {
+            s.leftOut.push_back({true, slot, false});
             return false;
         }
         const std::u16string name = ReadIni(
-            s.printer.c_str(), PresetKey(i, kCfgPresetKeyName).c_str(), s.driverIni.c_str());
+            s.printer.c_str(), PresetKey(slot, kCfgPresetKeyName).c_str(), s.driverIni.c_str());
         const std::u16string comment = ReadIni(
-            s.printer.c_str(), PresetKey(i, kCfgPresetKeyComment).c_str(), s.driverIni.c_str());
+            s.printer.c_str(), PresetKey(slot, kCfgPresetKeyComment).c_str(), s.driverIni.c_str());
         if (!WriteIni(s.language.c_str(), u"setname", name, target.c_str()) ||
             !WriteIni(s.language.c_str(), u"setcomment", comment, target.c_str())) {
             return false;
@@ -478,16 +484,18 @@ bool WritePresetFiles(ExportState& s) {
 
 bool WriteQualityFiles(ExportState& s) {
     for (INT i = 0; i < s.qualities; ++i) {
+        const INT slot = s.qualitySlots[static_cast<std::size_t>(i)];
         const std::u16string source =
-            ReadIni(s.printer.c_str(), QualityKey(i, u"").c_str(), s.driverIni.c_str());
+            ReadIni(s.printer.c_str(), QualityKey(slot, u"").c_str(), s.driverIni.c_str());
         const std::u16string target =
             s.folder + ListedName(s.qualityStem, static_cast<DWORD>(i), u"zsq");
         if (source.empty() || !CopySection(s.printer.c_str(), source.c_str(), s.language.c_str(),
                                            target.c_str(), s.buffer)) {
+            s.leftOut.push_back({false, slot, false});
             return false;
         }
         const std::u16string name =
-            ReadIni(s.printer.c_str(), QualityKey(i, u"Name").c_str(), s.driverIni.c_str());
+            ReadIni(s.printer.c_str(), QualityKey(slot, u"Name").c_str(), s.driverIni.c_str());
         if (!WriteIni(s.language.c_str(), u"qualityname", name, target.c_str()) ||
             !InstWriteScenarioHeader(target.c_str(), s.ctx)) {
             return false;
@@ -546,10 +554,38 @@ bool StartExport(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx
     s.presetStem = main.substr(fileAt + 1, 1 + kCodeChars);
     s.qualityStem = s.presetStem;
     InstIncrementBase36Name(s.qualityStem.data() + 1);
-    s.presets = CfgGetPresetCount(ctx);
-    s.qualities = CfgGetQualityCount(ctx);
-    return !s.driverIni.empty() && !s.printer.empty() && !s.language.empty() && s.presets >= 0 &&
-           s.qualities >= 0;
+    const INT presets = std::min(CfgGetPresetCount(ctx), kCfgPresetSlots);
+    const INT qualities = CfgGetQualityCount(ctx);
+    if (s.driverIni.empty() || s.printer.empty() || s.language.empty() || presets < 0 ||
+        qualities < 0) {
+        return false;
+    }
+    // The entries whose files this user may read; those of another user's
+    // own are left out and told.
+    const auto take = [&](bool preset, INT slot, const std::u16string& source,
+                          std::vector<INT>* slots) {
+        const bool another = preset
+                                 ? CfgIsPresetShown(ctx, slot) == FALSE
+                                 : !source.empty() && CfgUserMayReadFile(source.c_str()) == FALSE;
+        if (another) {
+            s.leftOut.push_back({preset, slot, true});
+        } else {
+            slots->push_back(slot);
+        }
+    };
+    for (INT i = 0; i < presets; ++i) {
+        take(true, i,
+             ReadIni(s.printer.c_str(), PresetKey(i, kCfgPresetKeyPath).c_str(),
+                     s.driverIni.c_str()),
+             &s.presetSlots);
+    }
+    for (INT i = 0; i < qualities; ++i) {
+        take(false, i, ReadIni(s.printer.c_str(), QualityKey(i, u"").c_str(), s.driverIni.c_str()),
+             &s.qualitySlots);
+    }
+    s.presets = static_cast<INT>(s.presetSlots.size());
+    s.qualities = static_cast<INT>(s.qualitySlots.size());
+    return true;
 }
 
 bool WriteScenarioFiles(ExportState& s, const WCHAR* chosen, const WCHAR* mainPath) {
@@ -568,7 +604,8 @@ bool WriteScenarioFiles(ExportState& s, const WCHAR* chosen, const WCHAR* mainPa
 
 enum class ExportPart { kFiles, kList, kAll };
 
-BOOL Export(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx, ExportPart part) {
+BOOL Export(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx, ExportPart part,
+            std::vector<InstScenarioLeftOut>* leftOut = nullptr) {
     ExportState s{};
     std::unique_ptr<WCHAR[]> buffer;
     if (!StartExport(chosen, mainPath, ctx, s, buffer)) {
@@ -579,6 +616,9 @@ BOOL Export(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx, Exp
     zelp::platform::ProfileBeginDeferredWrites();
     bool ok = part == ExportPart::kList || WriteScenarioFiles(s, chosen, mainPath);
     ok = ok && (part == ExportPart::kFiles || WriteListFile(s, chosen, mainPath));
+    if (leftOut != nullptr) {
+        *leftOut = s.leftOut;
+    }
     return zelp::platform::ProfileEndDeferredWrites() && ok ? TRUE : FALSE;
 }
 
@@ -588,8 +628,9 @@ BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingConte
     return Export(chosen, mainPath, ctx, ExportPart::kAll);
 }
 
-BOOL InstExportScenarioFiles(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {
-    return Export(chosen, mainPath, ctx, ExportPart::kFiles);
+BOOL InstExportScenarioFiles(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx,
+                             std::vector<InstScenarioLeftOut>* leftOut) {
+    return Export(chosen, mainPath, ctx, ExportPart::kFiles, leftOut);
 }
 
 BOOL InstWriteScenarioList(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx) {

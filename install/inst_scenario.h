@@ -6,6 +6,8 @@
 // serve as the default file of a driver package or of a batch install.
 #pragma once
 
+#include <vector>
+
 #include "settings/fm_events.h"
 #include "settings/setting_context.h"
 
@@ -55,6 +57,18 @@ BOOL InstIsScenarioMainPath(const WCHAR* mainPath, BOOL requireMain, SettingCont
 // The [ScenarioInstallData] header (driver type, file version, driver
 // version and driver name) into a file.
 BOOL InstWriteScenarioHeader(const WCHAR* path, SettingContext* ctx);
+// An entry of the printer's preset or quality list that an export leaves
+// out: one whose file the user may not read (a preset another user keeps to
+// themselves, which is neither named nor counted as this user's; the
+// scenario takes the others, numbered on without a gap), or the one whose
+// file could not be copied (missing, or holding no settings of the
+// printer), which ends the export.
+struct InstScenarioLeftOut {
+    bool preset = true;   // a preset, else a quality
+    INT slot = 0;         // its place in the printer's list
+    bool another = false; // another user's own; else the entry that ended the export
+};
+
 // Writes the lists, device items, custom sizes and stamps into the main file
 // (already saved with the settings), the preset and quality files and the
 // list file; 1 on success.
@@ -62,7 +76,8 @@ BOOL InstExportScenario(const WCHAR* chosen, const WCHAR* mainPath, SettingConte
 // The same without the list file, and its list file alone: a save that
 // writes the list last lets the list's naming of the folder say that the
 // rest is whole.
-BOOL InstExportScenarioFiles(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx);
+BOOL InstExportScenarioFiles(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx,
+                             std::vector<InstScenarioLeftOut>* leftOut = nullptr);
 BOOL InstWriteScenarioList(const WCHAR* chosen, const WCHAR* mainPath, SettingContext* ctx);
 // Deletes every file of the main path's folder and the folder, only when
 // the path lies in a scenario folder of the printer; non-zero when the

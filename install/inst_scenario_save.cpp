@@ -290,7 +290,8 @@ BOOL InstSaveScenario(HANDLE printer, const WCHAR* chosen, InstScenarioSave* sav
             CfgSaveSettingsFile(printer, save->main, kCfgSfSaveToLanguage, ctx) != FALSE;
         if (save->mainSaved) {
             step(InstScenarioStep::kCopies);
-            save->exported = InstExportScenarioFiles(chosen, save->main, ctx) != FALSE;
+            save->exported =
+                InstExportScenarioFiles(chosen, save->main, ctx, &save->leftOut) != FALSE;
         }
     }
     step(InstScenarioStep::kChosenFile);

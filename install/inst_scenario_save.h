@@ -15,9 +15,11 @@
 // alone, nor what another user's mark names.
 #pragma once
 
+#include "install/inst_scenario.h"
 #include "settings/setting_context.h"
 
 #include <functional>
+#include <vector>
 
 // Why a scenario cannot be saved with a chosen file.
 enum class InstScenarioRefusal : BYTE {
@@ -48,6 +50,7 @@ struct InstScenarioSave {
     bool replacedGone = false; // and that folder was deleted
     bool removed = false;      // a save that was not whole removed its folder
     DWORD error = 0;           // the last error of what failed
+    std::vector<InstScenarioLeftOut> leftOut; // the list entries the scenario leaves out
 };
 
 // The refusal of a chosen file, with the list file, the scenario it names

@@ -626,9 +626,15 @@ INT UserQualityListOnMessage(SettingContext* ctx, PageRecord* page, ControlRecor
                 const LONG_PTR t = StgGetControlOption(ctx, target);
                 const auto place = static_cast<INT>(t - kFirstSavePlaceOption);
                 StgSetControlOption(ctx, list, t - kSavePlaceToListOption);
-                // A place no quality was kept in yet takes its first one.
-                CfgAssignQualityFileName(ctx, place);
-                CfgSaveQuality(ctx, place);
+                if (CfgMayChangeQuality(ctx, place)) {
+                    // A place no quality was kept in yet takes its first one.
+                    CfgAssignQualityFileName(ctx, place);
+                    CfgSaveQuality(ctx, place);
+                } else {
+                    // The places are the printer's: the person is told that
+                    // this one stays as its administrator kept it.
+                    UiShowWarning(ctx, page->hwnd, TextId::QualityPlaceIsPrinters);
+                }
             }
             if (list->hwnd != nullptr) {
                 InvalidateRect(list->hwnd, nullptr, TRUE);

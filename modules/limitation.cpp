@@ -240,6 +240,10 @@ void StripLockKeys(SettingContext* ctx, const std::u16string& main, INT count,
     }
     for (INT i = 0; i < count; ++i) {
         const std::u16string file = ExportedFile(main, i, extension);
+        // An export leaves out the entries its user may not read: no file.
+        if (!CfgFileExists(file.c_str())) {
+            continue;
+        }
         for (std::size_t k = 0; k < itemCount; ++k) {
             const std::u16string key = KeyOf(ctx, items[k]);
             if (!key.empty()) {

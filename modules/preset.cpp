@@ -100,15 +100,21 @@ INT FmFindPresetByName(SettingContext* ctx, const WCHAR* name, INT preferred) {
     if (!HasList(ctx) || name == nullptr) {
         return -1;
     }
+    // Each user's presets are that user's names: a preset another user keeps
+    // to themselves (one this user may not read) neither takes a name nor
+    // is found.
     const INT count = Count(ctx);
     std::u16string value(kFmPresetTextChars, u'\0');
-    if (preferred >= 0 && preferred < count) {
+    if (preferred >= 0 && preferred < count && CfgIsPresetShown(ctx, preferred)) {
         ReadRow(ctx, preferred, kCfgPresetKeyName, value.data());
         if (Same(value.c_str(), name)) {
             return preferred;
         }
     }
     for (INT n = 0; n < count; ++n) {
+        if (!CfgIsPresetShown(ctx, n)) {
+            continue;
+        }
         ReadRow(ctx, n, kCfgPresetKeyName, value.data());
         if (Same(value.c_str(), name)) {
             return n;
@@ -130,7 +136,7 @@ INT FmFindDuplicatePresetName(SettingContext* ctx, HWND, INT) {
     }
     for (INT i = 0; i < count; ++i) {
         for (INT j = i + 1; j < count; ++j) {
-            if (names[i] == names[j]) {
+            if (names[i] == names[j] && CfgIsPresetShown(ctx, i) && CfgIsPresetShown(ctx, j)) {
                 return j;
             }
         }

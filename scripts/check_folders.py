@@ -16,6 +16,15 @@ for another folder of its library ("declares" rows).  The check refuses:
 - a link (target_link_libraries, or the objects of a target, in a
   CMakeLists.txt of the system) from a library to one that is not below it,
   and a link group anywhere in the build;
+- an include the compiler would find beside the including file ("../x/y.h",
+  "./y.h", or a header of its own folder named without the folder), past
+  the include folders that keep each folder's headers (the build refuses it
+  too: scripts/folder_tiers.py, run before every build);
+- in a folder's build files, include_directories() and link_libraries()
+  (they hand every target of the folder, and of the folders it adds, the
+  same paths and links) and a target_include_directories() that names the
+  source tree or a folder above (a target's include folders are its
+  folder's tiers, zelp_folder_includes);
 - a function declared in a header of one folder and defined in another,
   unless a declares row of the header names it (only inside one library),
   and a function a source declares for itself that another folder defines;
@@ -188,6 +197,38 @@ def sources(source: pathlib.Path):
 
 # --- Includes ---------------------------------------------------------------
 
+# A quoted include's name, whatever it names.
+QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+def beside_includes(source: pathlib.Path) -> list[str]:
+    """Quoted includes of the folders' sources that the compiler finds
+    beside the including file rather than through the include folders: a
+    quoted name is looked for in the file's own folder first, so
+    "../config/x.h" from graphics/ reaches config/ whatever graphics' tiers
+    say.  Every name is spelled from the source root ("config/x.h")."""
+    problems = []
+    for top in TOPS + (PLATFORM,):
+        for path in sorted((source / top).rglob("*")):
+            if path.suffix not in (".h", ".cpp") or not path.is_file():
+                continue
+            text = path.read_text(encoding="utf-8", errors="replace")
+            if "include" not in text:
+                continue
+            for number, line in enumerate(text.splitlines(), 1):
+                match = QUOTED.match(line)
+                if not match:
+                    continue
+                name = match.group(1)
+                parts = name.split("/")
+                if "." in parts or ".." in parts or (path.parent / name).is_file():
+                    rel = path.relative_to(source).as_posix()
+                    problems.append(f"{rel}:{number}: includes \"{name}\" from beside itself, "
+                                    "past its folder's include folders: spell it from the source "
+                                    "root (\"folder/header.h\")")
+    return problems
+
+
 
 def check_includes(source: pathlib.Path, table: Table) -> tuple[list[str], set, set]:
     problems = []
@@ -353,12 +394,39 @@ def check_links(source: pathlib.Path, table: Table) -> list[str]:
             if LINK_GROUPS.search(code):
                 problems.append(f"{rel}:{number}: a link group: every library links only "
                                 "those below it, once")
+    problems += build_file_reach(source)
     for path in sorted((source / "tests").rglob("CMakeLists.txt")) + sorted(
             (source / "cmake").glob("*.cmake")):
         for number, text in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             if LINK_GROUPS.search(text.split("#")[0]):
                 problems.append(f"{path.relative_to(source)}:{number}: a link group: every "
                                 "library links only those below it, once")
+    return problems
+
+
+# Commands that hand every target of a folder (and of the folders it adds)
+# the same include folders or links, past each target's own.
+FOLDER_WIDE = {"include_directories": "include folders", "link_libraries": "links"}
+# Words of an include folder that name the source tree or a folder of it
+# outside the target's own tiers.
+SOURCE_ROOT = re.compile(r"\$\{(?:PROJECT_SOURCE_DIR|CMAKE_SOURCE_DIR|zelp_SOURCE_DIR)\}|"
+                         r"\$\{CMAKE_CURRENT_SOURCE_DIR\}/\.\.|(?:^|\s)\.\.(?:/|\s|$)")
+
+
+def build_file_reach(source: pathlib.Path) -> list[str]:
+    """The folders' build files give a target no include folder or link
+    past its folder's tiers and its own target_link_libraries()."""
+    problems = []
+    for path, rel in cmake_files(source):
+        for name, body, line in commands(path.read_text(encoding="utf-8")):
+            if name in FOLDER_WIDE:
+                problems.append(f"{rel}:{line}: {name}() hands every target of the folder the "
+                                f"same {FOLDER_WIDE[name]}: name them per target "
+                                "(zelp_folder_includes, target_link_libraries)")
+            elif name == "target_include_directories" and SOURCE_ROOT.search(body):
+                problems.append(f"{rel}:{line}: target_include_directories() names the source "
+                                "tree, which puts every folder's headers in reach: a target "
+                                "includes through its folder's tiers (zelp_folder_includes)")
     return problems
 
 
@@ -531,6 +599,7 @@ def check_reach(source: pathlib.Path, table: Table) -> list[str]:
 def check(source: pathlib.Path, table_path: pathlib.Path) -> list[str]:
     table = read_table(table_path)
     problems, _, _ = check_includes(source, table)
+    problems += beside_includes(source)
     problems += check_reach(source, table)
     problems += check_links(source, table)
     problems += check_declarations(source, table)
@@ -758,6 +827,17 @@ PLANTS = [
     ("settings/neighbour_services.h", "BOOL UiPlantedUpwardCall(SettingContext* ctx);\n",
      "UiPlantedUpwardCall is declared in settings (zelpsettings) and defined in ui "
      "(another library)"),
+    ("graphics/gr_band.cpp", '#include "../config/cfg_custom_media.h"\n',
+     'includes "../config/cfg_custom_media.h" from beside itself'),
+    ("ui/ui_sheets.cpp", '#include "ui_bitmap.h"\n', 'includes "ui_bitmap.h" from beside itself'),
+    ("graphics/CMakeLists.txt", "include_directories(${PROJECT_SOURCE_DIR})\n",
+     "include_directories() hands every target of the folder the same include folders"),
+    ("graphics/CMakeLists.txt", "target_include_directories(zelpgr PRIVATE ${PROJECT_SOURCE_DIR})\n",
+     "target_include_directories() names the source tree"),
+    ("ui/CMakeLists.txt", "target_include_directories(zelpui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)\n",
+     "target_include_directories() names the source tree"),
+    ("ui/CMakeLists.txt", "link_libraries(zelpgr)\n",
+     "link_libraries() hands every target of the folder the same links"),
     ("install/inst_batch.cpp", "BOOL InstPlantedCall() { return 1; }\n", None),
     ("config/cfg_paths.h", "BOOL InstPlantedCall();\n",
      "InstPlantedCall is declared in config and defined in install: declare it in a header "

@@ -78,7 +78,7 @@ import pathlib
 import re
 import sys
 
-OUTSIDE = {"tests", "fuzz", "bench", "build", "build-asan", "companions", "scripts", "docs", "data"}
+OUTSIDE = {"tests", "fuzz", "bench", "build", "build-asan", "build-coverage", "companions", "scripts", "docs", "data"}
 DECLARATION = re.compile(
     r"(?:\b(?P<type>[A-Za-z_][\w:]*)\s+)?\b(?P<name>k[A-Z]\w*)\s*=\s*(?P<value>0x[0-9A-Fa-f]+|\d+)[uUlL]*\s*(?=[,;])")
 # A comment that is an item's name names that item ("// zdmPresetNo", also

@@ -5,6 +5,8 @@ The platform layer lives in rooms, each standing in for one subsystem, and a
 room may include the headers of its own room and of the rooms beneath it, never
 those of a room above it nor any header from outside the platform.  Prints
 every offending include as "file:line: reason" and exits 1 when there is one.
+A source or header of a room stays within ROOM_FILE_LINES lines: the rooms
+were split by facet to keep each file one a person reads through.
 
 Usage: check_rooms.py [SOURCE_DIR]
 """
@@ -16,6 +18,8 @@ import sys
 # Bottom first: every room stands on the ones listed before it.
 ROOMS = ["kernel", "registry", "spooler", "gdi", "resources", "user"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Lines a file of a room keeps within; a longer one is split by facet.
+ROOM_FILE_LINES = 950
 
 
 def check(source: pathlib.Path) -> list[str]:
@@ -35,7 +39,11 @@ def check(source: pathlib.Path) -> list[str]:
         if room not in ROOMS:
             continue
         rank = ROOMS.index(room)
-        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+        lines = path.read_text(encoding="utf-8").splitlines()
+        if len(lines) > ROOM_FILE_LINES:
+            problems.append(f"{rel}: {len(lines)} lines, past the {ROOM_FILE_LINES} a file of a "
+                            "room keeps: split it by facet (object-then-facet names)")
+        for number, line in enumerate(lines, 1):
             match = INCLUDE.match(line)
             if not match:
                 continue

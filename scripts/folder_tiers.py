@@ -17,7 +17,10 @@ Under OUT (build/tiers when the build is configured):
 The include spelling stays "settings/item_access.h": the compiler then finds
 an offered header of a folder beneath, and refuses a header of a folder above
 or one its folder keeps to itself (tests, fuzz targets and benchmarks keep the
-whole tree on their include path).  Links are made only where they are
+whole tree on their include path).  A quoted include spelled from beside the
+including file ("../config/x.h"), which the compiler looks for in the file's
+own folder before the include folders, stops the build with its file and
+line.  Links are made only where they are
 missing or point elsewhere, and links of headers no longer offered are
 removed, so that configuring again leaves the rest untouched.  With --counts
 it prints, per folder, the headers offered, reached through an offered one,
@@ -31,7 +34,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from check_folders import PLATFORM, folder_of, included, read_table  # noqa: E402
+from check_folders import PLATFORM, beside_includes, folder_of, included, read_table  # noqa: E402
 
 
 def own_includes(source: pathlib.Path, folder: str, header: str, table) -> list[str]:
@@ -165,7 +168,15 @@ def main() -> int:
     if len(arguments) != 2:
         print(__doc__)
         return 2
-    lay_out(pathlib.Path(arguments[0]).resolve(), pathlib.Path(arguments[1]).resolve())
+    source = pathlib.Path(arguments[0]).resolve()
+    # A quoted include is looked for beside the including file before the
+    # include folders: "../config/x.h" from graphics/ would compile past
+    # the tiers, so the build stops on it here.
+    problems = beside_includes(source)
+    if problems:
+        print("\n".join(problems), file=sys.stderr)
+        return 1
+    lay_out(source, pathlib.Path(arguments[1]).resolve())
     return 0
 
 

@@ -24,7 +24,9 @@ sheet script ("set 2086 1"), a job word ("@PJL SET BINDING=") or the keyword.
       the reading of test sources, on a small planted tree: a line in a
       test's body leads to that test, a row of a table of cases to the tests
       that run that row, a helper's line to the tests that reach it (none
-      when no test calls it), a data table's row to the tests that read it.
+      when no test calls it), a data table's row to the tests that read it,
+      a job line inside another setting's block of a description's command
+      list to that setting's tests.
 """
 import argparse
 import fnmatch
@@ -652,9 +654,102 @@ def reach(source: pathlib.Path) -> Reach:
     return _REACH[source]
 
 
-def covering_tests(source: pathlib.Path, record: dict) -> list:
+JUDGE = re.compile(r"^\*Judge (\d+)(?:=(\w+))?:\s*(.*)$")
+BLOCK_OPEN = re.compile(r"^\s*Command:\s*(\w+)\s*\{\s*$")
+BLOCK_BRANCH = re.compile(r"^\s*\}\s*(?:ElseIf:\s*(\w+)|Else)\s*\{\s*$")
+GROUP_LINE = re.compile(r"^\s*Type:\s*GroupType\s+(ZPD_\w+)")
+
+
+_BLOCK_LINES = {}
+_OWN_TESTS = {}
+
+
+def block_lines(source: pathlib.Path, samples=SAMPLES) -> list:
+    """(sample, line number, node, judged nodes) of every job line of the
+    sample descriptions' command lists ("*CommandGroup: JobStart { ... }")
+    that a block sends only while its Judge holds ("Command: NupOn { ... }",
+    its "ElseIf:" and "Else" branches): the nodes the Judges of that block
+    read, a Judge named in another's condition read through."""
+    if (source, samples) in _BLOCK_LINES:
+        return _BLOCK_LINES[(source, samples)]
+    found = []
+    for sample in samples:
+        path = source / sample
+        if not path.is_file():
+            continue
+        text = path.read_text(encoding="latin-1").splitlines()
+        conditions = {}
+        for line in text:
+            m = JUDGE.match(line)
+            if m:
+                conditions[m.group(1)] = m.group(3)
+                if m.group(2):
+                    conditions[m.group(2)] = m.group(3)
+
+        def nodes_of(judge, seen=()):
+            if judge in seen or judge not in conditions:
+                return set()
+            nodes = set()
+            for word in re.findall(r"!?(\w+)", conditions[judge]):
+                if word.startswith("ZPD_"):
+                    nodes.add(word)
+                elif not word.isdigit() and word in conditions:
+                    nodes |= nodes_of(word, seen + (judge,))
+            return nodes
+        blocks = []  # each open block: the Judges of its branches so far
+        for number, line in enumerate(text):
+            opened = BLOCK_OPEN.match(line)
+            branch = BLOCK_BRANCH.match(line)
+            if opened:
+                blocks.append([opened.group(1)])
+            elif branch and blocks:
+                if branch.group(1):
+                    blocks[-1].append(branch.group(1))
+            elif line.strip() == "}" and blocks:
+                blocks.pop()
+            elif blocks:
+                m = GROUP_LINE.match(line)
+                if m:
+                    judged = set().union(*(nodes_of(j) for j in blocks[-1]))
+                    found.append((sample, number + 1, m.group(1), judged - {m.group(1)}))
+    _BLOCK_LINES[(source, samples)] = found
+    return found
+
+
+def block_tests(source: pathlib.Path, record: dict, records: dict) -> list:
+    """A job line sent inside another setting's block changes the jobs of
+    that setting's tests (a line added under "Command: NupOn" prints in
+    every N-up test): (sample, line, program, filter patterns) of the
+    tests of each setting a Judge of the block reads, one entry a program."""
+    found = []
+    symbols = set(record["symbols"])
+    for sample, number, node, judged in block_lines(source):
+        if node not in symbols:
+            continue
+        by_program = defaultdict(list)
+        for other in records.values():
+            if other is record or not judged & set(other["symbols"]):
+                continue
+            for _, _, program, patterns in covering_tests(source, other):
+                by_program[program] += [p for p in patterns if p not in by_program[program]]
+        found += [(sample, number, program, patterns) for program, patterns in by_program.items()]
+    return found
+
+
+def covering_tests(source: pathlib.Path, record: dict, records: dict = None) -> list:
     """(file, line, program, filter patterns) of every mention of the
-    setting in the tests."""
+    setting in the tests; given every record, also the tests of the
+    settings whose block sends its job line (block_tests)."""
+    blocks = block_tests(source, record, records) if records is not None else []
+    key = (source, record["setting"])
+    if key not in _OWN_TESTS:
+        _OWN_TESTS[key] = own_tests(source, record)
+    return _OWN_TESTS[key] + blocks
+
+
+def own_tests(source: pathlib.Path, record: dict) -> list:
+    """The tests that name the setting itself: its mentions in the test
+    sources, its data tables' rows and the control matrix's shards."""
     index = mentions(source)
     lines = sorted({m for key in mention_keys(record) for m in index.get(key, ())},
                    key=lambda m: (m[0].path, m[1]))
@@ -729,7 +824,7 @@ def data_tests(source: pathlib.Path, record: dict) -> list:
     return found
 
 
-MATRIX = "tests/journeys/control_matrix_test.cpp"
+MATRIX = "tests/journeys/control_matrix_cases.h"
 MATRIX_SAMPLES = (("mono", SAMPLES[0]), ("colour", SAMPLES[1]))
 
 
@@ -873,6 +968,17 @@ inline std::vector<std::string> ReadOrders() {
 }
 """
 
+SELF_TEST_DESCRIPTION = r"""*Judge 5=FaceDownOn: (ZPD_IDC_OTHERS_CHOICE_FACE_UP == 1)
+*Judge 6=StackerUsed: (FaceDownOn && (ZPD_OptionStacker == 1))
+*CommandGroup: JobStart {
+    Type: StringType 1
+    Command: StackerUsed {
+        Type: GroupType ZPD_IDC_OTHERS_CHOICE_FACE_UP
+        Type: GroupType ZPD_IDC_OTHERS_CHOICE_ORDER
+    }
+}
+"""
+
 SELF_TEST_DATA = ("# The orders a job may ask.\n"
                   "order\tline\n"
                   "reverse\t@PJL SET OUTPUTORDER=REVERSE\n"
@@ -890,10 +996,16 @@ def self_test() -> int:
         (root / "tests" / "road" / "road_test.cpp").write_text(SELF_TEST_SOURCE, encoding="utf-8")
         (root / "tests" / "road" / "road_orders.h").write_text(SELF_TEST_HEADER, encoding="utf-8")
         (root / "tests" / "road" / "data" / "orders.tsv").write_text(SELF_TEST_DATA, encoding="utf-8")
+        (root / SAMPLES[0]).parent.mkdir(parents=True)
+        (root / SAMPLES[0]).write_text(SELF_TEST_DESCRIPTION, encoding="latin-1")
         record = {"setting": "zdmExtOutputOrderly", "alias": "", "symbols": ["ZPD_IDC_OTHERS_CHOICE_ORDER"],
                   "controls": ["1005/2111"], "job_words": ["OUTPUTORDER"], "keyword": []}
+        # The stacker's face, whose block sends the order's line.
+        face = {"setting": "zdmExtFaceUp", "alias": "", "symbols": ["ZPD_IDC_OTHERS_CHOICE_FACE_UP"],
+                "controls": ["1005/3196"], "job_words": ["OUTPUTFACE"], "keyword": []}
+        records = {r["setting"]: r for r in (record, face)}
         answers = defaultdict(list)
-        for path, line, program, patterns in covering_tests(root, record):
+        for path, line, program, patterns in covering_tests(root, record, records):
             answers[(path, line)] += [(program, p) for p in patterns]
         road = "tests/road/road_test.cpp"
         lines = SELF_TEST_SOURCE.splitlines()
@@ -922,6 +1034,10 @@ def self_test() -> int:
             ("a data table's row", ("tests/road/data/orders.tsv", 3),
              tests("PageOrder.EveryRowOfTheOrdersIsRead")),
             ("a data table's row of another setting", ("tests/road/data/orders.tsv", 4), []),
+            ("a job line inside another setting's block", (SAMPLES[0], 7),
+             rows("FaceDown") + tests("PageOrder.TheStackerTurnsTheFace",
+                                      "PageOrder.EveryRowOfTheOrdersIsRead")),
+            ("the block's own setting's line", (SAMPLES[0], 6), []),
         ]
         failed = 0
         for what, where, expected in cases:
@@ -973,7 +1089,7 @@ def main() -> int:
             value = record[column]
             print("%-10s %s" % (column + ":", value if isinstance(value, str) else
                                 "; ".join(value) or "-"))
-        found = covering_tests(source, record)
+        found = covering_tests(source, record, records)
         if not found:
             print("tests:     none name this setting")
             return 0
@@ -991,7 +1107,7 @@ def main() -> int:
     settings = sample_settings(source, records)
     runs = {}
     for name in settings:
-        for _, _, _, patterns in covering_tests(source, records[name]):
+        for _, _, _, patterns in covering_tests(source, records[name], records):
             for pattern in patterns:
                 if pattern not in runs:
                     runs[pattern] = any(fnmatch.fnmatchcase(t, pattern) for t in known)

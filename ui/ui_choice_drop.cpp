@@ -5,6 +5,7 @@
 
 #include "config/cfg_devmode_merge.h"
 #include "config/cfg_public_devmode.h"
+#include "context/context_open.h"
 #include "description/item_display_text.h"
 #include "description/item_validate.h"
 #include "description/node_queries.h"
@@ -406,4 +407,80 @@ void UiTellHandedInDrops(SettingContext* ctx, HWND owner) {
 void UiForgetHandedInDrops(const SettingContext* ctx) {
     const std::lock_guard<std::mutex> hold(gHandedInLock);
     HandedIn().erase(ctx);
+}
+
+INT UiTellPresetLeavesOut(SettingContext* ctx, HWND owner) {
+    if (ctx == nullptr || ctx->work == nullptr || ctx->pages.first == nullptr) {
+        return 0;
+    }
+    constexpr DWORD kDevmodeArea = 1;
+    // What a new document of the printer starts with: a choice the sheet
+    // holds as well is no choice the person made.
+    SettingContext* fresh = StgOpenContext(ctx->printer, ctx->printer, nullptr, kKindGeneral);
+    const auto startsWith = [&](SettingItem setting) {
+        return fresh != nullptr && fresh->settings != nullptr
+                   ? StgGetItemOption(fresh, setting)
+                   : static_cast<LONG_PTR>(DscGetItemDefault(ctx, ItemId(setting)));
+    };
+    std::vector<const ItemRecord*> named;
+    std::u16string names;
+    for (WORD p = 0; p < ctx->pages.count; ++p) {
+        const PageRecord& page = ctx->pages.first[p];
+        if ((page.flags & kPageDevice) != 0) {
+            continue;
+        }
+        for (SHORT c = 0; page.controls != nullptr && c < page.controlCount; ++c) {
+            const ControlRecord& control = page.controls[c];
+            const ItemRecord* item = control.item;
+            if (item == nullptr || control.ruleNode == nullptr ||
+                (item->flags & kItemGroupPreset) != 0 ||
+                std::ranges::find(named, item) != named.end()) {
+                continue;
+            }
+            const DWORD type = StgDescriptorType(StgItemDescriptor(item));
+            const SettingItem setting = StgRecordItem(item);
+            if (StgDescriptorArea(StgItemDescriptor(item)) != kDevmodeArea ||
+                (!StgIsBitType(type) && !StgIsIntegerType(type)) ||
+                setting == SettingItem::zdmPresetNo ||
+                StgGetItemOption(ctx, setting) == startsWith(setting) ||
+                StgComputeControlRecordHide(ctx, &control) != 0) {
+                continue;
+            }
+            std::u16string text;
+            if (control.kind == KindId(ControlKind::CheckBox)) {
+                text = CaptionOf(ctx, page, control);
+            } else if (SymbolOf(control)) {
+                WCHAR value[kDroppedCaptionChars]{};
+                StgFormatItemValue(ctx, SymbolOf(control), value, kDroppedCaptionChars);
+                text = value;
+                // A user quality place by the name its quality was kept under.
+                WCHAR name[kDroppedCaptionChars]{};
+                if (setting == SettingItem::zdmUserPrintMacro) {
+                    StgGetItemText(ctx, StgFindItem(ctx, SettingItem::wdmUserSetName), name);
+                }
+                if (name[0] != 0) {
+                    text += std::u16string(u" (") + name + u")";
+                }
+            }
+            if (text.empty()) {
+                continue;
+            }
+            named.push_back(item);
+            names += (names.empty() ? u"" : u"\r\n") + text;
+        }
+    }
+    if (fresh != nullptr) {
+        StgCloseContext(fresh);
+    }
+    if (named.empty()) {
+        return 0;
+    }
+    MessageBoxRequest request{};
+    request.message = TextId::PresetLeavesOut;
+    request.iconFlags = MB_ICONINFORMATION;
+    request.buttonFlags = MB_OK;
+    request.insertKind = kInsertText;
+    request.inserts = names.c_str();
+    UiComposeMessageBox(ctx, &request, owner);
+    return static_cast<INT>(named.size());
 }

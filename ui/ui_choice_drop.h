@@ -63,3 +63,10 @@ INT UiDropHiddenChoices(SettingContext* ctx, HWND owner, UiChoices before,
 BOOL UiMergeHandedIn(SettingContext* ctx, const void* input, std::size_t held, DWORD flags);
 void UiTellHandedInDrops(SettingContext* ctx, HWND owner);
 void UiForgetHandedInDrops(const SettingContext* ctx);
+
+// Once a preset is saved from a sheet: names, in one notice owned by
+// `owner`, each choice the sheet shows away from its default that a preset
+// does not keep (the document's own settings, colour, the print quality and
+// its user qualities, ...): picking the preset later leaves them as each
+// document has them.  Answers how many were named.
+INT UiTellPresetLeavesOut(SettingContext* ctx, HWND owner);

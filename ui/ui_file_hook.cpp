@@ -162,6 +162,18 @@ INT CheckLoad(const Dialog& d, const Text& path, DWORD mode) {
     return status;
 }
 
+// A settings file is neither saved nor loaded in a folder of the driver's
+// own stores (its ini files, presets and qualities there would be replaced
+// or taken for a person's file): told, and the dialog stays.
+bool InDriverStore(const Dialog& d, const Text& path) {
+    const bool settings = (d.kind & (kFileKindOpen | kFileKindCombined | kFileKindSave)) != 0;
+    if (!settings || !CfgFindDriverStoreFolder(d.ctx, path.c_str(), nullptr, 0)) {
+        return false;
+    }
+    d.Warn(TextId::SettingsFileInDriverFolder);
+    return true;
+}
+
 // Several names in the open dialog: each is check-loaded in turn.
 UINT_PTR OpenSeveral(const Dialog& d, const Text& text) {
     INT count = CfgGetPresetCount(d.ctx);
@@ -195,7 +207,7 @@ UINT_PTR OpenSeveral(const Dialog& d, const Text& text) {
     d.SetName(shown);
     for (const Text& name : names) {
         const Text path = d.FullPath(name);
-        if (path.empty() || CheckLoad(d, path, kCheckLoadMode) != 0) {
+        if (path.empty() || InDriverStore(d, path) || CheckLoad(d, path, kCheckLoadMode) != 0) {
             return 1;
         }
     }
@@ -254,7 +266,7 @@ UINT_PTR SaveChecks(const Dialog& d, Text name) {
             d.Warn(TextId::NameUnusable);
             return 1;
         }
-        if (RefusedSave(d, path)) {
+        if (InDriverStore(d, path) || RefusedSave(d, path)) {
             return 1;
         }
         if (UiFileExists(path.c_str())) {
@@ -349,7 +361,7 @@ UINT_PTR OnOk(const Dialog& d) {
         return 0;
     }
     const Text path = d.FullPath(name);
-    if (path.empty() || CheckLoad(d, path, kButtonLoadMode) != 0) {
+    if (path.empty() || InDriverStore(d, path) || CheckLoad(d, path, kButtonLoadMode) != 0) {
         return 1;
     }
     d.Accept();
@@ -381,6 +393,9 @@ UINT_PTR OnButton(const Dialog& d, WORD button) {
         if (path.empty() || path.size() >= kFileDialogPathLimit) {
             d.Warn(TextId::NameUnusable);
             return stop(1);
+        }
+        if (InDriverStore(d, path)) {
+            return stop(0);
         }
         const bool exists = UiFileExists(path.c_str()) != FALSE;
         if (!exists && button == kDeleteButton) {

@@ -524,23 +524,15 @@ bool InSheet(HWND page) {
     return parent != nullptr && GetDlgItem(parent, ID_SHEET_TABCONTROL) != nullptr;
 }
 
-} // namespace
+// The page's column geometry in pixels: the form's left margin, a column's
+// width, the step from one column to the next and a frame's caption.
+struct Columns {
+    LONG left, width, pitch, caption;
+};
 
-void UiCloseHiddenRows(PageRecord* page) {
-    if (page == nullptr || page->hwnd == nullptr || (page->flags & kPageFileKinds) != 0) {
-        return;
-    }
-    RECT across{kFormMargin, 0, kColumnWidth, 0};
-    MapDialogRect(page->hwnd, &across);
-    RECT step{kColumnWidth + kColumnGap, kFrameCaption, 0, 0};
-    MapDialogRect(page->hwnd, &step);
-    const LONG left = across.left;
-    const LONG width = across.right;
-    const LONG pitch = step.left;
-    const LONG caption = step.top;
-    if (pitch <= 0) {
-        return;
-    }
+// The controls of the page in its template's places, each with the column
+// it stands in (a text the page keeps out of sight takes no place).
+std::vector<Entry> EntriesOf(PageRecord* page, const Columns& g) {
     std::vector<Entry> entries;
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
         ControlRecord& c = page->controls[i];
@@ -558,13 +550,20 @@ void UiCloseHiddenRows(PageRecord* page) {
                            GetWindowTextLengthW(c.hwnd) == 0;
         Entry e{&c, r, (GetWindowLongPtrW(c.hwnd, GWL_STYLE) & WS_VISIBLE) != 0 && !blank,
                 c.kind == KindId(ControlKind::GroupFrame)};
-        const LONG column = std::max<LONG>(0, (r.left - left + kColumnSlack) / pitch);
-        if (r.right <= left + column * pitch + width + kColumnSlack) {
+        const LONG column = std::max<LONG>(0, (r.left - g.left + kColumnSlack) / g.pitch);
+        if (r.right <= g.left + column * g.pitch + g.width + kColumnSlack) {
             e.column = static_cast<int>(column);
         }
         entries.push_back(e);
     }
-    // the row of push buttons at the foot: under everything else
+    return entries;
+}
+
+// The row of push buttons at the foot, under everything else: a button of
+// it closes up over the hidden buttons before it in its row and the gaps
+// after them.  A push button of a row inside the form closes up over the
+// hidden controls before it in its row, when nothing before it is in sight.
+void CloseButtonRows(std::vector<Entry>& entries, LONG gap) {
     LONG formBottom = 0;
     for (const Entry& e : entries) {
         if (!IsPushButton(*e.control)) {
@@ -574,10 +573,6 @@ void UiCloseHiddenRows(PageRecord* page) {
     for (Entry& e : entries) {
         e.bar = IsPushButton(*e.control) && e.place.top >= formBottom;
     }
-    // a button of the foot closes up over the hidden buttons before it in
-    // its row, and the gaps after them
-    RECT gap{kButtonGap, 0, 0, 0};
-    MapDialogRect(page->hwnd, &gap);
     for (Entry& e : entries) {
         if (!e.bar || !e.shown) {
             continue;
@@ -585,12 +580,10 @@ void UiCloseHiddenRows(PageRecord* page) {
         for (const Entry& h : entries) {
             if (h.bar && !h.shown && std::abs(h.place.top - e.place.top) <= kTouch &&
                 h.place.right <= e.place.left + kTouch) {
-                e.leftShift += h.place.right - h.place.left + gap.left;
+                e.leftShift += h.place.right - h.place.left + gap;
             }
         }
     }
-    // a push button of a row inside the form closes up over the hidden
-    // controls before it in its row, when nothing before it is in sight
     for (Entry& e : entries) {
         if (e.bar || !e.shown || e.column < 0 || !IsPushButton(*e.control)) {
             continue;
@@ -610,21 +603,26 @@ void UiCloseHiddenRows(PageRecord* page) {
             e.leftShift = e.place.left - from;
         }
     }
-    int columns = 0;
-    for (const Entry& e : entries) {
-        columns = std::max(columns, e.column + 1);
-    }
+}
+
+// Whether an entry spans column k (its own, or one a wider control holds).
+bool Spans(const Entry& e, int k, const Columns& g) {
+    return e.place.right > g.left + k * g.pitch + kColumnSlack &&
+           e.place.left < g.left + (k + 1) * g.pitch - kColumnSlack;
+}
+
+// The rows of each column move up by the bands of hidden rows closed above
+// them; a frame wider than a column then ends under the lowest row in sight
+// it holds, as far under it as the template put it under its lowest row,
+// and what stands under it in its columns moves up with it.
+void CloseColumns(std::vector<Entry>& entries, int columns, const Columns& g) {
     // the bands of each column, and the places wider controls hold in it
-    auto spans = [&](const Entry& e, int k) {
-        return e.place.right > left + k * pitch + kColumnSlack &&
-               e.place.left < left + (k + 1) * pitch - kColumnSlack;
-    };
     std::vector<std::vector<Band>> bands(static_cast<std::size_t>(columns));
     std::vector<std::vector<Anchor>> anchors(static_cast<std::size_t>(columns));
     for (int k = 0; k < columns; ++k) {
         std::vector<Mark> marks;
         for (const Entry& e : entries) {
-            if (e.bar || !spans(e, k)) {
+            if (e.bar || !Spans(e, k, g)) {
                 continue;
             }
             const bool fixed = e.column != k;
@@ -635,7 +633,7 @@ void UiCloseHiddenRows(PageRecord* page) {
                 }
             }
             if (e.frame) {
-                marks.push_back({e.place.top, e.place.top + caption, e.shown, fixed});
+                marks.push_back({e.place.top, e.place.top + g.caption, e.shown, fixed});
                 marks.push_back({e.place.bottom - kTouch, e.place.bottom, e.shown, fixed});
             } else {
                 marks.push_back({e.place.top, e.place.bottom, e.shown, fixed});
@@ -643,7 +641,6 @@ void UiCloseHiddenRows(PageRecord* page) {
         }
         bands[static_cast<std::size_t>(k)] = ClosedBands(marks);
     }
-    // the rows of each column move up by the bands closed above them
     auto closeColumns = [&] {
         for (int k = 0; k < columns; ++k) {
             const std::vector<Band>& closed = bands[static_cast<std::size_t>(k)];
@@ -668,9 +665,6 @@ void UiCloseHiddenRows(PageRecord* page) {
         }
     };
     closeColumns();
-    // a frame wider than a column ends under the lowest row in sight it
-    // holds, as far under it as the template put it under its lowest row;
-    // what stands under it in its columns moves up with it
     bool shrunk = false;
     for (Entry& f : entries) {
         if (f.bar || !f.frame || !f.shown || f.column >= 0) {
@@ -694,7 +688,7 @@ void UiCloseHiddenRows(PageRecord* page) {
         f.bottomShift = held - foot;
         for (int k = 0; k < columns; ++k) {
             for (Anchor& a : anchors[static_cast<std::size_t>(k)]) {
-                if (spans(f, k) && a.y == f.place.bottom) {
+                if (Spans(f, k, g) && a.y == f.place.bottom) {
                     a.shift = f.bottomShift;
                     shrunk = true;
                 }
@@ -704,16 +698,11 @@ void UiCloseHiddenRows(PageRecord* page) {
     if (shrunk) {
         closeColumns();
     }
-    const bool own =
-        !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
-    if (own) {
-        BalanceColumns(entries, columns, left, pitch, page->hwnd, PageOf(*page));
-    } else {
-        // a page keeps its sheet's size: its columns rise within it
-        FillShortColumns(entries, columns, left, pitch, page->hwnd, PageOf(*page), 0);
-    }
-    // a column with nothing in sight: the columns after it move left into
-    // its place
+}
+
+// A column with nothing in sight: the columns after it move left into its
+// place (a control wider than one column keeps the columns it spans).
+void CloseEmptyColumns(std::vector<Entry>& entries, int columns, const Columns& g) {
     std::vector<bool> empty(static_cast<std::size_t>(columns), true);
     for (const Entry& e : entries) {
         if (e.bar || !e.shown) {
@@ -722,10 +711,8 @@ void UiCloseHiddenRows(PageRecord* page) {
         if (e.column >= 0) {
             empty[static_cast<std::size_t>(e.column)] = false;
         } else {
-            // a control wider than one column keeps the columns it spans
             for (int k = 0; k < columns; ++k) {
-                if (e.place.right > left + k * pitch + kColumnSlack &&
-                    e.place.left < left + (k + 1) * pitch - kColumnSlack) {
+                if (Spans(e, k, g)) {
                     empty[static_cast<std::size_t>(k)] = false;
                 }
             }
@@ -737,114 +724,161 @@ void UiCloseHiddenRows(PageRecord* page) {
         }
         for (int k = 0; k < e.column; ++k) {
             if (empty[static_cast<std::size_t>(k)]) {
-                e.leftShift += pitch;
+                e.leftShift += g.pitch;
             }
         }
     }
-    // the buttons at the foot under the tallest column (and a dialog of its
-    // own no taller than it needs)
-    LONG lift = 0;
-    {
-        LONG before = 0;
-        LONG after = 0;
-        for (const Entry& e : entries) {
-            if (e.bar) {
-                continue;
-            }
-            before = std::max(before, e.place.bottom);
-            if (e.shown) {
-                after = std::max(after, e.place.bottom - e.bottomShift);
-            }
+}
+
+// The buttons at the foot under the tallest column (and a dialog of its own
+// no taller than it needs): the pixels they rise.
+LONG LiftFootButtons(std::vector<Entry>& entries, bool own) {
+    LONG before = 0;
+    LONG after = 0;
+    for (const Entry& e : entries) {
+        if (e.bar) {
+            continue;
         }
-        // (a dialog of its own that took a column fewer may grow)
-        lift = after <= 0 ? 0 : own ? before - after : std::max<LONG>(0, before - after);
-        for (Entry& e : entries) {
-            if (e.bar) {
-                e.topShift = e.bottomShift = lift;
-            }
+        before = std::max(before, e.place.bottom);
+        if (e.shown) {
+            after = std::max(after, e.place.bottom - e.bottomShift);
         }
     }
-    // a dialog of its own: as wide as its columns in sight, where its row of
-    // buttons would leave more than half a column empty beside them (the
-    // buttons then take rows of their own, as many as fit the columns)
-    LONG narrow = 0;
-    if (own) {
-        LONG columnsRight = 0;
-        for (const Entry& e : entries) {
-            if (!e.bar && e.shown) {
-                const LONG right =
-                    e.column >= 0 ? left + (e.column + 1) * pitch - (pitch - width) : e.place.right;
-                columnsRight = std::max(columnsRight, right - e.leftShift);
-            }
+    // (a dialog of its own that took a column fewer may grow)
+    const LONG lift = after <= 0 ? 0 : own ? before - after : std::max<LONG>(0, before - after);
+    for (Entry& e : entries) {
+        if (e.bar) {
+            e.topShift = e.bottomShift = lift;
         }
-        std::vector<Entry*> bar;
-        for (Entry& e : entries) {
-            if (e.bar && e.shown) {
-                bar.push_back(&e);
-            }
+    }
+    return lift;
+}
+
+// A dialog of its own: as wide as its columns in sight, where its row of
+// buttons would leave more than half a column empty beside them (the
+// buttons then take rows of their own, as many as fit the columns).  The
+// pixels the dialog narrows by; lift takes the rows the buttons add.
+LONG NarrowToColumns(std::vector<Entry>& entries, const Columns& g, LONG gap, LONG& lift) {
+    LONG columnsRight = 0;
+    for (const Entry& e : entries) {
+        if (!e.bar && e.shown) {
+            const LONG right = e.column >= 0
+                                   ? g.left + (e.column + 1) * g.pitch - (g.pitch - g.width)
+                                   : e.place.right;
+            columnsRight = std::max(columnsRight, right - e.leftShift);
         }
-        std::sort(bar.begin(), bar.end(),
-                  [](const Entry* a, const Entry* b) { return a->place.left < b->place.left; });
-        LONG barRight = 0;
+    }
+    std::vector<Entry*> bar;
+    for (Entry& e : entries) {
+        if (e.bar && e.shown) {
+            bar.push_back(&e);
+        }
+    }
+    std::sort(bar.begin(), bar.end(),
+              [](const Entry* a, const Entry* b) { return a->place.left < b->place.left; });
+    LONG barRight = 0;
+    for (const Entry* e : bar) {
+        barRight = std::max(barRight, e->place.right - e->leftShift);
+    }
+    if (columnsRight > 0 && !bar.empty() && barRight - columnsRight > g.pitch / 2) {
+        const LONG top = bar.front()->place.top;
+        const LONG rowStep = bar.front()->place.bottom - top + gap;
+        LONG x = g.left;
+        LONG y = top;
+        LONG rightmost = columnsRight;
+        // (the buttons the dialog closes with keep to one row)
+        LONG closing = -gap;
         for (const Entry* e : bar) {
-            barRight = std::max(barRight, e->place.right - e->leftShift);
+            if (UiIsDialogButton(ControlOf(*e->control))) {
+                closing += e->place.right - e->place.left + gap;
+            }
         }
-        if (columnsRight > 0 && !bar.empty() && barRight - columnsRight > pitch / 2) {
-            const LONG top = bar.front()->place.top;
-            const LONG rowStep = bar.front()->place.bottom - top + gap.left;
-            LONG x = left;
-            LONG y = top;
-            LONG rightmost = columnsRight;
-            // (the buttons the dialog closes with keep to one row)
-            LONG closing = -gap.left;
-            for (const Entry* e : bar) {
-                if (UiIsDialogButton(ControlOf(*e->control))) {
-                    closing += e->place.right - e->place.left + gap.left;
-                }
+        for (std::size_t i = 0; i < bar.size(); ++i) {
+            Entry* e = bar[i];
+            const LONG w = e->place.right - e->place.left;
+            const bool group = UiIsDialogButton(ControlOf(*e->control)) &&
+                               (i == 0 || !UiIsDialogButton(ControlOf(*bar[i - 1]->control)));
+            if (x > g.left && x + (group ? std::max(closing, w) : w) > columnsRight) {
+                x = g.left;
+                y += rowStep;
             }
-            for (std::size_t i = 0; i < bar.size(); ++i) {
-                Entry* e = bar[i];
-                const LONG w = e->place.right - e->place.left;
-                const bool group = UiIsDialogButton(ControlOf(*e->control)) &&
-                                   (i == 0 || !UiIsDialogButton(ControlOf(*bar[i - 1]->control)));
-                if (x > left && x + (group ? std::max(closing, w) : w) > columnsRight) {
-                    x = left;
-                    y += rowStep;
-                }
-                e->leftShift = e->place.left - x;
-                e->topShift = e->bottomShift = lift - (y - top);
-                rightmost = std::max(rightmost, x + w);
-                x += w + gap.left;
-            }
-            lift -= y - top;
-            narrow = std::max<LONG>(0, barRight - rightmost);
-        } else if (columnsRight > 0) {
-            // a column that rose into the others leaves no strip behind
-            LONG formRight = 0;
-            for (const Entry& e : entries) {
-                formRight = std::max(formRight, e.place.right);
-            }
-            const LONG used = std::max(columnsRight, barRight);
-            if (formRight - used > pitch / 2) {
-                narrow = formRight - used;
-            }
+            e->leftShift = e->place.left - x;
+            e->topShift = e->bottomShift = lift - (y - top);
+            rightmost = std::max(rightmost, x + w);
+            x += w + gap;
+        }
+        lift -= y - top;
+        return std::max<LONG>(0, barRight - rightmost);
+    }
+    if (columnsRight > 0) {
+        // a column that rose into the others leaves no strip behind
+        LONG formRight = 0;
+        for (const Entry& e : entries) {
+            formRight = std::max(formRight, e.place.right);
+        }
+        const LONG used = std::max(columnsRight, barRight);
+        if (formRight - used > g.pitch / 2) {
+            return formRight - used;
         }
     }
+    return 0;
+}
+
+// A dialog of its own takes the size its template had less what its rows
+// rose and its columns narrowed.
+void FitOwnDialog(PageRecord* page, LONG lift, LONG narrow) {
+    RECT window{};
+    GetWindowRect(page->hwnd, &window);
+    if (Prop(page->hwnd, kTemplateHeight) == 0) {
+        SetProp(page->hwnd, kTemplateHeight, window.bottom - window.top);
+        SetProp(page->hwnd, kTemplateWidth, window.right - window.left);
+    }
+    const LONG height = static_cast<LONG>(Prop(page->hwnd, kTemplateHeight) - 1) - lift;
+    const LONG across = static_cast<LONG>(Prop(page->hwnd, kTemplateWidth) - 1) - narrow;
+    if (window.bottom - window.top != height || window.right - window.left != across) {
+        SetWindowPos(page->hwnd, nullptr, 0, 0, across, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace
+
+void UiCloseHiddenRows(PageRecord* page) {
+    if (page == nullptr || page->hwnd == nullptr || (page->flags & kPageFileKinds) != 0) {
+        return;
+    }
+    RECT across{kFormMargin, 0, kColumnWidth, 0};
+    MapDialogRect(page->hwnd, &across);
+    RECT step{kColumnWidth + kColumnGap, kFrameCaption, 0, 0};
+    MapDialogRect(page->hwnd, &step);
+    const Columns g{across.left, across.right, step.left, step.top};
+    if (g.pitch <= 0) {
+        return;
+    }
+    std::vector<Entry> entries = EntriesOf(page, g);
+    RECT gap{kButtonGap, 0, 0, 0};
+    MapDialogRect(page->hwnd, &gap);
+    CloseButtonRows(entries, gap.left);
+    int columns = 0;
+    for (const Entry& e : entries) {
+        columns = std::max(columns, e.column + 1);
+    }
+    CloseColumns(entries, columns, g);
+    const bool own =
+        !InSheet(page->hwnd) && (GetWindowLongPtrW(page->hwnd, GWL_STYLE) & WS_CHILD) == 0;
+    if (own) {
+        BalanceColumns(entries, columns, g.left, g.pitch, page->hwnd, PageOf(*page));
+    } else {
+        // a page keeps its sheet's size: its columns rise within it
+        FillShortColumns(entries, columns, g.left, g.pitch, page->hwnd, PageOf(*page), 0);
+    }
+    CloseEmptyColumns(entries, columns, g);
+    LONG lift = LiftFootButtons(entries, own);
+    const LONG narrow = own ? NarrowToColumns(entries, g, gap.left, lift) : 0;
     for (const Entry& e : entries) {
         MoveEntry(page, e);
     }
     if (own) {
-        RECT window{};
-        GetWindowRect(page->hwnd, &window);
-        if (Prop(page->hwnd, kTemplateHeight) == 0) {
-            SetProp(page->hwnd, kTemplateHeight, window.bottom - window.top);
-            SetProp(page->hwnd, kTemplateWidth, window.right - window.left);
-        }
-        const LONG height = static_cast<LONG>(Prop(page->hwnd, kTemplateHeight) - 1) - lift;
-        const LONG across = static_cast<LONG>(Prop(page->hwnd, kTemplateWidth) - 1) - narrow;
-        if (window.bottom - window.top != height || window.right - window.left != across) {
-            SetWindowPos(page->hwnd, nullptr, 0, 0, across, height,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        FitOwnDialog(page, lift, narrow);
     }
 }

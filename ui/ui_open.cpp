@@ -5,6 +5,7 @@
 #include "config/cfg_font_lists.h"
 #include "config/cfg_job_control.h"
 #include "config/cfg_locks.h"
+#include "config/cfg_locks_admin.h"
 #include "config/cfg_paths.h"
 #include "config/cfg_print_notify.h"
 #include "config/cfg_printer_info.h"
@@ -180,6 +181,12 @@ SettingContext* UiOpenContext(const UiOpenRequest& request) {
     if (noUi) {
         merge = (request.mode & DM_IN_BUFFER) != 0 && request.input != nullptr;
         mergeFlags = request.mode | kUiMergeDocumentNoUi;
+        // A new document of a user the default lock holds starts from the
+        // locked defaults, checked as a merged device mode is.
+        if (!merge && CfgStartFromLockedDefaults(ctx)) {
+            merge = true;
+            mergeFlags &= ~static_cast<DWORD>(DM_IN_BUFFER);
+        }
     }
     if (!device) {
         input = request.input;

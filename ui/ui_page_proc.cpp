@@ -204,8 +204,9 @@ INT_PTR SavePreset(SettingContext* ctx, PageRecord* page, HWND window, WORD comm
     }
     const INT n =
         static_cast<INT>(StgGetItemOption(ctx, SettingItem::zdmPresetNo) - kCfgFirstPresetOption);
-    if (n > 0 && n < kUiStoredPresetLimit) {
-        CfgSavePreset(ctx, n);
+    if (n > 0 && n < kUiStoredPresetLimit && CfgSavePreset(ctx, n)) {
+        SetCursor(kept);
+        UiTellPresetLeavesOut(ctx, window);
     }
     UiRefreshPresetControls(ctx);
     StgSetItemOption(ctx, SettingItem::zdmPresetNo, n + kCfgFirstPresetOption);

@@ -436,15 +436,21 @@ bool WriteFacts(const std::string& root, const MachineFacts& facts, std::string*
         out << s.str();
         out.flush();
         if (!out) {
+            const int error = errno;
+            out.close();
+            std::remove(tmp.c_str()); // a file cut short is nobody's
             if (why) {
-                *why = "cannot write " + tmp;
+                *why = "cannot write " + tmp +
+                       (error != 0 ? ": " + std::string(std::strerror(error)) : "");
             }
             return false;
         }
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(tmp.c_str());
         if (why) {
-            *why = "cannot replace " + path + ": " + std::strerror(errno);
+            *why = "cannot replace " + path + ": " + std::strerror(error);
         }
         return false;
     }

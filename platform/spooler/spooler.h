@@ -118,6 +118,13 @@ struct PRINTER_INFO_7W {
     DWORD dwAction;
 };
 
+// The user's own default device mode of a printer (level 9): the printer
+// folder's Printing Preferences keep it for the user who pressed OK; none
+// when the user kept no defaults of their own.
+struct PRINTER_INFO_9W {
+    LPDEVMODEW pDevMode;
+};
+
 struct DRIVER_INFO_1W {
     LPWSTR pName;
 };
@@ -160,6 +167,7 @@ static_assert(offsetof(PRINTER_INFO_2W, Attributes) == 104);
 static_assert(offsetof(PRINTER_INFO_2W, AveragePPM) == 132);
 static_assert(sizeof(PRINTER_INFO_4W) == 24 && offsetof(PRINTER_INFO_4W, Attributes) == 16);
 static_assert(sizeof(PRINTER_INFO_7W) == 16 && offsetof(PRINTER_INFO_7W, dwAction) == 8);
+static_assert(sizeof(PRINTER_INFO_9W) == 8 && offsetof(PRINTER_INFO_9W, pDevMode) == 0);
 static_assert(sizeof(DRIVER_INFO_2W) == 48 && offsetof(DRIVER_INFO_2W, pName) == 8);
 static_assert(sizeof(DRIVER_INFO_3W) == 80);
 static_assert(offsetof(DRIVER_INFO_3W, pDriverPath) == 24);
@@ -249,11 +257,13 @@ ZELP_PLATFORM_API BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter,
                                     LPPRINTER_DEFAULTSW pDefault);
 ZELP_PLATFORM_API BOOL ClosePrinter(HANDLE hPrinter);
 
-// Levels 2, 4 and 7.  Size query: a null or short buffer fails with
+// Levels 2, 4, 7 and 9.  Size query: a null or short buffer fails with
 // ERROR_INSUFFICIENT_BUFFER and the needed size in *pcbNeeded.
 ZELP_PLATFORM_API BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                    LPDWORD pcbNeeded);
-// Levels 2 and 7 (Command 0), and level 0 with a PRINTER_CONTROL_ command.
+// Levels 2 and 7 (Command 0), and level 0 with a PRINTER_CONTROL_ command,
+// for a handle with the right to administer the printer; level 9 (the
+// user's own default device mode; a null one forgets it) for any handle.
 ZELP_PLATFORM_API BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 // Levels 1, 2 and 3 of the printer's driver as installed on this machine.
 ZELP_PLATFORM_API BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,

@@ -11,6 +11,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -203,6 +204,24 @@ void SpoolPrinterDeleting(LPCWSTR printerName, INT event) {
     SetLastError(error);
 }
 
+bool SpoolUserDefaultDevmode(HANDLE printer, std::vector<BYTE>& devmode) {
+    const DWORD error = GetLastError();
+    DWORD needed = 0;
+    GetPrinterW(printer, 9, nullptr, 0, &needed);
+    std::vector<BYTE> info(std::max<std::size_t>(needed, sizeof(PRINTER_INFO_9W)));
+    const bool read = needed >= sizeof(PRINTER_INFO_9W) &&
+                      GetPrinterW(printer, 9, info.data(), needed, &needed) != FALSE;
+    SetLastError(error);
+    const DEVMODEW* dm =
+        read ? reinterpret_cast<const PRINTER_INFO_9W*>(info.data())->pDevMode : nullptr;
+    if (dm == nullptr) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+    devmode.assign(bytes, bytes + std::size_t{dm->dmSize} + dm->dmDriverExtra);
+    return true;
+}
+
 std::u16string SpoolImpersonationLog() {
     return impersonationLog;
 }
@@ -250,6 +269,14 @@ LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODE
             SetLastError(ERROR_INVALID_HANDLE);
         }
         return -1;
+    }
+    // A caller that hands in no device mode starts from the user's own
+    // defaults, where the user kept some (Printing Preferences' OK).
+    std::vector<BYTE> own;
+    if (output != nullptr && mode != 0 && (input == nullptr || (mode & DM_IN_BUFFER) == 0) &&
+        zelp::platform::SpoolUserDefaultDevmode(printer, own)) {
+        input = reinterpret_cast<DEVMODEW*>(own.data());
+        mode |= DM_IN_BUFFER;
     }
     return entry(window, printer, deviceName, output, input, mode);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 // fMode bits of DocumentPropertiesW and DrvDocumentProperties.
 #define DM_UPDATE 0x00000001u
@@ -175,6 +176,11 @@ ZELP_PLATFORM_API HMODULE SpoolLoadDriverInterface(HANDLE printer);
 // deleted.  False when the library cannot be loaded or lacks the entry
 // point (ERROR_PROC_NOT_FOUND), else the driver's answer.
 ZELP_PLATFORM_API BOOL SpoolRaisePrinterEvent(LPCWSTR printerName, INT event, DWORD flags);
+// The calling user's own default device mode of an open printer (level 9:
+// what that user's Printing Preferences kept), whole; false when the user
+// kept none.  DocumentPropertiesW starts from it when the caller hands in no
+// device mode, and GDI when an application creates a printer DC without one.
+ZELP_PLATFORM_API bool SpoolUserDefaultDevmode(HANDLE printer, std::vector<BYTE>& devmode);
 // The driver's default device mode (DrvConvertDevMode, CDM_DRIVER_DEFAULT)
 // stored as the printer's default device mode.
 ZELP_PLATFORM_API BOOL SpoolStoreDriverDefault(LPCWSTR printerName);
@@ -212,7 +218,9 @@ ZELP_PLATFORM_API HANDLE RevertToPrinterSelf();
 ZELP_PLATFORM_API BOOL ImpersonatePrinterClient(HANDLE token);
 
 // Document properties of a printer through its driver: fMode 0 answers the
-// device-mode size; DM_PROMPT shows the driver's dialog.
+// device-mode size; DM_PROMPT shows the driver's dialog.  Without a device
+// mode handed in (no input or no DM_IN_BUFFER) the driver is handed the
+// user's own defaults, when the user kept some.
 ZELP_PLATFORM_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName,
                                            DEVMODEW* output, DEVMODEW* input, DWORD mode);
 // A capability of a printer (opened by name) through its driver; -1 when

@@ -27,6 +27,9 @@ using namespace zelp::platform::spool;
 namespace {
 
 constexpr std::u16string_view kConnectionsPath = u"Printers\\Connections";
+// Under each user's own hive: one value a printer, named by the printer as
+// the user names it, holding the user's own default device mode.
+constexpr std::u16string_view kPerUserDevModesPath = u"Printers\\DevModePerUser";
 
 } // namespace
 
@@ -274,6 +277,69 @@ std::u16string NewObjectGuid() {
     return out;
 }
 
+// The value of the calling user's own default device mode of a printer:
+// the user's hive and the printer's name as the user opened it.
+DWORD PerUserDevModeValue(Session& s, const OpenPrinterRec& rec, bool create, KeyId& key,
+                          std::u16string& value) {
+    KeyId hive = 0;
+    LONG rc = s.Root(regstore::UserRoot(Facts().userName), create, hive);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    bool created = false;
+    rc = create ? s.Create(hive, kPerUserDevModesPath, key, created)
+                : s.Find(hive, kPerUserDevModesPath, key);
+    if (rc != ERROR_SUCCESS) {
+        return rc;
+    }
+    value = s.GetString(rec.printer, u"Name");
+    if (!rec.server.empty()) {
+        value = rec.server + u"\\" + value;
+    }
+    return ERROR_SUCCESS;
+}
+
+// The calling user's own default device mode (empty: none kept, or one
+// that is not whole).
+std::string ReadPerUserDevMode(Session& s, const OpenPrinterRec& rec) {
+    KeyId key = 0;
+    std::u16string value;
+    std::string bytes;
+    DWORD type = 0;
+    if (PerUserDevModeValue(s, rec, false, key, value) != ERROR_SUCCESS ||
+        s.GetValue(key, value, type, bytes) != ERROR_SUCCESS || type != 3 /* REG_BINARY */ ||
+        !IsWholeDevMode(bytes)) {
+        return {};
+    }
+    return bytes;
+}
+
+// Keeps (or, for no device mode, forgets) the calling user's own default
+// device mode of the printer: any user who may print keeps their own, in
+// their own hive, under the store's lock.
+BOOL WritePerUserDevMode(Session& s, const OpenPrinterRec& rec, const DEVMODEW* devmode,
+                         size_t size) {
+    if (s.Begin() != ERROR_SUCCESS) {
+        return Fail(ERROR_LOCK_VIOLATION);
+    }
+    KeyId key = 0;
+    std::u16string value;
+    DWORD rc = PerUserDevModeValue(s, rec, devmode != nullptr, key, value);
+    if (devmode == nullptr) {
+        if (rc != ERROR_SUCCESS) {
+            return TRUE; // nothing kept, nothing to forget
+        }
+        rc = s.DeleteValue(key, value);
+        rc = rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    } else if (rc == ERROR_SUCCESS) {
+        rc = s.SetValue(key, value, 3 /* REG_BINARY */, devmode, size);
+    }
+    if (rc == ERROR_SUCCESS) {
+        rc = s.Commit();
+    }
+    return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+}
+
 } // namespace
 
 extern "C" {
@@ -360,6 +426,14 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
         return packKept(sizeof(PRINTER_INFO_2W), PackPrinter2);
     case 4:
         return packKept(sizeof(PRINTER_INFO_4W), PackPrinter4);
+    case 9: {
+        Packer p(sizeof(PRINTER_INFO_9W));
+        const std::string own = ReadPerUserDevMode(s, rec);
+        if (!own.empty()) {
+            p.Block(ZELP_AT(PRINTER_INFO_9W, pDevMode), own, 8);
+        }
+        return p.Emit(pPrinter, cbBuf, pcbNeeded);
+    }
     case 7: {
         Packer p(sizeof(PRINTER_INFO_7W));
         bool published = !r.objectGuid.empty();
@@ -379,11 +453,21 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     if (rc != ERROR_SUCCESS) {
         return Fail(rc);
     }
-    if (Level != 0 && Level != 2 && Level != 7) {
+    if (Level != 0 && Level != 2 && Level != 7 && Level != 9) {
         return Fail(ERROR_INVALID_LEVEL);
     }
     if ((Level == 0) == (Command == 0) || (Level != 0 && !pPrinter)) {
         return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (Level == 9) {
+        // The user's own defaults: every user who may print keeps theirs.
+        PRINTER_INFO_9W info;
+        std::memcpy(&info, pPrinter, sizeof info);
+        const size_t size = info.pDevMode != nullptr ? DevModeSize(info.pDevMode) : 0;
+        if (info.pDevMode != nullptr && size == 0) {
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        return WritePerUserDevMode(s, rec, info.pDevMode, size);
     }
     if (!(rec.access & PRINTER_ACCESS_ADMINISTER)) {
         return Fail(ERROR_ACCESS_DENIED);

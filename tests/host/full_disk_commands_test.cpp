@@ -374,6 +374,38 @@ TEST_F(FullDiskCommandsTest, EveryReaderShowsWhatItShowsWithRoomOrSaysTheDiskIsF
     }
 }
 
+// A machine root changed on a full disk (another user) fails saying so
+// and leaves no file of its own half written; changed again with room, it
+// leaves none either.
+TEST_F(FullDiskCommandsTest, AMachineInitOnAFullDiskLeavesNoHalfWrittenFile) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+#endif
+    const std::string root = machine.root() + ".fresh";
+    ASSERT_EQ(RunHost({"machine", "init", root}).status, 0);
+    const auto temporaries = [&root]() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.path().extension() == ".tmp")
+                found.push_back(fs::relative(e.path(), root).string());
+        return found;
+    };
+    for (const char* room : {"0", "64"}) {
+        const HostResult full = RunHost({"machine", "init", root, "--user", "Bob"},
+                                        {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB,
+                                         "ZELP_DISK_FULL_IN=" + fs::canonical(root).string(),
+                                         std::string("ZELP_DISK_FREE=") + room,
+                                         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+        EXPECT_EQ(full.status, 1) << room << "\n" << full.both();
+        EXPECT_NE(full.err.find("No space left"), std::string::npos) << full.both();
+        EXPECT_EQ(temporaries(), std::vector<std::string>{}) << room << "\n" << full.both();
+    }
+    const HostResult made = RunHost({"machine", "init", root, "--user", "Bob"});
+    EXPECT_EQ(made.status, 0) << made.both();
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    fs::remove_all(root);
+}
+
 // The preset list's lines of a printer's section of the driver ini.
 std::string PresetListLines(const std::string& ini, const std::string& printer) {
     std::istringstream in(zelp::test::ReadHostFile(ini));

@@ -15,6 +15,7 @@
 #include <vector>
 
 using zelp::test::AddColourSamplePrinter;
+using zelp::test::AddSamplePrinter;
 using zelp::test::HostResult;
 using zelp::test::MachineTest;
 using zelp::test::RunHost;
@@ -88,6 +89,36 @@ TEST_F(MachineTest, ALongImagePrintJobTellsItsSizeFirst) {
                                   std::regex("about [0-9.]+ GB in the spool folder \\([0-9.]+ MB a "
                                              "page of [0-9]+ x [0-9]+ pixels, 24 bits each")))
         << shown;
+}
+
+// A page that goes out in 8-bit grey (a printer without colour, or a
+// colour printer printing in black and white) is told at 8 bits a pixel:
+// the size told is the size the job takes.
+TEST_F(MachineTest, AGreyImagePrintJobTellsItsGreySize) {
+    ASSERT_EQ(AddSamplePrinter().status, 0);
+    ASSERT_EQ(AddColourSamplePrinter().status, 0);
+    const struct {
+        std::string printer;
+        std::vector<std::string> colour;
+        int bits;
+    } cases[] = {
+        {"ZELP Sample 186", {}, 8},
+        {"ZELP Sample 186 C", {"--set", "dmColor=MONO"}, 8},
+        {"ZELP Sample 186 C", {"--set", "dmColor=COLOR"}, 24},
+    };
+    const std::regex told("([0-9.]+) MB a page of ([0-9]+) x ([0-9]+) pixels, ([0-9]+) bits each");
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"print", c.printer, "--pages",
+                                         "40",    "--set",   "zdmImagePrint=1"};
+        args.insert(args.end(), c.colour.begin(), c.colour.end());
+        int status = -1;
+        const std::string shown = OnTerminalUntil(args, "bits each", &status);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(shown, m, told)) << c.printer << "\n" << shown;
+        EXPECT_EQ(std::stoi(m[4]), c.bits) << c.printer << "\n" << shown;
+        const double page = std::stod(m[2]) * std::stod(m[3]) * c.bits / 8 / 1e6;
+        EXPECT_NEAR(std::stod(m[1]), page, 0.05) << c.printer << "\n" << shown;
+    }
 }
 
 TEST_F(MachineTest, SlowWorkShowsItsStepsOnATerminalOnly) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "build_paths.h"
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -41,6 +43,33 @@ inline std::string SlurpAndRemove(const std::string& path) {
     }
     std::remove(path.c_str());
     return bytes;
+}
+
+// A sanitizer's report in a program's output, from its first line to the
+// end, or "" when there is none.  In the sanitizer tree a finding ends the
+// program with some exit code, which a table expecting a refusal could take
+// for one: the report itself fails the test.
+inline std::string SanitizerReport(const std::string& output) {
+    std::size_t first = std::string::npos;
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                             "ERROR: UndefinedBehaviorSanitizer", ": runtime error: "})
+        first = std::min(first, output.find(mark));
+    if (first == std::string::npos)
+        return "";
+    const std::size_t line = output.rfind('\n', first);
+    return output.substr(line == std::string::npos ? 0 : line + 1);
+}
+
+// Fails the test that ran the command when its output holds a report.
+inline void ExpectNoSanitizerReport(const std::vector<std::string>& args,
+                                    const std::string& output) {
+    const std::string report = SanitizerReport(output);
+    if (report.empty())
+        return;
+    std::string line = "zelphost";
+    for (const std::string& a : args)
+        line += " [" + a + "]";
+    ADD_FAILURE() << line << " ended on a sanitizer's report:\n" << report;
 }
 
 // env holds extra "NAME=VALUE" entries; "NAME=" alone removes NAME.
@@ -112,6 +141,7 @@ inline HostResult RunHost(const std::vector<std::string>& args,
     r.err = SlurpAndRemove(errPath);
     if (!why.empty())
         r.err += "[test] " + why + "\n";
+    ExpectNoSanitizerReport(args, r.err);
     return r;
 }
 

@@ -285,6 +285,52 @@ class KillTrialsTest : public MachineTest {
     }
 };
 
+// Printer adds killed at calls spread over the whole add, each bringing
+// driver files that differ from those in place (so that it stages them):
+// a killed add leaves its stage folder, with a replaced file moved aside
+// in it, and the next whole add sweeps every one that a dead add left.
+TEST_F(KillTrialsTest, APrinterAddSweepsTheStageFoldersOfKilledAdds) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the crash point is preloaded into plain builds only";
+#endif
+    const std::string drivers = machine.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+    const auto stages = [&drivers]() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(drivers)) {
+            const std::string leaf = e.path().filename().string();
+            if (leaf.starts_with(".zelphost-stage-") || leaf.ends_with(".replaced"))
+                found.push_back(fs::relative(e.path(), drivers).string());
+        }
+        return found;
+    };
+    const std::string colour = ZELP_SOURCE_DIR "/data/sample-color";
+    const std::string mono = ZELP_SOURCE_DIR "/data/sample";
+    const auto add = [](const std::string& name, const std::string& dir) {
+        return std::vector<std::string>{
+            "printer", "add", name, "--driver-dir", dir, "--libs", ZELP_BINARY_DIR "/lib"};
+    };
+    const std::string countFile =
+        (fs::temp_directory_path() / ("crash-count-" + std::to_string(getpid()))).string();
+    ASSERT_EQ(RunHost(add("Counted", colour), CrashEnv(-1, countFile)).status, 0);
+    const long calls = std::atol(zelp::test::ReadHostFile(countFile).c_str());
+    std::remove(countFile.c_str());
+    ASSERT_GT(calls, 0);
+    constexpr int kKills = 15;
+    int left = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const long at = calls * (i + 1) / (kKills + 1);
+        const HostResult killed =
+            RunHost(add("Killed " + std::to_string(i), i % 2 == 0 ? mono : colour),
+                    CrashEnv(at, "/dev/null"));
+        left += killed.status != 0 && !stages().empty() ? 1 : 0;
+    }
+    EXPECT_GT(left, 0) << "no kill left a stage folder: the trial shows nothing";
+    const HostResult whole = RunHost(add("Whole", mono));
+    ASSERT_EQ(whole.status, 0) << whole.both();
+    EXPECT_EQ(stages(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(drivers + "/ZLMODEL1.ini"));
+}
+
 const std::string kFile = "C:\\Users\\office.zst";
 const std::u16string kFileW = u"C:\\Users\\office.zst";
 
@@ -665,6 +711,51 @@ TEST_F(UserCodeSaveTest, AFullDiskIsAFailureThatKeepsTheOldCode) {
         EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.both();
         EXPECT_EQ(zelp::test::ReadHostFile(Ini()), ini);
         EXPECT_EQ(Opened(), std::make_pair(std::string("11111111"), std::string("11111111")));
+    }
+}
+
+// A user who is no administrator keeps their own user code on the device
+// sheet, though not the printer's settings: the answer says the code was
+// kept, and the next opening and the jobs carry it.
+TEST_F(UserCodeSaveTest, ANonAdministratorIsToldTheCodeWasKept) {
+    ASSERT_EQ(RunHost({"machine", "init", machine.root(), "--user", "Bob", "--no-admin"}).status,
+              0);
+    const HostResult r = Keep("22222222", true);
+    const auto opened = Opened();
+    if (r.status == 0) {
+        EXPECT_EQ(opened, std::make_pair(std::string("22222222"), std::string("22222222")));
+    } else {
+        EXPECT_EQ(opened.first, "22222222") << r.both();
+        EXPECT_NE(r.err.find("kept the user code"), std::string::npos) << r.both();
+    }
+}
+
+// With a little room left on the disk a save can keep the code in both
+// stores and fail after: a failure says so then, and one that does not
+// say it kept the code changed nothing.
+TEST_F(UserCodeSaveTest, AFailedSaveSaysWhetherItKeptTheCode) {
+#if ZELP_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the full disk is preloaded into plain builds only";
+#endif
+    ASSERT_EQ(Keep("11111111", true).status, 0);
+    for (const char* room : {"0", "512", "4096", "16384"}) {
+        SCOPED_TRACE(room);
+        const HostResult r = Keep("22222222", false,
+                                  {std::string("LD_PRELOAD=") + ZELP_CRASH_POINT_LIB,
+                                   "ZELP_DISK_FULL_IN=" + fs::canonical(machine.root()).string(),
+                                   std::string("ZELP_DISK_FREE=") + room,
+                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+        const auto opened = Opened();
+        EXPECT_EQ(opened.first, opened.second) << r.both();
+        const bool kept = r.err.find("kept the user code") != std::string::npos;
+        if (r.status != 0 && !kept) {
+            EXPECT_EQ(opened.first, "11111111") << r.both();
+        }
+        if (kept || r.status == 0) {
+            EXPECT_EQ(opened.first, "22222222") << r.both();
+        }
+        // Back to the old code for the next room.
+        ASSERT_EQ(Keep("11111111", false).status, 0);
     }
 }
 

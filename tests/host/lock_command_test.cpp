@@ -45,7 +45,7 @@ TEST_F(LockCommandTest, ShowListsStoredItemsAndLocks) {
           "zdmLock001InfoBitColor             printer data zdmLock001InfoBit bit 0",
           "zdmActionPause                     driver ini   zdmAction bit 7",
           "wdmChapterPage                     driver ini   \"wdmChapterPage\"",
-          "locks:", "  colour       off zdmLock001InfoBitColor         dmColor=2"}) {
+          "locks:", "  colour       off zdmLock001InfoBitColor         dmColor=COLOR"}) {
         EXPECT_TRUE(Has(r, line)) << line << "\n" << r.both();
     }
 }
@@ -61,7 +61,7 @@ TEST_F(LockCommandTest, LockedSettingIsRefusedToOtherUsers) {
          {"lock", kPrinter, "dmColor", "on"},
          0,
          {"locked: the colour lock (zdmLock001InfoBitColor) of printer \"ZELP Sample 186 C\"",
-          "  dmColor                      2"}},
+          "  dmColor                      COLOR"}},
         {true,
          {"printer", "show", kPrinter},
          0,

@@ -47,6 +47,19 @@ class UserRightsTest : public MachineTest {
             RunHost({"machine", "init", machine.root(), "--user", "Bob", "--no-admin"});
         ASSERT_EQ(r.status, 0) << r.both();
     }
+    void BecomeCarol() {
+        const HostResult r =
+            RunHost({"machine", "init", machine.root(), "--user", "Carol", "--no-admin"});
+        ASSERT_EQ(r.status, 0) << r.both();
+    }
+    // The job header of a print's job.
+    std::string HeaderOf(const HostResult& printed) const {
+        const std::size_t at = printed.out.find("job file: ");
+        const std::size_t from = at == std::string::npos ? 0 : at + 10;
+        return RunHost(
+                   {"job", "header", printed.out.substr(from, printed.out.find('\n', from) - from)})
+            .out;
+    }
     std::string Bytes(const std::u16string& path) const {
         const std::string host = machine.Host(path);
         return fs::exists(host) ? ReadHostFile(host) : std::string("(none)");
@@ -254,16 +267,19 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         std::vector<std::string> args;
         const char* why;
     };
+    const char* kDriversOwn = "where the driver keeps its own settings";
     const std::vector<Refused> refused = {
         {{"preset", "save", kPrinter, "Office"}, "is not yours"},
         {{"preset", "rename", kPrinter, "Office", "Mine"}, "is not yours"},
         {{"preset", "delete", kPrinter, "Office"}, "is not yours"},
-        {{"settings-file", "save", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"}, "the driver's ini"},
-        {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, "the driver's ini"},
+        // No settings file goes where the driver keeps its own.
+        {{"settings-file", "save", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"}, kDriversOwn},
+        {{"settings-file", "save", kPrinter, "c:/_zelp/./zlsettng.ini"}, kDriversOwn},
         // The default section is a part of the same shared file.
         {{"default-section", kPrinter, "save"}, "the driver's ini"},
-        {{"settings-file", "save", kPrinter, officeFile}, "is not yours"},
-        {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, "is not yours"},
+        {{"settings-file", "save", kPrinter, officeFile}, kDriversOwn},
+        {{"scenario", "export", kPrinter, "C:\\_zelp\\ZLPRE1.zsd"}, kDriversOwn},
+        {{"settings-file", "save", kPrinter, "C:\\_zelp\\bobs.zst"}, kDriversOwn},
         // Nor through a command's output file, which would make it Bob's.
         {{"docprops", kPrinter, "--out", officeFile}, "is not yours"},
     };
@@ -279,7 +295,7 @@ TEST_F(UserRightsTest, AUserChangesOnlyTheirOwnFilesOfTheSharedFolder) {
         EXPECT_EQ(ScenarioFolders(machine), std::vector<std::string>{});
     }
     // Bob's own presets and files are his to make, change and delete.
-    const std::string bobsFile = "C:\\_zelp\\bobs.zst", bobsDevmode = "C:\\_zelp\\bobs.dev";
+    const std::string bobsFile = "C:\\Users\\Bob\\bobs.zst", bobsDevmode = "C:\\_zelp\\bobs.dev";
     const auto allowed = [&](const std::vector<std::vector<std::string>>& commands) {
         for (const std::vector<std::string>& command : commands) {
             const HostResult r = RunHost(command);
@@ -793,6 +809,125 @@ TEST_F(UserRightsTest, AnAdministratorsLockHoldsOnThePrintRoad) {
                 }
             }
         }
+    }
+}
+
+// Each user's presets are that user's own names: a preset another user
+// keeps to themselves neither takes a name from this user, in any letter
+// case, nor is named to them with its file; each user prints with their own.
+TEST_F(UserRightsTest, EachUserNamesTheirOwnPresets) {
+    BecomeBob();
+    const HostResult bobs = RunHost({"preset", "save", kPrinter, "MineP", "--set",
+                                     "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP4"});
+    ASSERT_EQ(bobs.status, 0) << bobs.both();
+    const std::size_t at = bobs.out.find("C:\\");
+    ASSERT_NE(at, std::string::npos) << bobs.out;
+    const std::string bobsFile = bobs.out.substr(at, bobs.out.find('\n', at) - at);
+    BecomeCarol();
+    for (const char* name : {"mineP", "MineP"}) {
+        SCOPED_TRACE(name);
+        const HostResult r = RunHost({"preset", "save", kPrinter, name, "--set",
+                                      "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP2"});
+        EXPECT_EQ(r.status, 0) << r.both();
+        EXPECT_EQ(r.both().find("not yours"), std::string::npos) << r.both();
+        EXPECT_EQ(r.both().find(bobsFile), std::string::npos) << r.both();
+    }
+    const HostResult listed = RunHost({"preset", "list", kPrinter});
+    EXPECT_NE(listed.out.find("\"mineP\""), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("\"MineP\""), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find(bobsFile), std::string::npos) << listed.out;
+    const HostResult carols = RunHost({"print", kPrinter, "--preset", "MineP"});
+    ASSERT_EQ(carols.status, 0) << carols.both();
+    EXPECT_NE(HeaderOf(carols).find("NUP=2"), std::string::npos) << HeaderOf(carols);
+    BecomeBob();
+    const HostResult again = RunHost({"print", kPrinter, "--preset", "MineP"});
+    ASSERT_EQ(again.status, 0) << again.both();
+    EXPECT_NE(HeaderOf(again).find("NUP=4"), std::string::npos) << HeaderOf(again);
+    EXPECT_EQ(RunHost({"preset", "list", kPrinter}).out.find("mineP"), std::string::npos);
+}
+
+// A scenario takes what its user may read and says what it leaves out:
+// another user's own presets by their number, never by name or file.
+TEST_F(UserRightsTest, AScenarioExportLeavesOutAnotherUsersPresetsAndSaysSo) {
+    BecomeCarol();
+    const HostResult alone = RunHost({"scenario", "export", kPrinter, "C:\\Users\\Carol\\a.zst"});
+    ASSERT_EQ(alone.status, 0) << alone.both();
+    BecomeBob();
+    ASSERT_EQ(RunHost({"preset", "save", kPrinter, "Bobs", "--comment", "payroll"}).status, 0);
+    BecomeCarol();
+    const HostResult r = RunHost({"scenario", "export", kPrinter, "C:\\Users\\Carol\\b.zst"});
+    EXPECT_EQ(r.status, 0) << r.both();
+    EXPECT_NE(r.out.find("scenario main file C:\\_zelp\\zelp\\"), std::string::npos) << r.both();
+    EXPECT_NE(r.out.find("left out 1 preset another user keeps to themselves"), std::string::npos)
+        << r.both();
+    EXPECT_EQ(r.both().find("Bobs"), std::string::npos) << r.both();
+    EXPECT_EQ(r.both().find("payroll"), std::string::npos) << r.both();
+    // The same presets as before Bob's: every one Carol sees.
+    const std::size_t count = alone.out.find(" preset file");
+    ASSERT_NE(count, std::string::npos) << alone.out;
+    const std::string line = alone.out.substr(alone.out.rfind('\n', count) + 1,
+                                              count - alone.out.rfind('\n', count) - 1);
+    EXPECT_NE(r.out.find(line + " preset files"), std::string::npos) << line << "\n" << r.out;
+    // Bob's own export takes it.
+    BecomeBob();
+    const HostResult own = RunHost({"scenario", "export", kPrinter, "C:\\Users\\Bob\\c.zst"});
+    EXPECT_EQ(own.status, 0) << own.both();
+    EXPECT_EQ(own.out.find("left out"), std::string::npos) << own.out;
+}
+
+// A settings file is neither saved nor read where the driver keeps its own
+// stores: the user's copy of the driver's ini files, the preset files and
+// the shared work folder stay as they were, for a user and an
+// administrator alike; the user's own folder takes it.
+TEST_F(UserRightsTest, ASettingsFileStaysOutOfTheDriversOwnFolders) {
+    for (const bool administrator : {false, true}) {
+        SCOPED_TRACE(administrator ? "administrator" : "Bob");
+        if (!administrator) {
+            BecomeBob();
+        } else {
+            machine.SetFacts(zelp::platform::MachineFacts{});
+        }
+        const std::string home = administrator ? "C:\\Users\\User" : "C:\\Users\\Bob";
+        const HostResult saved =
+            RunHost({"preset", "save", kPrinter, administrator ? "Ours" : "Mine"});
+        ASSERT_EQ(saved.status, 0) << saved.both();
+        const std::size_t at = saved.out.find("C:\\");
+        const std::string preset = saved.out.substr(at, saved.out.find('\n', at) - at);
+        // A print makes the user's own ini files.
+        ASSERT_EQ(RunHost({"print", kPrinter}).status, 0);
+        const std::string userIni = home + "\\AppData\\LocalLow\\_zelp\\KVUSERCD.ini";
+        const struct {
+            std::vector<std::string> args;
+            std::string file;
+        } refused[] = {
+            {{"settings-file", "save", kPrinter, userIni}, userIni},
+            {{"settings-file", "save", kPrinter, preset}, preset},
+            {{"settings-file", "save", kPrinter, "C:\\_zelp\\new.zst"}, "C:\\_zelp\\new.zst"},
+            {{"settings-file", "save", kPrinter, "c:/_zelp/./zelp/x.zst"},
+             "C:\\_zelp\\zelp\\x.zst"},
+            {{"settings-file", "load", kPrinter, preset}, preset},
+            {{"settings-file", "load", kPrinter, "C:\\_zelp\\ZLSETTNG.ini"},
+             "C:\\_zelp\\ZLSETTNG.ini"},
+            {{"scenario", "export", kPrinter, "C:\\_zelp\\s.zst"}, "C:\\_zelp\\s.zst"},
+            {{"scenario", "export", kPrinter, userIni}, userIni},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+            std::u16string path(c.file.begin(), c.file.end());
+            const std::string before = Bytes(path);
+            const HostResult r = RunHost(c.args);
+            EXPECT_EQ(r.status, 1) << r.both();
+            EXPECT_NE(r.err.find("where the driver keeps its own settings"), std::string::npos)
+                << r.both();
+            EXPECT_EQ(r.out.find("replaced"), std::string::npos) << r.both();
+            EXPECT_TRUE(Bytes(path) == before) << "the file changed";
+        }
+        const HostResult own = RunHost({"settings-file", "save", kPrinter, home + "\\own.zst"});
+        EXPECT_EQ(own.status, 0) << own.both();
+        const HostResult back = RunHost({"settings-file", "load", kPrinter, home + "\\own.zst"});
+        EXPECT_EQ(back.status, administrator ? 0 : 1)
+            << back.both(); // Bob may not change the printer
+        EXPECT_EQ(back.err.find("where the driver keeps"), std::string::npos) << back.both();
     }
 }
 

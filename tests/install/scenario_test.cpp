@@ -192,6 +192,13 @@ TEST_F(ScenarioTest, FailedExportRemovesItsFolderAndKeepsTheChosenFile) {
     Plant(u"C:\\_zelp\\P1.zst", "[Other]\r\nx=1\r\n"); // no settings of this printer
     std::u16string main;
     EXPECT_FALSE(Save(kChosen, &main));
+    // The entry that ended it is named.
+    InstScenarioSave save;
+    InstSaveScenario(local, kChosen, &save, ctx);
+    ASSERT_EQ(save.leftOut.size(), 1u);
+    EXPECT_TRUE(save.leftOut[0].preset);
+    EXPECT_EQ(save.leftOut[0].slot, 1);
+    EXPECT_FALSE(save.leftOut[0].another);
     EXPECT_FALSE(Exists(kFolder));
     // Nor the folder of scenarios the save made for it.
     EXPECT_FALSE(Exists(u"C:\\_zelp\\zelp"));

@@ -389,7 +389,6 @@ class ConditionNeeds {
     const DescriptionRules& rules_;
     std::vector<std::string> tokens_;
     std::size_t next_ = 0;
-    int joined_ = 0; // the && and || met so far
 };
 
 // The per-option "*Item" rules of one option of a control, from the
@@ -678,6 +677,7 @@ class HostSession {
                 continue;
             if (n <= 0) {
                 r.err = "[test] the run program ended: " + text;
+                test::ExpectNoSanitizerReport(args, text);
                 return r;
             }
             text.append(buffer, static_cast<std::size_t>(n));
@@ -686,6 +686,7 @@ class HostSession {
         r.status = std::atoi(text.c_str() + mark + kExit.size());
         const std::size_t first = text.find('\n') + 1; // after the command's own line
         r.out = text.substr(first, mark - first);
+        test::ExpectNoSanitizerReport(args, r.out);
         return r;
     }
 

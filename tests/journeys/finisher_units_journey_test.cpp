@@ -95,6 +95,35 @@ TEST_P(FinisherUnitsJourneyTest, PunchNeedsItsUnit) {
     EXPECT_NE(job.find(kStapleLine), std::string::npos) << job;
 }
 
+// A preset kept while the finisher was installed, printed once it is
+// removed: every print with the preset, with or without a --set of
+// something else, says that the staple the preset keeps goes, and why.
+TEST_P(FinisherUnitsJourneyTest, APresetsStapleIsToldOnceTheFinisherIsRemoved) {
+    const std::string printer = GetParam().printer;
+    const HostResult saved = RunHost({"preset", "save", printer, "Stapled", "--set",
+                                      "dmPaperSize=A4", "--set", "zdmFuncSelectStaple=on"});
+    ASSERT_EQ(saved.status, 0) << saved.both();
+    const HostResult removed = RunHost({"device", "set", printer, "FinMF=off"});
+    ASSERT_EQ(removed.status, 0) << removed.both();
+    const std::vector<std::vector<std::string>> roads = {
+        {},
+        {"--set", "dmCopies=2"},
+        {"--set", "dmPaperSize=A4"},
+        {"--set", "zdmFuncSelectNup=on", "--set", "zdmNUPType=UP2"},
+    };
+    for (const std::vector<std::string>& road : roads) {
+        std::vector<std::string> args = {"print", printer, "--preset", "Stapled"};
+        args.insert(args.end(), road.begin(), road.end());
+        SCOPED_TRACE(road.empty() ? std::string("no --set") : road[1]);
+        const HostResult printed = RunHost(args);
+        ASSERT_EQ(printed.status, 0) << printed.both();
+        EXPECT_EQ(LatestJob().find(kStapleLine), std::string::npos);
+        EXPECT_NE(printed.err.find("zdmFuncSelectStaple=on is replaced by off in a job: needs "),
+                  std::string::npos)
+            << printed.err;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSamples, FinisherUnitsJourneyTest, ::testing::ValuesIn(kSamples),
                          [](const ::testing::TestParamInfo<Sample>& info) {
                              return info.index == 0 ? std::string("Monochrome")

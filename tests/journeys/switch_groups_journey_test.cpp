@@ -7,7 +7,7 @@
 // and the job lines it sends), the pages from the interface's page table.
 // The finishing and binding positions stay in reach on purpose: a position
 // picked first is sent once its switch is ticked, and the sheet judges the
-// two together then (README, "picked first and the switch ticked after").
+// two together then (ui/README.md, "picked first and the switch ticked after").
 #include "build_paths.h"
 #include "tests/host/host_run.h"
 #include "tests/journeys/journey_machine.h"
