@@ -357,6 +357,51 @@ TEST_F(UiTest, TheScalingArrowStandsBetweenPaperSizeAndPrintSize) {
     DestroyWindow(parent);
 }
 
+// The vertical and horizontal zoom stand right under the one zoom's box, in
+// its column, one row each: the scaling is read as one block on the basic
+// and preset pages, in both languages.
+TEST_F(UiTest, TheVerticalAndHorizontalZoomsStandUnderTheScale) {
+    struct Zooms {
+        WORD page, scaleLabel, scaleBox, vertical, horizontal;
+    };
+    constexpr Zooms kZooms[] = {{1002, 2048, 2049, 2419, 2421}, {1001, 2019, 2020, 2415, 2417}};
+    HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const char16_t* module : {u"ZL186RUS.DLL", u"ZL186RJP.DLL"}) {
+        SCOPED_TRACE(std::string(module[6] == u'U' ? "us" : "jp"));
+        HMODULE dll = UseBuiltModule(module);
+        ASSERT_NE(dll, nullptr);
+        for (const Zooms& z : kZooms) {
+            SCOPED_TRACE(z.page);
+            HWND window = CreateDialogParamW(dll, MAKEINTRESOURCEW(z.page), parent, QuietProc, 0);
+            ASSERT_NE(window, nullptr);
+            auto place = [window](WORD id) {
+                RECT r{};
+                GetWindowRect(GetDlgItem(window, id), &r);
+                return r;
+            };
+            const RECT label = place(z.scaleLabel);
+            const RECT scale = place(z.scaleBox);
+            const RECT vertical = place(z.vertical);
+            const RECT horizontal = place(z.horizontal);
+            const LONG pitch = vertical.bottom - vertical.top + 8;
+            // (the boxes start where the scale's does, the labels where its label does)
+            EXPECT_EQ(vertical.left, scale.left);
+            EXPECT_EQ(horizontal.left, scale.left);
+            EXPECT_GE(vertical.top, scale.bottom);
+            EXPECT_LE(vertical.top, scale.bottom + pitch)
+                << "the vertical zoom is not under the scale";
+            EXPECT_GE(horizontal.top, vertical.bottom);
+            EXPECT_LE(horizontal.top, vertical.bottom + pitch);
+            EXPECT_EQ(place(z.vertical - 1).left, label.left);
+            EXPECT_EQ(place(z.horizontal - 1).left, label.left);
+            DestroyWindow(window);
+        }
+    }
+    DestroyWindow(parent);
+}
+
 // The covers and marks page's tray picture stands in the row of the chapter
 // list's headers, after the "Tray" header and before the next one, above
 // the list, in both languages.

@@ -321,7 +321,16 @@ FOLLOWS = {2458: [2440], 2518: [2443], 2754: [2752], 2847: [2846], 2772: [2771],
            2291: [2385], 2290: [2385], 2289: [2291],
            # the quality page's toner-saving density under the level of
            # toner saving it goes with
-           3026: [2405], 3027: [3026]}
+           3026: [2405], 3027: [3026],
+           # the vertical and horizontal zoom under the one zoom's box (the
+           # basic page's, the preset page's)
+           2418: [2050], 2420: [2418], 2414: [2020], 2416: [2414]}
+# Labels of rows under a box with a spin, whose boxes end where that box
+# does: the basic page's vertical and horizontal zoom under its zoom.
+UNDER_SPIN = {2418, 2420}
+# Rows that stand beside a picture block, at its foot (row -> block): the
+# basic page's Options... of the printer's option units beside the printer.
+BESIDE_BLOCKS = {3202: 2067}
 # Push buttons that act on the control of a row and stand in a row of their
 # own under it, left to right (a row that does not hold them all goes on
 # below): the stamp's Delete, Overlay..., Text... and Image... under the
@@ -676,7 +685,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         blocks = [c for c in members if c in BLOCKS]
         extra_cy = max([BLOCKS[c][1] + 2 for c in blocks], default=0)
         if indent == 0:
-            form.room(ROW_PITCH * (2 if slider_below else 1) + extra_cy, limit)
+            # (a picture alone in its row is its own height)
+            row_room = 0 if blocks and members == blocks else ROW_PITCH * (2 if slider_below else 1)
+            form.room(row_room + extra_cy, limit)
         x = form.x0() + indent
         y = form.y
         cursor = x
@@ -1053,6 +1064,16 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
         if any(m in followed for m in members):
             # the row, a list below it and the tray label under them stay together
             form.room(3 * ROW_PITCH, limit)
+        block = next((BESIDE_BLOCKS[m] for m in members if BESIDE_BLOCKS.get(m) in form.placed), None)
+        if block is not None and form.placed[block][0] == form.x0() and \
+                form.y == form.placed[block][1] + form.placed[block][3] + 2:
+            # the row right of the picture, its foot at the picture's
+            bx, by, bw, bh = form.placed[block]
+            after = form.y
+            form.y = by + bh - ROW_CY
+            place_row(members, bw + GAP, COLUMN_CX - bw - GAP)
+            form.y = max(form.y, after)
+            continue
         if len(members) > 1 and all(kinds[m] == 1 for m in members) and \
                 len({keys[m][1] for m in members}) == 1 and not any(m in LABEL_OF for m in members):
             # numbered labels alone (TRAY1, TRAY2): a row each
@@ -1094,7 +1115,9 @@ def sheet_layout(page, rows, captions, language, limit, measures=None, dialog=Fa
             icon_room = 0
             if not any(attached.get(m) for m in members):
                 icon_room = numbered_icons.get(re.sub(r"\d+$", "", keys[members[0]][0]), 0)
-            place_row(members, 0, COLUMN_CX - icon_room)
+            # (the rows under a box with a spin end their boxes where it does)
+            spin_room = 10 if any(m in UNDER_SPIN for m in members) else 0
+            place_row(members, 0, COLUMN_CX - icon_room - spin_room)
         for m in members:
             buttons = [b for b in BUTTON_ROWS.get(m, []) if b in kinds and b not in done]
             if buttons:
