@@ -10,6 +10,9 @@
 #include "host/set_replacements.h"
 #include "host/sheet_settings.h"
 
+#include "context/context_open.h"
+#include "platform/kernel/machine.h"
+#include "platform/spooler/spooler.h"
 #include "settings/item_access.h"
 #include "settings/item_ids.h"
 #include "settings/settings_block.h"
